@@ -1,0 +1,35 @@
+// The plug-in's editor window. Built on the processor by reference; keeps plain pointers into the
+// processor and never owns its members. The host owns the editor.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class GlimmerodeAudioProcessor;
+
+class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor
+{
+public:
+    /** The editor's tabs (state key "uiTab"). */
+    enum class Tab
+    {
+        pianoRoll = 0,
+        synthView = 1
+    };
+
+    static constexpr int kDefaultWidth = 1400;
+    static constexpr int kDefaultHeight = 850;
+    static constexpr int kMinWidth = 640;
+    static constexpr int kMinHeight = 400;
+    static constexpr int kMaxWidth = 4096;
+    static constexpr int kMaxHeight = 2160;
+
+    explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
+    ~GlimmerodeAudioProcessorEditor() override;
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    GlimmerodeAudioProcessor& glimmerodeProcessor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
+};

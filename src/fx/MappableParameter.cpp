@@ -1,0 +1,55 @@
+#include "fx/MappableParameter.h"
+
+namespace
+{
+    constexpr float kDefaultValue = 0.0f;
+}
+
+MappableParameter::MappableParameter (int paramIndex)
+    : juce::AudioParameterFloat (juce::ParameterID { idForIndex (paramIndex), 0 },
+                                 defaultNameForIndex (paramIndex),
+                                 juce::NormalisableRange<float> (0.0f, 1.0f, kStepSize),
+                                 kDefaultValue),
+      index (paramIndex),
+      displayName (defaultNameForIndex (paramIndex))
+{
+}
+
+juce::String MappableParameter::idForIndex (int paramIndex)
+{
+    return "mappedParam" + juce::String (paramIndex);
+}
+
+juce::String MappableParameter::defaultNameForIndex (int paramIndex)
+{
+    return "Param " + juce::String (paramIndex + 1);
+}
+
+void MappableParameter::setValueCallback (ValueCallback callback)
+{
+    callbackEnabled.store (false, std::memory_order_release);
+    valueCallback = std::move (callback);
+    callbackEnabled.store (valueCallback != nullptr, std::memory_order_release);
+}
+
+void MappableParameter::setMapping (int newTargetIndex, const juce::String& newTargetName, int source)
+{
+    targetName = newTargetName;
+    displayName = newTargetName.isEmpty() ? defaultNameForIndex (index) : newTargetName;
+    targetSource.store (source, std::memory_order_release);
+    targetIndex.store (newTargetIndex, std::memory_order_release);
+}
+
+void MappableParameter::clearMapping()
+{
+    targetIndex.store (kTargetUnbound, std::memory_order_release);
+    targetSource.store (kSourceInstrument, std::memory_order_release);
+    targetName.clear();
+    displayName = defaultNameForIndex (index);
+}
+
+void MappableParameter::valueChanged (float newValue)
+{
+    if (callbackEnabled.load (std::memory_order_acquire) && valueCallback)
+        valueCallback (index, newValue);
+}

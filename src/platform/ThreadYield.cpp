@@ -1,0 +1,8 @@
+#include "platform/ThreadYield.h"
+
+#include <thread>
+
+void yieldTimeSlice() noexcept
+{
+    std::this_thread::yield();
+}

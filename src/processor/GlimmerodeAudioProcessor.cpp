@@ -1,0 +1,299 @@
+// GlimmerodeAudioProcessor: construction, lifecycle (prepare, release, teardown), bus layouts,
+// latency, the voice-bus switch and the processor's own play head.
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/InstanceLinkRegistry.h"
+#include "settings/UserSettings.h"
+
+#include <cmath>
+
+/** What an instance sets aside while it is linked to another instance. */
+struct GlimmerodeAudioProcessor::LinkSaveState
+{
+    std::unique_ptr<juce::XmlElement> savedInstrument;
+    bool savedUseBuiltInSynth = true;
+    bool savedUseSamplerMode = false;
+    std::vector<std::pair<int, juce::String>> savedMappings;
+    std::vector<NoteData> savedNotes;
+};
+
+namespace
+{
+    const char* const kUndoGuardId = "_undo_guard";
+    const char* const kUndoGuardName = "_internal";
+    constexpr float kUndoGuardDefault = 0.5f;
+    const char* const kPlayTriggerId = "play_trigger";
+    const char* const kPlayTriggerName = "Play Trigger";
+    constexpr float kPlayTriggerDefault = 0.0f;
+}
+
+//==================================================================================================
+juce::Optional<juce::AudioPlayHead::PositionInfo> GlimmerodeAudioProcessor::GlimmerodePlayHead::getPosition() const
+{
+    PositionInfo info;
+    info.setBpm (tempo.load (std::memory_order_acquire));
+    info.setPpqPosition (ppqPosition.load (std::memory_order_acquire));
+    info.setTimeInSeconds (0.0);
+    info.setTimeInSamples (0);
+    info.setIsPlaying (playing.load (std::memory_order_acquire));
+    return info;
+}
+
+//==================================================================================================
+GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("Voice Sidechain", juce::AudioChannelSet::stereo(), false))
+{
+    UserSettings::instance().isPluginInstance = ! isStandalone();
+
+    addParameters();
+
+    synthHost.setOutputModeSource (&midiOutputMode);
+
+    auto& registry = InstanceLinkRegistry::instance();
+    registry.registerInstance (this,
+                               [this] { return noteSequence.getNotesVersion(); },
+                               [this] { return noteSequence.getNotes(); });
+    registry.addRemovalListener (this, [this] (GlimmerodeAudioProcessor* removed) { handleInstanceRemoved (removed); });
+}
+
+void GlimmerodeAudioProcessor::addParameters()
+{
+    for (int i = 0; i < kNumMappableParameters; ++i)
+    {
+        auto param = std::make_unique<MappableParameter> (i);
+        param->setValueCallback ([this] (int index, float value) { applyMappedParameter (index, value); });
+        mappableParams[(size_t) i] = param.get();
+        addParameter (param.release());
+    }
+
+    auto undoGuard = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kUndoGuardId, 0 }, kUndoGuardName,
+                                                                  juce::NormalisableRange<float> (0.0f, 1.0f), kUndoGuardDefault);
+    undoGuardParam = undoGuard.get();
+    addParameter (undoGuard.release());
+
+    auto playTrigger = std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { kPlayTriggerId, 0 }, kPlayTriggerName,
+                                                                    juce::NormalisableRange<float> (0.0f, 1.0f), kPlayTriggerDefault);
+    playTriggerParam = playTrigger.get();
+    addParameter (playTrigger.release());
+}
+
+void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) noexcept
+{
+    const auto* param = getMappableParameter (index);
+    if (param == nullptr || ! param->isMapped())
+        return;
+
+    // A bound parameter drives its target (hosted plug-in, effect slot or built-in synthesizer);
+    // no target kind can be bound yet.
+    juce::ignoreUnused (value);
+}
+
+void GlimmerodeAudioProcessor::handleInstanceRemoved (GlimmerodeAudioProcessor* removed)
+{
+    if (removed == nullptr || removed == this)
+        return;
+
+    if (removed == synthLinkTarget)
+        synthLinkTarget = nullptr;
+    if (removed == noteLinkTarget)
+    {
+        noteLinkTarget = nullptr;
+        linkedNotesVersion = 0;
+    }
+    if (synthLinkTarget == nullptr && noteLinkTarget == nullptr)
+        linkSaveState.reset();
+}
+
+GlimmerodeAudioProcessor::~GlimmerodeAudioProcessor()
+{
+    // The other instances end their links to this one while its notes and instrument still exist.
+    InstanceLinkRegistry::instance().unregisterInstance (this);
+
+    // Let a running audio block finish before anything it could touch goes away.
+    suspendProcessing (true);
+    juce::Thread::sleep (kTeardownDrainMs);
+
+    for (auto* param : mappableParams)
+        if (param != nullptr)
+            param->removeValueCallback();
+
+    shutDownHostedInstrument();
+
+    if (pluginScanner != nullptr)
+    {
+        pluginScanner->stopAndJoin();
+        pluginScanner.reset();
+    }
+
+    // The remaining members go in reverse declaration order: MidiBridgeOut stops its thread, the
+    // voice bus unmaps, and the recorder (first built) stops and joins its threads last.
+}
+
+void GlimmerodeAudioProcessor::shutDownHostedInstrument()
+{
+    synthHost.unloadPlugin();
+    synthHost.shutdown();
+}
+
+//==================================================================================================
+const juce::String GlimmerodeAudioProcessor::getName() const
+{
+    return "Glimmerode";
+}
+
+juce::AudioProcessorEditor* GlimmerodeAudioProcessor::createEditor()
+{
+    return new GlimmerodeAudioProcessorEditor (*this);
+}
+
+MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, kNumMappableParameters) ? mappableParams[(size_t) index] : nullptr;
+}
+
+PluginScanner& GlimmerodeAudioProcessor::getPluginScanner()
+{
+    if (pluginScanner == nullptr)
+        pluginScanner = std::make_unique<PluginScanner>();
+    return *pluginScanner;
+}
+
+bool GlimmerodeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.getMainOutputChannelSet() != juce::AudioChannelSet::stereo())
+        return false;
+
+    for (const auto& input : layouts.inputBuses)
+        if (! input.isDisabled() && input != juce::AudioChannelSet::mono() && input != juce::AudioChannelSet::stereo())
+            return false;
+
+    return true;
+}
+
+void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
+{
+    // Port input is queued for the audio block once MIDI input ports can be opened.
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessor::prepareToPlay (double newSampleRate, int maxBlock)
+{
+    const RecursiveCriticalSection::ScopedEnter lock (processorLock);
+
+    sampleRate.store (newSampleRate, std::memory_order_release);
+    blockSize.store (maxBlock, std::memory_order_release);
+    playbackEngine.setSampleRate (newSampleRate);
+    playbackEngine.clearMpeVoiceSlots();
+    playbackEngine.mpeConfigured.store (false, std::memory_order_release);
+    playbackEngine.lastBlockEndBeat.store (PlaybackEngine::kNoBlockEndBeat, std::memory_order_release);
+
+    if (! isStandalone())
+        prepareVoiceInput (newSampleRate, maxBlock);
+
+    synthHost.prepareToPlay (newSampleRate, maxBlock);
+
+    recordOffsetMs.store (UserSettings::instance().getRecordOffsetMs(), std::memory_order_release);
+
+    fxChain.prepareToPlay (newSampleRate, maxBlock);
+    midiGenerator.prepareToPlay (newSampleRate, maxBlock);
+
+    builtInSynth.prepare (newSampleRate);
+    builtInSampler.prepare (newSampleRate);
+
+    playHead.sampleRate.store (newSampleRate, std::memory_order_release);
+
+    // Everything the audio block writes is sized here, so that processBlock never allocates.
+    noteCache.reserve ((size_t) kScratchEventCapacity);
+    mergedTriggerNotes.reserve ((size_t) kScratchEventCapacity);
+    blockMidiOut.ensureSize ((size_t) kScratchMidiBytes);
+    fxMidi.ensureSize ((size_t) kScratchMidiBytes);
+    triggerPassMidi.ensureSize ((size_t) kScratchMidiBytes);
+}
+
+void GlimmerodeAudioProcessor::prepareVoiceInput (double newSampleRate, int maxBlock)
+{
+    if (! voiceBus.isMapped())
+        voiceBus.open (voiceBus.getSelectedIndex());
+
+    voiceBuffer.setSize (1, juce::jmax (kMinVoiceBufferSamples, kVoiceBufferBlocks * maxBlock), false, true, false);
+    voiceBuffer.clear();
+
+    // A recorder fed by its own audio device keeps its device's rate and its analysis thread.
+    if (! recorder.isHostFed())
+        return;
+
+    constexpr bool kAnalyseVoice = true;
+    recorder.prepare (newSampleRate, kAnalyseVoice);
+
+    if (newSampleRate > 0.0 && std::abs (newSampleRate - recorder.getSampleRate()) >= kRecorderRateTolerance)
+    {
+        if (recorder.isAnalysisThreadRunning())
+        {
+            recorder.stopAnalysisThread (InputRecorder::kAnalysisStopTimeoutMs);
+            recorder.setRunning (false);
+            recorder.prepare (newSampleRate, kAnalyseVoice);
+        }
+        else
+        {
+            recorder.setSampleRate (newSampleRate);
+        }
+    }
+}
+
+void GlimmerodeAudioProcessor::releaseResources()
+{
+    fxChain.releaseResources();
+    midiGenerator.releaseResources();
+
+    const RecursiveCriticalSection::ScopedEnter lock (processorLock);
+    playbackEngine.clearMpeVoiceSlots();
+    synthHost.releaseResources();
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessor::setVoiceBusIndex (int index)
+{
+    const int clamped = juce::jlimit (0, VoiceBus::kNumBuses - 1, index);
+    if (clamped == voiceBus.getSelectedIndex() && voiceBus.isMapped())
+        return;
+
+    suspendProcessing (true);
+    voiceBus.setSelectedIndex (clamped);
+    voiceBus.open (clamped);
+    suspendProcessing (false);
+}
+
+void GlimmerodeAudioProcessor::updateLatency()
+{
+    fxLatency.store (fxChain.computeLatencySamples(), std::memory_order_release);
+    reportLatencyIfChanged();
+}
+
+void GlimmerodeAudioProcessor::reportLatencyIfChanged()
+{
+    int effectsSum = 0;
+    if (fxChain.tryComputeLatencySamples (effectsSum))
+        fxLatency.store (effectsSum, std::memory_order_release);
+
+    int total = fxLatency.load (std::memory_order_acquire);
+    if (internalAudioEnabled.load (std::memory_order_acquire) && synthHost.isPluginLoaded())
+        total += synthHost.getPluginLatencySamples();
+
+    if (total == reportedLatency.load (std::memory_order_acquire))
+        return;
+
+    reportedLatency.store (total, std::memory_order_release);
+
+    // setLatencySamples tells the host (latency-changed flag) only when the value really moves.
+    if (total != getLatencySamples())
+        setLatencySamples (total);
+}
+
+//==================================================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new GlimmerodeAudioProcessor();
+}
