@@ -1,0 +1,90 @@
+// BuiltInSampler: the "bisSmp" attributes of the plug-in state.
+#include "instruments/BuiltInSampler.h"
+
+namespace
+{
+const char* const presenceKey = "bisSmpLevel";
+const char* const fileKey = "bisSmpFile";
+}
+
+void BuiltInSampler::writeState (juce::XmlElement& root) const
+{
+    const auto path = getSampleFile();
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile())
+        root.setAttribute (fileKey, path);
+
+    root.setAttribute ("bisSmpRoot", getRootNote());
+    root.setAttribute ("bisSmpLoopMode", getLoopMode());
+    root.setAttribute ("bisSmpLoopStart", getLoopStart());
+    root.setAttribute ("bisSmpLoopEnd", getLoopEnd());
+    root.setAttribute ("bisSmpStart", getStart());
+    root.setAttribute ("bisSmpEnd", getEnd());
+    root.setAttribute ("bisSmpOct", getOctave());
+    root.setAttribute ("bisSmpSemi", getSemitones());
+    root.setAttribute (presenceKey, (double) getLevelDb());
+    root.setAttribute ("bisSmpInterp", getInterpolation());
+    root.setAttribute ("bisSmpAtk", getAttack());
+    root.setAttribute ("bisSmpHold", getHold());
+    root.setAttribute ("bisSmpDec", getDecay());
+    root.setAttribute ("bisSmpSus", getSustain());
+    root.setAttribute ("bisSmpRel", getRelease());
+    root.setAttribute ("bisSmpFiltOn", getFilterEnabled() ? 1 : 0);
+    root.setAttribute ("bisSmpFiltType", getFilterType());
+    root.setAttribute ("bisSmpFiltCut", getFilterCutoff());
+    root.setAttribute ("bisSmpFiltRes", getFilterResonance());
+    root.setAttribute ("bisSmpFiltDrv", getFilterDrive());
+    root.setAttribute ("bisSmpFiltMix", getFilterMix());
+}
+
+BuiltInSampler::SampleState BuiltInSampler::readState (const juce::XmlElement& root)
+{
+    SampleState sample;
+    if (! root.hasAttribute (presenceKey))
+        return sample;
+
+    setLevelDb ((float) root.getDoubleAttribute (presenceKey, 0.0));
+    setOctave (root.getIntAttribute ("bisSmpOct", 0));
+    setSemitones (root.getIntAttribute ("bisSmpSemi", 0));
+    setInterpolation (root.getIntAttribute ("bisSmpInterp", 1));
+    setAttack (root.getDoubleAttribute ("bisSmpAtk", 0.005));
+    setHold (root.getDoubleAttribute ("bisSmpHold", 0.0));
+    setDecay (root.getDoubleAttribute ("bisSmpDec", 0.1));
+    setSustain (root.getDoubleAttribute ("bisSmpSus", 1.0));
+    setRelease (root.getDoubleAttribute ("bisSmpRel", 0.05));
+    setFilterEnabled (root.hasAttribute ("bisSmpFiltOn") ? root.getBoolAttribute ("bisSmpFiltOn") : true);
+    setFilterType (root.getIntAttribute ("bisSmpFiltType", 1));
+    setFilterCutoff (root.getDoubleAttribute ("bisSmpFiltCut", 20000.0));
+    setFilterResonance (root.getDoubleAttribute ("bisSmpFiltRes", 0.0));
+    setFilterDrive (root.getDoubleAttribute ("bisSmpFiltDrv", 0.0));
+    setFilterMix (root.getDoubleAttribute ("bisSmpFiltMix", 1.0));
+
+    sample.path = root.getStringAttribute (fileKey);
+    if (sample.path.isNotEmpty())
+    {
+        sample.rootNote = root.getIntAttribute ("bisSmpRoot", 60);
+        sample.loopMode = root.getIntAttribute ("bisSmpLoopMode", 0);
+        sample.loopStart = root.getIntAttribute ("bisSmpLoopStart", 0);
+        sample.loopEnd = root.getIntAttribute ("bisSmpLoopEnd", 0);
+        sample.start = root.getIntAttribute ("bisSmpStart", 0);
+        sample.end = root.getIntAttribute ("bisSmpEnd", 0);
+    }
+    return sample;
+}
+
+juce::Result BuiltInSampler::restoreSample (const SampleState& state)
+{
+    if (state.path.isEmpty())
+        return juce::Result::ok();
+
+    const auto loaded = loadSampleFile (state.path);
+    if (loaded.failed())
+        return loaded;
+
+    setRootNote (state.rootNote);
+    setLoopMode (state.loopMode);
+    if (state.loopStart < state.loopEnd)
+        setLoopPoints (state.loopStart, state.loopEnd);
+    if (state.start < state.end)
+        setPlayRange (state.start, state.end);
+    return juce::Result::ok();
+}

@@ -1,0 +1,145 @@
+// One voice of the built-in synthesizer: up to seven unison wavetable oscillators, amplitude and
+// filter envelopes, a stereo state-variable filter and per-voice copies of the modulation routes.
+// Audio thread only, apart from prepare (called while the audio thread is not rendering).
+#pragma once
+
+#include "instruments/BuiltInSynthFilter.h"
+#include "instruments/SynthModRoute.h"
+#include "instruments/UnisonLayout.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+/** The parameter copies every voice holds; the engine fills one from its parameter block. */
+struct SynthVoiceSettings
+{
+    const float* wavetable = nullptr;
+    // Pitches where even two harmonics would pass Nyquist play the table's fundamental alone, read
+    // from the sine table with this gain and phase offset (cycles).
+    const float* sineTable = nullptr;
+    float fundamentalGain = 1.0f;
+    double fundamentalPhase = 0.0;
+    // Envelope times already limited to 0 or more and sustain to 0..1.
+    double attack = 0.005, hold = 0.0, decay = 0.1, sustain = 0.7, release = 0.05;
+    double releaseCurve = 5.0;
+    int octave = 0, semitones = 0;
+    int unison = 1;
+    double detune = 25.0;
+    double phaseRandomness = 1.0;
+    double phase = 0.0;
+    double width = 1.0;
+    double blend = 0.75;
+    double tuning = 440.0;
+    bool filterEnabled = true;
+    int filterType = BuiltInSynthFilter::lowPass24;
+    double cutoff = 20000.0;
+    double resonance = 0.0;
+    double drive = 0.0;
+    double filterMix = 1.0;
+    double pressureToCutoff = 1.0, slideToCutoff = 1.0;
+    std::array<double, 4> macros {};
+    double glide = 0.0;
+    double pan = 0.0;
+    double filterEnvAttack = 0.005, filterEnvDecay = 0.2, filterEnvSustain = 0.0, filterEnvRelease = 0.1;
+    double filterEnvAmount = 0.0;
+    double velocityAmount = 1.0;
+    double pressureCurve = 1.0, slideCurve = 1.0, velocityCurve = 1.0;
+    double velocityToCutoff = 0.0;
+};
+
+class BuiltInSynthVoice
+{
+public:
+    enum Stage
+    {
+        idle = 0,
+        attackStage = 1,
+        holdStage = 2,
+        decayStage = 3,
+        sustainStage = 4,
+        releaseStage = 5
+    };
+
+    /** Restores the construction values. */
+    void init() noexcept;
+
+    /** Sets the rate, silences the voice, zeroes the filter and seeds the phase randomiser. */
+    void prepare (double sampleRate, std::uint32_t seed) noexcept;
+
+    /** Takes new parameter copies; marks the unison layout and filter coefficients dirty as needed. */
+    void applySettings (const SynthVoiceSettings& newSettings) noexcept;
+    void applyRoutes (const SynthModRoute* newRoutes, int count) noexcept;
+    void markLayoutDirty() noexcept { layoutDirty = true; }
+
+    /** From idle: a fresh note. Sounding: legato (no envelope restart). Releasing: re-attack. */
+    void startNote (int noteNumber, int velocity127) noexcept;
+    void releaseNote() noexcept;
+    /** The 3 ms all-sound-off fade. */
+    void stopSound() noexcept;
+
+    /** Adds a span of this voice into the two channels. */
+    void render (float* left, float* right, int numSamples) noexcept;
+
+    void setBend (double semitones) noexcept { bend = semitones; }
+    void setPressure (double value) noexcept { pressure = value; }
+    void setSlide (double value) noexcept { slide = value; }
+    void setPanController (double value) noexcept { panController = value; }
+
+    bool isActive() const noexcept { return active; }
+    int getAmplitudeStage() const noexcept { return amplitudeStage; }
+    double getPressure() const noexcept { return pressure; }
+    double getSlide() const noexcept { return slide; }
+    double getFilterEnvelopeLevel() const noexcept { return filterEnvLevel; }
+    /** Velocity shaped by the velocity curve and amount, 0..1: the Velocity source's value. */
+    double velocityModValue() const noexcept;
+
+private:
+    struct ModSums
+    {
+        std::array<double, (std::size_t) numSynthModTargets> byTarget {};
+    };
+
+    void updateUnisonLayout() noexcept;
+    ModSums evaluateRoutes() const noexcept;
+    void resetOscillatorPhases() noexcept;
+    void stepAmplitudeEnvelope() noexcept;
+    void stepFilterEnvelope() noexcept;
+    bool usesFilterEnvelope() const noexcept { return settings.filterEnvAmount != 0.0 || routesUseFilterEnvelope; }
+
+    SynthVoiceSettings settings;
+    double sampleRate = 44100.0;
+    int note = 60;
+    float velocity = 0.0f;
+    bool active = false;
+
+    std::array<double, (std::size_t) maxUnisonVoices> oscillatorPhases {};
+    UnisonLayout layout;
+    bool layoutDirty = true;
+    double highPassLeft = 0.0, highPassRight = 0.0;
+    std::uint32_t randomState = 1;
+
+    int amplitudeStage = idle;
+    double amplitude = 0.0;
+    double releaseStartLevel = 0.0;
+    double releaseProgress = 0.0;
+    double holdCounter = 0.0;
+    bool fastRelease = false;
+
+    BuiltInSynthFilter filter;
+
+    std::array<SynthModRoute, (std::size_t) maxSynthModRoutes> routes {};
+    int routeCount = 0;
+    bool routesUseFilterEnvelope = false;
+    double detuneModulation = 0.0, blendModulation = 0.0, widthModulation = 0.0;
+
+    double glideNote = 60.0;
+    double panController = 0.5;
+
+    int filterEnvStage = idle;
+    double filterEnvLevel = 0.0;
+
+    double smoothedCutoff = 20000.0;
+    double bend = 0.0;
+    double pressure = 0.0, slide = 0.0;
+};

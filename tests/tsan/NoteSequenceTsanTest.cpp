@@ -1,0 +1,196 @@
+// Thread tests of the note store under ThreadSanitizer: one audio-thread reader (take, read,
+// release in a loop) against a message-thread writer. Any data race or use after free is a report,
+// and TSAN_OPTIONS=halt_on_error=1 makes it fail the test.
+#include <gtest/gtest.h>
+
+#include "model/NoteSequence.h"
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+namespace
+{
+    /** Reads every field a renderer would touch; returns a checksum so nothing is optimised out. */
+    double readAll (const std::vector<NoteData>& notes)
+    {
+        double sum = 0.0;
+        for (const auto& n : notes)
+        {
+            sum += n.noteNumber + n.startBeat + n.lengthBeats + n.velocity;
+            sum += n.pitchAtBeat (n.startBeat + 0.5 * n.lengthBeats);
+            sum += n.pressureAtBeat (n.startBeat) + n.slideAtBeat (n.startBeat) + n.panAtBeat (n.endBeat());
+        }
+        return sum;
+    }
+} // namespace
+
+TEST (NoteSequenceTsan, ReaderAndWriterRunTogether)
+{
+    NoteSequence seq;
+    std::atomic<bool> writerDone { false };
+    std::atomic<std::uint64_t> takes { 0 };
+    std::atomic<bool> readerSawBadSnapshot { false };
+
+    std::thread audio ([&]
+    {
+        std::uint64_t lastVersion = 0;
+        double checksum = 0.0;
+
+        while (! writerDone.load (std::memory_order_acquire))
+        {
+            auto use = seq.takeNotesSnapshot();
+            const auto v = use.version();
+
+            // Versions never go back; a snapshot made only by adds holds exactly v notes, in order.
+            if (v < lastVersion)
+                readerSawBadSnapshot.store (true, std::memory_order_relaxed);
+
+            lastVersion = v;
+            const auto& notes = use.notes();
+
+            if (notes.size() != v)
+                readerSawBadSnapshot.store (true, std::memory_order_relaxed);
+
+            for (std::size_t i = 0; i < notes.size(); ++i)
+                if (notes[i].startBeat != static_cast<double> (i) || notes[i].id != static_cast<int> (i + 1))
+                    readerSawBadSnapshot.store (true, std::memory_order_relaxed);
+
+            checksum += readAll (notes);
+            use.release();
+            takes.fetch_add (1, std::memory_order_relaxed);
+        }
+
+        EXPECT_GE (checksum, 0.0);
+    });
+
+    // Message thread: the writer.
+    for (int i = 0; i < 400; ++i)
+    {
+        seq.addNoteAt (40 + i % 60, i, 0.5 + (i % 4) * 0.25);
+        if (i % 16 == 0)
+            seq.housekeep();
+        if (i % 64 == 0)
+            std::this_thread::yield();
+    }
+
+    // Let the reader see the final state at least a few times before stopping.
+    const auto seen = takes.load (std::memory_order_relaxed);
+    while (takes.load (std::memory_order_relaxed) < seen + 3)
+        std::this_thread::yield();
+
+    writerDone.store (true, std::memory_order_release);
+    audio.join();
+
+    EXPECT_FALSE (readerSawBadSnapshot.load());
+    EXPECT_GT (takes.load(), 0u);
+    seq.housekeep();
+    EXPECT_TRUE (seq.getRetiredNoteVersions().empty());
+    EXPECT_EQ (seq.getNotesVersion(), 400u);
+}
+
+TEST (NoteSequenceTsan, MixedMutatorsAgainstReader)
+{
+    NoteSequence seq;
+    std::atomic<bool> stop { false };
+    std::atomic<std::uint64_t> takes { 0 };
+
+    std::thread audio ([&]
+    {
+        double checksum = 0.0;
+        while (! stop.load (std::memory_order_acquire))
+        {
+            auto use = seq.takeNotesSnapshot();
+            checksum += readAll (use.notes()) + static_cast<double> (use.version());
+            // Early end of the block: the destructor releases.
+            if ((takes.fetch_add (1, std::memory_order_relaxed) & 7) == 0)
+                continue;
+            use.release();
+        }
+        EXPECT_GE (checksum, 0.0);
+    });
+
+    for (int round = 0; round < 60; ++round)
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            const auto id = seq.addNoteAt (60 + i, i * 0.5, 1.0);
+            seq.setNoteVelocity (id, 20 + i);
+            seq.setPitchPoints (id, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0 + i), PitchPoint (1.0, 0.0) });
+            if (i % 5 == 0)
+                seq.ensureStackGroup (id);
+        }
+
+        seq.scaleTimeAround (2.0, round % 2 == 0 ? 2.0 : 0.5);
+        auto copy = seq.getNotes();
+        seq.replaceAllNotes (copy);
+        seq.housekeep();
+
+        if (round % 10 == 9)
+            seq.clearNotes();
+    }
+
+    while (takes.load (std::memory_order_relaxed) < 10)
+        std::this_thread::yield();
+
+    stop.store (true, std::memory_order_release);
+    audio.join();
+
+    seq.housekeep();
+    EXPECT_TRUE (seq.getRetiredNoteVersions().empty());
+}
+
+// The audio thread holds one snapshot while the writer publishes many more on its own thread; the
+// held snapshot stays intact (reading it after the publishes would be a TSan use-after-free report
+// otherwise), and only the writer frees it, at its first publish after the release.
+TEST (NoteSequenceTsan, HeldSnapshotSurvivesPublishesAndIsFreedByTheWriter)
+{
+    NoteSequence seq;
+    for (int i = 0; i < 10; ++i)
+        seq.addNoteAt (60, i, 1.0);
+
+    std::atomic<int> phase { 0 }; // 0: audio takes; 1: writer publishes; 2: audio released; 3: done
+    const NoteSequence::PublishedNotes* held = nullptr;
+
+    std::thread audio ([&]
+    {
+        auto use = seq.takeNotesSnapshot();
+        held = use.get();
+        phase.store (1, std::memory_order_release);
+
+        double checksum = 0.0;
+        while (phase.load (std::memory_order_acquire) == 1)
+            checksum += readAll (use.notes()); // read while the writer publishes
+
+        // phase 2 was requested by the writer after its publishes: read once more, then release.
+        EXPECT_EQ (use.version(), 10u);
+        EXPECT_EQ (use.notes().size(), 10u);
+        checksum += readAll (use.notes());
+        use.release();
+        phase.store (3, std::memory_order_release);
+        EXPECT_GT (checksum, 0.0);
+    });
+
+    while (phase.load (std::memory_order_acquire) != 1)
+        std::this_thread::yield();
+
+    for (int i = 0; i < 50; ++i)
+    {
+        seq.addNoteAt (61, 10 + i, 1.0);
+        seq.housekeep();
+    }
+
+    // Only the held snapshot is kept among the retired ones.
+    EXPECT_EQ (seq.getRetiredNoteVersions(), std::vector<std::uint64_t> { 10 });
+    EXPECT_EQ (seq.getNotesInUse(), held);
+
+    phase.store (2, std::memory_order_release);
+    while (phase.load (std::memory_order_acquire) != 3)
+        std::this_thread::yield();
+
+    EXPECT_EQ (seq.getRetiredNoteVersions(), std::vector<std::uint64_t> { 10 }); // not freed by the release
+    seq.addNoteAt (62, 100.0, 1.0);
+    EXPECT_TRUE (seq.getRetiredNoteVersions().empty()); // freed by the writer's publish
+
+    audio.join();
+}
