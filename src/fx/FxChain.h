@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class FxChain
 {
@@ -21,6 +22,16 @@ public:
     static constexpr int kNumSlots = 4;
     static constexpr int kMinBlockSize = 16;
     static constexpr int kMidiReserveBytes = 98312;
+
+    /** The learn result when no parameter has been learned. */
+    static constexpr int kNothingLearned = -1;
+
+    /** Watches one slot's plug-in for a parameter gesture while the learn is armed; detached until then. */
+    struct FxLearnGesture
+    {
+        int slotIndex = -1;
+        bool attached = false;
+    };
 
     FxChain() = default;
     ~FxChain();
@@ -43,6 +54,7 @@ public:
 
     FxSlot& getSlot (int index) noexcept { return slots[(size_t) juce::jlimit (0, kNumSlots - 1, index)]; }
     SpinLock& getSlotLock() noexcept { return slotLock; }
+    int getLearnResult() const noexcept { return learnResult.load (std::memory_order_acquire); }
 
 private:
     int sumActiveLatencyLocked() const noexcept;
@@ -60,6 +72,10 @@ private:
     double sampleRate = 44100.0;
     int blockSize = 512;
     std::atomic<bool> prepared { false };
+    std::atomic<int> learnResult { kNothingLearned };
+    std::array<FxLearnGesture, kNumSlots> learnGestures {};
+    std::array<std::vector<float>, kNumSlots> learnParameterValues;   // values when the learn was armed
+    std::array<std::vector<bool>, kNumSlots> learnMovedParameters;    // one bit per parameter
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FxChain)
 };

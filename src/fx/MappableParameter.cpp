@@ -32,10 +32,32 @@ void MappableParameter::setValueCallback (ValueCallback callback)
     callbackEnabled.store (valueCallback != nullptr, std::memory_order_release);
 }
 
+juce::String MappableParameter::getName (int maximumStringLength) const
+{
+    return getDisplayName().substring (0, juce::jmax (0, maximumStringLength));
+}
+
+juce::String MappableParameter::getTargetName() const
+{
+    const std::lock_guard<std::mutex> lock (nameMutex);
+    return targetName;
+}
+
+juce::String MappableParameter::getDisplayName() const
+{
+    const std::lock_guard<std::mutex> lock (nameMutex);
+    return displayName;
+}
+
 void MappableParameter::setMapping (int newTargetIndex, const juce::String& newTargetName, int source)
 {
-    targetName = newTargetName;
-    displayName = newTargetName.isEmpty() ? defaultNameForIndex (index) : newTargetName;
+    {
+        const std::lock_guard<std::mutex> lock (nameMutex);
+        targetName = newTargetName;
+        displayName = newTargetName.isEmpty() ? defaultNameForIndex (index) : newTargetName;
+    }
+
+    // The source is published before the index: a reader that sees the new index sees its source.
     targetSource.store (source, std::memory_order_release);
     targetIndex.store (newTargetIndex, std::memory_order_release);
 }
@@ -44,6 +66,8 @@ void MappableParameter::clearMapping()
 {
     targetIndex.store (kTargetUnbound, std::memory_order_release);
     targetSource.store (kSourceInstrument, std::memory_order_release);
+
+    const std::lock_guard<std::mutex> lock (nameMutex);
     targetName.clear();
     displayName = defaultNameForIndex (index);
 }

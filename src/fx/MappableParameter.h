@@ -2,6 +2,10 @@
 // built-in synthesizer or to an effect slot's mix.
 //
 // The host may set the value from any thread; valueChanged forwards it to the value callback.
+// The binding's target index and source are atomics (the audio thread and the host's automation
+// threads read them); its names are guarded by a small mutex because the host asks for the
+// parameter's name from threads of its own. No name is read on the audio thread.
+//
 // The callback is installed once by the processor before the host can see the parameter and is
 // switched off (not destroyed) when the processor goes away, so a late change never reaches it.
 #pragma once
@@ -10,6 +14,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class MappableParameter : public juce::AudioParameterFloat
 {
@@ -35,14 +40,17 @@ public:
     void removeValueCallback() noexcept { callbackEnabled.store (false, std::memory_order_release); }
     bool hasValueCallback() const noexcept { return callbackEnabled.load (std::memory_order_acquire); }
 
+    /** The display name, so that the host shows the bound target's name. */
+    juce::String getName (int maximumStringLength) const override;
+
     /** Binds the parameter; an empty name shows as "Param " + (index + 1). */
     void setMapping (int targetIndex, const juce::String& targetName, int source);
     void clearMapping();
     bool isMapped() const noexcept { return getTargetParameterIndex() >= 0; }
     int getTargetParameterIndex() const noexcept { return targetIndex.load (std::memory_order_acquire); }
     int getTargetSource() const noexcept { return targetSource.load (std::memory_order_acquire); }
-    const juce::String& getTargetName() const noexcept { return targetName; }
-    const juce::String& getDisplayName() const noexcept { return displayName; }
+    juce::String getTargetName() const;
+    juce::String getDisplayName() const;
 
 protected:
     void valueChanged (float newValue) override;
@@ -51,8 +59,9 @@ private:
     const int index;
     std::atomic<int> targetIndex { kTargetUnbound };
     std::atomic<int> targetSource { kSourceInstrument };
-    juce::String targetName;     // message thread only
-    juce::String displayName;    // message thread only
+    mutable std::mutex nameMutex;
+    juce::String targetName;     // under nameMutex
+    juce::String displayName;    // under nameMutex
     ValueCallback valueCallback;
     std::atomic<bool> callbackEnabled { false };
 

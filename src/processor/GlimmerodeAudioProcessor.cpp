@@ -3,20 +3,11 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/UserSettings.h"
 
 #include <cmath>
-
-/** What an instance sets aside while it is linked to another instance. */
-struct GlimmerodeAudioProcessor::LinkSaveState
-{
-    std::unique_ptr<juce::XmlElement> savedInstrument;
-    bool savedUseBuiltInSynth = true;
-    bool savedUseSamplerMode = false;
-    std::vector<std::pair<int, juce::String>> savedMappings;
-    std::vector<NoteData> savedNotes;
-};
 
 namespace
 {
@@ -26,6 +17,15 @@ namespace
     const char* const kPlayTriggerId = "play_trigger";
     const char* const kPlayTriggerName = "Play Trigger";
     constexpr float kPlayTriggerDefault = 0.0f;
+
+    // The built-in sampler's parameters on a fresh instance.
+    constexpr int kSamplerInterpolation = 1;        // cubic
+    constexpr double kSamplerAttackSeconds = 0.005;
+    constexpr double kSamplerDecaySeconds = 0.1;
+    constexpr double kSamplerReleaseSeconds = 0.05;
+    constexpr int kSamplerFilterType = 1;
+    constexpr double kSamplerCutoffHz = 20000.0;
+    constexpr double kSamplerBendRange = 48.0;       // semitones
 }
 
 //==================================================================================================
@@ -49,14 +49,39 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     UserSettings::instance().isPluginInstance = ! isStandalone();
 
     addParameters();
+    applyDefaultParameterMappings (false);   // before the host sees the parameters: nothing to announce
 
     synthHost.setOutputModeSource (&midiOutputMode);
+    setBuiltInSamplerDefaults();
 
     auto& registry = InstanceLinkRegistry::instance();
     registry.registerInstance (this,
                                [this] { return noteSequence.getNotesVersion(); },
                                [this] { return noteSequence.getNotes(); });
     registry.addRemovalListener (this, [this] (GlimmerodeAudioProcessor* removed) { handleInstanceRemoved (removed); });
+
+    publishTriggerCues();
+    publishTriggerModRoutes();
+}
+
+void GlimmerodeAudioProcessor::setBuiltInSamplerDefaults()
+{
+    builtInSampler.setInterpolation (kSamplerInterpolation);
+    builtInSampler.setOctave (0);
+    builtInSampler.setSemitones (0);
+    builtInSampler.setLevelDb (0.0f);
+    builtInSampler.setAttack (kSamplerAttackSeconds);
+    builtInSampler.setHold (0.0);
+    builtInSampler.setDecay (kSamplerDecaySeconds);
+    builtInSampler.setSustain (1.0);
+    builtInSampler.setRelease (kSamplerReleaseSeconds);
+    builtInSampler.setFilterEnabled (true);
+    builtInSampler.setFilterType (kSamplerFilterType);
+    builtInSampler.setFilterCutoff (kSamplerCutoffHz);
+    builtInSampler.setFilterResonance (0.0);
+    builtInSampler.setFilterDrive (0.0);
+    builtInSampler.setFilterMix (1.0);
+    builtInSampler.memberBendRange.store (kSamplerBendRange, std::memory_order_release);
 }
 
 void GlimmerodeAudioProcessor::addParameters()
@@ -80,31 +105,17 @@ void GlimmerodeAudioProcessor::addParameters()
     addParameter (playTrigger.release());
 }
 
-void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) noexcept
-{
-    const auto* param = getMappableParameter (index);
-    if (param == nullptr || ! param->isMapped())
-        return;
-
-    // A bound parameter drives its target (hosted plug-in, effect slot or built-in synthesizer);
-    // no target kind can be bound yet.
-    juce::ignoreUnused (value);
-}
-
 void GlimmerodeAudioProcessor::handleInstanceRemoved (GlimmerodeAudioProcessor* removed)
 {
     if (removed == nullptr || removed == this)
         return;
 
+    // The departing instance is still registered and whole here, so the last copy of the notes
+    // and the restore of the own instrument can run as in an ordinary unlink.
     if (removed == synthLinkTarget)
-        synthLinkTarget = nullptr;
+        unlinkSynth();
     if (removed == noteLinkTarget)
-    {
-        noteLinkTarget = nullptr;
-        linkedNotesVersion = 0;
-    }
-    if (synthLinkTarget == nullptr && noteLinkTarget == nullptr)
-        linkSaveState.reset();
+        unlinkInstance();
 }
 
 GlimmerodeAudioProcessor::~GlimmerodeAudioProcessor()
@@ -171,11 +182,6 @@ bool GlimmerodeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layout
             return false;
 
     return true;
-}
-
-void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&)
-{
-    // Port input is queued for the audio block once MIDI input ports can be opened.
 }
 
 //==================================================================================================

@@ -17,9 +17,18 @@
 #include "instruments/BuiltInSynth.h"
 #include "midiio/MidiBridgeOut.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/view/KeyNoteSettings.h"
 #include "platform/RecursiveCriticalSection.h"
 #include "platform/SpinLock.h"
+#include "processor/HeldNoteSet.h"
+#include "processor/LoopRegion.h"
+#include "processor/MidiInputDeviceTable.h"
+#include "processor/PortInputFifo.h"
+#include "processor/SingleProducerRing.h"
+#include "processor/TimeSignaturePacked.h"
+#include "processor/TriggerSnapshots.h"
 #include "processor/VoiceBus.h"
+#include "processor/VoiceGateKey.h"
 #include "voice/InputRecorder.h"
 #include "voice/SpectrogramScanner.h"
 #include "voice/VoiceCalibration.h"
@@ -31,6 +40,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -61,6 +71,8 @@ public:
     };
 
     using MidiBridgeOut = ::MidiBridgeOut;
+    using PublishedTriggerCues = ::PublishedTriggerCues;
+    using PublishedTriggerModRoutes = ::PublishedTriggerModRoutes;
 
     static constexpr int kNumMappableParameters = 128;
     static constexpr int kNumPadSamples = 9;          // 8 pads and the preview buffer
@@ -113,9 +125,122 @@ public:
         the current one and mapped. Message thread. */
     void setVoiceBusIndex (int index);
 
+    //==============================================================================================
+    // Parameter mappings (GlimmerodeAudioProcessorMappings.cpp).
+
     /** Forwards a mapped parameter's value (0..1) to its binding; unbound parameters do nothing.
-        Any thread (host automation arrives on the audio thread). */
+        Any thread (host automation threads, the message thread, the audio thread for lanes). */
     void applyMappedParameter (int index, double value) noexcept;
+    /** Message thread: unbinds every parameter bound to a parameter number (effect-mix bindings
+        stay) and binds parameters 0..14 to their built-in synthesizer defaults. */
+    void resetParameterMappings();
+    /** Message thread: unbinds one parameter; indexes outside 0..127 are ignored. */
+    void clearParameterMapping (int index);
+    /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
+    void setParameterMapping (int index, int targetIndex, const juce::String& name, int source);
+    /** Message thread: applies the hosted-instrument values that other threads left waiting. */
+    void applyPendingHostedParameters();
+
+    //==============================================================================================
+    // MIDI queues into the audio thread (GlimmerodeAudioProcessorMidiQueues.cpp).
+    static constexpr int kPreviewRingSlots = 32;
+    static constexpr int kTimedRingSlots = 256;
+    static constexpr int kKeyboardRingSlots = 32;
+    static constexpr int kPortInputFifoSlots = 4096;
+    static constexpr int kPreviewChannel = 16;
+    static constexpr int kMidiInputStallMs = 250;
+
+    /** A message of the timed ring and the high-resolution tick count of its push. */
+    struct TimedMidiMessage
+    {
+        juce::MidiMessage message;
+        std::int64_t ticks = 0;
+    };
+
+    /** How the previews are routed in this block (the audio block passes what it knows). */
+    struct PreviewRouting
+    {
+        bool hostedInstrument = false;   // a hosted instrument is loaded
+        bool transportPlaying = false;
+    };
+
+    /** Message thread (one producer): a piano-roll audition; dropped when the ring is full. */
+    bool queuePreviewMidi (const juce::MidiMessage& message);
+    /** Message thread (one producer): voice, learn and test MIDI, stamped now; dropped when full. */
+    bool queueTimedMidi (const juce::MidiMessage& message);
+    /** Piano roll: a computer-keyboard note that counts as played input. Only note-ons and
+        note-offs are taken; dropped when full. */
+    bool queueKeyboardInputMidi (const juce::MidiMessage& message);
+
+    /** Audio thread, while ports are open: drops the host's MIDI when "midiInIgnoreHost" is set,
+        then appends every queued port message at sample 0. */
+    void mergePortInput (juce::MidiBuffer& hostMidi) noexcept;
+    /** Audio thread, while output is enabled: appends the keyboard notes at sample 0 and lets the
+        voice gate key watch the result. */
+    void mergeKeyboardInput (juce::MidiBuffer& hostMidi) noexcept;
+    /** Audio thread: moves waiting previews into the block's MIDI (channel moves for a hosted
+        instrument) and keeps heldPreviewNotes. */
+    void drainPreviewRing (const PreviewRouting& routing) noexcept;
+    /** Audio thread, right after the preview ring: moves the timed messages into the block's MIDI
+        and follows the queue's delay in midiQueueLatencyMs. */
+    void drainTimedRing (const PreviewRouting& routing) noexcept;
+    /** Audio thread, while output is disabled: waiting previews are dropped. */
+    void discardWaitingPreviews() noexcept { previewRing.discardWaiting(); }
+
+    /** True while ports are open, a block has run, port input waits and the host has not called
+        the audio block for more than 250 ms. */
+    bool isMidiInputStalled() const noexcept;
+    /** The MIDI settings list the system's input devices here (message thread). */
+    MidiInputDeviceTable& getInputDevices() noexcept { return inputDevices; }
+    int getPortInputDropCount() const noexcept { return portInputFifo.getDropCount(); }
+    VoiceGateKey& getVoiceGateKey() noexcept { return voiceGateKey; }
+    float getMidiQueueLatencyMs() const noexcept { return midiQueueLatencyMs.load (std::memory_order_acquire); }
+    /** The block's own MIDI, which the preview and timed drains fill (audio thread). */
+    juce::MidiBuffer& getBlockMidiOut() noexcept { return blockMidiOut; }
+
+    //==============================================================================================
+    // Trigger cues and modulation routes (GlimmerodeAudioProcessorTriggers.cpp).
+    static constexpr int kMaxTriggerCues = PublishedTriggerCues::kMaxCues;
+
+    /** The live lists; message thread only. Call publishTriggerSnapshots after changing them. */
+    std::vector<TriggerCue>& getTriggerCues() noexcept { return triggerCues; }
+    std::vector<TriggerModRoute>& getTriggerModRoutes() noexcept { return triggerModRoutes; }
+
+    /** Message thread: keeps the first 8 cues, then publishes the cues and the routes. */
+    void publishTriggerSnapshots();
+    void publishTriggerCues();
+    void publishTriggerModRoutes();
+    void releaseRetiredTriggerCues();
+    void releaseRetiredTriggerModRoutes();
+    bool hasRetiredTriggerSnapshots() const noexcept { return triggerCueSnapshots.hasRetired() || triggerModRouteSnapshots.hasRetired(); }
+
+    /** Audio thread: holds on the current snapshots for one block (release at the block's end). */
+    TriggerCueSnapshotUse takeTriggerCueSnapshot() noexcept { return TriggerCueSnapshotUse (triggerCueSnapshots); }
+    TriggerModRouteSnapshotUse takeTriggerModRouteSnapshot() noexcept { return TriggerModRouteSnapshotUse (triggerModRouteSnapshots); }
+
+    const PublishedSnapshotSlot<PublishedTriggerCues>& getTriggerCueSnapshots() const noexcept { return triggerCueSnapshots; }
+    const PublishedSnapshotSlot<PublishedTriggerModRoutes>& getTriggerModRouteSnapshots() const noexcept { return triggerModRouteSnapshots; }
+
+    //==============================================================================================
+    // Links between instances (GlimmerodeAudioProcessorLinks.cpp); message thread.
+
+    /** Edits `other`'s notes in this instance's roll; this instance's own notes are set aside. */
+    void linkToInstance (GlimmerodeAudioProcessor* other);
+    /** Copies this instance's notes to the note-linked instance (one undo step there). */
+    void pushNotesToLinkedInstance();
+    /** Ends the note link and puts this instance's own notes back (one undo step). */
+    void unlinkInstance();
+    /** Plays through a copy of `other`'s instrument and parameter bindings. */
+    void linkSynthToInstance (GlimmerodeAudioProcessor* other);
+    /** Ends the synth link and puts the own instrument and every own binding back. */
+    void unlinkSynth();
+
+    GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
+    GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }
+    std::int64_t getLinkedNotesVersion() const noexcept { return linkedNotesVersion; }
+    bool hasLinkSaveState() const noexcept { return linkSaveState != nullptr; }
+    /** Reads and clears the refusal of a link that would have formed a loop. */
+    bool takeLinkRefused() noexcept { return linkRefused.exchange (false, std::memory_order_acq_rel); }
 
     /** Sums the active effect slots' latencies under the slot lock, then reports a changed total. */
     void updateLatency();
@@ -173,29 +298,227 @@ public:
     /** The copy of the record-offset preference that the audio block reads (ms). */
     std::atomic<int> recordOffsetMs { 0 };
 
+    //==============================================================================================
+    // Project settings: what a project remembers besides its notes, lanes and hosted plug-ins.
+    // Atomics are read by the audio block; plain members belong to the message thread.
+    static constexpr int kFallbackBendRange = 48;
+    static constexpr int kPlaybackModeAuto = 0;
+    static constexpr int kPlaybackModeTrigger = 1;
+
+    /** The time signature unpacked from the packed atomic. */
+    TimeSignature getTimeSignature() const noexcept;
+    /** Quarter notes per bar of the project's time signature. */
+    double getBarLengthBeats() const noexcept;
+    /** The output's bend range in semitones: the override when set, else the mode's range; 48 when
+        that is not positive. */
+    int getActiveBendRange() const noexcept;
+    /** Replaces the remembered MIDI input port ids without opening any port. */
+    void rememberMidiInputIds (const juce::StringArray& ids);
+    const juce::StringArray& getMidiInputIds() const noexcept { return midiInputIds; }
+
+    int editorW = 1400, editorH = 850;
+    std::atomic<TimeSignaturePacked> timeSignaturePacked { packTimeSignature (4, 4) };
+    bool timeSigFollowHost = true;
+    std::atomic<double> loopStartBar { 1.0 };          // host bar (from 1) where sketch beat 0 lies
+    std::atomic<double> loopEndBeat { -1.0 };          // -1: not set
+    bool loopEndManual = false;
+    bool loopMarkerGhosted = true;
+    std::atomic<double> loopWrapStart { 0.0 };
+    std::atomic<double> loopCount { 0.0 };             // 0 or less: endless
+    std::atomic<bool> grooveOn { false };
+    std::atomic<float> grooveSwing { 0.0f }, grooveAmount { 1.0f }, grooveTighten { 0.0f }, grooveAccent { 0.0f };
+    std::atomic<int> grooveDiv { 4 };
+    std::atomic<int> triggerNote { -1 };
+    std::atomic<bool> triggerEnabled { false };
+    std::atomic<bool> triggerLoopWhileHeld { true };
+    std::atomic<int> triggerPolyMode { 0 };
+    bool gridTuningOn = false;
+    int gridTuningEdo = 12, gridTuningRoot = 0;
+    bool scaleHighlight = false;
+    int scaleRoot = 0, scaleMode = 0;
+    bool scaleLock = false, scalePredictor = false;
+    float viewScrollX = 0.0f, viewScrollY = 55.0f, viewZoomX = 2.0f, viewZoomY = 5.12f;
+    double joinLen = 0.5;
+    bool joinRand = false;
+    double joinRMin = 0.01, joinRMax = 1.0;
+    float noteWidthFactor = 0.35f, pitchPointSize = 12.0f;
+    std::uint32_t playheadColor = 0xFFFBBF24u;
+    float playheadOpacity = 1.0f, playheadThickness = 2.0f;
+    bool spaceBarDAW = false;
+    int uiTool = 0;
+    bool uiTriplet = false;
+    int uiGridFixed = -1;
+    bool uiGridVis = true;
+    float uiGridOp = 0.5f;
+    bool uiClean = false, uiReveal = false, uiLinkPanel = false;
+    int uiFollow = 0;
+    double uiMarker = 0.0;
+    int uiExprH = 150, uiEDO = 12, uiTab = 0;
+    bool tuneSnapOn = false;
+    int tuneSnapIdx = 0;
+    double tuneSnapHz = 440.0;
+    double uiRampD = 7.0, uiRampT = 0.25;
+    bool uiRampExt = false, uiRampEnd = false;
+    double uiStrumAmt = 0.125;
+    int uiStrumDir = 0;
+    bool uiStrumKeep = true;
+    double uiNoteLen = 1.0;
+    int uiKbOctave = 3;
+    bool autoColor = true, exprPitchGlobal = false;
+    std::atomic<float> metroVol { 1.0f };
+    std::atomic<int> metroSound { 0 };
+    std::map<int, KeyNoteSettings> customNoteSettings;  // keyed by MIDI note
+    std::atomic<int> bendRangeOverride { 0 };           // above 0 replaces the mode's range; not saved
+
+    //==============================================================================================
+    // Transport: written by the message thread (play button, space bar, loop settings) and by the
+    // audio block; each value is a single atomic store and readers accept values of different blocks.
+    std::atomic<double> effectiveLoopEnd { 0.0 };      // 0 or less: no loop end
+    AtomicLoopRegion loopRegion;
+    std::atomic<bool> internalPlaying { false };
+    std::atomic<double> internalPosition { 0.0 };      // sketch beats
+    std::atomic<int> internalStartedByTrigger { 0 };
+    std::atomic<bool> stopRequested { false };
+    std::atomic<bool> resetRequested { false };
+    std::atomic<bool> offlineRenderActive { false };   // an offline export renders: the block is silent
+    std::atomic<bool> outputMuted { false };
+    std::atomic<bool> midiInputsOpen { false };
+    std::atomic<bool> midiInIgnoreHost { false };
+
+    // Written by the audio block for the editor and the roll.
+    std::atomic<double> hostPpq { 0.0 };
+    std::atomic<bool> hostPpqSeen { false };
+    std::atomic<double> hostBpm { GlimmerodePlayHead::kDefaultTempo };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<TimeSignaturePacked> hostTimeSignaturePacked { 0 };   // 0: none or invalid
+    std::atomic<bool> effectivePlaying { false };
+    std::atomic<double> firstPlayBeat { -1.0 };        // -1: the run was started by a trigger
+    std::atomic<bool> hostSuspended { false };
+    std::atomic<int> lastBlockTimeMs { 0 };
+    std::atomic<int> lastHostNoteTimeMs { 0 };
+    /** Last channel pressure, CC 74 and CC 10 values rendered on member channels 2 to 15. */
+    enum MemberExpression { memberPressure = 0, memberSlide = 1, memberPan = 2 };
+    std::array<std::atomic<int>, 3> lastMemberExpression {};
+    /** The latest controller of the input: CC number, -1 pitch wheel, -2 channel pressure. */
+    struct ControllerMove
+    {
+        std::atomic<int> controller { 0 };
+        std::atomic<int> channel { 0 };
+        std::atomic<int> counter { 0 };
+    };
+    ControllerMove lastControllerMoved;
+    /** Input notes sounding after the block: notes 0..63 in the first word, 64..127 in the second. */
+    std::array<std::atomic<std::uint64_t>, 2> soundingNoteMask {};
+    std::atomic<double> lastHostPpq { 0.0 };           // the latest ppq the host did give
+
 private:
+    /** A drum-pad sample voice: plays pad `padIndex` from `playPosition` to the end of its sample. */
     struct PadSampleVoice
     {
-        bool active = false;
-        int pad = -1;
-        int position = 0;
-        float gain = 0.0f;
+        static constexpr int kFree = -1;
+
+        int padIndex = kFree;
+        int playPosition = 0;
+        float gain = 1.0f;
     };
 
     struct LinkSaveState;
 
-    static constexpr int kPlaybackModeTrigger = 1;
-
     void addParameters();
+    void applyDefaultParameterMappings (bool announce);
+    void setBuiltInSamplerDefaults();
+    void announceMappingChange (MappableParameter& param);
+    void applyToHostedInstrument (int paramIndex, int target, float value) noexcept;
+    void setHostedParameterNow (int target, float value);
+    static void replaceNotesAsOneEdit (NoteSequence& sequence, const std::vector<NoteData>& notes);
+    void restoreOwnInstrument();
     void handleInstanceRemoved (GlimmerodeAudioProcessor* removed);
     void prepareVoiceInput (double newSampleRate, int maxBlock);
     void shutDownHostedInstrument();
 
-    // Audio block stages.
-    void runInputStage (juce::MidiBuffer& midi, int numSamples) noexcept;
-    void renderLockedBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
-    void renderInstrument (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& hostMidi) noexcept;
+    // Audio block stages (GlimmerodeAudioProcessorBlock.cpp, GlimmerodeAudioProcessorTransport.cpp).
+    static constexpr int kHeldInputChannelStride = 256;   // heldInputNotes key = channel x 256 + note
+    static constexpr int kTriggerPolyModePoly = 1;
+
+    /** The sketch's placement and loop settings, read once at the start of a block. */
+    struct BlockSettings
+    {
+        bool triggerMode = false;
+        double barBeats = 4.0;
+        double loopStartBar = 1.0;
+        double loopCount = 0.0;
+        double loopEnd = 0.0;
+        double wrapStart = 0.0;     // clamped to 0 .. loop end - 0.001
+    };
+
+    /** Where the block plays: sketch beats of its first sample, its length in beats, and whether it plays. */
+    struct BlockTransport
+    {
+        double tempo = GlimmerodePlayHead::kDefaultTempo;
+        double position = 0.0;
+        double blockBeats = 0.0;
+        bool playing = false;
+        bool hostIsPlaying = false;
+    };
+
+    BlockSettings readBlockSettings() const noexcept;
+    void runInputStage (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, int numSamples, bool triggerMode) noexcept;
+    void feedVoiceRecorder (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    bool updateSuspension() noexcept;
+    void renderLockedBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, const NoteSnapshotUse& notes,
+                            const BlockSettings& settings) noexcept;
+    void handleResetRequest (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    /** True when the block ends with the stop (AUTO mode). */
+    bool handleStopRequest (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool triggerMode) noexcept;
+    void sendHeldNoteOffs (juce::MidiBuffer& out) noexcept;
+    void handOutRequestMidi (juce::MidiBuffer& midi) noexcept;
+    void renderInstrumentOnly (juce::AudioBuffer<float>& buffer) noexcept;
+    void logHostMidi (const juce::MidiBuffer& midi) noexcept;
+    const std::vector<NoteData>& chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode) noexcept;
+    void pushEngineSettings (bool triggerMode) noexcept;
+    void noteMemberExpression() noexcept;
+    void noteControllerMoves (const juce::MidiBuffer& midi) noexcept;
+    void mergeHostMidiForInstrument (const juce::MidiBuffer& midi) noexcept;
+    void routeInstrumentAndMidi (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    void publishInputNotes() noexcept;
     static void outputSilence (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
+    static void copyMidi (const juce::MidiBuffer& source, juce::MidiBuffer& destination) noexcept;
+
+    void handlePlayTrigger() noexcept;
+    BlockTransport followTransport (int numSamples, const BlockSettings& settings) noexcept;
+    void advanceInternalTransport (const BlockTransport& transport, const BlockSettings& settings,
+                                   const LoopRegion& region) noexcept;
+    void publishTransport (const BlockTransport& transport, int numSamples, bool triggerMode) noexcept;
+    static double wrapIntoLoop (double position, const LoopRegion& region, double loopEnd, double wrapStart,
+                                double passes, bool countPasses) noexcept;
+
+    // Steps of the block whose subsystems come later: each keeps its place in the block.
+    void beginLoadMeasurement() noexcept;
+    void endLoadMeasurement() noexcept;
+    void drainPortInputFifo (juce::MidiBuffer& midi) noexcept;
+    void feedRecorderFromVoiceBus (int numSamples) noexcept;
+    void handleKeyboardAndLearnInput (juce::MidiBuffer& midi) noexcept;
+    void refreshTriggerSnapshots() noexcept;
+    void releaseTriggerSnapshots() noexcept;
+    void runTriggerInput (juce::MidiBuffer& midi) noexcept;
+    void clearTriggerState() noexcept;
+    bool buildMergedTriggerNotes() noexcept;
+    void computeMonoCueWindow() noexcept;
+    double wrapInsideMonoCue (double endBeat) noexcept;
+    void shiftTriggerOrigins (double beats) noexcept;
+    void refreshEngineModulation (bool triggerMode) noexcept;
+    void renderControllerLanes (const BlockTransport& transport, int numSamples) noexcept;
+    void resetControllerLaneCache() noexcept;
+    void drainPreviewAndTimedRings (int numSamples) noexcept;
+    void discardPendingPreviews() noexcept;
+    void recordMidiInput (const juce::MidiBuffer& hostMidi, const BlockTransport& transport, int numSamples) noexcept;
+    bool fxChainReceivesMidi() const noexcept;
+    void handBlockToMidiBridge (const juce::MidiBuffer& hostMidi) noexcept;
+    void mixPadSampleVoices (juce::AudioBuffer<float>& buffer) noexcept;
+    void feedMetersAndExtras (juce::AudioBuffer<float>& buffer) noexcept;
+    void feedLiveRecordingView() noexcept;
+    void feedVisualizerAndTestTone (juce::AudioBuffer<float>& buffer) noexcept;
+    void setVoiceEngineTiming (double tempo, double position, bool playing) noexcept;
 
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
@@ -228,28 +551,52 @@ private:
     GlimmerodeAudioProcessor* noteLinkTarget = nullptr;
     std::int64_t linkedNotesVersion = 0;
     std::atomic<bool> linkRefused { false };
-    std::atomic<double> hostTempo { GlimmerodePlayHead::kDefaultTempo };     // 24
-    std::atomic<double> hostPosition { 0.0 };
-    std::atomic<bool> hostPlaying { false };
     std::atomic<bool> timingEnabled { false };                                // 25
     std::atomic<double> blockPeakMs { 0.0 };
     RecursiveCriticalSection processorLock;                                   // 27
     std::atomic<int> fxLatency { 0 };                                         // 28
     std::atomic<int> reportedLatency { -1 };
+    PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
+    MidiInputDeviceTable inputDevices;
     MidiBridgeOut midiBridgeOut;                                              // 30
     juce::StringArray midiInputIds;                                           // 31
+    std::vector<TriggerCue> triggerCues;                                      // 32, message thread only
+    std::vector<TriggerModRoute> triggerModRoutes;
+    SingleProducerRing<juce::MidiMessage, kPreviewRingSlots> previewRing;     // 33
+    SingleProducerRing<TimedMidiMessage, kTimedRingSlots> timedRing;
+    std::atomic<float> midiQueueLatencyMs { 0.0f };
+    SingleProducerRing<juce::MidiMessage, kKeyboardRingSlots> keyboardInputRing;
+    VoiceGateKey voiceGateKey;
     std::unique_ptr<PluginScanner> pluginScanner;                             // 36
     std::atomic<double> sampleRate { kDefaultSampleRate };                    // 39
     std::atomic<int> blockSize { kDefaultBlockSize };
     std::array<MappableParameter*, kNumMappableParameters> mappableParams {}; // 40, owned by the framework
+    std::array<std::atomic<float>, kNumMappableParameters> pendingHostedValues {};   // by mappable index
+    std::array<std::atomic<std::uint64_t>, 2> pendingHostedMask {};                  // one bit per index
     juce::AudioParameterFloat* undoGuardParam = nullptr;
     juce::AudioParameterFloat* playTriggerParam = nullptr;
+    PublishedSnapshotSlot<PublishedTriggerCues> triggerCueSnapshots;          // 42
+    PublishedSnapshotSlot<PublishedTriggerModRoutes> triggerModRouteSnapshots;
     juce::MidiBuffer blockMidiOut;                                            // 43: the block's own MIDI
     juce::MidiBuffer fxMidi;                                                  //     MIDI for effect slots
     juce::MidiBuffer triggerPassMidi;                                         //     trigger pass-through
     std::vector<NoteData> noteCache;                                          //     notes the engine renders
     std::vector<NoteData> mergedTriggerNotes;                                 //     trigger windows' notes
     GlimmerodePlayHead playHead;                                              // 44
+
+    // Audio-thread state kept between blocks.
+    HeldNoteSet<128> heldPreviewNotes;                  // notes sounding on channel 16 from the previews
+    HeldNoteSet<17 * kHeldInputChannelStride> heldInputNotes;
+    std::uint64_t noteCacheVersion = 0;
+    bool noteCacheValid = false;
+    bool suspendHandled = false;
+    float playTriggerLast = 0.0f;
+    bool previousBlockPlaying = false;
+    LoopRegion lastLoopRegion;
+    std::array<float, 16> channelBend {};              // -1..1 per input channel
+    std::array<std::atomic<float>, 16> channelPitch {}; // pitch of each channel's lowest held input note
+    std::atomic<std::uint32_t> channelPitchValidMask { 0 };
+    std::atomic<bool> triggerActive { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessor)
 };

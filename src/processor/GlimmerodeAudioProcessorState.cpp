@@ -8,6 +8,7 @@ namespace
     const char* const kLegacyStateRootTag = "Brevallo";
     const char* const kVersionKey = "version";
     const char* const kStateVersion = "0.9.9.4";
+    const char* const kHostedPluginTag = "HostedPlugin";
 
     // The framework's UTF-8 decoder may look a few bytes past a truncated multi-byte sequence; the
     // restore parses a copy with this many zero bytes after the host's data.
@@ -18,6 +19,7 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root (kStateRootTag);
     root.setAttribute (kVersionKey, kStateVersion);
+    root.addChildElement (synthHost.createStateXml().release());
     copyXmlToBinary (root, destData);
 }
 
@@ -36,6 +38,9 @@ void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeIn
             return;
 
         stateRestored.store (true, std::memory_order_release);
+
+        if (const auto* hostedPlugin = document->getChildByName (kHostedPluginTag))
+            synthHost.restoreFromState (*hostedPlugin);
 
         // The sections of the document (instrument, voice routes, effects, bus, mappings, notes,
         // lanes, cues, view) are read from here on, each defaulting what is missing.

@@ -73,6 +73,61 @@ int InstanceLinkRegistry::getNumInstances() const
     return static_cast<int> (entries.size());
 }
 
+const std::vector<NoteData>& InstanceLinkRegistry::refreshedNotes (InstanceEntry& entry)
+{
+    if (entry.versionSource && entry.notesSource)
+    {
+        const auto version = static_cast<std::int64_t> (entry.versionSource());
+        if (version != entry.cachedVersion)
+        {
+            entry.cachedNotes = entry.notesSource();
+            entry.cachedVersion = version;
+        }
+    }
+    return entry.cachedNotes;
+}
+
+int InstanceLinkRegistry::getNumOtherInstances (Instance self) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return static_cast<int> (entries.size()) - static_cast<int> (entries.count (self));
+}
+
+std::vector<InstanceLinkRegistry::InstanceInfo> InstanceLinkRegistry::getInstanceList (Instance self) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    std::vector<InstanceInfo> list;
+    list.reserve (entries.size());
+    for (auto& [inst, entry] : entries)
+        list.push_back ({ inst, entry.name, entry.colour, static_cast<int> (refreshedNotes (entry).size()), inst == self });
+    return list;
+}
+
+std::vector<InstanceLinkRegistry::TaggedNotes> InstanceLinkRegistry::getVisibleOtherNotes (Instance self, const std::set<Instance>& hidden) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    std::vector<TaggedNotes> result;
+    for (auto& [inst, entry] : entries)
+        if (inst != self && hidden.count (inst) == 0)
+            result.push_back ({ inst, entry.name, entry.colour, refreshedNotes (entry) });
+    return result;
+}
+
+void InstanceLinkRegistry::setHiddenInstances (Instance owner, const std::set<Instance>& hidden)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    auto& set = hiddenSets[owner];
+    set.stored = true;
+    set.hidden = hidden;
+}
+
+std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::getHiddenInstances (Instance owner) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto it = hiddenSets.find (owner);
+    return it != hiddenSets.end() ? it->second.hidden : std::set<Instance>();
+}
+
 void InstanceLinkRegistry::addRemovalListener (Instance owner, RemovedCallback callback)
 {
     const std::lock_guard<std::mutex> lock (mutex);

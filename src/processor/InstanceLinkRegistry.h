@@ -45,6 +45,37 @@ public:
     std::uint32_t getColour (Instance inst) const;
     int getNumInstances() const;
 
+    /** One row of the link panel's list. */
+    struct InstanceInfo
+    {
+        Instance instance = nullptr;
+        juce::String name;
+        std::uint32_t colour = 0;
+        int noteCount = 0;
+        bool isSelf = false;
+    };
+
+    /** Notes of another instance, as the roll's overlay draws them. */
+    struct TaggedNotes
+    {
+        Instance instance = nullptr;
+        juce::String name;
+        std::uint32_t colour = 0;
+        std::vector<NoteData> notes;
+    };
+
+    /** Instances registered besides `self`. */
+    int getNumOtherInstances (Instance self) const;
+    /** Every registered instance in entry order, with its current note count. */
+    std::vector<InstanceInfo> getInstanceList (Instance self) const;
+    /** The notes of every other instance that `hidden` does not name, each tagged with its owner. */
+    std::vector<TaggedNotes> getVisibleOtherNotes (Instance self, const std::set<Instance>& hidden) const;
+
+    /** The roll of `owner` stores which instances it hides; from then on new instances start hidden there. */
+    void setHiddenInstances (Instance owner, const std::set<Instance>& hidden);
+    /** The instances that `owner` hides (empty before it stored a set). */
+    std::set<Instance> getHiddenInstances (Instance owner) const;
+
     /** The callback is told about every other instance that leaves, until `owner` leaves itself. */
     void addRemovalListener (Instance owner, RemovedCallback callback);
     /** Drops the instance's listeners, tells the other instances (outside the lock) that it leaves,
@@ -53,6 +84,10 @@ public:
 
 private:
     InstanceLinkRegistry() = default;
+
+    struct InstanceEntry;
+    /** Refreshes the entry's cached notes when its version moved; expects the mutex held. */
+    static const std::vector<NoteData>& refreshedNotes (InstanceEntry& entry);
 
     struct InstanceEntry
     {
@@ -78,7 +113,7 @@ private:
 
     std::map<Instance, HiddenInstanceSet> hiddenSets;
     mutable std::mutex mutex;
-    std::map<Instance, InstanceEntry> entries;
+    mutable std::map<Instance, InstanceEntry> entries;   // caches refresh under the mutex
     int nameCounter = 0;
     std::vector<InstanceRemovedListener> removalListeners;
 

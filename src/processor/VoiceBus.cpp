@@ -25,10 +25,21 @@ namespace
 
     // The area is shared with another process; whole-word atomics on it are lock-free and address-free.
     static_assert (std::atomic<std::uint32_t>::is_always_lock_free, "voice bus needs lock-free 32-bit atomics");
+    static_assert (std::atomic<std::int64_t>::is_always_lock_free, "voice bus needs lock-free 64-bit atomics");
 
     std::atomic<std::uint32_t>& wordAt (unsigned char* view, std::size_t offset) noexcept
     {
         return *reinterpret_cast<std::atomic<std::uint32_t>*> (view + offset);
+    }
+
+    std::atomic<std::int64_t>& longAt (unsigned char* view, std::size_t offset) noexcept
+    {
+        return *reinterpret_cast<std::atomic<std::int64_t>*> (view + offset);
+    }
+
+    const float* ringOf (const unsigned char* view) noexcept
+    {
+        return reinterpret_cast<const float*> (view + VoiceBus::kRingOffset);
     }
 }
 
@@ -88,4 +99,45 @@ void VoiceBus::close() noexcept
 {
     region.close();
     openIndex = -1;
+}
+
+int VoiceBus::available() const noexcept
+{
+    auto* view = getView();
+    if (view == nullptr || isDisabled())
+        return 0;
+
+    const auto write = wordAt (view, kWriteIndexOffset).load (std::memory_order_acquire);
+    const auto read = wordAt (view, kReadIndexOffset).load (std::memory_order_acquire);
+    return (int) juce::jmin<std::uint32_t> (write - read, (std::uint32_t) kRingSamples);
+}
+
+int VoiceBus::read (float* destination, int count) noexcept
+{
+    auto* view = getView();
+    if (view == nullptr || destination == nullptr || count < 1 || isDisabled())
+        return 0;
+
+    auto& lastReader = longAt (view, kReaderIdOffset);
+    const auto previousReader = lastReader.load (std::memory_order_acquire);
+    if (previousReader != 0 && previousReader != readerId)
+        takeoverCount.fetch_add (1, std::memory_order_acq_rel);
+    lastReader.store (readerId, std::memory_order_release);
+
+    longAt (view, kReadCallsOffset).fetch_add (1, std::memory_order_acq_rel);
+
+    // The write index is published after the samples it covers (acquire pairs with the writer's
+    // release), and the differences are unsigned so that the indexes may wrap at 2^32.
+    const auto write = wordAt (view, kWriteIndexOffset).load (std::memory_order_acquire);
+    auto read = wordAt (view, kReadIndexOffset).load (std::memory_order_acquire);
+    if (write - read > (std::uint32_t) kRingSamples)
+        read = write - (std::uint32_t) kRingSamples;
+
+    const auto n = juce::jmin ((std::uint32_t) count, write - read);
+    const auto* ring = ringOf (view);
+    for (std::uint32_t i = 0; i < n; ++i)
+        destination[i] = ring[(read + i) & kRingMask];
+
+    wordAt (view, kReadIndexOffset).store (read + n, std::memory_order_release);
+    return (int) n;
 }

@@ -30,6 +30,7 @@ public:
     static constexpr std::size_t kReaderIdOffset = 48;
     static constexpr std::size_t kRingOffset = 120;
     static constexpr int kRingSamples = 32768;
+    static constexpr std::uint32_t kRingMask = kRingSamples - 1;
 
     /** Draws the reader id (random, odd, never 0). */
     VoiceBus();
@@ -47,11 +48,23 @@ public:
     /** Unmaps the area; openIndex becomes -1. */
     void close() noexcept;
 
+    /** Audio thread: samples the writer is ahead of the read index (unsigned 32-bit difference),
+        at most kRingSamples; 0 when closed or disabled. */
+    int available() const noexcept;
+
+    /** Audio thread: copies up to `count` of the oldest unread samples into `destination` and
+        advances the read index past them. A writer more than a ring ahead has overwritten the
+        oldest samples, so reading then starts at the newest kRingSamples. Marks this reader as the
+        last one and counts the call. Returns the samples copied (0 when closed or disabled). */
+    int read (float* destination, int count) noexcept;
+
     bool isMapped() const noexcept { return region.isMapped(); }
     /** The bus index of the open mapping, -1 when closed. */
     int getOpenIndex() const noexcept { return openIndex; }
     std::int64_t getReaderId() const noexcept { return readerId; }
     bool isDisabled() const noexcept { return disabled.load (std::memory_order_acquire); }
+    /** Reads that found another reader's id in the area. */
+    int getTakeoverCount() const noexcept { return takeoverCount.load (std::memory_order_acquire); }
 
     /** The bus chosen by the user (0..7); the processor opens this one in its prepare step. */
     int getSelectedIndex() const noexcept { return selectedIndex.load (std::memory_order_acquire); }

@@ -1,5 +1,7 @@
 #include "settings/UserSettings.h"
 
+#include "settings/ShortcutRegistry.h"
+
 #include "platform/PlatformFolders.h"
 
 #include <algorithm>
@@ -110,11 +112,6 @@ juce::var themeMapToJson (const std::map<juce::String, float>& map)
     return juce::var (object);
 }
 
-bool hasEntries (const juce::var& object)
-{
-    auto* dynamicObject = object.getDynamicObject();
-    return dynamicObject != nullptr && dynamicObject->getProperties().size() > 0;
-}
 } // namespace
 
 //==================================================================================================
@@ -260,10 +257,11 @@ void UserSettings::load()
     lastSeenWhatsNewVersion = root.getProperty ("lastSeenWhatsNewVersion", {}).toString();
     showWhatsNewOnStartup = readBool (root, "showWhatsNewOnStartup", defaults.showWhatsNewOnStartup);
 
+    // The registry holds the live keys; the file only stores how they differ from the defaults.
     if (const auto shortcuts = root.getProperty ("shortcuts", {}); shortcuts.isObject())
-        shortcutsJson = shortcuts;
+        ShortcutRegistry::instance().loadBindingsFromJson (shortcuts);
     if (const auto modifiers = root.getProperty ("modifiers", {}); modifiers.isObject())
-        modifiersJson = modifiers;
+        ShortcutRegistry::instance().loadModifiersFromJson (modifiers);
 }
 
 juce::var UserSettings::toJson() const
@@ -340,10 +338,11 @@ juce::var UserSettings::toJson() const
     object->setProperty ("detachedSynthOnTop", detachedSynthOnTop);
     if (lastBrowseDirectory != juce::File())
         object->setProperty ("lastBrowseDirectory", lastBrowseDirectory.getFullPathName());
-    if (hasEntries (shortcutsJson))
-        object->setProperty ("shortcuts", shortcutsJson);
-    if (hasEntries (modifiersJson))
-        object->setProperty ("modifiers", modifiersJson);
+    const auto& shortcutRegistry = ShortcutRegistry::instance();
+    if (const auto shortcuts = shortcutRegistry.createShortcutsJson(); ! shortcuts.isVoid())
+        object->setProperty ("shortcuts", shortcuts);
+    if (const auto modifiers = shortcutRegistry.createModifiersJson(); ! modifiers.isVoid())
+        object->setProperty ("modifiers", modifiers);
 
     return json;
 }

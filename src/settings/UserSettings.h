@@ -180,11 +180,6 @@ public:
     bool settingsFileMissing = false;                  // not persisted
 
 private:
-    // The "shortcuts" and "modifiers" objects of the file, carried unchanged from load to save
-    // until the shortcut registry owns them. Each is an object var or void.
-    juce::var shortcutsJson;
-    juce::var modifiersJson;
-
     juce::var toJson() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserSettings)

@@ -3,10 +3,33 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
+/** The measured sound of one vowel. */
+struct VoiceProfileVowel
+{
+    static constexpr int kShapeSize = 18;
+
+    std::array<float, kShapeSize> shape {};
+    std::array<float, kShapeSize> shape2 {};
+    float f1 = 0.0f;
+    float f2 = 0.0f;
+    float f1Spread = 0.0f;
+    float f2Spread = 0.0f;
+    float brightness = 0.0f;
+    float reso = 0.0f;
+    float f0 = 0.0f;
+    int repetitions = 0;
+};
+
 struct VoiceProfile
 {
+    /** The vowels in the order OO, OH, AH, EH, EE. */
+    enum Vowel { vowelOO = 0, vowelOH, vowelAH, vowelEH, vowelEE, numVowels };
+
     static constexpr float kInputGainNotMeasured = 999.0f;
 
+    std::array<VoiceProfileVowel, numVowels> vowels {};
     juce::String name;
     float noiseFloorDb = -100.0f;
     float quietPeakDb = 0.0f;

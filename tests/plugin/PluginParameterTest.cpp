@@ -23,8 +23,14 @@ std::vector<ExpectedParameter> expectedParameters()
 {
     std::vector<ExpectedParameter> expected;
 
+    // A fresh instance binds the first fifteen to the built-in synthesizer and shows their names.
+    const char* const boundNames[] = { "Cutoff", "Resonance", "Attack", "Decay", "Sustain", "Release", "Detune", "Level",
+                                       "Macro 1", "Macro 2", "Macro 3", "Macro 4", "Glide", "Vel Range", "Vel > Cutoff" };
+    constexpr int numBound = (int) (sizeof (boundNames) / sizeof (boundNames[0]));
+
     for (int i = 0; i < numMappedParameters; ++i)
-        expected.push_back ({ "mappedParam" + juce::String (i), "Param " + juce::String (i + 1), 0.0f });
+        expected.push_back ({ "mappedParam" + juce::String (i),
+                              i < numBound ? juce::String (boundNames[i]) : "Param " + juce::String (i + 1), 0.0f });
 
     expected.push_back ({ "_undo_guard", "_internal", 0.5f });
     expected.push_back ({ "play_trigger", "Play Trigger", 0.0f });

@@ -376,12 +376,13 @@ TEST_F (UserSettingsFile, SavedValuesReadBackUnchanged)
     EXPECT_FALSE (read->showWhatsNewOnStartup);
 }
 
-TEST_F (UserSettingsFile, ShortcutAndModifierObjectsSurviveLoadAndSave)
+TEST_F (UserSettingsFile, ShortcutAndModifierChoicesSurviveLoadAndSave)
 {
-    const auto shortcuts = juce::JSON::parse (R"({"toolPencil": {"key": "q", "alt": "m"}, "help": {"key": ""}})");
+    // Entries naming no bound action ("noSuchAction") are dropped: the file mirrors the registry.
+    const auto shortcuts = juce::JSON::parse (R"({"toolPencil": {"key": "q", "alt": "m"}})");
     const auto modifiers = juce::JSON::parse (R"({"highlightSelect": "alt"})");
-    const auto settings = loadFromText (R"({"shortcuts": )" + juce::JSON::toString (shortcuts, true)
-                                        + R"(, "modifiers": )" + juce::JSON::toString (modifiers, true) + "}");
+    const auto settings = loadFromText (R"({"shortcuts": {"toolPencil": {"key": "Q"}, "noSuchAction": {"key": "z"}}, "modifiers": )"
+                                        + juce::JSON::toString (modifiers, true) + "}");
 
     settings->setRecordCountIn (false);
 

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -193,4 +194,108 @@ TEST (NoteSequenceTsan, HeldSnapshotSurvivesPublishesAndIsFreedByTheWriter)
     EXPECT_TRUE (seq.getRetiredNoteVersions().empty()); // freed by the writer's publish
 
     audio.join();
+}
+
+// The audio thread renders the lanes block after block (each call announces and releases the lane
+// snapshot) and reads note snapshots, while the message thread edits lanes every way there is,
+// edits notes in batches, undoes and redoes, and housekeeps. A lane snapshot freed while rendered,
+// or a cache entry written from two threads, would be a report.
+TEST (NoteSequenceTsan, LaneRenderingAgainstLaneEditsUndoAndHousekeeping)
+{
+    NoteSequence seq;
+    std::atomic<bool> stop { false };
+    std::atomic<std::uint64_t> blocks { 0 };
+    std::atomic<bool> tooManyEvents { false };
+
+    std::thread audio ([&]
+    {
+        std::array<CCLaneEvent, NoteSequence::maxCCEventsPerBlock> events {};
+        std::array<std::int32_t, NoteSequence::maxCCEventsPerBlock> offsets {};
+        std::array<double, NoteSequence::maxCCEvaluationPoints> beats {};
+        std::array<std::int32_t, NoteSequence::maxCCEvaluationPoints> sampleOffsets {};
+        double position = 0.0;
+        std::int64_t checksum = 0;
+
+        while (! stop.load (std::memory_order_acquire))
+        {
+            for (std::size_t k = 0; k < beats.size(); ++k)
+            {
+                beats[k] = position + 0.01 * static_cast<double> (k);
+                sampleOffsets[k] = static_cast<std::int32_t> (64 * k);
+            }
+
+            auto use = seq.takeNotesSnapshot();
+            checksum += static_cast<std::int64_t> (readAll (use.notes()));
+            const auto count = seq.renderCCLanes (beats.data(), sampleOffsets.data(), static_cast<int> (beats.size()),
+                                                  events.data(), offsets.data());
+            if (count > NoteSequence::maxCCEventsPerBlock)
+                tooManyEvents.store (true, std::memory_order_relaxed);
+
+            for (int i = 0; i < count; ++i)
+                checksum += events[(std::size_t) i].value;
+
+            if ((blocks.fetch_add (1, std::memory_order_relaxed) & 31) == 0)
+                seq.resetCCCache();   // the stop/reset path runs on the audio thread too
+
+            use.release();
+            position = position > 16.0 ? 0.0 : position + 0.08;
+        }
+
+        EXPECT_GE (checksum, 0);
+    });
+
+    for (int round = 0; round < 40; ++round)
+    {
+        seq.pushUndoSnapshot();
+        const auto lane = seq.addCCLane (round % 3 == 0 ? -1 : (round % 3 == 1 ? -1003 : 11), "lane");
+        seq.addCCLanePoints (lane, { PitchPoint (0.0, 0.0), PitchPoint (8.0, 1.0), PitchPoint (16.0, 0.2) });
+        seq.insertCCLanePoint (lane, 4.0, 0.7);
+        seq.moveCCLanePoint (lane, 1, 4.5, 0.6);
+        const auto refs = seq.findCCLanePointsInRange (lane, 0.0, 5.0);
+        seq.commitCCLanePointDrag (lane, refs, 0.0, 0.25);
+
+        if (auto* live = seq.editCCLane (lane))
+        {
+            LfoSpan s;
+            s.t0 = 8.0;
+            s.t1 = 16.0;
+            s.ai0 = 2;
+            s.ai1 = 3;
+            s.renderedPoints = { PitchPoint (8.0, 1.0), PitchPoint (12.0, 0.0), PitchPoint (16.0, 0.2) };
+            live->lfoSpans.push_back (s);
+        }
+        seq.housekeep();
+
+        const auto id = seq.addNoteAt (60 + round % 12, round * 0.5, 1.0);
+        seq.beginBatch();
+        for (int i = 0; i < 10; ++i)
+            seq.setNoteTiming (id, round * 0.5 + 0.01 * i, 1.0 + 0.1 * i);
+        seq.insertPitchPoint (id, 0.5, 2.0);
+        seq.endBatch();
+
+        if (round % 5 == 4)
+        {
+            seq.undo();
+            seq.undo();
+            seq.redo();
+            seq.removeCCLane (lane);
+        }
+
+        if (round % 8 == 7)
+        {
+            auto copy = seq.getCCLanes();
+            seq.setCCLanes (copy);
+        }
+    }
+
+    while (blocks.load (std::memory_order_relaxed) < 20)
+        std::this_thread::yield();
+
+    stop.store (true, std::memory_order_release);
+    audio.join();
+
+    EXPECT_FALSE (tooManyEvents.load());
+    seq.housekeep();
+    EXPECT_TRUE (seq.getRetiredNoteVersions().empty());
+    EXPECT_EQ (seq.getRetiredLaneSnapshotCount(), 0u);
 }

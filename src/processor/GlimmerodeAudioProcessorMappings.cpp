@@ -1,0 +1,154 @@
+// GlimmerodeAudioProcessor: the host parameters' bindings (defaults, bind, unbind) and the
+// forwarding of a parameter's value to its target.
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include "processor/DefaultParameterMappings.h"
+
+namespace
+{
+    constexpr int kNumEffectSlots = FxChain::kNumSlots;
+}
+
+void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) noexcept
+{
+    const auto* param = getMappableParameter (index);
+    if (param == nullptr)
+        return;
+
+    const int target = param->getTargetParameterIndex();
+    const int source = param->getTargetSource();
+    const auto v = (float) value;
+
+    if (target == MappableParameter::kTargetUnbound)
+        return;
+
+    if (target == MappableParameter::kTargetEffectMix)
+    {
+        if (juce::isPositiveAndBelow (source, kNumEffectSlots))
+            fxChain.getSlot (source).mix.store (juce::jlimit (0.0f, 1.0f, v), std::memory_order_release);
+        return;
+    }
+
+    if (target < 0)
+        return;
+
+    if (source == MappableParameter::kSourceInstrument)
+    {
+        // A loaded hosted instrument takes the binding; the built-in synthesizer hears nothing then.
+        if (synthHost.isPluginLoaded())
+        {
+            applyToHostedInstrument (index, target, v);
+            return;
+        }
+
+        if (useBuiltInSynth.load (std::memory_order_acquire))
+            applyBuiltInSynthParam (builtInSynth, target, v);
+        return;
+    }
+
+    if (! juce::isPositiveAndBelow (source, kNumEffectSlots))
+        return;
+
+    // One try only: a loader holding the chain swaps plug-ins, and this may run on the audio thread.
+    const SpinLock::ScopedTry lock (fxChain.getSlotLock());
+    if (! lock.isLocked())
+        return;
+
+    if (auto* plugin = fxChain.getSlot (source).plugin.get())
+    {
+        const auto& parameters = plugin->getParameters();
+        if (juce::isPositiveAndBelow (target, parameters.size()))
+            parameters[target]->setValue (v);
+    }
+}
+
+void GlimmerodeAudioProcessor::applyToHostedInstrument (int paramIndex, int target, float value) noexcept
+{
+    // The message thread is the one that loads and unloads the hosted instance, so there it can
+    // be reached directly. Any other thread (host automation, the audio thread) could meet an
+    // instance that the message thread is freeing, so its value waits in a lock-free table, one
+    // entry per mappable parameter, that the message thread applies; the newest value wins.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        setHostedParameterNow (target, value);
+        return;
+    }
+
+    pendingHostedValues[(size_t) paramIndex].store (value, std::memory_order_relaxed);
+    pendingHostedMask[(size_t) (paramIndex / 64)].fetch_or (std::uint64_t { 1 } << (paramIndex % 64), std::memory_order_release);
+}
+
+void GlimmerodeAudioProcessor::setHostedParameterNow (int target, float value)
+{
+    if (auto* plugin = synthHost.getPluginInstance())
+    {
+        const auto& parameters = plugin->getParameters();
+        if (juce::isPositiveAndBelow (target, parameters.size()))
+            parameters[target]->setValue (value);
+    }
+}
+
+void GlimmerodeAudioProcessor::applyPendingHostedParameters()
+{
+    for (size_t word = 0; word < pendingHostedMask.size(); ++word)
+    {
+        auto bits = pendingHostedMask[word].exchange (0, std::memory_order_acq_rel);
+        for (int bit = 0; bits != 0; ++bit, bits >>= 1)
+        {
+            if ((bits & 1u) == 0)
+                continue;
+
+            const auto* param = getMappableParameter ((int) word * 64 + bit);
+            if (param != nullptr && param->isMapped() && param->getTargetSource() == MappableParameter::kSourceInstrument)
+                setHostedParameterNow (param->getTargetParameterIndex(),
+                                       pendingHostedValues[(size_t) param->getIndex()].load (std::memory_order_relaxed));
+        }
+    }
+}
+
+void GlimmerodeAudioProcessor::announceMappingChange (MappableParameter& param)
+{
+    auto& asParameter = static_cast<juce::AudioProcessorParameter&> (param);
+    asParameter.sendValueChangedMessageToListeners (asParameter.getValue());
+    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+}
+
+void GlimmerodeAudioProcessor::applyDefaultParameterMappings (bool announce)
+{
+    for (const auto& row : defaultParameterMappings)
+    {
+        if (auto* param = getMappableParameter (row.parameterIndex))
+        {
+            param->setMapping (row.synthParamId, row.name, MappableParameter::kSourceInstrument);
+            if (announce)
+                announceMappingChange (*param);
+        }
+    }
+}
+
+void GlimmerodeAudioProcessor::resetParameterMappings()
+{
+    for (auto* param : mappableParams)
+        if (param != nullptr && param->isMapped())
+            param->clearMapping();
+
+    applyDefaultParameterMappings (true);
+}
+
+void GlimmerodeAudioProcessor::clearParameterMapping (int index)
+{
+    if (auto* param = getMappableParameter (index))
+    {
+        param->clearMapping();
+        announceMappingChange (*param);
+    }
+}
+
+void GlimmerodeAudioProcessor::setParameterMapping (int index, int targetIndex, const juce::String& name, int source)
+{
+    if (auto* param = getMappableParameter (index))
+    {
+        param->setMapping (targetIndex, name, source);
+        announceMappingChange (*param);
+    }
+}

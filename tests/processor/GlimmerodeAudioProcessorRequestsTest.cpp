@@ -1,0 +1,116 @@
+// Stop and reset requests from the editor: exactly which messages reach the host, and none at all
+// while MIDI output is switched off.
+#include "PlaybackTestSupport.h"
+
+#include <future>
+
+using namespace MidiEvents;
+using PlaybackTestSupport::makeNote;
+
+namespace
+{
+    class Requests : public PlaybackTestSupport::HostLoop
+    {
+    protected:
+        void SetUp() override
+        {
+            HostLoop::SetUp();
+            // The built-in instrument takes the host's MIDI in, so the held input note is tracked.
+            processor.useBuiltInSynth = true;
+            addNote (makeNote (60, 0.0, 8.0));
+            head.set (0.0, true);
+            midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90), 10);
+            runBlock();
+            runBlock();
+        }
+
+        std::vector<Event> at (std::vector<Event> events) const
+        {
+            for (auto& e : events)
+                e.sample += (int) samplesRun;
+            return events;
+        }
+
+        std::vector<Event> heldNoteOffs() const { return at ({ off (0, 2, 60, 0), off (0, 3, 64, 0) }); }
+    };
+}
+
+TEST_F (Requests, AResetSendsNoteOffsThenAllSoundAndAllNotesOffOnEveryChannel)
+{
+    processor.resetRequested = true;
+    auto expected = heldNoteOffs();
+    for (int ch = 1; ch <= 16; ++ch)
+        for (const auto& e : at ({ cc (0, ch, 120, 0), cc (0, ch, 123, 0) }))
+            expected.push_back (e);
+
+    const auto events = runBlock();
+    EXPECT_EQ (events, expected);
+    EXPECT_FALSE (processor.resetRequested.load());
+    EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 0);
+}
+
+TEST_F (Requests, AStopInAutoModeSendsNoteOffsButNoPanicControllers)
+{
+    processor.stopRequested = true;
+    const auto expected = heldNoteOffs();
+    EXPECT_EQ (runBlock(), expected);
+    EXPECT_FALSE (processor.stopRequested.load());
+
+    // Ended input notes are not ended again; the engine chases what still plays at the next block.
+    const auto next = runBlock();
+    EXPECT_TRUE (ofKind (next, noteOff).empty());
+}
+
+TEST_F (Requests, AStopPassesTheHostsOwnMidiToTheInstrumentAndBack)
+{
+    processor.stopRequested = true;
+    midi.addEvent (juce::MidiMessage::controllerEvent (5, 1, 99), 7);
+    auto expected = heldNoteOffs();
+    expected.push_back (at ({ cc (7, 5, 1, 99) }).front());
+    const auto events = runBlock();
+    EXPECT_EQ (events, expected);
+}
+
+TEST_F (Requests, WithMidiOutputOffAResetOrStopSendsTheHostNothing)
+{
+    processor.midiOutputEnabled = false;
+
+    processor.resetRequested = true;
+    EXPECT_TRUE (runBlock().empty());
+
+    runBlock();
+    processor.stopRequested = true;
+    EXPECT_TRUE (runBlock().empty());
+}
+
+TEST_F (Requests, ARequestWaitsWhileTheProcessorLockIsHeld)
+{
+    processor.stopRequested = true;
+    std::promise<void> held, done;
+    auto holder = std::async (std::launch::async, [&]
+    {
+        processor.getProcessorLock().enter();
+        held.set_value();
+        done.get_future().wait();
+        processor.getProcessorLock().exit();
+    });
+    held.get_future().wait();
+    EXPECT_TRUE (runBlock().empty());
+    done.set_value();
+    holder.get();
+
+    EXPECT_TRUE (processor.stopRequested.load());
+    const auto expected = heldNoteOffs();
+    EXPECT_EQ (runBlock(), expected);
+}
+
+TEST_F (Requests, AStopInTriggerModeEndsTheVoicesAndTheBlockGoesOn)
+{
+    processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    processor.stopRequested = true;
+    const auto expected = heldNoteOffs();
+    const auto events = runBlock();
+    ASSERT_GE (events.size(), 2u);
+    EXPECT_EQ (std::vector<Event> (events.begin(), events.begin() + 2), expected);
+    EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 0);
+}

@@ -1,0 +1,134 @@
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    class InstanceLinks : public RedirectedFolders {};
+
+    int counterOf (const juce::String& name) { return name.fromLastOccurrenceOf (" ", false, false).getIntValue(); }
+
+    std::vector<int> pitchesOf (const std::vector<NoteData>& notes)
+    {
+        std::vector<int> pitches;
+        for (const auto& n : notes)
+            pitches.push_back (n.noteNumber);
+        return pitches;
+    }
+}
+
+TEST_F (InstanceLinks, TwoInstancesRegisterWithCountingNamesAndTheirSwatches)
+{
+    auto& registry = InstanceLinkRegistry::instance();
+    const int openBefore = registry.getNumInstances();
+
+    GlimmerodeAudioProcessor first, second;
+    const auto firstName = registry.getName (&first);
+    const auto secondName = registry.getName (&second);
+    EXPECT_TRUE (firstName.startsWith ("Glimmerode "));
+    EXPECT_EQ (counterOf (secondName), counterOf (firstName) + 1);
+
+    const std::uint32_t swatches[] = { 0xFF6366F1, 0xFFEC4899, 0xFF14B8A6, 0xFFF97316, 0xFF8B5CF6, 0xFF22D3EE, 0xFFA3E635, 0xFFFBBF24 };
+    EXPECT_EQ (registry.getColour (&first), swatches[openBefore % 8]);
+    EXPECT_EQ (registry.getColour (&second), swatches[(openBefore + 1) % 8]);
+
+    EXPECT_EQ (registry.getNumOtherInstances (&first), openBefore + 1);
+    const auto list = registry.getInstanceList (&first);
+    int selfRows = 0;
+    for (const auto& row : list)
+        selfRows += row.isSelf ? 1 : 0;
+    EXPECT_EQ (selfRows, 1);
+}
+
+TEST_F (InstanceLinks, ANoteLinkRoundTripGivesEachInstanceItsOwnNotesBack)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.getNoteSequence().addNoteAt (60, 0.0, 1.0);
+    theirs.getNoteSequence().addNoteAt (40, 0.0, 1.0);
+    theirs.getNoteSequence().addNoteAt (43, 1.0, 1.0);
+
+    mine.linkToInstance (&theirs);
+    EXPECT_EQ (mine.getNoteLinkTarget(), &theirs);
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 40, 43 }));
+    EXPECT_EQ (mine.getLinkedNotesVersion(), (std::int64_t) mine.getNoteSequence().getNotesVersion());
+
+    // An edit in the linked roll goes back to the other instance.
+    mine.getNoteSequence().addNoteAt (47, 2.0, 1.0);
+    mine.pushNotesToLinkedInstance();
+    EXPECT_EQ (pitchesOf (theirs.getNoteSequence().getNotes()), (std::vector<int> { 40, 43, 47 }));
+
+    mine.unlinkInstance();
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
+    EXPECT_EQ (pitchesOf (theirs.getNoteSequence().getNotes()), (std::vector<int> { 40, 43, 47 }));
+    EXPECT_EQ (mine.getNoteLinkTarget(), nullptr);
+    EXPECT_FALSE (mine.hasLinkSaveState());
+}
+
+TEST_F (InstanceLinks, ALoopOfTwoIsRefusedAndAClosedTargetEndsTheLink)
+{
+    GlimmerodeAudioProcessor mine;
+    mine.getNoteSequence().addNoteAt (64, 0.0, 1.0);
+    {
+        GlimmerodeAudioProcessor theirs;
+        theirs.getNoteSequence().addNoteAt (30, 0.0, 1.0);
+        theirs.linkToInstance (&mine);
+        mine.linkToInstance (&theirs);
+        EXPECT_TRUE (mine.takeLinkRefused());
+        EXPECT_FALSE (mine.takeLinkRefused());
+        theirs.unlinkInstance();
+
+        mine.linkToInstance (&theirs);
+        EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 30 }));
+    }
+
+    EXPECT_EQ (mine.getNoteLinkTarget(), nullptr);
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 64 }));
+}
+
+TEST_F (InstanceLinks, UnlinkingASynthPutsEveryBindingBackExactly)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.setParameterMapping (20, MappableParameter::kTargetEffectMix, "FX 1 Mix", 0);
+    mine.setParameterMapping (21, 12, "Slot 3 param", 2);
+    mine.setParameterMapping (22, 5, "Own hosted", MappableParameter::kSourceInstrument);
+    theirs.clearParameterMapping (5);
+    theirs.setParameterMapping (22, 9, "Their hosted", MappableParameter::kSourceInstrument);
+
+    mine.linkSynthToInstance (&theirs);
+    EXPECT_EQ (mine.getSynthLinkTarget(), &theirs);
+    EXPECT_FALSE (mine.getMappableParameter (5)->isMapped());
+    EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 9);
+
+    mine.unlinkSynth();
+    EXPECT_EQ (mine.getSynthLinkTarget(), nullptr);
+    EXPECT_FALSE (mine.hasLinkSaveState());
+
+    struct Expected { int index; int target; int source; const char* name; };
+    const Expected expected[] = {
+        { 5, 5, -1, "Release" },
+        { 20, MappableParameter::kTargetEffectMix, 0, "FX 1 Mix" },
+        { 21, 12, 2, "Slot 3 param" },
+        { 22, 5, -1, "Own hosted" },
+        { 60, MappableParameter::kTargetUnbound, -1, "" },
+    };
+    for (const auto& e : expected)
+    {
+        const auto* p = mine.getMappableParameter (e.index);
+        EXPECT_EQ (p->getTargetParameterIndex(), e.target) << e.index;
+        EXPECT_EQ (p->getTargetSource(), e.source) << e.index;
+        EXPECT_EQ (p->getTargetName(), e.name) << e.index;
+    }
+}
+
+TEST_F (InstanceLinks, UnlinkingNotesWhileASynthLinkRemainsKeepsTheSaveState)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.linkToInstance (&theirs);
+    mine.linkSynthToInstance (&theirs);
+    mine.unlinkInstance();
+    EXPECT_TRUE (mine.hasLinkSaveState());
+    mine.unlinkSynth();
+    EXPECT_FALSE (mine.hasLinkSaveState());
+}

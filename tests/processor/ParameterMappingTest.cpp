@@ -1,0 +1,108 @@
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    class ParameterMapping : public RedirectedFolders {};
+
+    void automate (GlimmerodeAudioProcessor& processor, int index, float value)
+    {
+        processor.getMappableParameter (index)->setValueNotifyingHost (value);
+    }
+}
+
+TEST_F (ParameterMapping, AFreshInstanceShowsTheFifteenSynthParametersToTheHost)
+{
+    GlimmerodeAudioProcessor processor;
+    const char* names[] = { "Cutoff", "Resonance", "Attack", "Decay", "Sustain", "Release", "Detune", "Level",
+                            "Macro 1", "Macro 2", "Macro 3", "Macro 4", "Glide", "Vel Range", "Vel > Cutoff" };
+    const int ids[] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19 };
+
+    const auto& parameters = processor.getParameters();
+    for (int i = 0; i < 15; ++i)
+    {
+        EXPECT_EQ (parameters[i]->getName (64), names[i]) << i;
+        EXPECT_EQ (processor.getMappableParameter (i)->getTargetParameterIndex(), ids[i]) << i;
+        EXPECT_EQ (processor.getMappableParameter (i)->getTargetSource(), MappableParameter::kSourceInstrument);
+    }
+    EXPECT_EQ (parameters[15]->getName (64), "Param 16");
+    EXPECT_FALSE (processor.getMappableParameter (15)->isMapped());
+}
+
+TEST_F (ParameterMapping, HostAutomationDrivesTheBuiltInSynthesizerThroughTheValueMaps)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& synth = processor.getBuiltInSynth();
+
+    automate (processor, 0, 0.5f);
+    EXPECT_NEAR (synth.getFilterCutoff(), 20.0 * std::sqrt (1000.0), 0.01);   // about 632 Hz
+
+    struct Case { float value; float levelDb; };
+    for (const auto& c : { Case { 0.0f, -60.0f }, Case { 1.0f, 6.0f }, Case { 0.5f, -27.0f } })
+    {
+        automate (processor, 7, c.value);
+        EXPECT_NEAR (synth.getLevelDb(), c.levelDb, 1.0e-4f) << c.value;
+    }
+
+    automate (processor, 2, 0.5f);
+    EXPECT_NEAR (synth.getAttack(), 8.0, 1.0e-6);
+    automate (processor, 10, 0.25f);
+    EXPECT_NEAR (synth.getMacro (2), 0.25, 1.0e-6);
+}
+
+TEST_F (ParameterMapping, WithoutTheBuiltInSynthesizerTheInstrumentBindingReachesNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    const double before = processor.getBuiltInSynth().getFilterCutoff();
+    processor.useBuiltInSynth = false;
+    automate (processor, 0, 0.1f);
+    EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), before);
+}
+
+TEST_F (ParameterMapping, AnEffectMixBindingClampsAndSurvivesAReset)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.setParameterMapping (40, MappableParameter::kTargetEffectMix, "FX 2 Mix", 1);
+    processor.setParameterMapping (0, 3, "Something", MappableParameter::kSourceInstrument);
+    processor.setParameterMapping (20, 9, "Other", MappableParameter::kSourceInstrument);
+
+    processor.applyMappedParameter (40, 1.3);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 1.0f);
+    processor.applyMappedParameter (40, 0.25);
+    EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (1).mix.load(), 0.25f);
+
+    processor.resetParameterMappings();
+    EXPECT_EQ (processor.getMappableParameter (40)->getTargetParameterIndex(), MappableParameter::kTargetEffectMix);
+    EXPECT_EQ (processor.getMappableParameter (0)->getTargetName(), "Cutoff");
+    EXPECT_EQ (processor.getMappableParameter (0)->getTargetParameterIndex(), 0);
+    EXPECT_FALSE (processor.getMappableParameter (20)->isMapped());
+    EXPECT_EQ (processor.getParameters()[20]->getName (64), "Param 21");
+}
+
+TEST_F (ParameterMapping, AnEffectParameterValueIsDroppedWhileALoaderHoldsTheChain)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.setParameterMapping (30, 7, "Slot param", 2);
+
+    auto& lock = processor.getFxChain().getSlotLock();
+    lock.acquire();
+    processor.applyMappedParameter (30, 0.6);   // must not wait for the loader
+    EXPECT_TRUE (lock.isHeld());
+    lock.release();
+    processor.applyMappedParameter (30, 0.6);   // an empty slot: nothing to reach, nothing breaks
+    EXPECT_FALSE (lock.isHeld());
+}
+
+TEST_F (ParameterMapping, BindingOutsideTheRangeIsIgnored)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.setParameterMapping (128, 1, "x", -1);
+    processor.setParameterMapping (-1, 1, "x", -1);
+    processor.clearParameterMapping (500);
+    processor.applyMappedParameter (128, 0.5);
+    EXPECT_EQ (processor.getMappableParameter (127)->getTargetParameterIndex(), MappableParameter::kTargetUnbound);
+}

@@ -1,0 +1,148 @@
+// Generated test audio for the voice analysis tests: sines, harmonic tones with vibrato,
+// formant-synthesised vowels, noise and silence, with the true pitch known at every sample.
+#pragma once
+
+#include "voice/PitchTracker.h"
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace testsignals
+{
+constexpr double kPi = 3.14159265358979323846;
+
+inline double hzToMidi (double hz) { return 69.0 + 12.0 * std::log2 (hz / 440.0); }
+
+struct Vowel
+{
+    const char* name;
+    int label;
+    double f1, f2, f3;
+};
+
+// Average adult male formants.
+inline const std::vector<Vowel>& vowels()
+{
+    static const std::vector<Vowel> table {
+        { "OO", 0, 300.0, 870.0, 2240.0 },
+        { "OH", 1, 570.0, 840.0, 2410.0 },
+        { "AH", 2, 730.0, 1090.0, 2440.0 },
+        { "EH", 3, 530.0, 1840.0, 2480.0 },
+        { "EE", 4, 270.0, 2290.0, 3010.0 },
+    };
+    return table;
+}
+
+/** Magnitude of a two-pole resonance at frequency f (unity at DC). */
+inline double resonance (double f, double centre, double bandwidth)
+{
+    const double x = f / centre;
+    return 1.0 / std::sqrt ((1.0 - x * x) * (1.0 - x * x) + (f * bandwidth / (centre * centre)) * (f * bandwidth / (centre * centre)));
+}
+
+struct Tone
+{
+    double f0 = 220.0;
+    double vibratoHz = 0.0;
+    double vibratoCents = 0.0;
+    double amplitude = 0.5;
+    int harmonics = 1;                 // 1 = pure sine
+    double rolloff = 1.0;              // harmonic k gets 1 / k^rolloff
+    const Vowel* vowel = nullptr;      // shapes the harmonics through three formants
+    std::vector<double> harmonicGains; // overrides the rolloff when not empty
+};
+
+/** Instantaneous fundamental of a tone at time t (seconds). */
+inline double pitchHzAt (const Tone& tone, double t)
+{
+    return tone.f0 * std::pow (2.0, tone.vibratoCents / 1200.0 * std::sin (2.0 * kPi * tone.vibratoHz * t));
+}
+
+inline std::vector<float> render (const Tone& tone, double rate, int numSamples)
+{
+    const double nyquistGuard = 0.45 * rate;
+    std::vector<double> gains ((size_t) tone.harmonics, 0.0);
+    double norm = 0.0;
+    for (int k = 1; k <= tone.harmonics; ++k)
+    {
+        const double f = tone.f0 * k;
+        double g = k - 1 < (int) tone.harmonicGains.size() ? tone.harmonicGains[(size_t) k - 1]
+                                                           : 1.0 / std::pow ((double) k, tone.rolloff);
+        if (tone.vowel != nullptr)
+            g *= resonance (f, tone.vowel->f1, 80.0) * resonance (f, tone.vowel->f2, 100.0)
+                 * resonance (f, tone.vowel->f3, 150.0);
+        if (f * std::pow (2.0, std::abs (tone.vibratoCents) / 1200.0) > nyquistGuard)
+            g = 0.0;
+        gains[(size_t) k - 1] = g;
+        norm += g;
+    }
+    std::vector<float> out ((size_t) numSamples);
+    double phase = 0.0;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double v = 0.0;
+        for (int k = 1; k <= tone.harmonics; ++k)
+            if (gains[(size_t) k - 1] != 0.0)
+                v += gains[(size_t) k - 1] * std::sin (k * phase);
+        out[(size_t) i] = (float) (tone.amplitude * v / norm);
+        phase += 2.0 * kPi * pitchHzAt (tone, i / rate) / rate;
+        if (phase > 2.0 * kPi * 1000.0)
+            phase = std::fmod (phase, 2.0 * kPi);
+    }
+    return out;
+}
+
+inline std::vector<float> sine (double hz, double rate, int numSamples, double amplitude = 0.5)
+{
+    Tone t;
+    t.f0 = hz;
+    t.amplitude = amplitude;
+    return render (t, rate, numSamples);
+}
+
+inline std::vector<float> whiteNoise (int numSamples, double amplitude = 0.3, unsigned seed = 7)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> out ((size_t) numSamples);
+    for (auto& v : out)
+        v = (float) amplitude * dist (rng);
+    return out;
+}
+
+/** White noise with everything below cutoffHz removed by a steep FIR high-pass. */
+inline std::vector<float> highPassedNoise (double cutoffHz, double rate, int numSamples, double amplitude = 0.3)
+{
+    const auto raw = whiteNoise (numSamples + 256, amplitude);
+    constexpr int taps = 255;
+    std::vector<double> h ((size_t) taps);
+    const double fc = cutoffHz / rate;
+    for (int n = 0; n < taps; ++n)
+    {
+        const int m = n - taps / 2;
+        const double lowPass = m == 0 ? 2.0 * fc : std::sin (2.0 * kPi * fc * m) / (kPi * m);
+        const double window = 0.42 - 0.5 * std::cos (2.0 * kPi * n / (taps - 1)) + 0.08 * std::cos (4.0 * kPi * n / (taps - 1));
+        h[(size_t) n] = ((m == 0 ? 1.0 : 0.0) - lowPass) * window;
+    }
+    std::vector<float> out ((size_t) numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        double acc = 0.0;
+        for (int n = 0; n < taps; ++n)
+            acc += h[(size_t) n] * raw[(size_t) (i + taps - 1 - n)];
+        out[(size_t) i] = (float) acc;
+    }
+    return out;
+}
+
+/** Runs a freshly prepared tracker over a signal and returns every frame. */
+inline std::vector<PitchTracker::Frame> analyseAll (PitchTracker& tracker, const std::vector<float>& signal)
+{
+    std::vector<PitchTracker::Frame> frames;
+    tracker.pushSamples (signal.data(), (int) signal.size(), frames);
+    return frames;
+}
+
+inline double centsBetween (double midiA, double midiB) { return 100.0 * (midiA - midiB); }
+} // namespace testsignals
