@@ -1,17 +1,31 @@
+// SynthHost: the graph, the audio side (hand-off, post-load mute, MPE message, output fold),
+// prepare and release, releasing the instrument and teardown.
 #include "hosting/SynthHost.h"
 
 #include "platform/ThreadYield.h"
 
+using NodeID = juce::AudioProcessorGraph::NodeID;
+using IOProcessor = juce::AudioProcessorGraph::AudioGraphIOProcessor;
+
 namespace
 {
-    constexpr int kInstrumentOutputChannels = 2;
+    constexpr int kRpnMsb = 101;
+    constexpr int kRpnLsb = 100;
+    constexpr int kDataEntryMsb = 6;
+    constexpr int kMpeConfigurationRpn = 6;
+    constexpr int kNullRpn = 127;
+    constexpr int kManagerChannel = 1;
 }
 
 SynthHost::SynthHost()
+    : alive (std::make_shared<std::atomic<bool>> (true)),
+      marker (std::make_shared<InflightMarker>())
 {
    #if JUCE_PLUGINHOST_VST3
     formatManager.addFormat (new juce::VST3PluginFormat());
    #endif
+    graph.setPlayConfigDetails (0, kGraphOutputChannels, sampleRate.load(), blockSize.load());
+    addIoNodes();
 }
 
 SynthHost::~SynthHost()
@@ -19,66 +33,146 @@ SynthHost::~SynthHost()
     shutdown();
 }
 
+void SynthHost::shutdown()
+{
+    if (tornDown)
+        return;
+    tornDown = true;
+
+    alive->store (false, std::memory_order_release);
+    waitForAudioThread();
+
+    std::vector<std::thread> threads;
+    {
+        const std::lock_guard<std::mutex> lock (loaderMutex);
+        threads.swap (loaderThreads);
+    }
+    // A scan in progress runs to its end; what it posts afterwards finds the host dead.
+    for (auto& thread : threads)
+        if (thread.joinable())
+            thread.join();
+
+    graph.suspendProcessing (true);
+    cancelPendingLoads();
+
+    // A load still waiting for its instance would leave the marker behind at process exit, where
+    // it would look like a crash; the instance that may still arrive is deleted unused.
+    marker->clear();
+
+    releaseHostedPlugin();
+    graph.releaseResources();
+    graph.clear();
+    prepared.store (false, std::memory_order_release);
+}
+
+void SynthHost::cancelPendingLoads()
+{
+    loadGeneration.fetch_add (1, std::memory_order_acq_rel);
+    loadPending.store (false, std::memory_order_release);
+    restoringState = false;
+}
+
 void SynthHost::setOutputModeSource (const std::atomic<int>* outputModeValue) noexcept
 {
-    outputMode.store (outputModeValue, std::memory_order_release);
+    midiOutputMode.store (outputModeValue, std::memory_order_release);
 }
 
-void SynthHost::publish() noexcept
+bool SynthHost::isPitchWheelMode() const noexcept
 {
-    auto* instance = pluginNode != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (pluginNode->getProcessor()) : nullptr;
-    publishedPlugin.store (instance, std::memory_order_seq_cst);
+    const auto* mode = midiOutputMode.load (std::memory_order_acquire);
+    return mode != nullptr && mode->load (std::memory_order_acquire) == kOutputModePitchWheel;
 }
 
-void SynthHost::unpublishAndWait() noexcept
+bool SynthHost::isGenerationCurrent (std::uint64_t generation) const noexcept
 {
-    publishedPlugin.store (nullptr, std::memory_order_seq_cst);
+    return alive->load (std::memory_order_acquire) && loadGeneration.load (std::memory_order_acquire) == generation;
+}
+
+//==================================================================================================
+void SynthHost::addIoNodes()
+{
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::midiInputNode), NodeID { kMidiInNodeId });
+    graph.addNode (std::make_unique<IOProcessor> (IOProcessor::audioOutputNode), NodeID { kAudioOutNodeId });
+}
+
+void SynthHost::configureGraph()
+{
+    graph.setPlayConfigDetails (0, kGraphOutputChannels, sampleRate.load(), blockSize.load());
+    graph.prepareToPlay (sampleRate.load(), blockSize.load());
+}
+
+juce::AudioPluginInstance* SynthHost::nodeInstance() const noexcept
+{
+    return pluginNode != nullptr ? dynamic_cast<juce::AudioPluginInstance*> (pluginNode->getProcessor()) : nullptr;
+}
+
+void SynthHost::resizeBusScratch()
+{
+    const int channels = juce::jmax (kGraphOutputChannels, pluginOutputChannels.load());
+    const int samples = blockSize.load();
+    if (busScratch.getNumChannels() != channels || busScratch.getNumSamples() != samples)
+        busScratch.setSize (channels, samples);
+    busScratch.clear();
+}
+
+void SynthHost::rebuildBusViews()
+{
+    busViews.clear();
+    busViews.shrink_to_fit();
+
+    const int channels = pluginOutputChannels.load();
+    const int samples = blockSize.load();
+    if (channels <= kGraphOutputChannels || samples <= 0 || busScratch.getNumChannels() < channels
+        || busScratch.getNumSamples() < samples)
+        return;
+
+    busViews.resize ((size_t) samples + 1);
+    auto* const* channelData = busScratch.getArrayOfWritePointers();
+    for (int n = 1; n <= samples; ++n)
+        busViews[(size_t) n] = juce::AudioBuffer<float> (channelData, channels, n);
+    busScratch.setNotClear();
+}
+
+//==================================================================================================
+void SynthHost::waitForAudioThread() noexcept
+{
+    activePlugin.exchange (nullptr, std::memory_order_seq_cst);
     while (inUsePlugin.load (std::memory_order_seq_cst) != nullptr)
         yieldTimeSlice();
 }
 
+void SynthHost::republishPlugin() noexcept
+{
+    const juce::ScopedLock lock (graph.getCallbackLock());
+    if (loaded.load (std::memory_order_seq_cst))
+        activePlugin.store (nodeInstance(), std::memory_order_seq_cst);
+}
+
 void SynthHost::prepareToPlay (double newSampleRate, int newBlockSize)
 {
-    unpublishAndWait();
+    waitForAudioThread();
 
-    sampleRate = newSampleRate;
-    blockSize = newBlockSize;
+    {
+        const juce::ScopedLock lock (graph.getCallbackLock());
+        sampleRate.store (newSampleRate);
+        blockSize.store (newBlockSize);
+        prepared.store (true, std::memory_order_release);
 
-    graph.setPlayConfigDetails (0, kInstrumentOutputChannels, sampleRate, blockSize);
-    graph.prepareToPlay (sampleRate, blockSize);
-    prepared.store (true, std::memory_order_release);
+        configureGraph();
+        resizeBusScratch();
+        rebuildBusViews();
+        midiScratch.ensureSize ((size_t) kMidiScratchBytes);
+    }
 
-    if (alive.load (std::memory_order_acquire))
-        publish();
+    republishPlugin();
 }
 
 void SynthHost::releaseResources()
 {
-    unpublishAndWait();
+    waitForAudioThread();
+    const juce::ScopedLock lock (graph.getCallbackLock());
     graph.releaseResources();
     prepared.store (false, std::memory_order_release);
-}
-
-void SynthHost::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept
-{
-    auto* instance = publishedPlugin.load (std::memory_order_seq_cst);
-    if (instance != nullptr)
-    {
-        inUsePlugin.store (instance, std::memory_order_seq_cst);
-        if (publishedPlugin.load (std::memory_order_seq_cst) != instance)
-            instance = nullptr;
-    }
-
-    if (instance == nullptr)
-    {
-        inUsePlugin.store (nullptr, std::memory_order_seq_cst);
-        buffer.clear();
-        return;
-    }
-
-    instance->setPlayHead (playHead.load (std::memory_order_acquire));
-    instance->processBlock (buffer, midi);
-    inUsePlugin.store (nullptr, std::memory_order_seq_cst);
 }
 
 void SynthHost::setPlayHead (juce::AudioPlayHead* newPlayHead) noexcept
@@ -86,45 +180,188 @@ void SynthHost::setPlayHead (juce::AudioPlayHead* newPlayHead) noexcept
     playHead.store (newPlayHead, std::memory_order_release);
 }
 
-void SynthHost::releaseHostedPlugin()
+void SynthHost::addMpeConfigurationMessage (juce::MidiBuffer& midi, int memberCount, int samplePosition)
 {
-    unpublishAndWait();
+    const int value = juce::jlimit (0, kMaxMpeMemberChannels, memberCount) & 0x7F;
+    midi.addEvent (juce::MidiMessage::controllerEvent (kManagerChannel, kRpnMsb, 0), samplePosition);
+    midi.addEvent (juce::MidiMessage::controllerEvent (kManagerChannel, kRpnLsb, kMpeConfigurationRpn), samplePosition);
+    midi.addEvent (juce::MidiMessage::controllerEvent (kManagerChannel, kDataEntryMsb, value), samplePosition);
+    midi.addEvent (juce::MidiMessage::controllerEvent (kManagerChannel, kRpnMsb, kNullRpn), samplePosition);
+    midi.addEvent (juce::MidiMessage::controllerEvent (kManagerChannel, kRpnLsb, kNullRpn), samplePosition);
+}
 
-    if (pluginNode != nullptr)
+void SynthHost::processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept
+{
+    // Reader side of the hand-off: announce, then confirm that it is still the published one.
+    juce::AudioPluginInstance* instance = activePlugin.load (std::memory_order_seq_cst);
+    for (;;)
     {
-        graph.removeNode (pluginNode->nodeID);
-        pluginNode = nullptr;
+        inUsePlugin.store (instance, std::memory_order_seq_cst);
+        auto* again = activePlugin.load (std::memory_order_seq_cst);
+        if (again == instance)
+            break;
+        instance = again;
     }
-    loadedPluginName.clear();
+
+    struct ReleaseOnExit
+    {
+        std::atomic<juce::AudioPluginInstance*>& slot;
+        ~ReleaseOnExit() { slot.store (nullptr, std::memory_order_seq_cst); }
+    } release { inUsePlugin };
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+
+    if (instance == nullptr || instance->isSuspended())
+    {
+        buffer.clear();
+        return;
+    }
+
+    instance->setPlayHead (playHead.load (std::memory_order_acquire));
+
+    if (numSamples <= 0)
+    {
+        buffer.clear();
+        return;
+    }
+
+    int left = silenceSamplesLeft.load (std::memory_order_seq_cst);
+    while (left > 0)
+    {
+        if (silenceSamplesLeft.compare_exchange_weak (left, juce::jmax (0, left - numSamples), std::memory_order_seq_cst))
+        {
+            // The instance is not called: its MIDI for this block is dropped and a pending
+            // configuration message stays pending.
+            buffer.clear();
+            return;
+        }
+    }
+
+    const int outputs = pluginOutputChannels.load (std::memory_order_seq_cst);
+    const bool direct = numChannels >= outputs;
+    if (! direct && (busScratch.getNumChannels() < outputs || busScratch.getNumSamples() < numSamples
+                     || (int) busViews.size() <= numSamples))
+    {
+        buffer.clear();
+        return;
+    }
+
+    midiScratch.clear();
+    const int pendingMembers = pendingMpeMembers.exchange (kNoPendingMpeMessage, std::memory_order_seq_cst);
+    if (pendingMembers >= 0)
+        addMpeConfigurationMessage (midiScratch, pendingMembers, 0);
+    midiScratch.addEvents (midi, 0, numSamples + 1, 0);
+
+    if (direct)
+    {
+        if (! buffer.hasBeenCleared())
+            buffer.clear();
+        instance->processBlock (buffer, midiScratch);
+
+        // A mono-only instrument (one that refused the stereo layout) renders into channel 0;
+        // without this it would be heard on the left side only.
+        if (monoOutput.load (std::memory_order_seq_cst) && numChannels >= kGraphOutputChannels)
+            buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+        return;
+    }
+
+    auto& view = busViews[(size_t) numSamples];
+    view.clear();
+    instance->processBlock (view, midiScratch);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        if (view.hasBeenCleared())
+        {
+            if (! buffer.hasBeenCleared())
+                buffer.clear (channel, 0, numSamples);
+        }
+        else
+        {
+            buffer.copyFrom (channel, 0, view, channel, 0, numSamples);
+        }
+    }
+
+    // Fold the remaining outputs pairwise onto the stereo pair, unscaled. A one-channel buffer
+    // takes both sides of every pair.
+    const int rightChannel = numChannels >= kGraphOutputChannels ? 1 : 0;
+    for (int source = kGraphOutputChannels; source < outputs; source += 2)
+    {
+        buffer.addFrom (0, 0, view, source, 0, numSamples);
+        if (source + 1 < outputs)
+            buffer.addFrom (rightChannel, 0, view, source + 1, 0, numSamples);
+    }
 }
 
-void SynthHost::unloadPlugin()
+//==================================================================================================
+juce::String SynthHost::getPluginName() const
 {
-    loadGeneration.fetch_add (1, std::memory_order_acq_rel);
-    loading.store (false, std::memory_order_release);
-    rememberedFile.clear();
-    releaseHostedPlugin();
-}
-
-void SynthHost::shutdown()
-{
-    alive.store (false, std::memory_order_release);
-    loadGeneration.fetch_add (1, std::memory_order_acq_rel);
-    loading.store (false, std::memory_order_release);
-    releaseHostedPlugin();
-    graph.clear();
-    graph.releaseResources();
-    prepared.store (false, std::memory_order_release);
-}
-
-bool SynthHost::isPluginLoaded() const noexcept
-{
-    return publishedPlugin.load (std::memory_order_acquire) != nullptr && ! loading.load (std::memory_order_acquire);
+    const juce::ScopedLock lock (graph.getCallbackLock());
+    return pluginNode != nullptr ? loadedDescription.name : juce::String();
 }
 
 int SynthHost::getPluginLatencySamples() const noexcept
 {
-    if (pluginNode == nullptr || pluginNode->getProcessor() == nullptr)
-        return 0;
-    return pluginNode->getProcessor()->getLatencySamples();
+    const juce::ScopedLock lock (graph.getCallbackLock());
+    const auto* instance = nodeInstance();
+    return instance != nullptr ? instance->getLatencySamples() : 0;
+}
+
+juce::AudioPluginInstance* SynthHost::getPluginInstance() const
+{
+    const juce::ScopedLock lock (graph.getCallbackLock());
+    return nodeInstance();
+}
+
+juce::AudioProcessorEditor* SynthHost::createPluginEditor()
+{
+    auto* instance = getPluginInstance();
+    if (instance == nullptr || ! instance->hasEditor())
+        return nullptr;
+    return instance->createEditorIfNeeded();
+}
+
+void SynthHost::requestMpeConfiguration (int memberCount)
+{
+    const juce::ScopedLock lock (graph.getCallbackLock());
+    if (pluginNode != nullptr)
+        pendingMpeMembers.store (juce::jlimit (0, kMaxMpeMemberChannels, memberCount), std::memory_order_seq_cst);
+}
+
+//==================================================================================================
+void SynthHost::releaseHostedPlugin()
+{
+    if (onBeforePluginRelease != nullptr)
+        onBeforePluginRelease();
+
+    detachLearnListener();
+    learning = false;
+
+    loaded.store (false, std::memory_order_seq_cst);
+    waitForAudioThread();
+
+    graph.suspendProcessing (true);
+    {
+        const juce::ScopedLock lock (graph.getCallbackLock());
+        if (pluginNode != nullptr)
+        {
+            pluginNode = nullptr;
+            graph.clear();
+            if (prepared.load (std::memory_order_acquire))
+                configureGraph();
+            addIoNodes();
+        }
+        loadedDescription = juce::PluginDescription();
+        filePath.clear();
+        pluginOutputChannels.store (kGraphOutputChannels, std::memory_order_seq_cst);
+        monoOutput.store (false, std::memory_order_seq_cst);
+    }
+    graph.suspendProcessing (false);
+}
+
+void SynthHost::unloadPlugin()
+{
+    cancelPendingLoads();
+    releaseHostedPlugin();
 }

@@ -1,79 +1,259 @@
-// The hosted instrument: one VST3 instrument plug-in in an audio graph, handed to the audio
-// thread through a published pointer and an in-use pointer.
+// The hosted instrument: one VST3 instrument plug-in, owned by an audio graph, loaded
+// asynchronously behind a load log and an in-flight marker, fed on the audio thread without locks,
+// saved with the plug-in state, and open to parameter learn.
 //
-// Hand-over: the audio thread announces the published instance in `inUsePlugin` and re-reads the
-// published pointer; writers null the published pointer and wait (yielding) until `inUsePlugin` is
-// null before they touch or free the instance. Both sides use sequentially consistent order so
-// that either the writer sees the announcement or the audio thread sees the null.
+// Threads:
+// - audio thread: processBlock and setPlayHead only. It reaches the instance through
+//   `activePlugin` and announces what it uses in `inUsePlugin`; it takes no lock and does not
+//   allocate on ordinary blocks.
+// - the host's setup thread (under the processor lock): prepareToPlay, releaseResources.
+// - message thread: loading, unloading, the load completions, state restore completion, editors,
+//   parameter learn.
+// - loader threads: the in-process binary scan of a plug-in file without a cached description,
+//   one at a time; they reach the host only by posting to the message thread.
+// Writers that need the instance alone call waitForAudioThread (null the published pointer, then
+// yield until the audio thread has let go) and then take the host lock (the graph's callback lock)
+// while they touch the node or the instance's state. Every hand-off access is sequentially
+// consistent, so either the writer sees the announcement or the audio thread sees the null.
+//
+// Files are split by concern: SynthHost.cpp (graph, audio side, release and teardown),
+// SynthHostLoading.cpp (load pipeline and binary scan), SynthHostState.cpp (plug-in state, recent
+// list, default preset), SynthHostLearn.cpp (parameter learn).
 #pragma once
+
+#include "hosting/InflightMarker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 class SynthHost
 {
 public:
+    /** Hears the outcome of a load on the message thread: success with an empty message, or
+        failure with a message for the user. */
+    using LoadCallback = std::function<void (bool success, const juce::String& message)>;
+
+    static constexpr int kMaxRecentPaths = 10;
+    static constexpr double kPostLoadSilenceSeconds = 2.0;
+    static constexpr int kMidiScratchBytes = 65536;
+    static constexpr int kMpeMemberChannels = 15;        // a lower zone on channels 2 to 16
+    static constexpr int kMaxMpeMemberChannels = 15;
+    static constexpr int kNoPendingMpeMessage = -1;
+    static constexpr int kOutputModePitchWheel = 1;
+    static constexpr int kGraphOutputChannels = 2;
+    static constexpr juce::uint32 kMidiInNodeId = 1;
+    static constexpr juce::uint32 kAudioOutNodeId = 2;
+    static constexpr juce::uint32 kFirstNodeIdBase = 100;   // the first plug-in node takes 101
+    static constexpr int kMaxParameterNameLength = 128;
+
+    // Parameter learn.
+    static constexpr int kLearnCalibrationPolls = 8;
+    static constexpr float kCalibrationMoveThreshold = 0.0005f;
+    static constexpr float kSelfMovingJumpThreshold = 0.2f;
+    static constexpr float kLearnMoveThreshold = 0.02f;
+    static constexpr float kFinishMoveThreshold = 0.001f;
+
     SynthHost();
-    /** Same as shutdown(). */
+    /** Teardown: marks the host dead, holds off the audio thread, joins the loader threads,
+        cancels pending loads and releases the instrument. */
     ~SynthHost();
 
-    /** The processor's output mode, read when a loaded instrument is configured. Message thread,
-        before the audio thread runs. */
+    /** Run first whenever the instrument is released (message thread); the editor installs one
+        that deletes the plug-in's editor windows while the plug-in still exists. */
+    std::function<void()> onBeforePluginRelease;
+
+    /** The processor's output mode (0 MPE, 1 Pitch Wheel), read when a load finishes. Message
+        thread, before the audio thread runs. */
     void setOutputModeSource (const std::atomic<int>* outputModeValue) noexcept;
 
-    /** Under the processor lock: withdraws the instrument from the audio thread, stores rate and
-        block size, prepares the graph, publishes the instrument again. */
-    void prepareToPlay (double sampleRate, int blockSize);
-    /** Under the processor lock: withdraws the instrument and releases the graph's resources. */
+    //==============================================================================================
+    /** Under the processor lock: holds off the audio thread, stores rate and block size, prepares
+        the graph (and with it the instrument), sizes the audio-thread scratch, republishes. */
+    void prepareToPlay (double newSampleRate, int newBlockSize);
+    /** Under the processor lock: holds off the audio thread and releases the graph. Does not
+        republish: the instrument stays silent until the next prepareToPlay. */
     void releaseResources();
 
-    /** Audio thread: renders the block's MIDI through the instrument into the buffer; clears the
-        buffer when no instrument is published. Never blocks or allocates. */
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) noexcept;
-
-    /** The play head handed to the hosted instrument (the processor passes its own every block). */
+    /** Audio thread: renders the block's MIDI through the instrument into the buffer (silence when
+        there is none, it is suspended, the post-load mute runs or the block cannot be served).
+        Never blocks; does not allocate for blocks up to the prepared size. */
+    void processBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
+    /** Audio thread: the play head handed to the instrument before each block. */
     void setPlayHead (juce::AudioPlayHead* newPlayHead) noexcept;
 
-    /** Detaches the instrument from the audio thread and removes it from the graph. */
-    void releaseHostedPlugin();
-    /** Makes pending loads no-ops, forgets the remembered file and releases the instrument. */
+    //==============================================================================================
+    /** True from a successful insertion until the instrument is released. Any thread. */
+    bool isPluginLoaded() const noexcept { return loaded.load (std::memory_order_seq_cst); }
+    /** True from a load request until its completion, an unload or teardown. Any thread. */
+    bool isLoadPending() const noexcept { return loadPending.load (std::memory_order_acquire); }
+    /** Message thread: the loaded instrument's name, empty without one. */
+    juce::String getPluginName() const;
+    /** Message thread: the instrument's latency in samples, 0 without one. */
+    int getPluginLatencySamples() const noexcept;
+    /** Lent to the effects chain and the MIDI generator to load their own plug-ins. */
+    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+    /** Message thread: the instrument's editor, or null when it has none or nothing is loaded. */
+    juce::AudioProcessorEditor* createPluginEditor();
+    /** Message thread: the loaded instance (null without one), for reaching its parameters. The
+        pointer is valid until the next load, unload or teardown. */
+    juce::AudioPluginInstance* getPluginInstance() const;
+    /** Message thread: queues an MPE Configuration Message with this many member channels
+        (clamped to 0..15) for the next rendered block; does nothing without an instrument. */
+    void requestMpeConfiguration (int memberCount);
+
+    //==============================================================================================
+    /** Message thread: starts loading a plug-in file; returns at once. The callback runs later on
+        the message thread unless the request is overtaken (a newer load, restore or unload). */
+    void loadPluginFromFile (const juce::String& path, LoadCallback callback);
+    /** Message thread: writes the in-flight marker, releases the current instrument and asks the
+        format manager for the new instance. Does nothing (and drops the callback) when the host
+        is dead or the generation is stale. */
+    void loadPlugin (const juce::PluginDescription& description, std::uint64_t generation, LoadCallback callback);
+    /** Message thread: cancels every pending load and releases the instrument. */
     void unloadPlugin();
-    /** Marks the host dead, withdraws and releases the instrument and clears the graph. Last call. */
+    /** Message thread: runs onBeforePluginRelease, ends a learn, holds off the audio thread and
+        removes the instrument from the graph. */
+    void releaseHostedPlugin();
+    /** Same as the destructor's teardown; idempotent. Message thread. */
     void shutdown();
 
-    bool isPluginLoaded() const noexcept;
-    /** Latency of the loaded instrument in samples (0 without one). */
-    int getPluginLatencySamples() const noexcept;
-    juce::AudioPluginFormatManager& getFormatManager() noexcept { return formatManager; }
+    /** Any non-audio thread: withdraws the instrument from the audio thread and waits until the
+        audio thread has let go of it. No time limit. */
+    void waitForAudioThread() noexcept;
+    /** Any non-audio thread: publishes the instrument again when one is loaded. */
+    void republishPlugin() noexcept;
 
-    bool isAlive() const noexcept { return alive.load (std::memory_order_acquire); }
+    //==============================================================================================
+    /** The "HostedPlugin" element for the plug-in state (owned by the caller). Any thread; off the
+        message thread it waits for the message thread, since the instance's state calls belong
+        there. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    /** Restores from a "HostedPlugin" element: the recent list at once, the instrument
+        asynchronously (its saved state after the load). Any thread. */
+    void restoreFromState (const juce::XmlElement& element);
+    /** Message thread: replaces the file with the instrument's raw state; true when the state was
+        not empty and the file was written. */
+    bool writePluginStateToFile (const juce::File& file);
+    /** Message thread: puts the path at the front of the recent list (no duplicates, at most 10);
+        returns the new count. */
+    int addRecentPath (const juce::String& path);
+    /** Message thread, inside a node insertion: switches the MPE mode of the one outside synth
+        that needs it ("vital" in its name) on. */
+    void applyDefaultPreset (const juce::String& pluginName);
+
+    //==============================================================================================
+    /** Message thread: starts a learn: snapshots every parameter and listens for gestures. */
+    void beginParameterLearn();
+    /** Message thread, every 33 ms while learning: the learned parameter index (its name in
+        `name`), or -1 while nothing qualifies. */
+    int pollParameterLearn (juce::String& name);
+    /** Message thread: ends the learn with this parameter; returns the index. */
+    int takeLearnedParameter (int index, juce::String& name);
+    /** Message thread: ends the learn with the parameter that moved most, or -1. */
+    int finishParameterLearn (juce::String& name);
+    bool isLearning() const noexcept { return learning; }
+
+    //==============================================================================================
+    bool isAlive() const noexcept { return alive->load (std::memory_order_acquire); }
     bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
     std::uint64_t getLoadGeneration() const noexcept { return loadGeneration.load (std::memory_order_acquire); }
+    /** This host's in-flight marker file. */
+    juce::File getInflightMarkerFile() const { return marker->getFile(); }
+
+    /** Adds the MPE Configuration Message for this member count at the sample position: RPN 6 on
+        channel 1 with the count, then the null RPN (CC 101 0, CC 100 6, CC 6 n, CC 101 127,
+        CC 100 127). */
+    static void addMpeConfigurationMessage (juce::MidiBuffer& midi, int memberCount, int samplePosition);
 
 private:
-    /** Nulls the published pointer and waits until the audio thread has let go of the instance. */
-    void unpublishAndWait() noexcept;
-    void publish() noexcept;
+    /** Marks the first parameter whose change gesture begins during a learn. Any thread. */
+    class LearnGestureListener : public juce::AudioProcessorListener
+    {
+    public:
+        explicit LearnGestureListener (std::atomic<int>& slot) : gestureSlot (slot) {}
 
-    juce::AudioPluginFormatManager formatManager;
-    juce::AudioProcessorGraph graph;
-    juce::AudioProcessorGraph::Node::Ptr pluginNode;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
 
-    std::atomic<juce::AudioPluginInstance*> publishedPlugin { nullptr };
-    std::atomic<juce::AudioPluginInstance*> inUsePlugin { nullptr };
-    std::atomic<bool> prepared { false };
-    std::atomic<bool> alive { true };
-    std::atomic<bool> loading { false };
+    private:
+        std::atomic<int>& gestureSlot;
+    };
+
+    void addIoNodes();
+    void rebuildBusViews();
+    void configureGraph();
+    void resizeBusScratch();
+    juce::AudioPluginInstance* nodeInstance() const noexcept;
+    bool isGenerationCurrent (std::uint64_t generation) const noexcept;
+    bool isPitchWheelMode() const noexcept;
+
+    void onInstanceCreated (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error,
+                            const juce::PluginDescription& description, std::uint64_t generation,
+                            const LoadCallback& finish);
+    bool insertPluginNode (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::PluginDescription& description);
+    void finishLoad (std::uint64_t generation, const LoadCallback& callback, bool success, const juce::String& message);
+    void postLoadStep (std::shared_ptr<const juce::PluginDescription> description, LoadCallback callback,
+                       const juce::String& path, std::uint64_t generation);
+    void postFailureStep (const juce::String& message, LoadCallback callback, std::uint64_t generation);
+    void scanFileAndLoad (juce::String path, LoadCallback callback, std::uint64_t generation);
+    void cancelPendingLoads();
+    void detachLearnListener();
+    void clearLearnVectors();
+    juce::String parameterName (int index) const;
+
+    //==============================================================================================
+    std::shared_ptr<std::atomic<bool>> alive;            // outlives the host; queued steps hold a share
+    std::shared_ptr<InflightMarker> marker;              // outlives the host; overtaken loads clear it
+    std::mutex loaderMutex;                              // guards loaderThreads
+    std::mutex binaryScanMutex;                          // held by a scan thread for its whole scan
+    std::vector<std::thread> loaderThreads;
     std::atomic<std::uint64_t> loadGeneration { 0 };
-    juce::String loadedPluginName;
-    juce::String rememberedFile;
-
-    std::atomic<const std::atomic<int>*> outputMode { nullptr };
+    juce::AudioProcessorGraph graph;                     // its callback lock is the host lock
+    juce::AudioPluginFormatManager formatManager;
+    juce::uint32 pluginNodeId = kFirstNodeIdBase;
+    juce::uint32 lastNodeId = kFirstNodeIdBase;
+    juce::AudioProcessorGraph::Node::Ptr pluginNode;     // under the host lock
+    std::atomic<bool> loaded { false };
+    std::atomic<juce::AudioPluginInstance*> activePlugin { nullptr };
+    std::atomic<juce::AudioPluginInstance*> inUsePlugin { nullptr };
     std::atomic<juce::AudioPlayHead*> playHead { nullptr };
-    double sampleRate = 44100.0;
-    int blockSize = 512;
+    juce::PluginDescription loadedDescription;           // under the host lock
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<int> blockSize { 512 };
+    std::atomic<bool> prepared { false };
+    std::atomic<int> silenceSamplesLeft { 0 };
+    // The audio thread's scratch: written only while the instrument is withdrawn (hand-off above).
+    juce::AudioBuffer<float> busScratch;
+    std::vector<juce::AudioBuffer<float>> busViews;      // entry n: the first n samples of busScratch
+    std::atomic<int> pluginOutputChannels { kGraphOutputChannels };
+    std::atomic<bool> monoOutput { false };              // the instrument renders one channel only
+    juce::MidiBuffer midiScratch;
+    std::atomic<int> pendingMpeMembers { kNoPendingMpeMessage };
+    juce::StringArray recentPaths;                       // under the host lock
+    juce::String filePath;
+    std::atomic<const std::atomic<int>*> midiOutputMode { nullptr };
+    std::atomic<bool> restoringState { false };          // a load started by a state restore is under way
+
+    // Parameter learn (message thread, except the gesture slot).
+    bool learning = false;
+    std::vector<float> learnSnapshot;
+    std::vector<bool> selfMoving;
+    std::vector<juce::uint8> movedLastPoll;
+    int learnPollCount = 0;
+    std::atomic<int> gestureParameterIndex { -1 };
+    LearnGestureListener learnListener { gestureParameterIndex };
+    juce::AudioProcessor* listenedProcessor = nullptr;
+
+    std::atomic<bool> loadPending { false };
+    bool tornDown = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthHost)
 };

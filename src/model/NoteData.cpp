@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace
 {
@@ -86,6 +87,22 @@ namespace
         span.t1 = f;
     }
 } // namespace
+
+void NoteData::copyDesignFrom (const NoteData& other)
+{
+    ghosted = other.ghosted;
+    hasCustomColours = other.hasCustomColours;
+    colourA = other.colourA;
+    colourB = other.colourB;
+    usesDefaultDesign = other.usesDefaultDesign;
+    expressionColourMode = other.expressionColourMode;
+    expressionGradient = other.expressionGradient;
+    gradientStops = other.gradientStops;
+    exprCCLane = other.exprCCLane;
+    lineWidth = other.lineWidth;
+    hasPointColour = other.hasPointColour;
+    pointColour = other.pointColour;
+}
 
 void NoteData::ensurePressureCurve() { appendDefaultCurve (pressurePoints, defaultPressure); }
 void NoteData::ensureSlideCurve()    { appendDefaultCurve (slidePoints, defaultSlide); }
@@ -191,4 +208,89 @@ void NoteData::remapRelativeRange (double offset, double scale)
 
     chop.rangeStart = std::clamp ((chop.rangeStart - offset) * scale, 0.0, 1.0);
     chop.rangeEnd = std::clamp ((chop.rangeEnd - offset) * scale, 0.0, 1.0);
+}
+
+void NoteData::removePitchPointAnchors (std::int32_t removedIndex)
+{
+    const auto k = removedIndex;
+
+    for (auto i = lfoSpans.size(); i-- > 0;)
+    {
+        auto& span = lfoSpans[i];
+
+        if (span.ai0 == k || span.ai1 == k)
+        {
+            lfoSpans.erase (lfoSpans.begin() + static_cast<std::ptrdiff_t> (i));
+            continue;
+        }
+
+        if (span.ai0 > k) --span.ai0;
+        if (span.ai1 > k) --span.ai1;
+    }
+
+    if (! hasChop)
+        return;
+
+    // The range end falls back to the point before the deleted one; the start keeps its index and
+    // so names the point that followed the deleted one.
+    if (chop.ra1 == k)
+        chop.ra1 = k - 1;
+    else if (chop.ra1 > k)
+        --chop.ra1;
+
+    if (chop.ra0 > k)
+        --chop.ra0;
+
+    if (chop.ra0 >= 0 && chop.ra1 >= 0 && chop.ra0 >= chop.ra1)
+    {
+        hasChop = false;
+        chop.ra0 = -1;
+        chop.ra1 = -1;
+    }
+}
+
+void NoteData::remapPitchPointAnchors (const std::vector<std::int32_t>& oldToNew)
+{
+    const auto remap = [&oldToNew] (std::int32_t& anchor)
+    {
+        if (anchor >= 0 && static_cast<std::size_t> (anchor) < oldToNew.size())
+            anchor = oldToNew[static_cast<std::size_t> (anchor)];
+    };
+
+    for (auto& span : lfoSpans)
+    {
+        remap (span.ai0);
+        remap (span.ai1);
+    }
+
+    if (hasChop)
+    {
+        remap (chop.ra0);
+        remap (chop.ra1);
+    }
+}
+
+void NoteData::syncOriginEndPoints()
+{
+    std::size_t lastOrdinary = pitchPoints.size();
+
+    for (auto i = pitchPoints.size(); i-- > 0;)
+    {
+        if (! pitchPoints[i].origin)
+        {
+            lastOrdinary = i;
+            break;
+        }
+    }
+
+    if (lastOrdinary == pitchPoints.size())
+        return;
+
+    const double holdValue = pitchPoints[lastOrdinary].value;
+
+    for (auto i = lastOrdinary + 1; i < pitchPoints.size(); ++i)
+    {
+        pitchPoints[i].time = 1.0;
+        pitchPoints[i].value = holdValue;
+    }
 }

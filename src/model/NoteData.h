@@ -151,6 +151,12 @@ struct NoteData
     // ---- record operations (no lock of their own: the store calls them under its mutex) ----
     /** startBeat + lengthBeats; ignores playEndBeat. */
     double endBeat() const noexcept { return startBeat + lengthBeats; }
+    /** noteNumber + microPitch. */
+    double exactPitch() const noexcept { return static_cast<double> (noteNumber) + microPitch; }
+
+    /** Copies the design fields (ghosted, colours and their flags, colour mode, gradient and stops,
+        expression lane, line width, point colour) from another note. */
+    void copyDesignFrom (const NoteData& other);
 
     /** Default expression curves, appended only to an empty curve. */
     void ensurePressureCurve();
@@ -165,6 +171,18 @@ struct NoteData
 
     /** Moves/refits the LFO spans (pitch and expression) and chop range to their anchors. */
     void refitLfoSpans();
+
+    /** Anchor fix after pitch point k was deleted: spans anchored at k are deleted, anchors above k
+        move down; the chop range anchors follow (a range that collapses switches the chop off). */
+    void removePitchPointAnchors (std::int32_t removedIndex);
+
+    /** Replaces every pitch anchor (LFO spans; chop range while hasChop) that lies in 0..size-1 of
+        the table by its entry: the table maps old point indices to new ones after a reorder. */
+    void remapPitchPointAnchors (const std::vector<std::int32_t>& oldToNew);
+
+    /** Keeps automatic end points at the end: every point after the last ordinary (non-origin)
+        point moves to time 1 with that point's value. A curve without an ordinary point stays. */
+    void syncOriginEndPoints();
 
     /** For a chopped note whose range ends are both unanchored: each end x becomes
         (x - offset) * scale clamped to 0..1. Anything else is left alone. */

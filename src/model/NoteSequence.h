@@ -9,16 +9,30 @@
 
 #include "model/CCLane.h"
 #include "model/NoteData.h"
+#include "model/UndoSnapshot.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <utility>
 #include <vector>
 
 class NoteSnapshotUse;
+
+/** One move of NoteSequence::movePitchPoints: the point's index before the move, its new time
+    (0..1) and value (semitones). */
+struct PitchPointMove
+{
+    double value = 0.0;
+    double time = 0.0;
+    int index = 0;
+};
 
 class NoteSequence
 {
@@ -39,6 +53,18 @@ public:
 
     static constexpr std::int32_t minVelocity = 1;
     static constexpr std::int32_t maxVelocity = 127;
+    static constexpr std::int32_t minReleaseVelocity = 0;
+    static constexpr std::int32_t maxReleaseVelocity = 127;
+    static constexpr std::int32_t minNoteNumber = 0;
+    static constexpr std::int32_t maxNoteNumber = 127;
+    /** The fine pitch the roll's setter allows, in semitones either way. */
+    static constexpr double maxMicroPitch = 0.5;
+    /** Entries kept by each of the undo and redo histories; a push beyond drops the oldest. */
+    static constexpr std::size_t maxUndoEntries = 100;
+    /** Controller-lane rendering: events per block, evaluation points per block, lanes rendered. */
+    static constexpr int maxCCEventsPerBlock = 128;
+    static constexpr int maxCCEvaluationPoints = 8;
+    static constexpr std::size_t ccOutputCacheSize = 1024;
     /** Factors this close to 1 leave the times alone (no lock, no publication). */
     static constexpr double scaleIdentityTolerance = 1.0e-12;
 
@@ -68,6 +94,149 @@ public:
         group. An unknown id returns 0 and publishes nothing. */
     std::int32_t ensureStackGroup (std::int32_t id);
 
+    // ---------------------------------------------------------------- message thread: note mutators
+    // Common rules: the id comes first; the mutex is held for the call; the first note with the id
+    // is edited; an unknown id or an index out of range changes and publishes nothing; values are
+    // clamped, never rejected; a change publishes (deferred while a batch is open). None pushes an
+    // undo snapshot: the caller pushes one before each user-visible edit (a drag at its start).
+
+    /** Copies every field of `content` into the note, which keeps its own id. */
+    void replaceNote (std::int32_t id, const NoteData& content);
+    /** Removes the notes named in `removeIds` and appends `added` as new notes (fresh ids, default
+        expression curves where empty); `added` is updated in place to mirror what was stored.
+        Publishes once; returns the new ids. */
+    std::set<std::int32_t> replaceNotes (const std::set<std::int32_t>& removeIds, std::vector<NoteData>& added);
+    /** Moves and resizes the note (start >= 0, length >= 1/64) so that its curves, spans and free
+        chop range keep their beats. */
+    void setNoteTiming (std::int32_t id, double startBeat, double lengthBeats);
+    /** Sets the length (>= 1/64) and leaves the curves alone: they stretch with the note. */
+    void setNoteLengthOnly (std::int32_t id, double lengthBeats);
+    /** Copies the note onto the other notes of its stack group; each keeps its id, noteNumber and
+        startBeat. Publishes only when a note was overwritten. */
+    void propagateToStackGroup (std::int32_t id);
+
+    /** Batches nest; note publications inside one are deferred to the outermost endBatch, which
+        publishes once when anything changed. Lane publications are never deferred. */
+    void beginBatch();
+    void endBatch();
+
+    void setReleaseVelocity (std::int32_t id, std::int32_t releaseVelocity);
+    void setNoteColours (std::int32_t id, std::uint32_t colourA, std::uint32_t colourB);
+    void clearNoteColours (std::int32_t id);
+    void setNoteUsesDefaultDesign (std::int32_t id, bool usesDefault);
+    void setNoteExpressionColouring (std::int32_t id, std::int32_t mode, std::int32_t gradient);
+    /** Stores the stops and selects them (expressionGradient = -1). */
+    void setGradientStops (std::int32_t id, const std::vector<GradientStop>& stops);
+    void setNoteExpressionCCLane (std::int32_t id, std::int32_t laneId);
+    void setNoteLineWidth (std::int32_t id, float width);
+    void setNotePointColour (std::int32_t id, std::uint32_t colour);
+    void clearNotePointColour (std::int32_t id);
+
+    // The roll's whole-note edits.
+    /** Removes every note with the id; publishes even when none had it. */
+    void removeNote (std::int32_t id);
+    /** Sets the length (>= 1/64) keeping points at their beats where they fit; expression curves
+        never edited are reset to their flat defaults. */
+    void setNoteLength (std::int32_t id, double lengthBeats);
+    void setNoteGhosted (std::int32_t id, bool ghosted);
+    /** noteNumber clamped to 0..127, start to 0 or more (a NaN start becomes 0). */
+    void moveNote (std::int32_t id, std::int32_t noteNumber, double startBeat);
+    /** microPitch clamped to -0.5..0.5. */
+    void setNoteMicroPitch (std::int32_t id, double semitones);
+    /** Folds the rounded pitch at the curve's start into noteNumber (when it stays inside 0..127)
+        and shifts the curve and pitch LFO spans back; true when the note changed. */
+    bool rebaseNoteToCurveStart (std::int32_t id);
+    /** Gives the pitch curve a point (0, 0) when it is empty or starts after 0.01, shifting anchors. */
+    void ensurePitchStartPoint (std::int32_t id);
+    /** Cuts the note in two at a beat (not within 0.01 beat of either end): the note is removed and
+        the left and right parts are appended with fresh ids. Returns (left id, right id), or
+        (-1, -1) when nothing was cut. */
+    std::pair<std::int32_t, std::int32_t> splitNoteAt (std::int32_t id, double beat);
+
+    // ---------------------------------------------------------------- message thread: pitch points
+    /** Inserts a plain point before points of equal time (time and value unclamped); shifts the
+        anchors at or after it; returns its index, -1 for an unknown id. */
+    int insertPitchPoint (std::int32_t id, double time, double value);
+    /** Gives the curve a start point and an automatic end point; publishes only when it changed. */
+    void ensurePitchCurveEnds (std::int32_t id);
+    /** Time clamped to 0..1; reorders (remapping anchors) when the point passed a neighbour;
+        returns the point's index after the move, -1 for an unknown id or index. */
+    int movePitchPoint (std::int32_t id, int index, double time, double value);
+    /** Time kept 0.001 inside the neighbours; the order never changes. */
+    void movePitchPointBetweenNeighbours (std::int32_t id, int index, double time, double value);
+    /** Moves several points, each bounded by the points that do not move; moves with an invalid
+        index are ignored. */
+    void movePitchPoints (std::int32_t id, const std::vector<PitchPointMove>& moves);
+    /** Deletes the point; removing the first or last point trims the note so that nothing moves
+        in time. */
+    void removePitchPoint (std::int32_t id, int index);
+    /** Sets the value and makes the point an ordinary one (origin cleared). */
+    void setPitchPointValue (std::int32_t id, int index, double value);
+    void clearPitchPointOrigin (std::int32_t id, int index);
+    void setPitchPointHandles (std::int32_t id, int index, double handleInX, double handleInY,
+                               double handleOutX, double handleOutY);
+    void setPitchPointHandle (std::int32_t id, int index, bool incoming, double x, double y);
+    /** Never publishes: the flag reaches the snapshot with the next publication. */
+    void setPitchPointHandlesBroken (std::int32_t id, int index, bool broken);
+    /** Zero handles (publishes) then handles not broken, each under its own lock. */
+    void clearPitchPointHandles (std::int32_t id, int index);
+    /** Adds the offset to every pitch point's value (LFO spans untouched); publishes also for an
+        empty curve. */
+    void offsetPitchCurve (std::int32_t id, double semitones);
+    /** Moves noteNumber to the semitone nearest to the curve's first point value. */
+    void rebaseNoteToNearestSemitone (std::int32_t id);
+
+    // ---------------------------------------------------------------- message thread: expression curves
+    // Each sets the curve's edited flag. Inserting or replacing a curve leaves the expression LFO
+    // anchors as they are; removing a point fixes the anchors of spans of that curve.
+    void setPressurePoints (std::int32_t id, const std::vector<PitchPoint>& points);
+    void setSlidePoints (std::int32_t id, const std::vector<PitchPoint>& points);
+    void setPanPoints (std::int32_t id, const std::vector<PitchPoint>& points);
+    /** Appends (time unclamped, value clamped 0..1) and sorts by time. */
+    void insertPressurePoint (std::int32_t id, double time, double value);
+    void insertSlidePoint (std::int32_t id, double time, double value);
+    void insertPanPoint (std::int32_t id, double time, double value);
+    /** Time kept 0.001 inside the neighbours, value clamped 0..1. */
+    void movePressurePoint (std::int32_t id, int index, double time, double value);
+    void moveSlidePoint (std::int32_t id, int index, double time, double value);
+    void movePanPoint (std::int32_t id, int index, double time, double value);
+    void removePressurePoint (std::int32_t id, int index);
+    void removeSlidePoint (std::int32_t id, int index);
+    void removePanPoint (std::int32_t id, int index);
+
+    // ---------------------------------------------------------------- message thread: LFO spans
+    /** Appends the span after deleting every span it overlaps (spans that only touch stay). */
+    void addNoteLfoSpan (std::int32_t id, const LfoSpan& span);
+    void removeNoteLfoSpan (std::int32_t id, int index);
+    /** Writes the span's rendered points into the pitch curve (replacing the points inside it) and
+        deletes the span; a span without rendered points is only deleted. */
+    void bakeNoteLfoSpan (std::int32_t id, int index);
+    void setNoteLfoRenderedPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points);
+    void setNoteLfoShapePoints (std::int32_t id, int index, const std::vector<PitchPoint>& points);
+    void setNoteLfoDepthPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points);
+    void setNoteLfoSpeedPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points);
+    void setNoteLfoCycles (std::int32_t id, int index, double cycles);
+    void setNoteLfoDepth (std::int32_t id, int index, double depth);
+    /** Appends the span after deleting every span of the same type that it overlaps. */
+    void addExpressionLfoSpan (std::int32_t id, const ExpressionLfoSpan& span);
+    void removeExpressionLfoSpan (std::int32_t id, int index);
+
+    // ---------------------------------------------------------------- message thread: chop
+    /** Chop off and default chop settings; the curves stay. */
+    void clearChop (std::int32_t id);
+    /** Replaces a chopped note by real notes (before part, slices, after part) appended with fresh
+        ids; returns them. Empty, and nothing changed, for an unknown id, a note without chop, or too
+        few slice times. Holds the mutex only to copy the note and to commit. */
+    std::set<std::int32_t> bakeChop (std::int32_t id);
+
+    // ---------------------------------------------------------------- message thread: undo
+    /** Remembers the current notes and lanes (at most 100 entries); empties the redo history. */
+    void pushUndoSnapshot();
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
+
     /** Version of the last published note snapshot (lock-free, any thread). */
     std::uint64_t getNotesVersion() const noexcept { return publishedNotesVersion.load (std::memory_order_acquire); }
 
@@ -76,6 +245,33 @@ public:
     void setCCLanes (std::vector<CCLane>& newLanes);
     std::vector<CCLane> getCCLanes() const;
     std::int64_t getCCLanesVersion() const noexcept { return lanesVersion.load (std::memory_order_acquire); }
+    /** Appends a lane (next id, channel 1, palette colour, default value 0.5); returns its id. */
+    std::int32_t addCCLane (std::int32_t cc, const juce::String& name);
+    /** Removes every lane with the id; publishes when the number of lanes changed. */
+    void removeCCLane (std::int32_t laneId);
+    /** Pointer to the live lane for an in-place edit on the message thread (valid until lanes are
+        added or removed), or null. Marks the lanes dirty and advances the version; the next
+        housekeep publishes them. */
+    CCLane* editCCLane (std::int32_t laneId);
+    /** Appends points (stable sort by time); span anchors follow their points. */
+    void addCCLanePoints (std::int32_t laneId, const std::vector<PitchPoint>& points);
+    /** The lane's points become `newPoints`; spans whose anchor times are not found among them are
+        removed, the others re-anchored. */
+    void reanchorCCLaneLfos (std::int32_t laneId, const std::vector<PitchPoint>& newPoints);
+
+    // Lane point edits; each publishes the lanes for a known lane and a valid index.
+    /** The points with from <= time <= to, in point order; changes nothing. */
+    std::vector<CCLanePointRef> findCCLanePointsInRange (std::int32_t laneId, double from, double to) const;
+    /** Inserts before the first point at or after the beat (value clamped 0..1); anchors follow. */
+    void insertCCLanePoint (std::int32_t laneId, double beat, double value);
+    void removeCCLanePoint (std::int32_t laneId, int index);
+    /** Beat stored as passed (no re-sort), value clamped 0..1. */
+    void moveCCLanePoint (std::int32_t laneId, int index, double beat, double value);
+    /** One drag step: the collected points move from offset `previousOffset` to `newOffset` (never
+        below beat 0), the points are re-sorted and their spans follow. */
+    void commitCCLanePointDrag (std::int32_t laneId, const std::vector<CCLanePointRef>& refs,
+                                double previousOffset, double newOffset);
+    void setCCLaneLabel (std::int32_t laneId, const juce::String& label);
 
     // ---------------------------------------------------------------- message thread: housekeeping
     /** Publishes lanes edited in place and frees the retired snapshots that the audio thread let go. */
@@ -86,6 +282,15 @@ public:
         never allocates; release the hold at the end of the block (NoteSnapshotUse::release). */
     NoteSnapshotUse takeNotesSnapshot() noexcept;
 
+    /** Renders the lanes at `pointCount` (at most 8) evaluation beats of the block into at most 128
+        events, sending a lane's value only when its integer form changed since the last one sent.
+        Takes and releases the lane snapshot within the call; lock-free, allocation-free. Returns the
+        number of events; event i goes out at sample offset eventOffsets[i]. */
+    int renderCCLanes (const double* beats, const std::int32_t* sampleOffsets, int pointCount,
+                       CCLaneEvent* events, std::int32_t* eventOffsets) noexcept;
+    /** Forgets every value sent, so that each lane sends its value again (stop or reset). */
+    void resetCCCache() noexcept;
+
     // ---------------------------------------------------------------- inspection (tests, diagnostics)
     /** The counters that hand out note ids and stack groups, read under the mutex. */
     std::int32_t getNextNoteId() const;
@@ -93,6 +298,10 @@ public:
     /** Versions of the retired note snapshots still kept (in list order), read under the mutex. */
     std::vector<std::uint64_t> getRetiredNoteVersions() const;
     std::size_t getRetiredLaneSnapshotCount() const;
+    std::size_t getUndoCount() const;
+    std::size_t getRedoCount() const;
+    /** The current lane snapshot (message thread; the shared owner keeps it alive while held). */
+    std::shared_ptr<const PublishedCCLanes> getPublishedCCLanes() const;
     /** The snapshot named by the in-use slot, or null. */
     const PublishedNotes* getNotesInUse() const noexcept { return notesInUse.load (std::memory_order_acquire); }
 
@@ -110,6 +319,13 @@ private:
     void advanceAndPublishCCLanes();
     static void giveDefaultExpressionCurves (NoteData& note);
     NoteData* findNoteLocked (std::int32_t id) noexcept;
+    CCLane* findLaneLocked (std::int32_t laneId) noexcept;
+    void restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
+    // The three expression curves share one implementation, chosen by kind.
+    void setExpressionPoints (std::int32_t id, ExpressionKind kind, const std::vector<PitchPoint>& points);
+    void insertExpressionPoint (std::int32_t id, ExpressionKind kind, double time, double value);
+    void moveExpressionPoint (std::int32_t id, ExpressionKind kind, int index, double time, double value);
+    void removeExpressionPoint (std::int32_t id, ExpressionKind kind, int index);
 
     void releaseNotesSnapshot (const PublishedNotes* snapshot) noexcept;
 
@@ -124,7 +340,8 @@ private:
     std::int32_t nextNoteId = 1;
     std::int32_t batchDepth = 0;      // open batches defer publishNotes to the outermost end
     bool publishPending = false;      // a publication was deferred by an open batch
-    // (the undo and redo histories follow here)
+    std::deque<UndoSnapshot> undoHistory;   // newest at the back
+    std::deque<UndoSnapshot> redoHistory;
     std::vector<CCLane> lanes;
     std::atomic<std::int64_t> lanesVersion { 1 };
     std::int32_t nextLaneId = 1;
@@ -133,7 +350,17 @@ private:
     std::atomic<const PublishedCCLanes*> currentLanes { nullptr };
     std::atomic<const PublishedCCLanes*> lanesInUse { nullptr };
     bool lanesDirty = false;
-    // (the audio thread's controller output cache follows here)
+
+    // The audio thread's controller output cache: touched only by renderCCLanes and resetCCCache,
+    // which run on the audio thread alone, so it needs neither the mutex nor atomics.
+    struct CCOutputCacheEntry
+    {
+        std::int32_t laneId = -1;
+        std::int32_t lastSent = -1;   // -1: nothing sent since the last (re)build or reset
+    };
+    std::array<CCOutputCacheEntry, ccOutputCacheSize> ccOutputCache {};
+    std::size_t ccOutputCacheCount = 0;
+    std::int64_t ccOutputCacheVersion = 0;
 
     // Lock-free mirror of the published note version, for pollers on any thread.
     std::atomic<std::uint64_t> publishedNotesVersion { 0 };

@@ -19,6 +19,7 @@ struct TriggerModRoute
 
     static constexpr double kDefaultOutMin = -12.0;
     static constexpr double kDefaultOutMax = 12.0;
+    static constexpr double kMidiValueMax = 127.0;
 
     TriggerModRoute() = default;
 
@@ -30,6 +31,28 @@ struct TriggerModRoute
 
         curve.emplace_back (0.0, 0.0);
         curve.emplace_back (1.0, 1.0);
+    }
+
+    /** Sets the output range from the target: semitones for pitch, MIDI values for pressure,
+        slide, controllers and velocity, and 0..1 for anything else. The modulation dialog calls it
+        when a route gets a new target. */
+    void applyTargetRange()
+    {
+        if (target == targetPitch)
+        {
+            outMin = kDefaultOutMin;
+            outMax = kDefaultOutMax;
+        }
+        else if (target >= targetPressure && target <= targetVelocity)
+        {
+            outMin = 0.0;
+            outMax = kMidiValueMax;
+        }
+        else
+        {
+            outMin = 0.0;
+            outMax = 1.0;
+        }
     }
 
     bool enabled = true;          // "En"

@@ -86,8 +86,9 @@ TEST (ProcessorParameters, ExposesTheMappableParametersThenTheTwoInternalOnes)
 
     struct Case { int index; const char* id; const char* name; float defaultValue; };
     const Case cases[] = {
-        { 0,   "mappedParam0",   "Param 1",      0.0f },
-        { 1,   "mappedParam1",   "Param 2",      0.0f },
+        { 0,   "mappedParam0",   "Cutoff",       0.0f },
+        { 14,  "mappedParam14",  "Vel > Cutoff", 0.0f },
+        { 15,  "mappedParam15",  "Param 16",     0.0f },
         { 127, "mappedParam127", "Param 128",    0.0f },
         { 128, "_undo_guard",    "_internal",    0.5f },
         { 129, "play_trigger",   "Play Trigger", 0.0f },
@@ -110,7 +111,8 @@ TEST (ProcessorParameters, ExposesTheMappableParametersThenTheTwoInternalOnes)
         ASSERT_EQ (mappable, params[i]);
         EXPECT_EQ (mappable->getIndex(), i);
         EXPECT_FLOAT_EQ (mappable->range.interval, 0.0001f);
-        EXPECT_FALSE (mappable->isMapped());
+        // A fresh instance binds the first fifteen to the built-in synthesizer.
+        EXPECT_EQ (mappable->isMapped(), i < 15) << i;
     }
     EXPECT_EQ (processor.getMappableParameter (128), nullptr);
     EXPECT_EQ (processor.getMappableParameter (-1), nullptr);

@@ -1,0 +1,156 @@
+// Undo and redo: two bounded histories of whole copies of the notes and lanes.
+#include "ModelTestSupport.h"
+
+using namespace modeltest;
+
+namespace
+{
+    /** A store holding a note with every kind of curve and span, and a lane with a span. */
+    struct RichStore
+    {
+        NoteSequence seq;
+        int noteId = 0;
+        int laneId = 0;
+
+        RichStore()
+        {
+            NoteData n;
+            n.noteNumber = 65;
+            n.pitchPoints = { pt (0.0, 0.0), pt (0.4, 2.0), pt (1.0, 1.0) };
+            n.pitchPoints[1].handleOutX = 0.1;
+            n.pitchPoints[1].handleOutY = 0.5;
+            n.pressurePoints = { pt (0.0, 0.1), pt (1.0, 0.9) };
+            n.lfoSpans = { span (0.0, 0.4, 0, 1, { pt (0.0, 0.0), pt (0.2, 3.0), pt (0.4, 2.0) }) };
+            n.lfoSpans[0].shape = { pt (0.0, 0.0), pt (0.5, 1.0) };
+            n.expressionLfoSpans = { exprSpan (0, 0.0, 1.0, 0, 1, { pt (0.5, 0.3) }) };
+            n.hasChop = true;
+            n.chop.sliceTimes = { 0.0, 0.5, 1.0 };
+            noteId = seq.addNote (n);
+
+            laneId = seq.addCCLane (74, "Bright");
+            seq.addCCLanePoints (laneId, { pt (0.0, 0.2), pt (2.0, 0.8), pt (4.0, 0.4) });
+            auto* lane = seq.editCCLane (laneId);
+            lane->lfoSpans = { span (2.0, 4.0, 1, 2, { pt (2.0, 0.8), pt (3.0, 0.1) }) };
+            seq.housekeep();
+        }
+    };
+} // namespace
+
+TEST (Undo, HundredAndOnePushesKeepAHundredEntries)
+{
+    NoteSequence seq;
+    const auto id = seq.addNoteAt (60, 0.0, 1.0);
+
+    for (int i = 0; i <= 100; ++i)
+    {
+        seq.pushUndoSnapshot();
+        seq.setNoteVelocity (id, i + 1);   // the state pushed at step i has velocity i (100 at step 0)
+    }
+
+    EXPECT_EQ (seq.getUndoCount(), 100u);
+    while (seq.canUndo())
+        seq.undo();
+
+    EXPECT_EQ (noteById (seq, id).velocity, 1) << "the oldest state (velocity 100) was pushed out";
+    EXPECT_EQ (seq.getRedoCount(), 100u);
+}
+
+TEST (Undo, UndoAndRedoRestoreNotesAndLanesExactly)
+{
+    RichStore s;
+    const auto notesBefore = s.seq.getNotes();
+    const auto lanesBefore = s.seq.getCCLanes();
+
+    s.seq.pushUndoSnapshot();
+    s.seq.removePitchPoint (s.noteId, 1);
+    s.seq.setNoteTiming (s.noteId, 3.0, 5.0);
+    s.seq.removeExpressionLfoSpan (s.noteId, 0);
+    s.seq.removeCCLanePoint (s.laneId, 1);
+    s.seq.addCCLane (1, "Mod");
+    const auto notesAfter = s.seq.getNotes();
+    const auto lanesAfter = s.seq.getCCLanes();
+
+    s.seq.undo();
+    expectSameNotes (s.seq.getNotes(), notesBefore);
+    expectSameLanes (s.seq.getCCLanes(), lanesBefore);
+    expectSameNotes (s.seq.takeNotesSnapshot().notes(), notesBefore);
+    expectSameLanes (s.seq.getPublishedCCLanes()->lanes, lanesBefore);
+
+    s.seq.redo();
+    expectSameNotes (s.seq.getNotes(), notesAfter);
+    expectSameLanes (s.seq.getCCLanes(), lanesAfter);
+    EXPECT_FALSE (s.seq.canRedo());
+    EXPECT_TRUE (s.seq.canUndo());
+}
+
+TEST (Undo, ANewPushEmptiesTheRedoHistory)
+{
+    NoteSequence seq;
+    seq.pushUndoSnapshot();
+    seq.addNoteAt (60, 0.0, 1.0);
+    seq.undo();
+    ASSERT_TRUE (seq.canRedo());
+
+    seq.pushUndoSnapshot();
+    EXPECT_FALSE (seq.canRedo());
+}
+
+TEST (Undo, UndoWithAnEmptyHistoryChangesAndPublishesNothing)
+{
+    NoteSequence seq;
+    seq.addNoteAt (60, 0.0, 1.0);
+    seq.pushUndoSnapshot();
+    seq.undo();   // one redo entry
+    const auto notesVersion = seq.getNotesVersion();
+    const auto lanesVersion = seq.getCCLanesVersion();
+
+    seq.undo();
+    EXPECT_EQ (seq.getNotesVersion(), notesVersion);
+    EXPECT_EQ (seq.getCCLanesVersion(), lanesVersion);
+    EXPECT_EQ (seq.getRedoCount(), 1u);
+}
+
+TEST (Undo, RestoredNotesKeepTheirIdsAndNoIdIsHandedOutTwice)
+{
+    NoteSequence seq;
+    const auto kept = seq.addNoteAt (60, 0.0, 1.0);
+    seq.pushUndoSnapshot();
+    seq.removeNote (kept);
+    const auto added = seq.addNoteAt (62, 1.0, 1.0);
+
+    seq.undo();
+    ASSERT_EQ (seq.getNoteCount(), 1);
+    EXPECT_EQ (seq.getNotes()[0].id, kept);
+
+    const auto next = seq.addNoteAt (64, 2.0, 1.0);
+    EXPECT_GT (next, added);
+}
+
+TEST (Undo, UndoAdvancesTheLaneVersionEvenWhenLanesAreUnchanged)
+{
+    NoteSequence seq;
+    seq.addCCLane (7, "Volume");
+    seq.pushUndoSnapshot();
+    const auto version = seq.getCCLanesVersion();
+
+    seq.undo();
+    EXPECT_EQ (seq.getCCLanesVersion(), version + 1);
+    EXPECT_EQ (seq.getPublishedCCLanes()->version, version + 1);
+}
+
+TEST (Undo, UndoInsideABatchDefersOnlyTheNotes)
+{
+    NoteSequence seq;
+    seq.pushUndoSnapshot();
+    seq.addNoteAt (60, 0.0, 1.0);
+    const auto notesVersion = seq.getNotesVersion();
+    const auto lanesVersion = seq.getCCLanesVersion();
+
+    seq.beginBatch();
+    seq.undo();
+    EXPECT_EQ (seq.getNotesVersion(), notesVersion);
+    EXPECT_EQ (seq.getCCLanesVersion(), lanesVersion + 1);
+    seq.endBatch();
+    EXPECT_EQ (seq.getNotesVersion(), notesVersion + 1);
+    EXPECT_TRUE (seq.takeNotesSnapshot().notes().empty());
+}
