@@ -1,5 +1,6 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -13,12 +14,38 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     : juce::AudioProcessorEditor (owner),
       glimmerodeProcessor (owner)
 {
+    pianoRoll = std::make_unique<PianoRollEditor> (owner.getNoteSequence());
+    pianoRoll->setProcessor (&owner);
+    addAndMakeVisible (*pianoRoll);
+
     setResizable (true, true);
     setResizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
     setSize (kDefaultWidth, kDefaultHeight);
+    startTimer (kTimerIntervalMs);
 }
 
-GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor() = default;
+GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
+{
+    stopTimer();
+    pianoRoll.reset();
+}
+
+void GlimmerodeAudioProcessorEditor::resized()
+{
+    if (pianoRoll != nullptr)
+        pianoRoll->setBounds (getLocalBounds());
+}
+
+void GlimmerodeAudioProcessorEditor::timerCallback()
+{
+    // The roll copies the notes itself when it paints; it only needs a repaint once they moved.
+    const auto version = glimmerodeProcessor.getNoteSequence().getNotesVersion();
+    if (version != lastSeenNotesVersion && pianoRoll != nullptr)
+    {
+        lastSeenNotesVersion = version;
+        pianoRoll->repaint();
+    }
+}
 
 void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
 {

@@ -4,9 +4,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class GlimmerodeAudioProcessor;
+#include <cstdint>
+#include <memory>
 
-class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor
+class GlimmerodeAudioProcessor;
+class PianoRollEditor;
+
+class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                       private juce::Timer
 {
 public:
     /** The editor's tabs (state key "uiTab"). */
@@ -22,14 +27,23 @@ public:
     static constexpr int kMinHeight = 400;
     static constexpr int kMaxWidth = 4096;
     static constexpr int kMaxHeight = 2160;
+    static constexpr int kTimerIntervalMs = 33;
 
     explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
     ~GlimmerodeAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The roll that fills the window (the editor owns it; it keeps a plain pointer to the store). */
+    PianoRollEditor* getPianoRoll() const noexcept { return pianoRoll.get(); }
 
 private:
+    void timerCallback() override;
+
     GlimmerodeAudioProcessor& glimmerodeProcessor;
+    std::unique_ptr<PianoRollEditor> pianoRoll;
+    std::uint64_t lastSeenNotesVersion = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

@@ -66,8 +66,8 @@ void GlimmerodeAudioProcessor::unlinkInstance()
 
 void GlimmerodeAudioProcessor::replaceNotesAsOneEdit (NoteSequence& sequence, const std::vector<NoteData>& notes)
 {
-    // A link or unlink is one edit of the destination: it replaces every note in one publication.
-    // (The destination's undo step goes here once the note store keeps an undo history.)
+    // A link or unlink is one edit of the destination: one undo step, one publication.
+    sequence.pushUndoSnapshot();
     sequence.replaceAllNotes (notes);
 }
 

@@ -64,6 +64,15 @@ TEST_F (InstanceLinks, ANoteLinkRoundTripGivesEachInstanceItsOwnNotesBack)
     EXPECT_EQ (pitchesOf (theirs.getNoteSequence().getNotes()), (std::vector<int> { 40, 43, 47 }));
     EXPECT_EQ (mine.getNoteLinkTarget(), nullptr);
     EXPECT_FALSE (mine.hasLinkSaveState());
+
+    // Each replacement was one undo step: the unlink undoes back to the linked notes, and the
+    // link itself undoes back to the instance's own.
+    EXPECT_EQ (mine.getNoteSequence().getUndoCount(), 2u);
+    mine.getNoteSequence().undo();
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 40, 43, 47 }));
+    mine.getNoteSequence().undo();
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
+    EXPECT_EQ (theirs.getNoteSequence().getUndoCount(), 1u);
 }
 
 TEST_F (InstanceLinks, ALoopOfTwoIsRefusedAndAClosedTargetEndsTheLink)

@@ -1,0 +1,584 @@
+// The piano roll: one component that paints and edits the sketch. Its member functions are spread
+// over src/pianoroll/ by concern (core, paint, mouse, view, panels, stamps, curves, tools); this is
+// its only declaration, and the members that several concerns share are all declared here.
+//
+// Threading: message thread only. The roll reads the NoteSequence through its own copies
+// (localNotes, localLanes), taken under the sequence's mutex when the store's version moved, and
+// edits notes only through the sequence's operations. Fields written by other threads or by the
+// editor window's tick are std::atomic.
+#pragma once
+
+#include "dialogs/GrooveSettings.h"
+#include "dialogs/QuantizeSettings.h"
+#include "model/CCLane.h"
+#include "model/NoteData.h"
+#include "pianoroll/core/PianoRollTypes.h"
+#include "pianoroll/view/KeyNoteSettings.h"
+#include "tuning/Tuning.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+class GlimmerodeAudioProcessor;
+class NoteSequence;
+
+class PianoRollEditor : public juce::Component,
+                        public juce::FileDragAndDropTarget,
+                        public juce::SettableTooltipClient,
+                        public juce::Timer
+{
+public:
+    //==============================================================================================
+    // Design numbers of the view model.
+    static constexpr int kNumKeys = 128;
+    static constexpr int kMinTimelineBeats = 64;
+    static constexpr int kTimelineMarginBars = 8;
+    static constexpr int kVisibleEndMarginBeats = 4;
+    static constexpr int kMinKeyColumnWidth = 46;
+    static constexpr int kUnscaledRulerHeight = 26;
+    static constexpr int kUnscaledToolbarHeight = 52;
+    static constexpr int kNavStripHeight = 22;            // never scaled
+    static constexpr float kDefaultHorizontalZoom = 2.0f;
+    static constexpr float kDefaultVerticalZoom = 5.12f;
+    static constexpr float kDefaultScrollKey = 55.0f;
+    static constexpr int kTimerPeriodMs = 33;
+    static constexpr float kUnscaledExpressionStripHeight = 40.0f;
+    static constexpr int kDefaultExpressionPanelHeight = 150;
+    static constexpr int kExpressionPanelChrome = 18;
+
+    /** The sections whose paint time is kept as a decaying peak, in report order. */
+    enum PaintSection
+    {
+        sectionPrep = 0, sectionGrid, sectionGhosts, sectionSpectro, sectionImage, sectionHeadnav,
+        sectionNotes, sectionLfo, sectionControl, sectionExpr, sectionDialogs, numPaintSections
+    };
+
+    /** A roll on the processor's note store; the editor sets the processor and the pointers into
+        it right afterwards. The sequence must outlive the roll. */
+    explicit PianoRollEditor (NoteSequence& sequence);
+    ~PianoRollEditor() override;
+
+    //==============================================================================================
+    // Component, file drop and timer overrides.
+    void paint (juce::Graphics& g) override;
+    /** Empty: every layout value is computed from the current bounds while painting. */
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void timerCallback() override;
+
+    //==============================================================================================
+    // Links to the rest of the system, set by the editor window after construction.
+    void setProcessor (GlimmerodeAudioProcessor* owner) noexcept { processor = owner; }
+    GlimmerodeAudioProcessor* getProcessor() const noexcept { return processor; }
+    /** The processor's performance-overlay switch and its total paint peak (ms). */
+    void setPaintTimingFields (std::atomic<bool>* overlayEnabled, std::atomic<float>* totalMs) noexcept;
+
+    /** Called with a start beat to start the plug-in's own playback, with 0 while it runs to stop. */
+    std::function<void (double)> onTogglePlayback;
+
+    //==============================================================================================
+    // The copy of the note store.
+    /** Copies notes and lanes when the store's note version moved since the last copy. */
+    void syncNotesFromModel();
+    /** Copies the lanes when the store's lane version moved since the last copy. */
+    void refreshLocalCCLanes();
+    const std::vector<NoteData>& getLocalNotes() const noexcept { return localNotes; }
+    const std::vector<CCLane>& getLocalLanes() const noexcept { return localLanes; }
+
+    //==============================================================================================
+    // Coordinates and the view model.
+    float getVisibleBeats() const noexcept;
+    float getVisibleKeyCount() const noexcept;
+    float getPixelsPerBeat() const noexcept;
+    float getKeyHeight() const noexcept;
+    float beatToX (double beat) const noexcept;
+    double xToBeat (float x) const noexcept;
+    float pitchToY (int note) const noexcept;
+    float fractionalPitchToY (double pitch) const noexcept;
+    int yToPitch (float y) const noexcept;
+    float semitonesToPixels (double semitones) const noexcept;
+    juce::Rectangle<int> getGridArea() const noexcept;
+    float maxHorizontalZoom() const noexcept;
+    float getScrollMarginBeats() const noexcept;
+    float clampScrollBeat (float value, float maxStart) const noexcept;
+    float clampScrollKey (float value) const noexcept;
+    /** The timeline length for the current notes and view; grows storedTimelineBeats unless the
+        timeline follows the content both ways. */
+    int updateTimelineLength();
+    void updateHeaderLayout();
+    void updateKeyColumnWidth();
+    double snapPitchToDivision (double pitch) const noexcept;
+    double snapPitchOffsetToDivision (double base, double offset) const noexcept;
+    bool usesPitchDivision() const noexcept;
+    double getPitchDivisionStep() const noexcept;
+
+    //==============================================================================================
+    // Grid, snapping and scale.
+    int getGridDivisionsPerBeat() const noexcept;
+    double snapBeatToGrid (double beat) const noexcept;
+    double snapBeat (double beat, bool bypass) const noexcept;
+    double snapBeatNonNegative (double beat, bool bypass) const noexcept;
+    double getBeatsPerBar() const noexcept;
+    double getCountLengthBeats() const noexcept;
+    double getBendUnitsPerSemitone() const noexcept;
+    bool isPitchInScale (int note) const noexcept;
+    int getScaleMaskBits() const noexcept;
+    int snapPitchToScale (int note) const noexcept;
+    /** Stores the three values unclamped and repaints the whole roll. */
+    void setScaleHighlight (bool on, int root, int mode);
+
+    //==============================================================================================
+    // View-state accessors (mirrored into the processor by the editor's tick).
+    float getScrollBeat() const noexcept { return scrollBeat; }
+    float getScrollKey() const noexcept { return scrollKey; }
+    float getHorizontalZoom() const noexcept { return horizontalZoom; }
+    float getVerticalZoom() const noexcept { return verticalZoom; }
+    /** Stores the four values unclamped (the next paint clamps) and syncs the note copy. */
+    void setViewState (float newScrollBeat, float newScrollKey, float newHorizontalZoom, float newVerticalZoom);
+    bool isScaleHighlightOn() const noexcept { return scaleHighlight; }
+    int getScaleRoot() const noexcept { return scaleRoot; }
+    int getScaleMode() const noexcept { return scaleMode; }
+    bool isScaleLockOn() const noexcept { return scaleLock; }
+    void setScaleLock (bool on) noexcept { scaleLock = on; }
+    bool isScalePredictorOn() const noexcept { return scalePredictor; }
+    void setScalePredictor (bool on) noexcept { scalePredictor = on; }
+    PianoRollTool getTool() const noexcept { return tool; }
+    /** Restores the tool without the side effects of picking it from the toolbar. */
+    void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
+    int getCurveLayer() const noexcept { return curveLayer; }
+    void setCurveLayer (int layer) noexcept { curveLayer = layer; }
+    bool isCleanViewOn() const noexcept { return cleanView; }
+    void setCleanView (bool on) noexcept { cleanView = on; }
+    double getUiRampD() const noexcept { return uiRampDepth; }
+    void setUiRampD (double v) noexcept { uiRampDepth = v; }
+    double getUiRampT() const noexcept { return uiRampTime; }
+    void setUiRampT (double v) noexcept { uiRampTime = v; }
+    bool getUiRampExt() const noexcept { return uiRampExtend; }
+    void setUiRampExt (bool v) noexcept { uiRampExtend = v; }
+    bool getUiRampEnd() const noexcept { return uiRampAtEnd; }
+    void setUiRampEnd (bool v) noexcept { uiRampAtEnd = v; }
+    double getStrumAmount() const noexcept { return strumAmount; }
+    void setStrumAmount (double v) noexcept { strumAmount = v; }
+    int getStrumDirection() const noexcept { return strumDirection; }
+    void setStrumDirection (int v) noexcept { strumDirection = v; }
+    bool getStrumKeep() const noexcept { return strumKeep; }
+    void setStrumKeep (bool v) noexcept { strumKeep = v; }
+    double getLastNoteLength() const noexcept { return lastNoteLength; }
+    void setLastNoteLength (double v) noexcept { lastNoteLength = v; }
+    int getKeyboardOctave() const noexcept { return keyboardOctave; }
+    void setKeyboardOctave (int v) noexcept { keyboardOctave = v; }
+    bool isExpressionEditorOpen() const noexcept { return expressionEditorOpen; }
+    int getExpressionTab() const noexcept { return expressionTab; }
+
+    /** Shows a one-line status text until durationMs from now and repaints. */
+    void showStatusText (const juce::String& text, int durationMs);
+    /** Takes the grid opacity and grid tone of the current theme (or the user's per-theme values). */
+    void applyThemeGridLook();
+    void setGrooveSettings (const GrooveSettings& g);
+
+    //==============================================================================================
+    // Helpers shared by the painters and the mouse handlers.
+    bool isCurvePointSelected (int noteId, int pointIndex) const;
+    float grooveAwareBeatToX (double beat) const noexcept;
+    void drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
+                                  juce::Rectangle<float> area) const;
+    double getContentEndBeat() const noexcept;
+    std::vector<std::pair<int, int>> getSelectedSegmentRuns (int noteId) const;
+    float drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                      float value, juce::Rectangle<float>& barOut) const;
+    float drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                             float value, juce::Rectangle<float>& barOut) const;
+    float drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
+                             float value, juce::Rectangle<float>& barOut) const;
+
+    //==============================================================================================
+    // Note edits of the roll.
+    /** Inserts (time, value) before the first point at or after that time, shifting the LFO and
+        chop anchors at or after it; into an empty curve it also adds the start point (0, 0) and
+        an automatic end point (1, value) where they are not too close. Publishes once. */
+    void insertPitchPoint (int noteId, double time, double value);
+
+    //==============================================================================================
+    // Paint timing.
+    bool isPaintTimingEnabled() const noexcept;
+    std::array<float, numPaintSections> paintSectionMs {};
+
+    //==============================================================================================
+    // Transport mirror, written by the editor window's tick.
+    std::atomic<double> playheadBeat { 0.0 };
+    std::atomic<bool> isPlaying { false };
+
+protected:
+    //==============================================================================================
+    // Layer painters of the other concerns. Each returns at once when its layer is closed or empty
+    // and stores the hit rectangles of what it drew. Virtual so that a roll can be observed layer
+    // by layer without a display.
+
+    // Painting (src/pianoroll/paint).
+    virtual void paintCachedBackground (juce::Graphics& g);
+    virtual void paintOutOfRangeShading (juce::Graphics& g);
+    virtual void paintRuler (juce::Graphics& g);
+    virtual void paintCueBar (juce::Graphics& g);
+    virtual void paintNavigationStrip (juce::Graphics& g);
+    virtual void paintNavigationPanel (juce::Graphics& g);
+    virtual void paintToolButtons (juce::Graphics& g);
+    virtual void paintNoteBodies (juce::Graphics& g);
+    virtual void paintPitchCurves (juce::Graphics& g);
+    virtual void resetPanelHitRects();
+    virtual void paintRampPanel (juce::Graphics& g);
+    virtual void paintGestureTrail (juce::Graphics& g);
+    virtual void paintBrushStroke (juce::Graphics& g);
+    virtual void paintPositionMarkers (juce::Graphics& g);
+    virtual void paintKeyColumn (juce::Graphics& g);
+    virtual void paintFollowNoteMarker (juce::Graphics& g);
+    virtual void paintTuningLabels (juce::Graphics& g);
+    virtual void paintSnapToolbar (juce::Graphics& g);
+
+    // Menus, overlays and expression editor (src/pianoroll/view).
+    virtual void paintPlaybackStrip (juce::Graphics& g);
+    virtual void paintLoopRegion (juce::Graphics& g);
+    virtual void paintExpressionEditor (juce::Graphics& g);
+    virtual void paintLiveVoiceTrace (juce::Graphics& g);
+    virtual void paintImageOverlayPanel (juce::Graphics& g);
+
+    // Stamps, chords and scales (src/pianoroll/stamps).
+    virtual void paintStampPreview (juce::Graphics& g);
+    virtual void paintSelectionSummary (juce::Graphics& g);
+    virtual void paintStampPanel (juce::Graphics& g);
+    virtual void paintSaveAsPatternPanel (juce::Graphics& g);
+
+    // Curve tools (src/pianoroll/curves).
+    virtual void paintBrushSettingsPanel (juce::Graphics& g);
+
+    // Side panels (src/pianoroll/panels).
+    virtual void paintLinkedInstanceGhosts (juce::Graphics& g);
+    virtual void paintSpectrogramOverlay (juce::Graphics& g);
+    virtual void paintSpectrogramPanel (juce::Graphics& g);
+    virtual void paintNoteDesignPanel (juce::Graphics& g);
+    virtual void paintHelpPanel (juce::Graphics& g);
+    virtual void paintDesignPanel (juce::Graphics& g);
+    virtual void paintExportPanel (juce::Graphics& g);
+    virtual void paintPreferencesPanel (juce::Graphics& g);
+    virtual void paintCameraPanel (juce::Graphics& g);
+    virtual void paintScanAudioPanel (juce::Graphics& g);
+    virtual void paintLinkPanel (juce::Graphics& g);
+    virtual void paintLinkMergePreview (juce::Graphics& g);
+    virtual void paintCCRecordPanel (juce::Graphics& g);
+    virtual void paintMpeDefaultsPanel (juce::Graphics& g);
+    virtual void paintRecordingPanel (juce::Graphics& g);
+    virtual void paintTuningSnapPanel (juce::Graphics& g);
+    virtual void paintSetPitchPanel (juce::Graphics& g);
+    virtual void paintStretchPanel (juce::Graphics& g);
+    virtual void paintPlaybackSettingsPanel (juce::Graphics& g);
+
+    // Core overlays, cards and badges (src/pianoroll/core).
+    virtual void paintCameraPath (juce::Graphics& g);
+    virtual void paintBoxSelection (juce::Graphics& g);
+    virtual void paintNoteTransformBox (juce::Graphics& g);
+    virtual void paintPointTransformBox (juce::Graphics& g);
+    virtual void paintCutLine (juce::Graphics& g);
+    virtual void paintPitchPaintHeader (juce::Graphics& g);
+    virtual void paintSpectrogramScanCard (juce::Graphics& g);
+    virtual void paintCornerButtons (juce::Graphics& g);
+    virtual void paintPluginDisabledCard (juce::Graphics& g);
+    virtual void paintToast (juce::Graphics& g);
+    virtual void paintKeyboardBanner (juce::Graphics& g);
+    virtual void paintShortcutOverlay (juce::Graphics& g);
+    virtual void paintDropPreview (juce::Graphics& g);
+    virtual void paintSynthSwapConfirmation (juce::Graphics& g);
+    /** Returns true when the badge was drawn in this frame. */
+    virtual bool paintRecordArmedBadge (juce::Graphics& g);
+
+    // Edit operations: write the notes saved when the quantize or groove preview opened back
+    // into the store, by note id.
+    void restoreQuantizeSnapshot();
+    void restoreGrooveSnapshot();
+
+    // Construction services of other concerns.
+    void rebuildToolCursors();
+    void loadCustomChords();
+
+    //==============================================================================================
+    // Links to the rest of the system.
+    NoteSequence* sequence;                                  // never null, never owned
+    GlimmerodeAudioProcessor* processor = nullptr;           // null until the editor sets it
+    std::atomic<bool>* perfOverlayEnabled = nullptr;         // inside the processor
+    std::atomic<float>* paintTotalMs = nullptr;              // inside the processor
+
+    //==============================================================================================
+    // PianoRollView: zooms, scroll, timeline and header layout.
+    float horizontalZoom = kDefaultHorizontalZoom;   // "viewZoomX"
+    float verticalZoom = kDefaultVerticalZoom;       // "viewZoomY"
+    float scrollBeat = 0.0f;                         // "viewScrollX", beat at the grid's left edge
+    float scrollKey = kDefaultScrollKey;             // "viewScrollY", rows below note 127 at the top
+    int timelineBeats = kMinTimelineBeats;
+    int storedTimelineBeats = kMinTimelineBeats;
+    int keyColumnWidth = kMinKeyColumnWidth;
+    int rulerHeight = kUnscaledRulerHeight;
+    int toolbarHeight = kUnscaledToolbarHeight;
+    int navStripHeight = kNavStripHeight;
+    int headerHeight = kUnscaledRulerHeight + kUnscaledToolbarHeight + kNavStripHeight;
+    bool navigationShown = true;
+    bool navigationFloating = false;
+
+    //==============================================================================================
+    // Grid, snapping and pitch grid.
+    int gridDivision = -1;              // "uiGridFixed": -1 adaptive, 0 bar, 1 beat, k >= 2 finer
+    bool tripletGrid = false;           // "uiTriplet"
+    bool gridVisible = true;            // "uiGridVis"
+    float gridOpacity = 0.65f;          // "uiGridOp"
+    bool timeSnap = true;
+    bool pitchSnap = true;
+    int edoDivision = 12;               // "uiEDO"
+    bool tuneSnapOn = false;            // "tuneSnapOn"
+    int tuneSnapIndex = 0;              // "tuneSnapIdx"
+    double tuneSnapHz = 440.0;          // "tuneSnapHz"
+    Tuning currentTuning;
+    bool tuningLoaded = false;
+
+    // Scale.
+    bool scaleHighlight = false;        // "scaleHighlight"
+    int scaleRoot = 0;                  // "scaleRoot", 0 = C
+    int scaleMode = 0;                  // "scaleMode", row of the scale table
+    bool scaleLock = false;             // "scaleLock"
+    bool scalePredictor = false;        // "scalePredictor"
+
+    // Time signature, kept equal to the processor's by the editor.
+    int timeSigNumerator = 4;
+    int timeSigDenominator = 4;
+
+    //==============================================================================================
+    // NoteSelection.
+    int primaryNoteId = -1;
+    std::set<int> selectedNoteIds;
+    std::set<std::pair<int, int>> selectedPoints;      // (noteId, pointIndex)
+    std::set<std::pair<int, int>> selectedSegments;    // (noteId, segmentIndex)
+
+    //==============================================================================================
+    // Editing state and quick settings.
+    PianoRollTool tool = PianoRollTool::pencil;   // "uiTool"
+    int curveLayer = 0;                           // kept in the processor while the editor is closed
+    PianoRollDragMode dragMode = 0;
+    double lastNoteLength = 1.0;                  // "uiNoteLen"
+    int keyboardOctave = 3;                       // "uiKbOctave"
+    double uiRampDepth = 7.0;                     // "uiRampD", semitones
+    double uiRampTime = 0.25;                     // "uiRampT", beats
+    bool uiRampExtend = false;                    // "uiRampExt"
+    bool uiRampAtEnd = false;                     // "uiRampEnd"
+    double strumAmount = 0.125;                   // "uiStrumAmt", beats
+    int strumDirection = 0;                       // "uiStrumDir"
+    bool strumKeep = true;                        // "uiStrumKeep"
+    double joinLength = 0.5;                      // "joinLen"
+    bool joinRandom = false;                      // "joinRand"
+    double joinRandomMin = 0.01;                  // "joinRMin"
+    double joinRandomMax = 1.0;                   // "joinRMax"
+
+    // Display settings mirrored into the plug-in state.
+    float noteWidthFactor = 0.35f;                // "noteWidthFactor"
+    float pitchPointSize = 10.0f;                 // "pitchPointSize", px
+    juce::Colour playheadColour { 0xFFFBBF24 };   // "playheadColor"
+    float playheadOpacity = 1.0f;                 // "playheadOpacity"
+    float playheadThickness = 2.0f;               // "playheadThickness", px
+    bool revealOn = false;                        // "uiReveal"
+    int followMode = followOff;                   // "uiFollow"
+    double markerBeat = 0.0;                      // "uiMarker"
+    bool linkPanelShown = false;                  // "uiLinkPanel"
+    bool cleanView = false;                       // "uiClean"
+    int expressionPanelHeight = kDefaultExpressionPanelHeight;   // "uiExprH", px
+    bool spaceBarToHost = false;                  // "spaceBarDAW"
+    bool autoNoteColour = true;                   // "autoColor"
+    bool expressionPitchGlobal = false;           // "exprPitchGlobal"
+
+    //==============================================================================================
+    // Copies of the note store.
+    std::vector<NoteData> localNotes;
+    std::int64_t localNotesVersion = -1;          // -1: never copied
+    std::vector<CCLane> localLanes;
+    std::int64_t localLanesVersion = 0;
+
+    // Status line.
+    juce::String statusText;
+    juce::uint32 statusUntilMs = 0;
+
+    // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
+    GrooveSettings liveGrooveSettings;
+    GrooveSettings savedGrooveSettings;
+    std::vector<NoteData> grooveSnapshot;
+    std::vector<NoteData> quantizeSnapshot;
+    QuantizeSettings lastQuantizeSettings;
+    bool grooveDialogOpen = false;
+
+    // The Design panel's colour picker, 0..1 each.
+    float designPickerHue = 0.0f;
+    float designPickerSaturation = 1.0f;
+    float designPickerBrightness = 1.0f;
+
+    // Loop region.
+    double loopStartBar = 1.0;                    // "loopStartBar"
+    double loopEndBeat = -1.0;                    // "loopEndBeat", -1 unset
+    bool loopEndManual = false;                   // "loopEndManual"
+    bool loopMarkerGhosted = true;                // "loopMarkerGhosted"
+    double loopWrapStart = 0.0;                   // "loopWrapStart"
+    int loopCount = 0;                            // "loopCount"
+
+    // Expression editor.
+    bool expressionEditorOpen = false;
+    float expressionSlide = 0.0f;                 // 0 closed .. 1 open
+    float expressionStripHeight = kUnscaledExpressionStripHeight;   // rescaled by the timer
+    int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
+    int expressionLaneId = -1;
+
+    // Per-key note settings (custom names and colours of the key column).
+    std::map<int, KeyNoteSettings> keyNoteSettings;
+
+    // Image overlay: keeps its place and size in beats and rows at any zoom.
+    juce::Image backgroundImage;
+    bool backgroundImageShown = false;
+    float backgroundImageOpacity = 0.5f;
+    double backgroundImageBeat = 0.0;
+    float backgroundImageKey = 60.0f;
+    float backgroundImageScaleX = 1.0f;
+    float backgroundImageScaleY = 1.0f;
+    float backgroundImageZoomX = kDefaultHorizontalZoom;
+    float backgroundImageZoomY = kDefaultVerticalZoom;
+
+    // Quick-start and quick-bar flags, copied from the settings at construction.
+    bool quickStartShown = true;
+    bool quickBarCollapsed = false;
+
+    //==============================================================================================
+    // Follow and camera.
+    int followNoteId = -1;
+    std::vector<PitchPoint> cameraPath;           // time = beat, value = rows added to key 55
+    float followScrollBeat = 0.0f;
+    float followScrollKey = kDefaultScrollKey;
+    bool followRestored = true;
+
+    // Overlays drawn by paint itself.
+    bool guideLinesShown = false;
+    float guideX = 0.0f, guideY = 0.0f;
+    float liveVoicePitch = -1.0f;                 // smoothed voice pitch, -1 none
+    float liveVoiceRawPitch = -1.0f;
+    bool liveTraceEnabled = true;                 // the voice option "Live trace"
+    bool holdRingActive = false;
+    bool holdSegmentActive = false;
+    int holdNoteId = -1;
+    int holdPointA = -1, holdPointB = -1;
+    float holdX = 0.0f, holdY = 0.0f;
+    juce::uint32 holdStartMs = 0;
+    bool helpFadeStarted = false;
+    juce::uint32 helpFadeStartMs = 0;
+
+    // Open flags of the panels and cards that paint selects.
+    bool helpPanelOpen = false;
+    bool designPanelOpen = false;
+    bool noteDesignPanelOpen = false;
+    bool exportPanelOpen = false;
+    bool preferencesPanelOpen = false;
+    bool cameraPanelOpen = false;
+    bool scanAudioPanelOpen = false;
+    bool tuningSnapPanelOpen = false;
+    bool setPitchPanelOpen = false;
+    bool stretchPanelOpen = false;
+    bool playbackSettingsPanelOpen = false;
+    bool recordingPanelOpen = false;
+    bool mpeDefaultsPanelOpen = false;
+    bool ccRecordPanelOpen = false;
+    bool saveAsPatternPanelOpen = false;
+    bool synthSwapConfirmOpen = false;
+    bool linkMergePreviewOpen = false;
+    bool shortcutOverlayOpen = false;
+    bool filesDraggedOver = false;
+    bool toolDialogOpen = false;
+
+    // Hit rectangles of the link and controller-record panels; empty while the panel is hidden.
+    juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
+    std::vector<juce::Rectangle<float>> linkPanelRowBounds;
+    juce::Rectangle<float> ccRecordPanelBounds, ccRecordCloseBounds;
+    std::vector<juce::Rectangle<float>> ccRecordRowBounds;
+
+    //==============================================================================================
+    // Gesture members shared by the mouse handlers and the painters (-1 = none).
+    int pendingSegmentNoteId = -1;
+    int pendingSegmentIndex = -1;
+    int pendingClickTarget = -1;
+    juce::Point<float> pendingClickPos;
+    bool groupDragActive = false;                 // selected notes moved (holds the timeline)
+    bool pencilDragActive = false;                // note drawn, duplicated or resized (holds it too)
+    int pencilNoteId = -1;
+    bool noteMoveActive = false;
+    int noteMovePrimary = -1;
+    bool resizeActive = false;
+    bool resizeFromLeft = false;
+    int resizeNoteId = -1;
+    bool pointDragActive = false;
+    int pointDragIndex = -1;
+    bool pointHandleDragActive = false;
+    bool segmentMoveActive = false;
+    bool segmentBendActive = false;
+    bool boxSelectActive = false;
+    bool boxSelectPointMode = false;
+    bool noteTransformBoxDragging = false;
+    bool pointTransformBoxDragging = false;
+    bool cutLineActive = false;
+    bool brushStrokeActive = false;
+    bool eraseStrokeActive = false;
+    bool ghostPaintActive = false;
+    bool panGestureActive = false;
+    bool keyColumnResizing = false;
+    bool timeRangeSelecting = false;
+    bool playheadMarkerDragging = false;
+    bool loopStartDragging = false;
+    bool loopEndDragging = false;
+    bool cueDragging = false;
+    bool stampPressActive = false;
+    int auditionNote = -1;
+    int keyAuditionNote = -1;
+    int cameraPointDragged = -1;
+    bool cameraHandleDragActive = false;
+    std::pair<int, int> activeLfoSpan { -1, -1 };     // (noteId, spanIndex)
+    std::pair<int, int> draggedLfoSpan { -1, -1 };
+    int lfoRegionDragPhase = 0;
+    int lfoDepthPointDragged = -1;
+    int lfoDepthHandleSide = 0;
+    int lfoSpeedPointDragged = -1;
+
+private:
+    // Paint steps that paint performs itself.
+    void prepareFrame (juce::Graphics& g);
+    void followFrame (float visibleBeats);
+    void paintKeyColumnShadow (juce::Graphics& g);
+    void paintImageOverlay (juce::Graphics& g);
+    void paintGuideLines (juce::Graphics& g);
+    void drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch);
+    void paintPitchMarkers (juce::Graphics& g);
+    void paintBottomShadow (juce::Graphics& g);
+    void paintHoldRing (juce::Graphics& g);
+    void paintHeldSegmentPoints (juce::Graphics& g);
+    void paintHelpPanelWithFade (juce::Graphics& g);
+    void paintControlLayer (juce::Graphics& g);
+    void paintDialogsLayer (juce::Graphics& g);
+    float evaluateCameraPath (double beat) const noexcept;
+    bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
+};
+
+/** The sharp name of the note followed by its octave (note / 12): 60 gives "C5", 0 gives "C0". */
+juce::String noteNameForPitch (int note);
+
+/** The name of the just-intonation ratio nearest to an interval folded into one octave; empty
+    when the nearest lies more than 15 cents away. */
+juce::String justIntonationRatioName (double cents);
+
+/** x x 100 with one decimal below 0.1, else its integer part, followed by "%". */
+juce::String formatPercent (float x);

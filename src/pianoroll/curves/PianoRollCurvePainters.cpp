@@ -1,0 +1,6 @@
+// Curve tools: the brush settings popover.
+#include "pianoroll/core/PianoRollEditor.h"
+
+void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics&)
+{
+}

@@ -1,0 +1,22 @@
+// Menus, overlays and expression editor: the playback strip, loop region, expression editor, live voice trace and image overlay panel.
+#include "pianoroll/core/PianoRollEditor.h"
+
+void PianoRollEditor::paintPlaybackStrip (juce::Graphics&)
+{
+}
+
+void PianoRollEditor::paintLoopRegion (juce::Graphics&)
+{
+}
+
+void PianoRollEditor::paintExpressionEditor (juce::Graphics&)
+{
+}
+
+void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics&)
+{
+}
+
+void PianoRollEditor::paintImageOverlayPanel (juce::Graphics&)
+{
+}

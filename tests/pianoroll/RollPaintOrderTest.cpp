@@ -1,0 +1,377 @@
+// The paint pass: frame preparation, the layer order, the follow modes and the overlays that paint
+// draws itself, all painted into an image without a display.
+#include "RollTestSupport.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+/** Records every layer painter that paint calls, in call order. */
+class LayerRecordingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+
+    std::vector<std::string> calls;
+    bool recordArmedBadgeDrawn = false;
+
+#define GLIMMERODE_RECORD_LAYER(name) \
+    void name (juce::Graphics&) override { calls.push_back (#name); }
+
+    GLIMMERODE_RECORD_LAYER (paintCachedBackground)
+    GLIMMERODE_RECORD_LAYER (paintOutOfRangeShading)
+    GLIMMERODE_RECORD_LAYER (paintRuler)
+    GLIMMERODE_RECORD_LAYER (paintCueBar)
+    GLIMMERODE_RECORD_LAYER (paintNavigationStrip)
+    GLIMMERODE_RECORD_LAYER (paintNavigationPanel)
+    GLIMMERODE_RECORD_LAYER (paintToolButtons)
+    GLIMMERODE_RECORD_LAYER (paintNoteBodies)
+    GLIMMERODE_RECORD_LAYER (paintPitchCurves)
+    GLIMMERODE_RECORD_LAYER (paintRampPanel)
+    GLIMMERODE_RECORD_LAYER (paintGestureTrail)
+    GLIMMERODE_RECORD_LAYER (paintBrushStroke)
+    GLIMMERODE_RECORD_LAYER (paintPositionMarkers)
+    GLIMMERODE_RECORD_LAYER (paintKeyColumn)
+    GLIMMERODE_RECORD_LAYER (paintFollowNoteMarker)
+    GLIMMERODE_RECORD_LAYER (paintTuningLabels)
+    GLIMMERODE_RECORD_LAYER (paintSnapToolbar)
+    GLIMMERODE_RECORD_LAYER (paintPlaybackStrip)
+    GLIMMERODE_RECORD_LAYER (paintLoopRegion)
+    GLIMMERODE_RECORD_LAYER (paintExpressionEditor)
+    GLIMMERODE_RECORD_LAYER (paintLiveVoiceTrace)
+    GLIMMERODE_RECORD_LAYER (paintImageOverlayPanel)
+    GLIMMERODE_RECORD_LAYER (paintStampPreview)
+    GLIMMERODE_RECORD_LAYER (paintSelectionSummary)
+    GLIMMERODE_RECORD_LAYER (paintStampPanel)
+    GLIMMERODE_RECORD_LAYER (paintSaveAsPatternPanel)
+    GLIMMERODE_RECORD_LAYER (paintBrushSettingsPanel)
+    GLIMMERODE_RECORD_LAYER (paintLinkedInstanceGhosts)
+    GLIMMERODE_RECORD_LAYER (paintSpectrogramOverlay)
+    GLIMMERODE_RECORD_LAYER (paintSpectrogramPanel)
+    GLIMMERODE_RECORD_LAYER (paintNoteDesignPanel)
+    GLIMMERODE_RECORD_LAYER (paintHelpPanel)
+    GLIMMERODE_RECORD_LAYER (paintDesignPanel)
+    GLIMMERODE_RECORD_LAYER (paintExportPanel)
+    GLIMMERODE_RECORD_LAYER (paintPreferencesPanel)
+    GLIMMERODE_RECORD_LAYER (paintCameraPanel)
+    GLIMMERODE_RECORD_LAYER (paintScanAudioPanel)
+    GLIMMERODE_RECORD_LAYER (paintLinkPanel)
+    GLIMMERODE_RECORD_LAYER (paintLinkMergePreview)
+    GLIMMERODE_RECORD_LAYER (paintCCRecordPanel)
+    GLIMMERODE_RECORD_LAYER (paintMpeDefaultsPanel)
+    GLIMMERODE_RECORD_LAYER (paintRecordingPanel)
+    GLIMMERODE_RECORD_LAYER (paintTuningSnapPanel)
+    GLIMMERODE_RECORD_LAYER (paintSetPitchPanel)
+    GLIMMERODE_RECORD_LAYER (paintStretchPanel)
+    GLIMMERODE_RECORD_LAYER (paintPlaybackSettingsPanel)
+    GLIMMERODE_RECORD_LAYER (paintCameraPath)
+    GLIMMERODE_RECORD_LAYER (paintBoxSelection)
+    GLIMMERODE_RECORD_LAYER (paintNoteTransformBox)
+    GLIMMERODE_RECORD_LAYER (paintPointTransformBox)
+    GLIMMERODE_RECORD_LAYER (paintCutLine)
+    GLIMMERODE_RECORD_LAYER (paintPitchPaintHeader)
+    GLIMMERODE_RECORD_LAYER (paintSpectrogramScanCard)
+    GLIMMERODE_RECORD_LAYER (paintCornerButtons)
+    GLIMMERODE_RECORD_LAYER (paintPluginDisabledCard)
+    GLIMMERODE_RECORD_LAYER (paintToast)
+    GLIMMERODE_RECORD_LAYER (paintKeyboardBanner)
+    GLIMMERODE_RECORD_LAYER (paintShortcutOverlay)
+    GLIMMERODE_RECORD_LAYER (paintDropPreview)
+    GLIMMERODE_RECORD_LAYER (paintSynthSwapConfirmation)
+#undef GLIMMERODE_RECORD_LAYER
+
+    void resetPanelHitRects() override { calls.push_back ("resetPanelHitRects"); }
+
+    bool paintRecordArmedBadge (juce::Graphics&) override
+    {
+        calls.push_back ("paintRecordArmedBadge");
+        return recordArmedBadgeDrawn;
+    }
+
+    void openEveryPanel()
+    {
+        for (bool* flag : { &helpPanelOpen, &designPanelOpen, &noteDesignPanelOpen, &exportPanelOpen,
+                            &preferencesPanelOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
+                            &setPitchPanelOpen, &stretchPanelOpen, &playbackSettingsPanelOpen, &recordingPanelOpen,
+                            &mpeDefaultsPanelOpen, &ccRecordPanelOpen, &saveAsPatternPanelOpen, &synthSwapConfirmOpen,
+                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelShown })
+            *flag = true;
+
+        recordArmedBadgeDrawn = true;
+    }
+};
+
+struct RollPaint : ::testing::Test, RollFixture<LayerRecordingRoll>
+{
+    std::vector<std::string> paintAndRecord()
+    {
+        roll->calls.clear();
+        paintFrame();
+        return roll->calls;
+    }
+};
+
+const std::vector<std::string> kEveryLayerInOrder {
+    "paintCachedBackground", "paintOutOfRangeShading", "paintLinkedInstanceGhosts", "paintSpectrogramOverlay",
+    "paintRuler", "paintPlaybackStrip", "paintCueBar", "paintNavigationStrip", "paintLoopRegion", "paintToolButtons",
+    "paintCameraPath", "paintNoteBodies", "paintPitchCurves",
+    "resetPanelHitRects", "paintRampPanel", "paintBoxSelection", "paintNoteTransformBox", "paintPointTransformBox",
+    "paintCutLine", "paintGestureTrail", "paintBrushStroke", "paintStampPreview", "paintSelectionSummary",
+    "paintStampPanel", "paintBrushSettingsPanel", "paintPositionMarkers", "paintKeyColumn", "paintSaveAsPatternPanel",
+    "paintPitchPaintHeader", "paintFollowNoteMarker", "paintSpectrogramScanCard", "paintSpectrogramPanel",
+    "paintTuningLabels",
+    "paintExpressionEditor",
+    "paintLiveVoiceTrace", "paintSnapToolbar", "paintImageOverlayPanel", "paintCornerButtons", "paintNoteDesignPanel",
+    "paintHelpPanel", "paintDesignPanel", "paintExportPanel", "paintPluginDisabledCard", "paintToast",
+    "paintKeyboardBanner", "paintShortcutOverlay", "paintDropPreview", "paintPreferencesPanel", "paintCameraPanel",
+    "paintScanAudioPanel", "paintLinkPanel", "paintSynthSwapConfirmation", "paintLinkMergePreview",
+    "paintRecordArmedBadge", "paintCCRecordPanel", "paintMpeDefaultsPanel", "paintRecordingPanel",
+    "paintTuningSnapPanel", "paintSetPitchPanel", "paintStretchPanel", "paintPlaybackSettingsPanel",
+};
+
+bool contains (const std::vector<std::string>& calls, const std::string& name)
+{
+    return std::find (calls.begin(), calls.end(), name) != calls.end();
+}
+} // namespace
+
+TEST_F (RollPaint, WithEveryPanelOpenTheLayersArePaintedInTheirFixedOrder)
+{
+    roll->openEveryPanel();
+    EXPECT_EQ (paintAndRecord(), kEveryLayerInOrder);
+}
+
+TEST_F (RollPaint, ClosedPanelsAreNotPainted)
+{
+    const auto calls = paintAndRecord();
+
+    for (const auto* closed : { "paintSaveAsPatternPanel", "paintNoteDesignPanel", "paintHelpPanel", "paintDesignPanel",
+                                "paintExportPanel", "paintShortcutOverlay", "paintDropPreview", "paintPreferencesPanel",
+                                "paintCameraPanel", "paintScanAudioPanel", "paintLinkPanel", "paintSynthSwapConfirmation",
+                                "paintLinkMergePreview", "paintCCRecordPanel", "paintMpeDefaultsPanel",
+                                "paintRecordingPanel", "paintTuningSnapPanel", "paintSetPitchPanel", "paintStretchPanel",
+                                "paintPlaybackSettingsPanel", "paintNavigationPanel" })
+        EXPECT_FALSE (contains (calls, closed)) << closed;
+
+    EXPECT_TRUE (contains (calls, "paintNavigationStrip"));
+    EXPECT_TRUE (contains (calls, "paintLiveVoiceTrace"));
+}
+
+TEST_F (RollPaint, TheSpectrogramOverlayLiesOverTheNotesWhenTheSettingSaysSo)
+{
+    pinned.settings.scanOverlayOnTop = true;
+    const auto calls = paintAndRecord();
+
+    const auto at = [&] (const char* name) { return std::find (calls.begin(), calls.end(), name) - calls.begin(); };
+    EXPECT_EQ (std::count (calls.begin(), calls.end(), "paintSpectrogramOverlay"), 1);
+    EXPECT_LT (at ("paintNoteBodies"), at ("paintSpectrogramOverlay"));
+    EXPECT_LT (at ("paintSpectrogramOverlay"), at ("paintPitchCurves"));
+}
+
+TEST_F (RollPaint, AFloatingNavigationIsDrawnAsAPanelNotAsTheDockedStrip)
+{
+    roll->navigationFloating = true;
+    const auto calls = paintAndRecord();
+    EXPECT_FALSE (contains (calls, "paintNavigationStrip"));
+    EXPECT_TRUE (contains (calls, "paintNavigationPanel"));
+}
+
+TEST_F (RollPaint, TheCameraPathIsHiddenWhilePlaying)
+{
+    roll->isPlaying = true;
+    EXPECT_FALSE (contains (paintAndRecord(), "paintCameraPath"));
+}
+
+TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
+{
+    roll->linkPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
+    roll->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
+    roll->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
+    roll->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
+
+    paintAndRecord();
+
+    EXPECT_TRUE (roll->linkPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->linkPanelCloseBounds.isEmpty());
+    EXPECT_TRUE (roll->linkPanelRowBounds.empty());
+    EXPECT_TRUE (roll->ccRecordPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->ccRecordRowBounds.empty());
+}
+
+TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)
+{
+    sequence.addNoteAt (60, 39.0, 1.0);   // grows the timeline from 64 to 72 beats
+    paintAndRecord();
+    EXPECT_EQ (roll->timelineBeats, 72);
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.0f * 72.0f / 64.0f);
+    EXPECT_FLOAT_EQ (roll->getVisibleBeats(), 32.0f);
+}
+
+TEST_F (RollPaint, ATimelineThatFollowsTheContentKeepsTheZoom)
+{
+    pinned.settings.autoExpandTimeline = true;
+    sequence.addNoteAt (60, 39.0, 1.0);
+    paintAndRecord();
+    EXPECT_EQ (roll->timelineBeats, 72);
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.0f);
+}
+
+TEST_F (RollPaint, ANoteDragHoldsTheTimeline)
+{
+    roll->groupDragActive = true;
+    sequence.addNoteAt (60, 99.0, 1.0);
+    paintAndRecord();
+    EXPECT_EQ (roll->timelineBeats, 64);
+}
+
+TEST_F (RollPaint, PlayheadFollowCentresThePlayheadUnclampedAndPutsTheViewBackAfterStop)
+{
+    roll->followMode = followPlayhead;
+    roll->scrollBeat = 8.0f;
+    roll->playheadBeat = 2.0;
+    roll->isPlaying = true;
+
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollBeat, -14.0f);
+
+    roll->isPlaying = false;
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);   // the stored -14 is put back, then clamped
+
+    roll->scrollBeat = 5.0f;
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 5.0f);   // restored once only
+}
+
+TEST_F (RollPaint, PlayheadFollowOnlyRunsWhileAFollowModeIsOn)
+{
+    roll->scrollBeat = 8.0f;
+    roll->playheadBeat = 40.0;
+    roll->isPlaying = true;
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 8.0f);
+}
+
+TEST_F (RollPaint, TheCameraPathSetsTheVerticalScrollAtThePlayhead)
+{
+    roll->followMode = followCameraPath;
+    roll->cameraPath = { PitchPoint (0.0, 0.0), PitchPoint (8.0, 10.0) };
+    roll->isPlaying = true;
+
+    const std::pair<double, float> cases[] = { { 4.0, 60.0f }, { -3.0, 55.0f }, { 2.0, 57.5f }, { 20.0, 65.0f } };
+    for (const auto& [beat, key] : cases)
+    {
+        roll->playheadBeat = beat;
+        paintAndRecord();
+        EXPECT_FLOAT_EQ (roll->scrollKey, key) << beat;
+    }
+
+    roll->cameraPath[0].handleInY = 4.0;   // a Bezier segment through the key's in-handle
+    roll->playheadBeat = 4.0;
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + 0.375f * 4.0f + 0.375f * 10.0f + 0.125f * 10.0f);
+}
+
+TEST_F (RollPaint, FollowingANoteEasesTheViewTowardsItsPitchOnlyWithinReach)
+{
+    const int id = sequence.addNoteAt (90, 10.0, 2.0);
+    roll->followMode = followNote;
+    roll->followNoteId = id;
+    roll->isPlaying = true;
+
+    roll->playheadBeat = 8.5;   // more than a beat before the start
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f);
+
+    roll->playheadBeat = 11.0;
+    paintAndRecord();
+    const float target = (127.0f - 90.0f) - 25.0f / 2.0f;
+    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + (1.0f - 0.98f * 0.5f) * (target - 55.0f));
+
+    roll->followNoteId = id + 100;   // a missing note leaves the view alone
+    const float before = roll->scrollKey;
+    paintAndRecord();
+    EXPECT_FLOAT_EQ (roll->scrollKey, before);
+}
+
+TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
+{
+    juce::Image red (juce::Image::ARGB, 20, 20, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    roll->backgroundImage = red;
+    roll->backgroundImageShown = true;
+    roll->backgroundImageOpacity = 1.0f;
+    roll->backgroundImageBeat = 4.0;
+    roll->backgroundImageKey = 70.0f;
+
+    const auto image = paintFrame();
+    const int x = (int) roll->beatToX (4.0);
+    const int y = (int) roll->pitchToY (70);
+    EXPECT_EQ (image.getPixelAt (x + 5, y + 5), juce::Colours::red);
+
+    roll->horizontalZoom = 4.0f;   // twice the pixels per beat: the image is drawn twice as wide
+    const auto zoomed = paintFrame();
+    const int zx = (int) roll->beatToX (4.0);
+    EXPECT_EQ (zoomed.getPixelAt (zx + 35, y + 5), juce::Colours::red);
+    EXPECT_NE (zoomed.getPixelAt (zx + 45, y + 5), juce::Colours::red);
+}
+
+TEST_F (RollPaint, GuideLinesAreDrawnAcrossTheGridOnly)
+{
+    const auto plain = paintFrame();
+    roll->guideLinesShown = true;
+    roll->guideX = 300.0f;
+    roll->guideY = 250.0f;
+    const auto guided = paintFrame();
+
+    const auto changed = [&] (int x, int y) { return plain.getPixelAt (x, y) != guided.getPixelAt (x, y); };
+    EXPECT_TRUE (changed (300, 200));
+    EXPECT_TRUE (changed (600, 250));
+    EXPECT_FALSE (changed (300, 50));    // the header is left alone
+    EXPECT_FALSE (changed (20, 250));    // and so is the key column
+    EXPECT_FALSE (changed (301, 200));
+}
+
+TEST_F (RollPaint, ARollWithoutAProcessorPaintsAndNeverTimes)
+{
+    roll->openEveryPanel();
+    paintFrame();
+    for (const float section : roll->paintSectionMs)
+        EXPECT_EQ (section, 0.0f);
+}
+
+TEST_F (RollPaint, WithTheOverlayOnEverySectionThatPaintTimesStoresADecayedPeak)
+{
+    GlimmerodeAudioProcessor processor;
+    std::atomic<bool> overlay { false };
+    std::atomic<float> total { 100.0f };
+    roll->setProcessor (&processor);
+    roll->setPaintTimingFields (&overlay, &total);
+    roll->paintSectionMs.fill (100.0f);
+
+    paintFrame();
+    EXPECT_EQ (total.load(), 100.0f);
+    for (const float section : roll->paintSectionMs)
+        EXPECT_EQ (section, 100.0f);
+
+    overlay = true;
+    paintFrame();
+    EXPECT_FLOAT_EQ (total.load(), 99.5f);   // an empty frame is far faster than the stored peak
+
+    using R = PianoRollEditor;
+    for (const auto section : { R::sectionPrep, R::sectionGhosts, R::sectionImage, R::sectionHeadnav,
+                                R::sectionControl, R::sectionExpr, R::sectionDialogs })
+        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 99.5f) << section;
+
+    // The painters of these sections time themselves.
+    for (const auto section : { R::sectionGrid, R::sectionSpectro, R::sectionNotes, R::sectionLfo })
+        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 100.0f) << section;
+
+    roll->setProcessor (nullptr);
+}

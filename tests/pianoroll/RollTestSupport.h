@@ -1,0 +1,164 @@
+// A roll on its own note store with the settings it reads pinned to known values.
+#pragma once
+
+#include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "settings/UserSettings.h"
+
+#include <memory>
+
+namespace RollTestSupport
+{
+constexpr int kDefaultRollWidth = 1046;   // one beat is 31.25 px at the default view
+constexpr int kDefaultRollHeight = 600;
+
+/** Opens the roll's protected state to the tests. */
+class ProbeRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+
+    using PianoRollEditor::horizontalZoom;
+    using PianoRollEditor::verticalZoom;
+    using PianoRollEditor::scrollBeat;
+    using PianoRollEditor::scrollKey;
+    using PianoRollEditor::timelineBeats;
+    using PianoRollEditor::storedTimelineBeats;
+    using PianoRollEditor::keyColumnWidth;
+    using PianoRollEditor::rulerHeight;
+    using PianoRollEditor::toolbarHeight;
+    using PianoRollEditor::navStripHeight;
+    using PianoRollEditor::headerHeight;
+    using PianoRollEditor::navigationShown;
+    using PianoRollEditor::gridDivision;
+    using PianoRollEditor::tripletGrid;
+    using PianoRollEditor::gridOpacity;
+    using PianoRollEditor::timeSnap;
+    using PianoRollEditor::edoDivision;
+    using PianoRollEditor::scaleHighlight;
+    using PianoRollEditor::scaleLock;
+    using PianoRollEditor::timeSigNumerator;
+    using PianoRollEditor::timeSigDenominator;
+    using PianoRollEditor::selectedPoints;
+    using PianoRollEditor::selectedSegments;
+    using PianoRollEditor::localNotesVersion;
+    using PianoRollEditor::localLanesVersion;
+    using PianoRollEditor::statusText;
+    using PianoRollEditor::statusUntilMs;
+    using PianoRollEditor::liveGrooveSettings;
+    using PianoRollEditor::grooveDialogOpen;
+    using PianoRollEditor::loopEndBeat;
+    using PianoRollEditor::loopEndManual;
+    using PianoRollEditor::keyNoteSettings;
+    using PianoRollEditor::followMode;
+    using PianoRollEditor::followNoteId;
+    using PianoRollEditor::cameraPath;
+    using PianoRollEditor::pendingSegmentNoteId;
+    using PianoRollEditor::pendingSegmentIndex;
+    using PianoRollEditor::groupDragActive;
+    using PianoRollEditor::backgroundImage;
+    using PianoRollEditor::backgroundImageShown;
+    using PianoRollEditor::backgroundImageOpacity;
+    using PianoRollEditor::backgroundImageBeat;
+    using PianoRollEditor::backgroundImageKey;
+    using PianoRollEditor::guideLinesShown;
+    using PianoRollEditor::guideX;
+    using PianoRollEditor::guideY;
+    using PianoRollEditor::helpPanelOpen;
+    using PianoRollEditor::designPanelOpen;
+    using PianoRollEditor::noteDesignPanelOpen;
+    using PianoRollEditor::exportPanelOpen;
+    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::cameraPanelOpen;
+    using PianoRollEditor::scanAudioPanelOpen;
+    using PianoRollEditor::tuningSnapPanelOpen;
+    using PianoRollEditor::setPitchPanelOpen;
+    using PianoRollEditor::stretchPanelOpen;
+    using PianoRollEditor::playbackSettingsPanelOpen;
+    using PianoRollEditor::recordingPanelOpen;
+    using PianoRollEditor::mpeDefaultsPanelOpen;
+    using PianoRollEditor::ccRecordPanelOpen;
+    using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::shortcutOverlayOpen;
+    using PianoRollEditor::filesDraggedOver;
+    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::navigationFloating;
+    using PianoRollEditor::linkPanelBounds;
+    using PianoRollEditor::linkPanelCloseBounds;
+    using PianoRollEditor::linkPanelRowBounds;
+    using PianoRollEditor::ccRecordPanelBounds;
+    using PianoRollEditor::ccRecordRowBounds;
+};
+
+/** Pins the settings that the roll reads and puts them back afterwards. */
+class PinnedSettings
+{
+public:
+    PinnedSettings()
+        : settings (UserSettings::instance()),
+          autoExpand (settings.autoExpandTimeline), beforeBarOne (settings.viewBeforeBarOne),
+          scale (settings.uiScale), scalePlugin (settings.uiScalePlugin), plugin (settings.isPluginInstance),
+          keyWidth (settings.pianoKeyUserWidth), overlayOnTop (settings.scanOverlayOnTop),
+          shake (settings.cameraShakeAmount), smoothing (settings.cameraFollowSmoothing)
+    {
+        settings.autoExpandTimeline = false;
+        settings.viewBeforeBarOne = false;
+        settings.uiScale = 100;
+        settings.uiScalePlugin = -1;
+        settings.isPluginInstance = false;
+        settings.pianoKeyUserWidth = 0;
+        settings.scanOverlayOnTop = false;
+        settings.cameraShakeAmount = 0.0f;
+        settings.cameraFollowSmoothing = 0.5f;
+    }
+
+    ~PinnedSettings()
+    {
+        settings.autoExpandTimeline = autoExpand;
+        settings.viewBeforeBarOne = beforeBarOne;
+        settings.uiScale = scale;
+        settings.uiScalePlugin = scalePlugin;
+        settings.isPluginInstance = plugin;
+        settings.pianoKeyUserWidth = keyWidth;
+        settings.scanOverlayOnTop = overlayOnTop;
+        settings.cameraShakeAmount = shake;
+        settings.cameraFollowSmoothing = smoothing;
+    }
+
+    UserSettings& settings;
+
+private:
+    bool autoExpand, beforeBarOne;
+    int scale, scalePlugin;
+    bool plugin;
+    int keyWidth;
+    bool overlayOnTop;
+    float shake, smoothing;
+};
+
+/** Settings pinned first, then a store, then a roll of the default size on it. */
+template <typename Roll = ProbeRoll>
+struct RollFixture
+{
+    RollFixture()
+    {
+        roll = std::make_unique<Roll> (sequence);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+
+    /** Paints one frame into an image, as the framework would without a display. */
+    juce::Image paintFrame()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+        return image;
+    }
+
+    PinnedSettings pinned;
+    NoteSequence sequence;
+    std::unique_ptr<Roll> roll;
+};
+} // namespace RollTestSupport
