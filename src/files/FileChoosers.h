@@ -1,0 +1,53 @@
+// The choosers of the file commands: how each is built (title, patterns, mode, start folder, slot)
+// and the small rules every result handler shares.
+#pragma once
+
+#include "files/FileChooserLauncher.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace ChooserModes
+{
+    /** Open a file. */
+    constexpr int open = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    /** Save a file; the writer replaces an existing one without asking. */
+    constexpr int save = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+    /** Save a file, asking before an existing one is replaced. */
+    constexpr int saveAskingBeforeOverwrite = save | juce::FileBrowserComponent::warnAboutOverwriting;
+}
+
+/** A native chooser with the title, start location and patterns ("*" when the list is blank); file
+    packages are not treated as folders and the dialog has no parent component. */
+std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::File& startLocation,
+                                                    const juce::String& patterns);
+
+std::unique_ptr<juce::FileChooser> makeImportMidiChooser (const juce::File& startFolder);
+std::unique_ptr<juce::FileChooser> makeMergeMidiChooser (const juce::File& startFolder);
+std::unique_ptr<juce::FileChooser> makeExportMidiChooser (const juce::File& startFolder);
+std::unique_ptr<juce::FileChooser> makeExportMpeMidiChooser (const juce::File& startFolder);
+std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& startFolder);
+
+/** The requests of the choosers, each starting in the given folder. */
+namespace ChooserRequests
+{
+    FileChooserRequest openSketch (const juce::File& startFolder);
+    FileChooserRequest saveSketch (const juce::File& startFolder);
+    FileChooserRequest openTemplate (const juce::File& startFolder);
+    FileChooserRequest saveTemplate (const juce::File& startFolder);
+    FileChooserRequest importMidi (const juce::File& startFolder);
+    FileChooserRequest mergeMidi (const juce::File& startFolder);
+    FileChooserRequest exportMidi (const juce::File& startFolder);
+    FileChooserRequest exportMpeMidi (const juce::File& startFolder);
+    FileChooserRequest exportMpeFile (const juce::File& startFolder);
+}
+
+/** The file a save command writes for a chosen path: the chosen name made legal for the file
+    system, with `extension` ("gl", "mid"...) in place of any other extension. An extension that
+    already matches in any letter case is kept as it was typed. Empty for an empty path. */
+juce::File fileToWriteForChoice (const juce::File& chosen, const juce::String& extension);
+
+/** True when the path names something that can be opened as a file: not empty, existing, and
+    not a folder. */
+bool isOpenableFile (const juce::File& chosen);

@@ -1,0 +1,11 @@
+// Copies a finished file onto the user's chosen target without ever leaving a half-written target:
+// the bytes go to a hidden sibling first, which then replaces the target.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Creates the target's folder when missing (false when that fails or the path names a file),
+    copies `source` into the sibling target + ".tmp-" + 32 hexadecimal digits, then moves the
+    sibling over the target, replacing an existing file (tried 5 times, 100 ms apart). On failure
+    the sibling is deleted and the result is false. */
+bool saveFileViaTemporary (const juce::File& source, const juce::File& target);

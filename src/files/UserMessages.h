@@ -1,0 +1,19 @@
+// How the file commands tell the user what happened: a warning or an information box (title and
+// text), or a toast on the piano roll (title and one line). Commands depend on this interface
+// only; the editor installs the real one.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class UserMessages
+{
+public:
+    virtual ~UserMessages() = default;
+
+    /** A failure: the warning icon, the command's name as the title. */
+    virtual void warn (const juce::String& title, const juce::String& message) = 0;
+    /** A refusal: the information icon, the command's name as the title. */
+    virtual void inform (const juce::String& title, const juce::String& message) = 0;
+    /** A short confirmation on the piano roll. */
+    virtual void toast (const juce::String& title, const juce::String& message) = 0;
+};

@@ -1,0 +1,260 @@
+#include "files/midi/MpeSketchFile.h"
+
+#include "model/NoteSequence.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    namespace Keys
+    {
+        const juce::Identifier format ("format"), version ("version"), loopEndBeat ("loopEndBeat"),
+            loopEndManual ("loopEndManual"), loopCount ("loopCount"), notes ("notes");
+        const juce::Identifier noteNumber ("noteNumber"), startBeat ("startBeat"), lengthBeats ("lengthBeats"),
+            velocity ("velocity"), releaseVelocity ("releaseVelocity"), ghosted ("ghosted"),
+            pitchPoints ("pitchPoints"), pressurePoints ("pressurePoints"), slidePoints ("slidePoints"),
+            panPoints ("panPoints"), pressureEdited ("prEd"), slideEdited ("slEd"), panEdited ("paEd");
+        const juce::Identifier time ("time"), pitchOffset ("pitchOffset"), handleInX ("handleInX"),
+            handleInY ("handleInY"), handleOutX ("handleOutX"), handleOutY ("handleOutY"),
+            handlesBroken ("handlesBroken");
+        const juce::Identifier t ("t"), v ("v"), hix ("hix"), hiy ("hiy"), hox ("hox"), hoy ("hoy"), broken ("broken");
+    }
+
+    juce::var pitchPointObject (const PitchPoint& point)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty (Keys::time, point.time);
+        object->setProperty (Keys::pitchOffset, point.value);
+        object->setProperty (Keys::handleInX, point.handleInX);
+        object->setProperty (Keys::handleInY, point.handleInY);
+        object->setProperty (Keys::handleOutX, point.handleOutX);
+        object->setProperty (Keys::handleOutY, point.handleOutY);
+        object->setProperty (Keys::handlesBroken, point.handlesBroken);
+        return juce::var (object);
+    }
+
+    juce::var expressionPointObject (const PitchPoint& point)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty (Keys::t, point.time);
+        object->setProperty (Keys::v, point.value);
+        if (point.hasHandles())
+        {
+            object->setProperty (Keys::hix, point.handleInX);
+            object->setProperty (Keys::hiy, point.handleInY);
+            object->setProperty (Keys::hox, point.handleOutX);
+            object->setProperty (Keys::hoy, point.handleOutY);
+            if (point.handlesBroken)
+                object->setProperty (Keys::broken, true);
+        }
+        return juce::var (object);
+    }
+
+    juce::var pointArray (const std::vector<PitchPoint>& points, juce::var (*toObject) (const PitchPoint&))
+    {
+        juce::Array<juce::var> array;
+        for (const auto& point : points)
+            array.add (toObject (point));
+        return juce::var (array);
+    }
+
+    juce::var noteObject (const NoteData& note)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty (Keys::noteNumber, (int) note.noteNumber);
+        object->setProperty (Keys::startBeat, note.startBeat);
+        object->setProperty (Keys::lengthBeats, note.lengthBeats);
+        object->setProperty (Keys::velocity, (int) note.velocity);
+        object->setProperty (Keys::releaseVelocity, (int) note.releaseVelocity);
+        if (note.ghosted)
+            object->setProperty (Keys::ghosted, true);
+        object->setProperty (Keys::pitchPoints, pointArray (note.pitchPoints, pitchPointObject));
+        if (! note.pressurePoints.empty())
+            object->setProperty (Keys::pressurePoints, pointArray (note.pressurePoints, expressionPointObject));
+        if (! note.slidePoints.empty())
+            object->setProperty (Keys::slidePoints, pointArray (note.slidePoints, expressionPointObject));
+        if (! note.panPoints.empty())
+            object->setProperty (Keys::panPoints, pointArray (note.panPoints, expressionPointObject));
+        if (note.pressureEdited)
+            object->setProperty (Keys::pressureEdited, true);
+        if (note.slideEdited)
+            object->setProperty (Keys::slideEdited, true);
+        if (note.panEdited)
+            object->setProperty (Keys::panEdited, true);
+        return juce::var (object);
+    }
+
+    double finiteOrZero (double value) noexcept { return std::isfinite (value) ? value : 0.0; }
+
+    /** An integer field cut toward zero into its range; read through a double so that a huge
+        number never reaches an out-of-range integer conversion. */
+    int clampedInt (const juce::var& value, int low, int high) noexcept
+    {
+        const double d = value;
+        if (std::isnan (d))
+            return low;
+        return (int) std::trunc (juce::jlimit ((double) low, (double) high, d));
+    }
+
+    /** A hand-edited file may hold anything: the model's readers expect times in 0..1 in order,
+        and a NaN would break both the sort and every reader. */
+    void makeCurveReadable (std::vector<PitchPoint>& points)
+    {
+        points.erase (std::remove_if (points.begin(), points.end(), [] (const PitchPoint& p)
+                                      { return ! std::isfinite (p.time) || ! std::isfinite (p.value); }),
+                      points.end());
+
+        for (auto& point : points)
+        {
+            point.time = juce::jlimit (0.0, 1.0, point.time);
+            point.handleInX = finiteOrZero (point.handleInX);
+            point.handleInY = finiteOrZero (point.handleInY);
+            point.handleOutX = finiteOrZero (point.handleOutX);
+            point.handleOutY = finiteOrZero (point.handleOutY);
+        }
+
+        std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b)
+                          { return a.time < b.time; });
+    }
+
+    void readPitchPoints (const juce::var& object, std::vector<PitchPoint>& points)
+    {
+        const auto* array = object.getProperty (Keys::pitchPoints, {}).getArray();
+        if (array == nullptr)
+            return;
+
+        for (const auto& element : *array)
+        {
+            if (! element.isObject())
+                continue;
+            PitchPoint point;
+            point.time = element.getProperty (Keys::time, {});
+            point.value = element.getProperty (Keys::pitchOffset, {});
+            point.handleInX = element.getProperty (Keys::handleInX, {});
+            point.handleInY = element.getProperty (Keys::handleInY, {});
+            point.handleOutX = element.getProperty (Keys::handleOutX, {});
+            point.handleOutY = element.getProperty (Keys::handleOutY, {});
+            point.handlesBroken = element.getProperty (Keys::handlesBroken, {});
+            point.origin = false;
+            points.push_back (point);
+        }
+    }
+
+    /** False for a note that cannot be played: no positive, finite length or a start that is no number. */
+    bool readNote (const juce::var& object, NoteData& note)
+    {
+        note.noteNumber = clampedInt (object.getProperty (Keys::noteNumber, {}), NoteSequence::minNoteNumber,
+                                      NoteSequence::maxNoteNumber);
+        note.startBeat = object.getProperty (Keys::startBeat, {});
+        note.lengthBeats = object.getProperty (Keys::lengthBeats, {});
+        if (! std::isfinite (note.startBeat) || ! std::isfinite (note.lengthBeats) || ! (note.lengthBeats > 0.0))
+            return false;
+
+        if (object.hasProperty (Keys::velocity))
+            note.velocity = clampedInt (object.getProperty (Keys::velocity, {}), NoteSequence::minVelocity,
+                                        NoteSequence::maxVelocity);
+        if (object.hasProperty (Keys::releaseVelocity))
+            note.releaseVelocity = clampedInt (object.getProperty (Keys::releaseVelocity, {}),
+                                               NoteSequence::minReleaseVelocity, NoteSequence::maxReleaseVelocity);
+        if (object.hasProperty (Keys::ghosted))
+            note.ghosted = object.getProperty (Keys::ghosted, {});
+
+        readPitchPoints (object, note.pitchPoints);
+        readMpePointList (object, Keys::pressurePoints, note.pressurePoints);
+        readMpePointList (object, Keys::slidePoints, note.slidePoints);
+        readMpePointList (object, Keys::panPoints, note.panPoints);
+        for (auto* curve : { &note.pitchPoints, &note.pressurePoints, &note.slidePoints, &note.panPoints })
+            makeCurveReadable (*curve);
+
+        note.pressureEdited = object.getProperty (Keys::pressureEdited, {});
+        note.slideEdited = object.getProperty (Keys::slideEdited, {});
+        note.panEdited = object.getProperty (Keys::panEdited, {});
+        return true;
+    }
+}
+
+juce::String MpeFileReadResult::describeSkippedNotes() const
+{
+    if (skippedNotes <= 0)
+        return {};
+    return juce::String (skippedNotes) + " note(s) skipped - not readable or without length";
+}
+
+juce::var makeMpeSketchObject (const std::vector<NoteData>& notes, const MpeLoopValues& loop)
+{
+    juce::Array<juce::var> noteArray;
+    for (const auto& note : notes)
+        noteArray.add (noteObject (note));
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty (Keys::format, MpeSketchFormat::kFormatName);
+    root->setProperty (Keys::version, MpeSketchFormat::kVersion);
+    root->setProperty (Keys::loopEndBeat, loop.loopEndBeat);
+    root->setProperty (Keys::loopEndManual, loop.loopEndManual);
+    root->setProperty (Keys::loopCount, loop.loopCount);
+    root->setProperty (Keys::notes, juce::var (noteArray));
+    return juce::var (root);
+}
+
+juce::String makeMpeSketchText (const std::vector<NoteData>& notes, const MpeLoopValues& loop)
+{
+    constexpr bool kAllOnOneLine = true;
+    return juce::JSON::toString (makeMpeSketchObject (notes, loop), kAllOnOneLine, MpeSketchFormat::kMaxDecimalPlaces);
+}
+
+bool writeMpeSketchText (const juce::File& target, const juce::String& text)
+{
+    const auto utf8 = text.toUTF8();
+    return target.replaceWithData (utf8.getAddress(), utf8.sizeInBytes() - 1);
+}
+
+MpeFileReadResult readMpeSketchText (const juce::String& text)
+{
+    MpeFileReadResult result;
+    const auto root = juce::JSON::parse (text);
+    if (! root.isObject())
+        return result;
+
+    const auto* notes = root.getProperty (Keys::notes, {}).getArray();
+    if (notes == nullptr)
+        return result;
+
+    for (const auto& element : *notes)
+    {
+        NoteData note;
+        if (element.isObject() && readNote (element, note))
+            result.notes.push_back (std::move (note));
+        else
+            ++result.skippedNotes;
+    }
+    return result;
+}
+
+MpeFileReadResult readMpeSketchFile (const juce::File& file)
+{
+    return readMpeSketchText (file.loadFileAsString());
+}
+
+void readMpePointList (const juce::var& noteObject, const juce::Identifier& key, std::vector<PitchPoint>& points)
+{
+    const auto* array = noteObject.getProperty (key, {}).getArray();
+    if (array == nullptr)
+        return;
+
+    for (const auto& element : *array)
+    {
+        if (! element.isObject())
+            continue;
+        PitchPoint point;
+        point.time = element.getProperty (Keys::t, {});
+        point.value = element.getProperty (Keys::v, {});
+        if (element.hasProperty (Keys::hix)) point.handleInX = element.getProperty (Keys::hix, {});
+        if (element.hasProperty (Keys::hiy)) point.handleInY = element.getProperty (Keys::hiy, {});
+        if (element.hasProperty (Keys::hox)) point.handleOutX = element.getProperty (Keys::hox, {});
+        if (element.hasProperty (Keys::hoy)) point.handleOutY = element.getProperty (Keys::hoy, {});
+        if (element.hasProperty (Keys::broken)) point.handlesBroken = element.getProperty (Keys::broken, {});
+        point.origin = false;
+        points.push_back (point);
+    }
+}

@@ -1,0 +1,244 @@
+#include "FilesTestSupport.h"
+
+#include "files/sketch/SketchFileCommands.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock stateOf (GlimmerodeAudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    /** The commands of one editor, with its parts recorded. */
+    struct SketchEditor
+    {
+        explicit SketchEditor (GlimmerodeAudioProcessor& processor)
+            : commands (std::make_unique<SketchFileCommands> (processor, chooser, messages))
+        {
+            commands->showSketchOpenDialog = [this] (std::unique_ptr<SketchOpenDialog> d)
+            {
+                dialog = std::move (d);
+                dialog->setBounds (0, 0, 1400, 850);
+            };
+            // The editor deletes the card asynchronously; keeping it until the next one is the same for a test.
+            commands->dismissSketchOpenDialog = [this] { ++dismissed; };
+            commands->hidePluginWindow = [this] { ++hidden; };
+            commands->showPluginWindow = [this] { ++shown; };
+            commands->repaintRoll = [this] { ++repaints; };
+        }
+
+        ScriptedChooser chooser;
+        RecordedMessages messages;
+        std::unique_ptr<SketchFileCommands> commands;
+        std::unique_ptr<SketchOpenDialog> dialog;
+        int dismissed = 0, hidden = 0, shown = 0, repaints = 0;
+    };
+
+    void addSketchContent (GlimmerodeAudioProcessor& processor)
+    {
+        auto note = makeNote (64, 2.0, 1.5, 90);
+        note.pitchPoints = curve ({ { 0.0, 0.0 }, { 1.0, 1.0 } });
+        processor.getNoteSequence().addNote (note);
+        processor.getNoteSequence().addNote (makeNote (67, 4.0, 0.5));
+        processor.monoBendRange = 7;
+    }
+}
+
+class SketchFiles : public FilesTest {};
+
+TEST_F (SketchFiles, ASavedSketchOpenedWithEverythingRestoresTheSameState)
+{
+    GlimmerodeAudioProcessor source;
+    addSketchContent (source);
+    SketchEditor sourceEditor (source);
+    sourceEditor.commands->launchSaveSketchChooser();
+    sourceEditor.chooser.choose (documents.getChildFile ("song"));
+
+    const auto file = documents.getChildFile ("song.gl");
+    ASSERT_TRUE (file.existsAsFile());
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, stateOf (source)) << "the file is the state blob and nothing else";
+
+    GlimmerodeAudioProcessor target;
+    target.getNoteSequence().addNote (makeNote (30, 0.0, 8.0));
+    SketchEditor editor (target);
+    editor.commands->launchOpenSketchChooser();
+    editor.chooser.choose (file);
+
+    ASSERT_NE (editor.dialog, nullptr);
+    EXPECT_EQ (editor.dialog->sketchName, "song");
+    EXPECT_EQ (editor.hidden, 1);
+    EXPECT_TRUE (editor.dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    EXPECT_EQ (stateOf (target), written);
+    const auto notes = target.getNoteSequence().getNotes();
+    const auto expected = source.getNoteSequence().getNotes();
+    ASSERT_EQ (notes.size(), expected.size());
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ (notes[i].noteNumber, expected[i].noteNumber);
+        EXPECT_EQ (notes[i].startBeat, expected[i].startBeat);
+        EXPECT_EQ (notes[i].pitchPoints.size(), expected[i].pitchPoints.size());
+    }
+    EXPECT_EQ (target.getNoteSequence().getUndoCount(), 1u);
+    EXPECT_EQ (editor.shown, 1);
+    EXPECT_EQ (editor.repaints, 1);
+    EXPECT_TRUE (editor.messages.all.empty());
+}
+
+TEST_F (SketchFiles, SavingGivesTheFileTheSketchExtensionAndRemembersTheFolder)
+{
+    GlimmerodeAudioProcessor processor;
+    SketchEditor editor (processor);
+    const auto folder = documents.getChildFile ("sketches");
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+
+    struct Case { const char* chosen; const char* written; };
+    for (const auto& c : { Case { "take.mid", "take.gl" }, Case { "Mix.GL", "Mix.GL" }, Case { "a.b.c", "a.b.gl" },
+                           Case { "what?.gl", "what.gl" } })
+    {
+        EXPECT_TRUE (editor.commands->saveSketchFile (folder.getChildFile (c.chosen))) << c.chosen;
+        EXPECT_TRUE (folder.getChildFile (c.written).existsAsFile()) << c.chosen;
+    }
+    EXPECT_EQ (UserSettings::instance().getMidiDirectory(), folder);
+    EXPECT_TRUE (editor.messages.all.empty());
+
+    editor.commands->launchSaveSketchChooser();
+    EXPECT_EQ (editor.chooser.lastRequest().startLocation, folder);
+}
+
+TEST_F (SketchFiles, ASketchThatCannotBeWrittenIsReported)
+{
+    GlimmerodeAudioProcessor processor;
+    SketchEditor editor (processor);
+    const auto blocker = documents.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a file where a folder would be"));
+
+    EXPECT_FALSE (editor.commands->saveSketchFile (blocker.getChildFile ("song.mid")));
+    ASSERT_EQ (editor.messages.all.size(), 1u);
+    EXPECT_EQ (editor.messages.all[0].kind, "warn");
+    EXPECT_EQ (editor.messages.all[0].title, "Save Sketch");
+    EXPECT_EQ (editor.messages.all[0].text, "Failed to save sketch to:\n" + blocker.getChildFile ("song.gl").getFullPathName());
+}
+
+TEST_F (SketchFiles, OpeningAFileThatIsNoSketchChangesNothingAndSaysSo)
+{
+    GlimmerodeAudioProcessor donor;
+    const auto good = stateOf (donor);
+    juce::MemoryBlock foreign;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), foreign);
+
+    struct Case { const char* name; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "empty.gl", {} },
+        { "garbage.gl", juce::MemoryBlock ("\x01\x02 not a sketch at all \xff\xfe", 24) },
+        { "truncated.gl", juce::MemoryBlock (good.getData(), good.getSize() / 2) },
+        { "header-only.gl", juce::MemoryBlock (good.getData(), 6) },
+        { "other-root.gl", foreign },
+        { "text.gl", juce::MemoryBlock ("<Glimmerode/>", 13) },
+    };
+
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        processor.getNoteSequence().addNote (makeNote (50, 1.0, 1.0));
+        const auto before = stateOf (processor);
+        SketchEditor editor (processor);
+
+        const auto file = documents.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()) || c.bytes.getSize() == 0);
+        if (c.bytes.getSize() == 0)
+        {
+            ASSERT_TRUE (file.create().wasOk());
+        }
+
+        editor.commands->openSketchFile (file);
+
+        EXPECT_EQ (editor.dialog, nullptr) << c.name;
+        EXPECT_EQ (editor.hidden, 0) << c.name;
+        EXPECT_EQ (processor.getNoteSequence().getUndoCount(), 0u) << c.name;
+        EXPECT_EQ (stateOf (processor), before) << c.name;
+        EXPECT_FALSE (processor.stateRestored.load()) << c.name;
+        ASSERT_EQ (editor.messages.all.size(), 1u) << c.name;
+        EXPECT_EQ (editor.messages.all[0].kind, "warn");
+        EXPECT_EQ (editor.messages.all[0].title, "Open Sketch");
+        EXPECT_TRUE (editor.messages.all[0].text.endsWith ("\n" + file.getFullPathName())) << editor.messages.all[0].text;
+    }
+}
+
+TEST_F (SketchFiles, EachAnswerOfTheCardPushesOneUndoStepExceptCancel)
+{
+    GlimmerodeAudioProcessor source;
+    addSketchContent (source);
+    const auto file = documents.getChildFile ("two notes.gl");
+    const auto blob = stateOf (source);
+    ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+
+    struct Case { int choice; size_t undoSteps; };
+    for (const auto& c : { Case { 0, 0 }, Case { 1, 1 }, Case { 2, 1 }, Case { 3, 1 } })
+    {
+        GlimmerodeAudioProcessor processor;
+        processor.getNoteSequence().addNote (makeNote (30, 0.0, 8.0));
+        SketchEditor editor (processor);
+        editor.commands->openSketchFile (file);
+        ASSERT_NE (editor.dialog, nullptr);
+
+        editor.dialog->answer (c.choice);
+        editor.dialog->answer (1);   // a second answer before the card disappears is ignored
+
+        EXPECT_EQ (processor.getNoteSequence().getUndoCount(), c.undoSteps) << c.choice;
+        EXPECT_EQ (editor.dismissed, 1) << c.choice;
+        EXPECT_EQ (editor.shown, 1) << "the plug-in window comes back whatever the answer";
+        EXPECT_EQ (editor.repaints, c.choice == 0 ? 0 : 1);
+
+        if (c.choice == 0)
+        {
+            EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 1);
+        }
+        if (c.undoSteps == 1)
+        {
+            processor.getNoteSequence().undo();
+            const auto notes = processor.getNoteSequence().getNotes();
+            ASSERT_EQ (notes.size(), 1u) << "undo brings the notes back, choice " << c.choice;
+            EXPECT_EQ (notes[0].noteNumber, 30);
+        }
+    }
+}
+
+TEST_F (SketchFiles, ChooserAnswersAfterTheEditorIsGoneChangeNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    ScriptedChooser chooser;
+    RecordedMessages messages;
+    {
+        SketchFileCommands commands (processor, chooser, messages);
+        commands.launchSaveSketchChooser();
+        commands.launchOpenSketchChooser();
+    }
+    chooser.launches[0].handler (documents.getChildFile ("late.gl"));
+    chooser.launches[1].handler (documents.getChildFile ("late.gl"));
+
+    EXPECT_FALSE (documents.getChildFile ("late.gl").existsAsFile());
+    EXPECT_TRUE (messages.all.empty());
+}
+
+TEST_F (SketchFiles, ACancelledOrFolderChoiceDoesNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    SketchEditor editor (processor);
+    editor.commands->openSketchFile ({});
+    editor.commands->openSketchFile (documents);
+    editor.commands->openSketchFile (documents.getChildFile ("missing.gl"));
+    EXPECT_FALSE (editor.commands->saveSketchFile ({}));
+
+    EXPECT_EQ (editor.dialog, nullptr);
+    EXPECT_TRUE (editor.messages.all.empty());
+    EXPECT_TRUE (documents.findChildFiles (juce::File::findFiles, false).isEmpty());
+}
