@@ -23,19 +23,17 @@ TEST_F (EditorShell, theRollFillsTheWindowAndFollowsItsSize)
     EXPECT_EQ (roll->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
 }
 
-TEST_F (EditorShell, paintsANoteAddedToTheStoreWithNoDisplay)
+TEST_F (EditorShell, aNoteAddedToTheStoreReachesTheRollAtItsNextPaintWithNoDisplay)
 {
     GlimmerodeAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* roll = dynamic_cast<GlimmerodeAudioProcessorEditor&> (*editor).getPianoRoll();
 
-    const auto before = editor->createComponentSnapshot (editor->getLocalBounds());
     processor.getNoteSequence().addNoteAt (60, 0.0, 4.0);
-    const auto after = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_TRUE (roll->getLocalNotes().empty());
 
-    int changedPixels = 0;
-    for (int y = 0; y < after.getHeight(); y += 2)
-        for (int x = 0; x < after.getWidth(); x += 2)
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-                ++changedPixels;
-    EXPECT_GT (changedPixels, 0);
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
+    EXPECT_EQ (snapshot.getWidth(), GlimmerodeAudioProcessorEditor::kDefaultWidth);
+    ASSERT_EQ (roll->getLocalNotes().size(), 1u);
+    EXPECT_EQ (roll->getLocalNotes().front().noteNumber, 60);
 }

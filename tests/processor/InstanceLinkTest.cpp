@@ -72,7 +72,8 @@ TEST_F (InstanceLinks, ANoteLinkRoundTripGivesEachInstanceItsOwnNotesBack)
     EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 40, 43, 47 }));
     mine.getNoteSequence().undo();
     EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
-    EXPECT_EQ (theirs.getNoteSequence().getUndoCount(), 1u);
+    // The other instance took the explicit push and the unlink's last push.
+    EXPECT_EQ (theirs.getNoteSequence().getUndoCount(), 2u);
 }
 
 TEST_F (InstanceLinks, ALoopOfTwoIsRefusedAndAClosedTargetEndsTheLink)
