@@ -52,6 +52,17 @@ public:
 
     bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
 
+    /** Audio thread: true when a loaded slot that is not bypassed takes MIDI; false while the slot
+        lock is busy. */
+    bool hasMidiReceivingSlot() noexcept;
+
+    /** A new "FxChain" element for the plug-in state (owned by the caller). Message thread. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    /** Rebuilds the slots from an "FxChain" element and calls `onRestored` once the chain has
+        changed. Message thread. */
+    void restoreFromStateXml (const juce::XmlElement& element, juce::AudioPluginFormatManager& formats,
+                              std::function<void()> onRestored);
+
     FxSlot& getSlot (int index) noexcept { return slots[(size_t) juce::jlimit (0, kNumSlots - 1, index)]; }
     SpinLock& getSlotLock() noexcept { return slotLock; }
     int getLearnResult() const noexcept { return learnResult.load (std::memory_order_acquire); }

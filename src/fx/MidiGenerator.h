@@ -30,6 +30,14 @@ public:
     void processBlock (juce::MidiBuffer& midi, juce::AudioPlayHead* playHead, int numSamples) noexcept;
 
     bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
+    bool isBypassed() const noexcept { return bypass.load (std::memory_order_acquire); }
+
+    /** A new "MidiGenerator" element for the plug-in state (owned by the caller). Message thread. */
+    std::unique_ptr<juce::XmlElement> createStateXml();
+    /** Restores the slot from a "MidiGenerator" element, then calls `onRestored` when it is set.
+        Message thread. */
+    void restoreFromStateXml (const juce::XmlElement& element, juce::AudioPluginFormatManager& formats,
+                              std::function<void()> onRestored);
     int getBlockSize() const noexcept { return blockSize; }
     double getSampleRate() const noexcept { return sampleRate; }
     /** Samples per channel of the scratch buffer the plug-in renders into. */

@@ -236,6 +236,8 @@ public:
     void redo();
     bool canUndo() const;
     bool canRedo() const;
+    /** Empties both histories; a restored project starts without the previous one's steps. */
+    void clearUndoHistory();
 
     /** Version of the last published note snapshot (lock-free, any thread). */
     std::uint64_t getNotesVersion() const noexcept { return publishedNotesVersion.load (std::memory_order_acquire); }

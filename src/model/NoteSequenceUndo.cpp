@@ -21,6 +21,13 @@ void NoteSequence::pushUndoSnapshot()
     redoHistory.clear();
 }
 
+void NoteSequence::clearUndoHistory()
+{
+    Lock lock (mutex);
+    undoHistory.clear();
+    redoHistory.clear();
+}
+
 void NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to)
 {
     if (from.empty())

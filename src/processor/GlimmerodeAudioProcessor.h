@@ -24,6 +24,8 @@
 #include "processor/LoopRegion.h"
 #include "processor/MidiInputDeviceTable.h"
 #include "processor/PortInputFifo.h"
+#include "processor/SavedExpressionGradient.h"
+#include "processor/SavedNoteDesign.h"
 #include "processor/SingleProducerRing.h"
 #include "processor/TimeSignaturePacked.h"
 #include "processor/TriggerSnapshots.h"
@@ -42,6 +44,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class GlimmerodeAudioProcessor : public juce::AudioProcessor,
@@ -114,6 +117,27 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    //==============================================================================================
+    // The plug-in state document (GlimmerodeAudioProcessorState*.cpp); message thread.
+
+    /** A new "VoiceRoutes" element from the voice engine's route settings (owned by the caller). */
+    std::unique_ptr<juce::XmlElement> createVoiceRoutesXml() const;
+    /** Takes each route's "on", "t" and "s" and the layout strings where present, then raises the
+        routes-restored flag. */
+    void restoreVoiceRoutes (const juce::XmlElement& element);
+    /** Reads and clears the routes-restored flag (the editor refreshes its route display). */
+    bool takeVoiceRoutesRestored() noexcept { return std::exchange (routeLayoutRestored, false); }
+    /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
+        side; the sections not taken stay as they are. */
+    void applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound);
+    /** Moves "_undo_guard" across the middle in one gesture, so that the host sees a change. */
+    void nudgeUndoGuard();
+    /** Audio thread: gives the effects chain the block's MIDI from sample 0 on, when a slot takes MIDI. */
+    void copyMidiForFxChain() noexcept;
+    /** Opens (or closes) the MIDI input port with this identifier; false when nothing was opened. */
+    bool setMidiInputDeviceEnabled (const juce::String& identifier, bool enable);
+    const juce::String& getInstanceName() const noexcept { return instanceName; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -294,6 +318,9 @@ public:
 
     /** Set by a state restore; the editor offers no output-mode onboarding while it is set. */
     std::atomic<bool> stateRestored { false };
+    /** Set at the end of a restore; the editor's timer exchanges it and pushes the restored view,
+        tool, design and per-key settings into the roll. */
+    std::atomic<bool> viewRestorePending { false };
 
     /** The copy of the record-offset preference that the audio block reads (ms). */
     std::atomic<int> recordOffsetMs { 0 };
@@ -368,6 +395,8 @@ public:
     std::atomic<float> metroVol { 1.0f };
     std::atomic<int> metroSound { 0 };
     std::map<int, KeyNoteSettings> customNoteSettings;  // keyed by MIDI note
+    std::vector<SavedNoteDesign> savedDesigns;          // the roll's, mirrored for the state document
+    std::vector<SavedExpressionGradient> savedExprGradients;
     std::atomic<int> bendRangeOverride { 0 };           // above 0 replaces the mode's range; not saved
 
     //==============================================================================================
@@ -522,6 +551,20 @@ private:
 
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    // Sections of the state document (GlimmerodeAudioProcessorState.cpp, ...StateRestore.cpp).
+    std::unique_ptr<juce::XmlElement> createParamMappingsXml() const;
+    void restoreParamMappings (const juce::XmlElement& element);
+    /** Reads a state blob; with clearUndo the note store's histories are emptied at the end, as a
+        host's restore must. Opening a sketch keeps the step its dialog pushed, so that the user
+        can undo the opening. */
+    void restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo);
+    void restoreDocument (const juce::XmlElement& document, bool clearUndo);
+    void restoreTransportAndTriggerSettings (const juce::XmlElement& document);
+    void restoreTriggers (const juce::XmlElement& document);
+    void restoreRollAndInstruments (const juce::XmlElement& document);
+    void restorePortsAndTools (const juce::XmlElement& document);
+    void restoreSamplerSample (const BuiltInSampler::SampleState& sample);
+
     //==============================================================================================
     // Members in construction order; teardown runs the other way.
     InputRecorder recorder;                                                   // 1
@@ -597,6 +640,10 @@ private:
     std::array<std::atomic<float>, 16> channelPitch {}; // pitch of each channel's lowest held input note
     std::atomic<std::uint32_t> channelPitchValidMask { 0 };
     std::atomic<bool> triggerActive { false };
+
+    // Last, so that it goes first: open input ports stop calling handleIncomingMidiMessage before
+    // anything that it touches is torn down.
+    std::vector<std::unique_ptr<juce::MidiInput>> openMidiInputs;             // message thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessor)
 };

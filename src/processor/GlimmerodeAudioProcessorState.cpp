@@ -1,52 +1,260 @@
-// GlimmerodeAudioProcessor: the plug-in state that the host stores (binary-wrapped XML). Saving and
-// restoring take no processor lock; restoring never trusts the bytes it is handed.
+// GlimmerodeAudioProcessor: writing the plug-in state that the host stores (binary-wrapped XML),
+// with the parameter-mapping and voice-route elements. Saving takes no processor lock: the notes
+// and lanes are copies taken under the note store's mutex, shared settings are read from atomics.
 #include "processor/GlimmerodeAudioProcessor.h"
+
+#include "processor/StateLaneElement.h"
+#include "processor/StateNoteElement.h"
+#include "processor/StateRollElements.h"
+#include "processor/StateTriggerElements.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+
+#include <cmath>
 
 namespace
 {
     const char* const kStateRootTag = "Glimmerode";
-    const char* const kLegacyStateRootTag = "Brevallo";
-    const char* const kVersionKey = "version";
     const char* const kStateVersion = "0.9.9.4";
-    const char* const kHostedPluginTag = "HostedPlugin";
+    const char* const kMidiInputSeparator = "|";
 
-    // The framework's UTF-8 decoder may look a few bytes past a truncated multi-byte sequence; the
-    // restore parses a copy with this many zero bytes after the host's data.
-    constexpr size_t kParsePadding = 8;
+    constexpr auto acquire = std::memory_order_acquire;
+
+    // The voice routes in the order of the "VoiceRoutes" element, with the settings behind each.
+    struct VoiceRouteFields
+    {
+        const char* name;
+        bool VoiceEngine::*on;
+        int VoiceEngine::*target;
+        float VoiceEngine::*smoothing;
+    };
+
+    const VoiceRouteFields kVoiceRoutes[] = {
+        { "loud",   &VoiceEngine::pressureEnabled,     &VoiceEngine::loudTarget,   &VoiceEngine::loudSmooth },
+        { "mouth",  &VoiceEngine::slideFromBrightness, &VoiceEngine::mouthTarget,  &VoiceEngine::mouthSmooth },
+        { "jaw",    &VoiceEngine::jawRouteOn,          &VoiceEngine::jawTarget,    &VoiceEngine::jawSmooth },
+        { "tongue", &VoiceEngine::tongueRouteOn,       &VoiceEngine::tongueTarget, &VoiceEngine::tongueSmooth },
+        { "noise",  &VoiceEngine::noiseRouteOn,        &VoiceEngine::noiseCC,      &VoiceEngine::noiseSmooth },
+        { "pitch",  &VoiceEngine::pitchRouteOn,        &VoiceEngine::pitchTarget,  &VoiceEngine::pitchSmooth },
+        { "growl",  &VoiceEngine::growlRouteOn,        &VoiceEngine::growlTarget,  &VoiceEngine::growlSmooth },
+        { "reso",   &VoiceEngine::resoRouteOn,         &VoiceEngine::resoTarget,   &VoiceEngine::resoSmooth },
+        { "bend",   &VoiceEngine::bendRouteOn,         &VoiceEngine::bendTarget,   &VoiceEngine::bendSmooth },
+        { "clip",   &VoiceEngine::clipRouteOn,         &VoiceEngine::clipTarget,   &VoiceEngine::clipSmooth },
+        { "punch",  &VoiceEngine::punchRouteOn,        &VoiceEngine::punchTarget,  &VoiceEngine::punchSmooth },
+    };
+
+    void setFlag (juce::XmlElement& e, const char* key, bool value) { e.setAttribute (key, value ? 1 : 0); }
+    void setFloat (juce::XmlElement& e, const char* key, float value) { e.setAttribute (key, (double) value); }
 }
 
+//==================================================================================================
 void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root (kStateRootTag);
-    root.setAttribute (kVersionKey, kStateVersion);
+    root.setAttribute ("version", kStateVersion);
+    if (instanceName.isNotEmpty())
+        root.setAttribute ("instanceName", instanceName);
+    root.setAttribute ("voiceBus", voiceBus.getSelectedIndex());
+
     root.addChildElement (synthHost.createStateXml().release());
+    root.addChildElement (createParamMappingsXml().release());
+    root.addChildElement (fxChain.createStateXml().release());
+    root.addChildElement (midiGenerator.createStateXml().release());
+    root.addChildElement (createVoiceRoutesXml().release());
+
+    root.addChildElement (StateNoteElement::createAll (noteSequence.getNotes()).release());
+
+    const auto signature = getTimeSignature();
+    root.setAttribute ("editorW", editorW);
+    root.setAttribute ("editorH", editorH);
+    root.setAttribute ("timeSigNum", signature.numerator);
+    root.setAttribute ("timeSigDen", signature.denominator);
+    // Following the host is a live choice of the session, never a property of the project.
+    setFlag (root, "timeSigFollowHost", false);
+    root.setAttribute ("loopStartBar", loopStartBar.load (acquire));
+    root.setAttribute ("loopEndBeat", loopEndBeat.load (acquire));
+    setFlag (root, "loopEndManual", loopEndManual);
+    setFlag (root, "loopMarkerGhosted", loopMarkerGhosted);
+    root.setAttribute ("loopWrapStart", loopWrapStart.load (acquire));
+    setFlag (root, "grooveOn", grooveOn.load (acquire));
+    setFloat (root, "grooveSwing", grooveSwing.load (acquire));
+    setFloat (root, "grooveAmount", grooveAmount.load (acquire));
+    setFloat (root, "grooveTighten", grooveTighten.load (acquire));
+    setFloat (root, "grooveAccent", grooveAccent.load (acquire));
+    root.setAttribute ("grooveDiv", grooveDiv.load (acquire));
+    root.setAttribute ("loopCount", loopCount.load (acquire));
+    setFlag (root, "outputEnabled", outputEnabled.load (acquire));
+    setFlag (root, "midiOutputEnabled", midiOutputEnabled.load (acquire));
+    setFlag (root, "internalAudioEnabled", internalAudioEnabled.load (acquire));
+    root.setAttribute ("mpePitchBendRange", mpePitchBendRange.load (acquire));
+    root.setAttribute ("mpeManagerBendRange", mpeManagerBendRange.load (acquire));
+    setFlag (root, "mpeWheelEnabled", mpeWheelEnabled.load (acquire));
+    root.setAttribute ("midiOutputMode", midiOutputMode.load (acquire));
+    root.setAttribute ("monoBendRange", monoBendRange.load (acquire));
+    root.setAttribute ("playbackMode", playbackMode.load (acquire));
+    root.setAttribute ("triggerNote", triggerNote.load (acquire));
+    setFlag (root, "triggerEnabled", triggerEnabled.load (acquire));
+    setFlag (root, "triggerLoopWhileHeld", triggerLoopWhileHeld.load (acquire));
+    root.setAttribute ("triggerPolyMode", triggerPolyMode.load (acquire));
+    root.setAttribute ("triggerModRouteCount", (int) triggerModRoutes.size());
+
+    for (size_t i = 0; i < triggerModRoutes.size(); ++i)
+        StateTriggerElements::writeRoute (root, (int) i, triggerModRoutes[i]);
+
+    if (! triggerCues.empty())
+        root.addChildElement (StateTriggerElements::writeCues (triggerCues).release());
+
+    root.addChildElement (ThemeManager::instance().toXml().release());
+
+    setFlag (root, "gridTuningOn", gridTuningOn);
+    root.setAttribute ("gridTuningEdo", gridTuningEdo);
+    root.setAttribute ("gridTuningRoot", gridTuningRoot);
+    setFlag (root, "scaleHighlight", scaleHighlight);
+    root.setAttribute ("scaleRoot", scaleRoot);
+    root.setAttribute ("scaleMode", scaleMode);
+    setFlag (root, "scaleLock", scaleLock);
+    setFlag (root, "scalePredictor", scalePredictor);
+    setFloat (root, "viewScrollX", viewScrollX);
+    setFloat (root, "viewScrollY", viewScrollY);
+    setFloat (root, "viewZoomX", viewZoomX);
+    setFloat (root, "viewZoomY", viewZoomY);
+    root.setAttribute ("joinLen", joinLen);
+    setFlag (root, "joinRand", joinRand);
+    root.setAttribute ("joinRMin", joinRMin);
+    root.setAttribute ("joinRMax", joinRMax);
+    setFloat (root, "noteWidthFactor", noteWidthFactor);
+    root.setAttribute ("assignWidthSrc", UserSettings::instance().getAssignWidthSource());
+    setFloat (root, "pitchPointSize", pitchPointSize);
+    root.setAttribute ("playheadColor", (int) playheadColor);
+    setFloat (root, "playheadOpacity", playheadOpacity);
+    setFloat (root, "playheadThickness", playheadThickness);
+    setFlag (root, "spaceBarDAW", spaceBarDAW);
+    setFlag (root, "useBuiltInSynth", useBuiltInSynth.load (acquire));
+    setFlag (root, "useSamplerMode", useSamplerMode.load (acquire));
+
+    // The synthesizer's attributes, its "BisModRoutes" child and its macros, in that order.
+    builtInSynth.writeState (root);
+    builtInSampler.writeState (root);
+
+    root.setAttribute ("uiTool", uiTool);
+    setFlag (root, "uiTriplet", uiTriplet);
+    root.setAttribute ("uiGridFixed", uiGridFixed);
+    setFlag (root, "uiGridVis", uiGridVis);
+    setFloat (root, "uiGridOp", uiGridOp);
+    setFlag (root, "uiClean", uiClean);
+    setFloat (root, "metroVol", metroVol.load (acquire));
+    root.setAttribute ("metroSound", metroSound.load (acquire));
+    root.setAttribute ("midiInDev", midiInputIds.joinIntoString (kMidiInputSeparator));
+    root.setAttribute ("midiOutDev", midiBridgeOut.getDeviceIdentifier());
+    root.setAttribute ("midiOutRate", midiBridgeOut.outputRate.load (acquire));
+    setFlag (root, "midiInIgnoreHost", midiInIgnoreHost.load (acquire));
+    setFlag (root, "uiLinkPanel", uiLinkPanel);
+    setFlag (root, "uiReveal", uiReveal);
+    root.setAttribute ("uiFollow", uiFollow);
+    root.setAttribute ("uiMarker", uiMarker);
+    root.setAttribute ("uiExprH", uiExprH);
+    root.setAttribute ("uiEDO", uiEDO);
+    root.setAttribute ("uiTab", uiTab);
+    root.setAttribute ("uiRampD", uiRampD);
+    root.setAttribute ("uiRampT", uiRampT);
+    setFlag (root, "uiRampExt", uiRampExt);
+    setFlag (root, "uiRampEnd", uiRampEnd);
+    root.setAttribute ("uiStrumAmt", uiStrumAmt);
+    root.setAttribute ("uiStrumDir", uiStrumDir);
+    setFlag (root, "uiStrumKeep", uiStrumKeep);
+    root.setAttribute ("uiNoteLen", uiNoteLen);
+    root.setAttribute ("uiKbOctave", uiKbOctave);
+
+    if (! savedDesigns.empty())
+        root.addChildElement (StateRollElements::writeDesigns (savedDesigns).release());
+    setFlag (root, "autoColor", autoColor);
+    setFlag (root, "exprPitchGlobal", exprPitchGlobal);
+
+    if (! savedExprGradients.empty())
+        root.addChildElement (StateRollElements::writeGradients (savedExprGradients).release());
+
+    if (const auto lanes = noteSequence.getCCLanes(); ! lanes.empty())
+        root.addChildElement (StateLaneElement::write (lanes).release());
+
+    if (! customNoteSettings.empty())
+        root.addChildElement (StateRollElements::writeKeySettings (customNoteSettings).release());
+
+    setFlag (root, "tuneSnapOn", tuneSnapOn);
+    root.setAttribute ("tuneSnapIdx", tuneSnapIdx);
+    root.setAttribute ("tuneSnapHz", tuneSnapHz);
+
     copyXmlToBinary (root, destData);
 }
 
-void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+//==================================================================================================
+std::unique_ptr<juce::XmlElement> GlimmerodeAudioProcessor::createParamMappingsXml() const
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-
-    try
+    auto element = std::make_unique<juce::XmlElement> ("ParamMappings");
+    for (int i = 0; i < kNumMappableParameters; ++i)
     {
-        juce::MemoryBlock copy ((size_t) sizeInBytes + kParsePadding, true);
-        copy.copyFrom (data, 0, (size_t) sizeInBytes);
+        const auto* param = getMappableParameter (i);
+        if (param == nullptr || ! param->isMapped())
+            continue;
 
-        const auto document = getXmlFromBinary (copy.getData(), sizeInBytes);
-        if (document == nullptr || ! (document->hasTagName (kStateRootTag) || document->hasTagName (kLegacyStateRootTag)))
-            return;
-
-        stateRestored.store (true, std::memory_order_release);
-
-        if (const auto* hostedPlugin = document->getChildByName (kHostedPluginTag))
-            synthHost.restoreFromState (*hostedPlugin);
-
-        // The sections of the document (instrument, voice routes, effects, bus, mappings, notes,
-        // lanes, cues, view) are read from here on, each defaulting what is missing.
+        auto* slot = element->createNewChildElement ("Slot");
+        slot->setAttribute ("index", i);
+        slot->setAttribute ("hostedParam", param->getTargetParameterIndex());
+        slot->setAttribute ("fxSlot", param->getTargetSource());
+        slot->setAttribute ("name", param->getTargetName());
+        slot->setAttribute ("value", (double) static_cast<const juce::AudioProcessorParameter*> (param)->getValue());
     }
-    catch (...)
+    return element;
+}
+
+std::unique_ptr<juce::XmlElement> GlimmerodeAudioProcessor::createVoiceRoutesXml() const
+{
+    auto element = std::make_unique<juce::XmlElement> ("VoiceRoutes");
+    for (const auto& route : kVoiceRoutes)
     {
-        // A document that cannot be read leaves the instance as it was.
+        auto* r = element->createNewChildElement ("R");
+        r->setAttribute ("n", route.name);
+        setFlag (*r, "on", voiceEngine.*route.on);
+        r->setAttribute ("t", voiceEngine.*route.target);
+        setFloat (*r, "s", voiceEngine.*route.smoothing);
     }
+    element->setAttribute ("slots", routeSlots);
+    element->setAttribute ("spacing", routeSpacing);
+    return element;
+}
+
+void GlimmerodeAudioProcessor::restoreVoiceRoutes (const juce::XmlElement& element)
+{
+    for (const auto& route : kVoiceRoutes)
+    {
+        const juce::XmlElement* found = nullptr;
+        for (const auto* r : element.getChildWithTagNameIterator ("R"))
+        {
+            if (r->getStringAttribute ("n") == route.name)
+            {
+                found = r;
+                break;
+            }
+        }
+
+        if (found == nullptr)
+            continue;
+
+        if (found->hasAttribute ("on"))
+            voiceEngine.*route.on = found->getIntAttribute ("on") != 0;
+        if (found->hasAttribute ("t"))
+            voiceEngine.*route.target = found->getIntAttribute ("t");
+        if (found->hasAttribute ("s"))
+        {
+            const auto smoothing = found->getDoubleAttribute ("s");
+            if (std::isfinite (smoothing))
+                voiceEngine.*route.smoothing = (float) smoothing;
+        }
+    }
+
+    if (element.hasAttribute ("slots"))
+        routeSlots = element.getStringAttribute ("slots");
+    if (element.hasAttribute ("spacing"))
+        routeSpacing = element.getStringAttribute ("spacing");
+
+    routeLayoutRestored = true;
 }

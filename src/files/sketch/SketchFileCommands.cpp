@@ -155,7 +155,7 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
     const auto* data = sketchBytes.getData();
     const auto size = sketchBytes.getSize();
     if (choice == SketchOpenDialog::everything)
-        processor.setStateInformation (data, (int) size);
+        processor.applySketchSections (data, size, true, true);
     else if (choice == SketchOpenDialog::midiOnly)
         processor.applySketchSections (data, size, true, false);
     else

@@ -1,0 +1,104 @@
+// GlimmerodeAudioProcessor: opening a sketch into the running instance, whole or by side. The
+// chosen sections of the sketch are merged with the current state into one document, which is
+// then restored like a host's state.
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include "processor/StateSections.h"
+
+#include <functional>
+#include <limits>
+
+namespace
+{
+    const char* const kTriggerCuesTag = "TriggerCues";
+    const char* const kKeySettingsTag = "CustomNoteSettings";
+    const char* const kInstanceNameKey = "instanceName";
+
+    void removeChildren (juce::XmlElement& root, const std::function<bool (const juce::String&)>& matches)
+    {
+        for (int i = root.getNumChildElements(); --i >= 0;)
+            if (matches (root.getChildElement (i)->getTagName()))
+                root.removeChildElement (root.getChildElement (i), true);
+    }
+
+    void copyChildren (juce::XmlElement& to, const juce::XmlElement& from, const std::function<bool (const juce::String&)>& matches)
+    {
+        for (const auto* child : from.getChildIterator())
+            if (matches (child->getTagName()))
+                to.addChildElement (new juce::XmlElement (*child));
+    }
+}
+
+void GlimmerodeAudioProcessor::applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound)
+{
+    if (data == nullptr || size == 0 || size > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    if (takeNotes && takeSound)
+    {
+        restoreFromBytes (data, (int) size, false);
+        return;
+    }
+
+    auto sketch = getXmlFromBinary (data, (int) size);
+    if (sketch == nullptr)
+    {
+        restoreFromBytes (data, (int) size, false);
+        return;
+    }
+
+    juce::MemoryBlock currentBytes;
+    getStateInformation (currentBytes);
+    const auto current = getXmlFromBinary (currentBytes.getData(), (int) currentBytes.getSize());
+    if (current == nullptr)
+        return;
+
+    if (! takeSound)
+        removeChildren (*sketch, StateSections::isSoundElement);
+    if (! takeNotes)
+        removeChildren (*sketch, StateSections::isNotesElement);
+
+    auto isTaken = [takeNotes, takeSound] (const juce::String& key)
+    {
+        return (takeNotes && StateSections::isNotesAttribute (key)) || (takeSound && StateSections::isSoundAttribute (key));
+    };
+
+    for (int i = 0; i < current->getNumAttributes(); ++i)
+    {
+        const auto key = current->getAttributeName (i);
+        if (! isTaken (key))
+            sketch->setAttribute (key, current->getAttributeValue (i));
+    }
+
+    // A side that is not taken, and the instance's name, come from the current state also where
+    // the current state has no key: otherwise a key that is written only when set (the sampler's
+    // file, the name, routes beyond the current count) would slip in from the sketch.
+    auto isKeptFromCurrent = [takeNotes, takeSound] (const juce::String& key)
+    {
+        return (! takeNotes && StateSections::isNotesAttribute (key)) || (! takeSound && StateSections::isSoundAttribute (key))
+               || key == kInstanceNameKey;
+    };
+
+    for (int i = sketch->getNumAttributes(); --i >= 0;)
+    {
+        const auto key = sketch->getAttributeName (i);
+        if (isKeptFromCurrent (key) && ! current->hasAttribute (key))
+            sketch->removeAttribute (key);
+    }
+
+    // Keeping the synth's side only keeps the instance's cues, per-key settings and route curves:
+    // the routes come from the current state, and their curves must come with them.
+    if (! takeNotes)
+    {
+        auto isKeptElement = [] (const juce::String& tag)
+        {
+            return tag == kTriggerCuesTag || tag == kKeySettingsTag || StateSections::isRouteCurveElement (tag);
+        };
+        removeChildren (*sketch, isKeptElement);
+        copyChildren (*sketch, *current, isKeptElement);
+    }
+
+    juce::MemoryBlock merged;
+    copyXmlToBinary (*sketch, merged);
+    restoreFromBytes (merged.getData(), (int) merged.getSize(), false);
+}

@@ -1,0 +1,425 @@
+// GlimmerodeAudioProcessor: restoring the plug-in state document. Sections are read in a fixed
+// order; every missing key takes its default and every number read is brought into the range its
+// setting can hold, so that an old, partial or damaged document still gives a working instance.
+// No processor lock is taken: the audio thread keeps running and sees each section as it is
+// published (the notes once, the lanes once, the trigger snapshots once).
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include "pianoroll/core/PianoRollTypes.h"
+#include "pianoroll/stamps/ScaleDefinition.h"
+#include "processor/InstanceLinkRegistry.h"
+#include "processor/StateCurvePoints.h"
+#include "processor/StateLaneElement.h"
+#include "processor/StateNoteElement.h"
+#include "processor/StateRollElements.h"
+#include "processor/StateTriggerElements.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    const char* const kStateRootTag = "Glimmerode";
+    const char* const kLegacyStateRootTag = "Brevallo";
+    const char* const kMidiInputSeparator = "|";
+
+    // The framework's UTF-8 decoder may look a few bytes past a truncated multi-byte sequence; the
+    // restore parses a copy with this many zero bytes after the host's data.
+    constexpr size_t kParsePadding = 8;
+    constexpr int kBinaryHeaderBytes = 8;     // magic, then the length of the XML text
+    constexpr int kLengthOffset = 4;
+
+    constexpr auto release = std::memory_order_release;
+
+    constexpr int kDefaultTimeSigNumerator = 4;
+    constexpr int kDefaultTimeSigDenominator = 4;
+    constexpr int kMinBendRange = 1;
+    constexpr int kMaxBendRange = 96;
+    constexpr int kMinGrooveDiv = 1;                // grid steps per beat
+    constexpr int kMaxGrooveDiv = 16;
+    constexpr int kMaxOutputMode = 1;               // 0 MPE, 1 Pitch Wheel
+    constexpr int kHighestNote = 127;
+    constexpr int kMinEdo = 1;
+    constexpr int kMaxEdo = 128;
+    constexpr int kPitchClasses = 12;
+    constexpr int kMaxTool = static_cast<int> (PianoRollTool::camera);
+    constexpr int kMaxFollowMode = followNote;
+    constexpr int kAdaptiveGrid = -1;
+    constexpr int kMaxGridIndex = 8;                // finer grids double per step from index 2 on
+    constexpr int kMaxEditorTab = 1;                // 0 piano roll, 1 synth view
+    constexpr std::uint32_t kDefaultPlayheadColour = 0xFFFBBF24u;
+
+    // No built-in instrument setting reaches this far; a value beyond it (or not a number at all)
+    // is damage, and the instrument's setters would carry it into the voices.
+    constexpr double kMaxInstrumentValue = 1.0e9;
+    const char* const kInstrumentKeyPrefix = "bis";
+    const char* const kSynthRoutesTag = "BisModRoutes";
+
+    bool isSaneNumber (const juce::String& text)
+    {
+        const auto value = text.getDoubleValue();
+        return std::isfinite (value) && std::abs (value) <= kMaxInstrumentValue;
+    }
+
+    /** The built-in instruments' keys and routes of the document, without the values that no
+        setting can hold (they read as missing). */
+    std::unique_ptr<juce::XmlElement> saneInstrumentKeys (const juce::XmlElement& d)
+    {
+        auto keys = std::make_unique<juce::XmlElement> (d.getTagName());
+        for (int i = 0; i < d.getNumAttributes(); ++i)
+        {
+            const auto name = d.getAttributeName (i);
+            if (name.startsWith (kInstrumentKeyPrefix) && isSaneNumber (d.getAttributeValue (i)))
+                keys->setAttribute (name, d.getAttributeValue (i));
+        }
+
+        if (const auto* routes = d.getChildByName (kSynthRoutesTag))
+        {
+            auto* copy = keys->createNewChildElement (kSynthRoutesTag);
+            for (const auto* r : routes->getChildIterator())
+            {
+                auto* route = copy->createNewChildElement (r->getTagName());
+                for (int i = 0; i < r->getNumAttributes(); ++i)
+                    if (isSaneNumber (r->getAttributeValue (i)))
+                        route->setAttribute (r->getAttributeName (i), r->getAttributeValue (i));
+            }
+        }
+
+        // The sample's path is text, not a number.
+        if (d.hasAttribute ("bisSmpFile"))
+            keys->setAttribute ("bisSmpFile", d.getStringAttribute ("bisSmpFile"));
+        return keys;
+    }
+
+    bool isStateRoot (const juce::XmlElement& e)
+    {
+        // Exactly these names: the framework's tag test ignores case.
+        return e.getTagName() == kStateRootTag || e.getTagName() == kLegacyStateRootTag;
+    }
+
+    double real (const juce::XmlElement& d, const char* key, double missing)
+    {
+        return StateCurvePoints::readFinite (d, key, missing);
+    }
+
+    bool flag (const juce::XmlElement& d, const char* key, bool missing) { return d.getBoolAttribute (key, missing); }
+    int integer (const juce::XmlElement& d, const char* key, int missing) { return d.getIntAttribute (key, missing); }
+    int clamped (const juce::XmlElement& d, const char* key, int missing, int low, int high)
+    {
+        return std::clamp (d.getIntAttribute (key, missing), low, high);
+    }
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoreFromBytes (data, sizeInBytes, true);
+}
+
+void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    try
+    {
+        // The framework's reader parses whatever part of a cut document arrived, and a partial
+        // document would reset every key it lost to its default: the text must be all there.
+        if (sizeInBytes > kBinaryHeaderBytes)
+        {
+            const auto declaredLength = juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, kLengthOffset));
+            if ((juce::uint64) declaredLength + kBinaryHeaderBytes > (juce::uint64) sizeInBytes)
+                return;
+        }
+
+        juce::MemoryBlock copy ((size_t) sizeInBytes + kParsePadding, true);
+        copy.copyFrom (data, 0, (size_t) sizeInBytes);
+
+        const auto document = getXmlFromBinary (copy.getData(), sizeInBytes);
+        if (document == nullptr || ! isStateRoot (*document))
+            return;
+
+        restoreDocument (*document, clearUndo);
+    }
+    catch (...)
+    {
+        // A document that cannot be read any further keeps what was restored so far; nothing
+        // crosses back into the host.
+    }
+}
+
+void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool clearUndo)
+{
+    stateRestored.store (true, release);
+
+    if (const auto* hosted = d.getChildByName ("HostedPlugin"))
+        synthHost.restoreFromState (*hosted);
+
+    if (const auto* routes = d.getChildByName ("VoiceRoutes"))
+        restoreVoiceRoutes (*routes);
+
+    if (const auto* generator = d.getChildByName ("MidiGenerator"))
+        midiGenerator.restoreFromStateXml (*generator, synthHost.getFormatManager(), {});
+
+    if (const auto* chain = d.getChildByName ("FxChain"))
+        fxChain.restoreFromStateXml (*chain, synthHost.getFormatManager(), [this] { updateLatency(); });
+
+    if (d.hasAttribute ("voiceBus"))
+        setVoiceBusIndex (d.getIntAttribute ("voiceBus"));
+
+    if (d.hasAttribute ("instanceName"))
+    {
+        instanceName = d.getStringAttribute ("instanceName");
+        InstanceLinkRegistry::instance().updateInstance (this, instanceName);
+    }
+
+    if (const auto* mappings = d.getChildByName ("ParamMappings"))
+        restoreParamMappings (*mappings);
+    updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
+
+    if (const auto* notesElement = d.getChildByName ("Notes"))
+    {
+        std::vector<NoteData> notes;
+        notes.reserve ((size_t) notesElement->getNumChildElements());
+        for (const auto* e : notesElement->getChildIterator())
+        {
+            auto note = StateNoteElement::read (*e);
+            note.ensurePressureCurve();
+            note.ensureSlideCurve();
+            note.ensurePanCurve();
+            notes.push_back (std::move (note));
+        }
+
+        // One publication for the whole sketch; the store raises its next stack group above
+        // every group in use.
+        noteSequence.replaceAllNotes (notes);
+    }
+
+    restoreTransportAndTriggerSettings (d);
+    restoreTriggers (d);
+
+    if (const auto* theme = d.getChildByName ("Theme"))
+        ThemeManager::instance().fromXml (*theme);
+
+    restoreRollAndInstruments (d);
+    restorePortsAndTools (d);
+
+    if (const auto* lanesElement = d.getChildByName ("CCLanes"))
+    {
+        auto lanes = StateLaneElement::read (*lanesElement);
+        noteSequence.setCCLanes (lanes);
+    }
+
+    viewRestorePending.store (true, release);
+    nudgeUndoGuard();
+
+    if (clearUndo)
+        noteSequence.clearUndoHistory();
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessor::restoreParamMappings (const juce::XmlElement& element)
+{
+    for (const auto* slot : element.getChildIterator())
+    {
+        const int index = slot->getIntAttribute ("index", -1);
+        const int hostedParam = slot->getIntAttribute ("hostedParam", -1);
+        const int source = slot->getIntAttribute ("fxSlot", MappableParameter::kSourceInstrument);
+        auto* param = getMappableParameter (index);
+
+        // A source outside the instrument and the effect slots names nothing to bind to.
+        if (param == nullptr || hostedParam < 0 || source < MappableParameter::kSourceInstrument || source >= FxChain::kNumSlots)
+            continue;
+
+        param->setMapping (hostedParam, slot->getStringAttribute ("name"), source);
+
+        // The stored value is the parameter's, not a new value for its target: the callback is
+        // off while it is set, and the host still hears about it.
+        const bool hadCallback = param->hasValueCallback();
+        param->removeValueCallback();
+        const auto value = (float) std::clamp (StateCurvePoints::readFinite (*slot, "value", 0.0), 0.0, 1.0);
+        param->setValueNotifyingHost (value);
+        if (hadCallback)
+            param->setValueCallback ([this] (int paramIndex, float newValue) { applyMappedParameter (paramIndex, newValue); });
+    }
+}
+
+void GlimmerodeAudioProcessor::restoreTransportAndTriggerSettings (const juce::XmlElement& d)
+{
+    editorW = integer (d, "editorW", 1000);
+    editorH = integer (d, "editorH", 650);
+
+    const int numerator = integer (d, "timeSigNum", kDefaultTimeSigNumerator);
+    const int denominator = integer (d, "timeSigDen", kDefaultTimeSigDenominator);
+    timeSignaturePacked.store (isValidTimeSignature (numerator, denominator)
+                                   ? packTimeSignature (numerator, denominator)
+                                   : packTimeSignature (kDefaultTimeSigNumerator, kDefaultTimeSigDenominator),
+                               release);
+    timeSigFollowHost = flag (d, "timeSigFollowHost", false);
+
+    loopStartBar.store (real (d, "loopStartBar", 1.0), release);
+    loopEndBeat.store (real (d, "loopEndBeat", -1.0), release);
+    loopEndManual = flag (d, "loopEndManual", false);
+    loopMarkerGhosted = flag (d, "loopMarkerGhosted", true);
+    loopWrapStart.store (real (d, "loopWrapStart", 0.0), release);
+    grooveOn.store (flag (d, "grooveOn", false), release);
+    grooveSwing.store ((float) real (d, "grooveSwing", 0.0), release);
+    grooveAmount.store ((float) real (d, "grooveAmount", 1.0), release);
+    grooveTighten.store ((float) real (d, "grooveTighten", 0.0), release);
+    grooveAccent.store ((float) real (d, "grooveAccent", 0.0), release);
+    grooveDiv.store (clamped (d, "grooveDiv", 4, kMinGrooveDiv, kMaxGrooveDiv), release);
+    loopCount.store (real (d, "loopCount", 0.0), release);
+
+    outputEnabled.store (flag (d, "outputEnabled", true), release);
+    midiOutputEnabled.store (flag (d, "midiOutputEnabled", true), release);
+    internalAudioEnabled.store (flag (d, "internalAudioEnabled", true), release);
+    mpePitchBendRange.store (integer (d, "mpePitchBendRange", 48), release);
+    mpeManagerBendRange.store (clamped (d, "mpeManagerBendRange", 2, kMinBendRange, kMaxBendRange), release);
+    mpeWheelEnabled.store (flag (d, "mpeWheelEnabled", false), release);
+    midiOutputMode.store (clamped (d, "midiOutputMode", 0, 0, kMaxOutputMode), release);
+    monoBendRange.store (integer (d, "monoBendRange", 12), release);
+    playbackMode.store (clamped (d, "playbackMode", kPlaybackModeAuto, kPlaybackModeAuto, kPlaybackModeTrigger), release);
+    triggerNote.store (clamped (d, "triggerNote", -1, -1, kHighestNote), release);
+    triggerEnabled.store (flag (d, "triggerEnabled", false), release);
+    triggerLoopWhileHeld.store (flag (d, "triggerLoopWhileHeld", true), release);
+    triggerPolyMode.store (integer (d, "triggerPolyMode", 0), release);
+}
+
+void GlimmerodeAudioProcessor::restoreTriggers (const juce::XmlElement& d)
+{
+    triggerModRoutes = StateTriggerElements::readRoutes (d);
+
+    triggerCues.clear();
+    if (const auto* cues = d.getChildByName ("TriggerCues"))
+        triggerCues = StateTriggerElements::readCues (*cues, kMaxTriggerCues);
+
+    publishTriggerSnapshots();
+
+    if (triggerEnabled.load (std::memory_order_acquire) && ! triggerCues.empty())
+        playbackMode.store (kPlaybackModeTrigger, release);
+}
+
+void GlimmerodeAudioProcessor::restoreRollAndInstruments (const juce::XmlElement& d)
+{
+    gridTuningOn = flag (d, "gridTuningOn", false);
+    gridTuningEdo = clamped (d, "gridTuningEdo", 12, kMinEdo, kMaxEdo);
+    gridTuningRoot = clamped (d, "gridTuningRoot", 0, 0, kPitchClasses - 1);
+    scaleHighlight = flag (d, "scaleHighlight", false);
+    scaleRoot = clamped (d, "scaleRoot", 0, 0, kPitchClasses - 1);
+    scaleMode = clamped (d, "scaleMode", 0, 0, kNumBuiltInScales - 1);
+    scaleLock = flag (d, "scaleLock", false);
+    scalePredictor = flag (d, "scalePredictor", false);
+    viewScrollX = (float) real (d, "viewScrollX", 0.0);
+    viewScrollY = (float) real (d, "viewScrollY", 55.0);
+    viewZoomX = (float) real (d, "viewZoomX", 2.0);
+    viewZoomY = (float) real (d, "viewZoomY", 5.12);
+    joinLen = real (d, "joinLen", 0.5);
+    joinRand = flag (d, "joinRand", false);
+    joinRMin = real (d, "joinRMin", 0.01);
+    joinRMax = real (d, "joinRMax", 1.0);
+    noteWidthFactor = (float) real (d, "noteWidthFactor", 0.35);
+
+    // The settings file is rewritten only when the source really changes.
+    auto& settings = UserSettings::instance();
+    const int widthSource = integer (d, "assignWidthSrc", 0);
+    if (widthSource != settings.getAssignWidthSource())
+        settings.setAssignWidthSource (widthSource);
+
+    pitchPointSize = (float) real (d, "pitchPointSize", 10.0);
+    playheadColor = StateCurvePoints::readColour (d, "playheadColor", kDefaultPlayheadColour);
+    playheadOpacity = (float) std::clamp (real (d, "playheadOpacity", 1.0), 0.0, 1.0);
+    playheadThickness = (float) real (d, "playheadThickness", 2.0);
+    spaceBarDAW = flag (d, "spaceBarDAW", false);
+
+    tuneSnapOn = flag (d, "tuneSnapOn", false);
+    // The list behind this index is the built-in tunings followed by the user's files, whose
+    // number only the roll knows; the index is kept from pointing before the list.
+    tuneSnapIdx = std::max (0, integer (d, "tuneSnapIdx", 0));
+    tuneSnapHz = real (d, "tuneSnapHz", 440.0);
+    useBuiltInSynth.store (flag (d, "useBuiltInSynth", true), release);
+    useSamplerMode.store (flag (d, "useSamplerMode", false), release);
+
+    const auto instrumentKeys = saneInstrumentKeys (d);
+    builtInSynth.readState (*instrumentKeys);
+    const auto sample = builtInSampler.readState (*instrumentKeys);
+    if (sample.path.isNotEmpty())
+        restoreSamplerSample (sample);
+}
+
+void GlimmerodeAudioProcessor::restoreSamplerSample (const BuiltInSampler::SampleState& sample)
+{
+    // The processor may be gone by the time a posted load runs; the token says whether it is.
+    std::weak_ptr<float> alive = samplerLoadToken;
+    auto load = [this, alive, sample]
+    {
+        if (alive.expired())
+            return;
+
+        if (! juce::File::isAbsolutePath (sample.path) || ! juce::File (sample.path).existsAsFile())
+            return;
+
+        builtInSampler.restoreSample (sample);
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        load();
+    else
+        juce::MessageManager::callAsync (std::move (load));
+}
+
+void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
+{
+    if (const auto* designs = d.getChildByName ("SavedDesigns"))
+        savedDesigns = StateRollElements::readDesigns (*designs);
+    autoColor = flag (d, "autoColor", true);
+    exprPitchGlobal = flag (d, "exprPitchGlobal", false);
+    if (const auto* gradients = d.getChildByName ("SavedExprGrads"))
+        savedExprGradients = StateRollElements::readGradients (*gradients);
+
+    customNoteSettings.clear();
+    if (const auto* keys = d.getChildByName ("CustomNoteSettings"))
+        customNoteSettings = StateRollElements::readKeySettings (*keys);
+
+    uiTool = clamped (d, "uiTool", 0, 0, kMaxTool);
+    uiTriplet = flag (d, "uiTriplet", false);
+    uiGridFixed = clamped (d, "uiGridFixed", kAdaptiveGrid, kAdaptiveGrid, kMaxGridIndex);
+    uiGridVis = flag (d, "uiGridVis", true);
+    uiGridOp = (float) std::clamp (real (d, "uiGridOp", 0.5), 0.0, 1.0);
+    uiClean = flag (d, "uiClean", false);
+    metroVol.store ((float) real (d, "metroVol", 1.0), release);
+    metroSound.store (integer (d, "metroSound", 0), release);
+
+    midiInIgnoreHost.store (false, release);
+    midiBridgeOut.outputRate.store (std::max (0, integer (d, "midiOutRate", 0)), release);
+
+    if (const auto outputId = d.getStringAttribute ("midiOutDev"); outputId.isNotEmpty())
+        midiBridgeOut.setOutputDevice (outputId);
+
+    juce::StringArray inputIds;
+    inputIds.addTokens (d.getStringAttribute ("midiInDev"), kMidiInputSeparator, {});
+    inputIds.removeEmptyStrings();
+    if (isStandalone())
+        rememberMidiInputIds (inputIds);
+    else
+        for (const auto& id : inputIds)
+            setMidiInputDeviceEnabled (id, true);
+
+    uiLinkPanel = flag (d, "uiLinkPanel", false);
+    uiReveal = flag (d, "uiReveal", false);
+    uiFollow = clamped (d, "uiFollow", followOff, followOff, kMaxFollowMode);
+    uiMarker = real (d, "uiMarker", 0.0);
+    uiExprH = integer (d, "uiExprH", 150);
+    uiEDO = clamped (d, "uiEDO", 12, kMinEdo, kMaxEdo);
+    uiTab = clamped (d, "uiTab", 0, 0, kMaxEditorTab);
+    uiRampD = real (d, "uiRampD", 7.0);
+    uiRampT = real (d, "uiRampT", 0.25);
+    uiRampExt = flag (d, "uiRampExt", false);
+    uiRampEnd = flag (d, "uiRampEnd", false);
+    uiStrumAmt = real (d, "uiStrumAmt", 0.125);
+    uiStrumDir = integer (d, "uiStrumDir", 0);
+    uiStrumKeep = flag (d, "uiStrumKeep", true);
+    uiNoteLen = real (d, "uiNoteLen", 1.0);
+    uiKbOctave = integer (d, "uiKbOctave", 3);
+}

@@ -1,0 +1,46 @@
+// The curve points of the plug-in state document: one child element per point, written in one of
+// five forms that differ in which handle keys they carry, and read back key by key.
+#pragma once
+
+#include "model/NoteData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace StateCurvePoints
+{
+    /** Which attributes a point element carries. */
+    enum class Form
+    {
+        full,       // "t", value; the four handles and "broken" only when the point has handles
+        envelope,   // as full, never "broken"
+        plain,      // "t" and "p" only
+        sparse,     // "t", "p", each handle by itself when not 0; never "broken"
+        complete    // "t", "p", all four handles and "hb" always
+    };
+
+    /** How one curve is stored: its element name, form, value key and what a missing key reads as. */
+    struct Format
+    {
+        const char* tag;
+        Form form;
+        const char* valueKey;
+        double missingValue;
+        bool readsBroken;       // the reader takes "broken" (or "hb" for the complete form)
+        bool carriesOrigin;     // "org" is written and read (the note's pitch curve only)
+    };
+
+    /** Appends one element per point to `parent`, in curve order. */
+    void write (juce::XmlElement& parent, const std::vector<PitchPoint>& points, const Format& format);
+
+    /** One point read from its element; a missing or non-finite number takes its missing value. */
+    PitchPoint read (const juce::XmlElement& element, const Format& format);
+
+    /** The double of `key`, or `missing` when the key is absent or its value is not finite. */
+    double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing);
+
+    /** An ARGB colour as the document stores it: the signed 32-bit value in decimal. */
+    inline int colourToAttribute (std::uint32_t argb) noexcept { return static_cast<int> (argb); }
+    std::uint32_t readColour (const juce::XmlElement& element, juce::StringRef key, std::uint32_t missing);
+}

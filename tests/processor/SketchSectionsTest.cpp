@@ -1,0 +1,171 @@
+// Opening a sketch into a running instance: everything, only its notes side, or only its synth side.
+#include "StateTestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+using namespace StateTestSupport;
+
+namespace
+{
+    /** A sketch that differs from the instance in every section. */
+    juce::MemoryBlock makeSketch (const juce::File& sampleFile)
+    {
+        GlimmerodeAudioProcessor sketch;
+        fillWithSketch (sketch, 5);
+        sketch.getBuiltInSynth().setWaveform (3);
+        sketch.midiOutputMode.store (1);
+        sketch.loopStartBar.store (9.0);
+        sketch.triggerEnabled.store (true);
+        auto& routes = sketch.getTriggerModRoutes();
+        while (routes.size() < 5)
+            routes.push_back (route (2, 2, 4));
+        sketch.publishTriggerSnapshots();
+
+        auto doc = documentOf (sketch);
+        doc->setAttribute ("instanceName", "Sketch Name");
+        doc->setAttribute ("bisSmpFile", sampleFile.getFullPathName());
+        doc->setAttribute ("viewScrollX", 99.0);
+        return binaryOf (*doc);
+    }
+
+    /** The running instance: two notes, two routes, its own cue and key settings, a view. */
+    void makeInstance (GlimmerodeAudioProcessor& p)
+    {
+        p.getNoteSequence().addNoteAt (72, 0.0, 2.0);
+        p.getNoteSequence().addNoteAt (74, 2.0, 2.0);
+        std::vector<CCLane> lanes { richLane (2, 7) };
+        p.getNoteSequence().setCCLanes (lanes);
+        p.getBuiltInSynth().setWaveform (1);
+        p.midiOutputMode.store (0);
+        p.loopStartBar.store (2.0);
+        p.getTriggerModRoutes() = { route (1, 1, 3), route (3, 3, 2) };
+        TriggerCue cue;
+        cue.note = 40;
+        cue.name = "Mine";
+        p.getTriggerCues() = { cue };
+        p.publishTriggerSnapshots();
+        p.customNoteSettings[36] = { "Bass", true, juce::Colour (0xFF010203u) };
+        p.viewScrollX = 7.0f;
+        p.editorW = 1111;
+    }
+
+    juce::File writeSampleFile (const juce::File& folder)
+    {
+        const auto file = folder.getChildFile ("sketch.wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (1, 4410);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.5f * std::sin (i * 0.05f));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        return file;
+    }
+}
+
+TEST_F (StateTest, NotesOnlyTakesTheSketchsNotesAndKeepsTheCurrentSynth)
+{
+    const auto sample = writeSampleFile (root);
+    const auto sketch = makeSketch (sample);
+    GlimmerodeAudioProcessor processor;
+    makeInstance (processor);
+    const auto nameBefore = processor.getInstanceName();
+
+    processor.applySketchSections (sketch.getData(), sketch.getSize(), true, false);
+
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 5);
+    EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 3u);
+    EXPECT_EQ (processor.getTriggerCues().size(), 3u);
+    EXPECT_EQ (processor.getTriggerModRoutes().size(), 5u);
+    EXPECT_EQ (processor.loopStartBar.load(), 9.0);
+    EXPECT_TRUE (processor.grooveOn.load());
+    EXPECT_FLOAT_EQ (processor.grooveSwing.load(), 0.4f);
+
+    EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 1);
+    EXPECT_EQ (processor.midiOutputMode.load(), 0);
+    EXPECT_TRUE (processor.getBuiltInSampler().getSampleFile().isEmpty());
+    EXPECT_EQ (processor.getInstanceName(), nameBefore);
+    EXPECT_EQ (processor.viewScrollX, 7.0f);
+    EXPECT_EQ (processor.editorW, 1111);
+}
+
+TEST_F (StateTest, SynthOnlyTakesTheSketchsSoundAndKeepsTheCurrentNotesCuesAndRoutes)
+{
+    const auto sample = writeSampleFile (root);
+    const auto sketch = makeSketch (sample);
+    GlimmerodeAudioProcessor processor;
+    makeInstance (processor);
+    const auto routesBefore = processor.getTriggerModRoutes();
+
+    processor.applySketchSections (sketch.getData(), sketch.getSize(), false, true);
+
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 2);
+    EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 1u);
+    ASSERT_EQ (processor.getTriggerCues().size(), 1u);
+    EXPECT_EQ (processor.getTriggerCues()[0].name, "Mine");
+    ASSERT_EQ (processor.customNoteSettings.size(), 1u);
+    EXPECT_EQ (processor.customNoteSettings[36].customName, "Bass");
+    EXPECT_EQ (processor.loopStartBar.load(), 2.0);
+
+    const auto& routes = processor.getTriggerModRoutes();
+    ASSERT_EQ (routes.size(), 2u);
+    for (size_t i = 0; i < routes.size(); ++i)
+    {
+        EXPECT_EQ (routes[i].source, routesBefore[i].source);
+        ASSERT_EQ (routes[i].curve.size(), routesBefore[i].curve.size()) << i;
+        EXPECT_EQ (routes[i].curve.back().value, routesBefore[i].curve.back().value) << i;
+    }
+
+    EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 3);
+    EXPECT_EQ (processor.midiOutputMode.load(), 1);
+    EXPECT_EQ (processor.getBuiltInSampler().getSampleFile(), sample.getFullPathName());
+    EXPECT_EQ (processor.viewScrollX, 7.0f);
+    EXPECT_TRUE (processor.getInstanceName().isEmpty());
+}
+
+TEST_F (StateTest, SynthOnlyKeepsTheCurrentRouteCountAndDropsTheSketchsExtraRoutes)
+{
+    const auto sketch = makeSketch (root.getChildFile ("none.wav"));
+    GlimmerodeAudioProcessor processor;
+    makeInstance (processor);
+
+    // What the merge hands to the restore is what the instance then saves.
+    processor.applySketchSections (sketch.getData(), sketch.getSize(), false, true);
+    const auto doc = documentOf (processor);
+    EXPECT_EQ (doc->getIntAttribute ("triggerModRouteCount"), 2);
+    EXPECT_TRUE (doc->hasAttribute ("triggerModRoute1Src"));
+    EXPECT_FALSE (doc->hasAttribute ("triggerModRoute2Src"));
+    EXPECT_FALSE (doc->hasAttribute ("triggerModRoute4BndCue"));
+}
+
+TEST_F (StateTest, EverythingIsTheSameAsRestoringTheSketch)
+{
+    const auto sketch = makeSketch (root.getChildFile ("none.wav"));
+    GlimmerodeAudioProcessor viaSections, viaRestore;
+    makeInstance (viaSections);
+    makeInstance (viaRestore);
+
+    viaSections.applySketchSections (sketch.getData(), sketch.getSize(), true, true);
+    restore (viaRestore, sketch);
+
+    const auto a = documentOf (viaSections), b = documentOf (viaRestore);
+    a->removeAttribute ("instanceName");   // both took the sketch's name; the registry names differ
+    b->removeAttribute ("instanceName");
+    EXPECT_EQ (textOf (*a), textOf (*b));
+    EXPECT_EQ (viaSections.viewScrollX, 99.0f);
+}
+
+TEST_F (StateTest, ASketchThatDoesNotParseLeavesTheInstanceUnchangedInEveryMode)
+{
+    const char garbage[] = "VC2!\xff\xff\x00\x00 not a sketch";
+    for (const auto& [notes, sound] : { std::pair { true, true }, { true, false }, { false, true } })
+    {
+        GlimmerodeAudioProcessor processor;
+        makeInstance (processor);
+        const auto before = textOf (*documentOf (processor));
+        processor.applySketchSections (garbage, sizeof (garbage), notes, sound);
+        EXPECT_EQ (textOf (*documentOf (processor)), before) << notes << sound;
+        EXPECT_FALSE (processor.stateRestored.load());
+    }
+}

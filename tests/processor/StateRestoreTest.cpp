@@ -1,0 +1,388 @@
+// Restoring documents: accepted roots, defaults for missing keys, clamps of values read, the older
+// key sets of the trigger modulation routes, and what a restore always resets.
+#include "StateTestSupport.h"
+
+#include "settings/UserSettings.h"
+
+using namespace StateTestSupport;
+
+namespace
+{
+    juce::String withNotes (const juce::String& root, int count)
+    {
+        juce::String notes;
+        for (int i = 0; i < count; ++i)
+            notes << "<Note nn=\"" << (40 + i) << "\" start=\"" << i << "\" len=\"0.5\" vel=\"77\"/>";
+        return "<" + root + " editorW=\"900\" scaleMode=\"3\"><Notes>" + notes + "</Notes></" + root + ">";
+    }
+
+    std::vector<int> noteNumbers (GlimmerodeAudioProcessor& p)
+    {
+        std::vector<int> numbers;
+        for (const auto& n : p.getNoteSequence().getNotes())
+            numbers.push_back (n.noteNumber);
+        return numbers;
+    }
+}
+
+TEST_F (StateTest, RestoringAnOlderRootKeepsEveryNote)
+{
+    GlimmerodeAudioProcessor current, older;
+    restore (current, withNotes ("Glimmerode", 12));
+    restore (older, withNotes ("Brevallo", 12));
+
+    EXPECT_EQ (noteNumbers (older).size(), 12u);
+    EXPECT_EQ (noteNumbers (older), noteNumbers (current));
+    EXPECT_EQ (textOf (*documentOf (older)), textOf (*documentOf (current)));
+}
+
+TEST_F (StateTest, DocumentsThatAreNotItsStateChangeNothing)
+{
+    const juce::MemoryBlock cases[] = {
+        binaryOf (withNotes ("Glimmerodes", 3)),
+        binaryOf (withNotes ("brevallo", 3)),
+        juce::MemoryBlock ("<Glimmerode editorW=\"5\"/>", 25),
+    };
+
+    for (const auto& bytes : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        processor.getNoteSequence().addNoteAt (64, 0.0, 1.0);
+        const auto before = textOf (*documentOf (processor));
+        restore (processor, bytes);
+        EXPECT_FALSE (processor.stateRestored.load());
+        EXPECT_FALSE (processor.viewRestorePending.load());
+        EXPECT_EQ (textOf (*documentOf (processor)), before);
+    }
+}
+
+TEST_F (StateTest, MissingKeysTakeTheirDefaultsAndUnknownOnesAreIgnored)
+{
+    GlimmerodeAudioProcessor processor;
+    fillWithSketch (processor, 3);
+    processor.editorH = 999;
+    processor.loopMarkerGhosted = false;
+    processor.uiGridVis = false;
+    processor.autoColor = false;
+    processor.midiInIgnoreHost.store (true);
+    processor.timeSignaturePacked.store (packTimeSignature (7, 8));
+
+    restore (processor, "<Glimmerode futureKey=\"x\"><FutureElement a=\"1\"/></Glimmerode>");
+    const auto doc = documentOf (processor);
+
+    struct Case { const char* key; double expected; };
+    const Case cases[] = {
+        { "editorW", 1000 }, { "editorH", 650 }, { "timeSigNum", 4 }, { "timeSigDen", 4 }, { "loopStartBar", 1 },
+        { "loopEndBeat", -1 }, { "loopMarkerGhosted", 1 }, { "grooveOn", 0 }, { "grooveSwing", 0 }, { "grooveAmount", 1 },
+        { "grooveDiv", 4 }, { "mpePitchBendRange", 48 }, { "mpeManagerBendRange", 2 }, { "monoBendRange", 12 },
+        { "triggerLoopWhileHeld", 1 }, { "triggerModRouteCount", 0 }, { "gridTuningEdo", 12 }, { "scaleMode", 0 },
+        { "viewScrollX", 0 }, { "viewScrollY", 55 }, { "viewZoomX", 2 }, { "viewZoomY", 5.12 }, { "joinLen", 0.5 },
+        { "joinRMin", 0.01 }, { "noteWidthFactor", 0.35 }, { "pitchPointSize", 10 }, { "playheadThickness", 2 },
+        { "uiTool", 0 }, { "uiGridFixed", -1 }, { "uiGridVis", 1 }, { "uiGridOp", 0.5 }, { "uiExprH", 150 }, { "uiEDO", 12 },
+        { "uiRampD", 7 }, { "uiRampT", 0.25 }, { "uiStrumAmt", 0.125 }, { "uiStrumKeep", 1 }, { "uiNoteLen", 1 },
+        { "uiKbOctave", 3 }, { "autoColor", 1 }, { "tuneSnapHz", 440 }, { "midiInIgnoreHost", 0 }, { "useBuiltInSynth", 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR (doc->getDoubleAttribute (c.key), c.expected, 1.0e-6) << c.key;
+
+    EXPECT_EQ (doc->getIntAttribute ("playheadColor"), (int) 0xFFFBBF24u);
+
+    // Sections without their element keep what the instance had; the trigger lists and the
+    // per-key settings are always replaced.
+    EXPECT_EQ (processor.getNoteSequence().getNoteCount(), 3);
+    EXPECT_EQ (processor.getNoteSequence().getCCLanes().size(), 3u);
+    EXPECT_EQ (processor.savedDesigns.size(), 1u);
+    EXPECT_TRUE (processor.getTriggerCues().empty());
+    EXPECT_TRUE (processor.getTriggerModRoutes().empty());
+    EXPECT_TRUE (processor.customNoteSettings.empty());
+    EXPECT_TRUE (processor.stateRestored.load());
+    EXPECT_TRUE (processor.viewRestorePending.load());
+}
+
+TEST_F (StateTest, ValuesOutsideTheirRangesAreBroughtIntoThem)
+{
+    struct Case { const char* attributes; const char* key; double expected; };
+    const Case cases[] = {
+        { "mpeManagerBendRange=\"0\"", "mpeManagerBendRange", 1 },
+        { "mpeManagerBendRange=\"200\"", "mpeManagerBendRange", 96 },
+        { "uiEDO=\"500\"", "uiEDO", 128 },
+        { "uiTab=\"5\"", "uiTab", 1 },
+        { "scaleMode=\"99\"", "scaleMode", 11 },
+        { "scaleMode=\"-4\"", "scaleMode", 0 },
+        { "uiTool=\"42\"", "uiTool", 7 },
+        { "tuneSnapIdx=\"-5\"", "tuneSnapIdx", 0 },
+        { "gridTuningEdo=\"0\"", "gridTuningEdo", 1 },
+        { "gridTuningEdo=\"100000\"", "gridTuningEdo", 128 },
+        { "grooveDiv=\"0\"", "grooveDiv", 1 },
+        { "grooveDiv=\"1000000\"", "grooveDiv", 16 },
+        { "uiFollow=\"12\"", "uiFollow", 3 },
+        { "uiGridFixed=\"40\"", "uiGridFixed", 8 },
+        { "midiOutputMode=\"7\"", "midiOutputMode", 1 },
+        { "playbackMode=\"-2\"", "playbackMode", 0 },
+        { "triggerNote=\"900\"", "triggerNote", 127 },
+        { "loopStartBar=\"nan\"", "loopStartBar", 1 },
+        { "loopWrapStart=\"inf\"", "loopWrapStart", 0 },
+        { "voiceBus=\"99\"", "voiceBus", 7 },
+        { "timeSigNum=\"7\" timeSigDen=\"8\"", "timeSigNum", 7 },
+        { "timeSigNum=\"7\" timeSigDen=\"8\"", "timeSigDen", 8 },
+        { "timeSigNum=\"7\" timeSigDen=\"6\"", "timeSigNum", 4 },
+        { "timeSigNum=\"40\" timeSigDen=\"4\"", "timeSigNum", 4 },
+    };
+
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        restore (processor, juce::String ("<Glimmerode ") + c.attributes + "/>");
+        EXPECT_NEAR (documentOf (processor)->getDoubleAttribute (c.key), c.expected, 1.0e-9) << c.attributes;
+    }
+}
+
+TEST_F (StateTest, NotesReadFromADocumentAreValidNotes)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode><Notes>"
+                        "<Note nn=\"300\" start=\"-5\" len=\"-1\" vel=\"0\" relVel=\"900\"/>"
+                        "<Note start=\"nan\" len=\"inf\" exprCol=\"3\" exprGrad=\"55\"/>"
+                        "<Other nn=\"10\"/>"
+                        "</Notes></Glimmerode>");
+
+    const auto notes = processor.getNoteSequence().getNotes();
+    ASSERT_EQ (notes.size(), 3u);   // every child is a note, whatever its tag
+    EXPECT_EQ (notes[0].noteNumber, 127);
+    EXPECT_EQ (notes[0].startBeat, 0.0);
+    EXPECT_EQ (notes[0].lengthBeats, NoteData::minLengthBeats);
+    EXPECT_EQ (notes[0].velocity, 1);
+    EXPECT_EQ (notes[0].releaseVelocity, 127);
+    EXPECT_EQ (notes[1].startBeat, 0.0);
+    EXPECT_EQ (notes[1].lengthBeats, 1.0);
+    EXPECT_EQ (notes[1].expressionColourMode, 3);
+    EXPECT_EQ (notes[1].expressionGradient, 7);
+    EXPECT_EQ (notes[2].noteNumber, 10);
+
+    for (const auto& n : notes)
+    {
+        EXPECT_GT (n.id, 0);
+        EXPECT_FALSE (n.pressurePoints.empty());   // default expression curves
+        EXPECT_FALSE (n.slidePoints.empty());
+        EXPECT_FALSE (n.panPoints.empty());
+    }
+}
+
+TEST_F (StateTest, RestoringManyNotesPublishesOnce)
+{
+    GlimmerodeAudioProcessor source, target;
+    fillWithSketch (source, 500);
+    const auto bytes = stateBytes (source);
+
+    const auto before = target.getNoteSequence().getNotesVersion();
+    restore (target, bytes);
+    EXPECT_EQ (target.getNoteSequence().getNoteCount(), 500);
+    EXPECT_EQ (target.getNoteSequence().getNotesVersion(), before + 1);
+}
+
+TEST_F (StateTest, StackGroupsRaiseTheNextGroup)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode><Notes><Note sgrp=\"3\"/><Note sgrp=\"7\"/><Note sgrp=\"2147483647\"/></Notes></Glimmerode>");
+    const auto next = processor.getNoteSequence().getNextStackGroupId();
+    EXPECT_GE (next, 8);
+    EXPECT_LT (next, std::numeric_limits<int>::max());   // room left to hand out groups
+}
+
+TEST_F (StateTest, CuesFollowTheirRules)
+{
+    juce::String cues;
+    for (int i = 0; i < 9; ++i)
+        cues << "<Cue note=\"" << (60 + i) << "\" beat=\"" << (i * 4) << "\""
+             << (i == 2 ? juce::String() : " name=\"C" + juce::String (i) + "\"")
+             << (i == 3 ? " sync=\"12\" colorIndex=\"40\"" : "")
+             << (i == 4 ? " endBeat=\"-1\" loopDur=\"2\"" : "") << "/>";
+
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode triggerEnabled=\"1\" playbackMode=\"0\"><TriggerCues>" + cues
+                            + "<NotACue/></TriggerCues></Glimmerode>");
+
+    const auto& list = processor.getTriggerCues();
+    ASSERT_EQ (list.size(), 8u);
+    EXPECT_EQ (list[2].name, "Trigger 3");
+    EXPECT_EQ (list[3].sync, 7);
+    EXPECT_EQ (list[3].colorIndex, 7);
+    EXPECT_EQ (list[5].colorIndex, 5);          // missing: the number of cues before it, modulo 8
+    EXPECT_EQ (list[4].endBeat, 16.0 + 2.0);
+    EXPECT_EQ (processor.playbackMode.load(), 1);
+
+    auto snapshot = processor.takeTriggerCueSnapshot();
+    EXPECT_EQ (snapshot.count(), 8);
+}
+
+TEST_F (StateTest, TheThreeGenerationsOfRouteKeysAreUnderstood)
+{
+    struct Case
+    {
+        const char* name;
+        const char* attributes;
+        std::vector<std::pair<int, int>> sourceAndTarget;
+    };
+
+    juce::String twenty = "triggerModRouteCount=\"20\"";
+    for (int i = 0; i < 20; ++i)
+        twenty << " triggerModRoute" << i << "Src=\"" << (i % 6 + 1) << "\" triggerModRoute" << i << "Tgt=\"1\"";
+
+    std::vector<std::pair<int, int>> sixteen;
+    for (int i = 0; i < 16; ++i)
+        sixteen.emplace_back (i % 6 + 1, 1);
+
+    const Case cases[] = {
+        { "current, capped at sixteen", twenty.toRawUTF8(), sixteen },
+        { "four fixed routes", "triggerModRoute0En=\"1\" triggerModRoute1En=\"0\" triggerModRoute3En=\"1\" triggerModRoute3Tgt=\"2\"",
+          { { 1, 0 }, { 4, 2 } } },
+        { "three switches", "triggerModPitch=\"1\" triggerModSlide=\"1\" triggerModSlideOvr=\"1\"", { { 1, 1 }, { 3, 3 } } },
+        { "none", "", {} },
+        { "current wins over older keys", "triggerModRouteCount=\"0\" triggerModPitch=\"1\" triggerModRoute0En=\"1\"", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        processor.getTriggerModRoutes() = { route (2, 2, 2) };
+        restore (processor, juce::String ("<Glimmerode ") + c.attributes + "/>");
+
+        const auto& routes = processor.getTriggerModRoutes();
+        ASSERT_EQ (routes.size(), c.sourceAndTarget.size()) << c.name;
+        for (size_t i = 0; i < routes.size(); ++i)
+        {
+            EXPECT_EQ (routes[i].source, c.sourceAndTarget[i].first) << c.name << " " << i;
+            EXPECT_EQ (routes[i].target, c.sourceAndTarget[i].second) << c.name << " " << i;
+            ASSERT_EQ (routes[i].curve.size(), 2u) << c.name;   // the default curve (0, 0), (1, 1)
+            EXPECT_EQ (routes[i].curve[1].value, 1.0);
+        }
+        auto snapshot = processor.takeTriggerModRouteSnapshot();
+        EXPECT_EQ (snapshot.routes().size(), c.sourceAndTarget.size()) << c.name;
+    }
+}
+
+TEST_F (StateTest, RouteFieldsOutsideTheirTablesAreClamped)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode triggerModRouteCount=\"1\" triggerModRoute0Src=\"99\" triggerModRoute0Tgt=\"-3\""
+                        " triggerModRoute0CC=\"400\" triggerModRoute0Bind=\"9\" triggerModRoute0BndCue=\"20\"/>");
+    ASSERT_EQ (processor.getTriggerModRoutes().size(), 1u);
+    const auto& r = processor.getTriggerModRoutes()[0];
+    EXPECT_EQ (r.source, (int) TriggerModRoute::sourceVelocity);
+    EXPECT_EQ (r.target, (int) TriggerModRoute::targetNone);
+    EXPECT_EQ (r.cc, 127);
+    EXPECT_EQ (r.bind, (int) TriggerModRoute::bindPerTrigger);
+    EXPECT_EQ (r.boundCue, 7);
+}
+
+TEST_F (StateTest, VoiceRoutesChangeOnlyWhatTheElementNames)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& engine = processor.getVoiceEngine();
+    const auto loudBefore = engine.loudSmooth;
+
+    restore (processor, "<Glimmerode><VoiceRoutes slots=\"1,2\" spacing=\"3\"/></Glimmerode>");
+    EXPECT_TRUE (processor.takeVoiceRoutesRestored());
+    restore (processor, "<Glimmerode><VoiceRoutes><R n=\"pitch\" on=\"1\" t=\"21\" s=\"0.5\"/></VoiceRoutes></Glimmerode>");
+
+    EXPECT_TRUE (engine.pitchRouteOn);
+    EXPECT_EQ (engine.pitchTarget, 21);
+    EXPECT_FLOAT_EQ (engine.pitchSmooth, 0.5f);
+    EXPECT_EQ (engine.loudSmooth, loudBefore);
+
+    const auto doc = documentOf (processor);
+    const auto* routes = doc->getChildByName ("VoiceRoutes");
+    EXPECT_EQ (routes->getStringAttribute ("slots"), "1,2");
+    EXPECT_EQ (routes->getStringAttribute ("spacing"), "3");
+}
+
+TEST_F (StateTest, PerKeySettingsSkipKeysOutsideTheKeyboard)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode><CustomNoteSettings><CNS nn=\"128\" name=\"x\"/><CNS nn=\"-1\"/>"
+                        "<CNS nn=\"40\" autoCol=\"1\" colA=\"-16777216\"/><Any nn=\"41\" name=\"Tom\"/>"
+                        "</CustomNoteSettings></Glimmerode>");
+
+    ASSERT_EQ (processor.customNoteSettings.size(), 2u);
+    EXPECT_EQ (processor.customNoteSettings[40].colour.getARGB(), 0xFF000000u);
+    EXPECT_TRUE (processor.customNoteSettings[40].autoColour);
+    EXPECT_EQ (processor.customNoteSettings[41].customName, "Tom");
+    EXPECT_FALSE (processor.customNoteSettings[41].autoColour);
+}
+
+TEST_F (StateTest, TheBuiltInInstrumentsChangeOnlyWithTheirGuardKeys)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.getBuiltInSynth().setLevelDb (-20.0f);
+    processor.getBuiltInSynth().setWaveform (2);
+    processor.getBuiltInSampler().setLevelDb (-6.0f);
+
+    restore (processor, "<Glimmerode/>");
+    EXPECT_FLOAT_EQ (processor.getBuiltInSynth().getLevelDb(), -20.0f);
+    EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 2);
+    EXPECT_FLOAT_EQ (processor.getBuiltInSampler().getLevelDb(), -6.0f);
+
+    restore (processor, "<Glimmerode bisWave=\"1\" bisSmpOct=\"2\" bisSmpLevel=\"-3\" bisSmpFile=\"/no/such/sample.wav\"/>");
+    EXPECT_FLOAT_EQ (processor.getBuiltInSynth().getLevelDb(), -8.0f);
+    EXPECT_EQ (processor.getBuiltInSynth().getWaveform(), 1);
+    EXPECT_FLOAT_EQ (processor.getBuiltInSampler().getLevelDb(), -3.0f);
+    EXPECT_EQ (processor.getBuiltInSampler().getOctave(), 2);
+    EXPECT_TRUE (processor.getBuiltInSampler().getSampleFile().isEmpty());
+}
+
+TEST_F (StateTest, ParameterMappingsAreBoundWithoutDrivingTheirTargets)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.getBuiltInSynth().setFilterCutoff (1234.0);
+
+    restore (processor, "<Glimmerode><ParamMappings>"
+                        "<Slot index=\"0\" hostedParam=\"0\" fxSlot=\"-1\" name=\"Cutoff\" value=\"0.25\"/>"
+                        "<Slot index=\"20\" hostedParam=\"5\" fxSlot=\"2\" name=\"Fx Drive\" value=\"0.75\"/>"
+                        "<Slot index=\"500\" hostedParam=\"3\"/><Slot index=\"21\" hostedParam=\"-1\"/>"
+                        "<Slot index=\"22\" hostedParam=\"3\" fxSlot=\"77\"/>"
+                        "</ParamMappings></Glimmerode>");
+
+    auto* cutoff = processor.getMappableParameter (0);
+    EXPECT_NEAR (static_cast<juce::AudioProcessorParameter*> (cutoff)->getValue(), 0.25f, 1.0e-4f);
+    EXPECT_TRUE (cutoff->hasValueCallback());
+    EXPECT_DOUBLE_EQ (processor.getBuiltInSynth().getFilterCutoff(), 1234.0);
+
+    auto* fx = processor.getMappableParameter (20);
+    EXPECT_TRUE (fx->isMapped());
+    EXPECT_EQ (fx->getTargetSource(), 2);
+    EXPECT_EQ (fx->getTargetName(), "Fx Drive");
+    EXPECT_FALSE (processor.getMappableParameter (21)->isMapped());
+    EXPECT_FALSE (processor.getMappableParameter (22)->isMapped());
+    EXPECT_TRUE (processor.getMappableParameter (1)->isMapped());   // slots absent from the document stay
+}
+
+TEST_F (StateTest, EachRestoreNudgesTheUndoGuardAcrossTheMiddle)
+{
+    GlimmerodeAudioProcessor processor;
+    auto* guard = processor.getUndoGuardParameter();
+    EXPECT_FLOAT_EQ (guard->get(), 0.5f);
+    restore (processor, "<Glimmerode/>");
+    EXPECT_NEAR (guard->get(), 0.51f, 1.0e-6f);
+    restore (processor, "<Glimmerode/>");
+    EXPECT_NEAR (guard->get(), 0.49f, 1.0e-6f);
+}
+
+TEST_F (StateTest, TheAssignWidthSourceIsClampedIntoTheSettings)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode assignWidthSrc=\"9\"/>");
+    EXPECT_EQ (UserSettings::instance().getAssignWidthSource(), 3);
+    EXPECT_TRUE (settingsFile().existsAsFile());
+    restore (processor, "<Glimmerode/>");
+    EXPECT_EQ (UserSettings::instance().getAssignWidthSource(), 0);
+}
+
+TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothing)
+{
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode midiInDev=\"||no-such-port-a||no-such-port-b|\" midiOutDev=\"no-such-out\" midiOutRate=\"64\"/>");
+    EXPECT_FALSE (processor.midiInputsOpen.load());
+    EXPECT_TRUE (processor.getMidiInputIds().isEmpty());
+    EXPECT_TRUE (processor.getMidiBridgeOut().getDeviceIdentifier().isEmpty());
+    EXPECT_EQ (documentOf (processor)->getIntAttribute ("midiOutRate"), 64);
+}
