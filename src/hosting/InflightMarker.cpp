@@ -1,6 +1,6 @@
 #include "hosting/InflightMarker.h"
 
-#include "hosting/HostingFiles.h"
+#include "platform/WholeFileWriter.h"
 #include "hosting/PluginLoadLog.h"
 #include "platform/PlatformFolders.h"
 
@@ -42,7 +42,7 @@ void InflightMarker::write (const juce::PluginDescription& description, std::uin
 
     const auto text = description.name + kLineSeparator + description.fileOrIdentifier + kLineSeparator
                       + juce::String (juce::Time::currentTimeMillis());
-    replaceFileText (getFile(), text);
+    writeWholeFile (getFile(), text);
 }
 
 void InflightMarker::clear (std::uint64_t generation)

@@ -1,6 +1,6 @@
 #include "hosting/PluginLoadLog.h"
 
-#include "hosting/HostingFiles.h"
+#include "platform/WholeFileWriter.h"
 #include "platform/PlatformFolders.h"
 
 #include <mutex>
@@ -57,7 +57,7 @@ void appendLoadBreadcrumb (const juce::String& message)
     {
         PlatformFolders::createProductFolder();
         if (log.existsAsFile() && log.getSize() > PluginLoadLog::kRotateAboveBytes)
-            replaceFileText (log, juce::String (PluginLoadLog::kRotatedLine) + kLineEnd);
+            writeWholeFile (log, juce::String (PluginLoadLog::kRotatedLine) + kLineEnd);
     }
 
     juce::FileOutputStream out (log);

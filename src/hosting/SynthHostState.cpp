@@ -2,7 +2,7 @@
 // recent-files list, the raw state dump and the default preset.
 #include "hosting/SynthHost.h"
 
-#include "hosting/HostingFiles.h"
+#include "platform/WholeFileWriter.h"
 
 namespace
 {
@@ -165,7 +165,7 @@ bool SynthHost::writePluginStateToFile (const juce::File& file)
         if (auto* instance = nodeInstance())
             instance->getStateInformation (state);
         if (state.getSize() > 0)
-            written = replaceFileContent (file, state.getData(), state.getSize());
+            written = writeWholeFile (file, state.getData(), state.getSize());
     }
 
     republishPlugin();

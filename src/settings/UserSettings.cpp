@@ -1,5 +1,6 @@
 #include "settings/UserSettings.h"
 
+#include "platform/WholeFileWriter.h"
 #include "settings/ShortcutRegistry.h"
 
 #include "platform/PlatformFolders.h"
@@ -355,23 +356,7 @@ void UserSettings::save()
     if (target == juce::File())
         return;
 
-    // The temporary sibling is deleted by its destructor whatever happens; the target is only
-    // replaced once the whole text is known to be on disk, so a failed write (a full disk, say)
-    // never leaves a truncated settings file behind.
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk())
-            return;
-
-        out.writeText (text, false, false, "\r\n");
-        out.flush();
-        if (out.getStatus().failed())
-            return;
-    }
-
-    // Retries the move 5 times, 100 ms apart, in case another program holds the target open.
-    temporary.overwriteTargetFileWithTemporary();
+    writeWholeTextFile (target, text);
 }
 
 //==================================================================================================

@@ -1,12 +1,13 @@
 #include "theme/ColourTheme.h"
 
+#include "platform/WholeFileWriter.h"
+
 #include "platform/PlatformFolders.h"
 
 namespace
 {
 const char* const kThemesFolderName = "Themes";
 constexpr int kThemeFileVersion = 1;
-constexpr size_t kWriteBufferBytes = 16384;
 
 const juce::Identifier kNameKey ("name");
 const juce::Identifier kVersionKey ("version");
@@ -119,20 +120,5 @@ void ColourTheme::writeToFile (const ColourTheme& theme)
 
     const auto text = juce::JSON::toString (json, true);
 
-    // The temporary sibling is deleted by its destructor whatever happens; the target is replaced
-    // only after the whole text is known to be on disk.
-    juce::TemporaryFile temporary (theme.file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile(), kWriteBufferBytes);
-        if (! out.openedOk())
-            return;
-
-        out.writeText (text, false, false, "\r\n");
-        out.flush();
-        if (out.getStatus().failed())
-            return;
-    }
-
-    // Retries the move 5 times, 100 ms apart, in case another program holds the target open.
-    temporary.overwriteTargetFileWithTemporary();
+    writeWholeTextFile (theme.file, text);
 }
