@@ -2,6 +2,7 @@
 
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/DiagnosticLog.h"
 
 namespace
 {
@@ -38,6 +39,23 @@ void GlimmerodeAudioProcessorEditor::resized()
 
 void GlimmerodeAudioProcessorEditor::timerCallback()
 {
+    // Work the audio thread hands back: learned cue keys first, then the trigger snapshots it no
+    // longer reads, hosted-parameter values that arrived off the message thread, and retired notes.
+    glimmerodeProcessor.applyLearnedTriggerNote();
+    glimmerodeProcessor.releaseRetiredTriggerCues();
+    glimmerodeProcessor.releaseRetiredTriggerModRoutes();
+    glimmerodeProcessor.applyPendingHostedParameters();
+    glimmerodeProcessor.getNoteSequence().housekeep();
+
+    // The Desktop marker files are looked for once a second, not on every tick.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (lastLogPollMs == 0 || now - lastLogPollMs >= kLogPollIntervalMs)
+    {
+        lastLogPollMs = now;
+        pollMpeRecordLogMarkers (DiagnosticLog::instance());
+        DiagnosticLog::instance().flush();
+    }
+
     // The roll copies the notes itself when it paints; it only needs a repaint once they moved.
     const auto version = glimmerodeProcessor.getNoteSequence().getNotesVersion();
     if (version != lastSeenNotesVersion && pianoRoll != nullptr)

@@ -28,6 +28,7 @@ public:
     static constexpr int kMaxWidth = 4096;
     static constexpr int kMaxHeight = 2160;
     static constexpr int kTimerIntervalMs = 33;
+    static constexpr juce::uint32 kLogPollIntervalMs = 1000;
 
     explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
     ~GlimmerodeAudioProcessorEditor() override;
@@ -44,6 +45,7 @@ private:
     GlimmerodeAudioProcessor& glimmerodeProcessor;
     std::unique_ptr<PianoRollEditor> pianoRoll;
     std::uint64_t lastSeenNotesVersion = 0;
+    juce::uint32 lastLogPollMs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

@@ -1,16 +1,584 @@
+// PlaybackEngine: the block entry, the settings, and the MPE output mode (one member channel per
+// sounding note). The Pitch Wheel mode is in PlaybackEngineMono.cpp.
 #include "engine/PlaybackEngine.h"
+
+#include "engine/EngineMidi.h"
+#include "engine/RpnWriter.h"
+#include "platform/PlatformClock.h"
+#include "settings/DiagnosticLog.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int kMpeConfigurationRpn = 6;   // RPN 6: MPE Configuration Message
+    constexpr int kLowerZoneMemberChannels = 14;
+    constexpr int kControllerSlide = 74;
+    constexpr int kControllerPan = 10;
+
+    const RouteModulation kNeutralModulation {};
+
+    juce::String beatText (double beat) { return juce::String (beat, 4); }
+}
+
+//==================================================================================================
+double PlaybackEngine::setMpeBendRange (int semitones) noexcept
+{
+    const double clamped = (double) juce::jlimit (kMinBendRange, kMaxBendRange, semitones);
+    if (clamped != mpeBendRange.load (std::memory_order_relaxed))
+    {
+        mpeBendRange.store (clamped, std::memory_order_relaxed);
+        mpeConfigured.store (false, std::memory_order_relaxed);
+    }
+    return clamped;
+}
+
+double PlaybackEngine::setMonoBendRange (int semitones) noexcept
+{
+    const double clamped = (double) juce::jlimit (kMinBendRange, kMaxBendRange, semitones);
+    if (clamped != monoBendRange)
+    {
+        monoBendRange = clamped;
+        mpeConfigured.store (false, std::memory_order_relaxed);
+    }
+    return clamped;
+}
+
+void PlaybackEngine::setManagerBendRange (int semitones) noexcept
+{
+    const double clamped = (double) juce::jlimit (kMinBendRange, kMaxBendRange, semitones);
+    if (clamped != managerBendRange)
+    {
+        managerBendRange = clamped;
+        mpeConfigured.store (false, std::memory_order_relaxed);
+    }
+}
+
+void PlaybackEngine::setManagerWheelEnabled (bool enabled) noexcept
+{
+    if (enabled != managerWheelEnabled)
+    {
+        managerWheelEnabled = enabled;
+        mpeConfigured.store (false, std::memory_order_relaxed);
+    }
+}
+
+void PlaybackEngine::setOutputMode (int mode) noexcept
+{
+    if (mode != outputMode)
+        modeChanged = true;
+    outputMode = mode;
+}
+
+void PlaybackEngine::resetModulationInputs() noexcept
+{
+    liveCcOutputs.fill (RouteCcOutput {});
+    liveCcOutputCount = 0;
+    groupModulation.fill (RouteModulation {});
+    globalModulation = RouteModulation {};
+}
+
+//==================================================================================================
+void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+                                  double blockEndBeat, int numSamples, bool playing) noexcept
+{
+    midiOut.invalidate();
+    if (modeChanged)
+    {
+        // Whichever mode was active, both are silenced before the new one starts.
+        modeChanged = false;
+        resetMonoVoices (out);
+        resetMpeVoices (out);
+        wasPlaying = false;
+        mpeConfigured.store (false, std::memory_order_relaxed);
+        lastBlockEndBeat.store (kNoBlockEndBeat, std::memory_order_relaxed);
+    }
+
+    if (! playing)
+    {
+        if (wasPlaying)
+        {
+            if (outputMode == kOutputModePitchWheel)
+                resetMonoVoices (out);
+            else
+                stopMpeVoices (out);
+
+            wasPlaying = false;
+            lastBlockEndBeat.store (kNoBlockEndBeat, std::memory_order_relaxed);
+        }
+        return;
+    }
+
+    if (numSamples <= 0)
+        return;
+
+    if (outputMode == kOutputModePitchWheel)
+    {
+        writePathLine (true);
+        renderMonoBlock (out, notes, blockStartBeat, blockEndBeat, numSamples);
+        return;
+    }
+
+    writePathLine (false);
+
+    const double blockBeats = blockEndBeat - blockStartBeat;
+    bool chase = ! wasPlaying;
+    const double previousEnd = lastBlockEndBeat.load (std::memory_order_relaxed);
+    if (! chase && previousEnd >= 0.0)
+    {
+        const double gap = blockStartBeat - previousEnd;
+        chase = gap < -juce::jmax (0.5 * blockBeats, kMinBackJumpBeats) || std::abs (gap) > kChaseJumpBeats;
+    }
+    lastBlockEndBeat.store (blockEndBeat, std::memory_order_relaxed);
+    wasPlaying = true;
+
+    if (! mpeConfigured.load (std::memory_order_relaxed))
+    {
+        sendFullMpeConfiguration (out);
+    }
+    else if (! bendRangesSent)
+    {
+        sendMpeBendRanges (out);
+        bendRangesSent = true;
+    }
+
+    if (chase)
+        chaseMpeNotes (out, notes, blockStartBeat, numSamples);
+
+    releaseMpePass (out, notes, blockStartBeat);
+    noteOnMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
+
+    if (! (blockBeats >= kMinBlockBeats))
+        return; // voices started here keep their note-on sample into the next block
+
+    heldMpePass (out, notes, blockStartBeat, blockEndBeat, numSamples);
+
+    for (auto& voice : mpeVoices)
+        voice.noteOnSample = -1;
+}
+
+//==================================================================================================
+void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept
+{
+    RpnWriter writer (out, 0);
+    writer.sendController (kManagerChannel, 101, 0);
+    writer.sendController (kManagerChannel, 100, kMpeConfigurationRpn);
+    writer.sendController (kManagerChannel, 6, kLowerZoneMemberChannels);
+    writer.sendController (kManagerChannel, 38, 0);
+
+    sendMpeBendRanges (out);
+    mpeConfigSendCount.fetch_add (1, std::memory_order_acq_rel);
+    midiOut.pitchBend (out, kManagerChannel, kBendCentre, 0);
+
+    mpeConfigured.store (true, std::memory_order_relaxed);
+    bendRangesSent = true;
+}
+
+void PlaybackEngine::sendMpeBendRanges (juce::MidiBuffer& out) noexcept
+{
+    midiOut.invalidate();
+    RpnWriter writer (out, 0);
+    // A manager channel without a wheel announces 0 so that the receiver ignores stray bends there.
+    writer.sendBendRange (kManagerChannel, managerWheelEnabled ? (int) managerBendRange : 0);
+
+    const int memberRange = (int) mpeBendRange.load (std::memory_order_relaxed);
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        writer.sendBendRange (slot + kFirstMemberChannel, memberRange);
+}
+
+int PlaybackEngine::mpeBendValue (double pitch) const noexcept
+{
+    // Halves go to even (the default rounding mode), so equal pitches always give equal values.
+    const double scaled = std::nearbyint (pitch / mpeBendRange.load (std::memory_order_relaxed) * kBendCentre);
+    if (! (scaled > -(double) kBendCentre))
+        return 0;
+    if (scaled >= (double) (kBendMax - kBendCentre))
+        return kBendMax;
+    return (int) scaled + kBendCentre;
+}
+
+int PlaybackEngine::velocityFor (const NoteData& note) const noexcept
+{
+    const auto& record = perGroupModulation ? groupModulation[(size_t) EngineMidi::triggerGroupOf (note.id)]
+                                            : globalModulation;
+    const int velocity = record.velocityOverride ? (int) record.velocityValue
+                                                 : (int) record.velocityOffset + note.velocity;
+    return EngineMidi::noteOnVelocity (velocity);
+}
+
+//==================================================================================================
+const NoteData* PlaybackEngine::findNote (const std::vector<NoteData>& notes, std::int32_t id, int& hint) noexcept
+{
+    // The snapshot rarely changes between blocks, so the index found last time is tried first.
+    const int size = (int) notes.size();
+    if (hint >= 0 && hint < size && notes[(size_t) hint].id == id)
+        return &notes[(size_t) hint];
+
+    for (int i = 0; i < size; ++i)
+    {
+        if (notes[(size_t) i].id == id)
+        {
+            hint = i;
+            return &notes[(size_t) i];
+        }
+    }
+
+    hint = -1;
+    return nullptr;
+}
+
+bool PlaybackEngine::isHeldByMpeVoice (std::int32_t id) const noexcept
+{
+    for (const auto& voice : mpeVoices)
+        if (voice.active && voice.noteId == id)
+            return true;
+    return false;
+}
+
+int PlaybackEngine::recountMpeVoices() noexcept
+{
+    int count = 0;
+    for (const auto& voice : mpeVoices)
+        if (voice.active)
+            ++count;
+    activeVoiceCount.store (count, std::memory_order_release);
+    return count;
+}
+
+//==================================================================================================
+int PlaybackEngine::allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) noexcept
+{
+    for (int k = 0; k < kNumMpeSlots; ++k)
+    {
+        const int slot = (nextVoiceCursor + k) % kNumMpeSlots;
+        if (! mpeVoices[(size_t) slot].active)
+        {
+            nextVoiceCursor = (slot + 1) % kNumMpeSlots;
+            return slot;
+        }
+    }
+
+    int oldest = 0;
+    for (int slot = 1; slot < kNumMpeSlots; ++slot)
+        if (mpeVoices[(size_t) slot].startBeat < mpeVoices[(size_t) oldest].startBeat)
+            oldest = slot;
+
+    // The stolen channel is centred and quietened before its note ends, so that the next note on
+    // it does not start with the old note's bend or pressure.
+    auto& voice = mpeVoices[(size_t) oldest];
+    const int channel = oldest + kFirstMemberChannel;
+    midiOut.pitchBend (out, channel, kBendCentre, sampleOffset);
+    midiOut.pressure (out, channel, 0, sampleOffset);
+    midiOut.noteOff (out, channel, voice.noteNumber, 0, sampleOffset);
+    voice.active = false;
+    voice.noteId = -1;
+    nextVoiceCursor = (oldest + 1) % kNumMpeSlots;
+    return oldest;
+}
+
+void PlaybackEngine::startMpeVoice (juce::MidiBuffer& out, const NoteData& note, int slot, int setupOffset,
+                                    int noteOnOffset, double beat) noexcept
+{
+    auto& voice = mpeVoices[(size_t) slot];
+    voice.active = true;
+    voice.noteId = note.id;
+    voice.noteNumber = note.noteNumber;
+    voice.startBeat = note.startBeat;
+    voice.endBeat = EngineMidi::noteEndBeat (note);
+    voice.noteOnSample = noteOnOffset;
+
+    const int channel = slot + kFirstMemberChannel;
+    voice.lastBend = mpeBendValue (EngineMidi::pitchAt (note, beat));
+    voice.lastPressure = EngineMidi::toSevenBits (note.pressureAtBeat (beat));
+    voice.lastSlide = EngineMidi::toSevenBits (note.slideAtBeat (beat));
+    voice.lastPan = EngineMidi::toSevenBits (note.panAtBeat (beat));
+
+    midiOut.pitchBend (out, channel, voice.lastBend, setupOffset);
+    midiOut.pressure (out, channel, voice.lastPressure, setupOffset);
+    midiOut.controller (out, channel, kControllerSlide, voice.lastSlide, setupOffset);
+    midiOut.controller (out, channel, kControllerPan, voice.lastPan, setupOffset);
+    midiOut.noteOn (out, channel, note.noteNumber, velocityFor (note), noteOnOffset);
+
+    recountMpeVoices();
+}
+
+void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double beat,
+                                    int numSamples) noexcept
+{
+    midiOut.invalidate();
+    stopMpeVoices (out);
+
+    // Note-ons go one sample after their controllers, but never past the block's last sample.
+    const int noteOnOffset = juce::jmax (0, juce::jmin (1, numSamples - 1));
+
+    for (const auto& note : notes)
+    {
+        if (note.ghosted || ! (note.startBeat <= beat && beat < EngineMidi::noteEndBeat (note)))
+            continue;
+
+        const int slot = allocateMpeVoice (out, 0);
+        startMpeVoice (out, note, slot, 0, noteOnOffset, beat);
+    }
+
+    recountMpeVoices();
+}
+
+void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat) noexcept
+{
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+    {
+        auto& voice = mpeVoices[(size_t) slot];
+        if (! voice.active)
+            continue;
+
+        const NoteData* note = findNote (notes, voice.noteId, mpeNoteHints[(size_t) slot]);
+        bool release = false;
+        int releaseVelocity = 0;
+
+        if (note == nullptr)
+        {
+            release = true;
+        }
+        else
+        {
+            const double end = EngineMidi::noteEndBeat (*note);
+            releaseVelocity = juce::jlimit (0, 127, note->releaseVelocity);
+
+            if (note->startBeat == voice.startBeat && end == voice.endBeat)
+            {
+                release = blockStartBeat >= end;
+            }
+            else if ((note->startBeat <= blockStartBeat && blockStartBeat < end)
+                     || noteDragActive.load (std::memory_order_relaxed))
+            {
+                voice.startBeat = note->startBeat;
+                voice.endBeat = end;
+            }
+            else
+            {
+                release = true;
+            }
+        }
+
+        if (! release)
+            continue;
+
+        const int channel = slot + kFirstMemberChannel;
+        midiOut.pressure (out, channel, 0, 0);
+        midiOut.noteOff (out, channel, voice.noteNumber, releaseVelocity, 0);
+        voice.active = false;
+        voice.noteId = -1;
+        voice.lastPressure = 0;
+        voice.lastSlide = 0;
+        voice.lastPan = 0;
+        recountMpeVoices();
+    }
+}
+
+void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+                                    double blockEndBeat, int numSamples) noexcept
+{
+    auto& log = DiagnosticLog::instance();
+
+    for (const auto& note : notes)
+    {
+        if (note.ghosted || note.startBeat < blockStartBeat || note.startBeat >= blockEndBeat)
+            continue;
+
+        if (isHeldByMpeVoice (note.id))
+        {
+            if (log.isOpen())
+                log.writeString ("ENG skip-active id=" + juce::String (note.id) + " note=" + juce::String (note.noteNumber)
+                                 + " startBeat=" + beatText (note.startBeat));
+            continue;
+        }
+
+        const int offset = EngineMidi::sampleOffsetOf (note.startBeat, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
+        const int setupOffset = offset > 0 ? offset - 1 : 0;
+        const int noteOnOffset = offset > 0 ? offset : juce::jmin (1, numSamples - 1);
+
+        const int slot = allocateMpeVoice (out, setupOffset);
+
+        if (log.isOpen())
+            log.writeString ("ENG note-on id=" + juce::String (note.id) + " note=" + juce::String (note.noteNumber)
+                             + " ch=" + juce::String (slot + kFirstMemberChannel) + " smp=" + juce::String (offset)
+                             + " startBeat=" + beatText (note.startBeat) + " block=[" + beatText (blockStartBeat) + ","
+                             + beatText (blockEndBeat) + ")");
+
+        startMpeVoice (out, note, slot, setupOffset, noteOnOffset, note.startBeat);
+    }
+}
+
+void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+                                  double blockEndBeat, int numSamples) noexcept
+{
+    const int numPoints = juce::jlimit (1, kMaxUpdatePoints, (numSamples + kSamplesPerUpdatePoint - 1) / kSamplesPerUpdatePoint);
+    const int step = juce::jmax (1, numSamples / numPoints);
+    const double blockBeats = blockEndBeat - blockStartBeat;
+    const double range = mpeBendRange.load (std::memory_order_relaxed);
+    const auto& global = globalModulation;
+
+    // The notes of the voices are looked up once: the snapshot does not change inside a block.
+    std::array<const NoteData*, kNumMpeSlots> voiceNotes {};
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        if (mpeVoices[(size_t) slot].active)
+            voiceNotes[(size_t) slot] = findNote (notes, mpeVoices[(size_t) slot].noteId, mpeNoteHints[(size_t) slot]);
+
+    for (int j = 0; j < numPoints; ++j)
+    {
+        const int p = j * step;
+        if (p >= numSamples)
+            break;
+
+        const double beat = blockStartBeat + (double) p / (double) numSamples * blockBeats;
+
+        for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        {
+            auto& voice = mpeVoices[(size_t) slot];
+            const NoteData* note = voiceNotes[(size_t) slot];
+            if (! voice.active || voice.noteOnSample >= p || note == nullptr)
+                continue;
+
+            const auto& group = perGroupModulation ? groupModulation[(size_t) EngineMidi::triggerGroupOf (note->id)]
+                                                   : kNeutralModulation;
+            const int channel = slot + kFirstMemberChannel;
+
+            const float pitchOffset = group.pitchOffset + global.pitchOffset;
+            const double pitch = juce::jlimit (-range, range, EngineMidi::pitchAt (*note, beat) + (double) pitchOffset);
+            const int bend = mpeBendValue (pitch);
+            if (bend != voice.lastBend)
+            {
+                midiOut.pitchBend (out, channel, bend, p);
+                voice.lastBend = bend;
+            }
+
+            const bool hasExpressionLfo = ! note->expressionLfoSpans.empty();
+
+            if (note->pressureEdited || hasExpressionLfo || group.pressureOverride || global.pressureOverride
+                || group.pressureOffset != 0.0f || global.pressureOffset != 0.0f)
+            {
+                const double base = group.pressureOverride    ? (double) group.pressureValue
+                                    : global.pressureOverride ? (double) global.pressureValue
+                                                              : note->pressureAtBeat (beat) * 127.0;
+                const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.pressureOffset + base + (double) group.pressureOffset));
+                if (value != voice.lastPressure)
+                {
+                    midiOut.pressure (out, channel, value, p);
+                    voice.lastPressure = value;
+                }
+            }
+
+            if (note->slideEdited || hasExpressionLfo || group.slideOverride || global.slideOverride
+                || group.slideOffset != 0.0f || global.slideOffset != 0.0f)
+            {
+                const double base = group.slideOverride    ? (double) group.slideValue
+                                    : global.slideOverride ? (double) global.slideValue
+                                                           : note->slideAtBeat (beat) * 127.0;
+                const int value = juce::jlimit (0, 127, (int) std::nearbyint ((double) global.slideOffset + base + (double) group.slideOffset));
+                if (value != voice.lastSlide)
+                {
+                    midiOut.controller (out, channel, kControllerSlide, value, p);
+                    voice.lastSlide = value;
+                }
+            }
+
+            if (note->panEdited || hasExpressionLfo)
+            {
+                const int value = EngineMidi::toSevenBits (note->panAtBeat (beat));
+                if (value != voice.lastPan)
+                {
+                    midiOut.controller (out, channel, kControllerPan, value, p);
+                    voice.lastPan = value;
+                }
+            }
+
+            for (int i = 0; i < juce::jmin (liveCcOutputCount, kMaxLiveCcOutputs); ++i)
+            {
+                const auto& cc = liveCcOutputs[(size_t) i];
+                if (! cc.active)
+                    continue;
+                const int value = cc.absolute ? cc.value : juce::jlimit (0, 127, cc.value - cc.rest + 64);
+                midiOut.controller (out, channel, cc.controller & 0x7F, value & 0x7F, p);
+            }
+        }
+    }
+}
+
+//==================================================================================================
+void PlaybackEngine::stopMpeVoices (juce::MidiBuffer& out) noexcept
+{
+    midiOut.invalidate();
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+    {
+        auto& voice = mpeVoices[(size_t) slot];
+        if (! voice.active)
+            continue;
+        midiOut.noteOff (out, slot + kFirstMemberChannel, voice.noteNumber, 0, 0);
+        voice.active = false;
+        voice.noteId = -1;
+    }
+    activeVoiceCount.store (0, std::memory_order_release);
+}
+
+void PlaybackEngine::resetMpeVoices (juce::MidiBuffer& out) noexcept
+{
+    midiOut.invalidate();
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+        if (mpeVoices[(size_t) slot].active)
+            midiOut.noteOff (out, slot + kFirstMemberChannel, mpeVoices[(size_t) slot].noteNumber, 0, 0);
+
+    clearMpeVoiceSlots();
+}
 
 void PlaybackEngine::clearMpeVoiceSlots() noexcept
 {
-    for (auto& slot : mpeSlots)
-        slot = MpeVoice {};
+    mpeVoices.fill (MpeVoice {});
+    mpeNoteHints.fill (-1);
+    nextVoiceCursor = 0;
+    activeVoiceCount.store (0, std::memory_order_release);
 }
 
-int PlaybackEngine::getActiveVoiceCount() const noexcept
+void PlaybackEngine::releaseGroupVoices (juce::MidiBuffer& out, int sampleOffset, int group) noexcept
 {
-    int count = 0;
-    for (const auto& slot : mpeSlots)
-        if (slot.active)
-            ++count;
-    return count;
+    midiOut.invalidate();
+    int released = 0;
+    for (int slot = 0; slot < kNumMpeSlots; ++slot)
+    {
+        auto& voice = mpeVoices[(size_t) slot];
+        if (! voice.active || EngineMidi::triggerGroupOf (voice.noteId) != group)
+            continue;
+        midiOut.noteOff (out, slot + kFirstMemberChannel, voice.noteNumber, 0, sampleOffset);
+        voice.active = false;
+        voice.noteId = -1;
+        ++released;
+    }
+    activeVoiceCount.store (juce::jmax (0, activeVoiceCount.load (std::memory_order_relaxed) - released),
+                            std::memory_order_release);
+}
+
+void PlaybackEngine::reset (juce::MidiBuffer& out) noexcept
+{
+    midiOut.invalidate();
+    if (outputMode == kOutputModePitchWheel)
+        resetMonoVoices (out);
+    else
+        resetMpeVoices (out);
+
+    bendRangesSent = false;
+    lastBlockEndBeat.store (kNoBlockEndBeat, std::memory_order_relaxed);
+    wasPlaying = false;
+}
+
+//==================================================================================================
+void PlaybackEngine::writePathLine (bool monoPath) noexcept
+{
+    auto& lastMs = monoPath ? lastMonoPathLineMs : lastMpePathLineMs;
+    const auto now = PlatformClock::millisecondCounter();
+    if (now - lastMs <= kPathLineIntervalMs)
+        return;
+
+    lastMs = now;
+    auto& log = DiagnosticLog::instance();
+    if (log.isOpen())
+        log.write (monoPath ? "ENG path=MonoBend" : "ENG path=MPE");
 }

@@ -1,5 +1,6 @@
 #include "files/AudioExportRenderJob.h"
 
+#include "engine/EngineMidi.h"
 #include "model/ChopExpansion.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -43,17 +44,24 @@ void AudioExportRenderJob::run()
 
     const double blockBeats = blockSize / options.sampleRate * options.tempo / 60.0;
     juce::MidiBuffer block;
+    EngineMidi::MidiAppender appender;   // the render only grows at its end: no scan per event
     std::int64_t sample = 0;
+
+    const auto appendBlock = [&]
+    {
+        for (const auto event : block)
+            appender.add (rendered, event.data, event.numBytes, (int) (sample + event.samplePosition));
+    };
 
     for (double beat = 0.0; beat < options.endBeat; beat += blockBeats, sample += blockSize)
     {
         block.clear();
         engine.renderBlock (block, notes, beat, beat + blockBeats, blockSize, true);
-        rendered.addEvents (block, 0, -1, (int) sample);
+        appendBlock();
     }
 
     block.clear();
     engine.renderBlock (block, notes, 0.0, 0.0, blockSize, false);
     engine.resetMonoVoices (block);
-    rendered.addEvents (block, 0, -1, (int) sample);
+    appendBlock();
 }

@@ -217,6 +217,10 @@ void GlimmerodeAudioProcessor::prepareToPlay (double newSampleRate, int maxBlock
     blockMidiOut.ensureSize ((size_t) kScratchMidiBytes);
     fxMidi.ensureSize ((size_t) kScratchMidiBytes);
     triggerPassMidi.ensureSize ((size_t) kScratchMidiBytes);
+    triggerPlayer.prepare (kScratchMidiBytes, (size_t) kScratchEventCapacity);
+    triggerPlayer.heldTriggerKeys.clearHeldTriggerKeys();
+    midiRecorder.prepare();
+    metronome.generateMetronomeBeeps (newSampleRate);
 }
 
 void GlimmerodeAudioProcessor::prepareVoiceInput (double newSampleRate, int maxBlock)

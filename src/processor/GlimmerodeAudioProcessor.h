@@ -22,12 +22,19 @@
 #include "platform/SpinLock.h"
 #include "processor/HeldNoteSet.h"
 #include "processor/LoopRegion.h"
+#include "processor/MetronomeClicks.h"
 #include "processor/MidiInputDeviceTable.h"
+#include "processor/MidiNoteRecorder.h"
+#include "processor/OutputMeters.h"
+#include "processor/PadSampleVoices.h"
 #include "processor/PortInputFifo.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
 #include "processor/SingleProducerRing.h"
+#include "processor/StageTimer.h"
 #include "processor/TimeSignaturePacked.h"
+#include "processor/TriggerCuePlayer.h"
+#include "processor/TriggerLearnHandshake.h"
 #include "processor/TriggerSnapshots.h"
 #include "processor/VoiceBus.h"
 #include "processor/VoiceGateKey.h"
@@ -226,12 +233,12 @@ public:
     // Trigger cues and modulation routes (GlimmerodeAudioProcessorTriggers.cpp).
     static constexpr int kMaxTriggerCues = PublishedTriggerCues::kMaxCues;
 
-    /** The live lists; message thread only. Call publishTriggerSnapshots after changing them. */
+    /** The live lists; message thread only. Call refreshTriggerSnapshots after changing them. */
     std::vector<TriggerCue>& getTriggerCues() noexcept { return triggerCues; }
     std::vector<TriggerModRoute>& getTriggerModRoutes() noexcept { return triggerModRoutes; }
 
     /** Message thread: keeps the first 8 cues, then publishes the cues and the routes. */
-    void publishTriggerSnapshots();
+    void refreshTriggerSnapshots();
     void publishTriggerCues();
     void publishTriggerModRoutes();
     void releaseRetiredTriggerCues();
@@ -301,6 +308,35 @@ public:
     /** Samples per channel of the voice-bus scratch buffer (sized by prepareToPlay). */
     int getVoiceBufferSamples() const noexcept { return voiceBuffer.getNumSamples(); }
     int getReportedLatency() const noexcept { return reportedLatency.load (std::memory_order_acquire); }
+
+    //==============================================================================================
+    // Audio-thread services (GlimmerodeAudioProcessorServices.cpp): trigger cues, MIDI recording,
+    // clicks, pad voices, meters. Their settings and results are atomics shared with the editor.
+
+    /** Message thread (the editor's timer, before reclaiming retired trigger snapshots): applies a
+        learned cue key when it still matches the armed request. */
+    void applyLearnedTriggerNote();
+    /** Message thread (state restore): ends any cue-key learn; returns the cue that was armed. */
+    int cancelTriggerLearn();
+    /** Starts a pad voice; audio thread. */
+    void startPadVoice (int pad, float gain, bool cutSelf) noexcept { padSampleVoices.startPadVoice (pad, gain, cutSelf); }
+    /** The voice settings panel asks to hear a sample (index; 8 and above play the preview buffer). */
+    void requestPadPreview (int sampleIndex) noexcept { padSampleVoices.padPreviewRequest.store (sampleIndex, std::memory_order_release); }
+    /** Builds both metronome beeps for this rate (prepare; the constructor builds them for 44100 Hz). */
+    void generateMetronomeBeeps (double rate) { metronome.generateMetronomeBeeps (rate); }
+    /** Starts the 0.2 s latency-test tone (voice settings). */
+    void startLatencyTestTone() noexcept { testTone.start (getSampleRateValue()); }
+
+    TriggerLearnHandshake triggerLearn;
+    TriggerCuePlayer triggerPlayer { { internalPlaying, internalPosition, internalStartedByTrigger, stopRequested, triggerActive } };
+    MidiNoteRecorder midiRecorder;
+    MetronomeClicks metronome;
+    OutputMeters outputMeters;
+    VisualizerFeed visualizer;
+    LatencyTestTone testTone;
+    ProcessLoadFigures loadFigures;
+    std::atomic<bool> metronomeOn { false };
+    std::atomic<bool> referenceAudioSolo { false };   // set by the Scan Audio panel; no scanned audio plays yet
 
     //==============================================================================================
     // Cross-thread switches and settings read by the audio block without a lock.
@@ -441,16 +477,6 @@ public:
     std::atomic<double> lastHostPpq { 0.0 };           // the latest ppq the host did give
 
 private:
-    /** A drum-pad sample voice: plays pad `padIndex` from `playPosition` to the end of its sample. */
-    struct PadSampleVoice
-    {
-        static constexpr int kFree = -1;
-
-        int padIndex = kFree;
-        int playPosition = 0;
-        float gain = 1.0f;
-    };
-
     struct LinkSaveState;
 
     void addParameters();
@@ -468,6 +494,8 @@ private:
     // Audio block stages (GlimmerodeAudioProcessorBlock.cpp, GlimmerodeAudioProcessorTransport.cpp).
     static constexpr int kHeldInputChannelStride = 256;   // heldInputNotes key = channel x 256 + note
     static constexpr int kTriggerPolyModePoly = 1;
+    static constexpr int kVoiceBacklogBlocks = 8;        // voice-bus backlog kept: 8 blocks ...
+    static constexpr int kMinVoiceBacklogSamples = 4096; // ... or at least this many samples
 
     /** The sketch's placement and loop settings, read once at the start of a block. */
     struct BlockSettings
@@ -503,7 +531,8 @@ private:
     void handOutRequestMidi (juce::MidiBuffer& midi) noexcept;
     void renderInstrumentOnly (juce::AudioBuffer<float>& buffer) noexcept;
     void logHostMidi (const juce::MidiBuffer& midi) noexcept;
-    const std::vector<NoteData>& chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode) noexcept;
+    const std::vector<NoteData>& chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode,
+                                                    const BlockTransport& transport) noexcept;
     void pushEngineSettings (bool triggerMode) noexcept;
     void noteMemberExpression() noexcept;
     void noteControllerMoves (const juce::MidiBuffer& midi) noexcept;
@@ -522,26 +551,24 @@ private:
                                 double passes, bool countPasses) noexcept;
 
     // Steps of the block whose subsystems come later: each keeps its place in the block.
-    void beginLoadMeasurement() noexcept;
+    void beginLoadMeasurement (int numSamples) noexcept;
     void endLoadMeasurement() noexcept;
-    void drainPortInputFifo (juce::MidiBuffer& midi) noexcept;
     void feedRecorderFromVoiceBus (int numSamples) noexcept;
-    void handleKeyboardAndLearnInput (juce::MidiBuffer& midi) noexcept;
-    void refreshTriggerSnapshots() noexcept;
+    void handleTriggerKeyLearn (juce::MidiBuffer& midi) noexcept;
+    void takeTriggerSnapshots() noexcept;
     void releaseTriggerSnapshots() noexcept;
-    void runTriggerInput (juce::MidiBuffer& midi) noexcept;
+    void runTriggerInput (juce::MidiBuffer& midi, const std::vector<NoteData>& publishedNotes) noexcept;
     void clearTriggerState() noexcept;
-    bool buildMergedTriggerNotes() noexcept;
+    const std::vector<NoteData>& buildMergedTriggerNotes (const std::vector<NoteData>& notes,
+                                                          const BlockTransport& transport) noexcept;
     void computeMonoCueWindow() noexcept;
     double wrapInsideMonoCue (double endBeat) noexcept;
     void shiftTriggerOrigins (double beats) noexcept;
     void refreshEngineModulation (bool triggerMode) noexcept;
     void renderControllerLanes (const BlockTransport& transport, int numSamples) noexcept;
     void resetControllerLaneCache() noexcept;
-    void drainPreviewAndTimedRings (int numSamples) noexcept;
-    void discardPendingPreviews() noexcept;
     void recordMidiInput (const juce::MidiBuffer& hostMidi, const BlockTransport& transport, int numSamples) noexcept;
-    bool fxChainReceivesMidi() const noexcept;
+    bool fxChainReceivesMidi() noexcept;
     void handBlockToMidiBridge (const juce::MidiBuffer& hostMidi) noexcept;
     void mixPadSampleVoices (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMetersAndExtras (juce::AudioBuffer<float>& buffer) noexcept;
@@ -574,7 +601,7 @@ private:
     SpinLock padSampleLock;                                                   // 5
     std::array<juce::AudioBuffer<float>, kNumPadSamples> padSamples;          // 6
     std::array<int, kNumPadSamples> padSampleLengths {};                      // 7, under padSampleLock
-    std::array<PadSampleVoice, kNumPadVoices> padSampleVoices {};             // 8
+    PadSampleVoices padSampleVoices;                                          // 8
     VoiceCalibration voiceCalibration;                                        // 9
     VoiceBus voiceBus;                                                        // 10
     juce::AudioBuffer<float> voiceBuffer;                                     // 11
@@ -640,6 +667,11 @@ private:
     std::array<std::atomic<float>, 16> channelPitch {}; // pitch of each channel's lowest held input note
     std::atomic<std::uint32_t> channelPitchValidMask { 0 };
     std::atomic<bool> triggerActive { false };
+    double loadMeasureStartMs = -1.0;                   // -1: this block is not measured
+    int loadMeasureSamples = 0;
+    BlockTransport serviceTransport;                    // this block's transport, for the clicks
+    TriggerCueSnapshotUse blockTriggerCues;             // held for one TRIGGER-mode block
+    TriggerModRouteSnapshotUse blockTriggerModRoutes;
 
     // Last, so that it goes first: open input ports stop calling handleIncomingMidiMessage before
     // anything that it touches is torn down.

@@ -28,6 +28,12 @@ namespace
     constexpr double kMinWrapSpan = 0.001;        // the wrap start stays this far before the loop end
     constexpr int kMovedPitchWheel = -1;
     constexpr int kMovedChannelPressure = -2;
+    constexpr int kMaxLaneSegments = 8;
+    constexpr int kSamplesPerLaneSegment = 64;
+    constexpr int kMaxLaneEvents = 128;
+    constexpr int kLanePitchWheel = -1;
+    constexpr int kLaneChannelPressure = -2;
+    constexpr int kLaneParameterBase = -1000;    // lane cc -1000 - p automates mapped parameter p
 
     bool isNoteOnOrOff (const juce::uint8* data, int size) noexcept
     {
@@ -43,9 +49,10 @@ void GlimmerodeAudioProcessor::outputSilence (juce::AudioBuffer<float>& buffer, 
 
 void GlimmerodeAudioProcessor::copyMidi (const juce::MidiBuffer& source, juce::MidiBuffer& destination) noexcept
 {
-    // Copy-assigning a MidiBuffer would allocate a new array; clearing keeps the capacity.
-    destination.clear();
-    destination.addEvents (source, 0, -1, 0);
+    // Copy-assigning a MidiBuffer would allocate a new array, and addEvents inserts event by event
+    // with a scan from the start each time; the raw bytes copy in one pass into kept capacity.
+    destination.data.clearQuick();
+    destination.data.addArray (source.data);
 }
 
 //==================================================================================================
@@ -54,7 +61,7 @@ void GlimmerodeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
-    beginLoadMeasurement();
+    beginLoadMeasurement (numSamples);
 
     const auto settings = readBlockSettings();
 
@@ -121,12 +128,7 @@ void GlimmerodeAudioProcessor::runInputStage (juce::AudioBuffer<float>& buffer, 
 {
     // Port input, the MIDI generator and the voice feed act on the host MIDI before the lock is
     // tried, so that they keep running while the block itself is silent.
-    if (midiInputsOpen.load (std::memory_order_acquire))
-    {
-        if (midiInIgnoreHost.load (std::memory_order_acquire))
-            midi.clear();
-        drainPortInputFifo (midi);
-    }
+    mergePortInput (midi);
 
     if (! triggerMode)
     {
@@ -165,6 +167,36 @@ void GlimmerodeAudioProcessor::feedVoiceRecorder (juce::AudioBuffer<float>& buff
     }
 
     feedRecorderFromVoiceBus (numSamples);
+}
+
+void GlimmerodeAudioProcessor::feedRecorderFromVoiceBus (int numSamples) noexcept
+{
+    if (! voiceBus.isMapped() || numSamples < 1 || voiceBuffer.getNumChannels() < 1 || voiceBuffer.getNumSamples() < numSamples)
+        return;
+
+    float* scratch = voiceBuffer.getWritePointer (0);
+
+    // A backlog (the companion plug-in ran while this block did not) is dropped in block-sized
+    // reads down to the limit, so that the recorder hears the voice now, not seconds late.
+    const int limit = juce::jmax (kVoiceBacklogBlocks * numSamples, kMinVoiceBacklogSamples);
+    int waiting = voiceBus.available();
+    while (waiting > limit)
+    {
+        const int dropped = voiceBus.read (scratch, juce::jmin (waiting - 2 * numSamples, numSamples));
+        if (dropped <= 0)
+            break;
+        waiting = voiceBus.available();
+    }
+
+    const int count = voiceBus.read (scratch, juce::jmin (waiting, numSamples));
+    for (int i = 0; i < count; ++i)
+        outputMeters.addVoiceInputSample (scratch[i]);
+
+    if (count > 0)
+    {
+        const float* const channels[] = { scratch };
+        recorder.pushHostInput (channels, 1, count);
+    }
 }
 
 bool GlimmerodeAudioProcessor::updateSuspension() noexcept
@@ -209,7 +241,7 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     if (! outputEnabled.load (std::memory_order_acquire))
     {
         // Waiting previews are dropped, not delayed: they would sound out of context later.
-        discardPendingPreviews();
+        discardWaitingPreviews();
         heldPreviewNotes.clear();
         heldInputNotes.clear();
         outputSilence (buffer, midi);
@@ -217,12 +249,13 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     }
 
     handlePlayTrigger();
-    handleKeyboardAndLearnInput (midi);
+    mergeKeyboardInput (midi);
+    handleTriggerKeyLearn (midi);
 
     if (settings.triggerMode)
     {
-        refreshTriggerSnapshots();
-        runTriggerInput (midi);
+        takeTriggerSnapshots();
+        runTriggerInput (midi, notes.notes());
     }
     else
     {
@@ -230,7 +263,7 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     }
 
     const auto transport = followTransport (numSamples, settings);
-    const auto& engineNotes = chooseEngineNotes (notes, settings.triggerMode);
+    const auto& engineNotes = chooseEngineNotes (notes, settings.triggerMode, transport);
     pushEngineSettings (settings.triggerMode);
 
     if (transport.playing && ! previousBlockPlaying)
@@ -241,15 +274,20 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     }
     previousBlockPlaying = transport.playing;
 
-    playbackEngine.renderBlock (blockMidiOut, engineNotes, transport.position, transport.position + transport.blockBeats,
-                                numSamples, transport.playing);
+    {
+        const StageTimer timer (loadFigures.enginePeakMs, loadMeasureStartMs >= 0.0);
+        playbackEngine.renderBlock (blockMidiOut, engineNotes, transport.position, transport.position + transport.blockBeats,
+                                    numSamples, transport.playing);
+    }
 
     noteMemberExpression();
 
     if (transport.playing)
         renderControllerLanes (transport, numSamples);
 
-    drainPreviewAndTimedRings (numSamples);
+    const PreviewRouting routing { synthHost.isPluginLoaded(), transport.playing };
+    drainPreviewRing (routing);
+    drainTimedRing (routing);
     effectivePlaying.store (transport.playing, std::memory_order_release);
     recordMidiInput (midi, transport, numSamples);
     noteControllerMoves (midi);
@@ -341,6 +379,8 @@ bool GlimmerodeAudioProcessor::handleStopRequest (juce::AudioBuffer<float>& buff
 
 void GlimmerodeAudioProcessor::renderInstrumentOnly (juce::AudioBuffer<float>& buffer) noexcept
 {
+    const StageTimer timer (loadFigures.instrumentPeakMs, loadMeasureStartMs >= 0.0);
+
     if (synthHost.isPluginLoaded())
     {
         synthHost.setPlayHead (&playHead);
@@ -387,12 +427,9 @@ void GlimmerodeAudioProcessor::logHostMidi (const juce::MidiBuffer& midi) noexce
 }
 
 //==================================================================================================
-const std::vector<NoteData>& GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode) noexcept
+const std::vector<NoteData>& GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode,
+                                                                          const BlockTransport& transport) noexcept
 {
-    if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly
-        && buildMergedTriggerNotes())
-        return mergedTriggerNotes;
-
     const auto version = notes.version();
     if (! noteCacheValid || version != noteCacheVersion)
     {
@@ -410,6 +447,15 @@ const std::vector<NoteData>& GlimmerodeAudioProcessor::chooseEngineNotes (const 
             noteCacheValid = false;
         }
     }
+
+    // Running POLY slots hand the engine their merged windows; a MONO cue only the notes that
+    // overlap its window.
+    if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly
+        && triggerActive.load (std::memory_order_acquire))
+        return buildMergedTriggerNotes (notes.notes(), transport);
+
+    if (triggerMode && triggerPlayer.getMonoCueWindow().valid)
+        return triggerPlayer.buildMonoCueNotes (noteCache);
 
     return noteCache;
 }
@@ -513,7 +559,7 @@ void GlimmerodeAudioProcessor::routeInstrumentAndMidi (juce::AudioBuffer<float>&
 {
     const bool fxWantsMidi = fxChainReceivesMidi();
     if (fxWantsMidi)
-        copyMidi (blockMidiOut, fxMidi);
+        copyMidiForFxChain();
 
     // The input audio has gone to the recorder; the instrument renders into a clean buffer.
     buffer.clear();
@@ -526,7 +572,7 @@ void GlimmerodeAudioProcessor::routeInstrumentAndMidi (juce::AudioBuffer<float>&
 
         mergeHostMidiForInstrument (midi);
         if (fxWantsMidi)
-            copyMidi (blockMidiOut, fxMidi);
+            copyMidiForFxChain();
 
         if (internalAudioEnabled.load (std::memory_order_acquire))
             renderInstrumentOnly (buffer);
@@ -544,7 +590,10 @@ void GlimmerodeAudioProcessor::routeInstrumentAndMidi (juce::AudioBuffer<float>&
     publishInputNotes();
     mixPadSampleVoices (buffer);
 
-    fxChain.processBlock (buffer, getPlayHead(), fxWantsMidi ? &fxMidi : nullptr);
+    {
+        const StageTimer timer (loadFigures.fxChainPeakMs, loadMeasureStartMs >= 0.0);
+        fxChain.processBlock (buffer, getPlayHead(), fxWantsMidi ? &fxMidi : nullptr);
+    }
 
     feedMetersAndExtras (buffer);
     feedLiveRecordingView();
@@ -583,38 +632,75 @@ void GlimmerodeAudioProcessor::publishInputNotes() noexcept
 }
 
 //==================================================================================================
+void GlimmerodeAudioProcessor::renderControllerLanes (const BlockTransport& transport, int numSamples) noexcept
+{
+    // One evaluation point per 64 samples, at most 8: lanes move slowly next to note curves.
+    const int segments = juce::jlimit (1, kMaxLaneSegments, (numSamples + kSamplesPerLaneSegment - 1) / kSamplesPerLaneSegment);
+    std::array<double, kMaxLaneSegments> beats {};
+    std::array<std::int32_t, kMaxLaneSegments> offsets {};
+    for (int k = 0; k < segments; ++k)
+    {
+        offsets[(size_t) k] = k * (numSamples / segments);
+        beats[(size_t) k] = transport.position + (double) k / (double) segments * transport.blockBeats;
+    }
+
+    std::array<CCLaneEvent, kMaxLaneEvents> events {};
+    std::array<std::int32_t, kMaxLaneEvents> eventOffsets {};
+    const int count = noteSequence.renderCCLanes (beats.data(), offsets.data(), segments, events.data(), eventOffsets.data());
+
+    for (int i = 0; i < juce::jmin (count, kMaxLaneEvents); ++i)
+    {
+        const auto& e = events[(size_t) i];
+        const int offset = juce::jlimit (0, juce::jmax (0, numSamples - 1), (int) eventOffsets[(size_t) i]);
+        const int channel = juce::jlimit (1, 16, (int) e.channel);
+
+        if (e.controller <= kLaneParameterBase)
+        {
+            applyMappedParameter (kLaneParameterBase - e.controller, e.value / 1000.0);
+        }
+        else if (e.controller == kLanePitchWheel)
+        {
+            const int value = juce::jlimit (0, 16383, (int) e.value);
+            const juce::uint8 bytes[] = { (juce::uint8) (0xE0 | (channel - 1)), (juce::uint8) (value & 0x7F), (juce::uint8) (value >> 7) };
+            blockMidiOut.addEvent (bytes, 3, offset);
+        }
+        else if (e.controller == kLaneChannelPressure)
+        {
+            EngineMidi::pressure (blockMidiOut, channel, e.value, offset);
+        }
+        else if (e.channel <= 0)
+        {
+            for (int ch = 1; ch <= 16; ++ch)
+                EngineMidi::controller (blockMidiOut, ch, e.controller, e.value, offset);
+        }
+        else
+        {
+            EngineMidi::controller (blockMidiOut, channel, e.controller, e.value, offset);
+        }
+    }
+}
+
+void GlimmerodeAudioProcessor::resetControllerLaneCache() noexcept
+{
+    noteSequence.resetCCCache();
+}
+
+//==================================================================================================
 // Steps whose subsystems come later keep their place in the block here, so that filling them in
 // does not reorder the block.
 
-void GlimmerodeAudioProcessor::beginLoadMeasurement() noexcept {}
-void GlimmerodeAudioProcessor::endLoadMeasurement() noexcept {}
-
-void GlimmerodeAudioProcessor::drainPortInputFifo (juce::MidiBuffer&) noexcept {}
-void GlimmerodeAudioProcessor::feedRecorderFromVoiceBus (int) noexcept {}
-
-void GlimmerodeAudioProcessor::handleKeyboardAndLearnInput (juce::MidiBuffer&) noexcept {}
-void GlimmerodeAudioProcessor::refreshTriggerSnapshots() noexcept {}
-void GlimmerodeAudioProcessor::releaseTriggerSnapshots() noexcept {}
-void GlimmerodeAudioProcessor::runTriggerInput (juce::MidiBuffer&) noexcept {}
-void GlimmerodeAudioProcessor::clearTriggerState() noexcept { triggerActive.store (false, std::memory_order_release); }
-bool GlimmerodeAudioProcessor::buildMergedTriggerNotes() noexcept { return false; }
-
-void GlimmerodeAudioProcessor::refreshEngineModulation (bool triggerMode) noexcept
+void GlimmerodeAudioProcessor::takeTriggerSnapshots() noexcept
 {
-    playbackEngine.resetModulationInputs();
-    playbackEngine.perGroupModulation = triggerMode && triggerActive.load (std::memory_order_acquire)
-                                        && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly;
+    blockTriggerCues = takeTriggerCueSnapshot();
+    blockTriggerModRoutes = takeTriggerModRouteSnapshot();
 }
 
-void GlimmerodeAudioProcessor::renderControllerLanes (const BlockTransport&, int) noexcept {}
-void GlimmerodeAudioProcessor::resetControllerLaneCache() noexcept {}
-void GlimmerodeAudioProcessor::drainPreviewAndTimedRings (int) noexcept {}
-void GlimmerodeAudioProcessor::discardPendingPreviews() noexcept {}
-void GlimmerodeAudioProcessor::recordMidiInput (const juce::MidiBuffer&, const BlockTransport&, int) noexcept {}
-bool GlimmerodeAudioProcessor::fxChainReceivesMidi() const noexcept { return false; }
+void GlimmerodeAudioProcessor::releaseTriggerSnapshots() noexcept
+{
+    blockTriggerCues.release();
+    blockTriggerModRoutes.release();
+}
+
+bool GlimmerodeAudioProcessor::fxChainReceivesMidi() noexcept { return fxChain.hasMidiReceivingSlot(); }
 void GlimmerodeAudioProcessor::handBlockToMidiBridge (const juce::MidiBuffer&) noexcept {}
-void GlimmerodeAudioProcessor::mixPadSampleVoices (juce::AudioBuffer<float>&) noexcept {}
-void GlimmerodeAudioProcessor::feedMetersAndExtras (juce::AudioBuffer<float>&) noexcept {}
-void GlimmerodeAudioProcessor::feedLiveRecordingView() noexcept {}
-void GlimmerodeAudioProcessor::feedVisualizerAndTestTone (juce::AudioBuffer<float>&) noexcept {}
 void GlimmerodeAudioProcessor::setVoiceEngineTiming (double, double, bool) noexcept {}

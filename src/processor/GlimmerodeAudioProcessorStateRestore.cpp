@@ -295,7 +295,7 @@ void GlimmerodeAudioProcessor::restoreTriggers (const juce::XmlElement& d)
     if (const auto* cues = d.getChildByName ("TriggerCues"))
         triggerCues = StateTriggerElements::readCues (*cues, kMaxTriggerCues);
 
-    publishTriggerSnapshots();
+    refreshTriggerSnapshots();
 
     if (triggerEnabled.load (std::memory_order_acquire) && ! triggerCues.empty())
         playbackMode.store (kPlaybackModeTrigger, release);

@@ -189,8 +189,3 @@ void GlimmerodeAudioProcessor::publishTransport (const BlockTransport& transport
 
     setVoiceEngineTiming (transport.tempo, transport.position, transport.playing);
 }
-
-// Trigger-cue windows keep their place here until trigger cues can fire.
-void GlimmerodeAudioProcessor::computeMonoCueWindow() noexcept {}
-double GlimmerodeAudioProcessor::wrapInsideMonoCue (double endBeat) noexcept { return endBeat; }
-void GlimmerodeAudioProcessor::shiftTriggerOrigins (double) noexcept {}

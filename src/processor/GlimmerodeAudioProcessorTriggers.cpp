@@ -2,7 +2,7 @@
 // thread as immutable, versioned snapshots, and reclamation of the retired ones. Message thread.
 #include "processor/GlimmerodeAudioProcessor.h"
 
-void GlimmerodeAudioProcessor::publishTriggerSnapshots()
+void GlimmerodeAudioProcessor::refreshTriggerSnapshots()
 {
     if ((int) triggerCues.size() > kMaxTriggerCues)
         triggerCues.resize ((size_t) kMaxTriggerCues);

@@ -37,8 +37,12 @@ namespace
 
 TEST_F (Requests, AResetSendsNoteOffsThenAllSoundAndAllNotesOffOnEveryChannel)
 {
+    // An audition still sounding on the preview channel is ended there and on its MPE echo channel.
+    ASSERT_TRUE (processor.queuePreviewMidi (juce::MidiMessage::noteOn (16, 72, (juce::uint8) 100)));
+    runBlock();
+
     processor.resetRequested = true;
-    auto expected = heldNoteOffs();
+    auto expected = at ({ off (0, 2, 60, 0), off (0, 16, 72, 0), off (0, 14, 72, 0), off (0, 3, 64, 0) });
     for (int ch = 1; ch <= 16; ++ch)
         for (const auto& e : at ({ cc (0, ch, 120, 0), cc (0, ch, 123, 0) }))
             expected.push_back (e);
@@ -113,4 +117,45 @@ TEST_F (Requests, AStopInTriggerModeEndsTheVoicesAndTheBlockGoesOn)
     ASSERT_GE (events.size(), 2u);
     EXPECT_EQ (std::vector<Event> (events.begin(), events.begin() + 2), expected);
     EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 0);
+}
+
+TEST_F (Requests, AnEmptyBlockLeavesARequestForTheNextBlock)
+{
+    processor.stopRequested = true;
+    EXPECT_TRUE (runBlock (0).empty());
+    EXPECT_TRUE (processor.stopRequested.load());
+    const auto expected = heldNoteOffs();
+    EXPECT_EQ (runBlock(), expected);
+}
+
+TEST_F (Requests, ASuspensionSilencesTheBlocksAndRaisesOneStop)
+{
+    processor.internalPlaying = true;
+    processor.suspendProcessing (true);
+    EXPECT_TRUE (runBlock().empty());
+    EXPECT_EQ (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 0.0f);
+    EXPECT_TRUE (processor.hostSuspended.load());
+    EXPECT_TRUE (processor.stopRequested.load());
+    EXPECT_FALSE (processor.internalPlaying.load());
+
+    runBlock();
+    EXPECT_TRUE (processor.stopRequested.load()) << "the stop waits for the first block after the suspension";
+
+    processor.stopRequested = false;
+    runBlock();
+    EXPECT_FALSE (processor.stopRequested.load()) << "one stop per suspension";
+
+    processor.suspendProcessing (false);
+    runBlock();
+    EXPECT_FALSE (processor.hostSuspended.load());
+}
+
+TEST_F (Requests, PreviewsWaitingWhileOutputIsOffAreDroppedNotDelayed)
+{
+    processor.outputEnabled = false;
+    ASSERT_TRUE (processor.queuePreviewMidi (juce::MidiMessage::noteOn (16, 72, (juce::uint8) 100)));
+    EXPECT_TRUE (runBlock().empty());
+
+    processor.outputEnabled = true;
+    EXPECT_TRUE (filter (runBlock(), [] (const Event& e) { return e.channel == 16; }).empty());
 }

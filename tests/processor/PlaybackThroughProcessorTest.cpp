@@ -181,3 +181,42 @@ TEST_F (ProcessorPlayback, MidiOutputOffKeepsTheRenderedMidiFromTheHost)
     EXPECT_TRUE (runBlocks (4).empty());
     EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 1);
 }
+
+TEST_F (ProcessorPlayback, AnOfflineRenderSilencesTheBlockAndLeavesTheVoicesAlone)
+{
+    addNote (makeNote (60, 0.0, 4.0));
+    head.set (0.0, true);
+    runBlock();
+
+    processor.offlineRenderActive = true;
+    buffer.setSize (2, kBlock);
+    juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, kBlock);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f);
+    EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 1);
+    processor.offlineRenderActive = false;
+}
+
+TEST_F (ProcessorPlayback, ControllerLanesPlayEverySixtyFourSamplesOnlyWhilePlaying)
+{
+    std::vector<CCLane> lanes (1);
+    lanes[0].cc = 7;
+    lanes[0].channel = 3;
+    lanes[0].points = { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) };
+    processor.getNoteSequence().setCCLanes (lanes);
+
+    EXPECT_TRUE (runBlocks (2).empty()) << "a stopped transport plays no lane";
+
+    head.set (0.0, true);
+    const auto values = filter (runBlocks (4), [] (const Event& e) { return e.kind == controller && e.number == 7; });
+    ASSERT_GT (values.size(), 10u);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        EXPECT_EQ (values[i].channel, 3);
+        EXPECT_EQ ((values[i].sample - 1024) % 64, 0) << values[i];
+        if (i > 0)
+            EXPECT_GT (values[i].value, values[i - 1].value);
+    }
+}

@@ -21,7 +21,7 @@ namespace
         auto& routes = sketch.getTriggerModRoutes();
         while (routes.size() < 5)
             routes.push_back (route (2, 2, 4));
-        sketch.publishTriggerSnapshots();
+        sketch.refreshTriggerSnapshots();
 
         auto doc = documentOf (sketch);
         doc->setAttribute ("instanceName", "Sketch Name");
@@ -45,7 +45,7 @@ namespace
         cue.note = 40;
         cue.name = "Mine";
         p.getTriggerCues() = { cue };
-        p.publishTriggerSnapshots();
+        p.refreshTriggerSnapshots();
         p.customNoteSettings[36] = { "Bass", true, juce::Colour (0xFF010203u) };
         p.viewScrollX = 7.0f;
         p.editorW = 1111;

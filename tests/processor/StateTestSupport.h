@@ -193,7 +193,7 @@ namespace StateTestSupport
         }
         auto& routes = p.getTriggerModRoutes();
         routes = { route (1, 1, 3), route (5, TriggerModRoute::targetController, 2), route (6, TriggerModRoute::targetVelocity, 1) };
-        p.publishTriggerSnapshots();
+        p.refreshTriggerSnapshots();
 
         p.savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
         p.savedExprGradients = { { "Fire", { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFF8800u } } } };

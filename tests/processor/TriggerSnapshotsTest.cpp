@@ -41,7 +41,7 @@ TEST_F (TriggerSnapshots, RefreshingElevenCuesKeepsAndPublishesEight)
     route.ensureDefaultCurve();
     processor.getTriggerModRoutes().push_back (route);
 
-    processor.publishTriggerSnapshots();
+    processor.refreshTriggerSnapshots();
 
     EXPECT_EQ (processor.getTriggerCues().size(), 8u);
     auto cues = processor.takeTriggerCueSnapshot();
@@ -58,7 +58,7 @@ TEST_F (TriggerSnapshots, ASnapshotHeldByTheAudioThreadOutlivesLaterPublishes)
 {
     GlimmerodeAudioProcessor processor;
     processor.getTriggerCues().push_back ({});
-    processor.publishTriggerSnapshots();
+    processor.refreshTriggerSnapshots();
 
     auto held = processor.takeTriggerCueSnapshot();
     const auto* heldSnapshot = held.get();

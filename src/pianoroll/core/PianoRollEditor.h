@@ -74,6 +74,12 @@ public:
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
+    void mouseUp (const juce::MouseEvent& event) override;
+
+    /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
+        sounding. clearDragMode returns to idle. */
+    void setDragMode (PianoRollDragMode mode);
+    void clearDragMode();
 
     //==============================================================================================
     // Links to the rest of the system, set by the editor window after construction.

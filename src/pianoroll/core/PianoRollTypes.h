@@ -19,6 +19,9 @@ enum class PianoRollTool : std::int32_t
 /** The roll's current gesture kind: 0 idle, 1 to 15 the gestures of the mouse handlers
     (3 note resize, 4 note move, ...). Set and cleared through setDragMode and clearDragMode. */
 using PianoRollDragMode = std::int32_t;
+inline constexpr PianoRollDragMode kDragIdle = 0;
+inline constexpr PianoRollDragMode kDragNoteResize = 3;
+inline constexpr PianoRollDragMode kDragNoteMove = 4;
 
 /** Follow modes of the view while the transport plays (state key "uiFollow"). */
 enum PianoRollFollowMode : std::int32_t

@@ -1,0 +1,161 @@
+// The audio block's services through the processor as a host drives it: trigger cues from host
+// keys, MIDI recording, metronome, the test tone and the mute, and no allocation in steady state.
+#include "AllocationCounter.h"
+#include "PlaybackTestSupport.h"
+
+using PlaybackTestSupport::makeNote;
+
+namespace
+{
+    class ProcessorServices : public PlaybackTestSupport::HostLoop
+    {
+    protected:
+        void playKey (bool on, int note, int channel = 1)
+        {
+            midi.addEvent (on ? juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100)
+                              : juce::MidiMessage::noteOff (channel, note), 0);
+        }
+
+        void addCue (int note, double start, double end)
+        {
+            TriggerCue cue;
+            cue.note = note;
+            cue.startBeat = start;
+            cue.endBeat = end;
+            processor.getTriggerCues().push_back (cue);
+            processor.refreshTriggerSnapshots();
+        }
+
+        static int countNoteOns (const std::vector<MidiEvents::Event>& events, int note = -1)
+        {
+            int count = 0;
+            for (const auto& e : events)
+                count += e.kind == MidiEvents::noteOn && (note < 0 || e.number == note);
+            return count;
+        }
+    };
+}
+
+TEST_F (ProcessorServices, TheTestToneReachesAMutedOutputUnseenByMetersAndVisualizer)
+{
+    processor.outputMuted = true;
+    processor.visualizer.visualizerOpen = true;
+    processor.startLatencyTestTone();
+    runBlock();
+
+    EXPECT_NEAR (buffer.getMagnitude (0, 0, kBlock), 0.5f, 0.01f);
+    EXPECT_NEAR (buffer.getMagnitude (1, 0, kBlock), 0.5f, 0.01f);
+    EXPECT_EQ (processor.outputMeters.outputPeak.load(), 0.0f);
+    EXPECT_EQ (processor.visualizer.scopeRingLeft.samples[100].load(), 0.0f);
+    EXPECT_EQ (processor.testTone.testToneRemaining.load(), 9600 - kBlock);
+}
+
+TEST_F (ProcessorServices, TheMetronomeClicksIntoTheOutputWhilePlaying)
+{
+    processor.metronomeOn = true;
+    processor.metroSound = 1;
+    processor.metroVol = 0.5f;
+    head.set (1.0, true);
+    runBlock();
+    EXPECT_NEAR (buffer.getMagnitude (0, 0, kBlock), 0.55f * 0.75f, 0.01f);
+
+    processor.outputMuted = true;
+    runBlock();
+    EXPECT_EQ (buffer.getMagnitude (0, 0, kBlock), 0.0f);
+}
+
+TEST_F (ProcessorServices, PolyTriggerKeysPlayTheirCuesAndReleaseOnlyTheirOwnVoices)
+{
+    processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    processor.triggerPolyMode = 1;
+    addNote (makeNote (48, 0.0, 4.0));
+    addNote (makeNote (55, 4.0, 4.0));
+    addCue (60, 0.0, 4.0);
+    addCue (62, 4.0, 8.0);
+    runBlock();
+
+    playKey (true, 60);
+    playKey (true, 62);
+    const auto started = runBlocks (2);
+    EXPECT_EQ (countNoteOns (started, 48), 1);
+    EXPECT_EQ (countNoteOns (started, 55), 1);
+    EXPECT_EQ (countNoteOns (started, 60), 0) << "trigger keys are consumed";
+
+    playKey (false, 60);
+    const auto released = runBlock();
+    int offs48 = 0, offs55 = 0;
+    for (const auto& e : released)
+    {
+        offs48 += e.kind == MidiEvents::noteOff && e.number == 48;
+        offs55 += e.kind == MidiEvents::noteOff && e.number == 55;
+    }
+    EXPECT_EQ (offs48, 1);
+    EXPECT_EQ (offs55, 0);
+    EXPECT_TRUE (processor.triggerPlayer.triggerSlots[1].active);
+}
+
+TEST_F (ProcessorServices, NotesPlayedWhileArmedArriveInTheRecordedNoteRing)
+{
+    processor.midiRecorder.midiRecordArmed = true;
+    head.set (0.0, true);
+    runBlock();
+    playKey (true, 64, 1);
+    runBlocks (8);
+    playKey (false, 64, 1);
+    runBlock();
+
+    NoteData note;
+    ASSERT_TRUE (processor.midiRecorder.getRecordedNoteRing().pop (note));
+    EXPECT_EQ (note.noteNumber, 64);
+    EXPECT_NEAR (note.startBeat, kBlock / kSamplesPerBeat, 1.0e-9);
+    EXPECT_NEAR (note.lengthBeats, 8 * kBlock / kSamplesPerBeat, 1.0e-9);
+}
+
+TEST_F (ProcessorServices, TriggerPlayRecordingAndExtrasAllocateNothingInSteadyState)
+{
+    processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    processor.triggerPolyMode = 1;
+    processor.metronomeOn = true;
+    processor.visualizer.visualizerOpen = true;
+    processor.midiRecorder.midiRecordArmed = true;
+    processor.midiRecorder.midiRecordExpression = true;
+    for (int i = 0; i < 64; ++i)
+        addNote (makeNote (40 + i % 30, i * 0.0625, 0.2));
+    for (int c = 0; c < 8; ++c)
+    {
+        addCue (60 + c, c * 0.5, c * 0.5 + 0.25);
+        playKey (true, 60 + c, 2);
+    }
+
+    std::size_t allocations = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        midi.addEvent (juce::MidiMessage::pitchWheel (3, 8192 + (block * 37) % 3000), 10);
+        midi.addEvent (juce::MidiMessage::channelPressureChange (3, block % 128), 20);
+        if (block % 16 == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (3, 30 + block % 20, (juce::uint8) 80), 30);
+        if (block % 16 == 8)
+            midi.addEvent (juce::MidiMessage::noteOff (3, 30 + (block - 8) % 20), 30);
+        if (block % 100 == 0)
+            processor.startLatencyTestTone();
+
+        buffer.clear();
+        if (block < 100)
+        {
+            processor.processBlock (buffer, midi);
+        }
+        else
+        {
+            const AllocationCounter::ScopedCount count;
+            processor.processBlock (buffer, midi);
+            allocations += count.allocations();
+        }
+        midi.clear();
+
+        NoteData drained;
+        while (processor.midiRecorder.getRecordedNoteRing().pop (drained)) {}
+    }
+
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (processor.triggerPlayer.triggerSlots[7].active);
+}
