@@ -17,7 +17,7 @@
 #include "instruments/BuiltInSynth.h"
 #include "midiio/MidiBridgeOut.h"
 #include "model/NoteSequence.h"
-#include "pianoroll/view/KeyNoteSettings.h"
+#include "processor/KeyNoteSettings.h"
 #include "platform/RecursiveCriticalSection.h"
 #include "platform/SpinLock.h"
 #include "processor/HeldNoteSet.h"

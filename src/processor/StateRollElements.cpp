@@ -17,7 +17,6 @@ namespace
     const char* const kKeyTag = "CNS";
 
     constexpr std::uint32_t kMissingStopColour = 0xFFFFFFFFu;   // the colour -1
-    constexpr std::uint32_t kDefaultKeyColour = 0xFF22C55Eu;
     constexpr int kHighestKey = 127;
 }
 
@@ -100,7 +99,7 @@ namespace StateRollElements
             if (s.autoColour)
             {
                 e->setAttribute ("autoCol", 1);
-                e->setAttribute ("col", colourToAttribute (s.colour.getARGB()));
+                e->setAttribute ("col", colourToAttribute (s.colour));
             }
         }
         return element;
@@ -118,8 +117,8 @@ namespace StateRollElements
             KeyNoteSettings s;
             s.customName = e->getStringAttribute ("name");
             s.autoColour = e->getBoolAttribute ("autoCol", false);
-            const auto fallback = readColour (*e, "colA", kDefaultKeyColour);
-            s.colour = juce::Colour (readColour (*e, "col", fallback));
+            const auto fallback = readColour (*e, "colA", KeyNoteSettings::kDefaultColour);
+            s.colour = (juce::uint32) readColour (*e, "col", fallback);
             settings[key] = s;
         }
         return settings;

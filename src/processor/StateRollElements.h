@@ -2,7 +2,7 @@
 // document ("SavedDesigns", "SavedExprGrads", "CustomNoteSettings").
 #pragma once
 
-#include "pianoroll/view/KeyNoteSettings.h"
+#include "processor/KeyNoteSettings.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
 

@@ -131,3 +131,11 @@ TEST (TriggerRecords, AnEmptyRouteCurveBecomesTheDiagonalAndAOnePointCurveIsKept
     ASSERT_EQ (single.curve.size(), 1u);
     EXPECT_DOUBLE_EQ (single.curve[0].value, 0.8);
 }
+
+TEST (KeyNoteSettingsRecord, aNewPerKeySettingIsNamelessNotAutoColouredAndGreen)
+{
+    const KeyNoteSettings fresh;
+    EXPECT_TRUE (fresh.customName.isEmpty());
+    EXPECT_FALSE (fresh.autoColour);
+    EXPECT_EQ (fresh.colour, 0xFF22C55Eu);
+}

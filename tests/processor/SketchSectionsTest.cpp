@@ -46,7 +46,7 @@ namespace
         cue.name = "Mine";
         p.getTriggerCues() = { cue };
         p.refreshTriggerSnapshots();
-        p.customNoteSettings[36] = { "Bass", true, juce::Colour (0xFF010203u) };
+        p.customNoteSettings[36] = { "Bass", true, 0xFF010203u };
         p.viewScrollX = 7.0f;
         p.editorW = 1111;
     }

@@ -304,7 +304,7 @@ TEST_F (StateTest, PerKeySettingsSkipKeysOutsideTheKeyboard)
                         "</CustomNoteSettings></Glimmerode>");
 
     ASSERT_EQ (processor.customNoteSettings.size(), 2u);
-    EXPECT_EQ (processor.customNoteSettings[40].colour.getARGB(), 0xFF000000u);
+    EXPECT_EQ (processor.customNoteSettings[40].colour, 0xFF000000u);
     EXPECT_TRUE (processor.customNoteSettings[40].autoColour);
     EXPECT_EQ (processor.customNoteSettings[41].customName, "Tom");
     EXPECT_FALSE (processor.customNoteSettings[41].autoColour);

@@ -197,8 +197,8 @@ namespace StateTestSupport
 
         p.savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
         p.savedExprGradients = { { "Fire", { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFF8800u } } } };
-        p.customNoteSettings[60] = { "Kick", true, juce::Colour (0xFF123456u) };
-        p.customNoteSettings[62] = { "Snare", false, juce::Colour() };
+        p.customNoteSettings[60] = { "Kick", true, 0xFF123456u };
+        p.customNoteSettings[62] = { "Snare", false, 0u };
         p.scaleMode = 5;
         p.uiTool = 3;
         p.viewScrollX = 12.5f;

@@ -13,7 +13,7 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
-#include "pianoroll/view/KeyNoteSettings.h"
+#include "processor/KeyNoteSettings.h"
 #include "tuning/Tuning.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
