@@ -55,9 +55,26 @@ char VoiceBus::voiceBusLetter (int busIndex) noexcept
     return static_cast<char> ('A' + juce::jlimit (0, kNumBuses - 1, busIndex));
 }
 
+namespace
+{
+    std::string& testAreaTag()
+    {
+        static std::string tag;
+        return tag;
+    }
+}
+
+void VoiceBus::useTestAreaNames (const std::string& processTag)
+{
+    testAreaTag() = processTag;
+}
+
 std::string VoiceBus::areaName (int busIndex)
 {
-    return std::string (kAreaNamePrefix) + voiceBusLetter (busIndex);
+    auto name = std::string (kAreaNamePrefix) + voiceBusLetter (busIndex);
+    if (! testAreaTag().empty())
+        name += "_" + testAreaTag();
+    return name;
 }
 
 bool VoiceBus::open (int busIndex) noexcept

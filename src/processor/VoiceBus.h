@@ -38,8 +38,12 @@ public:
 
     /** "A" for indexes below 0, "A".."H" for 0..7, "H" above 7. */
     static char voiceBusLetter (int busIndex) noexcept;
-    /** "GlimmerodeVoiceBus_" followed by the bus letter. */
+    /** "GlimmerodeVoiceBus_" followed by the bus letter (and the test tag, when one is set). */
     static std::string areaName (int busIndex);
+
+    /** Gives this process's areas names of their own ("..._A_<tag>"), so that test programs running
+        side by side never share an area. Call once at start-up, before any bus is opened. */
+    static void useTestAreaNames (const std::string& processTag);
 
     /** Closes any open area, then creates or opens the area of the bus and maps it. A new area (or
         one whose magic reads 0) is zero-filled and stamped with the magic; a foreign magic disables

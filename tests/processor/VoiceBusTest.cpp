@@ -41,8 +41,14 @@ TEST (VoiceBusNames, IndexesMapToTheLettersAToHAndClampOutside)
         { -1, "GlimmerodeVoiceBus_A" }, { 0, "GlimmerodeVoiceBus_A" }, { 1, "GlimmerodeVoiceBus_B" },
         { 6, "GlimmerodeVoiceBus_G" },  { 7, "GlimmerodeVoiceBus_H" }, { 12, "GlimmerodeVoiceBus_H" },
     };
+    // The test programs tag their areas (see the test main); the product's names carry no tag.
+    const auto taggedA = VoiceBus::areaName (0);
+    const auto tag = taggedA.substr (std::string ("GlimmerodeVoiceBus_A_").size());
+    VoiceBus::useTestAreaNames ({});
     for (const auto& c : cases)
         EXPECT_EQ (VoiceBus::areaName (c.index), c.name) << c.index;
+    VoiceBus::useTestAreaNames (tag);
+    EXPECT_EQ (VoiceBus::areaName (0), taggedA);
 }
 
 TEST (VoiceBusReader, EveryReaderGetsAnOddNonZeroId)
