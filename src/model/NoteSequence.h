@@ -37,6 +37,15 @@ struct PitchPointMove
 class NoteSequence
 {
 public:
+    /** The groove playback applies: the roll writes it from its live groove and reads it back. */
+    struct PlaybackGroove
+    {
+        float swing = 0.0f;
+        float tighten = 0.0f;
+        std::int32_t stepsPerBeat = 4;
+        bool active = false;
+    };
+
     /** Immutable once published: a full copy of the live notes. */
     struct PublishedNotes
     {
@@ -236,6 +245,9 @@ public:
     void redo();
     bool canUndo() const;
     bool canRedo() const;
+
+    void setPlaybackGroove (const PlaybackGroove& groove);
+    PlaybackGroove getPlaybackGroove() const;
     /** Empties both histories; a restored project starts without the previous one's steps. */
     void clearUndoHistory();
 
@@ -352,6 +364,7 @@ private:
     std::atomic<const PublishedCCLanes*> currentLanes { nullptr };
     std::atomic<const PublishedCCLanes*> lanesInUse { nullptr };
     bool lanesDirty = false;
+    PlaybackGroove playbackGroove;
 
     // The audio thread's controller output cache: touched only by renderCCLanes and resetCCCache,
     // which run on the audio thread alone, so it needs neither the mutex nor atomics.

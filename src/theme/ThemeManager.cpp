@@ -134,6 +134,27 @@ juce::Colour ThemeManager::getAccentColour() const     { return juce::Colour (ge
 juce::Colour ThemeManager::getAccent2Colour() const    { return juce::Colour (getCurrentTheme().accent2); }
 juce::Colour ThemeManager::getNoteColour() const       { return juce::Colour (getCurrentTheme().note); }
 
+bool ThemeManager::isLightTheme() const
+{
+    return getCurrentTheme().isLight();
+}
+
+juce::Colour ThemeManager::getContrastBackground() const
+{
+    constexpr double kContrast = 1.18;
+    const auto background = getBackgroundColour();
+    const bool light = isLightTheme();
+
+    const auto shift = [light] (juce::uint8 c)
+    {
+        const auto value = light ? c / kContrast : 255.0 - (255 - c) / kContrast;
+        return (juce::uint8) (int) value;
+    };
+
+    return juce::Colour (shift (background.getRed()), shift (background.getGreen()), shift (background.getBlue()),
+                         background.getAlpha());
+}
+
 juce::Colour ThemeManager::getPanelColour() const
 {
     const auto& theme = getCurrentTheme();

@@ -56,6 +56,11 @@ public:
     juce::Colour getTextColour() const;
     juce::Colour getSecondaryTextColour() const;
     juce::Colour getDimTextColour() const;
+    /** True when the palette's background is brighter than half. */
+    bool isLightTheme() const;
+    /** The background pushed 0.18 away from the palette's own brightness (darker on a light theme,
+        brighter on a dark one), for panels that must stand out from the roll. */
+    juce::Colour getContrastBackground() const;
 
     /** Selects palette n; an index outside 0..12 changes nothing. */
     void setCurrentTheme (int n);

@@ -96,7 +96,7 @@ namespace HostingTestSupport
     /** Reads the state the host dumps with writePluginStateToFile. */
     inline bool readInstrumentState (SynthHost& host, TestVariantIndex variant, InstrumentState& state)
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("glimmerode_state", ".bin");
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_state_" + juce::Uuid().toString() + ".bin");
         if (! host.writePluginStateToFile (file))
             return false;
 
@@ -154,7 +154,7 @@ namespace HostingTestSupport
         void SetUp() override
         {
             root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("glimmerode_hosting_test_" + juce::String::toHexString (juce::Random().nextInt64()), {}, false);
+                       .getChildFile ("glimmerode_hosting_test_" + juce::String::toHexString (juce::Random().nextInt64()) + juce::String ("_") + juce::Uuid().toString());
             ASSERT_TRUE (root.createDirectory().wasOk());
             PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, root.getChildFile ("config"));
             PlatformFolders::setOverride (PlatformFolders::Kind::documents, root.getChildFile ("Documents"));

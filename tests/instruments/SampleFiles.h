@@ -72,7 +72,7 @@ inline juce::File write (const juce::File& folder, const juce::String& name, For
 struct ScratchFolder
 {
     ScratchFolder() : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("glimmerode-sampler-test", {}, false))
+                                  .getChildFile ("glimmerode-sampler-test" + juce::String ("_") + juce::Uuid().toString()))
     {
         folder.createDirectory();
     }

@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("glimmerode_platform_test", {}, false);
+                   .getChildFile ("glimmerode_platform_test" + juce::String ("_") + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory().wasOk());
     }
 

@@ -78,7 +78,7 @@ class PlaybackThroughBundle : public HostedPluginSuite
 public:
     static void SetUpTestSuite()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("glimmerode_play_home", {}, false);
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_play_home" + juce::String ("_") + juce::Uuid().toString());
         home.createDirectory();
         scopedHome = std::make_unique<ScopedHome> (home);
         HostedPluginSuite::SetUpTestSuite();

@@ -61,7 +61,7 @@ class HostedProject : public HostedPluginSuite
 public:
     static void SetUpTestSuite()
     {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("glimmerode_host_home", {}, false);
+        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_host_home" + juce::String ("_") + juce::Uuid().toString());
         home.createDirectory();
         scopedHome = std::make_unique<ScopedHome> (home);
         HostedPluginSuite::SetUpTestSuite();

@@ -114,6 +114,11 @@ TEST_F (VoiceBusRead, AReaderFollowingALiveWriterGetsAnIncreasingStream)
     {
         for (int written = 0; written < kTotal; written += kChunk)
         {
+            // Like the companion plug-in in real time, the writer never laps a reader that keeps up;
+            // on a loaded machine it waits instead of racing a whole ring ahead.
+            while (writer.word (VoiceBus::kWriteIndexOffset).load() - writer.word (VoiceBus::kReadIndexOffset).load()
+                   > (std::uint32_t) VoiceBus::kRingMask / 2)
+                std::this_thread::yield();
             writer.write (kChunk);
             std::this_thread::yield();
         }
@@ -133,12 +138,14 @@ TEST_F (VoiceBusRead, AReaderFollowingALiveWriterGetsAnIncreasingStream)
                 increasing = increasing && out[(size_t) i] == out[(size_t) i - 1] + 1.0f;
             last = out[(size_t) i];
         }
+        return n;
     };
 
     while (! done.load())
         consume();
     writing.join();
-    consume();
+    // A reader that fell behind under load drains what is left in several reads.
+    while (consume() > 0) {}
 
     EXPECT_TRUE (increasing);
     EXPECT_FLOAT_EQ (last, TestWriter::valueAt ((std::uint32_t) ((kTotal + kChunk - 1) / kChunk * kChunk) - 1u));

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("glimmerode_settings_test", {}, false);
+                   .getChildFile ("glimmerode_settings_test" + juce::String ("_") + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory().wasOk());
 
         roaming = root.getChildFile ("config");

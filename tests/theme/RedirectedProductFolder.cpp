@@ -13,7 +13,7 @@ public:
     void SetUp() override
     {
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("glimmerode_theme_test", {}, false);
+                   .getChildFile ("glimmerode_theme_test" + juce::String ("_") + juce::Uuid().toString());
         ASSERT_TRUE (root.createDirectory().wasOk());
         PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, root);
     }

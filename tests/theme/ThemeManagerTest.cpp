@@ -281,3 +281,21 @@ TEST (ThemeElement, theProcessWideManagerIsOneObject)
     ThemeManager::instance().setCurrentTheme (9);
     EXPECT_EQ (currentThemeBackground().getARGB(), 0xFF000000u);
 }
+
+TEST (ThemeManager, theContrastBackgroundMovesAwayFromThePalettesOwnBrightness)
+{
+    ThemeManager manager;
+    manager.setCurrentTheme (manager.getCustomThemeIndex());
+
+    struct Case { std::uint32_t background, expected; bool light; };
+    const Case cases[] = {
+        { 0xFF202020, 0xFF424242, false },   // 255 - 223 / 1.18 = 66.02, truncated
+        { 0x80C8C8C8, 0x80A9A9A9, true },    // 200 / 1.18 = 169.49, truncated; alpha kept
+    };
+    for (const auto& c : cases)
+    {
+        manager.setCustomColour (0, c.background);
+        EXPECT_EQ (manager.isLightTheme(), c.light);
+        EXPECT_EQ (manager.getContrastBackground().getARGB(), c.expected);
+    }
+}

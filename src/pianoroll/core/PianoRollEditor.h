@@ -190,6 +190,9 @@ public:
     /** Takes the grid opacity and grid tone of the current theme (or the user's per-theme values). */
     void applyThemeGridLook();
     void setGrooveSettings (const GrooveSettings& g);
+    /** Takes the playback groove back from the store (undo, redo and the hold revert use it). */
+    void loadGrooveFromSequence();
+    const GrooveSettings& getGrooveSettings() const noexcept { return liveGrooveSettings; }
 
     //==============================================================================================
     // Helpers shared by the painters and the mouse handlers.

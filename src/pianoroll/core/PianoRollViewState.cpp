@@ -1,6 +1,7 @@
 // View-state accessors with side effects, the status line, the theme's grid look and the groove
 // handed to the note store.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "model/NoteSequence.h"
 
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -55,4 +56,16 @@ void PianoRollEditor::applyThemeGridLook()
 void PianoRollEditor::setGrooveSettings (const GrooveSettings& g)
 {
     liveGrooveSettings = g;
+
+    // Amount, accent, tail and the template stay with the roll; playback needs only the feel.
+    sequence->setPlaybackGroove ({ g.swing, g.tighten, g.stepsPerBeat, g.isActive() });
+}
+
+void PianoRollEditor::loadGrooveFromSequence()
+{
+    const auto groove = sequence->getPlaybackGroove();
+    liveGrooveSettings.enabled = groove.active;
+    liveGrooveSettings.swing = groove.swing;
+    liveGrooveSettings.tighten = groove.tighten;
+    liveGrooveSettings.stepsPerBeat = groove.stepsPerBeat;
 }

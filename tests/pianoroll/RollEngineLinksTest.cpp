@@ -1,4 +1,5 @@
 #include "pianoroll/core/PianoRollEditor.h"
+#include "dialogs/GrooveSettings.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 
@@ -31,4 +32,34 @@ TEST_F (RollDragMode, onlyNoteResizeAndMoveKeepDraggedVoicesSoundingUntilTheMous
     dragging.store (true);
     roll.timerCallback();
     EXPECT_FALSE (dragging.load());
+}
+
+TEST_F (RollDragMode, theRollHandsPlaybackOnlyTheGroovesFeelAndTakesItBack)
+{
+    NoteSequence sequence;
+    PianoRollEditor roll (sequence);
+
+    GrooveSettings groove;
+    groove.enabled = true;
+    groove.amount = 1.0f;
+    groove.swing = 0.0f;
+    groove.accent = 0.0f;
+    roll.setGrooveSettings (groove);
+    EXPECT_FALSE (sequence.getPlaybackGroove().active);   // nothing to play: no swing, accent or template
+
+    groove.swing = 0.5f;
+    groove.tighten = 0.25f;
+    groove.stepsPerBeat = 3;
+    roll.setGrooveSettings (groove);
+    const auto stored = sequence.getPlaybackGroove();
+    EXPECT_TRUE (stored.active);
+    EXPECT_FLOAT_EQ (stored.swing, 0.5f);
+    EXPECT_FLOAT_EQ (stored.tighten, 0.25f);
+    EXPECT_EQ (stored.stepsPerBeat, 3);
+
+    sequence.setPlaybackGroove ({ 0.1f, 0.0f, 2, false });
+    roll.loadGrooveFromSequence();
+    EXPECT_FALSE (roll.getGrooveSettings().enabled);
+    EXPECT_FLOAT_EQ (roll.getGrooveSettings().swing, 0.1f);
+    EXPECT_EQ (roll.getGrooveSettings().stepsPerBeat, 2);
 }
