@@ -133,7 +133,8 @@ static void BM_PadVoicesPerSample (benchmark::State& state)
         s.setSize (2, 1 << 22);
         s.clear();
     }
-    lengths.fill (1 << 22);
+    for (auto& length : lengths)
+        length = 1 << 22;
     SpinLock lock;
     juce::AudioBuffer<float> audio (2, kBlock);
 

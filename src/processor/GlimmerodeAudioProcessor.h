@@ -322,6 +322,15 @@ public:
     void startPadVoice (int pad, float gain, bool cutSelf) noexcept { padSampleVoices.startPadVoice (pad, gain, cutSelf); }
     /** The voice settings panel asks to hear a sample (index; 8 and above play the preview buffer). */
     void requestPadPreview (int sampleIndex) noexcept { padSampleVoices.padPreviewRequest.store (sampleIndex, std::memory_order_release); }
+    /** Message thread (the voice settings panel): makes `sample` the sound of pad `index` (0..7,
+        8 the preview buffer). Copies outside the lock and swaps under it; the old sound is freed
+        here, never on the audio thread. */
+    void loadPadSample (int index, const juce::AudioBuffer<float>& sample);
+    /** Audio thread: reference playback is on and the scanner holds decoded audio. */
+    bool isScanPlaybackActive() const noexcept;
+    /** Audio thread: adds the scanned audio for a block starting at `blockStartBeat` into every
+        channel of `output`, in time with the sketch. */
+    void mixScanPlayback (juce::AudioBuffer<float>& output, double blockStartBeat, double beatsPerSample) noexcept;
     /** Builds both metronome beeps for this rate (prepare; the constructor builds them for 44100 Hz). */
     void generateMetronomeBeeps (double rate) { metronome.generateMetronomeBeeps (rate); }
     /** Starts the 0.2 s latency-test tone (voice settings). */
@@ -336,7 +345,7 @@ public:
     LatencyTestTone testTone;
     ProcessLoadFigures loadFigures;
     std::atomic<bool> metronomeOn { false };
-    std::atomic<bool> referenceAudioSolo { false };   // set by the Scan Audio panel; no scanned audio plays yet
+    std::atomic<bool> referenceAudioSolo { false };   // set by the Scan Audio panel: the scanned audio plays alone
 
     //==============================================================================================
     // Cross-thread switches and settings read by the audio block without a lock.
@@ -572,6 +581,7 @@ private:
     void handBlockToMidiBridge (const juce::MidiBuffer& hostMidi) noexcept;
     void mixPadSampleVoices (juce::AudioBuffer<float>& buffer) noexcept;
     void feedMetersAndExtras (juce::AudioBuffer<float>& buffer) noexcept;
+    void mixReferenceAudio (juce::AudioBuffer<float>& buffer) noexcept;
     void feedLiveRecordingView() noexcept;
     void feedVisualizerAndTestTone (juce::AudioBuffer<float>& buffer) noexcept;
     void setVoiceEngineTiming (double tempo, double position, bool playing) noexcept;
@@ -600,7 +610,7 @@ private:
     bool routeLayoutRestored = false;                                         // 4
     SpinLock padSampleLock;                                                   // 5
     std::array<juce::AudioBuffer<float>, kNumPadSamples> padSamples;          // 6
-    std::array<int, kNumPadSamples> padSampleLengths {};                      // 7, under padSampleLock
+    PadSampleVoices::Lengths padSampleLengths {};                            // 7, written under padSampleLock
     PadSampleVoices padSampleVoices;                                          // 8
     VoiceCalibration voiceCalibration;                                        // 9
     VoiceBus voiceBus;                                                        // 10

@@ -703,4 +703,10 @@ void GlimmerodeAudioProcessor::releaseTriggerSnapshots() noexcept
 
 bool GlimmerodeAudioProcessor::fxChainReceivesMidi() noexcept { return fxChain.hasMidiReceivingSlot(); }
 void GlimmerodeAudioProcessor::handBlockToMidiBridge (const juce::MidiBuffer&) noexcept {}
-void GlimmerodeAudioProcessor::setVoiceEngineTiming (double, double, bool) noexcept {}
+
+void GlimmerodeAudioProcessor::setVoiceEngineTiming (double tempo, double position, bool playing) noexcept
+{
+    voiceEngine.tempo.store (tempo, std::memory_order_relaxed);
+    voiceEngine.hostBeat.store (position, std::memory_order_relaxed);
+    voiceEngine.hostPlaying.store (playing, std::memory_order_release);
+}

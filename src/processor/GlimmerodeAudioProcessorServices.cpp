@@ -1,10 +1,12 @@
 // GlimmerodeAudioProcessor: the audio block's services. Trigger cues (key learn, trigger input,
-// windows, modulation inputs), MIDI recording, pad voices, metronome clicks, meters, the
+// windows, modulation inputs), MIDI recording, pad voices, reference audio, metronome clicks, meters, the
 // Visualizer feed, the latency-test tone and the load measurement. Audio thread, except the
-// learn apply and cancel (message thread).
+// learn apply and cancel and the loading of a pad sample (message thread).
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "engine/TriggerRouteModulation.h"
+
+#include <cmath>
 
 void GlimmerodeAudioProcessor::beginLoadMeasurement (int numSamples) noexcept
 {
@@ -61,8 +63,8 @@ void GlimmerodeAudioProcessor::clearTriggerState() noexcept
 {
     if (playbackMode.load (std::memory_order_acquire) == kPlaybackModeTrigger)
         triggerPlayer.clearOnStop();
-    else
-        triggerPlayer.clearForAutoMode (blockMidiOut);
+    else if (triggerPlayer.clearForAutoMode (blockMidiOut))
+        voiceEngine.releaseRequested.store (true, std::memory_order_release);   // a sung note must not outlive its cue
 
     triggerActive.store (false, std::memory_order_release);
 }
@@ -168,13 +170,134 @@ void GlimmerodeAudioProcessor::feedLiveRecordingView() noexcept
 
 void GlimmerodeAudioProcessor::mixPadSampleVoices (juce::AudioBuffer<float>& buffer) noexcept
 {
-    padSampleVoices.processBlock (buffer, padSamples, padSampleLengths, padSampleLock, nullptr);
+    // The counter first (acquire): the detector writes the hit's fields before it moves it.
+    PadHit hit;
+    hit.counter = voiceEngine.padHitCounter.load (std::memory_order_acquire);
+    hit.pad = voiceEngine.padHitIndex.load (std::memory_order_relaxed);
+    hit.velocity = juce::jlimit (0, 127, voiceEngine.padHitVelocity.load (std::memory_order_relaxed));
+    hit.cutSelf = voiceEngine.padHitCutSelf.load (std::memory_order_relaxed) != 0;
+
+    padSampleVoices.processBlock (buffer, padSamples, padSampleLengths, padSampleLock, &hit);
+}
+
+void GlimmerodeAudioProcessor::loadPadSample (int index, const juce::AudioBuffer<float>& sample)
+{
+    if (! juce::isPositiveAndBelow (index, kNumPadSamples))
+        return;
+
+    juce::AudioBuffer<float> incoming (sample);
+    {
+        const SpinLock::ScopedAcquire scoped (padSampleLock);
+        std::swap (padSamples[(size_t) index], incoming);
+        padSampleLengths[(size_t) index].store (padSamples[(size_t) index].getNumSamples(), std::memory_order_release);
+    }
+    // `incoming` now holds the old sound and is freed here, outside the lock.
+}
+
+//==================================================================================================
+bool GlimmerodeAudioProcessor::isScanPlaybackActive() const noexcept
+{
+    return spectrogramScanner.playbackOn.load (std::memory_order_acquire)
+           && spectrogramScanner.decodedSampleCount.load (std::memory_order_acquire) > 0;
+}
+
+void GlimmerodeAudioProcessor::mixScanPlayback (juce::AudioBuffer<float>& output, double blockStartBeat,
+                                                double beatsPerSample) noexcept
+{
+    if (! isScanPlaybackActive())
+        return;
+
+    // The scanner frees a replaced buffer only once this thread no longer announces it.
+    const SpectrogramScanner::ScopedAudioHold hold (spectrogramScanner);
+    const auto* audio = hold.get();
+    if (audio == nullptr || audio->size() < 2)
+        return;
+
+    const auto& scanner = spectrogramScanner;
+    const double fileTempo = scanner.fileTempo.load (std::memory_order_acquire);
+    const double projectTempo = scanner.projectTempo.load (std::memory_order_acquire);
+    const double fileRate = scanner.fileSampleRate.load (std::memory_order_acquire);
+    const double tempo = fileTempo > 0.0 ? fileTempo : projectTempo;
+
+    // Without a tempo or a rate there is no time base: every sample would read the same point,
+    // which would add a constant offset instead of the audio.
+    if (! (tempo > 0.0) || ! (fileRate > 0.0) || ! std::isfinite (tempo) || ! std::isfinite (fileRate))
+        return;
+
+    double position = blockStartBeat - scanner.scanStartBeat.load (std::memory_order_acquire)
+                      + scanner.scanOffset.load (std::memory_order_acquire)
+                      - scanner.alignmentOffset.load (std::memory_order_acquire);
+    double step = beatsPerSample;
+
+    constexpr double kTempoTolerance = 0.01;   // bpm
+    if (fileTempo > 0.0 && projectTempo > 0.0 && std::abs (fileTempo - projectTempo) > kTempoTolerance)
+    {
+        const double ratio = fileTempo / projectTempo;
+        position *= ratio;
+        step *= ratio;
+    }
+
+    const float* data = audio->data();
+    const auto size = (std::int64_t) audio->size();
+    const double samplesPerBeat = 60.0 / tempo * fileRate;
+    const float gain = scanner.playbackGain.load (std::memory_order_acquire);
+    const int numChannels = output.getNumChannels();
+
+    for (int i = 0; i < output.getNumSamples(); ++i)
+    {
+        const double h = (step * (double) i + position) * samplesPerBeat;
+        if (! std::isfinite (h))
+            continue;
+
+        const double index = std::floor (h);
+        if (index < 0.0 || index + 1.0 >= (double) size)
+            continue;
+
+        const auto idx = (std::int64_t) index;
+        const float frac = (float) (h - index);
+        const float y1 = data[idx];
+        const float y2 = data[idx + 1];
+        float value;
+
+        if (idx > 0 && idx + 2 < size)
+        {
+            // Catmull-Rom through the four neighbours.
+            const float y0 = data[idx - 1];
+            const float y3 = data[idx + 2];
+            value = y1 + 0.5f * frac * (y2 - y0
+                                        + frac * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3
+                                                  + frac * (3.0f * (y1 - y2) + y3 - y0)));
+        }
+        else
+        {
+            value = y1 + (y2 - y1) * frac;
+        }
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            output.addSample (ch, i, value * gain);
+    }
+}
+
+void GlimmerodeAudioProcessor::mixReferenceAudio (juce::AudioBuffer<float>& buffer) noexcept
+{
+    if (! serviceTransport.playing)
+        return;
+
+    const double rate = getSampleRateValue();
+    if (! (rate > 0.0))
+        return;
+
+    if (referenceAudioSolo.load (std::memory_order_acquire) && isScanPlaybackActive())
+        buffer.clear();
+
+    mixScanPlayback (buffer, serviceTransport.position, serviceTransport.tempo / 60.0 / rate);
 }
 
 void GlimmerodeAudioProcessor::feedMetersAndExtras (juce::AudioBuffer<float>& buffer) noexcept
 {
     outputMeters.measure (buffer);
     outputMeters.feedFeedbackRings (buffer);
+    mixReferenceAudio (buffer);
 
     const auto signature = getTimeSignature();
     metronome.scheduleClicks (metronomeOn.load (std::memory_order_acquire), serviceTransport.playing,

@@ -32,7 +32,7 @@ void PadSampleVoices::processBlock (juce::AudioBuffer<float>& output, const Samp
     if (request >= 0)
     {
         const int pad = std::min (request, kPreviewSample);
-        if (lengths[(size_t) pad] > 0)
+        if (lengths[(size_t) pad].load (std::memory_order_acquire) > 0)
             startPadVoice (pad, kPreviewGain, true);
     }
 
@@ -40,7 +40,7 @@ void PadSampleVoices::processBlock (juce::AudioBuffer<float>& output, const Samp
     {
         lastPadHitCount = hit->counter;
         const int pad = juce::jlimit (0, kMaxPad, hit->pad);
-        if (lengths[(size_t) pad] > 0)
+        if (lengths[(size_t) pad].load (std::memory_order_acquire) > 0)
             startPadVoice (pad, (float) hit->velocity * kVelocityGain / 127.0f + kMinHitGain, hit->cutSelf);
     }
 
@@ -56,7 +56,7 @@ void PadSampleVoices::processBlock (juce::AudioBuffer<float>& output, const Samp
             continue;
 
         const auto& sample = samples[(size_t) voice.padIndex];
-        const int length = std::min (lengths[(size_t) voice.padIndex], sample.getNumSamples());
+        const int length = std::min (lengths[(size_t) voice.padIndex].load (std::memory_order_acquire), sample.getNumSamples());
         const int n = std::min (blockSamples, length - voice.playPosition);
         if (n > 0 && sample.getNumChannels() > 0)
         {

@@ -45,7 +45,9 @@ public:
     static constexpr float kMinHitGain = 0.25f;
 
     using Samples = std::array<juce::AudioBuffer<float>, kNumSamples>;
-    using Lengths = std::array<int, kNumSamples>;
+    /** Sample counts (0 = no sample): written by the panel under the lock, read here before the
+        lock is tried to decide whether a hit starts a voice, hence atomics. */
+    using Lengths = std::array<std::atomic<int>, kNumSamples>;
 
     void startPadVoice (int pad, float gain, bool cutSelf) noexcept;
 

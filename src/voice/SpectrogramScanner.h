@@ -1,25 +1,87 @@
 // Scans an audio file into a spectrogram (and plays it back as a reference) on a worker thread.
 // Idle with no worker at construction; destruction stops and joins the worker.
+//
+// Reference playback: the scan panel (message thread) hands the decoded mono audio over with
+// setDecodedAudio and sets the placement fields; the audio block reads them every block. The audio
+// thread takes the current buffer without a lock: it announces the pointer in an in-use slot and
+// re-reads until both agree. A buffer that is replaced goes to a retired list and is freed on the
+// message thread once the audio thread no longer announces it.
 #pragma once
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 class SpectrogramScanner
 {
 public:
+    using DecodedAudio = std::vector<float>;
+    using DecodedAudioPtr = std::shared_ptr<const DecodedAudio>;
+
+    static constexpr double kDefaultFileSampleRate = 44100.0;
+
     SpectrogramScanner() = default;
     ~SpectrogramScanner();
 
     bool isScanning() const noexcept { return worker != nullptr && worker->isThreadRunning(); }
+
+    /** Message thread: makes `samples` (mono, at `sampleRate`) the audio that playback reads; an
+        empty list removes it. The buffer it replaces is retired, never freed under the audio thread. */
+    void setDecodedAudio (DecodedAudio samples, double sampleRate);
+
+    /** Message thread: frees the retired buffers that no reader holds any more. */
+    void releaseRetiredAudio();
+
+    /** Audio thread: takes the current decoded audio (may be null) for one block; lock-free and
+        allocation-free. Release it with releaseDecodedAudio at the end of the block. */
+    const DecodedAudio* acquireDecodedAudio() noexcept;
+    void releaseDecodedAudio() noexcept { audioInUse.store (nullptr, std::memory_order_release); }
+
+    /** Audio thread: holds the current decoded audio for the scope of one block. */
+    class ScopedAudioHold
+    {
+    public:
+        explicit ScopedAudioHold (SpectrogramScanner& owner) noexcept : scanner (owner), audio (owner.acquireDecodedAudio()) {}
+        ~ScopedAudioHold() { scanner.releaseDecodedAudio(); }
+        ScopedAudioHold (const ScopedAudioHold&) = delete;
+        ScopedAudioHold& operator= (const ScopedAudioHold&) = delete;
+
+        const DecodedAudio* get() const noexcept { return audio; }
+
+    private:
+        SpectrogramScanner& scanner;
+        const DecodedAudio* audio;
+    };
+
+    /** Message thread: the current decoded audio (may be null). */
+    DecodedAudioPtr getDecodedAudio() const noexcept { return currentOwner; }
+
+    /** Retired buffers still waiting for their last reader (tests and diagnostics). */
+    size_t getRetiredAudioCount() const noexcept { return retiredAudio.size(); }
+
+    // Playback fields: written by the scan panel, read by the audio block.
+    std::atomic<bool> playbackOn { false };
+    std::atomic<int> decodedSampleCount { 0 };
+    std::atomic<double> fileTempo { 0.0 };          // 0: not set
+    std::atomic<double> projectTempo { 0.0 };       // the project tempo stored with the scan
+    std::atomic<double> scanStartBeat { 0.0 };
+    std::atomic<double> scanOffset { 0.0 };
+    std::atomic<double> alignmentOffset { 0.0 };
+    std::atomic<double> fileSampleRate { kDefaultFileSampleRate };
+    std::atomic<float> playbackGain { 1.0f };
 
 private:
     static constexpr int kWorkerStopTimeoutMs = 5000;
 
     std::atomic<bool> stopRequested { false };
     std::unique_ptr<juce::Thread> worker;
+
+    DecodedAudioPtr currentOwner;                              // message thread only
+    std::vector<DecodedAudioPtr> retiredAudio;                 // message thread only
+    std::atomic<const DecodedAudio*> currentAudio { nullptr };
+    std::atomic<const DecodedAudio*> audioInUse { nullptr };   // the audio thread's announced buffer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrogramScanner)
 };

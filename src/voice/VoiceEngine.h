@@ -194,12 +194,24 @@ public:
     const VoiceRouteCurve& getRouteCurve (int route) const noexcept { return routeCurves[(size_t) juce::jlimit (0, numRoutes - 1, route)]; }
 
     // ---------------------------------------------------------------- timing mirror (audio block)
+    // Written once per block: tempo (bpm), play position in beats, playing.
     std::atomic<double> tempo { kDefaultTempo };
     std::atomic<double> hostBeat { 0.0 };
     std::atomic<bool> hostPlaying { false };
 
     /** The note the voice holds, -1 when none. */
     std::atomic<int> heldNote { -1 };
+
+    /** Set by the audio block; the engine releases its held note at its next analysis frame. */
+    std::atomic<bool> releaseRequested { false };
+
+    // ---------------------------------------------------------------- pad hits (audio block reads)
+    // The detector writes the pad, velocity and cut-self flag first and then increments the
+    // counter (release), so that a reader that sees the counter move (acquire) finds that hit.
+    std::atomic<int> padHitCounter { 0 };
+    std::atomic<int> padHitIndex { 0 };
+    std::atomic<int> padHitVelocity { 0 };          // 0..127
+    std::atomic<int> padHitCutSelf { 0 };           // non-zero: the hit cuts the pad's own voice
 
     /** Receives the MIDI that the voice produces; empty until the processor installs one. Set and
         cleared only while the analysis thread is not running. */

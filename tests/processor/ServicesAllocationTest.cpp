@@ -89,7 +89,8 @@ TEST (ServicesAllocation, RecordingPadsClicksAndMetersAllocateNothing)
         s.setSize (2, 3000);
         s.clear();
     }
-    lengths.fill (3000);
+    for (auto& length : lengths)
+        length = 3000;
     SpinLock lock;
 
     MetronomeClicks clicks;
