@@ -1,7 +1,7 @@
 // Playback as a host hears it: the built bundle, loaded through the VST3 format, gets a project with
 // notes (handed over as the host's stored state) and a host play head, and the host receives the
 // rendered MIDI on the right samples whatever its block sizes.
-#include "HostedPluginSuite.h"
+#include "HostedPluginSuiteWithHome.h"
 
 #include "../engine/MidiEvents.h"
 #include "platform/PlatformFolders.h"
@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 using glimmerode::hosting::findParameterByVst3Id;
-using glimmerode::hosting::HostedPluginSuite;
+using glimmerode::hosting::HostedPluginSuiteWithHome;
 using glimmerode::hosting::hostedStateCarrying;
 using namespace MidiEvents;
 
@@ -19,34 +19,6 @@ namespace
     constexpr double kRate = 48000.0;
     constexpr double kSamplesPerBeat = kRate / 2.0;   // 120 bpm
     constexpr int kMaxBlock = 512;
-
-    // The bundle carries its own copy of the product code with its own settings file: its home
-    // points at a temporary folder while the suite runs, as the state round-trip suite does.
-    class ScopedHome
-    {
-    public:
-        explicit ScopedHome (const juce::File& home)
-        {
-            for (const char* name : { "HOME", "XDG_CONFIG_HOME" })
-                saved.emplace_back (name, std::getenv (name) != nullptr ? std::getenv (name) : "");
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            for (const auto& [name, value] : saved)
-            {
-                if (value.empty())
-                    ::unsetenv (name.c_str());
-                else
-                    ::setenv (name.c_str(), value.c_str(), 1);
-            }
-        }
-
-    private:
-        std::vector<std::pair<std::string, std::string>> saved;
-    };
 
     class HostTransport : public juce::AudioPlayHead
     {
@@ -73,39 +45,14 @@ namespace
     }
 }
 
-class PlaybackThroughBundle : public HostedPluginSuite
+class PlaybackThroughBundle : public HostedPluginSuiteWithHome
 {
-public:
-    static void SetUpTestSuite()
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_play_home" + juce::String ("_") + juce::Uuid().toString());
-        home.createDirectory();
-        scopedHome = std::make_unique<ScopedHome> (home);
-        HostedPluginSuite::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite()
-    {
-        HostedPluginSuite::TearDownTestSuite();
-        scopedHome.reset();
-        home.deleteRecursively();
-    }
-
 protected:
-    void SetUp() override
-    {
-        HostedPluginSuite::SetUp();
-        PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, home.getChildFile ("in-process"));
-    }
-
     void TearDown() override
     {
         if (plugin != nullptr && plugin->instance != nullptr)
-        {
-            instance().releaseResources();
             instance().setPlayHead (nullptr);
-        }
-        PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
+        HostedPluginSuiteWithHome::TearDown();
     }
 
     /** Writes a project with these notes the way the plug-in stores it, and hands it to the hosted
@@ -168,8 +115,6 @@ protected:
     HostTransport transport;
     std::int64_t samplesRun = 0;
 
-    static inline juce::File home;
-    static inline std::unique_ptr<ScopedHome> scopedHome;
 };
 
 TEST_F (PlaybackThroughBundle, TheHostHearsTheConfigurationFirstAndEveryNoteOnItsSampleAcrossBlockBoundaries)

@@ -1,14 +1,14 @@
 // The whole project through the built bundle, as a host stores and reopens it: a sketch built
 // in-process (a host cannot place notes) is handed to the hosted instance, which must give back the
 // same document.
-#include "HostedPluginSuite.h"
+#include "HostedPluginSuiteWithHome.h"
 
 #include "processor/StateTestSupport.h"
 
 #include <cstdlib>
 
 using glimmerode::hosting::HostedPlugin;
-using glimmerode::hosting::HostedPluginSuite;
+using glimmerode::hosting::HostedPluginSuiteWithHome;
 using glimmerode::hosting::hostedStateCarrying;
 using glimmerode::hosting::processorBytesFromHostedState;
 using glimmerode::hosting::runBlocksWithMidi;
@@ -17,76 +17,19 @@ using namespace StateTestSupport;
 
 namespace
 {
-    // The bundle keeps its own copy of the product code, with its own settings file, which a
-    // restore may rewrite: its home is pointed at a temporary folder while this suite runs.
-    class ScopedHome
-    {
-    public:
-        explicit ScopedHome (const juce::File& home)
-        {
-            for (auto* name : { "HOME", "XDG_CONFIG_HOME" })
-            {
-                if (const char* value = std::getenv (name))
-                    saved.emplace_back (name, value);
-                else
-                    saved.emplace_back (name, std::string());
-            }
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            ::setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome()
-        {
-            for (const auto& [name, value] : saved)
-            {
-                if (value.empty())
-                    ::unsetenv (name.c_str());
-                else
-                    ::setenv (name.c_str(), value.c_str(), 1);
-            }
-        }
-
-    private:
-        std::vector<std::pair<std::string, std::string>> saved;
-    };
-
     std::unique_ptr<juce::XmlElement> documentIn (const juce::MemoryBlock& processorBytes)
     {
         return juce::AudioProcessor::getXmlFromBinary (processorBytes.getData(), (int) processorBytes.getSize());
     }
 }
 
-class HostedProject : public HostedPluginSuite
+class HostedProject : public HostedPluginSuiteWithHome
 {
-public:
-    static void SetUpTestSuite()
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_host_home" + juce::String ("_") + juce::Uuid().toString());
-        home.createDirectory();
-        scopedHome = std::make_unique<ScopedHome> (home);
-        HostedPluginSuite::SetUpTestSuite();
-    }
-
-    static void TearDownTestSuite()
-    {
-        HostedPluginSuite::TearDownTestSuite();
-        scopedHome.reset();
-        home.deleteRecursively();
-    }
-
 protected:
     void SetUp() override
     {
-        HostedPluginSuite::SetUp();
-        PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, home.getChildFile ("in-process"));
+        HostedPluginSuiteWithHome::SetUp();
         instance().prepareToPlay (48000.0, 256);
-    }
-
-    void TearDown() override
-    {
-        if (plugin != nullptr && plugin->instance != nullptr)
-            instance().releaseResources();
-        PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
     }
 
     juce::MemoryBlock handToTheBundleAndStoreAgain (const juce::MemoryBlock& processorBytes)
@@ -97,8 +40,6 @@ protected:
         return processorBytesFromHostedState (storeHostedState (instance()));
     }
 
-    static inline juce::File home;
-    static inline std::unique_ptr<ScopedHome> scopedHome;
 };
 
 TEST_F (HostedProject, ASketchWithManyNotesLanesCuesAndRoutesComesBackAsTheSameDocument)
