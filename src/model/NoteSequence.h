@@ -328,6 +328,8 @@ private:
     // Helpers that expect the mutex held (no store operation calls another while holding it).
     void publishNotes();
     void reclaimRetiredNotes();
+    template <typename Edit>
+    void editNoteLfoSpan (std::int32_t id, int index, Edit&& edit);
     void publishCCLanes (std::int64_t version);
     void reclaimRetiredCCLanes();
     void advanceAndPublishCCLanes();

@@ -227,7 +227,9 @@ void NoteSequence::bakeNoteLfoSpan (std::int32_t id, int index)
     publishNotes();
 }
 
-void NoteSequence::setNoteLfoRenderedPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points)
+// Every single-field edit of a pitch-curve LFO span: an unknown note or index changes nothing.
+template <typename Edit>
+void NoteSequence::editNoteLfoSpan (std::int32_t id, int index, Edit&& edit)
 {
     Lock lock (mutex);
     auto* note = findNoteLocked (id);
@@ -235,68 +237,38 @@ void NoteSequence::setNoteLfoRenderedPoints (std::int32_t id, int index, const s
     if (span == nullptr)
         return;
 
-    span->renderedPoints = points;
+    edit (*span);
     publishNotes();
+}
+
+void NoteSequence::setNoteLfoRenderedPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points)
+{
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.renderedPoints = points; });
 }
 
 void NoteSequence::setNoteLfoShapePoints (std::int32_t id, int index, const std::vector<PitchPoint>& points)
 {
-    Lock lock (mutex);
-    auto* note = findNoteLocked (id);
-    auto* span = note != nullptr ? spanAt (note->lfoSpans, index) : nullptr;
-    if (span == nullptr)
-        return;
-
-    span->shape = points;
-    publishNotes();
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.shape = points; });
 }
 
 void NoteSequence::setNoteLfoDepthPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points)
 {
-    Lock lock (mutex);
-    auto* note = findNoteLocked (id);
-    auto* span = note != nullptr ? spanAt (note->lfoSpans, index) : nullptr;
-    if (span == nullptr)
-        return;
-
-    span->depthEnv = points;
-    publishNotes();
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.depthEnv = points; });
 }
 
 void NoteSequence::setNoteLfoSpeedPoints (std::int32_t id, int index, const std::vector<PitchPoint>& points)
 {
-    Lock lock (mutex);
-    auto* note = findNoteLocked (id);
-    auto* span = note != nullptr ? spanAt (note->lfoSpans, index) : nullptr;
-    if (span == nullptr)
-        return;
-
-    span->speedEnv = points;
-    publishNotes();
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.speedEnv = points; });
 }
 
 void NoteSequence::setNoteLfoCycles (std::int32_t id, int index, double cycles)
 {
-    Lock lock (mutex);
-    auto* note = findNoteLocked (id);
-    auto* span = note != nullptr ? spanAt (note->lfoSpans, index) : nullptr;
-    if (span == nullptr)
-        return;
-
-    span->cycles = cycles;
-    publishNotes();
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.cycles = cycles; });
 }
 
 void NoteSequence::setNoteLfoDepth (std::int32_t id, int index, double depth)
 {
-    Lock lock (mutex);
-    auto* note = findNoteLocked (id);
-    auto* span = note != nullptr ? spanAt (note->lfoSpans, index) : nullptr;
-    if (span == nullptr)
-        return;
-
-    span->depth = depth;
-    publishNotes();
+    editNoteLfoSpan (id, index, [&] (LfoSpan& span) { span.depth = depth; });
 }
 
 // ====================================================================================== expression LFO spans
