@@ -116,20 +116,9 @@ void BuiltInSampler::renderBlock (juce::AudioBuffer<float>& buffer, const juce::
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    int rendered = 0;
-    for (const auto metadata : midi)
-    {
-        const auto position = std::clamp (metadata.samplePosition, rendered, numSamples);
-        if (position > rendered)
-        {
-            renderVoices (left + rendered, right + rendered, position - rendered);
-            rendered = position;
-        }
-        handleEvent (metadata.data, metadata.numBytes);
-    }
-
-    if (rendered < numSamples)
-        renderVoices (left + rendered, right + rendered, numSamples - rendered);
+    InstrumentMidi::renderBetweenEvents (left, right, numSamples, midi,
+                                         [this] (float* l, float* r, int count) { renderVoices (l, r, count); },
+                                         [this] (const std::uint8_t* data, int size) { handleEvent (data, size); });
 
     BuiltInOutputStage::apply (left, right, numSamples, gainTarget.load (std::memory_order_acquire), gainSmoothed);
 }

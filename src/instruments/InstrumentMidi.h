@@ -63,4 +63,28 @@ inline double bendSemitones (int wheelValue, double range) noexcept
 {
     return (double) (wheelValue - pitchBendCentre) / (double) pitchBendCentre * range;
 }
+
+/** Renders a block in pieces between the MIDI events, so that each event takes effect on its own
+    sample: render (leftOffset, rightOffset, count) for each stretch, handle (data, size) for each
+    event. Events before the block start count as at its start, events past its end at its end. */
+template <typename MidiEvents, typename Render, typename Handle>
+void renderBetweenEvents (float* left, float* right, int numSamples, const MidiEvents& midi, Render&& render,
+                          Handle&& handle) noexcept
+{
+    int rendered = 0;
+    for (const auto metadata : midi)
+    {
+        const auto position = metadata.samplePosition < rendered ? rendered
+                            : (metadata.samplePosition > numSamples ? numSamples : metadata.samplePosition);
+        if (position > rendered)
+        {
+            render (left + rendered, right + rendered, position - rendered);
+            rendered = position;
+        }
+        handle (metadata.data, metadata.numBytes);
+    }
+
+    if (rendered < numSamples)
+        render (left + rendered, right + rendered, numSamples - rendered);
+}
 }
