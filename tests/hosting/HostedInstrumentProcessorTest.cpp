@@ -75,8 +75,12 @@ TEST_F (HostedInstrumentProcessorTest, anInstrumentLoadedIntoARunningProcessorSo
     ASSERT_TRUE (runUntil ([&] { return audio.firstAudibleBlock >= 0; }));
     audio.stop();
 
+    // The instrument is published by the loader while the audio thread runs, so the block in which
+    // it appears may or may not be counted here: the mute ends on the specified block or one
+    // earlier in this count, never later and never before the silence has run out.
     const int mutedBlocks = (int) (SynthHost::kPostLoadSilenceSeconds * kSampleRate) / kBlockSize + 1;
-    EXPECT_EQ (audio.firstAudibleBlock.load(), mutedBlocks);
+    EXPECT_GE (audio.firstAudibleBlock.load(), mutedBlocks - 1);
+    EXPECT_LE (audio.firstAudibleBlock.load(), mutedBlocks);
 
     InstrumentState state;
     ASSERT_TRUE (readInstrumentState (host, kMidiReportVariant, state));
