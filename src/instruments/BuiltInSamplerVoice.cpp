@@ -1,24 +1,16 @@
 #include "instruments/BuiltInSamplerVoice.h"
 
+#include "instruments/EnvelopeStages.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-enum Stage
-{
-    idle = 0,
-    attackStage = 1,
-    holdStage = 2,
-    decayStage = 3,
-    sustainStage = 4,
-    releaseStage = 5
-};
+using namespace EnvelopeStages;
 
-constexpr double kSixtyDbLog = 6.907755; // ln 1000: times are times to fall by 60 dB
 constexpr double kFastReleaseSeconds = 0.003;
 constexpr double kSilentLevel = 0.0001;
-constexpr double kDecaySettleMargin = 0.0005;
 constexpr double kCutoffSmoothingSeconds = 0.015;
 constexpr double kMixBypassThreshold = 0.999;
 constexpr double kPressureOctaves = 2.0;
@@ -149,38 +141,12 @@ float BuiltInSamplerVoice::readSampleLooped (int channel, int whole, float t, co
 
 void BuiltInSamplerVoice::stepEnvelope() noexcept
 {
+    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, sampleRate,
+                                       { settings.attack, settings.hold, settings.decay, settings.sustain }))
+        return;
+
     switch (amplitudeStage)
     {
-        case attackStage:
-            amplitude += 1.0 / std::max (1.0, sampleRate * settings.attack);
-            if (amplitude >= 1.0)
-            {
-                amplitude = 1.0;
-                holdCounter = 0.0;
-                amplitudeStage = holdStage;
-            }
-            break;
-
-        case holdStage:
-            holdCounter += 1.0;
-            if (holdCounter >= sampleRate * settings.hold)
-                amplitudeStage = decayStage;
-            break;
-
-        case decayStage:
-            amplitude = settings.sustain + (amplitude - settings.sustain)
-                                             * std::exp (-kSixtyDbLog / std::max (sampleRate * settings.decay, 1.0));
-            if (amplitude - settings.sustain <= kDecaySettleMargin)
-            {
-                amplitude = settings.sustain;
-                amplitudeStage = sustainStage;
-            }
-            break;
-
-        case sustainStage:
-            amplitude = settings.sustain;
-            break;
-
         case releaseStage:
         {
             const auto seconds = fastRelease ? kFastReleaseSeconds : settings.release;

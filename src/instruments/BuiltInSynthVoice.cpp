@@ -2,17 +2,18 @@
 
 #include "instruments/BuiltInWavetables.h"
 
+#include "instruments/EnvelopeStages.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
+using EnvelopeStages::kSixtyDbLog;
+using EnvelopeStages::kDecaySettleMargin;
 constexpr double kPi = 3.14159265358979323846;
-// ln 1000: decay and release times are times to fall by 60 dB.
-constexpr double kSixtyDbLog = 6.907755;
 constexpr double kFastReleaseSeconds = 0.003;
 constexpr double kSilentLevel = 0.0001;
-constexpr double kDecaySettleMargin = 0.0005;
 constexpr double kMinGlideSeconds = 0.0001;
 constexpr double kCutoffSmoothingSeconds = 0.015;
 constexpr double kMixBypassThreshold = 0.999;
@@ -212,38 +213,12 @@ void BuiltInSynthVoice::stopSound() noexcept
 
 void BuiltInSynthVoice::stepAmplitudeEnvelope() noexcept
 {
+    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, sampleRate,
+                                       { settings.attack, settings.hold, settings.decay, settings.sustain }))
+        return;
+
     switch (amplitudeStage)
     {
-        case attackStage:
-            amplitude += 1.0 / std::max (1.0, sampleRate * settings.attack);
-            if (amplitude >= 1.0)
-            {
-                amplitude = 1.0;
-                holdCounter = 0.0;
-                amplitudeStage = holdStage;
-            }
-            break;
-
-        case holdStage:
-            holdCounter += 1.0;
-            if (holdCounter >= sampleRate * settings.hold)
-                amplitudeStage = decayStage;
-            break;
-
-        case decayStage:
-            amplitude = settings.sustain + (amplitude - settings.sustain)
-                                             * std::exp (-kSixtyDbLog / std::max (sampleRate * settings.decay, 1.0));
-            if (amplitude - settings.sustain <= kDecaySettleMargin)
-            {
-                amplitude = settings.sustain;
-                amplitudeStage = sustainStage;
-            }
-            break;
-
-        case sustainStage:
-            amplitude = settings.sustain;
-            break;
-
         case releaseStage:
             if (fastRelease)
             {

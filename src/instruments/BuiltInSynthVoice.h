@@ -3,6 +3,8 @@
 // Audio thread only, apart from prepare (called while the audio thread is not rendering).
 #pragma once
 
+#include "instruments/EnvelopeStages.h"
+
 #include "instruments/BuiltInSynthFilter.h"
 #include "instruments/SynthModRoute.h"
 #include "instruments/UnisonLayout.h"
@@ -51,15 +53,13 @@ struct SynthVoiceSettings
 class BuiltInSynthVoice
 {
 public:
-    enum Stage
-    {
-        idle = 0,
-        attackStage = 1,
-        holdStage = 2,
-        decayStage = 3,
-        sustainStage = 4,
-        releaseStage = 5
-    };
+    using Stage = EnvelopeStages::Stage;
+    static constexpr Stage idle = EnvelopeStages::idle;
+    static constexpr Stage attackStage = EnvelopeStages::attackStage;
+    static constexpr Stage holdStage = EnvelopeStages::holdStage;
+    static constexpr Stage decayStage = EnvelopeStages::decayStage;
+    static constexpr Stage sustainStage = EnvelopeStages::sustainStage;
+    static constexpr Stage releaseStage = EnvelopeStages::releaseStage;
 
     /** Restores the construction values. */
     void init() noexcept;
