@@ -6,7 +6,7 @@
 
 #include "engine/PlaybackEngine.h"
 #include "engine/TriggerModSources.h"
-#include "processor/TriggerModRoute.h"
+#include "engine/TriggerModRoute.h"
 
 #include <array>
 #include <vector>

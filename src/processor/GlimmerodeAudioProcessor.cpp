@@ -2,7 +2,6 @@
 // latency, the voice-bus switch and the processor's own play head.
 #include "processor/GlimmerodeAudioProcessor.h"
 
-#include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/UserSettings.h"
@@ -153,11 +152,6 @@ void GlimmerodeAudioProcessor::shutDownHostedInstrument()
 const juce::String GlimmerodeAudioProcessor::getName() const
 {
     return "Glimmerode";
-}
-
-juce::AudioProcessorEditor* GlimmerodeAudioProcessor::createEditor()
-{
-    return new GlimmerodeAudioProcessorEditor (*this);
 }
 
 MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) const noexcept

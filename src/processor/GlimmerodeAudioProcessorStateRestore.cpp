@@ -5,8 +5,8 @@
 // published (the notes once, the lanes once, the trigger snapshots once).
 #include "processor/GlimmerodeAudioProcessor.h"
 
-#include "pianoroll/core/PianoRollTypes.h"
-#include "pianoroll/stamps/ScaleDefinition.h"
+#include "model/PianoRollTool.h"
+#include "tuning/ScaleDefinition.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "processor/StateCurvePoints.h"
 #include "processor/StateLaneElement.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "processor/TriggerCue.h"
-#include "processor/TriggerModRoute.h"
+#include "engine/TriggerModRoute.h"
 
 #include <juce_core/juce_core.h>
 

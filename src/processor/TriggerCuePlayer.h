@@ -15,7 +15,7 @@
 #include "processor/ReusableNoteList.h"
 #include "processor/TriggerCue.h"
 #include "processor/TriggerLearnHandshake.h"
-#include "processor/TriggerModRoute.h"
+#include "engine/TriggerModRoute.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -4,7 +4,7 @@
 
 #include "processor/PublishedSnapshotSlot.h"
 #include "processor/TriggerCue.h"
-#include "processor/TriggerModRoute.h"
+#include "engine/TriggerModRoute.h"
 
 #include <array>
 #include <cstdint>

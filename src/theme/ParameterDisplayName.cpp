@@ -1,13 +1,12 @@
 #include "theme/ParameterDisplayName.h"
 
-#include "processor/GlimmerodeAudioProcessor.h"
+#include "fx/MappableParameter.h"
 
-juce::String parameterDisplayName (const GlimmerodeAudioProcessor& processor, int index)
+juce::String parameterDisplayName (const MappableParameter* parameter)
 {
-    const auto* parameter = processor.getMappableParameter (index);
     if (parameter == nullptr || ! parameter->isMapped())
         return {};
 
     const auto& name = parameter->getTargetName();
-    return name.isNotEmpty() ? name : MappableParameter::defaultNameForIndex (index);
+    return name.isNotEmpty() ? name : MappableParameter::defaultNameForIndex (parameter->getIndex());
 }

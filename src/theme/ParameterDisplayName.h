@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-class GlimmerodeAudioProcessor;
+class MappableParameter;
 
-/** The label of host parameter index (0..127): the name given with its mapping, "Param " and the
-    index plus one when that name is empty, and the empty text when the parameter is unmapped or
-    the index is out of range. Message thread. */
-juce::String parameterDisplayName (const GlimmerodeAudioProcessor& processor, int index);
+/** The label of a host parameter: the name given with its mapping, "Param " and the index plus
+    one when that name is empty, and the empty text when the parameter is unmapped or missing
+    (callers pass the processor's getMappableParameter, which is null out of range). Message
+    thread. */
+juce::String parameterDisplayName (const MappableParameter* parameter);

@@ -2,7 +2,7 @@
 // units, and the scale table with scale-lock ties.
 #include "RollTestSupport.h"
 
-#include "pianoroll/stamps/ScaleDefinition.h"
+#include "tuning/ScaleDefinition.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <gtest/gtest.h>

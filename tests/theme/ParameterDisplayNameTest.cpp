@@ -15,8 +15,8 @@ TEST (ParameterDisplayName, namesOnlyMappedParametersAndFallsBackToTheParameterN
         { 4, "Param 5" }, { 9, "Cutoff" }, { 11, "" }, { 100, "" }, { 128, "" }, { -1, "" },
     };
     for (const auto& [index, expected] : cases)
-        EXPECT_EQ (parameterDisplayName (processor, index), expected) << index;
+        EXPECT_EQ (parameterDisplayName (processor.getMappableParameter (index)), expected) << index;
 
     processor.getMappableParameter (9)->clearMapping();
-    EXPECT_EQ (parameterDisplayName (processor, 9), "");
+    EXPECT_EQ (parameterDisplayName (processor.getMappableParameter (9)), "");
 }

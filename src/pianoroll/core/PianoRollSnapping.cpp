@@ -2,7 +2,7 @@
 // bar length, preview bend units, and scale highlight with scale-lock snapping.
 #include "pianoroll/core/PianoRollEditor.h"
 
-#include "pianoroll/stamps/ScaleDefinition.h"
+#include "tuning/ScaleDefinition.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <algorithm>

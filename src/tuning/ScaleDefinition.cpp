@@ -1,5 +1,5 @@
 // The built-in scale table.
-#include "pianoroll/stamps/ScaleDefinition.h"
+#include "tuning/ScaleDefinition.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "processor/TriggerModRoute.h"
+#include "engine/TriggerModRoute.h"
 
 #include <gtest/gtest.h>
 
