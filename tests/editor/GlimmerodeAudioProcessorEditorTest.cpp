@@ -33,7 +33,7 @@ TEST_F (EditorShell, aNoteAddedToTheStoreReachesTheRollAtItsNextPaintWithNoDispl
     EXPECT_TRUE (roll->getLocalNotes().empty());
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
-    EXPECT_EQ (snapshot.getWidth(), GlimmerodeAudioProcessorEditor::kDefaultWidth);
+    EXPECT_EQ (snapshot.getWidth(), processor.editorW);
     ASSERT_EQ (roll->getLocalNotes().size(), 1u);
     EXPECT_EQ (roll->getLocalNotes().front().noteNumber, 60);
 }
