@@ -40,6 +40,10 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     installRollRequests();
     restoreSavedViewState();
 
+    // The size was set before the children existed: lay them out (and the status bar over the
+    // roll) now that they do.
+    resized();
+
     timerStartMs = juce::Time::getMillisecondCounter();
     startTimer (kTimerIntervalMs);
 }

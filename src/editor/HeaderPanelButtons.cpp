@@ -20,6 +20,7 @@ constexpr float kIconBox = 24.0f;
 constexpr float kLabelFontSize = 13.0f;
 constexpr float kSynthTabFontSize = 15.0f;
 constexpr int kSynthTabTextInset = 6;
+constexpr float kSynthTabTriangleShare = 0.45f;
 constexpr juce::uint8 kSynthTabBorderAlpha = 0xB2;
 
 constexpr float kArrowScale = 0.62f;
@@ -196,10 +197,25 @@ void SynthTabButton::paint (juce::Graphics& g)
     const auto outline = paintPanelFace (g, w, h, isHovered(), kStandardHighlightTrim);
     strokePanelBorder (g, outline, accent.withAlpha (kSynthTabBorderAlpha), 1.0f);
 
+    // The display typeface has no small down-pointing triangle: the text is measured with a space
+    // of the triangle's width in its place and the triangle is drawn as a path there.
+    const auto font = makeDisplayFontBold (kSynthTabFontSize);
+    const auto area = juce::Rectangle<int> (kSynthTabTextInset, 0, juce::jmax (getWidth() - 2 * kSynthTabTextInset, 0),
+                                            juce::jmax (getHeight(), 0)).toFloat();
+    const auto text = label + "  ";
+    const float triangle = font.getHeight() * kSynthTabTriangleShare;
+    const float textW = juce::jmin (font.getStringWidthFloat (text), juce::jmax (0.0f, area.getWidth() - triangle));
+    const float left = area.getCentreX() - (textW + triangle) / 2.0f;
+
     g.setColour (accent);
-    g.setFont (makeDisplayFontBold (kSynthTabFontSize));
-    drawCentredText (g, label + "  " + juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xbe")),
-                     { kSynthTabTextInset, 0, juce::jmax (getWidth() - 2 * kSynthTabTextInset, 0), juce::jmax (getHeight(), 0) });
+    g.setFont (font);
+    g.drawText (text, juce::Rectangle<float> (left, area.getY(), textW, area.getHeight()), juce::Justification::centredLeft, true);
+
+    const float cy = area.getCentreY() + triangle * 0.1f;
+    juce::Path arrow;
+    arrow.addTriangle (left + textW, cy - triangle * 0.3f, left + textW + triangle, cy - triangle * 0.3f,
+                       left + textW + triangle / 2.0f, cy + triangle * 0.3f);
+    g.fillPath (arrow);
 }
 
 //==================================================================================================
