@@ -1,74 +1,393 @@
+// Editor window: construction in its fixed order, the copies of the roll's view state in and out of
+// the processor, and destruction, which undoes construction before any child goes.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "editor/DetachedSynthWindow.h"
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "settings/DiagnosticLog.h"
+#include "settings/UserSettings.h"
+#include "theme/UiFonts.h"
 
 namespace
 {
-    constexpr juce::uint32 kBackgroundColour = 0xFF1A1B22;
-    constexpr juce::uint32 kTitleColour = 0xFFE5E7EB;
-    constexpr float kTitleHeight = 32.0f;
+constexpr int kUserAreaMinSide = 200;       // a smaller main display does not limit the start size
+constexpr int kUserAreaBottomReserve = 40;
+constexpr int kDisplayMargin = 64;
+
+juce::Rectangle<int> totalDisplayArea()
+{
+    juce::Rectangle<int> area;
+
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        area = area.isEmpty() ? display.userArea : area.getUnion (display.userArea);
+
+    return area;
 }
+} // namespace
 
 GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner),
-      glimmerodeProcessor (owner)
+      processorRef (owner),
+      mixerPanel (owner),
+      pianoRoll (owner.getNoteSequence()),
+      builtInSynthShell (synthPanel, samplerPanel)
 {
-    pianoRoll = std::make_unique<PianoRollEditor> (owner.getNoteSequence());
-    pianoRoll->setProcessor (&owner);
-    addAndMakeVisible (*pianoRoll);
+    setSize (processorRef.editorW, processorRef.editorH);
+    copyViewStateIntoRoll();
+    applySizeLimits();
+    installHeaderWidgets();
+    linkProcessorAndRoll();
+    installContent();
+    installRollRequests();
+    restoreSavedViewState();
 
-    setResizable (true, true);
-    setResizeLimits (kMinWidth, kMinHeight, kMaxWidth, kMaxHeight);
-    setSize (kDefaultWidth, kDefaultHeight);
+    // The size was set before the children existed: lay them out (and the status bar over the
+    // roll) now that they do.
+    resized();
+
+    timerStartMs = juce::Time::getMillisecondCounter();
     startTimer (kTimerIntervalMs);
 }
 
 GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
 {
+    processorRef.loadFigures.timingEnabled.store (false, std::memory_order_release);
+    processorRef.cancelTriggerLearn();
+
+    if (zOrderListener != nullptr)
+        removeMouseListener (zOrderListener.get());
+
     stopTimer();
-    pianoRoll.reset();
-}
 
-void GlimmerodeAudioProcessorEditor::resized()
-{
-    if (pianoRoll != nullptr)
-        pianoRoll->setBounds (getLocalBounds());
-}
+    renderCancel.store (true);
+    if (renderThread.joinable())
+        renderThread.join();
 
-void GlimmerodeAudioProcessorEditor::timerCallback()
-{
-    // Work the audio thread hands back: learned cue keys first, then the trigger snapshots it no
-    // longer reads, hosted-parameter values that arrived off the message thread, and retired notes.
-    glimmerodeProcessor.applyLearnedTriggerNote();
-    glimmerodeProcessor.releaseRetiredTriggerCues();
-    glimmerodeProcessor.releaseRetiredTriggerModRoutes();
-    glimmerodeProcessor.applyPendingHostedParameters();
-    glimmerodeProcessor.getNoteSequence().housekeep();
-
-    // The Desktop marker files are looked for once a second, not on every tick.
-    const auto now = juce::Time::getMillisecondCounter();
-    if (lastLogPollMs == 0 || now - lastLogPollMs >= kLogPollIntervalMs)
+    if (renderRunning)
     {
-        lastLogPollMs = now;
-        pollMpeRecordLogMarkers (DiagnosticLog::instance());
-        DiagnosticLog::instance().flush();
+        processorRef.outputEnabled.store (outputFlagBeforeRender, std::memory_order_release);
+        processorRef.offlineRenderActive.store (false, std::memory_order_release);
+        renderRunning = false;
     }
 
-    // The roll copies the notes itself when it paints; it only needs a repaint once they moved.
-    const auto version = glimmerodeProcessor.getNoteSequence().getNotesVersion();
-    if (version != lastSeenNotesVersion && pianoRoll != nullptr)
-    {
-        lastSeenNotesVersion = version;
-        pianoRoll->repaint();
-    }
+    // The recorder's analysis thread must not call into this editor once it starts going.
+    processorRef.getRecorder().stopTake();
+    processorRef.getRecorder().setFrameCallback ({});
+
+    writeViewStateBack();
+
+    processorRef.getSynthHost().onBeforePluginRelease = nullptr;
+    pianoRoll.onUnloadSynthView = nullptr;
+    pianoRoll.onTogglePlayback = nullptr;
+    hostedPluginPage.createEditor = nullptr;
+    hostedPluginPage.destroyDetachedWindow();
+    hostedPluginPage.clearPluginEditor();
+
+    parameterStrip.stopTimer();
+    parameterStrip.setProcessor (nullptr);
+
+    closeDetachedSynthWindow();
+    removeAllChildren();
 }
 
-void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::copyViewStateIntoRoll()
 {
-    g.fillAll (juce::Colour (kBackgroundColour));
-    g.setColour (juce::Colour (kTitleColour));
-    g.setFont (kTitleHeight);
-    g.drawText (glimmerodeProcessor.getName(), getLocalBounds(), juce::Justification::centred);
+    auto& p = processorRef;
+    const auto signature = p.getTimeSignature();
+    pianoRoll.setTimeSignature (signature.numerator, signature.denominator);
+    pianoRoll.setScaleHighlight (p.scaleHighlight, p.scaleRoot, p.scaleMode);
+    pianoRoll.setScaleLock (p.scaleLock);
+    pianoRoll.setScalePredictor (p.scalePredictor);
+    pianoRoll.setViewState (p.viewScrollX, p.viewScrollY, p.viewZoomX, p.viewZoomY);
+    pianoRoll.setToolValue (static_cast<PianoRollTool> (juce::jlimit (0, 7, p.uiTool)));
+    pianoRoll.setCleanView (p.uiClean);
+    pianoRoll.setUiRampD (p.uiRampD);
+    pianoRoll.setUiRampT (p.uiRampT);
+    pianoRoll.setUiRampExt (p.uiRampExt);
+    pianoRoll.setUiRampEnd (p.uiRampEnd);
+    pianoRoll.setStrumAmount (p.uiStrumAmt);
+    pianoRoll.setStrumDirection (p.uiStrumDir);
+    pianoRoll.setStrumKeep (p.uiStrumKeep);
+    pianoRoll.setLastNoteLength (p.uiNoteLen);
+    pianoRoll.setKeyboardOctave (p.uiKbOctave);
+    pianoRoll.setFollowMode (juce::jlimit (0, 3, p.uiFollow));
+    pianoRoll.setRevealOn (p.uiReveal);
+    pianoRoll.setSpaceBarToHost (p.spaceBarDAW);
+    pianoRoll.setPlaybackMode (p.playbackMode.load (std::memory_order_acquire));
+}
+
+void GlimmerodeAudioProcessorEditor::writeViewStateBack()
+{
+    auto& p = processorRef;
+    p.scaleHighlight = pianoRoll.isScaleHighlightOn();
+    p.scaleRoot = pianoRoll.getScaleRoot();
+    p.scaleMode = pianoRoll.getScaleMode();
+    p.scaleLock = pianoRoll.isScaleLockOn();
+    p.scalePredictor = pianoRoll.isScalePredictorOn();
+    p.viewScrollX = pianoRoll.getScrollBeat();
+    p.viewScrollY = pianoRoll.getScrollKey();
+    p.viewZoomX = pianoRoll.getHorizontalZoom();
+    p.viewZoomY = pianoRoll.getVerticalZoom();
+    p.uiTool = static_cast<int> (pianoRoll.getTool());
+    p.uiClean = pianoRoll.isCleanViewOn();
+    p.uiRampD = pianoRoll.getUiRampD();
+    p.uiRampT = pianoRoll.getUiRampT();
+    p.uiRampExt = pianoRoll.getUiRampExt();
+    p.uiRampEnd = pianoRoll.getUiRampEnd();
+    p.uiStrumAmt = pianoRoll.getStrumAmount();
+    p.uiStrumDir = pianoRoll.getStrumDirection();
+    p.uiStrumKeep = pianoRoll.getStrumKeep();
+    p.uiNoteLen = pianoRoll.getLastNoteLength();
+    p.uiKbOctave = pianoRoll.getKeyboardOctave();
+    p.uiFollow = pianoRoll.getFollowMode();
+    p.uiReveal = pianoRoll.isRevealOn();
+    p.spaceBarDAW = pianoRoll.getSpaceBarToHost();
+    p.uiTab = activeTab == Tab::synthView ? 1 : 0;
+}
+
+int GlimmerodeAudioProcessorEditor::maxEditorWidth()
+{
+    const auto area = totalDisplayArea();
+    return juce::jmax (kMaxWidthWithoutDisplays, area.isEmpty() ? 0 : area.getWidth() + kDisplayMargin);
+}
+
+int GlimmerodeAudioProcessorEditor::maxEditorHeight()
+{
+    const auto area = totalDisplayArea();
+    return juce::jmax (kMaxHeightWithoutDisplays, area.isEmpty() ? 0 : area.getHeight() + kDisplayMargin);
+}
+
+void GlimmerodeAudioProcessorEditor::applySizeLimits()
+{
+    const float s = currentUiScaleFactor();
+    const int minW = (int) (s * (float) kMinUnscaledWidth);
+    const int minH = (int) (s * (float) kMinUnscaledHeight);
+
+    setResizable (true, true);
+    setResizeLimits (minW, minH, maxEditorWidth(), maxEditorHeight());
+
+    int w = juce::jmax (processorRef.editorW, minW);
+    int h = juce::jmax (processorRef.editorH, minH);
+
+    if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
+        const auto user = main->userArea;
+
+        if (user.getWidth() > kUserAreaMinSide && user.getHeight() > kUserAreaMinSide)
+        {
+            w = juce::jmin (w, user.getWidth());
+            h = juce::jmin (h, user.getHeight() - kUserAreaBottomReserve);
+        }
+    }
+
+    setBounds (getX(), getY(), w, h);
+
+    // The wrapper may size its window after the constructor; take the start size again once it has.
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    juce::MessageManager::callAsync ([safe, w, h]
+    {
+        if (safe == nullptr)
+            return;
+
+        safe->setBounds (safe->getX(), safe->getY(), w, h);
+
+        if (UserSettings::instance().getUseSoftwareRenderer())
+            if (auto* peer = safe->getTopLevelComponent()->getPeer())
+                peer->setCurrentRenderingEngine (0);
+    });
+}
+
+void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
+{
+    auto& p = processorRef;
+    const bool standalone = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+
+    addChildComponent (updateBanner);
+
+    synthTabButton.setLabel ("SYNTH");
+    synthTabButton.onClick = [this] { setActiveTab (activeTab == Tab::pianoRoll ? Tab::synthView : Tab::pianoRoll); };
+    synthTabButton.onRightClick = [this] { showSynthTabMenu(); };
+    addAndMakeVisible (synthTabButton);
+
+    fileButton.onClick = [this] { showFileMenu(); };
+    addAndMakeVisible (fileButton);
+
+    undoButton.isRedo = false;
+    undoButton.setTooltip ("Undo (Ctrl+Z)");
+    undoButton.onClick = [this] { undo(); };
+    addAndMakeVisible (undoButton);
+
+    redoButton.isRedo = true;
+    redoButton.setTooltip ("Redo (Ctrl+Shift+Z)");
+    redoButton.onClick = [this] { redo(); };
+    addAndMakeVisible (redoButton);
+
+    settingsButton.onClick = [this] { showSettingsMenu(); };
+    addAndMakeVisible (settingsButton);
+
+    fullscreenButton.onClick = [this]
+    {
+        toggleFullscreen();
+        fullscreenButton.repaint();
+    };
+    fullscreenButton.isFullscreen = [this] { return isFullscreen; };
+    if (standalone)
+        addAndMakeVisible (fullscreenButton);
+
+    pianoRoll.onMidiSettings = [this] { showRoutingDialog(); };
+
+    followButton.onClick = [this] { toggleFollow(); };
+    revealButton.onClick = [this] { toggleReveal(); };
+    addAndMakeVisible (followButton);
+    addAndMakeVisible (revealButton);
+
+    recordButton.onClick = [this] { toggleMidiRecordArm(); };
+    recordButton.onRightClick = [this] { showRecordOptionsMenu(); };
+    recordButton.setTooltip (juce::String (juce::CharPointer_UTF8 ("Arm MIDI recording \xe2\x80\x94 right-click for record options")));
+
+    micButton.onClick = [this] { requestVoiceInput (! micButton.voiceInputOn, true); };
+    micButton.onRightClick = [this] { showVoiceSettingsDialog(); };
+    addAndMakeVisible (micButton);
+    addAndMakeVisible (statusBar);
+    addAndMakeVisible (recordButton);
+
+    playButton.onClick = [this] { pianoRoll.togglePlayback(); };
+    addAndMakeVisible (playButton);
+
+    soundButton.soundOn = ! p.outputMuted.load (std::memory_order_acquire);
+    soundButton.onClick = [this] { toggleMute(); };
+    addAndMakeVisible (soundButton);
+
+    bpmDisplay.tempoFromHost = ! standalone;
+    bpmDisplay.onBpmChanged = [this] (double bpm) { setTempo (bpm); };
+    bpmDisplay.onStretchRequested = [this] { openStretchPanel(); };
+    bpmDisplay.onHostTempoClick = [this] { pianoRoll.showStatusText ("Tempo follows your DAW - change it there", 4000); };
+    addAndMakeVisible (bpmDisplay);
+
+    outputModePill.isPitchWheel = p.midiOutputMode.load (std::memory_order_acquire) == 1;
+    outputModePill.bendRange = outputModePill.isPitchWheel ? p.monoBendRange.load (std::memory_order_acquire)
+                                                           : p.mpePitchBendRange.load (std::memory_order_acquire);
+    outputModePill.managerBendRange = p.mpeWheelEnabled.load (std::memory_order_acquire)
+                                          ? p.mpeManagerBendRange.load (std::memory_order_acquire)
+                                          : 0;
+    outputModePill.onClick = [this] { showRoutingDialog(); };
+    addAndMakeVisible (outputModePill);
+
+    metronomeButton.enabled = p.metronomeOn.load (std::memory_order_acquire);
+    metronomeButton.onClick = [this] { toggleMetronome(); };
+    metronomeButton.onRightClick = [this] { showMetronomePopup(); };
+    addAndMakeVisible (metronomeButton);
+}
+
+void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
+{
+    pianoRoll.setProcessor (&processorRef);
+    pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.blockPeakMs);
+    recorder = &processorRef.getRecorder();
+    voiceEngine = &processorRef.getVoiceEngine();
+    voiceCalibration = &processorRef.getVoiceCalibration();
+}
+
+void GlimmerodeAudioProcessorEditor::installContent()
+{
+    auto& p = processorRef;
+    addAndMakeVisible (pianoRoll);
+    addChildComponent (hostedPluginPage);
+    addChildComponent (builtInSynthShell);
+
+    builtInSynthShell.onFloat = [this] { detachBuiltInSynth(); };
+    builtInSynthShell.onRedock = [this] { closeDetachedSynthWindow(); };
+    builtInSynthShell.onBackToHostedPage = [this] { showHostedPluginPage(); };
+
+    synthPanel.setEngine (&p.getBuiltInSynth());
+    synthPanel.onBack = [this] { showHostedPluginPage(); };
+    synthPanel.onSwitchToSampler = [this] { showBuiltInSampler(); };
+    synthPanel.onMidiSettings = [this] { showRoutingDialog(); };
+    synthPanel.midiOutputEnabled = p.midiOutputEnabled.load (std::memory_order_acquire);
+
+    samplerPanel.setEngine (&p.getBuiltInSampler());
+    samplerPanel.onBack = [this] { showHostedPluginPage(); };
+    samplerPanel.onSwitchToSynth = [this] { showBuiltInSynth(); };
+
+    hostedPluginPage.onResetSize = [this] { resetEditorSize(); };
+    hostedPluginPage.onChooseBuiltInSynth = [this] { showBuiltInSynth(); };
+    hostedPluginPage.setInfoText ({});
+    mixerPanel.setHostedPluginPage (&hostedPluginPage);
+
+    addChildComponent (mixerPanel);
+    mixerPanel.setSize ((int) (currentUiScaleFactor() * 330.0f), mixerPanel.getContentHeight());
+    mixerPanel.onClose = [this] { setMixerPanelOpen (false); };
+    mixerPanel.onOpenSynth = [this] { setActiveTab (Tab::synthView); };
+    mixerPanel.onMoved = [] (juce::Point<int> where)
+    {
+        UserSettings::instance().mixerPanelX = where.x;
+        UserSettings::instance().mixerPanelY = where.y;
+    };
+    mixerPanel.onMoveEnded = [] (juce::Point<int> where)
+    {
+        UserSettings::instance().mixerPanelX = where.x;
+        UserSettings::instance().mixerPanelY = where.y;
+        UserSettings::instance().save();
+    };
+
+    mixerButton.onClick = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
+    mixerButton.isActive = [] { return UserSettings::instance().mixerPanelOpen; };
+    addAndMakeVisible (mixerButton);
+    mixerPanel.setVisible (UserSettings::instance().mixerPanelOpen);
+
+    hostedPluginPage.createEditor = [this]() -> juce::Component* { return processorRef.getSynthHost().createPluginEditor(); };
+    hostedPluginPage.onParametersChanged = [this] { parameterStrip.refreshParameterNames(); };
+
+    parameterStrip.setProcessor (&p);
+    parameterStrip.refreshParameterNames();
+    parameterStrip.onMidiSettings = [this] { showRoutingDialog(); };
+    parameterStrip.onNewSynth = [this] { confirmSwitchSynth(); };
+    parameterStrip.onMixer = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
+    parameterStrip.onResetSize = [this]
+    {
+        if (hostedPluginPage.onResetSize)
+            hostedPluginPage.onResetSize();
+    };
+    parameterStrip.midiOutputEnabled = p.midiOutputEnabled.load (std::memory_order_acquire);
+
+    zOrderListener = std::make_unique<SmartZOrderListener> (*this);
+    addMouseListener (zOrderListener.get(), true);
+    addChildComponent (parameterStrip);
+}
+
+void GlimmerodeAudioProcessorEditor::installRollRequests()
+{
+    auto& host = processorRef.getSynthHost();
+    synthTabButton.setLabel (host.isPluginLoaded() ? host.getPluginName() : juce::String ("Synth"));
+
+    pianoRoll.onTogglePlayback = [this] (double beat) { toggleLocalPlayback (beat); };
+    pianoRoll.onStatusArea = [this] (juce::Rectangle<int> area) { statusArea = area; };
+    pianoRoll.onUnloadSynthView = [this]
+    {
+        hostedPluginPage.destroyDetachedWindow();
+        hostedPluginPage.clearPluginEditor();
+    };
+
+    // The host may release the plug-in from a loader thread; the page is touched only on the
+    // message thread.
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    host.onBeforePluginRelease = [safe]
+    {
+        if (safe == nullptr || ! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            return;
+
+        safe->hostedPluginPage.destroyDetachedWindow();
+        safe->hostedPluginPage.clearPluginEditor();
+    };
+}
+
+void GlimmerodeAudioProcessorEditor::restoreSavedViewState()
+{
+    pianoRoll.syncNotesFromModel();
+    pianoRoll.setScaleHighlight (processorRef.scaleHighlight, processorRef.scaleRoot, processorRef.scaleMode);
+    pianoRoll.applyThemeGridLook();
+
+    // The synth view the user left open comes back with the window.
+    if (processorRef.uiTab == 1)
+        setActiveTab (Tab::synthView);
 }

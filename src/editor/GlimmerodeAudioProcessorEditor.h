@@ -1,14 +1,45 @@
-// The plug-in's editor window. Built on the processor by reference; keeps plain pointers into the
-// processor and never owns its members. The host owns the editor.
+// The plug-in's editor window: the header with its buttons, tempo display and output-mode pill,
+// the status bar, the piano roll, the synth view (Synth page, instrument shell, mapping strip), the
+// floating mixer panel and the full-window cards. It owns every child; it only points into the
+// processor. The host (or the stand-alone wrapper) owns the editor. Message thread only.
+//
+// Its member functions are spread over several files by concern: construction and destruction
+// (GlimmerodeAudioProcessorEditor.cpp), layout, keys, tabs, the header's callbacks, the tick, the
+// output-mode pill and the status bar.
 #pragma once
+
+#include "editor/BpmDisplay.h"
+#include "editor/ConfirmDialog.h"
+#include "editor/FollowRevealButtons.h"
+#include "editor/HeaderPanelButtons.h"
+#include "editor/MetronomeButton.h"
+#include "editor/TransportButtons.h"
+#include "editor/UpdateBanner.h"
+#include "files/sketch/SketchOpenDialog.h"
+#include "fx/panels/FxMixerPanel.h"
+#include "fx/panels/ParamMappingStrip.h"
+#include "hosting/panels/HostedPluginEditor.h"
+#include "hosting/panels/MpeGuideDialog.h"
+#include "instruments/panels/BuiltInSamplerPanel.h"
+#include "instruments/panels/BuiltInSynthPanel.h"
+#include "instruments/panels/BuiltInSynthShell.h"
+#include "midiio/panels/ModeOnboardingDialog.h"
+#include "midiio/panels/RoutingDialog.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "voice/panel/VoiceSettingsWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 class GlimmerodeAudioProcessor;
-class PianoRollEditor;
+class InputRecorder;
+class VoiceEngine;
+class VoiceCalibration;
+class FloatContentHost;
+class DetachedSynthWindow;
 
 class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
@@ -21,29 +52,248 @@ public:
         synthView = 1
     };
 
-    static constexpr int kDefaultWidth = 1400;
-    static constexpr int kDefaultHeight = 850;
-    static constexpr int kMinWidth = 640;
-    static constexpr int kMinHeight = 400;
-    static constexpr int kMaxWidth = 4096;
-    static constexpr int kMaxHeight = 2160;
     static constexpr int kTimerIntervalMs = 33;
     static constexpr juce::uint32 kLogPollIntervalMs = 1000;
+    static constexpr int kMinUnscaledWidth = 600;
+    static constexpr int kMinUnscaledHeight = 400;
+    static constexpr int kMaxWidthWithoutDisplays = 2000;
+    static constexpr int kMaxHeightWithoutDisplays = 1200;
 
     explicit GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner);
     ~GlimmerodeAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
-    /** The roll that fills the window (the editor owns it; it keeps a plain pointer to the store). */
-    PianoRollEditor* getPianoRoll() const noexcept { return pianoRoll.get(); }
+    //==============================================================================================
+    /** The header badge of the MIDI output mode and its bend ranges ("PW: 12st", "MPE: 48st",
+        "PW: 2st   MPE: 48st"); a click opens the MIDI settings. */
+    class OutputModePill : public juce::Component
+    {
+    public:
+        OutputModePill();
+
+        /** The text pieces and their alpha factors (of the base alpha) for the current values. */
+        struct Segment
+        {
+            juce::String text;
+            float alphaFactor;
+        };
+        std::vector<Segment> getSegments() const;
+        /** The whole text, as the layout measures it. */
+        juce::String getText() const;
+        /** The pill's colour: green in Pitch Wheel mode, the theme accent in MPE mode. */
+        juce::Colour getModeColour() const;
+        /** The font the text is drawn (and measured) in. */
+        static juce::Font getTextFont();
+        /** The text's width plus the pill's padding, as the layout sizes it. */
+        int getPreferredWidth() const;
+
+        void paint (juce::Graphics& g) override;
+        void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+        void mouseExit (const juce::MouseEvent&) override { repaint(); }
+        void mouseDown (const juce::MouseEvent&) override;
+
+        bool isPitchWheel = false;
+        int bendRange = 48;
+        int managerBendRange = 2;
+        std::function<void()> onClick;
+    };
+
+    /** The one-line hint strip: a message, optionally behind a short title or a small icon; text
+        before a first "|" is drawn as a bold accent key. New messages show at once, cleared ones
+        fade out over the editor's ticks. Ignores the mouse. */
+    class StatusBar : public juce::Component
+    {
+    public:
+        static constexpr float kFadeInStep = 0.1f;
+        static constexpr float kFadeOutStep = 0.06f;
+
+        StatusBar();
+
+        void showMessage (const juce::String& newTitle, const juce::String& newMessage, const juce::Image& newIcon);
+        void clearMessage();
+        /** One fade step; the editor calls it once per tick. */
+        void advanceFade();
+        void paint (juce::Graphics& g) override;
+
+        juce::String title, message;
+        juce::Image icon;
+        float alpha = 0.0f;
+        juce::String pendingMessage, pendingTitle;
+        juce::Image pendingIcon;
+    };
+
+    /** Catches clicks over the editor while the synth-section notice card shows. */
+    struct ModalOverlay : public juce::Component
+    {
+        explicit ModalOverlay (GlimmerodeAudioProcessorEditor& owner) : editor (owner) { setAlwaysOnTop (true); }
+        void paint (juce::Graphics&) override {}
+        void mouseDown (const juce::MouseEvent& event) override;
+        GlimmerodeAudioProcessorEditor& editor;
+    };
+
+    /** Watches clicks on the editor and its children to keep a floating synth window behind it. */
+    struct SmartZOrderListener : public juce::MouseListener
+    {
+        explicit SmartZOrderListener (GlimmerodeAudioProcessorEditor& owner) : editor (owner) {}
+        GlimmerodeAudioProcessorEditor& editor;
+    };
+
+    /** Stores the stand-alone audio device setup whenever it changes. */
+    struct DeviceStateSaver : public juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    };
+
+    //==============================================================================================
+    // Read by tests and by the editor's own parts.
+    PianoRollEditor* getPianoRoll() noexcept { return &pianoRoll; }
+    Tab getActiveTab() const noexcept { return activeTab; }
+    bool isFullscreenNow() const noexcept { return isFullscreen; }
+    ConfirmDialog* getActiveDialog() const noexcept { return activeDialog.get(); }
+    /** The "Switch Synth?" question (owned in the dialog slot; a new one replaces the old one). */
+    void confirmSwitchSynth();
+
+    /** Switches the content between the roll (0) and the synth view (1). */
+    void setActiveTab (Tab tab);
+    /** setActiveTab (piano roll) unless the roll already shows. */
+    void showPianoRollTab();
+    /** Docks the floating built-in instrument; nothing when none floats. */
+    void closeDetachedSynthWindow();
+    /** Floats the built-in instrument shell's page in a window of its own. */
+    void detachBuiltInSynth();
+    /** Toggles the stand-alone window's fullscreen state; nothing inside a host. */
+    void toggleFullscreen();
+    void layoutMixerPanel();
+    void setMixerPanelOpen (bool open);
+    /** A click on the synth-section notice card; closing it deletes the overlay. */
+    void handleMpeNoticeClick (int x, int y);
+    bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
+    ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
+    DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
+    /** Largest window sizes: 2000 x 1200, or the displays' union plus 64 when larger. */
+    static int maxEditorWidth();
+    static int maxEditorHeight();
 
 private:
-    void timerCallback() override;
+    friend class GlimmerodeAudioProcessorEditorTestAccess;
 
-    GlimmerodeAudioProcessor& glimmerodeProcessor;
-    std::unique_ptr<PianoRollEditor> pianoRoll;
+    void timerCallback() override;
+    void paintOverChildren (juce::Graphics& g) override;
+
+    // Construction steps.
+    void copyViewStateIntoRoll();
+    void applySizeLimits();
+    void installHeaderWidgets();
+    void linkProcessorAndRoll();
+    void installContent();
+    void installRollRequests();
+    void restoreSavedViewState();
+    void writeViewStateBack();
+
+    // Layout.
+    void layoutHeader (int width);
+    void layoutContent (int width, int height);
+    int tempoDisplayWidth() const;
+
+    // Header callbacks and requests (menus and dialogs arrive with their own features).
+    void undo();
+    void redo();
+    void toggleFollow();
+    void toggleReveal();
+    void toggleMute();
+    void toggleMetronome();
+    void setTempo (double bpm);
+    void toggleLocalPlayback (double beat);
+    void toggleMidiRecordArm();
+    void requestVoiceInput (bool on, bool fromButton);
+    void refreshMicButton();
+    void showFileMenu() {}
+    void showSettingsMenu() {}
+    void showSynthTabMenu() {}
+    void showRecordOptionsMenu() {}
+    void showVoiceSettingsDialog() {}
+    void showMetronomePopup() {}
+    void showRoutingDialog() {}
+    void openStretchPanel() {}
+    void showHostedPluginPage();
+    void showBuiltInSynth();
+    void showBuiltInSampler();
+    void updateSynthViewChrome() { resized(); }
+    void resetEditorSize();
+
+    //==============================================================================================
+    // Members in construction order; the destructor runs the other way.
+    bool perfOverlayEnabled = false;
+    Tab activeTab = Tab::pianoRoll;
+    struct MpeNotice
+    {
+        bool visible = false;
+        bool dontShowAgain = false;
+        bool shownInThisEditor = false;
+        float animation = 0.0f;
+    } mpeNotice;
+    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
+    GlimmerodeAudioProcessor& processorRef;
+    FxMixerPanel mixerPanel;
+    SynthTabButton synthTabButton;
+    FileButton fileButton;
+    UndoRedoButton undoButton, redoButton;
+    SettingsButton settingsButton;
+    FullscreenButton fullscreenButton;
+    MixerNavButton mixerButton;
+    FollowButton followButton;
+    RevealButton revealButton;
+    RecordButton recordButton;
+    MicButton micButton;
+    PlayButton playButton;
+    SoundButton soundButton;
+    BpmDisplay bpmDisplay;
+    MetronomeButton metronomeButton;
+    juce::Rectangle<float> transportGroupBounds;
+    OutputModePill outputModePill;
+    StatusBar statusBar;
+    juce::Rectangle<int> statusArea;
+    std::unique_ptr<SmartZOrderListener> zOrderListener;
+    std::unique_ptr<juce::FileChooser> fileChooser, templateSaveChooser;
+    bool renderRunning = false;
+    bool outputFlagBeforeRender = true;
+    std::atomic<bool> renderCancel { false };
+    std::thread renderThread;
+    std::unique_ptr<juce::Component> exportSettingsOverlay, exportProgressOverlay, whatsNewDialog;
+    juce::uint32 timerStartMs = 0;
+    PianoRollEditor pianoRoll;
+    HostedPluginEditor hostedPluginPage;
+    BuiltInSynthPanel synthPanel;
+    BuiltInSamplerPanel samplerPanel;
+    BuiltInSynthShell builtInSynthShell;
+    std::unique_ptr<FloatContentHost> detachedSynthContent;
+    std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
+    ParamMappingStrip parameterStrip;
+    bool isFullscreen = false;
+    bool fullscreenReentry = false;
+    juce::Rectangle<int> boundsBeforeFullscreen;
+    int titleBarHeightBeforeFullscreen = 26;
+    bool resizableBeforeFullscreen = true;
+    InputRecorder* recorder = nullptr;
+    VoiceEngine* voiceEngine = nullptr;
+    VoiceCalibration* voiceCalibration = nullptr;
+    bool voiceInputOn = false;
+    bool voiceTakesArmed = false;
+    double voiceTempo = 120.0;
+    DeviceStateSaver deviceStateSaver;
+    std::unique_ptr<juce::FileChooser> voicePresetChooser;
+    std::unique_ptr<VoiceSettingsWindow> voiceSettingsWindow;
+    std::unique_ptr<RoutingDialog> routingDialog;
+    std::unique_ptr<ModeOnboardingDialog> modeOnboardingDialog;
+    std::unique_ptr<MpeGuideDialog> activeGuideDialog;
+    std::unique_ptr<SketchOpenDialog> sketchOpenDialog;
+    std::unique_ptr<ConfirmDialog> activeDialog;
+    UpdateBanner updateBanner;
+
+    // Kept by the tick.
     std::uint64_t lastSeenNotesVersion = 0;
     juce::uint32 lastLogPollMs = 0;
 

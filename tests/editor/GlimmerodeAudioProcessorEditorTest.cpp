@@ -7,7 +7,7 @@
 
 class EditorShell : public RedirectedFolders {};
 
-TEST_F (EditorShell, theRollFillsTheWindowAndFollowsItsSize)
+TEST_F (EditorShell, theRollFillsTheWindowBelowTheHeaderAndFollowsItsSize)
 {
     GlimmerodeAudioProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
@@ -17,10 +17,10 @@ TEST_F (EditorShell, theRollFillsTheWindowAndFollowsItsSize)
     auto* roll = shell->getPianoRoll();
     ASSERT_NE (roll, nullptr);
     EXPECT_EQ (roll->getParentComponent(), shell);
-    EXPECT_EQ (roll->getBounds(), shell->getLocalBounds());
+    EXPECT_EQ (roll->getBounds(), shell->getLocalBounds().withTrimmedTop (48).reduced (6, 0).withTrimmedBottom (6));
 
     shell->setSize (900, 600);
-    EXPECT_EQ (roll->getBounds(), juce::Rectangle<int> (0, 0, 900, 600));
+    EXPECT_EQ (roll->getBounds(), juce::Rectangle<int> (6, 48, 888, 546));
 }
 
 TEST_F (EditorShell, aNoteAddedToTheStoreReachesTheRollAtItsNextPaintWithNoDisplay)
@@ -33,7 +33,7 @@ TEST_F (EditorShell, aNoteAddedToTheStoreReachesTheRollAtItsNextPaintWithNoDispl
     EXPECT_TRUE (roll->getLocalNotes().empty());
 
     const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds());
-    EXPECT_EQ (snapshot.getWidth(), GlimmerodeAudioProcessorEditor::kDefaultWidth);
+    EXPECT_EQ (snapshot.getWidth(), processor.editorW);
     ASSERT_EQ (roll->getLocalNotes().size(), 1u);
     EXPECT_EQ (roll->getLocalNotes().front().noteNumber, 60);
 }

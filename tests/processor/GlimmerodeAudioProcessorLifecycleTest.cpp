@@ -137,7 +137,7 @@ TEST (ProcessorEditor, CreatesAResizableEditorOnTheProcessor)
     ASSERT_NE (dynamic_cast<GlimmerodeAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_EQ (&editor->processor, &processor);
     EXPECT_TRUE (editor->isResizable());
-    EXPECT_EQ (editor->getWidth(), GlimmerodeAudioProcessorEditor::kDefaultWidth);
-    EXPECT_EQ (editor->getHeight(), GlimmerodeAudioProcessorEditor::kDefaultHeight);
+    EXPECT_EQ (editor->getWidth(), 1400) << "a new instance opens its window at 1400 x 850";
+    EXPECT_EQ (editor->getHeight(), 850);
 
 }

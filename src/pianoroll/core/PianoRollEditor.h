@@ -92,6 +92,40 @@ public:
     std::function<void (double)> onTogglePlayback;
 
     //==============================================================================================
+    // What the editor window reads, writes and asks of the roll (PianoRollEditorRequests.cpp).
+    /** The Space action: starts the plug-in's own playback at the marker, or stops it; refused with
+        a toast while the output is disabled. */
+    void togglePlayback();
+    void showToast (const juce::String& title, const juce::String& message);
+    void toastOutputDisabled();
+    void toastPauseHost();
+    const juce::String& getToastTitle() const noexcept { return toastTitle; }
+    const juce::String& getToastMessage() const noexcept { return toastMessage; }
+    /** The status-bar hint: a status text until it expires, else the current tool's hint; the icon
+        (null for none) through the second output. */
+    juce::String getStatusHint (const juce::Image*& icon);
+    int getFollowMode() const noexcept { return followMode; }
+    void setFollowMode (int mode) noexcept { followMode = mode; if (mode == followOff) followNoteId = -1; }
+    bool isRevealOn() const noexcept { return revealOn; }
+    void setRevealOn (bool on) noexcept { revealOn = on; }
+    int getKeyColumnWidth() const noexcept { return keyColumnWidth; }
+    bool getSpaceBarToHost() const noexcept { return spaceBarToHost; }
+    void setSpaceBarToHost (bool on) noexcept { spaceBarToHost = on; }
+    int getPlaybackMode() const noexcept { return playbackMode; }
+    void setPlaybackMode (int mode) noexcept { playbackMode = mode; }
+    void setTimeSignature (int numerator, int denominator) noexcept { timeSigNumerator = numerator; timeSigDenominator = denominator; }
+    double getMarkerBeat() const noexcept { return markerBeat; }
+
+    std::function<void()> onMidiSettings;
+    std::function<void (int)> onMidiExport;          // 1 MPE, else plain
+    std::function<void()> onAudioExport;
+    std::function<void (juce::Rectangle<int>)> onStatusArea;
+    std::function<void()> onSaveSketch;
+    std::function<void()> onUnloadSynthView;
+    std::function<void()> onFullscreenToggle;
+    std::function<bool()> onFullscreenQuery;
+
+    //==============================================================================================
     // The copy of the note store.
     /** Copies notes and lanes when the store's note version moved since the last copy. */
     void syncNotesFromModel();
@@ -417,6 +451,9 @@ protected:
     // Status line.
     juce::String statusText;
     juce::uint32 statusUntilMs = 0;
+    juce::String toastTitle, toastMessage;       // the toast shown last
+    float toastAlpha = 0.0f;
+    int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
     // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
     GrooveSettings liveGrooveSettings;

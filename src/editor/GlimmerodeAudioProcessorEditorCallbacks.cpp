@@ -1,0 +1,145 @@
+// Editor window: what the header's buttons, the tempo display, the mixer panel and the roll's
+// requests do.
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+
+void GlimmerodeAudioProcessorEditor::undo()
+{
+    auto& sequence = processorRef.getNoteSequence();
+
+    if (! sequence.canUndo())
+        return;
+
+    sequence.undo();
+    pianoRoll.loadGrooveFromSequence();
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::redo()
+{
+    auto& sequence = processorRef.getNoteSequence();
+
+    if (! sequence.canRedo())
+        return;
+
+    sequence.redo();
+    pianoRoll.loadGrooveFromSequence();
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::toggleFollow()
+{
+    pianoRoll.setFollowMode (pianoRoll.getFollowMode() != followOff ? followOff : followPlayhead);
+    const int mode = pianoRoll.getFollowMode();
+    followButton.followMode = (mode >= 1 && mode <= 3) ? mode : 0;
+    followButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::toggleReveal()
+{
+    pianoRoll.setRevealOn (! pianoRoll.isRevealOn());
+    revealButton.revealOn = pianoRoll.isRevealOn();
+    revealButton.repaint();
+    pianoRoll.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::toggleMute()
+{
+    const bool muted = ! processorRef.outputMuted.load (std::memory_order_acquire);
+    processorRef.outputMuted.exchange (muted, std::memory_order_acq_rel);
+    soundButton.soundOn = ! muted;
+    soundButton.repaint();
+    pianoRoll.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::toggleMetronome()
+{
+    const bool on = ! processorRef.metronomeOn.load (std::memory_order_acquire);
+    processorRef.metronomeOn.exchange (on, std::memory_order_acq_rel);
+    metronomeButton.enabled = on;
+    metronomeButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::setTempo (double bpm)
+{
+    processorRef.getOwnPlayHead().tempo.exchange (bpm, std::memory_order_acq_rel);
+    resized();
+}
+
+void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
+{
+    auto& p = processorRef;
+
+    if (p.internalPlaying.load (std::memory_order_acquire))
+    {
+        p.internalPlaying.exchange (false, std::memory_order_acq_rel);
+        p.stopRequested.exchange (true, std::memory_order_acq_rel);
+        return;
+    }
+
+    p.stopRequested.exchange (false, std::memory_order_acq_rel);
+    p.internalPosition.exchange (beat, std::memory_order_acq_rel);
+    p.internalStartedByTrigger.exchange (0, std::memory_order_acq_rel);
+    p.internalPlaying.exchange (true, std::memory_order_acq_rel);
+}
+
+void GlimmerodeAudioProcessorEditor::toggleMidiRecordArm()
+{
+    auto& armed = processorRef.midiRecorder.midiRecordArmed;
+    const bool on = ! armed.load (std::memory_order_acquire);
+    armed.exchange (on, std::memory_order_acq_rel);
+    recordButton.armed = on;
+    recordButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool on, bool)
+{
+    voiceInputOn = on;
+    refreshMicButton();
+}
+
+void GlimmerodeAudioProcessorEditor::refreshMicButton()
+{
+    micButton.voiceInputOn = voiceInputOn;
+    micButton.recordTakesOnPlay = voiceTakesArmed;
+    micButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
+{
+    auto& settings = UserSettings::instance();
+    settings.mixerPanelOpen = open;
+    settings.save();
+    layoutMixerPanel();
+    mixerPanel.setVisible (open);
+
+    if (open)
+        mixerPanel.toFront (false);
+
+    mixerButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
+{
+    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "The current synth will be unloaded.", "Switch", 0, "Cancel");
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    activeDialog->onResult = [safe] (bool confirmed)
+    {
+        if (safe == nullptr)
+            return;
+
+        if (confirmed)
+            safe->processorRef.getSynthHost().unloadPlugin();
+
+        // The card is inside its own handler: it goes once that has returned.
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->activeDialog.reset();
+        });
+    };
+    addAndMakeVisible (*activeDialog);
+    activeDialog->setBounds (getLocalBounds());
+}

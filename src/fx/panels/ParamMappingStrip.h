@@ -1,0 +1,52 @@
+// The strip above the Synth page that names the instrument and its 128 mappable parameters. For
+// now it shows the synth's name and keeps the parameter names; its learn controls come with the
+// parameter-mapping panels. Message thread.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+class GlimmerodeAudioProcessor;
+
+class ParamMappingStrip : public juce::Component,
+                          public juce::Timer
+{
+public:
+    static constexpr int kNumParameters = 128;
+
+    ParamMappingStrip();
+    ~ParamMappingStrip() override;
+
+    /** Rewrites the names of the 128 parameters; nothing while the strip has no processor. */
+    void refreshParameterNames();
+    /** Shows the synth's name and subtitle in one of the looks 0..3; an empty name disables it. */
+    void setSynthInfo (const juce::String& name, const juce::String& subtitle, int kind);
+
+    void setProcessor (GlimmerodeAudioProcessor* owner) noexcept { processor = owner; }
+    GlimmerodeAudioProcessor* getProcessor() const noexcept { return processor; }
+    const juce::String& getSynthName() const noexcept { return synthName; }
+    const juce::StringArray& getParameterNames() const noexcept { return parameterNames; }
+
+    void paint (juce::Graphics& g) override;
+    void timerCallback() override {}
+
+    bool midiOutputEnabled = true;
+    bool detached = false;
+
+    std::function<void (const juce::String&, const juce::String&)> onShowMpeGuide;
+    std::function<void()> onMidiSettings;
+    std::function<void()> onNewSynth;
+    std::function<void()> onToggleDetached;
+    std::function<void()> onShowAutomationHelp;
+    std::function<void()> onMixer;
+    std::function<void()> onResetSize;
+
+private:
+    GlimmerodeAudioProcessor* processor = nullptr;
+    juce::StringArray parameterNames;
+    juce::String synthName, synthSubtitle;
+    int synthKind = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamMappingStrip)
+};

@@ -1,0 +1,219 @@
+// Tab switching, the keys the window takes, and the editor's life: painting without a display,
+// destruction, and repeated opening and closing without leaks.
+#include "EditorTestSupport.h"
+
+#include <malloc.h>
+
+using namespace editortest;
+using Tab = GlimmerodeAudioProcessorEditor::Tab;
+
+class EditorTabs : public EditorFixture {};
+
+TEST_F (EditorTabs, theRollTabNamesTheInstrumentInUseOnTheTabButton)
+{
+    auto& shell = openEditor();
+    auto& tab = child<SynthTabButton>();
+
+    const struct
+    {
+        bool builtIn, sampler;
+        const char* label;
+    } cases[] = { { true, true, "Sampler" }, { true, false, "Built-in Synth" }, { false, false, "Synth" } };
+
+    for (const auto& c : cases)
+    {
+        processor->useBuiltInSynth = c.builtIn;
+        processor->useSamplerMode = c.sampler;
+        shell.setActiveTab (Tab::synthView);
+        EXPECT_EQ (tab.label, "Piano Roll");
+        shell.setActiveTab (Tab::pianoRoll);
+        EXPECT_EQ (tab.label, c.label);
+    }
+}
+
+TEST_F (EditorTabs, theSynthViewHidesTheRollAndTheRollTabHidesTheStripAndBothSynthViews)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    auto& page = child<HostedPluginEditor>();
+    auto& strip = child<ParamMappingStrip>();
+    auto& instruments = child<BuiltInSynthShell>();
+
+    processor->useSamplerMode = true;
+    shell.setActiveTab (Tab::synthView);
+    EXPECT_FALSE (roll.isVisible());
+    EXPECT_TRUE (instruments.isVisible());
+    EXPECT_TRUE (strip.isVisible());
+    EXPECT_EQ (instruments.selectedPage, BuiltInSynthShell::samplerPage);
+    EXPECT_EQ (processor->uiTab, 1);
+
+    shell.setActiveTab (Tab::pianoRoll);
+    EXPECT_TRUE (roll.isVisible());
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_FALSE (instruments.isVisible());
+    EXPECT_FALSE (strip.isVisible());
+    EXPECT_EQ (processor->uiTab, 0);
+}
+
+TEST_F (EditorTabs, aFreshInstanceWithoutAnInstrumentRaisesTheNoticeOnceAndAClickClosesIt)
+{
+    processor->useBuiltInSynth = false;
+    processor->useSamplerMode = false;
+    UserSettings::instance().showSynthQuickStart = true;
+    auto& shell = openEditor();
+
+    shell.setActiveTab (Tab::synthView);
+    ASSERT_TRUE (shell.isMpeNoticeVisible());
+    auto* overlay = shell.getMpeNoticeOverlay();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_EQ (overlay->getBounds(), shell.getLocalBounds());
+
+    click (*overlay, { 10.0f, 10.0f });
+    EXPECT_FALSE (shell.isMpeNoticeVisible());
+    EXPECT_EQ (shell.getMpeNoticeOverlay(), nullptr);
+
+    shell.setActiveTab (Tab::pianoRoll);
+    shell.setActiveTab (Tab::synthView);
+    EXPECT_FALSE (shell.isMpeNoticeVisible()) << "once per editor";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+TEST_F (EditorTabs, docksNothingWhenNothingFloats)
+{
+    auto& shell = openEditor();
+    shell.closeDetachedSynthWindow();
+    EXPECT_EQ (shell.getDetachedSynthWindow(), nullptr);
+}
+
+TEST_F (EditorTabs, theSwitchSynthQuestionIsAFullWindowCardThatAnswersOnce)
+{
+    auto& shell = openEditor();
+    shell.confirmSwitchSynth();
+    auto* card = shell.getActiveDialog();
+    ASSERT_NE (card, nullptr);
+    EXPECT_EQ (card->getBounds(), shell.getLocalBounds());
+
+    shell.setSize (900, 640);
+    EXPECT_EQ (card->getBounds(), shell.getLocalBounds()) << "an open card follows the window";
+
+    card->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (shell.getActiveDialog(), nullptr) << "the answered card goes after its handler";
+}
+
+//==================================================================================================
+class EditorKeys : public EditorFixture {};
+
+TEST_F (EditorKeys, theSpaceBarStartsPlaybackUnlessTheOutputIsOffOrTheHostPlays)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    const juce::KeyPress space (juce::KeyPress::spaceKey);
+
+    processor->outputEnabled = false;
+    EXPECT_TRUE (shell.keyPressed (space));
+    EXPECT_EQ (roll.getToastTitle(), "Output is disabled");
+    EXPECT_FALSE (processor->internalPlaying.load());
+
+    processor->outputEnabled = true;
+    processor->hostPlaying = true;
+    EXPECT_TRUE (shell.keyPressed (space));
+    EXPECT_EQ (roll.getToastTitle(), "Pause the DAW to use plugin playback");
+    EXPECT_FALSE (processor->internalPlaying.load());
+
+    processor->hostPlaying = false;
+    EXPECT_TRUE (shell.keyPressed (space));
+    EXPECT_TRUE (processor->internalPlaying.load());
+    EXPECT_TRUE (shell.keyPressed (space));
+    EXPECT_FALSE (processor->internalPlaying.load());
+    EXPECT_TRUE (processor->stopRequested.load());
+}
+
+TEST_F (EditorKeys, aSpaceBarForTheHostIsReportedHandledOnlyWhenAHostWindowTookIt)
+{
+    processor->spaceBarDAW = true;
+    auto& shell = openEditor();
+    EXPECT_FALSE (shell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey))) << "no window to hand it to";
+    EXPECT_FALSE (processor->internalPlaying.load());
+}
+
+TEST_F (EditorKeys, onlyTheWindowsOwnKeysAreTaken)
+{
+    auto& shell = openEditor();
+    EXPECT_FALSE (shell.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))) << "escape outside fullscreen";
+    EXPECT_FALSE (shell.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (shell.keyPressed (juce::KeyPress (juce::KeyPress::F11Key)));
+    EXPECT_FALSE (shell.isFullscreenNow()) << "fullscreen belongs to the stand-alone app";
+
+    EXPECT_TRUE (shell.keyPressed (juce::KeyPress (juce::KeyPress::F10Key)));
+    EXPECT_TRUE (processor->loadFigures.timingEnabled.load());
+    EXPECT_TRUE (shell.keyPressed (juce::KeyPress ('c', {}, 'c')));
+    EXPECT_TRUE (juce::SystemClipboard::getTextFromClipboard().startsWith ("=== Glimmerode perf report ===")
+                 || juce::SystemClipboard::getTextFromClipboard().isEmpty()) << "no clipboard without a display";
+    EXPECT_TRUE (shell.keyPressed (juce::KeyPress (juce::KeyPress::F10Key)));
+    EXPECT_FALSE (processor->loadFigures.timingEnabled.load());
+}
+
+//==================================================================================================
+class EditorLifetime : public EditorFixture
+{
+protected:
+    static void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (15); }
+
+    void openAndClose()
+    {
+        openEditor();
+        editor->setSize (1200, 800);
+        editor->setActiveTab (Tab::synthView);
+        editor->setActiveTab (Tab::pianoRoll);
+        editor->confirmSwitchSynth();
+        const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
+        editor.reset();
+        pumpMessages();
+    }
+};
+
+TEST_F (EditorLifetime, paintsWithoutADisplayAndLeavesNoChildAndNoCallbackBehind)
+{
+    auto& shell = openEditor();
+    shell.setSize (1400, 850);
+    const auto image = shell.createComponentSnapshot (shell.getLocalBounds());
+    EXPECT_EQ (image.getWidth(), 1400);
+
+    const auto header = image.getPixelAt (20, 20);
+    const auto roll = image.getPixelAt (700, 400);
+    EXPECT_NE (header, juce::Colour()) << "the header is painted";
+    EXPECT_TRUE (roll.isOpaque());
+
+    std::vector<juce::Component::SafePointer<juce::Component>> descendants;
+    std::vector<juce::Component*> all;
+    findChildren (shell, all);
+    for (auto* c : all)
+        descendants.emplace_back (c);
+    ASSERT_GT (descendants.size(), 20u);
+
+    editor.reset();
+    pumpMessages();
+
+    for (const auto& d : descendants)
+        EXPECT_EQ (d.getComponent(), nullptr);
+    EXPECT_FALSE ((bool) processor->getSynthHost().onBeforePluginRelease);
+    EXPECT_FALSE (processor->loadFigures.timingEnabled.load());
+}
+
+TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
+{
+    // The first rounds fill the process-wide caches (typefaces, glyphs, look-and-feel); after them
+    // every round must hand back all that it took.
+    for (int i = 0; i < 3; ++i)
+        openAndClose();
+
+    const auto before = mallinfo2().uordblks;
+
+    for (int i = 0; i < 10; ++i)
+        openAndClose();
+
+    const auto after = mallinfo2().uordblks;
+    const auto grown = after > before ? after - before : 0;
+    EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
+}

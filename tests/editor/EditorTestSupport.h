@@ -1,0 +1,99 @@
+// What the editor's tests share: an editor on a real processor with the user's folders redirected,
+// synthesised mouse events, and finding children by type.
+#pragma once
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/RedirectedFolders.h"
+#include "settings/UserSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace editortest
+{
+/** The first child (at any depth) of the given type. */
+template <typename T>
+T* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            return found;
+        if (auto* deeper = findChild<T> (*child))
+            return deeper;
+    }
+    return nullptr;
+}
+
+/** Every child of the given type, in child order, at any depth. */
+template <typename T>
+void findChildren (juce::Component& parent, std::vector<T*>& out)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* found = dynamic_cast<T*> (child))
+            out.push_back (found);
+        findChildren<T> (*child, out);
+    }
+}
+
+inline juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> where, juce::ModifierKeys mods = {}, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), where, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
+                             now, where, now, clicks, false);
+}
+
+inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
+inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
+inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };
+
+/** Presses and releases at one point. */
+inline void click (juce::Component& c, juce::Point<float> where, juce::ModifierKeys button = leftButton)
+{
+    c.mouseDown (mouseAt (c, where, button));
+    c.mouseUp (mouseAt (c, where, button));
+}
+
+/** The UI scale at 100 % and an editor on a processor; the folders point into a temporary tree. */
+class EditorFixture : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        auto& settings = UserSettings::instance();
+        settings.uiScale = 100;
+        settings.uiScalePlugin = -1;
+        settings.mixerPanelX = -1;
+        settings.mixerPanelY = -1;
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    GlimmerodeAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<GlimmerodeAudioProcessorEditor*> (processor->createEditor()));
+        return *editor;
+    }
+
+    template <typename T>
+    T& child()
+    {
+        auto* found = findChild<T> (*editor);
+        EXPECT_NE (found, nullptr);
+        return *found;
+    }
+
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+    std::unique_ptr<GlimmerodeAudioProcessorEditor> editor;
+};
+} // namespace editortest
