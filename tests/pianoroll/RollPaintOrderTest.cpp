@@ -350,28 +350,28 @@ TEST_F (RollPaint, WithTheOverlayOnEverySectionThatPaintTimesStoresADecayedPeak)
 {
     GlimmerodeAudioProcessor processor;
     std::atomic<bool> overlay { false };
-    std::atomic<float> total { 100.0f };
+    std::atomic<float> total { 1000.0f };
     roll->setProcessor (&processor);
     roll->setPaintTimingFields (&overlay, &total);
-    roll->paintSectionMs.fill (100.0f);
+    roll->paintSectionMs.fill (1000.0f);
 
     paintFrame();
-    EXPECT_EQ (total.load(), 100.0f);
+    EXPECT_EQ (total.load(), 1000.0f);
     for (const float section : roll->paintSectionMs)
-        EXPECT_EQ (section, 100.0f);
+        EXPECT_EQ (section, 1000.0f);
 
     overlay = true;
     paintFrame();
-    EXPECT_FLOAT_EQ (total.load(), 99.5f);   // an empty frame is far faster than the stored peak
+    EXPECT_FLOAT_EQ (total.load(), 995.0f);   // an empty frame is far faster than the stored peak, even on a loaded machine
 
     using R = PianoRollEditor;
     for (const auto section : { R::sectionPrep, R::sectionGhosts, R::sectionImage, R::sectionHeadnav,
                                 R::sectionControl, R::sectionExpr, R::sectionDialogs })
-        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 99.5f) << section;
+        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 995.0f) << section;
 
     // The painters of these sections time themselves.
     for (const auto section : { R::sectionGrid, R::sectionSpectro, R::sectionNotes, R::sectionLfo })
-        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 100.0f) << section;
+        EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 1000.0f) << section;
 
     roll->setProcessor (nullptr);
 }

@@ -267,6 +267,10 @@ TEST_F (AnalysingRecorder, audioAnalysisAndMessageThreadsShareStateSafely)
                 position += kBlock;
                 if (position % (16 * kBlock) == 0)
                     std::this_thread::sleep_for (std::chrono::milliseconds (1));   // roughly block-paced
+                // The last blocks go at real time, so that a loaded machine drops none of the
+                // audio the final pitch is read from.
+                if (pass == 2 && start + 16 * kBlock >= tone.size())
+                    std::this_thread::sleep_for (std::chrono::milliseconds (5));
             }
         done = true;
     });
