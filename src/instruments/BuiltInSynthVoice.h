@@ -81,6 +81,10 @@ public:
     /** Adds a span of this voice into the two channels. */
     void render (float* left, float* right, int numSamples) noexcept;
 
+    /** Renders with the plain per-sample code instead of the block kernels: slower, kept as the
+        reference that the kernels are checked against. */
+    void setSampleBySample (bool shouldRenderSampleBySample) noexcept { sampleBySample = shouldRenderSampleBySample; }
+
     void setBend (double semitones) noexcept { bend = semitones; }
     void setPressure (double value) noexcept { pressure = value; }
     void setSlide (double value) noexcept { slide = value; }
@@ -100,6 +104,26 @@ private:
         std::array<double, (std::size_t) numSynthModTargets> byTarget {};
     };
 
+    // What stays fixed for one span: pitch, table levels, gains and the modulated filter settings.
+    struct SpanPlan
+    {
+        int count = 1;
+        std::array<double, (std::size_t) maxUnisonVoices> increments {};
+        std::array<const float*, (std::size_t) maxUnisonVoices> tables {};
+        std::array<double, (std::size_t) maxUnisonVoices> phaseOffsets {};
+        std::array<float, (std::size_t) maxUnisonVoices> leftGains {}, rightGains {};
+        bool useHighPass = false;
+        double highPassCoefficient = 0.0;
+        double levelFactor = 1.0;
+        float leftPanGain = 1.0f, rightPanGain = 1.0f;
+        bool stepFilterEnv = false;
+        bool filterOn = false;
+        bool blendFilter = false;
+        float mix = 1.0f;
+    };
+
+    SpanPlan planSpan (int numSamples) noexcept;
+    void renderSampleBySample (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept;
     void updateUnisonLayout() noexcept;
     ModSums evaluateRoutes() const noexcept;
     void resetOscillatorPhases() noexcept;
@@ -108,6 +132,7 @@ private:
     bool usesFilterEnvelope() const noexcept { return settings.filterEnvAmount != 0.0 || routesUseFilterEnvelope; }
 
     SynthVoiceSettings settings;
+    bool sampleBySample = false;
     double sampleRate = 44100.0;
     int note = 60;
     float velocity = 0.0f;
