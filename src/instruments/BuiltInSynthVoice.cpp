@@ -1,19 +1,15 @@
+// BuiltInSynthVoice: settings, notes, unison layout, routes, the per-span plan and the plain
+// per-sample rendering that the block kernels are checked against.
 #include "instruments/BuiltInSynthVoice.h"
 
 #include "instruments/BuiltInWavetables.h"
-
-#include "instruments/EnvelopeStages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-using EnvelopeStages::kSixtyDbLog;
-using EnvelopeStages::kDecaySettleMargin;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kFastReleaseSeconds = 0.003;
-constexpr double kSilentLevel = 0.0001;
 constexpr double kMinGlideSeconds = 0.0001;
 constexpr double kCutoffSmoothingSeconds = 0.015;
 constexpr double kMixBypassThreshold = 0.999;
@@ -44,6 +40,7 @@ void BuiltInSynthVoice::init() noexcept
 void BuiltInSynthVoice::prepare (double newSampleRate, std::uint32_t seed) noexcept
 {
     sampleRate = newSampleRate;
+    updateEnvelopeSteps();
     filter.setSampleRate (newSampleRate);
     smoothedCutoff = settings.cutoff;
     amplitude = 0.0;
@@ -70,6 +67,7 @@ void BuiltInSynthVoice::applySettings (const SynthVoiceSettings& s) noexcept
     filter.setMode (s.filterType);
     filter.setEnabled (s.filterEnabled);
     settings = s;
+    updateEnvelopeSteps();
 }
 
 void BuiltInSynthVoice::applyRoutes (const SynthModRoute* newRoutes, int count) noexcept
@@ -211,92 +209,6 @@ void BuiltInSynthVoice::stopSound() noexcept
     }
 }
 
-void BuiltInSynthVoice::stepAmplitudeEnvelope() noexcept
-{
-    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, sampleRate,
-                                       { settings.attack, settings.hold, settings.decay, settings.sustain }))
-        return;
-
-    switch (amplitudeStage)
-    {
-        case releaseStage:
-            if (fastRelease)
-            {
-                amplitude *= std::exp (-kSixtyDbLog / std::max (sampleRate * kFastReleaseSeconds, 1.0));
-                if (amplitude <= kSilentLevel)
-                {
-                    amplitude = 0.0;
-                    active = false;
-                    amplitudeStage = idle;
-                    fastRelease = false;
-                }
-                break;
-            }
-
-            releaseProgress += 1.0 / std::max (sampleRate * settings.release, 1.0);
-            if (releaseProgress >= 1.0)
-            {
-                amplitude = 0.0;
-                active = false;
-                amplitudeStage = idle;
-                break;
-            }
-            amplitude = releaseStartLevel * std::pow (1.0 - releaseProgress, settings.releaseCurve);
-            if (amplitude <= kSilentLevel)
-            {
-                amplitude = 0.0;
-                active = false;
-                amplitudeStage = idle;
-            }
-            break;
-
-        default:
-            break;
-    }
-}
-
-void BuiltInSynthVoice::stepFilterEnvelope() noexcept
-{
-    const auto sustainLevel = settings.filterEnvSustain;
-    switch (filterEnvStage)
-    {
-        case attackStage:
-            filterEnvLevel += 1.0 / std::max (1.0, settings.filterEnvAttack * sampleRate);
-            if (filterEnvLevel >= 1.0)
-            {
-                filterEnvLevel = 1.0;
-                filterEnvStage = decayStage;
-            }
-            break;
-
-        case decayStage:
-            filterEnvLevel = sustainLevel + (filterEnvLevel - sustainLevel)
-                                              * std::exp (-kSixtyDbLog / std::max (settings.filterEnvDecay * sampleRate, 1.0));
-            if (filterEnvLevel <= sustainLevel + kDecaySettleMargin)
-            {
-                filterEnvLevel = sustainLevel;
-                filterEnvStage = sustainStage;
-            }
-            break;
-
-        case sustainStage:
-            filterEnvLevel = sustainLevel;
-            break;
-
-        case releaseStage:
-            filterEnvLevel *= std::exp (-kSixtyDbLog / std::max (settings.filterEnvRelease * sampleRate, 1.0));
-            if (filterEnvLevel <= kSilentLevel)
-            {
-                filterEnvLevel = 0.0;
-                filterEnvStage = idle;
-            }
-            break;
-
-        default:
-            break;
-    }
-}
-
 BuiltInSynthVoice::SpanPlan BuiltInSynthVoice::planSpan (int numSamples) noexcept
 {
     if (layoutDirty)
@@ -388,7 +300,10 @@ void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexc
         return;
 
     const auto plan = planSpan (numSamples);
-    renderSampleBySample (plan, left, right, numSamples);
+    if (sampleBySample)
+        renderSampleBySample (plan, left, right, numSamples);
+    else
+        renderInBlocks (plan, left, right, numSamples);
 }
 
 void BuiltInSynthVoice::renderSampleBySample (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept

@@ -104,6 +104,9 @@ private:
         std::array<double, (std::size_t) numSynthModTargets> byTarget {};
     };
 
+    // Samples per pass of the block kernels, whose buffers live on the stack.
+    static constexpr int blockLength = 64;
+
     // What stays fixed for one span: pitch, table levels, gains and the modulated filter settings.
     struct SpanPlan
     {
@@ -122,9 +125,24 @@ private:
         float mix = 1.0f;
     };
 
+    // Envelope steps per sample, worked out when the settings or the rate change.
+    struct EnvelopeSteps
+    {
+        EnvelopeStages::Steps amplitude;
+        double fastReleaseFactor = 0.0;
+        double releaseIncrement = 0.0;
+        double filterAttackIncrement = 0.0, filterDecayFactor = 0.0, filterReleaseFactor = 0.0;
+    };
+
     SpanPlan planSpan (int numSamples) noexcept;
     void renderSampleBySample (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept;
+    void renderInBlocks (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept;
+    /** Steps both envelopes through up to blockLength samples and writes the output gain of each;
+        returns the samples before the voice fell silent. */
+    int stepEnvelopes (const SpanPlan& plan, float* gains, int numSamples) noexcept;
+    int stepCurvedRelease (const SpanPlan& plan, float* gains, int numSamples) noexcept;
     void updateUnisonLayout() noexcept;
+    void updateEnvelopeSteps() noexcept;
     ModSums evaluateRoutes() const noexcept;
     void resetOscillatorPhases() noexcept;
     void stepAmplitudeEnvelope() noexcept;
@@ -150,6 +168,7 @@ private:
     double releaseProgress = 0.0;
     double holdCounter = 0.0;
     bool fastRelease = false;
+    EnvelopeSteps steps;
 
     BuiltInSynthFilter filter;
 
