@@ -189,8 +189,10 @@ void BuiltInSynthFilter::processBlock (const float* inLeft, const float* inRight
     }
     else
     {
-        std::copy (inLeft, inLeft + numSamples, outLeft);
-        std::copy (inRight, inRight + numSamples, outRight);
+        if (inLeft != outLeft)
+            std::copy (inLeft, inLeft + numSamples, outLeft);
+        if (inRight != outRight)
+            std::copy (inRight, inRight + numSamples, outRight);
     }
 
     if (! enabled)

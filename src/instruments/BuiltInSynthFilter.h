@@ -40,9 +40,9 @@ public:
     /** Only the lowest bit of the channel number is used. */
     float processSample (float x, int channel) noexcept;
 
-    /** Filters both channels of a block, as processSample would sample by sample (the drive's
-        saturation is computed for the whole block first, to within a few units of the last place).
-        The outputs may be the inputs. */
+    /** Filters both channels of a block as processSample would sample by sample, but for rounding:
+        the drive runs in single precision over the whole block, the sections in an equivalent
+        state-space form with both channels side by side. The outputs may be the inputs. */
     void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
                        int numSamples) noexcept;
 
