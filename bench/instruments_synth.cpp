@@ -18,7 +18,7 @@ void addCounters (benchmark::State& state, double samples)
     state.counters["core_at_48k"] = C (samples / kRate, C::kIsRate | C::kInvert);
 }
 
-void synthWorstCase (benchmark::State& state)
+std::unique_ptr<BuiltInSynth> makeWorstCasePatch()
 {
     auto synth = std::make_unique<BuiltInSynth>();
     synth->setWaveform (1);
@@ -34,7 +34,12 @@ void synthWorstCase (benchmark::State& state)
     for (int m = 0; m < 4; ++m)
         synth->setMacro (m, 0.3 + 0.1 * m);
     synth->prepare (kRate);
+    return synth;
+}
 
+void synthWorstCase (benchmark::State& state)
+{
+    auto synth = makeWorstCasePatch();
     juce::MidiBuffer notes;
     for (int ch = 2; ch <= 16; ++ch)
     {
@@ -65,6 +70,36 @@ void synthWorstCase (benchmark::State& state)
     }
     addCounters (state, samples);
 }
+
+// The same patch while all fifteen voices release (a long release with its default curve), the
+// stage whose level follows a power curve sample by sample.
+void synthWorstCaseReleasing (benchmark::State& state)
+{
+    auto synth = makeWorstCasePatch();
+    synth->setRelease (10.0);
+    constexpr int blocksPerNote = 400;
+    constexpr int blocksHeld = 20;
+
+    juce::MidiBuffer notesOn, notesOff, empty;
+    for (int ch = 2; ch <= 16; ++ch)
+    {
+        notesOn.addEvent (juce::MidiMessage::noteOn (ch, 36 + 3 * ch, (juce::uint8) 100), 0);
+        notesOff.addEvent (juce::MidiMessage::noteOff (ch, 36 + 3 * ch), 0);
+    }
+
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    double samples = 0.0;
+    int block = 0;
+    for (auto _ : state)
+    {
+        const auto phase = block++ % blocksPerNote;
+        synth->renderBlock (buffer, phase == 0 ? notesOn : (phase == blocksHeld ? notesOff : empty));
+        benchmark::DoNotOptimize (buffer.getReadPointer (0)[kBlock - 1]);
+        samples += kBlock;
+    }
+    addCounters (state, samples);
+}
 }
 
 BENCHMARK (synthWorstCase)->Unit (benchmark::kMicrosecond);
+BENCHMARK (synthWorstCaseReleasing)->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,8 @@
 #include "instruments/BuiltInOutputStage.h"
 
+#include "instruments/VectorMath.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace BuiltInOutputStage
@@ -26,13 +29,38 @@ float softClip (float x) noexcept
     return x < 0.0f ? -shaped : shaped;
 }
 
+void softClip (float* samples, int numSamples) noexcept
+{
+    // In passes that the compiler vectorises (a clamp that feeds more arithmetic in the same loop
+    // would stay a branch). Below the knee the excess and its tanh are 0, so those samples come
+    // back exactly as they went in.
+    constexpr int pass = 64;
+    float belowKnee[pass], shaped[pass];
+    for (int done = 0; done < numSamples; done += pass)
+    {
+        auto* x = samples + done;
+        const auto n = std::min (pass, numSamples - done);
+        for (int i = 0; i < n; ++i)
+            belowKnee[i] = std::min (std::abs (x[i]), softClipKnee);
+        for (int i = 0; i < n; ++i)
+            shaped[i] = std::max (std::abs (x[i]) - softClipKnee, 0.0f);
+        for (int i = 0; i < n; ++i)
+            shaped[i] *= kSoftClipSteepness;
+        VectorMath::tanh (shaped, n);
+        for (int i = 0; i < n; ++i)
+            x[i] = std::copysign (belowKnee[i] + kSoftClipRange * shaped[i], x[i]);
+    }
+}
+
 void apply (float* left, float* right, int numSamples, float target, float& smoothedGain) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
         smoothedGain += (target - smoothedGain) * kGainSmoothing;
-        left[i] = softClip (left[i] * smoothedGain);
-        right[i] = softClip (right[i] * smoothedGain);
+        left[i] *= smoothedGain;
+        right[i] *= smoothedGain;
     }
+    softClip (left, numSamples);
+    softClip (right, numSamples);
 }
 }

@@ -13,6 +13,9 @@ float gainForLevelDb (float levelDb) noexcept;
 /** The knee-above-0.8 soft clip. */
 float softClip (float x) noexcept;
 
+/** The same clip over a block, in place, within a few units in the last place of the one above. */
+void softClip (float* samples, int numSamples) noexcept;
+
 /** Smooths `smoothedGain` towards `target` per sample, applies it to both channels, then clips. */
 void apply (float* left, float* right, int numSamples, float target, float& smoothedGain) noexcept;
 }

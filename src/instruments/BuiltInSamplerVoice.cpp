@@ -31,6 +31,7 @@ int wrapInto (int index, int start, int end) noexcept
 void BuiltInSamplerVoice::prepare (double newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
+    updateEnvelopeSteps();
     filter.setSampleRate (newSampleRate);
     amplitude = 0.0;
     amplitudeStage = idle;
@@ -48,6 +49,12 @@ void BuiltInSamplerVoice::applySettings (const SamplerVoiceSettings& s) noexcept
     filter.setMode (s.filterType);
     filter.setEnabled (s.filterEnabled);
     settings = s;
+    updateEnvelopeSteps();
+}
+
+void BuiltInSamplerVoice::updateEnvelopeSteps() noexcept
+{
+    envelopeSteps = EnvelopeStages::stepsFor ({ settings.attack, settings.hold, settings.decay, settings.sustain }, sampleRate);
 }
 
 void BuiltInSamplerVoice::setPan (double value) noexcept
@@ -141,8 +148,7 @@ float BuiltInSamplerVoice::readSampleLooped (int channel, int whole, float t, co
 
 void BuiltInSamplerVoice::stepEnvelope() noexcept
 {
-    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, sampleRate,
-                                       { settings.attack, settings.hold, settings.decay, settings.sustain }))
+    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, envelopeSteps))
         return;
 
     switch (amplitudeStage)
@@ -150,7 +156,7 @@ void BuiltInSamplerVoice::stepEnvelope() noexcept
         case releaseStage:
         {
             const auto seconds = fastRelease ? kFastReleaseSeconds : settings.release;
-            amplitude *= std::exp (-kSixtyDbLog / std::max (seconds * sampleRate, 1.0));
+            amplitude *= EnvelopeStages::sixtyDbFactor (seconds, sampleRate);
             if (amplitude <= kSilentLevel)
             {
                 amplitude = 0.0;

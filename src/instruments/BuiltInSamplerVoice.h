@@ -4,6 +4,7 @@
 #pragma once
 
 #include "instruments/BuiltInSamplerSample.h"
+#include "instruments/EnvelopeStages.h"
 #include "instruments/BuiltInSynthFilter.h"
 
 /** The parameter copies every sampler voice holds. */
@@ -64,6 +65,7 @@ private:
     float sampleAtWrapped (int channel, int index, const LoopView& loop) const noexcept;
     float readSample (int channel, int whole, float fraction) const noexcept;
     float readSampleLooped (int channel, int whole, float fraction, const LoopView& loop) const noexcept;
+    void updateEnvelopeSteps() noexcept;
     void stepEnvelope() noexcept;
     void advance (double step, const LoopView& loop, int playEnd) noexcept;
 
@@ -80,6 +82,7 @@ private:
     double amplitude = 0.0;
     double holdCounter = 0.0;
     bool fastRelease = false;
+    EnvelopeStages::Steps envelopeSteps;
     BuiltInSynthFilter filter;
     double pressureToCutoff = 1.0, slideToCutoff = 1.0;
     double bend = 0.0;

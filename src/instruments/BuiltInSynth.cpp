@@ -50,6 +50,13 @@ void BuiltInSynth::prepare (double newSampleRate)
     publishDisplay();
 }
 
+void BuiltInSynth::setSampleBySampleRendering (bool shouldRenderSampleBySample) noexcept
+{
+    for (auto& v : polyVoices)
+        v.setSampleBySample (shouldRenderSampleBySample);
+    monoVoice.setSampleBySample (shouldRenderSampleBySample);
+}
+
 void BuiltInSynth::measureFundamentals()
 {
     constexpr double twoPi = 6.283185307179586476925;

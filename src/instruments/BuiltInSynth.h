@@ -45,6 +45,10 @@ public:
     /** Clears the buffer, then renders the MIDI sample-accurately into channels 0 and 1. */
     void renderBlock (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi) noexcept;
 
+    /** Makes every voice render with its plain per-sample code, the reference for its block kernels.
+        Call while nothing renders. */
+    void setSampleBySampleRendering (bool shouldRenderSampleBySample) noexcept;
+
     /** First sample of the table for a wave number (level 0 first); unknown numbers give the sine. */
     const float* wavetableFor (int wave) const noexcept;
 

@@ -40,6 +40,12 @@ public:
     /** Only the lowest bit of the channel number is used. */
     float processSample (float x, int channel) noexcept;
 
+    /** Filters both channels of a block as processSample would sample by sample, but for rounding:
+        the drive runs in single precision over the whole block, the sections in an equivalent
+        state-space form with both channels side by side. The outputs may be the inputs. */
+    void processBlock (const float* inLeft, const float* inRight, float* outLeft, float* outRight,
+                       int numSamples) noexcept;
+
     double getCutoff() const noexcept { return cutoff; }
     double getResonance() const noexcept { return resonance; }
     double getDrive() const noexcept { return drive; }
@@ -56,7 +62,11 @@ private:
     };
 
     void updateCoefficients() noexcept;
+    void updateDriveNorm() noexcept;
     double driven (double x) noexcept;
+    void driveBlock (const float* in, float* out, int numSamples) noexcept;
+    template <int blockMode>
+    void filterBlock (float* left, float* right, int numSamples) noexcept;
     void runSection (Integrators& section, double input, double& band, double& low) const noexcept;
 
     double sampleRate = 44100.0;

@@ -1,19 +1,15 @@
+// BuiltInSynthVoice: settings, notes, unison layout, routes, the per-span plan and the plain
+// per-sample rendering that the block kernels are checked against.
 #include "instruments/BuiltInSynthVoice.h"
 
 #include "instruments/BuiltInWavetables.h"
-
-#include "instruments/EnvelopeStages.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-using EnvelopeStages::kSixtyDbLog;
-using EnvelopeStages::kDecaySettleMargin;
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kFastReleaseSeconds = 0.003;
-constexpr double kSilentLevel = 0.0001;
 constexpr double kMinGlideSeconds = 0.0001;
 constexpr double kCutoffSmoothingSeconds = 0.015;
 constexpr double kMixBypassThreshold = 0.999;
@@ -44,6 +40,7 @@ void BuiltInSynthVoice::init() noexcept
 void BuiltInSynthVoice::prepare (double newSampleRate, std::uint32_t seed) noexcept
 {
     sampleRate = newSampleRate;
+    updateEnvelopeSteps();
     filter.setSampleRate (newSampleRate);
     smoothedCutoff = settings.cutoff;
     amplitude = 0.0;
@@ -70,6 +67,7 @@ void BuiltInSynthVoice::applySettings (const SynthVoiceSettings& s) noexcept
     filter.setMode (s.filterType);
     filter.setEnabled (s.filterEnabled);
     settings = s;
+    updateEnvelopeSteps();
 }
 
 void BuiltInSynthVoice::applyRoutes (const SynthModRoute* newRoutes, int count) noexcept
@@ -211,101 +209,11 @@ void BuiltInSynthVoice::stopSound() noexcept
     }
 }
 
-void BuiltInSynthVoice::stepAmplitudeEnvelope() noexcept
+BuiltInSynthVoice::SpanPlan BuiltInSynthVoice::planSpan (int numSamples) noexcept
 {
-    if (EnvelopeStages::stepToSustain (amplitudeStage, amplitude, holdCounter, sampleRate,
-                                       { settings.attack, settings.hold, settings.decay, settings.sustain }))
-        return;
-
-    switch (amplitudeStage)
-    {
-        case releaseStage:
-            if (fastRelease)
-            {
-                amplitude *= std::exp (-kSixtyDbLog / std::max (sampleRate * kFastReleaseSeconds, 1.0));
-                if (amplitude <= kSilentLevel)
-                {
-                    amplitude = 0.0;
-                    active = false;
-                    amplitudeStage = idle;
-                    fastRelease = false;
-                }
-                break;
-            }
-
-            releaseProgress += 1.0 / std::max (sampleRate * settings.release, 1.0);
-            if (releaseProgress >= 1.0)
-            {
-                amplitude = 0.0;
-                active = false;
-                amplitudeStage = idle;
-                break;
-            }
-            amplitude = releaseStartLevel * std::pow (1.0 - releaseProgress, settings.releaseCurve);
-            if (amplitude <= kSilentLevel)
-            {
-                amplitude = 0.0;
-                active = false;
-                amplitudeStage = idle;
-            }
-            break;
-
-        default:
-            break;
-    }
-}
-
-void BuiltInSynthVoice::stepFilterEnvelope() noexcept
-{
-    const auto sustainLevel = settings.filterEnvSustain;
-    switch (filterEnvStage)
-    {
-        case attackStage:
-            filterEnvLevel += 1.0 / std::max (1.0, settings.filterEnvAttack * sampleRate);
-            if (filterEnvLevel >= 1.0)
-            {
-                filterEnvLevel = 1.0;
-                filterEnvStage = decayStage;
-            }
-            break;
-
-        case decayStage:
-            filterEnvLevel = sustainLevel + (filterEnvLevel - sustainLevel)
-                                              * std::exp (-kSixtyDbLog / std::max (settings.filterEnvDecay * sampleRate, 1.0));
-            if (filterEnvLevel <= sustainLevel + kDecaySettleMargin)
-            {
-                filterEnvLevel = sustainLevel;
-                filterEnvStage = sustainStage;
-            }
-            break;
-
-        case sustainStage:
-            filterEnvLevel = sustainLevel;
-            break;
-
-        case releaseStage:
-            filterEnvLevel *= std::exp (-kSixtyDbLog / std::max (settings.filterEnvRelease * sampleRate, 1.0));
-            if (filterEnvLevel <= kSilentLevel)
-            {
-                filterEnvLevel = 0.0;
-                filterEnvStage = idle;
-            }
-            break;
-
-        default:
-            break;
-    }
-}
-
-void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexcept
-{
-    if (! active || settings.wavetable == nullptr || numSamples <= 0)
-        return;
-
     if (layoutDirty)
         updateUnisonLayout();
 
-    // Per-span work: glide, pitch, modulation, table levels, filter settings, pan and cutoff.
     if (settings.glide > kMinGlideSeconds)
         glideNote = note + (glideNote - note) * std::exp (-numSamples / (settings.glide * sampleRate));
     else
@@ -328,43 +236,41 @@ void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexc
         updateUnisonLayout();
     }
 
-    std::array<double, (std::size_t) maxUnisonVoices> increments {};
-    std::array<const float*, (std::size_t) maxUnisonVoices> tables {};
-    std::array<double, (std::size_t) maxUnisonVoices> phaseOffsets {};
-    std::array<float, (std::size_t) maxUnisonVoices> leftGains {}, rightGains {};
+    SpanPlan plan;
+    plan.count = layout.count;
     for (int i = 0; i < layout.count; ++i)
     {
         const auto slot = (std::size_t) i;
         const auto increment = f0 * layout.slots[slot].ratio / sampleRate;
-        increments[slot] = increment;
-        tables[slot] = settings.wavetable + BuiltInWavetables::levelForIncrement (increment) * BuiltInWavetables::tableSize;
-        leftGains[slot] = layout.slots[slot].leftGain;
-        rightGains[slot] = layout.slots[slot].rightGain;
+        plan.increments[slot] = increment;
+        plan.tables[slot] = settings.wavetable + BuiltInWavetables::levelForIncrement (increment) * BuiltInWavetables::tableSize;
+        plan.leftGains[slot] = layout.slots[slot].leftGain;
+        plan.rightGains[slot] = layout.slots[slot].rightGain;
 
         if (increment * kMinHarmonicsInTopLevel > kNyquistCycles && settings.sineTable != nullptr)
         {
             // Not even the top level's two harmonics fit below Nyquist: play the fundamental alone,
             // or nothing once the fundamental itself is above Nyquist.
             const auto gain = increment < kNyquistCycles ? settings.fundamentalGain : 0.0f;
-            tables[slot] = settings.sineTable;
-            phaseOffsets[slot] = settings.fundamentalPhase;
-            leftGains[slot] *= gain;
-            rightGains[slot] *= gain;
+            plan.tables[slot] = settings.sineTable;
+            plan.phaseOffsets[slot] = settings.fundamentalPhase;
+            plan.leftGains[slot] *= gain;
+            plan.rightGains[slot] *= gain;
         }
     }
 
-    const bool useHighPass = layout.count >= 2;
-    const auto highPassCoefficient = useHighPass ? 1.0 - std::exp (-2.0 * kPi * f0 / sampleRate) : 0.0;
+    plan.useHighPass = layout.count >= 2;
+    plan.highPassCoefficient = plan.useHighPass ? 1.0 - std::exp (-2.0 * kPi * f0 / sampleRate) : 0.0;
 
     filter.setResonance (std::clamp (settings.resonance + sums.byTarget[modTargetResonance], 0.0, 1.0));
     filter.setDrive (std::clamp (settings.drive + sums.byTarget[modTargetDrive], 0.0, 1.0));
     const auto mix = std::clamp (settings.filterMix + sums.byTarget[modTargetFilterMix], 0.0, 1.0);
     const auto levelSum = sums.byTarget[modTargetLevel];
-    const auto levelFactor = levelSum == 0.0 ? 1.0 : std::pow (2.0, kLevelRouteOctaves * levelSum);
+    plan.levelFactor = levelSum == 0.0 ? 1.0 : std::pow (2.0, kLevelRouteOctaves * levelSum);
 
     const auto p = std::clamp ((panController - 0.5) * 2.0 + settings.pan, -1.0, 1.0);
-    const auto leftPanGain = (float) std::min (1.0 - p, 1.0);
-    const auto rightPanGain = (float) std::min (1.0 + p, 1.0);
+    plan.leftPanGain = (float) std::min (1.0 - p, 1.0);
+    plan.rightPanGain = (float) std::min (1.0 + p, 1.0);
 
     if (settings.filterEnabled)
     {
@@ -381,16 +287,39 @@ void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexc
         filter.setCutoff (smoothedCutoff);
     }
 
-    const bool stepFilterEnv = usesFilterEnvelope();
-    const bool filterOn = settings.filterEnabled;
-    const bool blendFilter = mix < kMixBypassThreshold;
-    const auto mixF = (float) mix;
-    const int count = layout.count;
+    plan.stepFilterEnv = usesFilterEnvelope();
+    plan.filterOn = settings.filterEnabled;
+    plan.blendFilter = mix < kMixBypassThreshold;
+    plan.mix = (float) mix;
+    return plan;
+}
+
+void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexcept
+{
+    if (! active || settings.wavetable == nullptr || numSamples <= 0)
+        return;
+
+    const auto plan = planSpan (numSamples);
+    if (sampleBySample)
+        renderSampleBySample (plan, left, right, numSamples);
+    else
+        renderInBlocks (plan, left, right, numSamples);
+}
+
+void BuiltInSynthVoice::renderSampleBySample (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept
+{
+    const auto& increments = plan.increments;
+    const auto& tables = plan.tables;
+    const auto& phaseOffsets = plan.phaseOffsets;
+    const auto& leftGains = plan.leftGains;
+    const auto& rightGains = plan.rightGains;
+    const int count = plan.count;
+    const auto mixF = plan.mix;
 
     for (int n = 0; n < numSamples; ++n)
     {
         stepAmplitudeEnvelope();
-        if (stepFilterEnv)
+        if (plan.stepFilterEnv)
             stepFilterEnvelope();
         if (! active)
             return;
@@ -416,21 +345,21 @@ void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexc
             r += sample * rightGains[slot];
         }
 
-        if (useHighPass)
+        if (plan.useHighPass)
         {
             // One-pole high-pass at the fundamental: detuned unison copies would otherwise leave a
             // slowly wandering offset.
-            highPassLeft += (l - highPassLeft) * highPassCoefficient;
+            highPassLeft += (l - highPassLeft) * plan.highPassCoefficient;
             l = (float) (l - highPassLeft);
-            highPassRight += (r - highPassRight) * highPassCoefficient;
+            highPassRight += (r - highPassRight) * plan.highPassCoefficient;
             r = (float) (r - highPassRight);
         }
 
-        if (filterOn)
+        if (plan.filterOn)
         {
             const auto filteredL = filter.processSample (l, 0);
             const auto filteredR = filter.processSample (r, 1);
-            if (blendFilter)
+            if (plan.blendFilter)
             {
                 l += (filteredL - l) * mixF;
                 r += (filteredR - r) * mixF;
@@ -442,8 +371,8 @@ void BuiltInSynthVoice::render (float* left, float* right, int numSamples) noexc
             }
         }
 
-        const auto gain = (float) (amplitude * levelFactor);
-        left[n] += gain * l * leftPanGain;
-        right[n] += gain * r * rightPanGain;
+        const auto gain = (float) (amplitude * plan.levelFactor);
+        left[n] += gain * l * plan.leftPanGain;
+        right[n] += gain * r * plan.rightPanGain;
     }
 }

@@ -81,6 +81,10 @@ public:
     /** Adds a span of this voice into the two channels. */
     void render (float* left, float* right, int numSamples) noexcept;
 
+    /** Renders with the plain per-sample code instead of the block kernels: slower, kept as the
+        reference that the kernels are checked against. */
+    void setSampleBySample (bool shouldRenderSampleBySample) noexcept { sampleBySample = shouldRenderSampleBySample; }
+
     void setBend (double semitones) noexcept { bend = semitones; }
     void setPressure (double value) noexcept { pressure = value; }
     void setSlide (double value) noexcept { slide = value; }
@@ -100,7 +104,45 @@ private:
         std::array<double, (std::size_t) numSynthModTargets> byTarget {};
     };
 
+    // Samples per pass of the block kernels, whose buffers live on the stack.
+    static constexpr int blockLength = 64;
+
+    // What stays fixed for one span: pitch, table levels, gains and the modulated filter settings.
+    struct SpanPlan
+    {
+        int count = 1;
+        std::array<double, (std::size_t) maxUnisonVoices> increments {};
+        std::array<const float*, (std::size_t) maxUnisonVoices> tables {};
+        std::array<double, (std::size_t) maxUnisonVoices> phaseOffsets {};
+        std::array<float, (std::size_t) maxUnisonVoices> leftGains {}, rightGains {};
+        bool useHighPass = false;
+        double highPassCoefficient = 0.0;
+        double levelFactor = 1.0;
+        float leftPanGain = 1.0f, rightPanGain = 1.0f;
+        bool stepFilterEnv = false;
+        bool filterOn = false;
+        bool blendFilter = false;
+        float mix = 1.0f;
+    };
+
+    // Envelope steps per sample, worked out when the settings or the rate change.
+    struct EnvelopeSteps
+    {
+        EnvelopeStages::Steps amplitude;
+        double fastReleaseFactor = 0.0;
+        double releaseIncrement = 0.0;
+        double filterAttackIncrement = 0.0, filterDecayFactor = 0.0, filterReleaseFactor = 0.0;
+    };
+
+    SpanPlan planSpan (int numSamples) noexcept;
+    void renderSampleBySample (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept;
+    void renderInBlocks (const SpanPlan& plan, float* left, float* right, int numSamples) noexcept;
+    /** Steps both envelopes through up to blockLength samples and writes the output gain of each;
+        returns the samples before the voice fell silent. */
+    int stepEnvelopes (const SpanPlan& plan, float* gains, int numSamples) noexcept;
+    int stepCurvedRelease (const SpanPlan& plan, float* gains, int numSamples) noexcept;
     void updateUnisonLayout() noexcept;
+    void updateEnvelopeSteps() noexcept;
     ModSums evaluateRoutes() const noexcept;
     void resetOscillatorPhases() noexcept;
     void stepAmplitudeEnvelope() noexcept;
@@ -108,6 +150,7 @@ private:
     bool usesFilterEnvelope() const noexcept { return settings.filterEnvAmount != 0.0 || routesUseFilterEnvelope; }
 
     SynthVoiceSettings settings;
+    bool sampleBySample = false;
     double sampleRate = 44100.0;
     int note = 60;
     float velocity = 0.0f;
@@ -125,6 +168,7 @@ private:
     double releaseProgress = 0.0;
     double holdCounter = 0.0;
     bool fastRelease = false;
+    EnvelopeSteps steps;
 
     BuiltInSynthFilter filter;
 

@@ -25,14 +25,35 @@ struct Times
     double attack, hold, decay, sustain;          // seconds, seconds, seconds, level 0..1
 };
 
+/** The per-sample steps of the stages for one sample rate, worked out once per settings change. */
+struct Steps
+{
+    double attackIncrement = 1.0;
+    double holdSamples = 0.0;
+    double decayFactor = 0.0;
+    double sustain = 0.0;
+};
+
+/** Multiplier per sample that falls by 60 dB in `seconds` (at least one sample). */
+inline double sixtyDbFactor (double seconds, double sampleRate) noexcept
+{
+    return std::exp (-kSixtyDbLog / std::max (sampleRate * seconds, 1.0));
+}
+
+inline Steps stepsFor (const Times& t, double sampleRate) noexcept
+{
+    return { 1.0 / std::max (1.0, sampleRate * t.attack), sampleRate * t.hold,
+             sixtyDbFactor (t.decay, sampleRate), t.sustain };
+}
+
 /** Advances the attack, hold, decay or sustain stage by one sample. Returns false, changing
     nothing, in the idle and release stages, which the voice handles itself. */
-inline bool stepToSustain (int& stage, double& amplitude, double& holdCounter, double sampleRate, const Times& t) noexcept
+inline bool stepToSustain (int& stage, double& amplitude, double& holdCounter, const Steps& s) noexcept
 {
     switch (stage)
     {
         case attackStage:
-            amplitude += 1.0 / std::max (1.0, sampleRate * t.attack);
+            amplitude += s.attackIncrement;
             if (amplitude >= 1.0)
             {
                 amplitude = 1.0;
@@ -43,21 +64,21 @@ inline bool stepToSustain (int& stage, double& amplitude, double& holdCounter, d
 
         case holdStage:
             holdCounter += 1.0;
-            if (holdCounter >= sampleRate * t.hold)
+            if (holdCounter >= s.holdSamples)
                 stage = decayStage;
             return true;
 
         case decayStage:
-            amplitude = t.sustain + (amplitude - t.sustain) * std::exp (-kSixtyDbLog / std::max (sampleRate * t.decay, 1.0));
-            if (amplitude - t.sustain <= kDecaySettleMargin)
+            amplitude = s.sustain + (amplitude - s.sustain) * s.decayFactor;
+            if (amplitude - s.sustain <= kDecaySettleMargin)
             {
-                amplitude = t.sustain;
+                amplitude = s.sustain;
                 stage = sustainStage;
             }
             return true;
 
         case sustainStage:
-            amplitude = t.sustain;
+            amplitude = s.sustain;
             return true;
 
         default:

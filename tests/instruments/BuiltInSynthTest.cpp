@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 using namespace InstrumentTest;
@@ -260,6 +261,21 @@ TEST (BuiltInSynth, outputStageSmoothsGainAndClipsSoftly)
     EXPECT_EQ (BuiltInOutputStage::softClip (0.5f), 0.5f);
     EXPECT_EQ (BuiltInOutputStage::gainForLevelDb (-59.0f), 0.0f);
     EXPECT_NEAR (BuiltInOutputStage::gainForLevelDb (-6.0f), 0.501187, 1.0e-6);
+
+    std::vector<float> ramp { 1.0e30f, -std::numeric_limits<float>::infinity() };
+    for (int i = -3000; i <= 3000; ++i)
+        ramp.push_back (i / 1000.0f);
+    auto clipped = ramp;
+    BuiltInOutputStage::softClip (clipped.data(), (int) clipped.size());
+    for (size_t i = 0; i < ramp.size(); ++i)
+    {
+        if (std::abs (ramp[i]) <= 0.8f)
+        {
+            ASSERT_EQ (clipped[i], ramp[i]);
+        }
+        ASSERT_NEAR (clipped[i], BuiltInOutputStage::softClip (ramp[i]), 2.0e-7) << ramp[i];
+        ASSERT_LE (std::abs (clipped[i]), 1.0f) << ramp[i];
+    }
 
     std::vector<float> left (919, 1.0f), right (919, 1.0f);
     float smoothed = 0.5f;
