@@ -281,17 +281,25 @@ TEST_F (RollNoteRender, TheLabelNeedsSevenPixelsOfFontAndEighteenOfRoom)
     }
 }
 
-TEST_F (RollNoteRender, ANoteWhoseLengthIsNotANumberIsNeitherDrawnNorHit)
+TEST_F (RollNoteRender, DamagedNotesWhoseNumbersAreNotNumbersAreNeitherDrawnNorHit)
 {
-    auto note = plainNote();
-    note.lengthBeats = std::numeric_limits<double>::quiet_NaN();
-    roll->syncNotesFromModel();
-    roll->localNotes.push_back (note);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    auto noLength = plainNote();
+    noLength.lengthBeats = nan;
+    auto noPitch = plainNote();
+    noPitch.microPitch = nan;
+    auto noPoint = plainNote();
+    noPoint.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, nan), PitchPoint (nan, 1.0) };
 
-    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
-    juce::Graphics g (image);
-    roll->renderNote (g, note, true);
-    EXPECT_EQ (image.getPixelAt (kBodyX, 350).getAlpha(), 0);
+    for (const auto& damaged : { noLength, noPitch, noPoint })
+        sequence.addNote (damaged);
+    roll->primaryNoteId = 3;
+
+    const auto image = paintFrame();
+    EXPECT_EQ (image.getPixelAt (kBodyX, 350), empty.getPixelAt (kBodyX, 350));
+    EXPECT_EQ (image.getPixelAt (kBodyX, 330), empty.getPixelAt (kBodyX, 330));
+
     EXPECT_EQ (roll->hitTestNote (kBodyX, 350.0f, false, true), -1);
     EXPECT_EQ (roll->hitTestPitchSegment (kBodyX, 350.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (roll->hitTestPitchPoint (kBodyX, 350.0f), std::make_pair (-1, -1));
 }

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -223,6 +224,9 @@ public:
     {
         float x = 0.0f, width = 0.0f, right = 0.0f;
         float rowTop = 0.0f, rowCentre = 0.0f, keyHeight = 0.0f;
+
+        /** False for a damaged note (a length or fine pitch that is not a number, or infinite). */
+        bool isFinite() const noexcept { return std::isfinite (x) && std::isfinite (right) && std::isfinite (rowTop); }
     };
     NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
     /** Where a pitch point of the note lies at the value v (semitones above the note). */

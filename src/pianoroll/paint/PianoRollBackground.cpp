@@ -198,6 +198,11 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
 //==================================================================================================
 void PianoRollEditor::renderBackground (juce::Graphics& g)
 {
+    // A view restored from a damaged document must not turn into row and bar counts.
+    if (! std::isfinite (scrollBeat) || ! std::isfinite (scrollKey) || ! (horizontalZoom > 0.0f) || ! (verticalZoom > 0.0f)
+        || ! std::isfinite (horizontalZoom) || ! std::isfinite (verticalZoom))
+        return;
+
     const auto& theme = ThemeManager::instance();
     const auto clip = g.getClipBounds().toFloat();
     const auto gridArea = getGridArea().toFloat();

@@ -110,7 +110,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.reduceClipRegion (gridInt);
     clipToRevealedArea (g);
 
-    const auto overlapsGrid = [&] (const NoteGeometry& geo) { return geo.right >= grid.getX() && geo.x <= grid.getRight(); };
+    const auto overlapsGrid = [&] (const NoteGeometry& geo)
+    {
+        return geo.isFinite() && geo.right >= grid.getX() && geo.x <= grid.getRight();
+    };
 
     if (! cleanView)
     {
@@ -123,8 +126,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 continue;
 
             const auto geo = getNoteGeometry (note);
-            const int y = static_cast<int> (geo.rowTop + kh / 2.0f);
-            if (! overlapsGrid (geo) || y < clip.getY() || y >= clip.getBottom())
+            if (! overlapsGrid (geo))
+                continue;
+
+            const int y = clampedIntCast (geo.rowTop + kh / 2.0f, clip.getY() - 1, clip.getBottom());
+            if (y < clip.getY() || y >= clip.getBottom())
                 continue;
 
             // Doubles: far along a zoomed-in note a float step of 8 px could round away and never end.
@@ -325,7 +331,7 @@ void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData&
     const auto geo = getNoteGeometry (note);
     const auto grid = getGridArea().toFloat();
 
-    if (geo.right < grid.getX() || geo.x > grid.getRight())
+    if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
         return;
 
     const int m = std::max (kMinBendSamples, clampedIntCast (geo.width / 3.0f, 0, 1 << 14));

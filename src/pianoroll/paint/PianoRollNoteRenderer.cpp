@@ -75,6 +75,7 @@ constexpr float kRibbonNearShadowAlpha = 0.22f, kRibbonNearShadowOffset = 2.5f;
 constexpr float kRibbonFarShadowAlpha = 0.1f, kRibbonFarShadowOffset = 4.0f;
 
 constexpr int kSemitones = 12;
+constexpr int kFarOffScreen = 1 << 24;   // pixel rows beyond any screen, for integer casts
 
 /** The colours a note is filled with, before the passes choose among them. */
 struct NoteFill
@@ -208,7 +209,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     const auto grid = getGridArea().toFloat();
 
     // A damaged note whose place is not a number has nothing to draw.
-    if (! std::isfinite (geo.x) || ! std::isfinite (geo.right) || grid.getX() > geo.right || geo.x > grid.getRight())
+    if (! geo.isFinite() || grid.getX() > geo.right || geo.x > grid.getRight())
         return;
 
     // Chop pieces are not built yet: a chopped note is drawn whole.
@@ -431,9 +432,10 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         }
 
         g.setColour (juce::Colours::white.withAlpha (kTopHighlightAlpha * e));
-        g.drawHorizontalLine (static_cast<int> (bodyTop), geo.x + kLineInset, geo.right - kLineInset);
+        g.drawHorizontalLine (clampedIntCast (bodyTop, -kFarOffScreen, kFarOffScreen), geo.x + kLineInset, geo.right - kLineInset);
         g.setColour (juce::Colours::black.withAlpha (kBottomShadeAlpha * e));
-        g.drawHorizontalLine (static_cast<int> (bodyTop + bodyH - 1.0f), geo.x + kLineInset, geo.right - kLineInset);
+        g.drawHorizontalLine (clampedIntCast (bodyTop + bodyH - 1.0f, -kFarOffScreen, kFarOffScreen), geo.x + kLineInset,
+                              geo.right - kLineInset);
     }
 
     if (! cleanView)
@@ -454,9 +456,9 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
                 g.setColour (colour.withAlpha (note.ghosted ? kLabelGhostAlpha : kLabelAlpha));
                 g.setFont (labelFont (fh, s));
                 g.drawText (getKeyLabel (note.noteNumber),
-                            juce::Rectangle<int> (clampedIntCast (lx, -(1 << 24), 1 << 24),
-                                                  clampedIntCast (geo.rowTop + 1.0f, -(1 << 24), 1 << 24),
-                                                  clampedIntCast (avail, 0, 1 << 24), clampedIntCast (kh - 2.0f, 0, 1 << 24)),
+                            juce::Rectangle<int> (clampedIntCast (lx, -kFarOffScreen, kFarOffScreen),
+                                                  clampedIntCast (geo.rowTop + 1.0f, -kFarOffScreen, kFarOffScreen),
+                                                  clampedIntCast (avail, 0, kFarOffScreen), clampedIntCast (kh - 2.0f, 0, kFarOffScreen)),
                             juce::Justification::centredLeft, false);
             }
         }

@@ -176,7 +176,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
             continue;
 
         const auto geo = getNoteGeometry (note);
-        if (geo.right < grid.getX() || geo.x > grid.getRight())
+        if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
             continue;
 
         const auto& points = note.pitchPoints;
@@ -215,8 +215,9 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
                 r = d / 2.0f;
             }
 
-            // Markers above or below the clip cost a path each and show nothing.
-            if (d <= kMinMarkerDiameter || y + r + kDropOffsetY < clip.getY() || y - r > clip.getBottom())
+            // Markers above or below the clip show nothing; a point that is not a number has no place.
+            if (! (d > kMinMarkerDiameter) || ! std::isfinite (x) || ! std::isfinite (y) || y + r + kDropOffsetY < clip.getY()
+                || y - r > clip.getBottom())
                 continue;
 
             float a = (noteSelected || pointTool) ? 1.0f : kUnselectedNoteAlpha;
