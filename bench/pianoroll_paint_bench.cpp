@@ -4,42 +4,16 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
 
+#include "RollBenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <cmath>
 #include <memory>
 
 namespace
 {
-constexpr int kNumNotes = 5000;
-constexpr int kPointsPerNote = 32;
-constexpr int kRollWidth = 1400;
-constexpr int kRollHeight = 800;
-
-void initialiseJuceOnce()
-{
-    static juce::ScopedJuceInitialiser_GUI juceInit;
-}
-
-void fillSequence (NoteSequence& sequence)
-{
-    for (int i = 0; i < kNumNotes; ++i)
-    {
-        NoteData note;
-        note.noteNumber = 36 + (i * 7) % 60;
-        note.startBeat = (i / 4) * 0.5;
-        note.lengthBeats = 0.75;
-
-        for (int p = 0; p < kPointsPerNote; ++p)
-        {
-            const double t = p / static_cast<double> (kPointsPerNote - 1);
-            note.pitchPoints.emplace_back (t, 0.5 * std::sin (t * 12.0));
-        }
-
-        sequence.addNote (note);
-    }
-}
+using namespace RollBenchSupport;
 
 /** One roll of a large sketch, painted into an image at a UI scale. */
 struct PaintedRoll

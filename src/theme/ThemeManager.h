@@ -62,6 +62,24 @@ public:
         brighter on a dark one), for panels that must stand out from the roll. */
     juce::Colour getContrastBackground() const;
 
+    // The piano roll's colours, derived from the palette's background and grid colours and the grid
+    // tone on every call (ThemeManagerRollColours.cpp). The light or dark variant is chosen by the
+    // background's brightness, also for the colours derived from the grid colour.
+    /** Mixes the colour towards white (tone > 0.001) or black (tone < -0.001) by |tone|, keeping its alpha. */
+    juce::Colour applyGridTone (juce::Colour colour) const;
+    juce::Colour keyShadeA() const;
+    juce::Colour keyShadeB() const;
+    juce::Colour keyShadeC() const;
+    juce::Colour keyShadeD() const;
+    juce::Colour tonedGridColour() const;
+    juce::Colour gridLineColourMedium() const;
+    juce::Colour gridLineColour() const;
+    juce::Colour gridLineColourStrong() const;
+    /** The palette's note colour brightened: the top of a note body's gradient. */
+    juce::Colour getNoteHighlightColour() const;
+    /** The palette's note colour brightened further at alpha 0.95: the glow of a selected note. */
+    juce::Colour getSelectedNoteGlowColour() const;
+
     /** Selects palette n; an index outside 0..12 changes nothing. */
     void setCurrentTheme (int n);
     /** Stores t clamped to -1..1. */

@@ -72,6 +72,11 @@ public:
     std::atomic<double> fileSampleRate { kDefaultFileSampleRate };
     std::atomic<float> playbackGain { 1.0f };
 
+    /** Message thread: true while the overlay holds a spectrogram image of a finished scan; the roll
+        dims the notes that are not selected so that the image shows through. */
+    bool hasImage() const noexcept { return imageHeld.load (std::memory_order_acquire); }
+    std::atomic<bool> imageHeld { false };   // set by the scan that renders the image
+
 private:
     static constexpr int kWorkerStopTimeoutMs = 5000;
 

@@ -90,6 +90,36 @@ public:
     using PianoRollEditor::linkPanelRowBounds;
     using PianoRollEditor::ccRecordPanelBounds;
     using PianoRollEditor::ccRecordRowBounds;
+
+    // The note canvas.
+    using PianoRollEditor::localNotes;
+    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::backgroundCache;
+    using PianoRollEditor::backgroundCacheImageKey;
+    using PianoRollEditor::lastBackgroundKey;
+    using PianoRollEditor::backgroundCacheKey;
+    using PianoRollEditor::flatBackground;
+    using PianoRollEditor::gridVisible;
+    using PianoRollEditor::scaleRoot;
+    using PianoRollEditor::renderNote;
+    using PianoRollEditor::paintNoteBodies;
+    using PianoRollEditor::pitchPointsHidden;
+    using PianoRollEditor::hoveredPoint;
+    using PianoRollEditor::pointDragActive;
+    using PianoRollEditor::pointDragIndex;
+    using PianoRollEditor::segmentBendActive;
+    using PianoRollEditor::segmentBendTarget;
+    using PianoRollEditor::lfoDialogNoteId;
+    using PianoRollEditor::lfoDialogSpanIndex;
+    using PianoRollEditor::activeLfoSpan;
+    using PianoRollEditor::draggedLfoSpan;
+    using PianoRollEditor::lfoSpeedBarBounds;
+    using PianoRollEditor::lfoBadgeYOverrides;
+    using PianoRollEditor::quantizeSnapshot;
+    using PianoRollEditor::revealOn;
+    using PianoRollEditor::pitchPointSize;
+    using PianoRollEditor::noteWidthFactor;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */
@@ -101,8 +131,14 @@ public:
           autoExpand (settings.autoExpandTimeline), beforeBarOne (settings.viewBeforeBarOne),
           scale (settings.uiScale), scalePlugin (settings.uiScalePlugin), plugin (settings.isPluginInstance),
           keyWidth (settings.pianoKeyUserWidth), overlayOnTop (settings.scanOverlayOnTop),
-          shake (settings.cameraShakeAmount), smoothing (settings.cameraFollowSmoothing)
+          shake (settings.cameraShakeAmount), smoothing (settings.cameraFollowSmoothing),
+          hideGhosts (settings.hideGhostsDuringPlayback), widthSource (settings.assignWidthSource),
+          softwareRenderer (settings.useSoftwareRenderer), timeRail (settings.pointTimeRail)
     {
+        settings.hideGhostsDuringPlayback = false;
+        settings.assignWidthSource = 0;
+        settings.useSoftwareRenderer = false;
+        settings.pointTimeRail = false;
         settings.autoExpandTimeline = false;
         settings.viewBeforeBarOne = false;
         settings.uiScale = 100;
@@ -125,6 +161,10 @@ public:
         settings.scanOverlayOnTop = overlayOnTop;
         settings.cameraShakeAmount = shake;
         settings.cameraFollowSmoothing = smoothing;
+        settings.hideGhostsDuringPlayback = hideGhosts;
+        settings.assignWidthSource = widthSource;
+        settings.useSoftwareRenderer = softwareRenderer;
+        settings.pointTimeRail = timeRail;
     }
 
     UserSettings& settings;
@@ -136,6 +176,9 @@ private:
     int keyWidth;
     bool overlayOnTop;
     float shake, smoothing;
+    bool hideGhosts;
+    int widthSource;
+    bool softwareRenderer, timeRail;
 };
 
 /** Settings pinned first, then a store, then a roll of the default size on it. */

@@ -20,6 +20,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -251,6 +252,60 @@ public:
     void insertPitchPoint (int noteId, double time, double value);
 
     //==============================================================================================
+    // The note canvas: note geometry shared by the note painters and the hit tests, in component
+    // pixels. The fine pitch moves the whole note.
+    struct NoteGeometry
+    {
+        float x = 0.0f, width = 0.0f, right = 0.0f;
+        float rowTop = 0.0f, rowCentre = 0.0f, keyHeight = 0.0f;
+
+        /** False for a damaged note (a length or fine pitch that is not a number, or infinite). */
+        bool isFinite() const noexcept { return std::isfinite (x) && std::isfinite (right) && std::isfinite (rowTop); }
+    };
+    NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
+    /** Where a pitch point of the note lies at the value v (semitones above the note). */
+    static juce::Point<float> pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept;
+    /** The primary note or one of the selected notes. */
+    bool isNoteSelected (int noteId) const noexcept;
+    /** The key's custom name when it has one, else the note name ("C5" for 60). */
+    juce::String getKeyLabel (int note) const;
+    /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
+    juce::ColourGradient makeExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
+    /** The note's end badge (a selected note with a pitch curve or a rendered LFO span) and the box
+        that takes its clicks; false when the note shows none. The painter draws at the same place. */
+    bool getNoteEndBadgeBounds (const NoteData& note, juce::Rectangle<float>& badge,
+                                juce::Rectangle<float>& hitBox) const;
+
+    // Hit tests of notes and pitch curves (src/pianoroll/mouse). Read-only; x and y in component
+    // pixels; ids -1 and pairs (-1, -1) for none.
+    int hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const;
+    int hitTestNoteStartHandle (float x, float y) const;
+    std::pair<int, int> hitTestPitchPoint (float x, float y) const;
+    /** Index of the point of the note whose Bezier handle end lies under (x, y); isIncoming tells which handle. */
+    int hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const;
+    /** (note id, segment index) of the nearest pitch-curve segment within 12 px. */
+    std::pair<int, int> hitTestPitchSegment (float x, float y) const;
+    std::pair<int, int> hitTestPointTimeRail (float x, float y) const;
+    int hitTestNoteEndBadge (float x, float y) const;
+    int hitTestStackGroupBadge (float x, float y) const;
+    /** The Pencil's veto: a non-ghosted note already sounds this pitch at this beat. */
+    bool isPitchOccupiedAt (double pitch, double beat) const;
+
+    // LFO region geometry and hit tests (src/pianoroll/mouse). A span index outside the note's
+    // spans gives false or the empty result.
+    bool getLfoRegionLabelAnchor (const NoteData& note, int spanIndex, float& x, float& y, double& time) const;
+    bool getLfoRegionExtent (const NoteData& note, int spanIndex, float& x0, float& x1, float& badgeY) const;
+    bool getLfoBadgePosition (const NoteData& note, int spanIndex, float& x, float& top, float& bottom) const;
+    float getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const;
+    bool getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const;
+    bool isLfoRegionShown (const NoteData& note, int spanIndex) const;
+    std::pair<int, int> hitTestLfoBadge (float x, float y) const;
+    std::pair<int, int> hitTestLfoDepthCurve (float x, float y) const;
+    std::pair<int, int> hitTestLfoRegionBand (float x, float y) const;
+    /** (note id, pitch segment index) of the base curve under an LFO region nearest to (x, y). */
+    std::pair<int, int> hitTestLfoBaseSegment (float x, float y) const;
+
+    //==============================================================================================
     // Paint timing.
     bool isPaintTimingEnabled() const noexcept;
     std::array<float, numPaintSections> paintSectionMs {};
@@ -275,6 +330,16 @@ protected:
     virtual void paintNavigationPanel (juce::Graphics& g);
     virtual void paintToolButtons (juce::Graphics& g);
     virtual void paintNoteBodies (juce::Graphics& g);
+    // The note canvas: background cache, note renderer and its decorations.
+    virtual void renderBackground (juce::Graphics& g);
+    std::uint64_t backgroundCacheKey() const;
+    virtual void renderNote (juce::Graphics& g, const NoteData& note, bool highlighted);
+    void paintSelectedPointHandles (juce::Graphics& g, const NoteData& note, bool highlighted);
+    void paintPitchPointMarkers (juce::Graphics& g);
+    void paintNoteEndBadges (juce::Graphics& g);
+    /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
+    bool clipToRevealedArea (juce::Graphics& g);
+    void paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes);
     virtual void paintPitchCurves (juce::Graphics& g);
     virtual void resetPanelHitRects();
     virtual void paintRampPanel (juce::Graphics& g);
@@ -598,6 +663,31 @@ protected:
     int lfoDepthHandleSide = 0;
     int lfoSpeedPointDragged = -1;
 
+    //==============================================================================================
+    // The note canvas: background cache, display switches and what the note painters share with
+    // the mouse handlers.
+    juce::Image backgroundCache;                  // null until the first cached render
+    std::uint64_t backgroundCacheImageKey = 0;    // 0: the image holds no render
+    std::uint64_t lastBackgroundKey = 0;          // the key seen by the previous paint
+    bool flatBackground = false;                  // black-key rows shaded like white-key rows
+    bool pitchPointsHidden = false;               // Shift+P hides the point markers
+    std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)
+    bool noteEndBadgeHovered = false;
+    int noteEndBadgeNoteId = -1;
+    std::pair<int, int> segmentBendTarget { -1, -1 };   // (noteId, segmentIndex) while segmentBendActive
+    int lfoDialogNoteId = -1;                     // the note and span the open LFO dialog edits
+    int lfoDialogSpanIndex = -1;
+    juce::Rectangle<float> lfoSpeedBarBounds;     // empty while no speed bar is shown
+    std::map<std::pair<int, int>, float> lfoBadgeYOverrides;   // (noteId, spanIndex) -> badge y
+    std::map<std::uint64_t, juce::Image> pointMarkerSprites;   // rasterised point markers by look and phase
+    std::vector<GradientPreset> gradientPresets = buildGradientPresets();
+    // The lowest and highest pitch the notes reach, for the pitch colour mode; kept per note copy.
+    mutable bool expressionPitchRangeValid = false;
+    mutable std::int64_t expressionPitchRangeVersion = 0;
+    mutable double expressionPitchLow = 0.0, expressionPitchHigh = 0.0;
+    /** The eight built-in expression colour gradients, in their fixed order. */
+    static std::vector<GradientPreset> buildGradientPresets();
+
 private:
     // Paint steps that paint performs itself.
     void prepareFrame (juce::Graphics& g);
@@ -628,3 +718,9 @@ juce::String justIntonationRatioName (double cents);
 
 /** x x 100 with one decimal below 0.1, else its integer part, followed by "%". */
 juce::String formatPercent (float x);
+
+/** For x of at least 1, the whole number nearest to x when it lies within 0.12, else x (LFO depth drags). */
+double snapToWholeIfClose (double x);
+
+/** Whether the window that holds the component is full screen; false for no component. */
+bool isTopLevelWindowFullScreen (const juce::Component* component);

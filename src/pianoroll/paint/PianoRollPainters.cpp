@@ -1,10 +1,6 @@
 // Painting: the layer painters of the roll (background, ruler, notes, curves, toolbars, key column).
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::paintCachedBackground (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintOutOfRangeShading (juce::Graphics&)
 {
 }
@@ -26,10 +22,6 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics&)
 }
 
 void PianoRollEditor::paintToolButtons (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintNoteBodies (juce::Graphics&)
 {
 }
 

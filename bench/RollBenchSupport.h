@@ -1,0 +1,48 @@
+// The large sketch the roll's benchmarks paint and hit-test: 5,000 notes, straight or with 32 pitch
+// points each, in a roll of 1400 x 800 px.
+#pragma once
+
+#include "model/NoteSequence.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cmath>
+
+namespace RollBenchSupport
+{
+constexpr int kNumNotes = 5000;
+constexpr int kPointsPerNote = 32;
+constexpr int kRollWidth = 1400;
+constexpr int kRollHeight = 800;
+
+inline void initialiseJuceOnce()
+{
+    // Never shut down: at exit the framework's shutdown list is already gone, and deleting it crashes.
+    static auto* juceInit = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInit);
+}
+
+/** Four notes per half beat over 60 pitches; curved notes carry a gentle wave of 32 points. */
+inline void fillSequence (NoteSequence& sequence, bool curved = true)
+{
+    sequence.beginBatch();   // one publication instead of one full copy per note
+
+    for (int i = 0; i < kNumNotes; ++i)
+    {
+        NoteData note;
+        note.noteNumber = 36 + (i * 7) % 60;
+        note.startBeat = (i / 4) * 0.5;
+        note.lengthBeats = 0.75;
+
+        for (int p = 0; curved && p < kPointsPerNote; ++p)
+        {
+            const double t = p / static_cast<double> (kPointsPerNote - 1);
+            note.pitchPoints.emplace_back (t, 0.5 * std::sin (t * 12.0));
+        }
+
+        sequence.addNote (note);
+    }
+
+    sequence.endBatch();
+}
+} // namespace RollBenchSupport

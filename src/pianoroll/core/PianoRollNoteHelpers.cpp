@@ -1,0 +1,80 @@
+// Roll note helpers: the geometry of a note on the canvas, selection membership, key labels and the
+// built-in expression colour gradients.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <array>
+
+namespace
+{
+constexpr int kNumNoteNames = 128;
+
+/** The 128 note names, built once: labels are drawn for every visible note on every paint. */
+const std::array<juce::String, kNumNoteNames>& cachedNoteNames()
+{
+    static const auto names = []
+    {
+        std::array<juce::String, kNumNoteNames> table;
+        for (int n = 0; n < kNumNoteNames; ++n)
+            table[(size_t) n] = noteNameForPitch (n);
+        return table;
+    }();
+    return names;
+}
+} // namespace
+
+PianoRollEditor::NoteGeometry PianoRollEditor::getNoteGeometry (const NoteData& note) const noexcept
+{
+    NoteGeometry geometry;
+    geometry.keyHeight = getKeyHeight();
+    geometry.x = beatToX (note.startBeat);
+    geometry.width = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+    geometry.right = geometry.x + geometry.width;
+    geometry.rowTop = fractionalPitchToY (note.exactPitch());
+    geometry.rowCentre = geometry.rowTop + geometry.keyHeight / 2.0f;
+    return geometry;
+}
+
+juce::Point<float> PianoRollEditor::pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept
+{
+    return { geometry.x + static_cast<float> (time) * geometry.width,
+             geometry.rowCentre - static_cast<float> (v) * geometry.keyHeight };
+}
+
+bool PianoRollEditor::isNoteSelected (int noteId) const noexcept
+{
+    return noteId == primaryNoteId || selectedNoteIds.count (noteId) != 0;
+}
+
+juce::String PianoRollEditor::getKeyLabel (int note) const
+{
+    const auto it = keyNoteSettings.find (note);
+    if (it != keyNoteSettings.end() && it->second.customName.isNotEmpty())
+        return it->second.customName;
+
+    if (note >= 0 && note < kNumNoteNames)
+        return cachedNoteNames()[(size_t) note];
+
+    return noteNameForPitch (note);
+}
+
+std::vector<GradientPreset> PianoRollEditor::buildGradientPresets()
+{
+    const auto preset = [] (const char* name, std::initializer_list<GradientStop> stops)
+    {
+        return GradientPreset { juce::String (juce::CharPointer_UTF8 (name)), std::vector<GradientStop> (stops) };
+    };
+
+    return {
+        preset ("Cool \xe2\x86\x92 Hot", { { 0.0f, 0xFF0066FF }, { 0.25f, 0xFF00CCFF }, { 0.5f, 0xFF22C55E },
+                                         { 0.75f, 0xFFFBBF24 }, { 1.0f, 0xFFEF4444 } }),
+        preset ("Ice \xe2\x86\x92 Fire", { { 0.0f, 0xFF0066FF }, { 0.35f, 0xFF00CCFF }, { 0.5f, 0xFFFFFFFF },
+                                         { 0.65f, 0xFFFFCC00 }, { 1.0f, 0xFFFF3300 } }),
+        preset ("Neon Pulse", { { 0.0f, 0xFF00FF88 }, { 0.5f, 0xFFFF00FF }, { 1.0f, 0xFF00FF88 } }),
+        preset ("Sunset", { { 0.0f, 0xFF4C1D95 }, { 0.33f, 0xFFEC4899 }, { 0.66f, 0xFFF97316 }, { 1.0f, 0xFFFBBF24 } }),
+        preset ("Ocean", { { 0.0f, 0xFF0C4A6E }, { 0.5f, 0xFF0891B2 }, { 1.0f, 0xFF6EE7B7 } }),
+        preset ("Mono Fade", { { 0.0f, 0xFF1A1A2E }, { 1.0f, 0xFF22C55E } }),
+        preset ("Rainbow", { { 0.0f, 0xFFFF0000 }, { 0.167f, 0xFFFF8800 }, { 0.333f, 0xFFFFFF00 }, { 0.5f, 0xFF00FF00 },
+                             { 0.667f, 0xFF0088FF }, { 0.833f, 0xFF8800FF }, { 1.0f, 0xFFFF0088 } }),
+        preset ("Thermal", { { 0.0f, 0xFF000000 }, { 0.33f, 0xFFCC0000 }, { 0.66f, 0xFFFFCC00 }, { 1.0f, 0xFFFFFFFF } }),
+    };
+}

@@ -1,0 +1,395 @@
+// Painting: the note layer pass. Which notes are drawn and in which order (selected notes last, on
+// top), and what lies under and over them: base-pitch guides, the Pitch Wheel mode's shared-bend
+// preview, point markers and end badges, pre-quantize outlines, notes being recorded and the
+// chop-range curves, all clipped to the grid and, in Reveal Mode, to the part already played.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/CurveEvaluation.h"
+#include "pianoroll/core/CanvasMath.h"
+#include "pianoroll/core/ScopedPaintTimer.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ThemeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr int kCullMargin = 24;
+constexpr float kCurveWanderRows = 8.0f;
+
+// Base-pitch guides: 4 px dashes every 8 px, counted from the first pitch point.
+const juce::Colour kGuideColour { 0xFF334155 };
+constexpr float kGuideAlpha = 0.65f;
+constexpr double kGuidePeriod = 8.0, kGuideDash = 4.0;
+
+// Shared-bend preview.
+constexpr int kPitchWheelMode = 1;
+constexpr int kMinBendSamples = 12;
+constexpr double kBendDifference = 0.05;
+constexpr juce::uint8 kBendBandAlpha = 31, kBendCentreAlpha = 89, kBendEdgeAlpha = 51;
+constexpr float kDashes[] = { 4.0f, 3.0f };
+
+// Pre-quantize outlines.
+constexpr double kMovedByQuantize = 1.0e-6;
+constexpr juce::uint8 kQuantizeOutlineAlpha = 76;
+constexpr float kQuantizeOutlineCorner = 2.0f;
+
+// Notes being recorded.
+constexpr double kMinRecordedBeats = 0.01;
+constexpr float kRecordedFillAlpha = 0.45f;
+constexpr double kPulseRate = 0.006;
+const juce::Colour kRecordingRed { 0xFFEF4444 };
+constexpr float kRecordingRimAlpha = 0.7f, kRecordingRim = 1.5f, kRecordingCorner = 2.0f;
+constexpr float kEndBarWidth = 2.0f, kEndBarAlpha = 0.7f, kEndBarPulse = 0.3f;
+constexpr float kPitchTraceAlpha = 0.65f, kPitchTraceWidth = 1.5f;
+const juce::Colour kPressureTraceColour { 0x66F472B6 };
+const juce::Colour kSlideTraceColour { 0x6660A5FA };
+constexpr float kExpressionTraceWidth = 1.0f, kExpressionTraceScale = 2.0f;
+
+// Chop-range curves.
+const juce::Colour kChopRangeColour { 0x40FBBF24 };
+constexpr int kMinChopRangeSamples = 16;
+constexpr float kChopRangeSamplesPerPixel = 0.25f;
+constexpr int kMaxChopRangeSamples = 1 << 16;
+
+/** The pitch offset that the one Pitch Wheel channel plays at a beat: the curve of the covering
+    note that wins (a curved note over a straight one, then the later start, then the higher id). */
+double leadPitchOffsetAt (const std::vector<NoteData>& notes, double beat)
+{
+    const NoteData* lead = nullptr;
+
+    for (const auto& note : notes)
+    {
+        if (note.ghosted || beat < note.startBeat || beat > note.startBeat + note.lengthBeats)
+            continue;
+
+        if (lead == nullptr)
+        {
+            lead = &note;
+            continue;
+        }
+
+        const bool curved = ! note.pitchPoints.empty();
+        const bool leadCurved = ! lead->pitchPoints.empty();
+
+        if (curved != leadCurved)
+        {
+            if (curved)
+                lead = &note;
+            continue;
+        }
+
+        if (note.startBeat > lead->startBeat || (note.startBeat == lead->startBeat && note.id > lead->id))
+            lead = &note;
+    }
+
+    return lead != nullptr ? lead->pitchAtBeat (beat) : 0.0;
+}
+
+void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratch)
+{
+    juce::PathStrokeType (1.0f).createDashedStroke (scratch, path, kDashes, 2);
+    g.fillPath (scratch);
+}
+} // namespace
+
+//==================================================================================================
+void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
+{
+    ScopedPaintTimer timer (&paintSectionMs[sectionNotes], isPaintTimingEnabled());
+
+    const auto gridInt = getGridArea();
+    const auto grid = gridInt.toFloat();
+    const auto& theme = ThemeManager::instance();
+    const float kh = getKeyHeight();
+    const float ppb = getPixelsPerBeat();
+
+    g.saveState();
+    g.reduceClipRegion (gridInt);
+    clipToRevealedArea (g);
+
+    const auto overlapsGrid = [&] (const NoteGeometry& geo)
+    {
+        return geo.isFinite() && geo.right >= grid.getX() && geo.x <= grid.getRight();
+    };
+
+    if (! cleanView)
+    {
+        const auto clip = g.getClipBounds();
+        g.setColour (kGuideColour.withAlpha (kGuideAlpha));
+
+        for (const auto& note : localNotes)
+        {
+            if (note.ghosted || note.pitchPoints.empty())
+                continue;
+
+            const auto geo = getNoteGeometry (note);
+            if (! overlapsGrid (geo))
+                continue;
+
+            const int y = clampedIntCast (geo.rowTop + kh / 2.0f, clip.getY() - 1, clip.getBottom());
+            if (y < clip.getY() || y >= clip.getBottom())
+                continue;
+
+            // Doubles: far along a zoomed-in note a float step of 8 px could round away and never end.
+            const double xs = geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
+            const double len = geo.right - xs;
+            const double end = std::min (grid.getRight() - xs, len);
+
+            for (double k = std::max (0.0, kGuidePeriod * std::floor ((grid.getX() - xs) / kGuidePeriod)); k < end; k += kGuidePeriod)
+                g.drawHorizontalLine (y, static_cast<float> (xs + k), static_cast<float> (xs + std::min (len, k + kGuideDash)));
+        }
+    }
+
+    if (processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode
+        && std::any_of (localNotes.begin(), localNotes.end(),
+                        [] (const NoteData& n) { return ! n.ghosted && ! n.pitchPoints.empty(); }))
+    {
+        for (const auto& note : localNotes)
+            if (! note.ghosted)
+                paintSharedBendPreview (g, note, localNotes);
+    }
+
+    // Visible notes: the clip grown by 24 px, and rows up to 8 rows beyond it because curves wander.
+    static std::vector<const NoteData*> unselected, selected;
+    unselected.clear();
+    selected.clear();
+
+    const auto bounds = g.getClipBounds().expanded (kCullMargin);
+    const float wander = kCurveWanderRows * kh;
+
+    for (const auto& note : localNotes)
+    {
+        const auto geo = getNoteGeometry (note);
+        if (! overlapsGrid (geo) || geo.right < static_cast<float> (bounds.getX()) || geo.x > static_cast<float> (bounds.getRight())
+            || geo.rowTop < static_cast<float> (bounds.getY()) - wander || geo.rowTop > static_cast<float> (bounds.getBottom()) + wander)
+            continue;
+
+        (isNoteSelected (note.id) ? selected : unselected).push_back (&note);
+    }
+
+    // Pointers into the note copy keep its order, so ordering equal keys by address is a stable sort
+    // without the buffer that std::stable_sort allocates.
+    const auto drawOrder = [] (const NoteData* a, const NoteData* b)
+    {
+        if (a->startBeat != b->startBeat)
+            return a->startBeat < b->startBeat;
+        if (a->noteNumber != b->noteNumber)
+            return a->noteNumber < b->noteNumber;
+        return a < b;
+    };
+    std::sort (unselected.begin(), unselected.end(), drawOrder);
+    std::sort (selected.begin(), selected.end(), drawOrder);
+
+    for (const auto* note : unselected)
+        renderNote (g, *note, false);
+    for (const auto* note : selected)
+        renderNote (g, *note, true);
+
+    if (! pitchPointsHidden)
+        paintPitchPointMarkers (g);
+    paintNoteEndBadges (g);
+
+    if (! quantizeSnapshot.empty())
+    {
+        g.setColour (theme.getAccentColour().withAlpha (kQuantizeOutlineAlpha));
+
+        for (const auto& before : quantizeSnapshot)
+        {
+            const auto it = std::find_if (localNotes.begin(), localNotes.end(),
+                                          [&] (const NoteData& n) { return n.id == before.id; });
+            if (it == localNotes.end() || (std::abs (it->startBeat - before.startBeat) < kMovedByQuantize
+                                           && std::abs (it->lengthBeats - before.lengthBeats) < kMovedByQuantize))
+                continue;
+
+            const auto geo = getNoteGeometry (before);
+            g.drawRoundedRectangle (geo.x, geo.rowTop + 1.0f, geo.width, kh - 2.0f, kQuantizeOutlineCorner, 1.0f);
+        }
+    }
+
+    if (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
+    {
+        // The slots are written by the audio thread without a lock: a frame may show a slot mid-update.
+        const float pulse = 0.5f + 0.5f * static_cast<float> (std::sin (kPulseRate * juce::Time::getMillisecondCounter()));
+        static juce::Path trace;
+
+        for (const auto& slot : processor->midiRecorder.getLiveView())
+        {
+            if (! slot.active || ! (slot.nowBeat - slot.startBeat >= kMinRecordedBeats))
+                continue;
+
+            const float x = beatToX (slot.startBeat);
+            const float w = ppb * static_cast<float> (slot.nowBeat - slot.startBeat);
+            const float rowTop = pitchToY (slot.note);
+            const float rowCentre = rowTop + kh / 2.0f;
+
+            if (x + w < grid.getX() || x > grid.getRight() || rowTop + kh < grid.getY() || rowTop > grid.getBottom())
+                continue;
+
+            const juce::Rectangle<float> r (x, rowTop + 1.0f, w, kh - 2.0f);
+            g.setColour (theme.getNoteColour().withAlpha (kRecordedFillAlpha));
+            g.fillRoundedRectangle (r, kRecordingCorner);
+            g.setColour (kRecordingRed.withAlpha (kRecordingRimAlpha * pulse));
+            g.drawRoundedRectangle (r, kRecordingCorner, kRecordingRim);
+            g.setColour (theme.getAccentColour().withAlpha (kEndBarAlpha + kEndBarPulse * pulse));
+            g.fillRect (x + w - kEndBarWidth, rowTop + 1.0f, kEndBarWidth, kh - 2.0f);
+
+            const auto strokeTrace = [&] (const auto& times, const auto& values, int count, auto yOf, juce::Colour colour, float width)
+            {
+                if (count <= 1)
+                    return;
+
+                trace.clear();
+                const int n = std::min (count, static_cast<int> (times.size()));
+                for (int i = 0; i < n; ++i)
+                {
+                    const juce::Point<float> p (x + w * times[(size_t) i], yOf (values[(size_t) i]));
+                    if (i == 0)
+                        trace.startNewSubPath (p);
+                    else
+                        trace.lineTo (p);
+                }
+
+                g.setColour (colour);
+                g.strokePath (trace, juce::PathStrokeType (width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            };
+
+            strokeTrace (slot.pitchTimes, slot.pitchValues, slot.pitchCount, [&] (float v) { return rowCentre - v * kh; },
+                         theme.getNoteColour().withAlpha (kPitchTraceAlpha), kPitchTraceWidth);
+            strokeTrace (slot.pressureTimes, slot.pressureValues, slot.pressureCount,
+                         [&] (float v) { return rowCentre - kExpressionTraceScale * kh * v; }, kPressureTraceColour,
+                         kExpressionTraceWidth);
+            strokeTrace (slot.slideTimes, slot.slideValues, slot.slideCount,
+                         [&] (float v) { return rowCentre + kExpressionTraceScale * kh * (v - 0.5f); }, kSlideTraceColour,
+                         kExpressionTraceWidth);
+        }
+    }
+
+    g.restoreState();
+    g.saveState();
+    g.reduceClipRegion (gridInt);
+    clipToRevealedArea (g);
+
+    {
+        static juce::Path curve, dashed;
+
+        for (const auto& note : localNotes)
+        {
+            if (! note.hasChop || note.pitchPoints.empty())
+                continue;
+
+            const auto geo = getNoteGeometry (note);
+            if (! overlapsGrid (geo))
+                continue;
+
+            const double rs = note.chop.rangeStart;
+            const double re = note.chop.rangeEnd;
+            const int n = std::max (kMinChopRangeSamples,
+                                    clampedIntCast (kChopRangeSamplesPerPixel * (re - rs) * geo.width, 0, kMaxChopRangeSamples));
+
+            curve.clear();
+            for (int i = 0; i <= n; ++i)
+            {
+                const double t = rs + (re - rs) * i / n;
+                const juce::Point<float> p (geo.x + geo.width * static_cast<float> (t),
+                                            geo.rowCentre - kh * static_cast<float> (pitchCurveValueAt (note.pitchPoints, t)));
+                if (i == 0)
+                    curve.startNewSubPath (p);
+                else
+                    curve.lineTo (p);
+            }
+
+            g.setColour (kChopRangeColour);
+            strokeDashed (g, curve, dashed);
+        }
+    }
+
+    g.restoreState();
+}
+
+bool PianoRollEditor::clipToRevealedArea (juce::Graphics& g)
+{
+    const double playhead = playheadBeat.load (std::memory_order_acquire);
+
+    if (! revealOn || ! isPlaying.load (std::memory_order_acquire) || ! (playhead >= 0.0))
+        return false;
+
+    const auto grid = getGridArea();
+    const float w = beatToX (playhead) - static_cast<float> (grid.getX());
+
+    if (! (w > 0.0f))
+        return false;
+
+    g.reduceClipRegion (grid.getX(), grid.getY(), clampedIntCast (std::round (w), 0, grid.getWidth()), grid.getHeight());
+    return true;
+}
+
+void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData& note, const std::vector<NoteData>& notes)
+{
+    const auto geo = getNoteGeometry (note);
+    const auto grid = getGridArea().toFloat();
+
+    if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
+        return;
+
+    const int m = std::max (kMinBendSamples, clampedIntCast (geo.width / 3.0f, 0, 1 << 14));
+    static std::vector<double> lead;
+    lead.resize ((size_t) m + 1);
+
+    bool differs = false;
+    for (int i = 0; i <= m; ++i)
+    {
+        const double beat = note.startBeat + note.lengthBeats * i / m;
+        lead[(size_t) i] = leadPitchOffsetAt (notes, beat);
+        if (std::abs (lead[(size_t) i] - note.pitchAtBeat (beat)) > kBendDifference)
+            differs = true;
+    }
+
+    if (! differs)
+        return;
+
+    const float kh = geo.keyHeight;
+    const auto colour = note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getAccentColour();
+    const auto pointAt = [&] (int i, float shift)
+    {
+        const double beat = note.startBeat + note.lengthBeats * i / m;
+        return juce::Point<float> (beatToX (beat), geo.rowCentre - static_cast<float> (lead[(size_t) i]) * kh + shift);
+    };
+
+    static juce::Path band, centre, upper, lower, dashed;
+    band.clear();
+    centre.clear();
+    upper.clear();
+    lower.clear();
+
+    for (int i = 0; i <= m; ++i)
+    {
+        if (i == 0)
+        {
+            band.startNewSubPath (pointAt (i, -kh / 2.0f));
+            centre.startNewSubPath (pointAt (i, 0.0f));
+            upper.startNewSubPath (pointAt (i, -kh / 2.0f));
+            lower.startNewSubPath (pointAt (i, kh / 2.0f));
+            continue;
+        }
+
+        band.lineTo (pointAt (i, -kh / 2.0f));
+        centre.lineTo (pointAt (i, 0.0f));
+        upper.lineTo (pointAt (i, -kh / 2.0f));
+        lower.lineTo (pointAt (i, kh / 2.0f));
+    }
+
+    for (int i = m; i >= 0; --i)
+        band.lineTo (pointAt (i, kh / 2.0f));
+    band.closeSubPath();
+
+    g.setColour (colour.withAlpha (kBendBandAlpha));
+    g.fillPath (band);
+    g.setColour (colour.withAlpha (kBendCentreAlpha));
+    strokeDashed (g, centre, dashed);
+    g.setColour (colour.withAlpha (kBendEdgeAlpha));
+    strokeDashed (g, upper, dashed);
+    strokeDashed (g, lower, dashed);
+}

@@ -1,0 +1,138 @@
+// The expression colouring of notes: a left-to-right gradient whose colours follow the note's
+// velocity, pitch, expression curves or a controller lane through its own stops or a preset.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/CurveEvaluation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+enum ExpressionColourMode
+{
+    colourByVelocity = 1, colourByReleaseVelocity, colourByPitch, colourByPressure, colourBySlide,
+    colourByPan, colourByLane
+};
+
+constexpr double kMaxMidiValue = 127.0;
+constexpr double kNeutralValue = 0.5;
+constexpr double kNarrowPitchRange = 0.5;   // semitones; narrower ranges are widened to an octave
+constexpr double kWidenedPitchRange = 12.0;
+constexpr float kPixelsPerStop = 6.0f;
+constexpr int kMinStops = 8;
+constexpr int kMaxStops = 128;
+constexpr float kMinGradientLength = 1.0f;   // a gradient of zero length divides by zero when drawn
+
+juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
+{
+    if (stops.empty())
+        return juce::Colours::transparentBlack;
+
+    const auto x = static_cast<float> (std::isnan (v) ? kNeutralValue : std::clamp (v, 0.0, 1.0));
+
+    if (x <= stops.front().position)
+        return juce::Colour (stops.front().colour);
+
+    for (size_t i = 0; i + 1 < stops.size(); ++i)
+    {
+        const auto& a = stops[i];
+        const auto& b = stops[i + 1];
+        if (a.position <= x && x <= b.position)
+        {
+            const float gap = b.position - a.position;
+            const float f = gap > 0.0f ? (x - a.position) / gap : 0.0f;
+            return juce::Colour (a.colour).interpolatedWith (juce::Colour (b.colour), f);
+        }
+    }
+
+    return juce::Colour (stops.back().colour);
+}
+} // namespace
+
+juce::ColourGradient PianoRollEditor::makeExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
+{
+    const auto& stops = ! note.gradientStops.empty() || gradientPresets.empty()
+                            ? note.gradientStops
+                            : gradientPresets[(size_t) std::clamp (note.expressionGradient, 0,
+                                                                   (int) gradientPresets.size() - 1)].stops;
+
+    const float left = area.getX();
+    const float right = std::max (area.getRight(), left + kMinGradientLength);
+    const float y = area.getCentreY();
+
+    const auto flat = [&] (double v)
+    {
+        const auto c = colourFromStops (stops, v);
+        return juce::ColourGradient (c, left, y, c, right, y, false);
+    };
+
+    const int mode = note.expressionColourMode;
+
+    if (mode == colourByVelocity)
+        return flat (note.velocity / kMaxMidiValue);
+    if (mode == colourByReleaseVelocity)
+        return flat (note.releaseVelocity / kMaxMidiValue);
+    if (mode < colourByPitch || mode > colourByLane)
+        return flat (kNeutralValue);
+
+    double low = 0.0, range = kMaxMidiValue;
+    if (mode == colourByPitch && ! expressionPitchGlobal)
+    {
+        if (! expressionPitchRangeValid || expressionPitchRangeVersion != localNotesVersion)
+        {
+            double lo = kMaxMidiValue, hi = 0.0;
+            for (const auto& n : localNotes)
+            {
+                lo = std::min (lo, (double) n.noteNumber);
+                hi = std::max (hi, (double) n.noteNumber);
+                for (const auto& p : n.pitchPoints)
+                {
+                    lo = std::min (lo, n.noteNumber + p.value);
+                    hi = std::max (hi, n.noteNumber + p.value);
+                }
+            }
+            expressionPitchLow = lo;
+            expressionPitchHigh = hi < lo + kNarrowPitchRange ? lo + kWidenedPitchRange : hi;
+            expressionPitchRangeVersion = localNotesVersion;
+            expressionPitchRangeValid = true;
+        }
+        low = expressionPitchLow;
+        range = expressionPitchHigh - expressionPitchLow;
+    }
+
+    const CCLane* lane = nullptr;
+    if (mode == colourByLane)
+        for (const auto& l : localLanes)
+            if (l.id == note.exprCCLane)
+                lane = &l;
+
+    const auto valueAtBeat = [&] (double beat)
+    {
+        switch (mode)
+        {
+            case colourByPitch:    return (note.noteNumber + note.pitchAtBeat (beat) - low) / range;
+            case colourByPressure: return note.pressureAtBeat (beat);
+            case colourBySlide:    return note.slideAtBeat (beat);
+            case colourByPan:      return note.panAtBeat (beat);
+            default:               return lane != nullptr ? lane->valueAtBeat (beat) : kNeutralValue;
+        }
+    };
+
+    const auto beatAt = [&] (double f) { return note.startBeat + f * note.lengthBeats; };
+
+    juce::ColourGradient gradient (colourFromStops (stops, valueAtBeat (beatAt (0.0))), left, y,
+                                   colourFromStops (stops, valueAtBeat (beatAt (1.0))), right, y, false);
+
+    const float widthStops = area.getWidth() / kPixelsPerStop;
+    const int count = std::isfinite (widthStops) ? std::clamp ((int) std::min (widthStops, (float) kMaxStops), kMinStops, kMaxStops)
+                                                 : kMinStops;
+
+    for (int i = 1; i < count; ++i)
+    {
+        const double f = (double) i / count;
+        gradient.addColour (f, colourFromStops (stops, valueAtBeat (beatAt (f))));
+    }
+
+    return gradient;
+}

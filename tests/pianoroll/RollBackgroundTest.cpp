@@ -1,0 +1,173 @@
+// The static background layer: its image cache (rendered once, reused, never while the view moves)
+// and the key whose change re-renders it.
+#include "RollTestSupport.h"
+
+#include "theme/ThemeManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace RollTestSupport;
+
+namespace
+{
+/** Counts the background renders and whether each went into the cache image. */
+class CountingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+
+    void renderBackground (juce::Graphics& g) override
+    {
+        ++renders;
+        ProbeRoll::renderBackground (g);
+    }
+
+    int renders = 0;
+};
+
+/** Puts the process-wide theme selection and grid tone back. */
+struct ScopedTheme
+{
+    ~ScopedTheme()
+    {
+        ThemeManager::instance().setCurrentTheme (index);
+        ThemeManager::instance().setGridTone (tone);
+    }
+
+    int index = ThemeManager::instance().getCurrentThemeIndex();
+    float tone = ThemeManager::instance().getGridTone();
+};
+
+struct RollBackground : ::testing::Test, RollFixture<CountingRoll>
+{
+    ScopedTheme theme;
+};
+} // namespace
+
+TEST_F (RollBackground, ANewKeyIsDrawnDirectlyThenCachedOnTheSecondPaintAndBlittedAfter)
+{
+    const auto direct = paintFrame();
+    EXPECT_EQ (roll->renders, 1);
+    EXPECT_TRUE (roll->backgroundCache.isNull());
+    EXPECT_EQ (roll->backgroundCacheImageKey, 0u);
+
+    const auto cached = paintFrame();
+    EXPECT_EQ (roll->renders, 2);
+    ASSERT_TRUE (roll->backgroundCache.isValid());
+    EXPECT_EQ (roll->backgroundCache.getBounds(), roll->getLocalBounds());
+    EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+
+    const auto blitted = paintFrame();
+    EXPECT_EQ (roll->renders, 2);
+
+    for (const auto& [x, y] : { std::pair { 300, 250 }, { 47, 101 }, { 1000, 500 } })
+    {
+        EXPECT_EQ (cached.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+        EXPECT_EQ (blitted.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
+    }
+}
+
+TEST_F (RollBackground, ScrollingDrawsDirectlyWithoutTouchingTheImageAndStoppingCachesOnce)
+{
+    paintFrame();
+    paintFrame();
+    const auto imageKey = roll->backgroundCacheImageKey;
+    const auto* pixels = juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+
+    for (int step = 1; step <= 5; ++step)
+    {
+        roll->scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
+        paintFrame();
+        EXPECT_EQ (roll->renders, 2 + step);
+        EXPECT_EQ (roll->backgroundCacheImageKey, imageKey);
+    }
+
+    paintFrame();   // the same view twice: rendered into the image, in place
+    EXPECT_EQ (roll->renders, 8);
+    EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+    EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
+
+    paintFrame();
+    EXPECT_EQ (roll->renders, 8);
+}
+
+TEST_F (RollBackground, TheSoftwareRendererPaintsDirectlyEveryTimeAndNeverMakesAnImage)
+{
+    pinned.settings.useSoftwareRenderer = true;
+    for (int i = 1; i <= 3; ++i)
+    {
+        paintFrame();
+        EXPECT_EQ (roll->renders, i);
+    }
+    EXPECT_TRUE (roll->backgroundCache.isNull());
+}
+
+TEST_F (RollBackground, AnEmptyRollIsCachedAsOnePixel)
+{
+    roll->setSize (0, 0);
+    juce::Image image (juce::Image::ARGB, 1, 1, true);
+    for (int i = 0; i < 2; ++i)
+    {
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+    ASSERT_TRUE (roll->backgroundCache.isValid());
+    EXPECT_EQ (roll->backgroundCache.getWidth(), 1);
+    EXPECT_EQ (roll->backgroundCache.getHeight(), 1);
+}
+
+TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNotes)
+{
+    const int id = sequence.addNoteAt (60, 0.0, 1.0);
+    paintFrame();
+
+    const std::pair<const char*, std::function<void()>> changes[] {
+        { "grid tone", [] { ThemeManager::instance().setGridTone (0.3f); } },
+        { "theme", [] { ThemeManager::instance().setCurrentTheme (2); } },
+        { "groove dialog", [this] { roll->grooveDialogOpen = ! roll->grooveDialogOpen; } },
+        { "grid setting", [this] { roll->gridDivision = 3; } },
+        { "triplets", [this] { roll->tripletGrid = ! roll->tripletGrid; } },
+        { "grid shown", [this] { roll->gridVisible = ! roll->gridVisible; } },
+        { "flat rows", [this] { roll->flatBackground = ! roll->flatBackground; } },
+        { "scale root", [this] { roll->scaleRoot = 5; } },
+        { "equal divisions", [this] { roll->edoDivision = 19; } },
+        { "vertical scroll", [this] { roll->scrollKey += 0.5f; } },
+        { "time signature", [this] { roll->timeSigNumerator = 3; } },
+        { "groove swing", [this] { roll->liveGrooveSettings.swing = 0.4f; } },
+        { "size", [this] { roll->setSize (roll->getWidth() + 1, roll->getHeight()); } },
+    };
+
+    for (const auto& [name, change] : changes)
+    {
+        const auto before = roll->backgroundCacheKey();
+        change();
+        EXPECT_NE (roll->backgroundCacheKey(), before) << name;
+    }
+
+    const auto before = roll->backgroundCacheKey();
+    sequence.moveNote (id, 72, 8.0);
+    paintFrame();
+    EXPECT_EQ (roll->backgroundCacheKey(), before);
+}
+
+TEST_F (RollBackground, RowsAreShadedLikeAKeyboardAndAlternateEveryFourBars)
+{
+    roll->gridVisible = false;
+    const auto image = paintFrame();
+    const auto& colours = ThemeManager::instance();
+    const auto rowY = [this] (int note) { return (int) roll->pitchToY (note) + 5; };
+    const int firstBlock = (int) roll->beatToX (8.0);
+    const int secondBlock = (int) roll->beatToX (24.0);
+
+    EXPECT_EQ (image.getPixelAt (firstBlock, rowY (60)), colours.keyShadeA());   // C: white key
+    EXPECT_EQ (image.getPixelAt (firstBlock, rowY (61)), colours.keyShadeB());   // C#: black key
+    EXPECT_EQ (image.getPixelAt (secondBlock, rowY (60)), colours.keyShadeC());
+    EXPECT_EQ (image.getPixelAt (secondBlock, rowY (61)), colours.keyShadeD());
+
+    roll->flatBackground = true;
+    const auto flat = paintFrame();
+    EXPECT_EQ (flat.getPixelAt (firstBlock, rowY (61)), colours.keyShadeA());
+    EXPECT_EQ (flat.getPixelAt (secondBlock, rowY (61)), colours.keyShadeC());
+}
