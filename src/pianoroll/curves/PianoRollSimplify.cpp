@@ -110,6 +110,7 @@ void PianoRollEditor::showSimplifyDialog (int largestCount, int curveCount, int 
 
     addAndMakeVisible (*dialog);
     simplifyDialog = std::move (dialog);
+    simplifyDialog->grabKeyboardFocus();   // Return applies and Escape cancels at once
 
     if (simplifyDialog->onPointsChanged)
         simplifyDialog->onPointsChanged (start);
