@@ -16,6 +16,7 @@ struct GrooveSettings
     float tail = 1.0f;                  // -1..1, how far a note's end follows its start
     std::vector<float> stepTemplate;    // per-step offsets in steps; nothing fills it yet
     double templateBeats = 4.0;
+    double trailingBeats = 4.0;         // copied with the record; nothing reads it yet
 
     /** Enabled, amount above 1e-4, and a template, a swing or an accent above 1e-4 in magnitude. */
     bool isActive() const noexcept;

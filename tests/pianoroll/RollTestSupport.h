@@ -120,6 +120,19 @@ public:
     using PianoRollEditor::revealOn;
     using PianoRollEditor::pitchPointSize;
     using PianoRollEditor::noteWidthFactor;
+    using PianoRollEditor::tool;
+    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionTab;
+    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::brushStroke;
+    using PianoRollEditor::brushStrokeActive;
+    using PianoRollEditor::brushPanelBounds;
+    using PianoRollEditor::brushPanelDragBounds;
+    using PianoRollEditor::brushSliderBounds;
+    using PianoRollEditor::brushSnapRowBounds;
+    using PianoRollEditor::brushPanelOffset;
+    using PianoRollEditor::simplifyBudget;
+    using PianoRollEditor::simplifyPitchBackup;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */

@@ -10,6 +10,7 @@
 
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
+#include "dialogs/SimplifyDialog.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
@@ -24,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -304,6 +306,44 @@ public:
     std::pair<int, int> hitTestLfoRegionBand (float x, float y) const;
     /** (note id, pitch segment index) of the base curve under an LFO region nearest to (x, y). */
     std::pair<int, int> hitTestLfoBaseSegment (float x, float y) const;
+    // Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
+    /** One sample of a Brush stroke: a beat and a fractional note number. */
+    struct BrushSample
+    {
+        double beat = 0.0;
+        double pitch = 0.0;
+    };
+
+    /** Turns brushStroke into one note (one of at least 2 samples) whose pitch curve follows the
+        stroke with as few Bezier points as "brushSimplify" allows; selects it; empties the stroke. */
+    void commitBrushStroke();
+
+    /** Each opens the simplify dialog over what it names, after one undo snapshot, and previews at
+        once; Apply keeps the preview, Cancel writes the saved points back. */
+    void openPitchSimplify();
+    void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints);
+    void openExpressionSimplify();
+    void openCCLaneSimplify();
+    /** openExpressionSimplify while a pressure, slide or pan curve is being edited. */
+    void refreshExpressionSimplify();
+    SimplifyDialog* getSimplifyDialog() const noexcept { return simplifyDialog.get(); }
+
+    /** The budget a new simplify dialog starts at: the remembered one when above 1 (at most
+        maxPoints), else 0.75 x maxPoints rounded to even, at least 2. */
+    static int initialSimplifyBudget (int maxPoints, int remembered);
+    /** Where the simplify dialog sits in the roll at the current UI scale. */
+    juce::Rectangle<int> simplifyDialogBounds() const;
+
+    /** Takes the child out of its slot and off the roll, and deletes it on a later turn of the
+        message loop, so that a callback running inside the child may close it. */
+    template <typename Child>
+    void releaseChildAsync (std::unique_ptr<Child>& slot)
+    {
+        if (slot != nullptr)
+            releaseChildComponentAsync (std::unique_ptr<juce::Component> (slot.release()));
+    }
+
+    void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
 
     //==============================================================================================
     // Paint timing.
@@ -687,6 +727,19 @@ protected:
     mutable double expressionPitchLow = 0.0, expressionPitchHigh = 0.0;
     /** The eight built-in expression colour gradients, in their fixed order. */
     static std::vector<GradientPreset> buildGradientPresets();
+    // Curve tools: the Brush stroke and its settings panel, and the open simplify.
+    std::vector<BrushSample> brushStroke;
+    juce::Rectangle<float> brushPanelBounds, brushPanelDragBounds, brushSliderBounds, brushSnapRowBounds;
+    juce::Point<float> brushPanelOffset;             // how far the user dragged the panel from home
+    std::unique_ptr<SimplifyDialog> simplifyDialog;
+    int simplifyBudget = -1;                         // last budget chosen, -1 none
+    bool simplifyRemoveBeziers = false;
+    bool simplifyRoundToSemitone = false;
+    std::map<int, std::vector<PitchPoint>> simplifyPitchBackup;        // note id -> points at opening
+    std::map<int, std::vector<PitchPoint>> simplifyExpressionBackup;   // note id -> curve at opening
+    std::vector<PitchPoint> simplifyLaneBackup;
+    std::vector<LfoSpan> simplifyLaneSpansBackup;    // a lane preview may drop spans; Cancel restores them
+    int simplifyLaneId = -1;
 
 private:
     // Paint steps that paint performs itself.
@@ -705,6 +758,27 @@ private:
     void paintDialogsLayer (juce::Graphics& g);
     float evaluateCameraPath (double beat) const noexcept;
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
+
+    // Simplify steps (src/pianoroll/curves).
+    int simplifyCurveMode() const noexcept;
+    void showSimplifyDialog (int maxPoints, int curveCount, int totalPoints,
+                             std::function<void (int)> preview, std::function<void()> apply, std::function<void()> cancel);
+    void openExpressionSimplifyFor (int mode);
+    void rememberSimplifyChoices (int budget);
+    void previewPitchSimplify (int budget);
+    void applyPitchSimplify();
+    void cancelPitchSimplify();
+    void previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget);
+    void applySegmentSimplify();
+    void cancelSegmentSimplify (int noteId);
+    void previewExpressionSimplify (int mode, int budget);
+    void applyExpressionSimplify();
+    void cancelExpressionSimplify (int mode);
+    void writeExpressionCurve (int noteId, int mode, const std::vector<PitchPoint>& points);
+    void previewCCLaneSimplify (int laneId, int budget);
+    void applyCCLaneSimplify();
+    void cancelCCLaneSimplify (int laneId);
+    void closeSimplifyDialog();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -25,6 +25,13 @@ void PianoRollEditor::clearDragMode()
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent&)
 {
+    // A Brush stroke ends when the left button is really up (another button's release ends nothing).
+    if (brushStrokeActive && ! juce::ModifierKeys::currentModifiers.isLeftButtonDown())
+    {
+        commitBrushStroke();
+        brushStrokeActive = false;
+    }
+
     if (dragMode != kDragIdle)
         clearDragMode();
 }

@@ -1,0 +1,15 @@
+// Core: closing the roll's floating child components from inside their own callbacks.
+#include "pianoroll/core/PianoRollEditor.h"
+
+void PianoRollEditor::releaseChildComponentAsync (std::unique_ptr<juce::Component> child)
+{
+    if (child == nullptr)
+        return;
+
+    if (const int index = getIndexOfChildComponent (child.get()); index >= 0)
+        removeChildComponent (index);
+
+    // The caller may be running inside the child (its button or key handler), so the child is
+    // deleted only after that handler has returned.
+    juce::MessageManager::callAsync ([doomed = child.release()] { delete doomed; });
+}

@@ -1,0 +1,467 @@
+// Curve tools: the four simplify commands, their previews, Apply and Cancel. The undo snapshot is
+// taken once when a command opens, so a kept simplify is one undo step and a cancelled one leaves
+// an undo step that restores the same state.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/curves/BudgetReduction.h"
+#include "settings/UserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kMaxSimplifyPoints = 64;
+constexpr int kMinBudget = 2;
+constexpr int kMinCurvePoints = 3;               // fewer points leave nothing to simplify
+constexpr double kStartBudgetShare = 0.75;
+constexpr int kNominalDialogWidth = SimplifyDialog::kNominalWidth;
+constexpr int kNominalDialogHeight = SimplifyDialog::kNominalHeight;
+constexpr double kDialogHeightShare = 0.72;      // the dialog centres on this share of the roll's height
+constexpr int kStatusMs = 4000;
+
+constexpr int kModePressure = 1;
+constexpr int kModeSlide = 2;
+constexpr int kModePan = 3;
+constexpr int kModeLanes = 4;
+
+const NoteData* findNote (const std::vector<NoteData>& notes, int id)
+{
+    for (const auto& n : notes)
+        if (n.id == id)
+            return &n;
+
+    return nullptr;
+}
+
+const std::vector<PitchPoint>& expressionCurve (const NoteData& note, int mode)
+{
+    return mode == kModePressure ? note.pressurePoints : mode == kModeSlide ? note.slidePoints : note.panPoints;
+}
+
+double roundHalfToEven (double x)
+{
+    const double f = std::floor (x);
+    const double frac = x - f;
+
+    if (frac > 0.5)
+        return f + 1.0;
+
+    if (frac < 0.5)
+        return f;
+
+    return std::fmod (f, 2.0) == 0.0 ? f : f + 1.0;
+}
+} // namespace
+
+//==================================================================================================
+int PianoRollEditor::initialSimplifyBudget (int maxPoints, int remembered)
+{
+    if (remembered > 1)
+        return std::min (remembered, maxPoints);
+
+    return std::max (kMinBudget, (int) roundHalfToEven (kStartBudgetShare * maxPoints));
+}
+
+juce::Rectangle<int> PianoRollEditor::simplifyDialogBounds() const
+{
+    const double s = UserSettings::instance().getUiScalePercent() / 100.0;
+    const int width = (int) (kNominalDialogWidth * s);
+    const int height = (int) (kNominalDialogHeight * s);
+    const int x = std::clamp ((getWidth() - width) / 2, 0, std::max (0, getWidth() - width));
+    const int y = std::clamp ((int) std::lround (kDialogHeightShare * getHeight()) - height / 2, 0,
+                              std::max (0, getHeight() - height));
+    return { x, y, width, height };
+}
+
+int PianoRollEditor::simplifyCurveMode() const noexcept
+{
+    // The curve under edit is the expression editor's tab while it is open: 1 to 3 an expression
+    // curve, 4 a lane; otherwise the notes themselves.
+    return expressionEditorOpen ? expressionTab : 0;
+}
+
+void PianoRollEditor::showSimplifyDialog (int largestCount, int curveCount, int totalPoints,
+                                          std::function<void (int)> preview, std::function<void()> apply,
+                                          std::function<void()> cancel)
+{
+    // An open dialog goes at once without its Cancel: its last preview stays in the notes.
+    if (simplifyDialog != nullptr)
+    {
+        removeChildComponent (simplifyDialog.get());
+        simplifyDialog.reset();
+    }
+
+    auto dialog = std::make_unique<SimplifyDialog>();
+    const int maxPoints = largestCount < kMinCurvePoints ? kMinBudget : std::min (largestCount, kMaxSimplifyPoints);
+    const int start = initialSimplifyBudget (maxPoints, simplifyBudget);
+
+    dialog->maxPoints = maxPoints;
+    dialog->curveCount = curveCount;
+    dialog->totalPoints = totalPoints;
+    dialog->removeBeziers = simplifyRemoveBeziers;
+    dialog->roundToSemitone = simplifyRoundToSemitone;
+    dialog->onPointsChanged = std::move (preview);
+    dialog->onApply = std::move (apply);
+    dialog->onCancel = std::move (cancel);
+    dialog->setBounds (simplifyDialogBounds());
+    dialog->targetPoints = start < kMinBudget ? kMinBudget : std::min (maxPoints, start);
+
+    addAndMakeVisible (*dialog);
+    simplifyDialog = std::move (dialog);
+    simplifyDialog->grabKeyboardFocus();   // Return applies and Escape cancels at once
+
+    if (simplifyDialog->onPointsChanged)
+        simplifyDialog->onPointsChanged (start);
+}
+
+void PianoRollEditor::rememberSimplifyChoices (int budget)
+{
+    simplifyBudget = budget;
+
+    if (simplifyDialog != nullptr)
+    {
+        simplifyRemoveBeziers = simplifyDialog->removeBeziers;
+        simplifyRoundToSemitone = simplifyDialog->roundToSemitone;
+    }
+}
+
+void PianoRollEditor::closeSimplifyDialog()
+{
+    releaseChildAsync (simplifyDialog);
+}
+
+//==================================================================================================
+// Pitch curves of the selected notes.
+void PianoRollEditor::openPitchSimplify()
+{
+    syncNotesFromModel();
+
+    std::vector<const NoteData*> selected;
+
+    for (const auto& note : localNotes)
+        if (note.id == primaryNoteId || selectedNoteIds.count (note.id) != 0)
+            selected.push_back (&note);
+
+    int largest = 0, curves = 0, total = 0;
+
+    for (const auto* note : selected)
+    {
+        const int count = (int) note->pitchPoints.size();
+
+        if (count == 0)
+            continue;
+
+        largest = std::max (largest, count);
+        ++curves;
+        total += count;
+    }
+
+    if (largest < kMinCurvePoints)
+    {
+        int firstExpressionMode = 0;
+
+        for (int mode = kModePressure; mode <= kModePan && firstExpressionMode == 0; ++mode)
+            for (const auto* note : selected)
+                if ((int) expressionCurve (*note, mode).size() >= kMinCurvePoints)
+                    firstExpressionMode = mode;
+
+        if (firstExpressionMode == 0)
+        {
+            showStatusText ("Nothing to simplify: selection has fewer than 3 pitch points", kStatusMs);
+            return;
+        }
+
+        showStatusText ("Pitch is already simple - opening Expression Simplify", kStatusMs);
+
+        // While the notes (or a lane) are under edit there is no expression curve to take from
+        // the editor: the first curve that has something to simplify is the one meant.
+        const int mode = simplifyCurveMode();
+        openExpressionSimplifyFor (mode >= kModePressure && mode <= kModePan ? mode : firstExpressionMode);
+        return;
+    }
+
+    sequence->pushUndoSnapshot();
+    simplifyPitchBackup.clear();
+
+    for (const auto* note : selected)
+        if (! note->pitchPoints.empty())
+            simplifyPitchBackup[note->id] = note->pitchPoints;
+
+    showSimplifyDialog (largest, curves, total,
+                        [this] (int budget) { previewPitchSimplify (budget); },
+                        [this] { applyPitchSimplify(); },
+                        [this] { cancelPitchSimplify(); });
+}
+
+void PianoRollEditor::previewPitchSimplify (int budget)
+{
+    rememberSimplifyChoices (budget);
+
+    for (const auto& [id, saved] : simplifyPitchBackup)
+    {
+        const auto* local = findNote (localNotes, id);
+
+        if (local == nullptr)
+            continue;
+
+        NoteData copy = *local;
+        copy.pitchPoints = saved;
+        auto points = budget < (int) saved.size() ? fitPitchCurveToBudget (copy, budget) : saved;
+        applySimplifyToggles (points, simplifyRemoveBeziers, simplifyRoundToSemitone);
+        sequence->setPitchPoints (id, points);
+    }
+
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::applyPitchSimplify()
+{
+    simplifyPitchBackup.clear();
+    closeSimplifyDialog();
+    repaint();
+}
+
+void PianoRollEditor::cancelPitchSimplify()
+{
+    for (const auto& [id, saved] : simplifyPitchBackup)
+        sequence->setPitchPoints (id, saved);
+
+    simplifyPitchBackup.clear();
+    closeSimplifyDialog();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==================================================================================================
+// The selected pitch points of one note.
+void PianoRollEditor::openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints)
+{
+    syncNotesFromModel();
+    const auto* note = findNote (localNotes, noteId);
+
+    if (note == nullptr || note->pitchPoints.empty())
+        return;
+
+    std::vector<int> indices;
+
+    for (const auto& [id, index] : selectedCurvePoints)
+        if (id == noteId && index >= 0 && index < (int) note->pitchPoints.size())
+            indices.push_back (index);
+
+    std::sort (indices.begin(), indices.end());
+
+    if ((int) indices.size() < kMinCurvePoints)
+        return;
+
+    sequence->pushUndoSnapshot();
+    simplifyPitchBackup.clear();
+    simplifyPitchBackup[noteId] = note->pitchPoints;
+
+    const int first = indices.front(), last = indices.back(), count = (int) indices.size();
+    showSimplifyDialog (count, 1, count,
+                        [this, noteId, first, last, count] (int budget) { previewSegmentSimplify (noteId, first, last, count, budget); },
+                        [this] { applySegmentSimplify(); },
+                        [this, noteId] { cancelSegmentSimplify (noteId); });
+}
+
+void PianoRollEditor::previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget)
+{
+    rememberSimplifyChoices (budget);
+    const auto saved = simplifyPitchBackup.find (noteId);
+    const auto* local = findNote (localNotes, noteId);
+
+    if (saved == simplifyPitchBackup.end() || local == nullptr)
+        return;
+
+    if (budget < selectedCount)
+    {
+        NoteData copy = *local;
+        copy.pitchPoints = saved->second;
+        sequence->setPitchPoints (noteId, fitPitchSpanToBudget (copy, saved->second, firstIndex, lastIndex, budget,
+                                                                simplifyRemoveBeziers, simplifyRoundToSemitone));
+    }
+    else
+    {
+        sequence->setPitchPoints (noteId, saved->second);
+    }
+
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::applySegmentSimplify()
+{
+    simplifyPitchBackup.clear();
+    selectedPoints.clear();
+    selectedSegments.clear();
+    closeSimplifyDialog();
+    repaint();
+}
+
+void PianoRollEditor::cancelSegmentSimplify (int noteId)
+{
+    const auto saved = simplifyPitchBackup.find (noteId);
+
+    if (saved != simplifyPitchBackup.end())
+        sequence->setPitchPoints (noteId, saved->second);
+
+    simplifyPitchBackup.clear();
+    closeSimplifyDialog();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==================================================================================================
+// One expression curve of the selected notes.
+void PianoRollEditor::openExpressionSimplify()
+{
+    openExpressionSimplifyFor (simplifyCurveMode());
+}
+
+void PianoRollEditor::refreshExpressionSimplify()
+{
+    const int mode = simplifyCurveMode();
+
+    if (mode >= kModePressure && mode <= kModePan)
+        openExpressionSimplifyFor (mode);
+}
+
+void PianoRollEditor::openExpressionSimplifyFor (int mode)
+{
+    if (mode < kModePressure || mode > kModePan)
+        return;
+
+    syncNotesFromModel();
+    std::vector<const NoteData*> chosen;
+    int largest = 0, total = 0;
+
+    for (const auto& note : localNotes)
+    {
+        if (note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0)
+            continue;
+
+        const int count = (int) expressionCurve (note, mode).size();
+
+        if (count < kMinCurvePoints)
+            continue;
+
+        chosen.push_back (&note);
+        largest = std::max (largest, count);
+        total += count;
+    }
+
+    if (chosen.empty())
+        return;
+
+    sequence->pushUndoSnapshot();
+    simplifyExpressionBackup.clear();
+
+    for (const auto* note : chosen)
+        simplifyExpressionBackup[note->id] = expressionCurve (*note, mode);
+
+    showSimplifyDialog (largest, (int) chosen.size(), total,
+                        [this, mode] (int budget) { previewExpressionSimplify (mode, budget); },
+                        [this] { applyExpressionSimplify(); },
+                        [this, mode] { cancelExpressionSimplify (mode); });
+}
+
+void PianoRollEditor::writeExpressionCurve (int noteId, int mode, const std::vector<PitchPoint>& points)
+{
+    if (mode == kModePressure)
+        sequence->setPressurePoints (noteId, points);
+    else if (mode == kModeSlide)
+        sequence->setSlidePoints (noteId, points);
+    else if (mode == kModePan)
+        sequence->setPanPoints (noteId, points);
+}
+
+void PianoRollEditor::previewExpressionSimplify (int mode, int budget)
+{
+    rememberSimplifyChoices (budget);
+
+    for (const auto& [id, saved] : simplifyExpressionBackup)
+        writeExpressionCurve (id, mode, reduceCurveToBudget (saved, std::min ((int) saved.size(), budget)));
+
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::applyExpressionSimplify()
+{
+    simplifyExpressionBackup.clear();
+    closeSimplifyDialog();
+    repaint();
+}
+
+void PianoRollEditor::cancelExpressionSimplify (int mode)
+{
+    for (const auto& [id, saved] : simplifyExpressionBackup)
+        writeExpressionCurve (id, mode, saved);
+
+    simplifyExpressionBackup.clear();
+    closeSimplifyDialog();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==================================================================================================
+// The selected controller lane.
+void PianoRollEditor::openCCLaneSimplify()
+{
+    if (simplifyCurveMode() != kModeLanes || expressionLaneId < 0)
+        return;
+
+    const int laneId = expressionLaneId;
+    const auto* lane = sequence->editCCLane (laneId);
+
+    if (lane == nullptr || (int) lane->points.size() < kMinCurvePoints)
+        return;
+
+    simplifyLaneBackup = lane->points;
+    simplifyLaneSpansBackup = lane->lfoSpans;
+    simplifyLaneId = laneId;
+    sequence->pushUndoSnapshot();
+
+    const int count = (int) simplifyLaneBackup.size();
+    showSimplifyDialog (count, 1, count,
+                        [this, laneId] (int budget) { previewCCLaneSimplify (laneId, budget); },
+                        [this] { applyCCLaneSimplify(); },
+                        [this, laneId] { cancelCCLaneSimplify (laneId); });
+}
+
+void PianoRollEditor::previewCCLaneSimplify (int laneId, int budget)
+{
+    rememberSimplifyChoices (budget);
+    const bool reduce = budget < (int) simplifyLaneBackup.size();
+    sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
+    refreshLocalCCLanes();
+    repaint();
+}
+
+void PianoRollEditor::applyCCLaneSimplify()
+{
+    simplifyLaneBackup.clear();
+    simplifyLaneSpansBackup.clear();
+    simplifyLaneId = -1;
+    closeSimplifyDialog();
+    refreshLocalCCLanes();
+    repaint();
+}
+
+void PianoRollEditor::cancelCCLaneSimplify (int laneId)
+{
+    sequence->reanchorCCLaneLfos (laneId, simplifyLaneBackup);
+
+    // A preview drops the spans whose anchor points it removed; Cancel brings the lane back whole.
+    if (auto* lane = sequence->editCCLane (laneId))
+    {
+        lane->lfoSpans = simplifyLaneSpansBackup;
+        sequence->housekeep();
+    }
+
+    // The lane is as it was at opening: the rest is what Apply does.
+    applyCCLaneSimplify();
+}
