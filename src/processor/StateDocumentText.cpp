@@ -4,7 +4,7 @@
 // text and read in the plain form; the rest of the text, with a marked empty element in its
 // place, goes to the framework's parser, and the section counts as read only when that parser
 // puts the marked element exactly where the document's own element would be found. Any doubt
-// leaves the whole text to the framework's parser, as before.
+// leaves the whole text to the framework's parser alone.
 #include "processor/StateDocumentText.h"
 
 #include <algorithm>
@@ -23,10 +23,10 @@ namespace
     const char* const kStandInKey = "glimmerodeTextSection";
     const char* const kDocumentTypeMark = "<!DOCTYPE";
 
-    bool isNameCharacterOrWider (char c) noexcept
+    // The framework's parser reads on into a name through these, and through letters beyond ASCII.
+    bool continuesName (char c) noexcept
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.' || (unsigned char) c >= 0x80;
+        return StateTextTree::isNameCharacter (c) || (unsigned char) c >= 0x80;
     }
 
     struct FoundSection
@@ -42,22 +42,35 @@ namespace
         return std::any_of (found.begin(), found.end(), [=] (const FoundSection& f) { return start < f.end && f.start < end; });
     }
 
-    /** The first start of `<tag` followed by the end of the name, outside the sections found. */
+    /** The first start of `<tag` followed by the end of its name, outside the sections found
+        (which hold no start tag of the document's own). */
     const char* findStartTag (std::string_view text, const char* tag, const std::vector<FoundSection>& found)
     {
         const auto needle = std::string ("<") + tag;
-        for (size_t from = 0;;)
-        {
-            const auto at = text.find (needle, from);
-            if (at == std::string_view::npos)
-                return nullptr;
+        const auto* end = text.data() + text.size();
 
-            const auto* p = text.data() + at;
-            const auto after = at + needle.size();
-            from = at + 1;
-            if (after < text.size() && ! isNameCharacterOrWider (text[after]) && ! overlapsAny (p, p + 1, found))
-                return p;
+        for (const auto* gap = text.data(); gap != nullptr;)
+        {
+            // The stretch from `gap` to the next section found, or to the end.
+            const auto* gapEnd = end;
+            for (const auto& f : found)
+                if (f.start >= gap && f.start < gapEnd)
+                    gapEnd = f.start;
+
+            const std::string_view stretch (gap, (size_t) (gapEnd - gap));
+            for (auto at = stretch.find (needle); at != std::string_view::npos; at = stretch.find (needle, at + 1))
+            {
+                const auto* after = gap + at + needle.size();
+                if (after < end && ! continuesName (*after))
+                    return gap + at;
+            }
+
+            gap = nullptr;
+            for (const auto& f : found)
+                if (f.start == gapEnd)
+                    gap = f.end;
         }
+        return nullptr;
     }
 
     std::string standInText (const char* tag, size_t index)

@@ -170,27 +170,43 @@ namespace
         return written;
     }
 
+    // The framework's shortening of a number with fixed decimals comes down to this: the trailing
+    // zeros of the decimals go, and one zero stays when all of them were zeros.
     std::size_t writeFixed (double value, double magnitude, char* out) noexcept
     {
         const int decimals = fixedDecimals (magnitude);
         const auto scaled = scaledAndRounded (magnitude, decimals);
-        const auto unit = powerOfTen (decimals);
+
+        std::uint64_t whole = 0, fraction = scaled;
+        if (decimals <= kLargestPowerInTable)
+        {
+            whole = scaled / kPowersOfTen[decimals];
+            fraction = scaled % kPowersOfTen[decimals];
+        }
 
         std::size_t length = 0;
         if (value < 0.0)
             out[length++] = '-';
 
-        length += writeUnsigned ((std::uint64_t) (scaled / unit), out + length);
+        length += writeUnsigned (whole, out + length);
         out[length++] = '.';
 
-        auto fraction = (std::uint64_t) (scaled % unit);
-        for (int i = decimals; --i >= 0;)
+        if (fraction == 0)
+        {
+            out[length++] = '0';
+            return length;
+        }
+
+        int digits = decimals;
+        for (; fraction % 10 == 0; fraction /= 10)
+            --digits;
+
+        for (int i = digits; --i >= 0;)
         {
             out[length + (std::size_t) i] = (char) ('0' + fraction % 10);
             fraction /= 10;
         }
-        length += (std::size_t) decimals;
-        return shorten (out, length);
+        return length + (std::size_t) digits;
     }
 
     std::size_t writeWholeNumber (double value, char* out) noexcept

@@ -19,12 +19,6 @@ namespace
 
     bool isSpace (char c) noexcept { return c == ' ' || (c >= 9 && c <= 13); }
 
-    bool isNameCharacter (char c) noexcept
-    {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-               || c == '_' || c == '-' || c == ':' || c == '.';
-    }
-
     char lowerAscii (char c) noexcept { return c >= 'A' && c <= 'Z' ? (char) (c - 'A' + 'a') : c; }
 
     // Names are a few characters long: a plain loop beats a call to memcmp.
@@ -48,7 +42,7 @@ namespace
     const char* endOfName (const char* p, const char* end) noexcept
     {
         const auto* start = p;
-        while (p != end && isNameCharacter (*p))
+        while (p != end && StateTextTree::isNameCharacter (*p))
             ++p;
         if (p == start || p == end || (unsigned char) *p >= 0x80)
             return nullptr;

@@ -23,7 +23,6 @@ public:
     bool getBoolAttribute (const char* key, bool missing) const;
     juce::int64 getLargeIntAttribute (const char* key, juce::int64 missing) const;
     juce::String getStringAttribute (const char* key) const;
-    juce::String getTagName() const { return juce::String::fromUTF8 (tag, (int) tagLength); }
 
     int getNumChildElements() const noexcept { return numChildren; }
 
@@ -95,6 +94,13 @@ public:
 
     /** The element checked by parse(). */
     const StateTextElement& root() const noexcept { return outermost; }
+
+    /** An ASCII character that the framework's parser takes into a tag or key name. */
+    static bool isNameCharacter (char c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+               || c == '_' || c == '-' || c == ':' || c == '.';
+    }
 
 private:
     friend class StateTextElement;
