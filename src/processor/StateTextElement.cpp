@@ -279,7 +279,15 @@ bool StateTextTree::parseAttributes (const char*& p, StateTextElement& element, 
         if (p == textEnd)
             return false;
 
-        attributes.push_back ({ name, value, (std::uint32_t) (nameEnd - name), (std::uint32_t) (p - value), quote, hasReferences });
+        // Field by field: a whole record built on the stack first would be copied with loads
+        // wider than the stores that made it, which stalls.
+        auto& attribute = attributes.emplace_back();
+        attribute.name = name;
+        attribute.value = value;
+        attribute.nameLength = (std::uint32_t) (nameEnd - name);
+        attribute.valueLength = (std::uint32_t) (p - value);
+        attribute.quote = quote;
+        attribute.hasReferences = hasReferences;
         ++element.numAttributes;
         ++p;
     }
