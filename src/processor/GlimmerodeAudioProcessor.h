@@ -51,6 +51,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -595,7 +596,13 @@ private:
         host's restore must. Opening a sketch keeps the step its dialog pushed, so that the user
         can undo the opening. */
     void restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo);
-    void restoreDocument (const juce::XmlElement& document, bool clearUndo);
+    /** The notes and lanes of a document where they were read straight from its text. */
+    struct SectionsReadFromText
+    {
+        std::optional<std::vector<NoteData>> notes;
+        std::optional<std::vector<CCLane>> lanes;
+    };
+    void restoreDocument (const juce::XmlElement& document, bool clearUndo, SectionsReadFromText& sections);
     void restoreTransportAndTriggerSettings (const juce::XmlElement& document);
     void restoreTriggers (const juce::XmlElement& document);
     void restoreRollAndInstruments (const juce::XmlElement& document);

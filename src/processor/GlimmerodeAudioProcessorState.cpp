@@ -1,8 +1,10 @@
 // GlimmerodeAudioProcessor: writing the plug-in state that the host stores (binary-wrapped XML),
 // with the parameter-mapping and voice-route elements. Saving takes no processor lock: the notes
 // and lanes are copies taken under the note store's mutex, shared settings are read from atomics.
+// The notes and lanes are written straight as text where their stand-ins stand.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
 #include "processor/StateNoteElement.h"
 #include "processor/StateRollElements.h"
@@ -19,6 +21,10 @@ namespace
     const char* const kMidiInputSeparator = "|";
 
     constexpr auto acquire = std::memory_order_acquire;
+
+    // A first guess at the size of the document, so that its block seldom grows while written.
+    constexpr size_t kDocumentBytesWithoutNotes = 1 << 15;
+    constexpr size_t kBytesPerNote = 512;
 
     // The voice routes in the order of the "VoiceRoutes" element, with the settings behind each.
     struct VoiceRouteFields
@@ -62,7 +68,10 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.addChildElement (midiGenerator.createStateXml().release());
     root.addChildElement (createVoiceRoutesXml().release());
 
-    root.addChildElement (StateNoteElement::createAll (noteSequence.getNotes()).release());
+    const auto notes = noteSequence.getNotes();
+    std::vector<StateDocumentText::WrittenSection> textSections {
+        { root.createNewChildElement ("Notes"), [&notes] (StateTextWriter& w) { StateNoteElement::writeAll (w, notes); } }
+    };
 
     const auto signature = getTimeSignature();
     root.setAttribute ("editorW", editorW);
@@ -173,8 +182,10 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! savedExprGradients.empty())
         root.addChildElement (StateRollElements::writeGradients (savedExprGradients).release());
 
-    if (const auto lanes = noteSequence.getCCLanes(); ! lanes.empty())
-        root.addChildElement (StateLaneElement::write (lanes).release());
+    const auto lanes = noteSequence.getCCLanes();
+    if (! lanes.empty())
+        textSections.push_back ({ root.createNewChildElement ("CCLanes"),
+                                  [&lanes] (StateTextWriter& w) { StateLaneElement::write (w, lanes); } });
 
     if (! customNoteSettings.empty())
         root.addChildElement (StateRollElements::writeKeySettings (customNoteSettings).release());
@@ -183,7 +194,7 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("tuneSnapIdx", tuneSnapIdx);
     root.setAttribute ("tuneSnapHz", tuneSnapHz);
 
-    copyXmlToBinary (root, destData);
+    StateDocumentText::writeBinary (root, textSections, kDocumentBytesWithoutNotes + notes.size() * kBytesPerNote, destData);
 }
 
 //==================================================================================================

@@ -2,13 +2,15 @@
 // order; every missing key takes its default and every number read is brought into the range its
 // setting can hold, so that an old, partial or damaged document still gives a working instance.
 // No processor lock is taken: the audio thread keeps running and sees each section as it is
-// published (the notes once, the lanes once, the trigger snapshots once).
+// published (the notes once, the lanes once, the trigger snapshots once). The notes and lanes are
+// read straight from the document's text where they are in the form the state writer writes.
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "model/PianoRollTool.h"
 #include "tuning/ScaleDefinition.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "processor/StateCurvePoints.h"
+#include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
 #include "processor/StateNoteElement.h"
 #include "processor/StateRollElements.h"
@@ -137,11 +139,14 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         juce::MemoryBlock copy ((size_t) sizeInBytes + kParsePadding, true);
         copy.copyFrom (data, 0, (size_t) sizeInBytes);
 
-        const auto document = getXmlFromBinary (copy.getData(), sizeInBytes);
+        SectionsReadFromText sections;
+        const auto document = StateDocumentText::readBinary (copy.getData(), sizeInBytes, {
+            { "Notes", [&sections] (const StateTextElement& e) { sections.notes = StateNoteElement::readAll (e); } },
+            { "CCLanes", [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); } } });
         if (document == nullptr || ! isStateRoot (*document))
             return;
 
-        restoreDocument (*document, clearUndo);
+        restoreDocument (*document, clearUndo, sections);
     }
     catch (...)
     {
@@ -150,7 +155,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
     }
 }
 
-void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool clearUndo)
+void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool clearUndo, SectionsReadFromText& sections)
 {
     stateRestored.store (true, release);
 
@@ -179,23 +184,12 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
         restoreParamMappings (*mappings);
     updateHostDisplay (ChangeDetails().withParameterInfoChanged (true));
 
-    if (const auto* notesElement = d.getChildByName ("Notes"))
-    {
-        std::vector<NoteData> notes;
-        notes.reserve ((size_t) notesElement->getNumChildElements());
-        for (const auto* e : notesElement->getChildIterator())
-        {
-            auto note = StateNoteElement::read (*e);
-            note.ensurePressureCurve();
-            note.ensureSlideCurve();
-            note.ensurePanCurve();
-            notes.push_back (std::move (note));
-        }
-
-        // One publication for the whole sketch; the store raises its next stack group above
-        // every group in use.
-        noteSequence.replaceAllNotes (notes);
-    }
+    // One publication for the whole sketch; the store raises its next stack group above every
+    // group in use.
+    if (sections.notes.has_value())
+        noteSequence.replaceAllNotes (*sections.notes);
+    else if (const auto* notesElement = d.getChildByName ("Notes"))
+        noteSequence.replaceAllNotes (StateNoteElement::readAll (*notesElement));
 
     restoreTransportAndTriggerSettings (d);
     restoreTriggers (d);
@@ -206,7 +200,9 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
     restoreRollAndInstruments (d);
     restorePortsAndTools (d);
 
-    if (const auto* lanesElement = d.getChildByName ("CCLanes"))
+    if (sections.lanes.has_value())
+        noteSequence.setCCLanes (*sections.lanes);
+    else if (const auto* lanesElement = d.getChildByName ("CCLanes"))
     {
         auto lanes = StateLaneElement::read (*lanesElement);
         noteSequence.setCCLanes (lanes);

@@ -1,5 +1,5 @@
 // The curve point forms of the plug-in state document, and the small value readers that every
-// element reader shares.
+// element reader shares; each is one template over the writer or the element it works with.
 #include "processor/StateCurvePoints.h"
 
 #include <cmath>
@@ -35,86 +35,120 @@ namespace StateCurvePoints
                 default: return p.handleOutY;
             }
         }
+
+        template <typename Writer>
+        void writePoints (Writer& writer, const std::vector<PitchPoint>& points, const Format& format)
+        {
+            for (const auto& p : points)
+            {
+                writer.open (format.tag);
+                writer.attribute (kTimeKey, p.time);
+                writer.attribute (format.valueKey, p.value);
+
+                switch (format.form)
+                {
+                    case Form::full:
+                    case Form::envelope:
+                        if (p.hasHandles())
+                        {
+                            for (int h = 0; h < 4; ++h)
+                                writer.attribute (kHandleKeys[h], handleValue (p, h));
+
+                            if (format.form == Form::full && p.handlesBroken)
+                                writer.attribute (kBrokenKey, 1);
+                        }
+                        break;
+
+                    case Form::plain:
+                        break;
+
+                    case Form::sparse:
+                        for (int h = 0; h < 4; ++h)
+                            if (handleValue (p, h) != 0.0)
+                                writer.attribute (kHandleKeys[h], handleValue (p, h));
+                        break;
+
+                    case Form::complete:
+                        for (int h = 0; h < 4; ++h)
+                            writer.attribute (kHandleKeys[h], handleValue (p, h));
+                        writer.attribute (kCompleteBrokenKey, p.handlesBroken ? 1 : 0);
+                        break;
+                }
+
+                if (format.carriesOrigin && p.origin)
+                    writer.attribute (kOriginKey, 1);
+
+                writer.close();
+            }
+        }
+
+        template <typename Element, typename Key>
+        double finiteValue (const Element& element, Key key, double missing)
+        {
+            if (! element.hasAttribute (key))
+                return missing;
+
+            const auto value = element.getDoubleAttribute (key, missing);
+            return std::isfinite (value) ? value : missing;
+        }
+
+        template <typename Element>
+        PitchPoint readPoint (const Element& element, const Format& format)
+        {
+            PitchPoint p (finiteValue (element, kTimeKey, 0.0), finiteValue (element, format.valueKey, format.missingValue));
+
+            if (format.form != Form::plain)
+                for (int h = 0; h < 4; ++h)
+                    handleField (p, h) = finiteValue (element, kHandleKeys[h], 0.0);
+
+            if (format.readsBroken)
+            {
+                const char* key = format.form == Form::complete ? kCompleteBrokenKey : kBrokenKey;
+                p.handlesBroken = element.getBoolAttribute (key, false);
+            }
+
+            if (format.carriesOrigin)
+                p.origin = element.getBoolAttribute (kOriginKey, false);
+
+            return p;
+        }
+
+        juce::int64 largeInt (const juce::XmlElement& element, juce::StringRef key)
+        {
+            return element.getStringAttribute (key).getLargeIntValue();
+        }
+
+        juce::int64 largeInt (const StateTextElement& element, const char* key)
+        {
+            return element.getLargeIntAttribute (key, 0);
+        }
+
+        template <typename Element, typename Key>
+        std::uint32_t colour (const Element& element, Key key, std::uint32_t missing)
+        {
+            if (! element.hasAttribute (key))
+                return missing;
+
+            // The signed decimal of the ARGB value; the unsigned form is accepted too.
+            return static_cast<std::uint32_t> (largeInt (element, key));
+        }
     }
 
     void write (juce::XmlElement& parent, const std::vector<PitchPoint>& points, const Format& format)
     {
-        for (const auto& p : points)
-        {
-            auto* e = parent.createNewChildElement (format.tag);
-            e->setAttribute (kTimeKey, p.time);
-            e->setAttribute (format.valueKey, p.value);
-
-            switch (format.form)
-            {
-                case Form::full:
-                case Form::envelope:
-                    if (p.hasHandles())
-                    {
-                        for (int h = 0; h < 4; ++h)
-                            e->setAttribute (kHandleKeys[h], handleValue (p, h));
-
-                        if (format.form == Form::full && p.handlesBroken)
-                            e->setAttribute (kBrokenKey, 1);
-                    }
-                    break;
-
-                case Form::plain:
-                    break;
-
-                case Form::sparse:
-                    for (int h = 0; h < 4; ++h)
-                        if (handleValue (p, h) != 0.0)
-                            e->setAttribute (kHandleKeys[h], handleValue (p, h));
-                    break;
-
-                case Form::complete:
-                    for (int h = 0; h < 4; ++h)
-                        e->setAttribute (kHandleKeys[h], handleValue (p, h));
-                    e->setAttribute (kCompleteBrokenKey, p.handlesBroken ? 1 : 0);
-                    break;
-            }
-
-            if (format.carriesOrigin && p.origin)
-                e->setAttribute (kOriginKey, 1);
-        }
+        StateTreeWriter writer (parent);
+        writePoints (writer, points, format);
     }
 
-    PitchPoint read (const juce::XmlElement& element, const Format& format)
-    {
-        PitchPoint p (readFinite (element, kTimeKey, 0.0), readFinite (element, format.valueKey, format.missingValue));
+    void write (StateTreeWriter& writer, const std::vector<PitchPoint>& points, const Format& format) { writePoints (writer, points, format); }
+    void write (StateTextWriter& writer, const std::vector<PitchPoint>& points, const Format& format) { writePoints (writer, points, format); }
 
-        if (format.form != Form::plain)
-            for (int h = 0; h < 4; ++h)
-                handleField (p, h) = readFinite (element, kHandleKeys[h], 0.0);
+    PitchPoint read (const juce::XmlElement& element, const Format& format) { return readPoint (element, format); }
+    PitchPoint read (const StateTextElement& element, const Format& format) { return readPoint (element, format); }
 
-        if (format.readsBroken)
-        {
-            const char* key = format.form == Form::complete ? kCompleteBrokenKey : kBrokenKey;
-            p.handlesBroken = element.getBoolAttribute (key, false);
-        }
+    double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing) { return finiteValue (element, key, missing); }
+    double readFinite (const StateTextElement& element, const char* key, double missing) { return finiteValue (element, key, missing); }
 
-        if (format.carriesOrigin)
-            p.origin = element.getBoolAttribute (kOriginKey, false);
-
-        return p;
-    }
-
-    double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing)
-    {
-        if (! element.hasAttribute (key))
-            return missing;
-
-        const auto value = element.getDoubleAttribute (key, missing);
-        return std::isfinite (value) ? value : missing;
-    }
-
-    std::uint32_t readColour (const juce::XmlElement& element, juce::StringRef key, std::uint32_t missing)
-    {
-        if (! element.hasAttribute (key))
-            return missing;
-
-        // The signed decimal of the ARGB value; the unsigned form is accepted too.
-        return static_cast<std::uint32_t> (element.getStringAttribute (key).getLargeIntValue());
-    }
+    std::uint32_t readColour (const juce::XmlElement& element, juce::StringRef key, std::uint32_t missing) { return colour (element, key, missing); }
+    std::uint32_t readColour (const StateTextElement& element, const char* key, std::uint32_t missing) { return colour (element, key, missing); }
 }

@@ -1,8 +1,11 @@
 // The curve points of the plug-in state document: one child element per point, written in one of
-// five forms that differ in which handle keys they carry, and read back key by key.
+// five forms that differ in which handle keys they carry, and read back key by key. Each is
+// written as an element tree or as text, and read from a parsed element or straight from the text.
 #pragma once
 
 #include "model/NoteData.h"
+#include "processor/StateElementWriters.h"
+#include "processor/StateTextElement.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,16 +34,22 @@ namespace StateCurvePoints
         bool carriesOrigin;     // "org" is written and read (the note's pitch curve only)
     };
 
-    /** Appends one element per point to `parent`, in curve order. */
+    /** Appends one element per point, in curve order: to `parent`, or to the element the writer
+        has open. */
     void write (juce::XmlElement& parent, const std::vector<PitchPoint>& points, const Format& format);
+    void write (StateTreeWriter& writer, const std::vector<PitchPoint>& points, const Format& format);
+    void write (StateTextWriter& writer, const std::vector<PitchPoint>& points, const Format& format);
 
     /** One point read from its element; a missing or non-finite number takes its missing value. */
     PitchPoint read (const juce::XmlElement& element, const Format& format);
+    PitchPoint read (const StateTextElement& element, const Format& format);
 
     /** The double of `key`, or `missing` when the key is absent or its value is not finite. */
     double readFinite (const juce::XmlElement& element, juce::StringRef key, double missing);
+    double readFinite (const StateTextElement& element, const char* key, double missing);
 
     /** An ARGB colour as the document stores it: the signed 32-bit value in decimal. */
     inline int colourToAttribute (std::uint32_t argb) noexcept { return static_cast<int> (argb); }
     std::uint32_t readColour (const juce::XmlElement& element, juce::StringRef key, std::uint32_t missing);
+    std::uint32_t readColour (const StateTextElement& element, const char* key, std::uint32_t missing);
 }

@@ -1,4 +1,5 @@
-// The "CCLanes" element of the plug-in state document and its "CCLane", "CCP" and "CCLFO" children.
+// The "CCLanes" element of the plug-in state document and its "CCLane", "CCP" and "CCLFO" children;
+// read from parsed elements or straight from the text by one template.
 #include "processor/StateLaneElement.h"
 
 #include "processor/StateCurvePoints.h"
@@ -28,27 +29,29 @@ namespace
     constexpr int kLowestLaneId = -1000 - 127;   // automation of mapped parameter 127
     constexpr int kLastChannel = 16;             // 0 or less: all channels
 
-    void writeLfo (juce::XmlElement& lane, const LfoSpan& span)
+    void writeLfo (StateTextWriter& w, const LfoSpan& span)
     {
-        auto* e = lane.createNewChildElement (kLfoTag);
-        e->setAttribute ("ai0", span.ai0);
-        e->setAttribute ("ai1", span.ai1);
-        e->setAttribute ("t0", span.t0);
-        e->setAttribute ("t1", span.t1);
-        e->setAttribute ("v0", span.startValue);
-        e->setAttribute ("v1", span.endValue);
-        e->setAttribute ("cy", span.cycles);
-        e->setAttribute ("dp", span.depth);
-        e->setAttribute ("tied", span.tiedEndpoints ? 1 : 0);
+        w.open (kLfoTag);
+        w.attribute ("ai0", span.ai0);
+        w.attribute ("ai1", span.ai1);
+        w.attribute ("t0", span.t0);
+        w.attribute ("t1", span.t1);
+        w.attribute ("v0", span.startValue);
+        w.attribute ("v1", span.endValue);
+        w.attribute ("cy", span.cycles);
+        w.attribute ("dp", span.depth);
+        w.attribute ("tied", span.tiedEndpoints ? 1 : 0);
         if (span.perpMode)
-            e->setAttribute ("perp", 1);
-        StateCurvePoints::write (*e, span.shape, kLfoShape);
-        StateCurvePoints::write (*e, span.depthEnv, kLfoDepth);
-        StateCurvePoints::write (*e, span.speedEnv, kLfoSpeed);
-        StateCurvePoints::write (*e, span.renderedPoints, kLfoDrawn);
+            w.attribute ("perp", 1);
+        StateCurvePoints::write (w, span.shape, kLfoShape);
+        StateCurvePoints::write (w, span.depthEnv, kLfoDepth);
+        StateCurvePoints::write (w, span.speedEnv, kLfoSpeed);
+        StateCurvePoints::write (w, span.renderedPoints, kLfoDrawn);
+        w.close();
     }
 
-    LfoSpan readLfo (const juce::XmlElement& e)
+    template <typename Element>
+    LfoSpan readLfo (const Element& e)
     {
         LfoSpan span;
         span.ai0 = std::max (-1, e.getIntAttribute ("ai0", 0));
@@ -71,34 +74,16 @@ namespace
         }
         return span;
     }
-}
 
-namespace StateLaneElement
-{
-    std::unique_ptr<juce::XmlElement> write (const std::vector<CCLane>& lanes)
-    {
-        auto element = std::make_unique<juce::XmlElement> (kLanesTag);
-        for (const auto& lane : lanes)
-        {
-            auto* e = element->createNewChildElement (kLaneTag);
-            e->setAttribute ("id", lane.id);
-            e->setAttribute ("cc", lane.cc);
-            e->setAttribute ("ch", lane.channel);
-            e->setAttribute ("name", lane.name);
-            e->setAttribute ("color", StateCurvePoints::colourToAttribute (lane.colour));
-            e->setAttribute ("defVal", lane.defaultValue);
-            StateCurvePoints::write (*e, lane.points, kLanePoint);
-            for (const auto& span : lane.lfoSpans)
-                writeLfo (*e, span);
-        }
-        return element;
-    }
-
-    std::vector<CCLane> read (const juce::XmlElement& element)
+    template <typename Element>
+    std::vector<CCLane> readLanes (const Element& element)
     {
         std::vector<CCLane> lanes;
-        for (const auto* e : element.getChildWithTagNameIterator (kLaneTag))
+        for (const auto* e : element.getChildIterator())
         {
+            if (! e->hasTagName (kLaneTag))
+                continue;
+
             CCLane lane;
             lane.id = e->getIntAttribute ("id", 1);
             lane.cc = std::clamp (e->getIntAttribute ("cc", kDefaultLaneCC), kLowestLaneId, kHighestController);
@@ -118,4 +103,30 @@ namespace StateLaneElement
         }
         return lanes;
     }
+}
+
+namespace StateLaneElement
+{
+    void write (StateTextWriter& w, const std::vector<CCLane>& lanes)
+    {
+        w.open (kLanesTag);
+        for (const auto& lane : lanes)
+        {
+            w.open (kLaneTag);
+            w.attribute ("id", lane.id);
+            w.attribute ("cc", lane.cc);
+            w.attribute ("ch", lane.channel);
+            w.attribute ("name", lane.name);
+            w.attribute ("color", StateCurvePoints::colourToAttribute (lane.colour));
+            w.attribute ("defVal", lane.defaultValue);
+            StateCurvePoints::write (w, lane.points, kLanePoint);
+            for (const auto& span : lane.lfoSpans)
+                writeLfo (w, span);
+            w.close();
+        }
+        w.close();
+    }
+
+    std::vector<CCLane> read (const juce::XmlElement& element) { return readLanes (element); }
+    std::vector<CCLane> read (const StateTextElement& element) { return readLanes (element); }
 }

@@ -3,17 +3,19 @@
 #pragma once
 
 #include "model/CCLane.h"
+#include "processor/StateElementWriters.h"
+#include "processor/StateTextElement.h"
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <vector>
 
 namespace StateLaneElement
 {
-    /** A new "CCLanes" element holding the lanes (owned by the caller). */
-    std::unique_ptr<juce::XmlElement> write (const std::vector<CCLane>& lanes);
+    /** Writes the "CCLanes" element holding the lanes. */
+    void write (StateTextWriter& writer, const std::vector<CCLane>& lanes);
 
     /** The lanes of a "CCLanes" element: its "CCLane" children, every missing key at its default. */
     std::vector<CCLane> read (const juce::XmlElement& element);
+    std::vector<CCLane> read (const StateTextElement& element);
 }

@@ -1,5 +1,6 @@
 // The "Note" element of the plug-in state document and its children: "ExprGS", the four curves,
-// "LFO", "ExprLFO" and "Chop".
+// "LFO", "ExprLFO" and "Chop". Writing is one template over the tree and text writers, reading one
+// template over parsed elements and elements read straight from the text.
 #include "processor/StateNoteElement.h"
 
 #include "model/NoteSequence.h"
@@ -56,48 +57,61 @@ namespace
     // Far below the largest int, so that the store's next-group counter can never overflow.
     constexpr int kMaxStackGroup = 1 << 30;
 
-    void writeFlagWhenSet (juce::XmlElement& e, const char* key, bool set)
+    template <typename Writer>
+    void writeFlagWhenSet (Writer& w, const char* key, bool set)
     {
         if (set)
-            e.setAttribute (key, 1);
+            w.attribute (key, 1);
     }
 
-    void writeAnchors (juce::XmlElement& e, std::int32_t ai0, std::int32_t ai1)
+    template <typename Writer>
+    void writeAnchors (Writer& w, std::int32_t ai0, std::int32_t ai1)
     {
-        if (ai0 >= 0) e.setAttribute ("ai0", ai0);
-        if (ai1 >= 0) e.setAttribute ("ai1", ai1);
+        if (ai0 >= 0) w.attribute ("ai0", ai0);
+        if (ai1 >= 0) w.attribute ("ai1", ai1);
     }
 
-    std::int32_t readAnchor (const juce::XmlElement& e, const char* key, int missing)
+    template <typename Element>
+    std::int32_t readAnchor (const Element& e, const char* key, int missing)
     {
         return std::max (-1, e.getIntAttribute (key, missing));
     }
 
-    void readPointsInto (std::vector<PitchPoint>& points, const juce::XmlElement& e, const Format& format)
+    // Room for a typical curve at its first point, where growing point by point would allocate
+    // three times for three points.
+    constexpr size_t kTypicalCurvePoints = 4;
+
+    template <typename Element>
+    void readPointsInto (std::vector<PitchPoint>& points, const Element& e, const Format& format)
     {
+        if (points.empty())
+            points.reserve (kTypicalCurvePoints);
         points.push_back (StateCurvePoints::read (e, format));
     }
 
     //============================================================================================
-    void writeLfo (juce::XmlElement& note, const LfoSpan& span)
+    template <typename Writer>
+    void writeLfo (Writer& w, const LfoSpan& span)
     {
-        auto* e = note.createNewChildElement (kLfoTag);
-        e->setAttribute ("t0", span.t0);
-        e->setAttribute ("t1", span.t1);
-        e->setAttribute ("p0", span.startValue);
-        e->setAttribute ("p1", span.endValue);
-        e->setAttribute ("cy", span.cycles);
-        e->setAttribute ("dp", span.depth);
-        e->setAttribute ("tied", span.tiedEndpoints ? 1 : 0);
-        writeFlagWhenSet (*e, "perp", span.perpMode);
-        writeAnchors (*e, span.ai0, span.ai1);
-        StateCurvePoints::write (*e, span.shape, kLfoShape);
-        StateCurvePoints::write (*e, span.depthEnv, kLfoDepth);
-        StateCurvePoints::write (*e, span.speedEnv, kLfoSpeed);
-        StateCurvePoints::write (*e, span.renderedPoints, kLfoDrawn);
+        w.open (kLfoTag);
+        w.attribute ("t0", span.t0);
+        w.attribute ("t1", span.t1);
+        w.attribute ("p0", span.startValue);
+        w.attribute ("p1", span.endValue);
+        w.attribute ("cy", span.cycles);
+        w.attribute ("dp", span.depth);
+        w.attribute ("tied", span.tiedEndpoints ? 1 : 0);
+        writeFlagWhenSet (w, "perp", span.perpMode);
+        writeAnchors (w, span.ai0, span.ai1);
+        StateCurvePoints::write (w, span.shape, kLfoShape);
+        StateCurvePoints::write (w, span.depthEnv, kLfoDepth);
+        StateCurvePoints::write (w, span.speedEnv, kLfoSpeed);
+        StateCurvePoints::write (w, span.renderedPoints, kLfoDrawn);
+        w.close();
     }
 
-    LfoSpan readLfo (const juce::XmlElement& e)
+    template <typename Element>
+    LfoSpan readLfo (const Element& e)
     {
         LfoSpan span;
         span.t0 = readFinite (e, "t0", 0.0);
@@ -121,26 +135,29 @@ namespace
         return span;
     }
 
-    void writeExpressionLfo (juce::XmlElement& note, const ExpressionLfoSpan& span)
+    template <typename Writer>
+    void writeExpressionLfo (Writer& w, const ExpressionLfoSpan& span)
     {
-        auto* e = note.createNewChildElement (kExprLfoTag);
-        e->setAttribute ("type", span.type);
-        e->setAttribute ("t0", span.t0);
-        e->setAttribute ("t1", span.t1);
-        e->setAttribute ("v0", span.startValue);
-        e->setAttribute ("v1", span.endValue);
-        writeAnchors (*e, span.ai0, span.ai1);
-        e->setAttribute ("cy", span.cycles);
-        e->setAttribute ("dp", span.depth);
-        e->setAttribute ("tied", span.tiedEndpoints ? 1 : 0);
-        writeFlagWhenSet (*e, "perp", span.perpMode);
-        StateCurvePoints::write (*e, span.shape, kExprShape);
-        StateCurvePoints::write (*e, span.depthEnv, kExprDepth);
-        StateCurvePoints::write (*e, span.speedEnv, kExprSpeed);
-        StateCurvePoints::write (*e, span.renderedPoints, kExprDrawn);
+        w.open (kExprLfoTag);
+        w.attribute ("type", span.type);
+        w.attribute ("t0", span.t0);
+        w.attribute ("t1", span.t1);
+        w.attribute ("v0", span.startValue);
+        w.attribute ("v1", span.endValue);
+        writeAnchors (w, span.ai0, span.ai1);
+        w.attribute ("cy", span.cycles);
+        w.attribute ("dp", span.depth);
+        w.attribute ("tied", span.tiedEndpoints ? 1 : 0);
+        writeFlagWhenSet (w, "perp", span.perpMode);
+        StateCurvePoints::write (w, span.shape, kExprShape);
+        StateCurvePoints::write (w, span.depthEnv, kExprDepth);
+        StateCurvePoints::write (w, span.speedEnv, kExprSpeed);
+        StateCurvePoints::write (w, span.renderedPoints, kExprDrawn);
+        w.close();
     }
 
-    ExpressionLfoSpan readExpressionLfo (const juce::XmlElement& e)
+    template <typename Element>
+    ExpressionLfoSpan readExpressionLfo (const Element& e)
     {
         ExpressionLfoSpan span;
         span.type = std::clamp (e.getIntAttribute ("type", 0), 0, kMaxExpressionKind);
@@ -165,44 +182,52 @@ namespace
         return span;
     }
 
-    void writeChop (juce::XmlElement& note, const ChopSettings& chop)
+    template <typename Writer>
+    void writeChop (Writer& w, const ChopSettings& chop)
     {
-        auto* e = note.createNewChildElement (kChopTag);
-        e->setAttribute ("mode", chop.mode);
-        e->setAttribute ("slices", chop.slices);
-        e->setAttribute ("gap", chop.gap);
-        e->setAttribute ("curve", chop.curve ? 1 : 0);
-        if (chop.rangeStart > kRangeStartWritten) e->setAttribute ("rs", chop.rangeStart);
-        if (chop.rangeEnd < kRangeEndWritten)     e->setAttribute ("re", chop.rangeEnd);
-        if (chop.ra0 >= 0) e->setAttribute ("ra0", chop.ra0);
-        if (chop.ra1 >= 0) e->setAttribute ("ra1", chop.ra1);
+        w.open (kChopTag);
+        w.attribute ("mode", chop.mode);
+        w.attribute ("slices", chop.slices);
+        w.attribute ("gap", chop.gap);
+        w.attribute ("curve", chop.curve ? 1 : 0);
+        if (chop.rangeStart > kRangeStartWritten) w.attribute ("rs", chop.rangeStart);
+        if (chop.rangeEnd < kRangeEndWritten)     w.attribute ("re", chop.rangeEnd);
+        if (chop.ra0 >= 0) w.attribute ("ra0", chop.ra0);
+        if (chop.ra1 >= 0) w.attribute ("ra1", chop.ra1);
 
         const bool rhythmic = chop.mode > 0;
         if (rhythmic)
         {
-            e->setAttribute ("rlen", chop.rhythmLength);
-            e->setAttribute ("rrate", chop.rhythmRate);
+            w.attribute ("rlen", chop.rhythmLength);
+            w.attribute ("rrate", chop.rhythmRate);
         }
 
-        StateCurvePoints::write (*e, chop.shapePoints, kChopShape);
-        StateCurvePoints::write (*e, chop.velocityPoints, kChopVelocity);
-        StateCurvePoints::write (*e, chop.gapPoints, kChopGap);
+        StateCurvePoints::write (w, chop.shapePoints, kChopShape);
+        StateCurvePoints::write (w, chop.velocityPoints, kChopVelocity);
+        StateCurvePoints::write (w, chop.gapPoints, kChopGap);
 
         for (const auto t : chop.sliceTimes)
-            e->createNewChildElement (kSliceTag)->setAttribute ("t", t);
+        {
+            w.open (kSliceTag);
+            w.attribute ("t", t);
+            w.close();
+        }
 
         if (rhythmic)
         {
             for (const auto& r : chop.ranges)
             {
-                auto* range = e->createNewChildElement (kRangeTag);
-                range->setAttribute ("s", r.start);
-                range->setAttribute ("e", r.end);
+                w.open (kRangeTag);
+                w.attribute ("s", r.start);
+                w.attribute ("e", r.end);
+                w.close();
             }
         }
+        w.close();
     }
 
-    ChopSettings readChop (const juce::XmlElement& e)
+    template <typename Element>
+    ChopSettings readChop (const Element& e)
     {
         ChopSettings chop;
         chop.mode = std::max (0, e.getIntAttribute ("mode", 0));
@@ -227,87 +252,73 @@ namespace
         }
         return chop;
     }
-}
 
-namespace StateNoteElement
-{
-    void write (juce::XmlElement& notes, const NoteData& note)
+    template <typename Writer>
+    void writeNote (Writer& w, const NoteData& note)
     {
-        notes.addChildElement (create (note).release());
-    }
-
-    std::unique_ptr<juce::XmlElement> createAll (const std::vector<NoteData>& notes)
-    {
-        auto element = std::make_unique<juce::XmlElement> (kNotesTag);
-        for (auto it = notes.rbegin(); it != notes.rend(); ++it)
-            element->prependChildElement (create (*it).release());
-        return element;
-    }
-
-    std::unique_ptr<juce::XmlElement> create (const NoteData& note)
-    {
-        auto element = std::make_unique<juce::XmlElement> (kNoteTag);
-        auto* e = element.get();
-        e->setAttribute ("nn", note.noteNumber);
+        w.open (kNoteTag);
+        w.attribute ("nn", note.noteNumber);
         if (note.microPitch != 0.0)
-            e->setAttribute ("mp", note.microPitch);
-        e->setAttribute ("start", note.startBeat);
-        e->setAttribute ("len", note.lengthBeats);
-        e->setAttribute ("vel", note.velocity);
+            w.attribute ("mp", note.microPitch);
+        w.attribute ("start", note.startBeat);
+        w.attribute ("len", note.lengthBeats);
+        w.attribute ("vel", note.velocity);
         if (note.stackGroup > 0)
-            e->setAttribute ("sgrp", note.stackGroup);
-        e->setAttribute ("relVel", note.releaseVelocity);
+            w.attribute ("sgrp", note.stackGroup);
+        w.attribute ("relVel", note.releaseVelocity);
 
         if (note.hasCustomColours)
         {
-            e->setAttribute ("colA", colourToAttribute (note.colourA));
-            e->setAttribute ("colB", colourToAttribute (note.colourB));
-            writeFlagWhenSet (*e, "desDef", note.usesDefaultDesign);
+            w.attribute ("colA", colourToAttribute (note.colourA));
+            w.attribute ("colB", colourToAttribute (note.colourB));
+            writeFlagWhenSet (w, "desDef", note.usesDefaultDesign);
         }
 
-        writeFlagWhenSet (*e, "ghosted", note.ghosted);
-        writeFlagWhenSet (*e, "prEd", note.pressureEdited);
-        writeFlagWhenSet (*e, "slEd", note.slideEdited);
-        writeFlagWhenSet (*e, "paEd", note.panEdited);
+        writeFlagWhenSet (w, "ghosted", note.ghosted);
+        writeFlagWhenSet (w, "prEd", note.pressureEdited);
+        writeFlagWhenSet (w, "slEd", note.slideEdited);
+        writeFlagWhenSet (w, "paEd", note.panEdited);
 
         if (note.lineWidth >= 0.0f)
-            e->setAttribute ("lineW", (double) note.lineWidth);
+            w.attribute ("lineW", (double) note.lineWidth);
         if (note.opacity < kOpaqueThreshold)
-            e->setAttribute ("opac", (double) note.opacity);
+            w.attribute ("opac", (double) note.opacity);
         if (note.hasPointColour)
-            e->setAttribute ("ptCol", colourToAttribute (note.pointColour));
+            w.attribute ("ptCol", colourToAttribute (note.pointColour));
 
         const bool writesExpressionColour = note.expressionColourMode != 0;
         if (writesExpressionColour)
         {
-            e->setAttribute ("exprCol", note.expressionColourMode);
-            e->setAttribute ("exprGrad", note.expressionGradient);
+            w.attribute ("exprCol", note.expressionColourMode);
+            w.attribute ("exprGrad", note.expressionGradient);
             if (note.exprCCLane >= 0)
-                e->setAttribute ("exprCCLane", note.exprCCLane);
+                w.attribute ("exprCCLane", note.exprCCLane);
 
             for (const auto& stop : note.gradientStops)
             {
-                auto* s = e->createNewChildElement (kStopTag);
-                s->setAttribute ("p", (double) stop.position);
-                s->setAttribute ("c", colourToAttribute (stop.colour));
+                w.open (kStopTag);
+                w.attribute ("p", (double) stop.position);
+                w.attribute ("c", colourToAttribute (stop.colour));
+                w.close();
             }
         }
 
-        StateCurvePoints::write (*e, note.pitchPoints, kPitch);
-        StateCurvePoints::write (*e, note.pressurePoints, kPressure);
-        StateCurvePoints::write (*e, note.slidePoints, kSlide);
-        StateCurvePoints::write (*e, note.panPoints, kPan);
+        StateCurvePoints::write (w, note.pitchPoints, kPitch);
+        StateCurvePoints::write (w, note.pressurePoints, kPressure);
+        StateCurvePoints::write (w, note.slidePoints, kSlide);
+        StateCurvePoints::write (w, note.panPoints, kPan);
 
         for (const auto& span : note.lfoSpans)
-            writeLfo (*e, span);
+            writeLfo (w, span);
         for (const auto& span : note.expressionLfoSpans)
-            writeExpressionLfo (*e, span);
+            writeExpressionLfo (w, span);
         if (note.hasChop)
-            writeChop (*e, note.chop);
-        return element;
+            writeChop (w, note.chop);
+        w.close();
     }
 
-    NoteData read (const juce::XmlElement& e)
+    template <typename Element>
+    NoteData readNote (const Element& e)
     {
         NoteData note;
         note.noteNumber = std::clamp (e.getIntAttribute ("nn", 60), NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber);
@@ -374,9 +385,48 @@ namespace StateNoteElement
             }
         }
 
-        repairPitchOrigin (note);
+        StateNoteElement::repairPitchOrigin (note);
         return note;
     }
+
+    template <typename Element>
+    std::vector<NoteData> readNotes (const Element& notesElement)
+    {
+        std::vector<NoteData> notes;
+        notes.reserve ((size_t) notesElement.getNumChildElements());
+        for (const auto* e : notesElement.getChildIterator())
+        {
+            auto note = readNote (*e);
+            note.ensurePressureCurve();
+            note.ensureSlideCurve();
+            note.ensurePanCurve();
+            notes.push_back (std::move (note));
+        }
+        return notes;
+    }
+}
+
+namespace StateNoteElement
+{
+    void write (juce::XmlElement& notes, const NoteData& note)
+    {
+        StateTreeWriter writer (notes);
+        writeNote (writer, note);
+    }
+
+    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes)
+    {
+        writer.open (kNotesTag);
+        for (const auto& note : notes)
+            writeNote (writer, note);
+        writer.close();
+    }
+
+    NoteData read (const juce::XmlElement& element) { return readNote (element); }
+    NoteData read (const StateTextElement& element) { return readNote (element); }
+
+    std::vector<NoteData> readAll (const juce::XmlElement& notes) { return readNotes (notes); }
+    std::vector<NoteData> readAll (const StateTextElement& notes) { return readNotes (notes); }
 
     void repairPitchOrigin (NoteData& note)
     {

@@ -3,27 +3,30 @@
 #pragma once
 
 #include "model/NoteData.h"
+#include "processor/StateElementWriters.h"
+#include "processor/StateTextElement.h"
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
 #include <vector>
 
 namespace StateNoteElement
 {
-    /** A new "Note" element holding the note (owned by the caller). */
-    std::unique_ptr<juce::XmlElement> create (const NoteData& note);
-
     /** Appends a "Note" child holding the note to `notes` (the "Notes" element). */
     void write (juce::XmlElement& notes, const NoteData& note);
 
-    /** A new "Notes" element holding the notes in order (owned by the caller). Linear in the
-        number of notes, where appending child after child would walk the list every time. */
-    std::unique_ptr<juce::XmlElement> createAll (const std::vector<NoteData>& notes);
+    /** Writes the "Notes" element holding the notes in order. */
+    void writeAll (StateTextWriter& writer, const std::vector<NoteData>& notes);
 
     /** A note from a "Note" element (whatever its tag), every missing key at its default, numbers
         brought into the ranges a note may hold, and the pitch curve's origin repaired. */
     NoteData read (const juce::XmlElement& element);
+    NoteData read (const StateTextElement& element);
+
+    /** The notes of a "Notes" element, one per child whatever its tag, each read as above and
+        given the default expression curves it lacks. */
+    std::vector<NoteData> readAll (const juce::XmlElement& notes);
+    std::vector<NoteData> readAll (const StateTextElement& notes);
 
     /** Documents written before the origin flag existed: when no pitch point is an origin and the
         curve ends on a handle-less point at exactly (1, 0) after a point that is not 0, that last
