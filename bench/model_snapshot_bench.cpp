@@ -103,3 +103,22 @@ static void BM_AddNotesOneByOne (benchmark::State& state)
     }
 }
 BENCHMARK (BM_AddNotesOneByOne)->Arg (1000)->Unit (benchmark::kMillisecond);
+
+/** One note added to a sketch of n notes (and published); the note is taken away again untimed. */
+static void BM_AddNoteToSketch (benchmark::State& state)
+{
+    NoteSequence seq;
+    fillWithCurves (seq, static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        const auto id = seq.addNoteAt (60, 1.0, 0.5);
+        state.PauseTiming();
+        seq.removeNote (id);
+        seq.housekeep();
+        state.ResumeTiming();
+    }
+
+    state.counters["notes"] = static_cast<double> (state.range (0));
+}
+BENCHMARK (BM_AddNoteToSketch)->Arg (10000)->Unit (benchmark::kMicrosecond);
