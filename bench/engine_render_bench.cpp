@@ -2,13 +2,14 @@
 // 16-point pitch and expression curves, 14 of them sounding at any time, in MPE and Pitch Wheel
 // mode, in 512- and 64-sample blocks, with none or 30 % of the notes chopped into four slices, and
 // played by the host or by a held trigger cue (MONO or POLY). "budget" is the block's share of its
-// real-time budget. The snapshot benchmark times the block that follows a note edit and counts the
-// heap allocations it makes.
+// real-time budget. The snapshot benchmark times the block that follows a note edit, compares it with
+// the block after it, and counts the heap allocations it makes.
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -195,6 +196,14 @@ namespace
         state.counters["voices"] = sketch.processor.getPlaybackEngine().getActiveVoiceCount();
     }
 
+    double secondsSince (std::chrono::steady_clock::time_point start)
+    {
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    /** The block that first sees an edit, timed alone (manual time, so that the edit and the
+        framework's pauses stay out of it); "vs_steady" compares it with the block that follows,
+        timed the same way. */
     void BM_BlockAfterSnapshotChange (benchmark::State& state)
     {
         PlayingSketch sketch { SketchShape (state) };
@@ -203,29 +212,34 @@ namespace
 
         auto& sequence = sketch.processor.getNoteSequence();
         std::size_t allocations = 0;
+        double steadySeconds = 0.0, firstSeconds = 0.0;
         int velocity = 1;
 
         for (auto _ : state)
         {
-            state.PauseTiming();
             velocity = velocity % 127 + 1;
             // A sounding note changes: the message thread publishes a new snapshot.
             sequence.setNoteVelocity (sketch.soundingNoteId(), velocity);
+
             allocationCount.store (0);
             countingAllocations.store (true);
-            state.ResumeTiming();
-
+            const auto start = std::chrono::steady_clock::now();
             sketch.step();
-
-            state.PauseTiming();
+            const double first = secondsSince (start);
             countingAllocations.store (false);
             allocations += allocationCount.load();
-            state.ResumeTiming();
+
+            const auto next = std::chrono::steady_clock::now();
+            sketch.step();
+            steadySeconds += secondsSince (next);
+            firstSeconds += first;
+            state.SetIterationTime (first);
         }
 
         setBudgetCounter (state);
         state.counters["voices"] = sketch.processor.getPlaybackEngine().getActiveVoiceCount();
         state.counters["allocs_per_change"] = benchmark::Counter ((double) allocations / (double) state.iterations());
+        state.counters["vs_steady"] = steadySeconds > 0.0 ? firstSeconds / steadySeconds : 0.0;
     }
 
     void BM_SteadyBlockAllocations (benchmark::State& state)
@@ -262,5 +276,5 @@ namespace
 }
 
 BENCHMARK (BM_ProcessBlockPlaying)->Apply (noteCountsAndModes)->Unit (benchmark::kMicrosecond);
-BENCHMARK (BM_BlockAfterSnapshotChange)->Apply (noteCountsAndModes)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_BlockAfterSnapshotChange)->Apply (noteCountsAndModes)->Unit (benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK (BM_SteadyBlockAllocations)->Apply (noteCountsAndModes)->Unit (benchmark::kMicrosecond)->Iterations (2000);

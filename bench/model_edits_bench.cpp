@@ -108,37 +108,13 @@ static void BM_UndoRestore10kNotes (benchmark::State& state)
 }
 BENCHMARK (BM_UndoRestore10kNotes)->Unit (benchmark::kMillisecond);
 
+/** A full history of 100 entries: pushes alone, or (edited:1) a user editing one note after each
+    push. What the history holds, the sketch alone (live notes and published snapshot, which share
+    what they hold in common) and the whole store with its history. */
 static void BM_FullUndoHistoryMemory10kNotes (benchmark::State& state)
 {
-    std::size_t historyBytes = 0, sketchBytes = 0;
-
-    for (auto _ : state)
-    {
-        NoteSequence seq;
-        const auto empty = heapInUse();
-        fill (seq, kLargeSketchNotes);
-        seq.housekeep();
-        const auto filled = heapInUse();
-
-        for (std::size_t i = 0; i < NoteSequence::maxUndoEntries; ++i)
-            seq.pushUndoSnapshot();
-
-        historyBytes = heapInUse() - filled;
-        // The live notes plus the published snapshot: two copies of the sketch.
-        sketchBytes = (filled - empty) / 2;
-        benchmark::DoNotOptimize (seq.canUndo());
-    }
-
-    state.counters["history_MB"] = static_cast<double> (historyBytes) / (1024.0 * 1024.0);
-    state.counters["one_copy_MB"] = static_cast<double> (sketchBytes) / (1024.0 * 1024.0);
-}
-BENCHMARK (BM_FullUndoHistoryMemory10kNotes)->Unit (benchmark::kMillisecond)->Iterations (1);
-
-/** 100 steps of a user editing one note each (push, then the edit): what the full history holds,
-    and the whole store with it (live notes, published snapshot, history). */
-static void BM_UndoHistoryOfSingleNoteEdits10kNotes (benchmark::State& state)
-{
-    std::size_t historyBytes = 0, totalBytes = 0;
+    const bool editEachStep = state.range (0) != 0;
+    std::size_t historyBytes = 0, sketchBytes = 0, totalBytes = 0;
 
     for (auto _ : state)
     {
@@ -151,19 +127,23 @@ static void BM_UndoHistoryOfSingleNoteEdits10kNotes (benchmark::State& state)
         for (std::size_t i = 0; i < NoteSequence::maxUndoEntries; ++i)
         {
             seq.pushUndoSnapshot();
-            seq.setNoteVelocity (static_cast<std::int32_t> (1 + (i * 97) % kLargeSketchNotes), static_cast<std::int32_t> (1 + i % 127));
+            if (editEachStep)
+                seq.setNoteVelocity (static_cast<std::int32_t> (1 + (i * 97) % kLargeSketchNotes),
+                                     static_cast<std::int32_t> (1 + i % 127));
         }
         seq.housekeep();
 
         historyBytes = heapInUse() - filled;
+        sketchBytes = filled - empty;
         totalBytes = heapInUse() - empty;
         benchmark::DoNotOptimize (seq.canUndo());
     }
 
     state.counters["history_MB"] = static_cast<double> (historyBytes) / (1024.0 * 1024.0);
+    state.counters["sketch_MB"] = static_cast<double> (sketchBytes) / (1024.0 * 1024.0);
     state.counters["total_MB"] = static_cast<double> (totalBytes) / (1024.0 * 1024.0);
 }
-BENCHMARK (BM_UndoHistoryOfSingleNoteEdits10kNotes)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_FullUndoHistoryMemory10kNotes)->ArgName ("edited")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 static void BM_SetNoteTimingBatch1kNotes (benchmark::State& state)
 {

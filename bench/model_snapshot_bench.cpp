@@ -1,4 +1,4 @@
-// Note store: publishing a snapshot (full copy of the notes) and the audio thread's take/release.
+// Note store: publishing a snapshot after an edit, adding notes, and the audio thread's take/release.
 #include <benchmark/benchmark.h>
 
 #include "model/NoteSequence.h"
@@ -30,7 +30,7 @@ namespace
     }
 } // namespace
 
-/** One mutator = one publication: the whole note vector is copied into a new snapshot. */
+/** One mutator = one publication of a new snapshot. */
 static void BM_PublishOnEdit (benchmark::State& state)
 {
     NoteSequence seq;
@@ -92,7 +92,7 @@ static void BM_GetNotesCopy (benchmark::State& state)
 }
 BENCHMARK (BM_GetNotesCopy)->Arg (1000)->Arg (10000)->Unit (benchmark::kMicrosecond);
 
-/** Adding notes one by one to an empty store (each add publishes a copy of everything so far). */
+/** Adding notes one by one to an empty store (each add publishes). */
 static void BM_AddNotesOneByOne (benchmark::State& state)
 {
     for (auto _ : state)
