@@ -1,5 +1,6 @@
 // Speed of the note store's edits: undo pushes and restores of a 10,000-note sketch (with the memory
-// a full 100-entry history takes), and re-timing 1,000 notes inside one batch.
+// a full 100-entry history takes, unchanged and with one note edited per step), and re-timing 1,000
+// notes inside one batch.
 #include <benchmark/benchmark.h>
 
 #include "model/NoteSequence.h"
@@ -68,6 +69,26 @@ static void BM_UndoPush10kNotes (benchmark::State& state)
 }
 BENCHMARK (BM_UndoPush10kNotes)->Unit (benchmark::kMillisecond);
 
+/** A push as the editor makes it: one note changed since the previous push. */
+static void BM_UndoPushAfterOneNoteEdit10kNotes (benchmark::State& state)
+{
+    NoteSequence seq;
+    fill (seq, kLargeSketchNotes);
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        ++step;
+        seq.setNoteVelocity (1 + (step * 97) % kLargeSketchNotes, 1 + step % 127);
+        state.ResumeTiming();
+        seq.pushUndoSnapshot();
+    }
+
+    state.SetItemsProcessed (state.iterations());
+}
+BENCHMARK (BM_UndoPushAfterOneNoteEdit10kNotes)->Unit (benchmark::kMillisecond);
+
 static void BM_UndoRestore10kNotes (benchmark::State& state)
 {
     NoteSequence seq;
@@ -87,9 +108,13 @@ static void BM_UndoRestore10kNotes (benchmark::State& state)
 }
 BENCHMARK (BM_UndoRestore10kNotes)->Unit (benchmark::kMillisecond);
 
+/** A full history of 100 entries: pushes alone, or (edited:1) a user editing one note after each
+    push. What the history holds, the sketch alone (live notes and published snapshot, which share
+    what they hold in common) and the whole store with its history. */
 static void BM_FullUndoHistoryMemory10kNotes (benchmark::State& state)
 {
-    std::size_t historyBytes = 0, sketchBytes = 0;
+    const bool editEachStep = state.range (0) != 0;
+    std::size_t historyBytes = 0, sketchBytes = 0, totalBytes = 0;
 
     for (auto _ : state)
     {
@@ -100,18 +125,25 @@ static void BM_FullUndoHistoryMemory10kNotes (benchmark::State& state)
         const auto filled = heapInUse();
 
         for (std::size_t i = 0; i < NoteSequence::maxUndoEntries; ++i)
+        {
             seq.pushUndoSnapshot();
+            if (editEachStep)
+                seq.setNoteVelocity (static_cast<std::int32_t> (1 + (i * 97) % kLargeSketchNotes),
+                                     static_cast<std::int32_t> (1 + i % 127));
+        }
+        seq.housekeep();
 
         historyBytes = heapInUse() - filled;
-        // The live notes plus the published snapshot: two copies of the sketch.
-        sketchBytes = (filled - empty) / 2;
+        sketchBytes = filled - empty;
+        totalBytes = heapInUse() - empty;
         benchmark::DoNotOptimize (seq.canUndo());
     }
 
     state.counters["history_MB"] = static_cast<double> (historyBytes) / (1024.0 * 1024.0);
-    state.counters["one_copy_MB"] = static_cast<double> (sketchBytes) / (1024.0 * 1024.0);
+    state.counters["sketch_MB"] = static_cast<double> (sketchBytes) / (1024.0 * 1024.0);
+    state.counters["total_MB"] = static_cast<double> (totalBytes) / (1024.0 * 1024.0);
 }
-BENCHMARK (BM_FullUndoHistoryMemory10kNotes)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_FullUndoHistoryMemory10kNotes)->ArgName ("edited")->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (1);
 
 static void BM_SetNoteTimingBatch1kNotes (benchmark::State& state)
 {

@@ -1,4 +1,4 @@
-// Note store: publishing a snapshot (full copy of the notes) and the audio thread's take/release.
+// Note store: publishing a snapshot after an edit, adding notes, and the audio thread's take/release.
 #include <benchmark/benchmark.h>
 
 #include "model/NoteSequence.h"
@@ -30,7 +30,7 @@ namespace
     }
 } // namespace
 
-/** One mutator = one publication: the whole note vector is copied into a new snapshot. */
+/** One mutator = one publication of a new snapshot. */
 static void BM_PublishOnEdit (benchmark::State& state)
 {
     NoteSequence seq;
@@ -92,7 +92,7 @@ static void BM_GetNotesCopy (benchmark::State& state)
 }
 BENCHMARK (BM_GetNotesCopy)->Arg (1000)->Arg (10000)->Unit (benchmark::kMicrosecond);
 
-/** Adding notes one by one to an empty store (each add publishes a copy of everything so far). */
+/** Adding notes one by one to an empty store (each add publishes). */
 static void BM_AddNotesOneByOne (benchmark::State& state)
 {
     for (auto _ : state)
@@ -103,3 +103,22 @@ static void BM_AddNotesOneByOne (benchmark::State& state)
     }
 }
 BENCHMARK (BM_AddNotesOneByOne)->Arg (1000)->Unit (benchmark::kMillisecond);
+
+/** One note added to a sketch of n notes (and published); the note is taken away again untimed. */
+static void BM_AddNoteToSketch (benchmark::State& state)
+{
+    NoteSequence seq;
+    fillWithCurves (seq, static_cast<int> (state.range (0)));
+
+    for (auto _ : state)
+    {
+        const auto id = seq.addNoteAt (60, 1.0, 0.5);
+        state.PauseTiming();
+        seq.removeNote (id);
+        seq.housekeep();
+        state.ResumeTiming();
+    }
+
+    state.counters["notes"] = static_cast<double> (state.range (0));
+}
+BENCHMARK (BM_AddNoteToSketch)->Arg (10000)->Unit (benchmark::kMicrosecond);

@@ -79,7 +79,7 @@ void PlaybackEngine::resetModulationInputs() noexcept
 }
 
 //==================================================================================================
-void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                   double blockEndBeat, int numSamples, bool playing) noexcept
 {
     midiOut.invalidate();
@@ -207,26 +207,6 @@ int PlaybackEngine::velocityFor (const NoteData& note) const noexcept
 }
 
 //==================================================================================================
-const NoteData* PlaybackEngine::findNote (const std::vector<NoteData>& notes, std::int32_t id, int& hint) noexcept
-{
-    // The snapshot rarely changes between blocks, so the index found last time is tried first.
-    const int size = (int) notes.size();
-    if (hint >= 0 && hint < size && notes[(size_t) hint].id == id)
-        return &notes[(size_t) hint];
-
-    for (int i = 0; i < size; ++i)
-    {
-        if (notes[(size_t) i].id == id)
-        {
-            hint = i;
-            return &notes[(size_t) i];
-        }
-    }
-
-    hint = -1;
-    return nullptr;
-}
-
 bool PlaybackEngine::isHeldByMpeVoice (std::int32_t id) const noexcept
 {
     for (const auto& voice : mpeVoices)
@@ -302,7 +282,7 @@ void PlaybackEngine::startMpeVoice (juce::MidiBuffer& out, const NoteData& note,
     recountMpeVoices();
 }
 
-void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double beat,
+void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const NoteRuns& notes, double beat,
                                     int numSamples) noexcept
 {
     midiOut.invalidate();
@@ -311,19 +291,19 @@ void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const std::vector<Not
     // Note-ons go one sample after their controllers, but never past the block's last sample.
     const int noteOnOffset = juce::jmax (0, juce::jmin (1, numSamples - 1));
 
-    for (const auto& note : notes)
+    notes.forEachTouching (beat, beat, [&] (const NoteData& note)
     {
         if (note.ghosted || ! (note.startBeat <= beat && beat < EngineMidi::noteEndBeat (note)))
-            continue;
+            return;
 
         const int slot = allocateMpeVoice (out, 0);
         startMpeVoice (out, note, slot, 0, noteOnOffset, beat);
-    }
+    });
 
     recountMpeVoices();
 }
 
-void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat) noexcept
+void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat) noexcept
 {
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
     {
@@ -331,7 +311,7 @@ void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const std::vector<No
         if (! voice.active)
             continue;
 
-        const NoteData* note = findNote (notes, voice.noteId, mpeNoteHints[(size_t) slot]);
+        const NoteData* note = notes.find (voice.noteId, mpeNoteHints[(size_t) slot]);
         bool release = false;
         int releaseVelocity = 0;
 
@@ -375,22 +355,22 @@ void PlaybackEngine::releaseMpePass (juce::MidiBuffer& out, const std::vector<No
     }
 }
 
-void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                     double blockEndBeat, int numSamples) noexcept
 {
     auto& log = DiagnosticLog::instance();
 
-    for (const auto& note : notes)
+    notes.forEachTouching (blockStartBeat, blockEndBeat, [&] (const NoteData& note)
     {
         if (note.ghosted || note.startBeat < blockStartBeat || note.startBeat >= blockEndBeat)
-            continue;
+            return;
 
         if (isHeldByMpeVoice (note.id))
         {
             if (log.isOpen())
                 log.writeString ("ENG skip-active id=" + juce::String (note.id) + " note=" + juce::String (note.noteNumber)
                                  + " startBeat=" + beatText (note.startBeat));
-            continue;
+            return;
         }
 
         const int offset = EngineMidi::sampleOffsetOf (note.startBeat, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
@@ -406,10 +386,10 @@ void PlaybackEngine::noteOnMpePass (juce::MidiBuffer& out, const std::vector<Not
                              + beatText (blockEndBeat) + ")");
 
         startMpeVoice (out, note, slot, setupOffset, noteOnOffset, note.startBeat);
-    }
+    });
 }
 
-void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                   double blockEndBeat, int numSamples) noexcept
 {
     const int numPoints = juce::jlimit (1, kMaxUpdatePoints, (numSamples + kSamplesPerUpdatePoint - 1) / kSamplesPerUpdatePoint);
@@ -422,7 +402,7 @@ void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const std::vector<NoteD
     std::array<const NoteData*, kNumMpeSlots> voiceNotes {};
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
         if (mpeVoices[(size_t) slot].active)
-            voiceNotes[(size_t) slot] = findNote (notes, mpeVoices[(size_t) slot].noteId, mpeNoteHints[(size_t) slot]);
+            voiceNotes[(size_t) slot] = notes.find (mpeVoices[(size_t) slot].noteId, mpeNoteHints[(size_t) slot]);
 
     for (int j = 0; j < numPoints; ++j)
     {
@@ -533,7 +513,7 @@ void PlaybackEngine::resetMpeVoices (juce::MidiBuffer& out) noexcept
 void PlaybackEngine::clearMpeVoiceSlots() noexcept
 {
     mpeVoices.fill (MpeVoice {});
-    mpeNoteHints.fill (-1);
+    mpeNoteHints.fill (NoteHint {});
     nextVoiceCursor = 0;
     activeVoiceCount.store (0, std::memory_order_release);
 }

@@ -11,6 +11,7 @@
 #include "engine/EngineMidi.h"
 #include "engine/RouteModulation.h"
 #include "model/NoteData.h"
+#include "model/NoteRuns.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -73,9 +74,15 @@ public:
 
     //==============================================================================================
     /** Renders one block into `out` (sample offsets 0..numSamples-1). blockStartBeat is the beat of
-        the first sample, blockEndBeat the beat of the sample after the block. */
-    void renderBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+        the first sample, blockEndBeat the beat of the sample after the block. The notes stay
+        unchanged and alive for the call; the engine keeps no pointer into them. */
+    void renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                       double blockEndBeat, int numSamples, bool playing) noexcept;
+    void renderBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+                      double blockEndBeat, int numSamples, bool playing) noexcept
+    {
+        renderBlock (out, NoteRuns (notes), blockStartBeat, blockEndBeat, numSamples, playing);
+    }
 
     /** Clamps to 1..96; a changed value makes the next playing block resend the configuration. */
     double setMpeBendRange (int semitones) noexcept;
@@ -106,18 +113,22 @@ public:
 
     /** Restarts the notes that cover `beat`: controllers at sample 0, note-ons at sample 1 (or 0 in
         a one-sample block). */
-    void chaseMpeNotes (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double beat,
-                        int numSamples = 2) noexcept;
+    void chaseMpeNotes (juce::MidiBuffer& out, const NoteRuns& notes, double beat, int numSamples = 2) noexcept;
+    void chaseMpeNotes (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double beat, int numSamples = 2) noexcept
+    {
+        chaseMpeNotes (out, NoteRuns (notes), beat, numSamples);
+    }
     /** A free slot, round robin; when all are busy the earliest-started voice is stolen. */
     int allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) noexcept;
     void sendMpeBendRanges (juce::MidiBuffer& out) noexcept;
 
-    void renderMonoBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void renderMonoBlock (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                           double blockEndBeat, int numSamples) noexcept;
     void resetMonoVoices (juce::MidiBuffer& out) noexcept;
     int allocateMonoVoice (juce::MidiBuffer& out, int sampleOffset) noexcept;
     /** Id of the note that owns the pitch wheel, or -1 when nothing sounds. */
-    std::int32_t pickMonoLeadNote (const std::vector<NoteData>& notes) const noexcept;
+    std::int32_t pickMonoLeadNote (const NoteRuns& notes) const noexcept;
+    std::int32_t pickMonoLeadNote (const std::vector<NoteData>& notes) const noexcept { return pickMonoLeadNote (NoteRuns (notes)); }
 
     /** Every modulation input back to neutral (done before each rendered block). */
     void resetModulationInputs() noexcept;
@@ -160,24 +171,22 @@ private:
     void sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept;
     void startMpeVoice (juce::MidiBuffer& out, const NoteData& note, int slot, int setupOffset, int noteOnOffset,
                         double beat) noexcept;
-    void releaseMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat) noexcept;
-    void noteOnMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void releaseMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat) noexcept;
+    void noteOnMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                         double blockEndBeat, int numSamples) noexcept;
-    void heldMpePass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                       double blockEndBeat, int numSamples) noexcept;
-    void releaseMonoPass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void releaseMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                           double blockEndBeat, int numSamples) noexcept;
-    void noteOnMonoPass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void noteOnMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                          double blockEndBeat, int numSamples) noexcept;
-    void leadMonoUpdates (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+    void leadMonoUpdates (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                           double blockEndBeat, int numSamples) noexcept;
     int recountMpeVoices() noexcept;
     int recountMonoVoices() noexcept;
     void writePathLine (bool monoPath) noexcept;
     int velocityFor (const NoteData& note) const noexcept;
 
-    /** Finds a note by id; `hint` is the index where it was found last and is updated. */
-    static const NoteData* findNote (const std::vector<NoteData>& notes, std::int32_t id, int& hint) noexcept;
     bool isHeldByMpeVoice (std::int32_t id) const noexcept;
     bool isHeldByMonoVoice (std::int32_t id) const noexcept;
 
@@ -188,7 +197,7 @@ private:
     EngineMidi::MidiAppender midiOut;
 
     std::array<MpeVoice, kNumMpeSlots> mpeVoices {};
-    std::array<int, kNumMpeSlots> mpeNoteHints {};
+    std::array<NoteHint, kNumMpeSlots> mpeNoteHints {};
     int nextVoiceCursor = 0;
     bool wasPlaying = false;
     bool bendRangesSent = false;
@@ -201,7 +210,7 @@ private:
 
     double monoBendRange = kDefaultMonoBendRange;
     std::array<MonoVoice, kNumMonoSlots> monoVoices {};
-    std::array<int, kNumMonoSlots> monoNoteHints {};
+    std::array<NoteHint, kNumMonoSlots> monoNoteHints {};
     std::int32_t monoLastBend = kBendCentre;
     std::int32_t monoLastPressure = 0;
     std::int32_t monoLastSlide = 64;

@@ -84,7 +84,7 @@ int PlaybackEngine::allocateMonoVoice (juce::MidiBuffer& out, int sampleOffset) 
     return oldest;
 }
 
-std::int32_t PlaybackEngine::pickMonoLeadNote (const std::vector<NoteData>& notes) const noexcept
+std::int32_t PlaybackEngine::pickMonoLeadNote (const NoteRuns& notes) const noexcept
 {
     int best = -1;
     bool bestPreferred = false;
@@ -95,8 +95,8 @@ std::int32_t PlaybackEngine::pickMonoLeadNote (const std::vector<NoteData>& note
         if (! voice.active)
             continue;
 
-        int hint = monoNoteHints[(size_t) slot];
-        const NoteData* note = findNote (notes, voice.noteId, hint);
+        NoteHint hint = monoNoteHints[(size_t) slot];
+        const NoteData* note = notes.find (voice.noteId, hint);
         // Notes with a drawn pitch curve lead over plain ones, so that a held plain note under a
         // bending line does not flatten the line's bend.
         const bool preferred = note != nullptr && ! note->pitchPoints.empty();
@@ -120,7 +120,7 @@ std::int32_t PlaybackEngine::pickMonoLeadNote (const std::vector<NoteData>& note
 }
 
 //==================================================================================================
-void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                       double blockEndBeat, int numSamples) noexcept
 {
     if (numSamples <= 0)
@@ -150,10 +150,10 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const std::vector<N
     {
         resetMonoVoices (out);
 
-        for (const auto& note : notes)
+        notes.forEachTouching (blockStartBeat, blockStartBeat, [&] (const NoteData& note)
         {
             if (note.ghosted || ! (note.startBeat <= blockStartBeat && blockStartBeat < EngineMidi::noteEndBeat (note)))
-                continue;
+                return;
 
             const int slot = allocateMonoVoice (out, 0);
             auto& voice = monoVoices[(size_t) slot];
@@ -162,11 +162,11 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const std::vector<N
             voice.noteNumber = note.noteNumber;
             voice.startBeat = note.startBeat;
             voice.endBeat = EngineMidi::noteEndBeat (note);
-        }
+        });
 
         const auto lead = pickMonoLeadNote (notes);
-        int leadHint = -1;
-        if (const NoteData* leadNote = lead >= 0 ? findNote (notes, lead, leadHint) : nullptr)
+        NoteHint leadHint;
+        if (const NoteData* leadNote = lead >= 0 ? notes.find (lead, leadHint) : nullptr)
         {
             monoLastBend = monoBendValue (EngineMidi::pitchAt (*leadNote, blockStartBeat));
             midiOut.pitchBend (out, kMonoChannel, monoLastBend, 0);
@@ -178,7 +178,7 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const std::vector<N
             const auto& voice = monoVoices[(size_t) slot];
             if (! voice.active)
                 continue;
-            if (const NoteData* note = findNote (notes, voice.noteId, monoNoteHints[(size_t) slot]))
+            if (const NoteData* note = notes.find (voice.noteId, monoNoteHints[(size_t) slot]))
                 midiOut.noteOn (out, kMonoChannel, voice.noteNumber, EngineMidi::noteOnVelocity (note->velocity), noteOnOffset);
         }
 
@@ -194,7 +194,7 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const std::vector<N
     leadMonoUpdates (out, notes, blockStartBeat, blockEndBeat, numSamples);
 }
 
-void PlaybackEngine::releaseMonoPass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::releaseMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                       double blockEndBeat, int numSamples) noexcept
 {
     if (! (blockEndBeat > blockStartBeat))
@@ -206,7 +206,7 @@ void PlaybackEngine::releaseMonoPass (juce::MidiBuffer& out, const std::vector<N
         if (! voice.active)
             continue;
 
-        const NoteData* note = findNote (notes, voice.noteId, monoNoteHints[(size_t) slot]);
+        const NoteData* note = notes.find (voice.noteId, monoNoteHints[(size_t) slot]);
         int offset = 0;
         int velocity = 0;
         bool release = false;
@@ -250,13 +250,13 @@ void PlaybackEngine::releaseMonoPass (juce::MidiBuffer& out, const std::vector<N
     recountMonoVoices();
 }
 
-void PlaybackEngine::noteOnMonoPass (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::noteOnMonoPass (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                      double blockEndBeat, int numSamples) noexcept
 {
-    for (const auto& note : notes)
+    notes.forEachTouching (blockStartBeat, blockEndBeat, [&] (const NoteData& note)
     {
         if (note.ghosted || note.startBeat < blockStartBeat || note.startBeat >= blockEndBeat || isHeldByMonoVoice (note.id))
-            continue;
+            return;
 
         const int offset = EngineMidi::sampleOffsetOf (note.startBeat, blockStartBeat, blockEndBeat, numSamples, kMinBlockBeats);
         const int setupOffset = offset > 0 ? offset - 1 : 0;
@@ -290,16 +290,16 @@ void PlaybackEngine::noteOnMonoPass (juce::MidiBuffer& out, const std::vector<No
         monoLastBend = target;
         midiOut.noteOn (out, kMonoChannel, note.noteNumber, EngineMidi::noteOnVelocity (note.velocity), noteOnOffset);
         recountMonoVoices();
-    }
+    });
 }
 
-void PlaybackEngine::leadMonoUpdates (juce::MidiBuffer& out, const std::vector<NoteData>& notes, double blockStartBeat,
+void PlaybackEngine::leadMonoUpdates (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                       double blockEndBeat, int numSamples) noexcept
 {
     // The slots do not change between the update points, so the lead is the same at every point.
     const auto lead = pickMonoLeadNote (notes);
-    int hint = -1;
-    const NoteData* note = lead >= 0 ? findNote (notes, lead, hint) : nullptr;
+    NoteHint hint;
+    const NoteData* note = lead >= 0 ? notes.find (lead, hint) : nullptr;
     if (note == nullptr)
         return;
 

@@ -101,7 +101,7 @@ namespace
     class Emitter
     {
     public:
-        explicit Emitter (std::vector<NoteData>& destination) : out (destination) {}
+        Emitter (std::vector<NoteData>& destination, size_t first) : out (destination), count (first) {}
 
         void emit (const NoteData& note)
         {
@@ -116,7 +116,7 @@ namespace
 
     private:
         std::vector<NoteData>& out;
-        size_t count = 0;
+        size_t count;
     };
 
     void expandOne (const NoteData& note, Emitter& emitter)
@@ -180,12 +180,19 @@ std::int32_t ChopPartIds::partId (std::int32_t sourceId, std::int32_t part) noex
     return (std::int32_t) -(1 + source * kPartsPerNote + place);
 }
 
+std::int32_t ChopPartIds::sourceIdOf (std::int32_t id) noexcept
+{
+    if (id >= 0)
+        return id;
+    return (std::int32_t) ((-(std::int64_t) id - 1) / kPartsPerNote);
+}
+
 void expandChoppedNotes (const std::vector<NoteData>& notes, std::vector<NoteData>& out)
 {
     if (out.capacity() < notes.size() * 2)
         out.reserve (notes.size() * 2);
 
-    Emitter emitter (out);
+    Emitter emitter (out, 0);
     for (const auto& note : notes)
     {
         if (note.hasChop)
@@ -193,6 +200,16 @@ void expandChoppedNotes (const std::vector<NoteData>& notes, std::vector<NoteDat
         else
             emitter.emit (note);
     }
+    emitter.finish();
+}
+
+void appendPlayedParts (const NoteData& note, std::vector<NoteData>& out)
+{
+    Emitter emitter (out, out.size());
+    if (note.hasChop)
+        expandOne (note, emitter);
+    else
+        emitter.emit (note);
     emitter.finish();
 }
 

@@ -1,7 +1,7 @@
 // Chop expansion: the notes as they are played or exported, each chopped note replaced by its parts
 // (the part before the chop range, the sounding slices, the part after it), in place and in order.
-// The store is never changed. Pure functions: the audio block runs the expansion on its own thread
-// once per new note snapshot, into an output vector it keeps.
+// The store is never changed. Pure functions: the store expands each note once, on the thread that
+// publishes, when the note is frozen into a snapshot; exports expand copies of the notes.
 #pragma once
 
 #include "model/NoteData.h"
@@ -28,10 +28,16 @@ namespace ChopPartIds
     {
         return partId (sourceId, kFirstSlicePart + slice);
     }
+
+    /** The source id a part id was made from (its low kSourceIdBits bits); other ids unchanged. */
+    std::int32_t sourceIdOf (std::int32_t id) noexcept;
 }
 
 /** Expands `notes` into `out`, reusing out's elements (copy-assigned) and cutting it to the count. */
 void expandChoppedNotes (const std::vector<NoteData>& notes, std::vector<NoteData>& out);
+
+/** Appends what one note plays: its parts when it is chopped, else a copy of the note. */
+void appendPlayedParts (const NoteData& note, std::vector<NoteData>& out);
 
 /** The same expansion into a new vector. */
 std::vector<NoteData> expandChoppedNotes (const std::vector<NoteData>& notes);

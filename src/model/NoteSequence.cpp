@@ -10,7 +10,7 @@ namespace
     using Lock = std::lock_guard<std::mutex>;
 
     // What an empty hold reads: initialised before main, so the audio thread never meets a guard.
-    const std::vector<NoteData> noNotes;
+    const NoteList noNotes;
 }
 
 // ====================================================================================== construction
@@ -45,10 +45,12 @@ void NoteSequence::publishNotes()
 
     const auto v = static_cast<std::uint64_t> (notesVersion + 1);
 
-    // One allocation for the snapshot and its shared-ownership record.
+    // One allocation for the snapshot and its shared-ownership record; the notes are shared.
     auto fresh = std::make_shared<PublishedNotes>();
     fresh->version = v;
-    fresh->notes = notes;
+    fresh->notes = notes.share();
+    fresh->notes.collectRuns (fresh->storedRuns, fresh->playedRuns, fresh->playedCount);
+    fresh->idsFindableFromParts = fresh->notes.idsFindableFromParts();
 
     if (currentNotesOwner != nullptr)
         retiredNotes.push_back (std::move (currentNotesOwner));
@@ -112,13 +114,9 @@ void NoteSequence::giveDefaultExpressionCurves (NoteData& note)
     note.ensurePanCurve();
 }
 
-NoteData* NoteSequence::findNoteLocked (std::int32_t id) noexcept
+NoteData* NoteSequence::findNoteLocked (std::int32_t id)
 {
-    for (auto& n : notes)
-        if (n.id == id)
-            return &n;
-
-    return nullptr;
+    return notes.edit (id);
 }
 
 // ====================================================================================== notes
@@ -128,8 +126,8 @@ std::int32_t NoteSequence::addNote (NoteData note)
     Lock lock (mutex);
     note.id = nextNoteId++;
     giveDefaultExpressionCurves (note);
-    notes.push_back (std::move (note));
-    const auto id = notes.back().id;
+    const auto id = note.id;
+    notes.append (std::move (note));
     publishNotes();
     return id;
 }
@@ -145,7 +143,7 @@ std::int32_t NoteSequence::addNoteAt (std::int32_t noteNumber, double startBeat,
     Lock lock (mutex);
     note.id = nextNoteId++;
     const auto id = note.id;
-    notes.push_back (std::move (note));
+    notes.append (std::move (note));
     publishNotes();
     return id;
 }
@@ -153,7 +151,7 @@ std::int32_t NoteSequence::addNoteAt (std::int32_t noteNumber, double startBeat,
 std::vector<NoteData> NoteSequence::getNotes() const
 {
     Lock lock (mutex);
-    return notes;
+    return notes.toVector();
 }
 
 std::int32_t NoteSequence::getNoteCount() const
@@ -179,17 +177,15 @@ void NoteSequence::replaceAllNotes (const std::vector<NoteData>& source)
 {
     Lock lock (mutex);
     notes.clear();
-    notes.reserve (source.size());
 
     for (const auto& s : source)
     {
-        notes.push_back (s);
-        notes.back().id = nextNoteId++;
+        auto copy = s;
+        copy.id = nextNoteId++;
+        if (copy.stackGroup >= nextStackGroupId)
+            nextStackGroupId = copy.stackGroup + 1;
+        notes.append (std::move (copy));
     }
-
-    for (const auto& n : notes)
-        if (n.stackGroup >= nextStackGroupId)
-            nextStackGroupId = n.stackGroup + 1;
 
     publishNotes();
 }
@@ -236,14 +232,14 @@ void NoteSequence::scaleTimeAround (double pivotBeat, double factor)
 
     Lock lock (mutex);
 
-    for (auto& n : notes)
+    notes.editEach ([&s, f] (NoteData& n)
     {
         n.startBeat = s (n.startBeat);
         n.lengthBeats = std::max (NoteData::minLengthBeats, f * n.lengthBeats);
 
         if (n.curveOriginBeat >= 0.0)
             n.curveOriginBeat = s (n.curveOriginBeat);
-    }
+    });
 
     const auto scalePoint = [&s, f] (PitchPoint& p)
     {
@@ -394,9 +390,21 @@ NoteSnapshotUse& NoteSnapshotUse::operator= (NoteSnapshotUse&& other) noexcept
     return *this;
 }
 
-const std::vector<NoteData>& NoteSnapshotUse::notes() const noexcept
+const NoteList& NoteSnapshotUse::notes() const noexcept
 {
     return snapshot != nullptr ? snapshot->notes : noNotes;
+}
+
+// ====================================================================================== PublishedNotes
+
+NoteRuns NoteSequence::PublishedNotes::stored() const noexcept
+{
+    return NoteRuns (storedRuns.data(), storedRuns.size(), notes.size(), idsFindableFromParts);
+}
+
+NoteRuns NoteSequence::PublishedNotes::played() const noexcept
+{
+    return NoteRuns (playedRuns.data(), playedRuns.size(), playedCount, idsFindableFromParts);
 }
 
 void NoteSnapshotUse::release() noexcept

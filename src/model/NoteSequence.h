@@ -1,14 +1,18 @@
 // The note store of one plug-in instance.
 //
-// Message-thread writers lock the store's mutex, edit the live vectors and publish an immutable
-// snapshot {version + 1, full copy}. The audio thread is the single lock-free reader: it announces
-// the snapshot it reads in the in-use slot (NoteSnapshotUse) and clears the slot at the end of the
-// block. Retired snapshots are freed only by writers (each publish and housekeep), never while the
-// audio thread has them announced.
+// Message-thread writers lock the store's mutex, edit the live list and publish an immutable
+// snapshot {version + 1, a frozen share of the list}. The list shares its unchanged notes with every
+// snapshot and undo entry (NoteList.h), and freezing builds on the writer's thread everything
+// playback reads: the chop-expanded notes and the runs over them. The audio thread is the single
+// lock-free reader: it announces the snapshot it reads in the in-use slot (NoteSnapshotUse) and
+// clears the slot at the end of the block. Retired snapshots are freed only by writers (each
+// publish and housekeep), never while the audio thread has them announced.
 #pragma once
 
 #include "model/CCLane.h"
 #include "model/NoteData.h"
+#include "model/NoteList.h"
+#include "model/NoteRuns.h"
 #include "model/UndoSnapshot.h"
 
 #include <juce_core/juce_core.h>
@@ -46,11 +50,20 @@ public:
         bool active = false;
     };
 
-    /** Immutable once published: a full copy of the live notes. */
+    /** Immutable once published: the notes as they were, and the runs playback reads. */
     struct PublishedNotes
     {
         std::uint64_t version = 0;
-        std::vector<NoteData> notes;
+        NoteList notes;
+        std::vector<const NoteRun*> storedRuns;   // one per chunk: the notes as stored
+        std::vector<const NoteRun*> playedRuns;   // one per chunk: chopped notes replaced by their parts
+        std::size_t playedCount = 0;
+        bool idsFindableFromParts = true;
+
+        /** The notes as stored, in list order. */
+        NoteRuns stored() const noexcept;
+        /** The notes as played, in list order: each chopped note replaced in place by its parts. */
+        NoteRuns played() const noexcept;
     };
 
     /** Immutable once published: a full copy of the live controller lanes. */
@@ -90,7 +103,8 @@ public:
     /** A copy of the live notes, taken under the mutex. */
     std::vector<NoteData> getNotes() const;
     std::int32_t getNoteCount() const;
-    /** Pointer to the live note (message thread only, valid until notes are added or removed). */
+    /** Pointer to the live note for an edit in place (message thread only). Valid until the next
+        call on the store; the edit reaches the snapshot with the next publication. */
     NoteData* findNote (std::int32_t id);
     void clearNotes();
     /** Replaces every note by copies with fresh ids; raises nextStackGroupId above the groups in use. */
@@ -334,7 +348,8 @@ private:
     void reclaimRetiredCCLanes();
     void advanceAndPublishCCLanes();
     static void giveDefaultExpressionCurves (NoteData& note);
-    NoteData* findNoteLocked (std::int32_t id) noexcept;
+    /** The live note made private for an edit (copied when a snapshot or undo entry shares it). */
+    NoteData* findNoteLocked (std::int32_t id);
     CCLane* findLaneLocked (std::int32_t laneId) noexcept;
     void restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
     // The three expression curves share one implementation, chosen by kind.
@@ -347,7 +362,7 @@ private:
 
     std::int32_t nextStackGroupId = 1;
     mutable std::mutex mutex;
-    std::vector<NoteData> notes;
+    NoteList notes;
     std::int64_t notesVersion = 0;
     NotesOwner currentNotesOwner;
     std::vector<NotesOwner> retiredNotes;
@@ -401,8 +416,11 @@ public:
     bool isHeld() const noexcept { return snapshot != nullptr; }
     /** The held snapshot's version (0 when nothing is held). */
     std::uint64_t version() const noexcept { return snapshot != nullptr ? snapshot->version : 0; }
-    /** The held snapshot's notes (an empty vector when nothing is held). */
-    const std::vector<NoteData>& notes() const noexcept;
+    /** The held snapshot's notes (an empty list when nothing is held). */
+    const NoteList& notes() const noexcept;
+    /** The notes as stored and as played (empty views when nothing is held). */
+    NoteRuns stored() const noexcept { return snapshot != nullptr ? snapshot->stored() : NoteRuns(); }
+    NoteRuns played() const noexcept { return snapshot != nullptr ? snapshot->played() : NoteRuns(); }
     const NoteSequence::PublishedNotes* get() const noexcept { return snapshot; }
     /** Ends the hold: stores null into the in-use slot (release order); forgets sequence and pointer. */
     void release() noexcept;

@@ -318,7 +318,7 @@ std::set<std::int32_t> NoteSequence::bakeChop (std::int32_t id)
 
     {
         Lock lock (mutex);
-        const auto* note = findNoteLocked (id);
+        const auto* note = notes.find (id);
         if (note == nullptr || ! note->hasChop)
             return {};
 
@@ -340,9 +340,9 @@ std::set<std::int32_t> NoteSequence::bakeChop (std::int32_t id)
         ids.insert (piece.id);
     }
 
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
-    notes.insert (notes.end(), std::make_move_iterator (pieces.begin()), std::make_move_iterator (pieces.end()));
+    notes.remove (id);
+    for (auto& piece : pieces)
+        notes.append (std::move (piece));
     publishNotes();
     return ids;
 }

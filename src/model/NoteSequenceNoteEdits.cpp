@@ -114,15 +114,14 @@ std::set<std::int32_t> NoteSequence::replaceNotes (const std::set<std::int32_t>&
     Lock lock (mutex);
     std::set<std::int32_t> newIds;
 
-    notes.erase (std::remove_if (notes.begin(), notes.end(),
-                                 [&removeIds] (const NoteData& n) { return removeIds.count (n.id) != 0; }),
-                 notes.end());
+    for (const auto removedId : removeIds)
+        notes.remove (removedId);
 
     for (auto& a : added)
     {
         a.id = nextNoteId++;
         giveDefaultExpressionCurves (a);
-        notes.push_back (a);
+        notes.append (a);
         newIds.insert (a.id);
     }
 
@@ -248,30 +247,30 @@ void NoteSequence::moveNote (std::int32_t id, std::int32_t noteNumber, double st
 void NoteSequence::propagateToStackGroup (std::int32_t id)
 {
     Lock lock (mutex);
-    const auto* source = findNoteLocked (id);
+    const auto* source = notes.find (id);
     if (source == nullptr || source->stackGroup <= 0)
         return;
 
-    // A copy: assigning into other elements of `notes` must not read from a note being written.
+    // A copy: assigning into other notes must not read from a note being written.
     const NoteData pattern = *source;
-    bool changed = false;
+    std::vector<std::int32_t> members;
 
-    for (auto& n : notes)
+    for (const auto& n : notes)
+        if (n.stackGroup == pattern.stackGroup && n.id != pattern.id)
+            members.push_back (n.id);
+
+    for (const auto memberId : members)
     {
-        if (n.stackGroup != pattern.stackGroup || n.id == pattern.id)
-            continue;
-
-        const auto keepId = n.id;
+        auto& n = *notes.edit (memberId);
         const auto keepNumber = n.noteNumber;
         const auto keepStart = n.startBeat;
         n = pattern;
-        n.id = keepId;
+        n.id = memberId;
         n.noteNumber = keepNumber;
         n.startBeat = keepStart;
-        changed = true;
     }
 
-    if (changed)
+    if (! members.empty())
         publishNotes();
 }
 
@@ -443,8 +442,7 @@ void NoteSequence::setNoteMicroPitch (std::int32_t id, double semitones)
 void NoteSequence::removeNote (std::int32_t id)
 {
     Lock lock (mutex);
-    notes.erase (std::remove_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; }),
-                 notes.end());
+    notes.remove (id);
     publishNotes();
 }
 
@@ -523,11 +521,11 @@ void NoteSequence::ensurePitchStartPoint (std::int32_t id)
 std::pair<std::int32_t, std::int32_t> NoteSequence::splitNoteAt (std::int32_t id, double beat)
 {
     Lock lock (mutex);
-    const auto it = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
-    if (it == notes.end())
+    const auto* found = notes.find (id);
+    if (found == nullptr)
         return { -1, -1 };
 
-    const NoteData source = *it;
+    const NoteData source = *found;
     const double s = source.startBeat;
     const double l = source.lengthBeats;
 
@@ -679,10 +677,10 @@ std::pair<std::int32_t, std::int32_t> NoteSequence::splitNoteAt (std::int32_t id
         }
     }
 
-    notes.erase (it);
+    notes.remove (id);
     const std::pair<std::int32_t, std::int32_t> ids { left.id, right.id };
-    notes.push_back (std::move (left));
-    notes.push_back (std::move (right));
+    notes.append (std::move (left));
+    notes.append (std::move (right));
     publishNotes();
     return ids;
 }

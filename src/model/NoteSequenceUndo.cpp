@@ -1,4 +1,5 @@
-// The note store's undo and redo: two bounded histories of whole copies of the notes and lanes.
+// The note store's undo and redo: two bounded histories of the notes (frozen shares of the list)
+// and copies of the lanes.
 #include "model/NoteSequence.h"
 
 namespace
@@ -17,7 +18,7 @@ namespace
 void NoteSequence::pushUndoSnapshot()
 {
     Lock lock (mutex);
-    appendBounded (undoHistory, UndoSnapshot { notes, lanes }, maxUndoEntries);
+    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes }, maxUndoEntries);
     redoHistory.clear();
 }
 
@@ -33,7 +34,7 @@ void NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::dequ
     if (from.empty())
         return;
 
-    appendBounded (to, UndoSnapshot { notes, lanes }, maxUndoEntries);
+    appendBounded (to, UndoSnapshot { notes.share(), lanes }, maxUndoEntries);
 
     // The id counters are not part of an entry and never turn back, so ids handed out after the
     // entry was taken are not handed out again.

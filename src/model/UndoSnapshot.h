@@ -1,14 +1,16 @@
-// One entry of the note store's undo or redo history: whole copies of the notes and the controller
-// lanes taken at one moment. No diffing: restoring an entry swaps both vectors back in, ids and all.
+// One entry of the note store's undo or redo history: the notes and the controller lanes taken at
+// one moment. The notes are a frozen share of the list (NoteList.h), so an entry costs the chunk
+// table and what later edits copied, not a copy of the sketch; restoring an entry puts that list
+// back, ids and all.
 #pragma once
 
 #include "model/CCLane.h"
-#include "model/NoteData.h"
+#include "model/NoteList.h"
 
 #include <vector>
 
 struct UndoSnapshot
 {
-    std::vector<NoteData> notes;
+    NoteList notes;
     std::vector<CCLane> lanes;
 };

@@ -206,8 +206,6 @@ void GlimmerodeAudioProcessor::prepareToPlay (double newSampleRate, int maxBlock
     playHead.sampleRate.store (newSampleRate, std::memory_order_release);
 
     // Everything the audio block writes is sized here, so that processBlock never allocates.
-    noteCache.reserve ((size_t) kScratchEventCapacity);
-    mergedTriggerNotes.reserve ((size_t) kScratchEventCapacity);
     blockMidiOut.ensureSize ((size_t) kScratchMidiBytes);
     fxMidi.ensureSize ((size_t) kScratchMidiBytes);
     triggerPassMidi.ensureSize ((size_t) kScratchMidiBytes);

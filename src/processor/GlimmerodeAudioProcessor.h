@@ -541,8 +541,7 @@ private:
     void handOutRequestMidi (juce::MidiBuffer& midi) noexcept;
     void renderInstrumentOnly (juce::AudioBuffer<float>& buffer) noexcept;
     void logHostMidi (const juce::MidiBuffer& midi) noexcept;
-    const std::vector<NoteData>& chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode,
-                                                    const BlockTransport& transport) noexcept;
+    NoteRuns chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode, const BlockTransport& transport) noexcept;
     void pushEngineSettings (bool triggerMode) noexcept;
     void noteMemberExpression() noexcept;
     void noteControllerMoves (const juce::MidiBuffer& midi) noexcept;
@@ -567,10 +566,9 @@ private:
     void handleTriggerKeyLearn (juce::MidiBuffer& midi) noexcept;
     void takeTriggerSnapshots() noexcept;
     void releaseTriggerSnapshots() noexcept;
-    void runTriggerInput (juce::MidiBuffer& midi, const std::vector<NoteData>& publishedNotes) noexcept;
+    void runTriggerInput (juce::MidiBuffer& midi, const NoteRuns& storedNotes) noexcept;
     void clearTriggerState() noexcept;
-    const std::vector<NoteData>& buildMergedTriggerNotes (const std::vector<NoteData>& notes,
-                                                          const BlockTransport& transport) noexcept;
+    NoteRuns buildMergedTriggerNotes (const NoteRuns& storedNotes, const BlockTransport& transport) noexcept;
     void computeMonoCueWindow() noexcept;
     double wrapInsideMonoCue (double endBeat) noexcept;
     void shiftTriggerOrigins (double beats) noexcept;
@@ -667,15 +665,12 @@ private:
     juce::MidiBuffer blockMidiOut;                                            // 43: the block's own MIDI
     juce::MidiBuffer fxMidi;                                                  //     MIDI for effect slots
     juce::MidiBuffer triggerPassMidi;                                         //     trigger pass-through
-    std::vector<NoteData> noteCache;                                          //     notes the engine renders
-    std::vector<NoteData> mergedTriggerNotes;                                 //     trigger windows' notes
     GlimmerodePlayHead playHead;                                              // 44
 
     // Audio-thread state kept between blocks.
     HeldNoteSet<128> heldPreviewNotes;                  // notes sounding on channel 16 from the previews
     HeldNoteSet<17 * kHeldInputChannelStride> heldInputNotes;
-    std::uint64_t noteCacheVersion = 0;
-    bool noteCacheValid = false;
+    NoteRuns blockPlayedNotes;                          // the held snapshot's notes as played, this block only
     bool suspendHandled = false;
     float playTriggerLast = 0.0f;
     bool previousBlockPlaying = false;

@@ -1,13 +1,12 @@
 // GlimmerodeAudioProcessor: the audio block. Runs on the host's audio thread only: it never waits
 // (the processor lock is only tried), never allocates in steady state (every buffer is sized in
-// prepareToPlay; the note cache is rebuilt only when a new snapshot arrives) and releases the
-// notes snapshot it announced before it returns. The order of the steps matters: MIDI is gathered,
+// prepareToPlay; a new snapshot arrives with everything playback reads already built) and releases
+// the notes snapshot it announced before it returns. The order of the steps matters: MIDI is gathered,
 // requests are acted on, the transport is followed, the engine renders, then the instrument plays
 // the block's MIDI and the host receives it.
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "engine/EngineMidi.h"
-#include "model/ChopExpansion.h"
 #include "platform/PlatformClock.h"
 #include "settings/DiagnosticLog.h"
 
@@ -67,6 +66,7 @@ void GlimmerodeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
 
     // The message thread frees no snapshot that is announced here, so the hold lasts the block.
     auto notes = noteSequence.takeNotesSnapshot();
+    blockPlayedNotes = notes.played();
 
     lastBlockTimeMs.store ((int) PlatformClock::millisecondCounter(), std::memory_order_release);
 
@@ -105,6 +105,7 @@ void GlimmerodeAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, j
     }
 
     releaseTriggerSnapshots();
+    blockPlayedNotes = {};
     notes.release();
 
     endLoadMeasurement();
@@ -255,7 +256,7 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     if (settings.triggerMode)
     {
         takeTriggerSnapshots();
-        runTriggerInput (midi, notes.notes());
+        runTriggerInput (midi, notes.stored());
     }
     else
     {
@@ -263,7 +264,7 @@ void GlimmerodeAudioProcessor::renderLockedBlock (juce::AudioBuffer<float>& buff
     }
 
     const auto transport = followTransport (numSamples, settings);
-    const auto& engineNotes = chooseEngineNotes (notes, settings.triggerMode, transport);
+    const auto engineNotes = chooseEngineNotes (notes, settings.triggerMode, transport);
     pushEngineSettings (settings.triggerMode);
 
     if (transport.playing && ! previousBlockPlaying)
@@ -427,37 +428,21 @@ void GlimmerodeAudioProcessor::logHostMidi (const juce::MidiBuffer& midi) noexce
 }
 
 //==================================================================================================
-const std::vector<NoteData>& GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode,
-                                                                          const BlockTransport& transport) noexcept
+NoteRuns GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& notes, bool triggerMode,
+                                                     const BlockTransport& transport) noexcept
 {
-    const auto version = notes.version();
-    if (! noteCacheValid || version != noteCacheVersion)
-    {
-        // Only a new snapshot costs a copy; the cache keeps its elements and their storage.
-        try
-        {
-            expandChoppedNotes (notes.notes(), noteCache);
-            noteCacheVersion = version;
-            noteCacheValid = true;
-        }
-        catch (...)
-        {
-            // Out of memory while copying: the engine plays nothing rather than a half-copied list.
-            noteCache.clear();
-            noteCacheValid = false;
-        }
-    }
-
+    // The snapshot arrives with the chop-expanded notes and their runs built by the thread that
+    // published it, so a new snapshot costs this block nothing but the choice of a view.
     // Running POLY slots hand the engine their merged windows; a MONO cue only the notes that
     // overlap its window.
     if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly
         && triggerActive.load (std::memory_order_acquire))
-        return buildMergedTriggerNotes (notes.notes(), transport);
+        return buildMergedTriggerNotes (notes.stored(), transport);
 
     if (triggerMode && triggerPlayer.getMonoCueWindow().valid)
-        return triggerPlayer.buildMonoCueNotes (noteCache);
+        return triggerPlayer.buildMonoCueNotes (notes.played());
 
-    return noteCache;
+    return notes.played();
 }
 
 void GlimmerodeAudioProcessor::pushEngineSettings (bool triggerMode) noexcept

@@ -34,7 +34,7 @@ void GlimmerodeAudioProcessor::handleTriggerKeyLearn (juce::MidiBuffer& midi) no
     triggerPlayer.runCueKeyLearn (triggerLearn, midi, previewRing.peekOldest());
 }
 
-void GlimmerodeAudioProcessor::runTriggerInput (juce::MidiBuffer& midi, const std::vector<NoteData>& publishedNotes) noexcept
+void GlimmerodeAudioProcessor::runTriggerInput (juce::MidiBuffer& midi, const NoteRuns& storedNotes) noexcept
 {
     TriggerCuePlayer::InputBlock block;
     block.hostMidi = &midi;
@@ -42,7 +42,7 @@ void GlimmerodeAudioProcessor::runTriggerInput (juce::MidiBuffer& midi, const st
     block.cueCount = blockTriggerCues.count();
     block.routes = &blockTriggerModRoutes.routes();
     block.barBeats = getBarLengthBeats();
-    block.notes = &publishedNotes;
+    block.storedNotes = storedNotes;
     block.polyMode = triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly;
     block.triggerNote = triggerNote.load (std::memory_order_acquire);
     block.engine = &playbackEngine;
@@ -69,19 +69,19 @@ void GlimmerodeAudioProcessor::clearTriggerState() noexcept
     triggerActive.store (false, std::memory_order_release);
 }
 
-const std::vector<NoteData>& GlimmerodeAudioProcessor::buildMergedTriggerNotes (const std::vector<NoteData>& notes,
-                                                                                 const BlockTransport& transport) noexcept
+NoteRuns GlimmerodeAudioProcessor::buildMergedTriggerNotes (const NoteRuns& storedNotes, const BlockTransport& transport) noexcept
 {
     const StageTimer timer (loadFigures.mergedTriggerPeakMs, loadMeasureStartMs >= 0.0);
     try
     {
-        return triggerPlayer.buildMergedTriggerNotes (notes, transport.position, transport.position + transport.blockBeats,
-                                                      triggerLoopWhileHeld.load (std::memory_order_acquire));
+        return NoteRuns (triggerPlayer.buildMergedTriggerNotes (storedNotes, transport.position,
+                                                                transport.position + transport.blockBeats,
+                                                                triggerLoopWhileHeld.load (std::memory_order_acquire)));
     }
     catch (...)
     {
-        // Out of memory growing the merged list past its reserve: the engine hears the cache.
-        return noteCache;
+        // Out of memory growing the merged list past its reserve: the engine hears the sketch.
+        return blockPlayedNotes;
     }
 }
 
@@ -89,15 +89,15 @@ void GlimmerodeAudioProcessor::computeMonoCueWindow() noexcept
 {
     const bool mono = triggerPolyMode.load (std::memory_order_acquire) != kTriggerPolyModePoly;
     if (mono)
-        triggerPlayer.computeMonoCueWindow (blockTriggerCues.cues().data(), blockTriggerCues.count(), noteCache,
+        triggerPlayer.computeMonoCueWindow (blockTriggerCues.cues().data(), blockTriggerCues.count(), blockPlayedNotes,
                                             getBarLengthBeats());
     else
-        triggerPlayer.computeMonoCueWindow (nullptr, 0, noteCache, getBarLengthBeats());
+        triggerPlayer.computeMonoCueWindow (nullptr, 0, blockPlayedNotes, getBarLengthBeats());
 }
 
 double GlimmerodeAudioProcessor::wrapInsideMonoCue (double endBeat) noexcept
 {
-    return triggerPlayer.wrapInsideMonoCue (endBeat, triggerLoopWhileHeld.load (std::memory_order_acquire), noteCache);
+    return triggerPlayer.wrapInsideMonoCue (endBeat, triggerLoopWhileHeld.load (std::memory_order_acquire), blockPlayedNotes);
 }
 
 void GlimmerodeAudioProcessor::shiftTriggerOrigins (double beats) noexcept

@@ -35,7 +35,6 @@ void TriggerCuePlayer::prepare (int midiBytes, std::size_t noteCapacity)
 {
     triggerPassMidi.ensureSize ((size_t) midiBytes);
     mergedTriggerNotes.reserve (noteCapacity);
-    monoCueNotes.reserve (noteCapacity);
 }
 
 double TriggerCuePlayer::syncPeriod (int sync, double barBeats) noexcept
@@ -47,12 +46,14 @@ double TriggerCuePlayer::syncPeriod (int sync, double barBeats) noexcept
     return 0.0;
 }
 
-double TriggerCuePlayer::automaticCueLength (const std::vector<NoteData>& notes, double cueStart, double barBeats) noexcept
+double TriggerCuePlayer::automaticCueLengthInRuns (const NoteRuns& notes, double cueStart, double barBeats) noexcept
 {
     double end = cueStart + barBeats;
-    for (const auto& note : notes)
+    notes.forEachTouching (cueStart, cueStart + kMaxAutomaticBeats, [&] (const NoteData& note)
+    {
         if (note.endBeat() > cueStart && note.startBeat < cueStart + kMaxAutomaticBeats)
             end = std::max (end, note.endBeat());
+    });
     end = std::min (end, cueStart + kMaxAutomaticBeats);
     return barBeats > 0.0 ? std::ceil ((end - cueStart) / barBeats) * barBeats : end - cueStart;
 }
@@ -164,7 +165,8 @@ void TriggerCuePlayer::fireCue (const InputBlock& block, int cueIndex, const Tri
         else if (cue.loopDur > 0.0)
             slot.length = cue.loopDur;
         else
-            slot.length = automaticCueLength (*block.notes, cue.startBeat, block.barBeats);
+            slot.length = automaticCueLengthInRuns (block.notes != nullptr ? NoteRuns (*block.notes) : block.storedNotes,
+                                              cue.startBeat, block.barBeats);
         slot.loopBackOffset = (cue.loopBack >= 0.0 && cue.loopBack > cue.startBeat) ? cue.loopBack - cue.startBeat : 0.0;
         slot.note = key;
         slot.channel = channel;
@@ -417,7 +419,7 @@ void TriggerCuePlayer::clearOnStop() noexcept
 
 //==================================================================================================
 MonoCueWindow TriggerCuePlayer::computeMonoCueWindow (const TriggerCueTiming* cues, int cueCount,
-                                                      const std::vector<NoteData>& notes, double barBeats) noexcept
+                                                      const NoteRuns& notes, double barBeats) noexcept
 {
     monoWindow = {};
     if (cues == nullptr || lastTriggerCue < 0 || lastTriggerCue >= cueCount)
@@ -431,22 +433,17 @@ MonoCueWindow TriggerCuePlayer::computeMonoCueWindow (const TriggerCueTiming* cu
     else if (cue.endBeat > cue.startBeat)
         monoWindow.end = cue.endBeat;
     else
-        monoWindow.end = cue.startBeat + automaticCueLength (notes, cue.startBeat, barBeats);
+        monoWindow.end = cue.startBeat + automaticCueLengthInRuns (notes, cue.startBeat, barBeats);
     monoWindow.loopBack = cue.loopBack;
     return monoWindow;
 }
 
-const std::vector<NoteData>& TriggerCuePlayer::buildMonoCueNotes (const std::vector<NoteData>& notes)
+NoteRuns TriggerCuePlayer::buildMonoCueNotes (const NoteRuns& notes) const noexcept
 {
-    monoCueNotes.begin();
-    for (const auto& note : notes)
-        if (note.startBeat < monoWindow.end && note.endBeat() > monoWindow.start)
-            monoCueNotes.add (note);
-    monoCueNotes.finish();
-    return monoCueNotes.forEngine();
+    return notes.overlapping (monoWindow.start, monoWindow.end);
 }
 
-double TriggerCuePlayer::wrapInsideMonoCue (double endBeat, bool loopWhileHeld, const std::vector<NoteData>& notes) noexcept
+double TriggerCuePlayer::wrapInsideMonoCue (double endBeat, bool loopWhileHeld, const NoteRuns& notes) noexcept
 {
     if (loopWhileHeld)
     {
@@ -461,9 +458,7 @@ double TriggerCuePlayer::wrapInsideMonoCue (double endBeat, bool loopWhileHeld, 
 
     if (! notes.empty())
     {
-        double lastEnd = notes.front().endBeat();
-        for (const auto& note : notes)
-            lastEnd = std::max (lastEnd, note.endBeat());
+        const double lastEnd = notes.latestEnd (endBeat);
 
         if (endBeat > lastEnd + kStopAfterNotesBeats)
         {
@@ -488,9 +483,8 @@ void TriggerCuePlayer::shiftTriggerOrigins (double beats) noexcept
 }
 
 //==================================================================================================
-const std::vector<NoteData>& TriggerCuePlayer::buildMergedTriggerNotes (const std::vector<NoteData>& notes,
-                                                                        double blockStart, double blockEnd,
-                                                                        bool loopWhileHeld)
+const std::vector<NoteData>& TriggerCuePlayer::buildMergedTriggerNotes (const NoteRuns& notes, double blockStart,
+                                                                        double blockEnd, bool loopWhileHeld)
 {
     mergedTriggerNotes.begin();
     auto& log = DiagnosticLog::instance();
@@ -520,12 +514,12 @@ const std::vector<NoteData>& TriggerCuePlayer::buildMergedTriggerNotes (const st
                                  + (lastPass == firstPass + kMaxExtraPasses ? "  <<< PASS CAP HIT" : ""));
         }
 
-        for (const auto& note : notes)
+        notes.forEachTouching (slot.cueStart, slot.cueStart + slot.length, [&] (const NoteData& note)
         {
             const double start = note.startBeat;
             const double length = note.lengthBeats;
             if (! (slot.cueStart + kNoteStartEpsilon < start + length) || ! (start < slot.cueStart + slot.length))
-                continue;
+                return;
 
             SourceNote source;
             source.clipBefore = std::max (0.0, slot.cueStart - start);
@@ -537,7 +531,7 @@ const std::vector<NoteData>& TriggerCuePlayer::buildMergedTriggerNotes (const st
             for (int pass = firstPass; pass <= lastPass; ++pass)
                 emitTriggerCueNotes (slot, s, note, source, pass, lbo, passBase + (pass - 1) * section,
                                      passBase + pass * section, blockStart, blockEnd);
-        }
+        });
     }
 
     mergedTriggerNotes.finish();

@@ -103,7 +103,8 @@ public:
         bool hasHostPosition = false;
         double hostPpq = 0.0;
         double barBeats = 4.0;
-        const std::vector<NoteData>* notes = nullptr;   // the published notes
+        const std::vector<NoteData>* notes = nullptr;   // the notes as stored: a plain list, or when
+        NoteRuns storedNotes;                           // it is null, the published snapshot's runs
         bool polyMode = false;
         int triggerNote = -1;
         PlaybackEngine* engine = nullptr;
@@ -125,21 +126,40 @@ public:
     /** A stop request in TRIGGER mode. */
     void clearOnStop() noexcept;
 
-    /** POLY: the notes of every running slot between blockStart and blockEnd of the internal clock. */
+    /** POLY: the notes of every running slot between blockStart and blockEnd of the internal clock
+        (copies re-timed to their slots, kept in a list reused from block to block). */
+    const std::vector<NoteData>& buildMergedTriggerNotes (const NoteRuns& notes, double blockStart, double blockEnd,
+                                                          bool loopWhileHeld);
     const std::vector<NoteData>& buildMergedTriggerNotes (const std::vector<NoteData>& notes, double blockStart,
-                                                          double blockEnd, bool loopWhileHeld);
+                                                          double blockEnd, bool loopWhileHeld)
+    {
+        return buildMergedTriggerNotes (NoteRuns (notes), blockStart, blockEnd, loopWhileHeld);
+    }
     /** MONO: the window of the latest cue (invalid when that cue is no index of the snapshot). */
-    MonoCueWindow computeMonoCueWindow (const TriggerCueTiming* cues, int cueCount, const std::vector<NoteData>& notes,
+    MonoCueWindow computeMonoCueWindow (const TriggerCueTiming* cues, int cueCount, const NoteRuns& notes,
                                         double barBeats) noexcept;
-    /** MONO: the notes that overlap the window. */
-    const std::vector<NoteData>& buildMonoCueNotes (const std::vector<NoteData>& notes);
+    MonoCueWindow computeMonoCueWindow (const TriggerCueTiming* cues, int cueCount, const std::vector<NoteData>& notes,
+                                        double barBeats) noexcept
+    {
+        return computeMonoCueWindow (cues, cueCount, NoteRuns (notes), barBeats);
+    }
+    /** MONO: the notes that overlap the window, seen through it (nothing is copied). */
+    NoteRuns buildMonoCueNotes (const NoteRuns& notes) const noexcept;
     /** MONO: where the internal clock goes after a block ending at `endBeat`. */
-    double wrapInsideMonoCue (double endBeat, bool loopWhileHeld, const std::vector<NoteData>& notes) noexcept;
+    double wrapInsideMonoCue (double endBeat, bool loopWhileHeld, const NoteRuns& notes) noexcept;
+    double wrapInsideMonoCue (double endBeat, bool loopWhileHeld, const std::vector<NoteData>& notes) noexcept
+    {
+        return wrapInsideMonoCue (endBeat, loopWhileHeld, NoteRuns (notes));
+    }
     /** The internal clock wrapped back by `beats`: running slots follow it. */
     void shiftTriggerOrigins (double beats) noexcept;
 
     /** Bars covering the last note that overlaps the cue's first 64 beats (at least one bar). */
-    static double automaticCueLength (const std::vector<NoteData>& notes, double cueStart, double barBeats) noexcept;
+    static double automaticCueLengthInRuns (const NoteRuns& notes, double cueStart, double barBeats) noexcept;
+    static double automaticCueLength (const std::vector<NoteData>& notes, double cueStart, double barBeats) noexcept
+    {
+        return automaticCueLengthInRuns (NoteRuns (notes), cueStart, barBeats);
+    }
     /** The sync period in beats, 0 for none. */
     static double syncPeriod (int sync, double barBeats) noexcept;
 
@@ -180,6 +200,5 @@ private:
     TriggerTransportLink link;
     juce::MidiBuffer triggerPassMidi;
     ReusableNoteList mergedTriggerNotes;
-    ReusableNoteList monoCueNotes;
     MonoCueWindow monoWindow;
 };

@@ -1,4 +1,4 @@
-// Undo and redo: two bounded histories of whole copies of the notes and lanes.
+// Undo and redo: two bounded histories of the notes and lanes as they were.
 #include "ModelTestSupport.h"
 
 using namespace modeltest;

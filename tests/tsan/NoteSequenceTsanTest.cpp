@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -298,4 +299,113 @@ TEST (NoteSequenceTsan, LaneRenderingAgainstLaneEditsUndoAndHousekeeping)
     seq.housekeep();
     EXPECT_TRUE (seq.getRetiredNoteVersions().empty());
     EXPECT_EQ (seq.getRetiredLaneSnapshotCount(), 0u);
+}
+
+// The audio thread plays blocks as the engine does: it walks the runs of the notes as played that
+// touch the block, keeps up to 14 sounding ids with their hints from block to block and reads those
+// notes' curves, while the message thread edits single notes (shared notes copied on write),
+// chops and unchops them, adds and removes, batches, pushes, undoes and redoes, and housekeeps. A
+// shared note written in place, or a chunk freed while a block reads it, would be a report.
+TEST (NoteSequenceTsan, PlayingBlocksAgainstEditsAndUndo)
+{
+    NoteSequence seq;
+    {
+        std::vector<NoteData> notes;
+        for (int i = 0; i < 600; ++i)
+        {
+            NoteData n;
+            n.noteNumber = 40 + i % 40;
+            n.startBeat = i * 0.1;
+            n.lengthBeats = 0.8;
+            n.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) };
+            n.hasChop = i % 4 == 0;
+            n.chop.sliceTimes = { 0.0, 0.5, 1.0 };
+            notes.push_back (n);
+        }
+        seq.replaceAllNotes (notes);
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<std::uint64_t> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        std::array<std::int32_t, 14> voices {};
+        std::array<NoteHint, 14> hints {};
+        double position = 0.0, checksum = 0.0;
+
+        while (! stop.load (std::memory_order_acquire))
+        {
+            auto use = seq.takeNotesSnapshot();
+            const auto played = use.played();
+            const double end = position + 0.05;
+
+            for (std::size_t v = 0; v < voices.size(); ++v)
+            {
+                const auto* note = voices[v] != 0 ? played.find (voices[v], hints[v]) : nullptr;
+                if (note == nullptr || note->endBeat() <= position)
+                    voices[v] = 0;
+                else
+                    checksum += note->pitchAtBeat (position) + note->pressureAtBeat (position);
+            }
+
+            played.forEachTouching (position, end, [&] (const NoteData& note)
+            {
+                if (note.startBeat < position || note.startBeat >= end)
+                    return;
+                for (auto& voice : voices)
+                    if (voice == 0)
+                    {
+                        voice = note.id;
+                        break;
+                    }
+                checksum += note.slideAtBeat (note.startBeat);
+            });
+
+            use.stored().forEachTouching (position, end, [&] (const NoteData& note) { checksum += note.lengthBeats; });
+            use.release();
+            blocks.fetch_add (1, std::memory_order_relaxed);
+            position = position > 60.0 ? 0.0 : position + 0.05;
+        }
+
+        EXPECT_TRUE (std::isfinite (checksum));
+    });
+
+    for (int round = 0; round < 300; ++round)
+    {
+        const auto id = 1 + (round * 37) % 600;
+        seq.pushUndoSnapshot();
+        switch (round % 6)
+        {
+            case 0: seq.setNoteVelocity (id, 1 + round % 127); break;
+            case 1: seq.moveNote (id, 70, (round % 600) * 0.1); break;
+            case 2: seq.insertPitchPoint (id, 0.25, 2.0); break;
+            case 3: seq.clearChop (id); break;
+            case 4: seq.removeNote (id); seq.addNoteAt (60, (round % 600) * 0.1, 0.5); break;
+            default:
+                seq.beginBatch();
+                for (int k = 0; k < 20; ++k)
+                    seq.setNoteTiming (1 + (id + k) % 600, ((id + k) % 600) * 0.1, 1.0);
+                seq.endBatch();
+                break;
+        }
+
+        if (round % 10 == 7)
+        {
+            seq.undo();
+            seq.undo();
+            seq.redo();
+        }
+        if (round % 5 == 0)
+            seq.housekeep();
+    }
+
+    while (blocks.load (std::memory_order_relaxed) < 20)
+        std::this_thread::yield();
+
+    stop.store (true, std::memory_order_release);
+    audio.join();
+
+    seq.housekeep();
+    EXPECT_TRUE (seq.getRetiredNoteVersions().empty());
 }
