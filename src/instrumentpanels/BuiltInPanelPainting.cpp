@@ -126,6 +126,23 @@ const juce::String& gearIconPath()
     return path;
 }
 
+void PanelBackdrop::draw (juce::Graphics& g, juce::Rectangle<int> pageBounds, const std::function<void (juce::Graphics&)>& render)
+{
+    const auto density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (image.isNull() || pageBounds != renderedBounds || density != renderedDensity)
+    {
+        renderedBounds = pageBounds;
+        renderedDensity = density;
+        // The layer covers the whole page, so it needs no alpha and copies without blending.
+        image = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt ((float) pageBounds.getWidth() * density)),
+                             juce::jmax (1, juce::roundToInt ((float) pageBounds.getHeight() * density)), true);
+        juce::Graphics layer (image);
+        layer.addTransform (juce::AffineTransform::scale (density));
+        render (layer);
+    }
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / density));
+}
+
 void fillBuiltInPanelBackground (juce::Graphics& g, juce::Rectangle<float> bounds)
 {
     g.setGradientFill (juce::ColourGradient (BuiltInPanelColours::backgroundTop, 0.0f, bounds.getY(),

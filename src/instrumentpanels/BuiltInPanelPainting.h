@@ -62,6 +62,22 @@ const juce::String& gearIconPath();
 /** The four-way arrow of the routing grips, in a 24-unit box. */
 extern const char* const fourWayArrowIconPath;
 
+/** A layer of a page that never changes while the page keeps its size: painted once into an
+    image at the screen's pixel density and copied on every frame, because full-page gradients
+    are the slowest thing a frame draws. */
+class PanelBackdrop
+{
+public:
+    /** Copies the layer into g, first painting it with `render` (component coordinates, covering
+        every pixel of the page) when the page's size or the screen's density changed. */
+    void draw (juce::Graphics& g, juce::Rectangle<int> pageBounds, const std::function<void (juce::Graphics&)>& render);
+
+private:
+    juce::Image image;
+    juce::Rectangle<int> renderedBounds;
+    float renderedDensity = 0.0f;
+};
+
 /** The whole component in the page background gradient. */
 void fillBuiltInPanelBackground (juce::Graphics& g, juce::Rectangle<float> componentBounds);
 

@@ -117,7 +117,7 @@ void BuiltInSamplerPanel::paint (juce::Graphics& g)
     scale = canvas.scale;
     offsetX = canvas.offset.x;
     offsetY = canvas.offset.y;
-    fillBuiltInPanelBackground (g, getLocalBounds().toFloat());
+    backdrop.draw (g, getLocalBounds(), [this] (juce::Graphics& layer) { fillBuiltInPanelBackground (layer, getLocalBounds().toFloat()); });
     g.addTransform (canvas.transform());
 
     if (engine == nullptr)

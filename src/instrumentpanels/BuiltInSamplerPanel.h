@@ -84,6 +84,24 @@ public:
         int control = -1;
     };
 
+    /** Minimum and maximum of channel 0 per block of frames, so that a long sample in full view
+        costs a paint a few blocks per column instead of every frame. Rebuilt when another sample
+        shows. */
+    struct WaveformPeaks
+    {
+        static constexpr int blockFrames = 256;
+
+        void update (const BuiltInSamplerSample& sample);
+        /** Lowest and highest frame in [first, end), starting from 0 for both. */
+        void scan (const float* frames, int first, int end, float& lo, float& hi) const noexcept;
+
+        const BuiltInSamplerSample* sample = nullptr;
+        const float* data = nullptr;
+        int length = 0;
+        double fingerprint = 0.0;
+        std::vector<float> mins, maxs;
+    };
+
     BuiltInSamplerPanel();
     ~BuiltInSamplerPanel() override;
 
@@ -175,6 +193,8 @@ private:
     int dragMarker = markerNone;
     std::unique_ptr<FileChooserLauncher> ownChooser;
     FileChooserLauncher* chooser = nullptr;
+    WaveformPeaks peaks;
+    PanelBackdrop backdrop;
     int viewStart = 0, viewEnd = 0;
     bool isPanning = false;
     float panStartX = 0.0f;

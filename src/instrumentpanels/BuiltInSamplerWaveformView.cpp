@@ -21,7 +21,76 @@ const juce::Colour kRootBox (0xCC000000);
 constexpr float kMarkerHalfWidth = 5.0f;
 constexpr float kHatchSpacing = 6.0f;
 constexpr float kZoomIn = 0.8f, kZoomOut = 1.25f;
+constexpr int kFingerprintFrames = 64;
+
+/** A few frames spread over the sample: a new record that happens to reuse the old one's
+    addresses and length still differs here. */
+double fingerprintOf (const float* frames, int length)
+{
+    double sum = 0.0;
+    for (int i = 0; i < kFingerprintFrames; ++i)
+        sum += frames[(int) ((long long) length * i / kFingerprintFrames)] * (double) (i + 1);
+    return sum;
+}
 } // namespace
+
+void BuiltInSamplerPanel::WaveformPeaks::update (const BuiltInSamplerSample& s)
+{
+    const float* frames = s.getAudio().getReadPointer (0);
+    const int n = s.getLength();
+    if (&s == sample && frames == data && n == length && fingerprintOf (frames, n) == fingerprint)
+        return;
+
+    sample = &s;
+    data = frames;
+    length = n;
+    fingerprint = fingerprintOf (frames, n);
+
+    const auto blocks = (size_t) ((n + blockFrames - 1) / blockFrames);
+    mins.assign (blocks, 0.0f);
+    maxs.assign (blocks, 0.0f);
+    for (size_t b = 0; b < blocks; ++b)
+    {
+        const int first = (int) b * blockFrames;
+        const int end = juce::jmin (first + blockFrames, n);
+        auto lo = frames[first], hi = frames[first];
+        for (int f = first + 1; f < end; ++f)
+        {
+            lo = juce::jmin (lo, frames[f]);
+            hi = juce::jmax (hi, frames[f]);
+        }
+        mins[b] = lo;
+        maxs[b] = hi;
+    }
+}
+
+void BuiltInSamplerPanel::WaveformPeaks::scan (const float* frames, int first, int end, float& lo, float& hi) const noexcept
+{
+    auto raw = [frames, &lo, &hi] (int from, int to)
+    {
+        for (int f = from; f < to; ++f)
+        {
+            lo = juce::jmin (lo, frames[f]);
+            hi = juce::jmax (hi, frames[f]);
+        }
+    };
+
+    const int firstWhole = (first + blockFrames - 1) / blockFrames;
+    const int endWhole = end / blockFrames;
+    if (frames != data || endWhole <= firstWhole)
+    {
+        raw (first, end);
+        return;
+    }
+
+    raw (first, firstWhole * blockFrames);
+    for (int b = firstWhole; b < endWhole; ++b)
+    {
+        lo = juce::jmin (lo, mins[(size_t) b]);
+        hi = juce::jmax (hi, maxs[(size_t) b]);
+    }
+    raw (endWhole * blockFrames, end);
+}
 
 int BuiltInSamplerPanel::visibleFrames (int length) const noexcept
 {
@@ -44,7 +113,7 @@ void BuiltInSamplerPanel::drawWaveformView (juce::Graphics& g, float x, float y,
     const int columns = (int) w;
     const int perColumn = juce::jmax (visible / juce::jmax (columns, 1), 1);
 
-    // Peaks are scanned afresh on every paint: one pass over the visible frames of channel 0.
+    peaks.update (sample);
     juce::Path upper, lower;
     upper.startNewSubPath (x, mid);
     lower.startNewSubPath (x, mid);
@@ -54,11 +123,7 @@ void BuiltInSamplerPanel::drawWaveformView (juce::Graphics& g, float x, float y,
         a = a < 0 ? 0 : juce::jmin (a, length - 1);
         const int b = juce::jmin (a + perColumn, length);
         float lo = 0.0f, hi = 0.0f;
-        for (int f = a; f < b; ++f)
-        {
-            lo = juce::jmin (lo, frames[f]);
-            hi = juce::jmax (hi, frames[f]);
-        }
+        peaks.scan (frames, a, b, lo, hi);
         upper.lineTo (x + (float) i, mid - hi * h * kPeakHeightShare);
         lower.lineTo (x + (float) i, mid - lo * h * kPeakHeightShare);
     }

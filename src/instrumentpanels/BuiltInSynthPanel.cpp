@@ -48,6 +48,19 @@ constexpr float kLevelFloorDb = -60.0f, kLevelCeilingDb = 6.0f, kSilentLevelDb =
 constexpr int kNumWaves = 5;
 constexpr double kMinTuningHz = 400.0, kMaxTuningHz = 480.0, kTuningNudgeHz = 0.5;
 
+struct SectionLayout
+{
+    const char* title;
+    juce::Rectangle<float> bounds;
+    juce::Colour bar;
+};
+
+const SectionLayout kSections[] = { { "OSCILLATOR", { kMargin, 44.0f, kColumnWidth, 264.0f }, juce::Colour (0xFF22C55E) },
+                                    { "UNISON", { kRightColumnX, 44.0f, kColumnWidth, 264.0f }, juce::Colour (0xFF22D3EE) },
+                                    { "ENVELOPE", { kMargin, 314.0f, kColumnWidth, 264.0f }, juce::Colour (0xFFFBBF24) },
+                                    { "FILTER", { kRightColumnX, 314.0f, kColumnWidth, 264.0f }, juce::Colour (0xFF38BDF8) },
+                                    { "MODULATION", { kMargin, 584.0f, BuiltInSynthPanel::designWidth - 2.0f * kMargin, 150.0f },
+                                      juce::Colour (0xFFA78BFA) } };
 enum PatchMenuItem
 {
     patchInitialise = 1,
@@ -369,23 +382,34 @@ void BuiltInSynthPanel::paint (juce::Graphics& g)
     const auto canvas = DesignCanvas::fit (getWidth(), getHeight(), designWidth, designHeight);
     viewScale = canvas.scale;
     viewOffset = canvas.offset;
-    fillBuiltInPanelBackground (g, getLocalBounds().toFloat());
 
     if (synth == nullptr)
+    {
+        fillBuiltInPanelBackground (g, getLocalBounds().toFloat());
         return;
+    }
+
+    backdrop.draw (g, getLocalBounds(), [this, canvas] (juce::Graphics& layer)
+    {
+        fillBuiltInPanelBackground (layer, getLocalBounds().toFloat());
+        layer.addTransform (canvas.transform());
+        drawSectionFrames (layer);
+    });
 
     g.addTransform (canvas.transform());
     knobCount = 0;
     routeHandles.clear();
 
     drawHeader (g);
-    const float upperY = 44.0f, lowerY = 314.0f, upperHeight = 264.0f;
-    drawSection (g, "OSCILLATOR", upperY, kMargin, kColumnWidth, upperHeight, &BuiltInSynthPanel::drawOscillatorSection);
-    drawSection (g, "UNISON", upperY, kRightColumnX, kColumnWidth, upperHeight, &BuiltInSynthPanel::drawUnisonSection);
-    drawSection (g, "ENVELOPE", lowerY, kMargin, kColumnWidth, upperHeight, &BuiltInSynthPanel::drawEnvelopeSection);
-    drawSection (g, "FILTER", lowerY, kRightColumnX, kColumnWidth, upperHeight, &BuiltInSynthPanel::drawFilterSection);
-    drawSection (g, "MODULATION", 584.0f, kMargin, designWidth - 2.0f * kMargin, 150.0f,
-                 &BuiltInSynthPanel::drawModulationSection);
+    static constexpr void (BuiltInSynthPanel::*contents[])(juce::Graphics&, float, float, float) = {
+        &BuiltInSynthPanel::drawOscillatorSection, &BuiltInSynthPanel::drawUnisonSection, &BuiltInSynthPanel::drawEnvelopeSection,
+        &BuiltInSynthPanel::drawFilterSection, &BuiltInSynthPanel::drawModulationSection
+    };
+    for (size_t i = 0; i < std::size (kSections); ++i)
+    {
+        const auto& r = kSections[i].bounds;
+        drawSection (g, kSections[i].title, r.getY(), r.getX(), r.getWidth(), r.getHeight(), contents[i]);
+    }
 
     g.setColour (kFooterText);
     g.setFont (builtInPanelFont (makeDisplayFontSemiBold (8.5f)));
@@ -420,23 +444,18 @@ void BuiltInSynthPanel::drawHeader (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 }
 
-void BuiltInSynthPanel::drawSection (juce::Graphics& g, const juce::String& title, float y, float x, float width, float height,
+void BuiltInSynthPanel::drawSectionFrames (juce::Graphics& g)
+{
+    for (const auto& section : kSections)
+        drawBuiltInSectionFrame (g, section.bounds, section.bar, section.title);
+}
+
+void BuiltInSynthPanel::drawSection (juce::Graphics& g, const juce::String& title, float y, float x, float width, float,
                                      void (BuiltInSynthPanel::*content) (juce::Graphics&, float, float, float))
 {
-    static const std::pair<const char*, juce::Colour> bars[] = { { "OSCILLATOR", juce::Colour (0xFF22C55E) },
-                                                                 { "UNISON", juce::Colour (0xFF22D3EE) },
-                                                                 { "ENVELOPE", juce::Colour (0xFFFBBF24) },
-                                                                 { "FILTER", juce::Colour (0xFF38BDF8) },
-                                                                 { "MODULATION", juce::Colour (0xFFA78BFA) } };
-    auto bar = Colours::violet;
-    for (const auto& b : bars)
-        if (title == b.first)
-            bar = b.second;
-
-    const juce::Rectangle<float> r (x, y, width, height);
-    drawBuiltInSectionFrame (g, r, bar, title);
+    // The frame itself lies in the backdrop; what changes is drawn over it.
     if (title == "FILTER")
-        drawFilterToggle (g, r);
+        drawFilterToggle (g, { x, y, width, 0.0f });
     (this->*content) (g, x, y + kSectionTitleHeight, width);
 }
 

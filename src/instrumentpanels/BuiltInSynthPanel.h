@@ -11,6 +11,8 @@
 // expression cards) and BuiltInSynthPanelRouting.cpp (rings, handles, cables and route menus).
 #pragma once
 
+#include "instrumentpanels/BuiltInPanelPainting.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -137,6 +139,7 @@ private:
 
     // Header, frame, knobs (BuiltInSynthPanel.cpp).
     void drawHeader (juce::Graphics& g);
+    void drawSectionFrames (juce::Graphics& g);
     void drawSection (juce::Graphics& g, const juce::String& title, float y, float x, float width, float height,
                       void (BuiltInSynthPanel::*content) (juce::Graphics&, float, float, float));
     void drawKnob (juce::Graphics& g, float x, float top, const juce::String& label, const juce::String& valueText,
@@ -221,6 +224,7 @@ private:
     juce::Point<float> releaseHandle { -100.0f, -100.0f };
     juce::Rectangle<float> releaseArea;
     juce::Rectangle<float> tooltipBounds;
+    PanelBackdrop backdrop;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

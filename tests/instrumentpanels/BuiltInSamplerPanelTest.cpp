@@ -265,3 +265,32 @@ TEST_F (SamplerPanel, theSynthTabSwitchesBackAndWithoutAnEngineNothingElseActs)
     click (panel, { 30.0f, 20.0f });
     EXPECT_EQ (chooser.launches, 0);
 }
+
+TEST (SamplerWaveformPeaks, blockPeaksGiveWhatAFullScanGivesForAnyRange)
+{
+    constexpr int frames = 10 * 256 + 77;
+    juce::AudioBuffer<float> audio (1, frames);
+    juce::Random random (7);
+    for (int i = 0; i < frames; ++i)
+        audio.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+    BuiltInSamplerSample sample (std::move (audio), 44100.0, "Noise");
+    const float* x = sample.getAudio().getReadPointer (0);
+
+    BuiltInSamplerPanel::WaveformPeaks peaks;
+    peaks.update (sample);
+
+    const std::pair<int, int> ranges[] = { { 0, frames }, { 0, 1 }, { 255, 257 }, { 256, 512 }, { 1, 2560 },
+                                           { 300, 2000 }, { 2560, frames }, { 511, 769 }, { frames - 1, frames } };
+    for (const auto& [first, end] : ranges)
+    {
+        float lo = 0.0f, hi = 0.0f, expectedLo = 0.0f, expectedHi = 0.0f;
+        peaks.scan (x, first, end, lo, hi);
+        for (int f = first; f < end; ++f)
+        {
+            expectedLo = juce::jmin (expectedLo, x[f]);
+            expectedHi = juce::jmax (expectedHi, x[f]);
+        }
+        EXPECT_EQ (lo, expectedLo) << first << ".." << end;
+        EXPECT_EQ (hi, expectedHi) << first << ".." << end;
+    }
+}

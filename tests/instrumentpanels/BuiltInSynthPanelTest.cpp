@@ -212,6 +212,31 @@ TEST_F (SynthPanel, aPressureCardClickBendsTheCurveThroughThePointer)
     EXPECT_NEAR (synth.getPressureToCutoff(), 0.5, 1.0e-6) << "the depth side sets the amount to the clicked height";
 }
 
+TEST_F (SynthPanel, thePatchMenuInitialisesToABareSineAndNudgesTheTuningWithinItsRange)
+{
+    synth.setWaveform (1);
+    synth.setUnison (5);
+    synth.addModRoute (modSourceMacro1, modTargetCutoff, 0.5, false);
+    panel.handlePatchMenuResult (findItemId (panel.buildPatchMenu(), "Initialize patch  (barebones sine)"));
+    EXPECT_EQ (synth.getWaveform(), 0);
+    EXPECT_EQ (synth.getUnison(), 1);
+    EXPECT_FALSE (synth.getFilterEnabled());
+    EXPECT_TRUE (synth.getModRoutes().empty());
+
+    panel.handlePatchMenuResult (findItemId (panel.buildPatchMenu(), "444.0 Hz"));
+    EXPECT_DOUBLE_EQ (synth.getTuningHz(), 444.0);
+    synth.setTuningHz (479.8);
+    const auto nudgeUp = findItemId (panel.buildPatchMenu(), "Nudge +0.5 Hz");
+    panel.handlePatchMenuResult (nudgeUp);
+    EXPECT_DOUBLE_EQ (synth.getTuningHz(), 480.0);
+
+    bool ticked = false;
+    const auto menu = panel.buildPatchMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        ticked = ticked || (it.getItem().isTicked && it.getItem().itemID != 0);
+    EXPECT_FALSE (ticked) << "480 Hz is none of the listed tunings";
+}
+
 TEST_F (SynthPanel, theDisplayedFilterResponseMatchesTheFilterShapes)
 {
     EXPECT_DOUBLE_EQ (filterResponseDb (filterNotch, 1.0, 0.0, 1.0), -24.0) << "a notch at resonance 0 reaches the floor";

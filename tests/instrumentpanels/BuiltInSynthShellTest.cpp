@@ -105,3 +105,29 @@ TEST_F (SynthShell, whileFloatingOnlyRedockActsAndRedockingShowsTheCurrentPage)
     click (*shell, shell->getCloseBounds().getCentre());
     EXPECT_EQ (closes, 1);
 }
+
+TEST_F (SynthShell, lentControlsSitInTheHeaderBetweenTheTitleAndTheSpacePill)
+{
+    juce::TextButton help ("?"), clear ("x"), learn ("Learn");
+    juce::ComboBox selector;
+    shell->lentControls = { &help, &selector, &clear, &learn };
+    for (auto* c : shell->lentControls)
+        shell->addAndMakeVisible (c);
+    shell->showSynthPage();
+    shell->setSize (700, 600);
+    paintOnce (*shell);
+
+    const auto card = shell->cardBounds();
+    EXPECT_EQ (selector.getWidth(), 168) << "room enough at this width";
+    for (size_t i = 0; i + 1 < shell->lentControls.size(); ++i)
+        EXPECT_LT (shell->lentControls[i]->getRight(), shell->lentControls[i + 1]->getX());
+    EXPECT_LE ((float) learn.getRight(), shell->getSpacePillBounds().getX());
+    EXPECT_GE ((float) help.getX(), card.getX() + 100.0f) << "after the title";
+    EXPECT_LT ((float) help.getBottom(), card.getY() + 32.0f);
+
+    shell->setFloating (true);
+    EXPECT_FALSE (help.isVisible());
+    shell->setFloating (false);
+    EXPECT_TRUE (help.isVisible());
+    shell->lentControls = {};
+}
