@@ -498,7 +498,7 @@ void BuiltInSynthPanel::drawTooltip (juce::Graphics& g)
 {
     if (hoverControl < 0 || activeKnob >= 0)
         return;
-    if (juce::Time::getMillisecondCounter() - hoverStartMs < tooltipDelayMs)
+    if (millisecondCounter() - hoverStartMs < tooltipDelayMs)
         return;
 
     Tip tip { nullptr, nullptr };
@@ -570,7 +570,7 @@ void BuiltInSynthPanel::mouseMove (const juce::MouseEvent& e)
     if (id != hoverControl)
     {
         hoverControl = id;
-        hoverStartMs = juce::Time::getMillisecondCounter();
+        hoverStartMs = millisecondCounter();
     }
 
     const auto knob = knobAt (p);

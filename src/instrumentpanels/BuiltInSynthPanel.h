@@ -225,6 +225,8 @@ private:
     juce::Rectangle<float> releaseArea;
     juce::Rectangle<float> tooltipBounds;
     PanelBackdrop backdrop;
+    // The tooltip's clock; tests put a clock of their own here.
+    juce::uint32 (*millisecondCounter)() = &juce::Time::getMillisecondCounter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynthPanel)
 };

@@ -99,23 +99,24 @@ TEST_F (SynthPanel, knobValueTextsShowLevelsAndFrequenciesAsAMusicianReadsThem)
 
 TEST_F (SynthPanel, aTooltipShowsOnlyAfterTheMouseRestedAndNeverDuringADrag)
 {
+    Access::useTestClock (panel);
     const auto cutoff = knob (P::knobCutoff);
     panel.mouseMove (mouseAt (panel, cutoff));
     paintOnce (panel);
     EXPECT_TRUE (panel.getTooltipBounds().isEmpty()) << "no tooltip before the delay";
 
-    Access::ageHover (panel, P::tooltipDelayMs / 2);
+    Access::testNow += P::tooltipDelayMs - 1;
     paintOnce (panel);
     EXPECT_TRUE (panel.getTooltipBounds().isEmpty()) << "still resting";
 
-    Access::ageHover (panel, P::tooltipDelayMs / 2);
+    Access::testNow += 1;
     paintOnce (panel);
     EXPECT_FALSE (panel.getTooltipBounds().isEmpty()) << "rested 450 ms";
 
     panel.mouseDown (mouseAt (panel, cutoff, leftButton));
     panel.mouseDrag (mouseAt (panel, cutoff - juce::Point<float> (0.0f, 5.0f), leftButton));
     panel.mouseMove (mouseAt (panel, cutoff));
-    Access::ageHover (panel, 1000);
+    Access::testNow += 1000;
     paintOnce (panel);
     EXPECT_TRUE (panel.getTooltipBounds().isEmpty()) << "a knob is being dragged";
     panel.mouseUp (mouseAt (panel, cutoff, leftButton));

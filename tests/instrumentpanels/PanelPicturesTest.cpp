@@ -91,8 +91,9 @@ TEST_F (PanelPictures, aPlayingSynthShowsItsVoicesRoutesAndTooltip)
     paintOnce (panel);
 
     const auto cutoff = BuiltInSynthPanelTestAccess::knobCentre (panel, BuiltInSynthPanel::knobCutoff);
+    BuiltInSynthPanelTestAccess::useTestClock (panel);
     panel.mouseMove (mouseAt (panel, cutoff));
-    BuiltInSynthPanelTestAccess::ageHover (panel, 1000);
+    BuiltInSynthPanelTestAccess::testNow += BuiltInSynthPanel::tooltipDelayMs;
     const auto image = paintOnce (panel);
     keep (image, "synth_playing");
 

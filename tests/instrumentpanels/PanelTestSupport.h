@@ -23,8 +23,9 @@ public:
     static juce::Rectangle<float> macroGrip (const BuiltInSynthPanel& p, int k) { return p.macroGripRects[(size_t) k]; }
     static juce::Rectangle<float> pressureCard (const BuiltInSynthPanel& p) { return p.pressureCardRect; }
     static const std::vector<BuiltInSynthPanel::RouteHandle>& routeHandles (const BuiltInSynthPanel& p) { return p.routeHandles; }
-    /** As if the pointer had rested on its control for that long. */
-    static void ageHover (BuiltInSynthPanel& p, juce::uint32 ms) { p.hoverStartMs -= ms; }
+    /** Puts the tooltip on a clock that only the test moves. */
+    static void useTestClock (BuiltInSynthPanel& p) { p.millisecondCounter = [] { return testNow; }; }
+    inline static juce::uint32 testNow = 1000000;
 };
 
 class BuiltInSamplerPanelTestAccess
