@@ -295,9 +295,14 @@ void GlimmerodeAudioProcessorEditor::installContent()
     addChildComponent (hostedPluginPage);
     addChildComponent (builtInSynthShell);
 
-    builtInSynthShell.onFloat = [this] { detachBuiltInSynth(); };
+    builtInSynthShell.onPopOut = [this] { detachBuiltInSynth(); };
+    builtInSynthShell.onClose = [this] { showHostedPluginPage(); };
     builtInSynthShell.onRedock = [this] { closeDetachedSynthWindow(); };
-    builtInSynthShell.onBackToHostedPage = [this] { showHostedPluginPage(); };
+    builtInSynthShell.onSpaceModeChanged = [this]
+    {
+        parameterStrip.refreshParameterNames();
+        repaint();
+    };
 
     synthPanel.setEngine (&p.getBuiltInSynth());
     synthPanel.onBack = [this] { showHostedPluginPage(); };

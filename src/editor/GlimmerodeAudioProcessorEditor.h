@@ -20,9 +20,9 @@
 #include "fx/panels/ParamMappingStrip.h"
 #include "hosting/panels/HostedPluginEditor.h"
 #include "hosting/panels/MpeGuideDialog.h"
-#include "instruments/panels/BuiltInSamplerPanel.h"
-#include "instruments/panels/BuiltInSynthPanel.h"
-#include "instruments/panels/BuiltInSynthShell.h"
+#include "instrumentpanels/BuiltInSamplerPanel.h"
+#include "instrumentpanels/BuiltInSynthPanel.h"
+#include "instrumentpanels/BuiltInSynthShell.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
 #include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -221,6 +221,8 @@ private:
     void showHostedPluginPage();
     void showBuiltInSynth();
     void showBuiltInSampler();
+    /** Makes the sampler (true) or the synthesizer the sounding built-in instrument and shows its page. */
+    void showBuiltInPage (bool sampler);
     void updateSynthViewChrome() { resized(); }
     void resetEditorSize();
 
@@ -269,6 +271,7 @@ private:
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
+    bool builtInPageClosed = false;      // the user left the built-in page for the synth browser
     std::unique_ptr<FloatContentHost> detachedSynthContent;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;

@@ -65,9 +65,9 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         synthTabButton.setLabel ("Piano Roll");
         hostedPluginPage.showPluginWindow();
 
-        if (builtInSynthShell.builtInPageShowing && ! pluginLoaded)
+        if (builtInSynthShell.pageChosen && ! pluginLoaded)
         {
-            if (builtInSynthShell.selectedPage == BuiltInSynthShell::samplerPage)
+            if (builtInSynthShell.page == BuiltInSynthShell::samplerPage)
                 builtInSynthShell.showSamplerPage();
             else
                 builtInSynthShell.showSynthPage();
@@ -79,7 +79,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         else if (pluginLoaded)
         {
             closeDetachedSynthWindow();
-            builtInSynthShell.builtInPageShowing = false;
+            builtInSynthShell.pageChosen = false;
             builtInSynthShell.setVisible (false);
             hostedPluginPage.setVisible (true);
             parameterStrip.setVisible (true);
@@ -94,9 +94,14 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
             if (parameterStrip.getSynthName().isEmpty())
                 parameterStrip.setSynthInfo (host.getPluginName(), {}, 3);
         }
-        else if (sampler)
+        else if (sampler || (builtIn && ! builtInPageClosed))
         {
-            builtInSynthShell.showSamplerPage();
+            // Without a hosted instrument the built-in one sounds: the synth view opens on its
+            // page until the user leaves it for the synth browser.
+            if (sampler)
+                builtInSynthShell.showSamplerPage();
+            else
+                builtInSynthShell.showSynthPage();
             builtInSynthShell.setVisible (true);
             hostedPluginPage.setVisible (false);
             parameterStrip.setVisible (true);
@@ -104,7 +109,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         else
         {
             closeDetachedSynthWindow();
-            builtInSynthShell.builtInPageShowing = false;
+            builtInSynthShell.pageChosen = false;
             builtInSynthShell.setVisible (false);
             hostedPluginPage.setVisible (true);
             parameterStrip.setVisible (false);
@@ -125,24 +130,36 @@ void GlimmerodeAudioProcessorEditor::showPianoRollTab()
 
 void GlimmerodeAudioProcessorEditor::showHostedPluginPage()
 {
+    builtInPageClosed = true;
     closeDetachedSynthWindow();
-    builtInSynthShell.builtInPageShowing = false;
+    builtInSynthShell.pageChosen = false;
     builtInSynthShell.setVisible (false);
     hostedPluginPage.setVisible (activeTab == Tab::synthView);
 }
 
 void GlimmerodeAudioProcessorEditor::showBuiltInSynth()
 {
-    builtInSynthShell.showSynthPage();
-    builtInSynthShell.setVisible (activeTab == Tab::synthView);
-    hostedPluginPage.setVisible (false);
+    showBuiltInPage (false);
 }
 
 void GlimmerodeAudioProcessorEditor::showBuiltInSampler()
 {
-    builtInSynthShell.showSamplerPage();
+    showBuiltInPage (true);
+}
+
+void GlimmerodeAudioProcessorEditor::showBuiltInPage (bool sampler)
+{
+    builtInPageClosed = false;
+    processorRef.useSamplerMode.store (sampler, std::memory_order_release);
+    if (sampler)
+        builtInSynthShell.showSamplerPage();
+    else
+        builtInSynthShell.showSynthPage();
     builtInSynthShell.setVisible (activeTab == Tab::synthView);
     hostedPluginPage.setVisible (false);
+    parameterStrip.setSynthInfo (sampler ? "Glimmerode Sampler" : "Glimmerode Synth", "Fully MPE compatible out of the box", 0);
+    updateSynthViewChrome();
+    repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseDown (const juce::MouseEvent& event)
@@ -175,7 +192,7 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
     detachedSynthContent = std::make_unique<FloatContentHost> (builtInSynthShell.getSelectedPanel());
     builtInSynthShell.setFloating (true);
     detachedSynthWindow = std::make_unique<DetachedSynthWindow> (
-        builtInSynthShell.selectedPage == BuiltInSynthShell::samplerPage ? "Sampler" : "Built-in Synth", *detachedSynthContent,
+        builtInSynthShell.page == BuiltInSynthShell::samplerPage ? "Glimmerode Sampler" : "Glimmerode Synth", *detachedSynthContent,
         UserSettings::instance().detachedSynthOnTop);
 
     detachedSynthWindow->onPinToggled = [this]

@@ -378,6 +378,11 @@ void BuiltInSynth::publishDisplay() noexcept
         d.pressure.store (v.getPressure(), std::memory_order_relaxed);
         d.slide.store (v.getSlide(), std::memory_order_relaxed);
         d.filterEnvLevel.store (v.getFilterEnvelopeLevel(), std::memory_order_relaxed);
+        d.amplitude.store (v.getAmplitude(), std::memory_order_relaxed);
+        d.releaseProgress.store (v.getReleaseProgress(), std::memory_order_relaxed);
+        d.cutoff.store (v.getSmoothedCutoff(), std::memory_order_relaxed);
+        d.panInput.store (v.getPanController(), std::memory_order_relaxed);
+        d.noteVelocity.store (v.getNoteVelocity(), std::memory_order_relaxed);
         d.stage.store (v.getAmplitudeStage(), std::memory_order_relaxed);
         d.active.store (v.isActive(), std::memory_order_release);
     }
@@ -419,4 +424,43 @@ int BuiltInSynth::getModSourceValues (int source, double* out16) const noexcept
         ++count;
     }
     return count;
+}
+
+BuiltInSynth::VoiceDisplayState BuiltInSynth::readDisplay (int voiceIndex) const noexcept
+{
+    const auto& d = display[(std::size_t) voiceIndex];
+    VoiceDisplayState v;
+    v.stage = d.stage.load (std::memory_order_relaxed);
+    v.amplitude = d.amplitude.load (std::memory_order_relaxed);
+    v.releaseProgress = d.releaseProgress.load (std::memory_order_relaxed);
+    v.cutoff = d.cutoff.load (std::memory_order_relaxed);
+    v.panInput = d.panInput.load (std::memory_order_relaxed);
+    v.velocity = d.noteVelocity.load (std::memory_order_relaxed);
+    return v;
+}
+
+int BuiltInSynth::getDisplayVoices (VoiceDisplayState* out16) const noexcept
+{
+    int count = 0;
+    for (int i = 0; i < numVoices; ++i)
+        if (display[(std::size_t) i].active.load (std::memory_order_acquire))
+            out16[count++] = readDisplay (i);
+    return count;
+}
+
+bool BuiltInSynth::getDisplayEnvelopeVoice (VoiceDisplayState& out) const noexcept
+{
+    for (int i = numPolyVoices - 1; i >= 0; --i)
+    {
+        if (display[(std::size_t) i].active.load (std::memory_order_acquire))
+        {
+            out = readDisplay (i);
+            return true;
+        }
+    }
+
+    if (! display[(std::size_t) numPolyVoices].active.load (std::memory_order_acquire))
+        return false;
+    out = readDisplay (numPolyVoices);
+    return true;
 }

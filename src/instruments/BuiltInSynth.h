@@ -58,6 +58,21 @@ public:
     /** Live source values for the panel: one per active voice (poly first, then mono), at most 16. */
     int getModSourceValues (int source, double* out16) const noexcept;
 
+    /** What the panel draws of one sounding voice, as the last rendered block left it. */
+    struct VoiceDisplayState
+    {
+        int stage = 0;
+        double amplitude = 0.0;
+        double releaseProgress = 0.0; // 0 outside a normal release
+        double cutoff = 0.0;          // smoothed filter cutoff, Hz
+        double panInput = 0.5;        // pan controller 0..1
+        double velocity = 0.0;        // note velocity 0..1
+    };
+    /** The sounding voices, poly first, then mono, at most 16; returns how many were written. */
+    int getDisplayVoices (VoiceDisplayState* out16) const noexcept;
+    /** The voice whose stage getDisplayEnvelopeStage reports; false when none sounds. */
+    bool getDisplayEnvelopeVoice (VoiceDisplayState& out) const noexcept;
+
     //==============================================================================
     // Parameters (clamped by the setters as noted; getters return the stored value).
     void setWaveform (int wave);
@@ -182,7 +197,10 @@ private:
         std::atomic<double> pressure { 0.0 };
         std::atomic<double> slide { 0.0 };
         std::atomic<double> filterEnvLevel { 0.0 };
+        std::atomic<double> amplitude { 0.0 }, releaseProgress { 0.0 }, cutoff { 0.0 }, panInput { 0.5 }, noteVelocity { 0.0 };
     };
+
+    VoiceDisplayState readDisplay (int voiceIndex) const noexcept;
 
     void setDefaults();
     void parametersChanged() noexcept;

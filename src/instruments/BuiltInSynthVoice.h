@@ -95,6 +95,13 @@ public:
     double getPressure() const noexcept { return pressure; }
     double getSlide() const noexcept { return slide; }
     double getFilterEnvelopeLevel() const noexcept { return filterEnvLevel; }
+    double getAmplitude() const noexcept { return amplitude; }
+    /** 0..1 through a normal release; 0 in any other stage and during the all-sound-off fade. */
+    double getReleaseProgress() const noexcept { return amplitudeStage == releaseStage && ! fastRelease ? releaseProgress : 0.0; }
+    double getSmoothedCutoff() const noexcept { return smoothedCutoff; }
+    double getPanController() const noexcept { return panController; }
+    /** Note-on velocity 0..1, before the velocity curve. */
+    double getNoteVelocity() const noexcept { return (double) velocity; }
     /** Velocity shaped by the velocity curve and amount, 0..1: the Velocity source's value. */
     double velocityModValue() const noexcept;
 

@@ -44,7 +44,7 @@ TEST_F (EditorTabs, theSynthViewHidesTheRollAndTheRollTabHidesTheStripAndBothSyn
     EXPECT_FALSE (roll.isVisible());
     EXPECT_TRUE (instruments.isVisible());
     EXPECT_TRUE (strip.isVisible());
-    EXPECT_EQ (instruments.selectedPage, BuiltInSynthShell::samplerPage);
+    EXPECT_EQ (instruments.page, BuiltInSynthShell::samplerPage);
     EXPECT_EQ (processor->uiTab, 1);
 
     shell.setActiveTab (Tab::pianoRoll);

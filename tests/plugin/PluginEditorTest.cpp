@@ -1,12 +1,19 @@
 // The plug-in's editor as a host opens it: the built bundle loaded through the VST3 bridge, its
 // editor put in a window on a private X server, resized and closed.
 #include "HostedGlimmerode.h"
+#include "HostedPluginSuiteWithHome.h"
+#include "ScreenGrab.h"
 
 #include "support/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <dlfcn.h>
+
+#include <cstdint>
+#include <functional>
 
 namespace
 {
@@ -40,6 +47,14 @@ bool prepareXlibAsAHostDoes()
     return true;
 }
 
+/** One private X server for every test here: the framework keeps its connection to the first. */
+glimmerode::testing::ProcessDisplay& privateDisplay()
+{
+    // The server outlives the framework's connections, which close when the program shuts down.
+    static glimmerode::testing::ProcessDisplay display;
+    return display;
+}
+
 /** The window a host gives the plug-in's view. */
 class HostWindow : public juce::DocumentWindow
 {
@@ -51,8 +66,7 @@ public:
 
 TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
 {
-    // The server outlives the framework's connections, which close when the program shuts down.
-    static glimmerode::testing::ProcessDisplay display;
+    auto& display = privateDisplay();
 
     if (! display.ok())
         GTEST_SKIP() << display.failure;
@@ -91,4 +105,123 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
 
     plugin.reset();
     pump (50);
+}
+
+//==================================================================================================
+namespace
+{
+/** Pixels of the screen within `tolerance` of a colour in every channel. */
+int countColour (const glimmerode::testing::ScreenPixels& screen, std::uint32_t rgb, int tolerance = 6)
+{
+    int count = 0;
+    for (auto p : screen.rgb)
+    {
+        const auto near = [p, rgb, tolerance] (int shift)
+        { return std::abs ((int) ((p >> shift) & 0xFFu) - (int) ((rgb >> shift) & 0xFFu)) <= tolerance; };
+        if (near (16) && near (8) && near (0))
+            ++count;
+    }
+    return count;
+}
+
+/** Opens the plug-in's view in a host window and reads the screen until `shown` holds, for at most
+    a few seconds (the plug-in paints on its own message thread). */
+bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<bool (const glimmerode::testing::ScreenPixels&)>& shown)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> view (plugin.createEditor());
+    if (view == nullptr)
+        return false;
+
+    auto window = std::make_unique<HostWindow>();
+    window->setContentNonOwned (view.get(), true);
+    window->setVisible (true);
+    view->setSize (1200, 900);
+
+    bool seen = false;
+    for (int attempt = 0; attempt < 40 && ! seen; ++attempt)
+    {
+        pump (150);
+        seen = shown (glimmerode::testing::grabScreen());
+    }
+
+    window->clearContentComponent();
+    window.reset();
+    view.reset();
+    pump (100);
+    return seen;
+}
+
+/** A project that opens on the synth view with the built-in synthesizer, or with the sampler
+    holding `sample`. */
+void restoreProject (juce::AudioPluginInstance& plugin, const juce::File& sample)
+{
+    auto bytes = processorBytesFromHostedState (storeHostedState (plugin));
+    auto document = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+    ASSERT_NE (document, nullptr);
+    document->setAttribute ("uiTab", 1);
+    document->setAttribute ("useBuiltInSynth", 1);
+    document->setAttribute ("useSamplerMode", sample == juce::File() ? 0 : 1);
+    if (sample != juce::File())
+        document->setAttribute ("bisSmpFile", sample.getFullPathName());
+
+    juce::MemoryBlock changed;
+    juce::AudioProcessor::copyXmlToBinary (*document, changed);
+    const auto chunk = hostedStateCarrying (changed);
+    plugin.setStateInformation (chunk.getData(), (int) chunk.getSize());
+}
+
+juce::File writeTestTone (const juce::File& folder)
+{
+    auto file = folder.getChildFile ("Tone.wav");
+    juce::AudioBuffer<float> tone (1, 22050);
+    for (int i = 0; i < tone.getNumSamples(); ++i)
+        tone.setSample (0, i, 0.6f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * i / 44100.0));
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 1, 16, {}, 0));
+    if (writer != nullptr)
+    {
+        stream.release();
+        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    }
+    return file;
+}
+
+// Colours that only one page paints in solid strokes: the unison bars of the synthesizer and the
+// red end marker of the sampler's waveform.
+constexpr std::uint32_t kUnisonCyan = 0x22D3EE;
+constexpr std::uint32_t kEndMarkerRed = 0xEF4444;
+constexpr int kSolidStroke = 40;
+} // namespace
+
+TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
+{
+    auto& display = privateDisplay();
+
+    if (! display.ok())
+        GTEST_SKIP() << display.failure;
+
+    ASSERT_TRUE (prepareXlibAsAHostDoes());
+
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
+    ASSERT_TRUE (home.createDirectory().wasOk());
+    {
+        glimmerode::hosting::ScopedHome scopedHome (home);
+        auto plugin = HostedPlugin::load();
+        ASSERT_NE (plugin->instance, nullptr) << plugin->error;
+
+        restoreProject (*plugin->instance, {});
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
+                                         { return countColour (screen, kUnisonCyan) > kSolidStroke && countColour (screen, kEndMarkerRed) == 0; }))
+            << "the synthesizer page shows its unison bars";
+
+        restoreProject (*plugin->instance, writeTestTone (home));
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
+                                         { return countColour (screen, kEndMarkerRed) > kSolidStroke && countColour (screen, kUnisonCyan) < kSolidStroke; }))
+            << "the sampler page shows the loaded sample with its end marker";
+
+        plugin.reset();
+        pump (50);
+    }
+    home.deleteRecursively();
 }
