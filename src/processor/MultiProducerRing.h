@@ -77,15 +77,16 @@ public:
         return slot.sequence.load (std::memory_order_acquire) == position + 1 ? &slot.item : nullptr;
     }
 
-    /** Consumer: hands every published item, oldest first, to `consume` and frees its slot.
-        Returns the number of items handed over. */
+    /** Consumer: hands the published items, oldest first, to `consume` and frees their slots;
+        at most one ring's worth per call, so producers that keep refilling it cannot hold the
+        consumer. Returns the number of items handed over. */
     template <typename Consume>
     int drain (Consume&& consume)
     {
         auto position = readPosition.load (std::memory_order_relaxed);
         int count = 0;
 
-        for (;;)
+        while (count < kMaxItems)
         {
             auto& slot = slotAt (position);
             if (slot.sequence.load (std::memory_order_acquire) != position + 1)

@@ -38,6 +38,7 @@ const juce::Colour kTooltipLabel (0xFF7C8AA0);
 const juce::Colour kTooltipTip (0xFFEAB308);
 constexpr float kTooltipSmallFont = 10.5f;
 constexpr float kTooltipLargeFont = 11.5f;
+constexpr float kGlyphFontHeight = 18.0f;
 
 bool isProperty (const juce::Component& c, const char* name)
 {
@@ -181,8 +182,10 @@ void VoiceLnF::drawButtonBackground (juce::Graphics& g, juce::Button& button, co
 
 juce::Font VoiceLnF::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
+    // The embedded UI typefaces have no record or stop symbol, so the icon characters come from
+    // the platform's sans-serif face, at the size the UI font would have.
     if (isProperty (button, "vsGlyph"))
-        return makeUiFontSemiBold (18.0f);
+        return juce::Font (juce::Font::getDefaultSansSerifFontName(), makeUiFontSemiBold (kGlyphFontHeight).getHeight(), juce::Font::plain);
     return makeUiFontSemiBold (juce::jlimit (9.0f, 12.5f, 0.46f * (float) buttonHeight));
 }
 
