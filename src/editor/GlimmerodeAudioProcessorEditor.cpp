@@ -36,6 +36,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
+    fillRouteSlotsFromEngine();
     installContent();
     installRollRequests();
     restoreSavedViewState();
@@ -57,6 +58,9 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
         removeMouseListener (zOrderListener.get());
 
     stopTimer();
+
+    // The voice window's panel reaches into this editor while it goes.
+    closeVoiceSettingsWindow();
 
     renderCancel.store (true);
     if (renderThread.joinable())

@@ -30,6 +30,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     p.releaseRetiredTriggerModRoutes();
     p.applyPendingHostedParameters();
     p.getNoteSequence().housekeep();
+    pollVoiceState();
 
     // The Desktop marker files are looked for once a second, not on every tick.
     const auto now = juce::Time::getMillisecondCounter();
