@@ -1,6 +1,7 @@
-// Every tab of the voice settings panel painted as the window shows it; the pictures are written
-// to the temporary folder ("glimmerode-voice-panel") for a person to look at.
+// Every tab of the voice settings panel painted as the window shows it; with
+// GLIMMERODE_PANEL_PNG_DIR set the pictures are written there for a person to look at.
 #include "PanelTestSupport.h"
+#include "support/PicturesForPeople.h"
 
 using namespace paneltest;
 
@@ -10,8 +11,6 @@ TEST_F (PanelScreenshots, everyTabPaintsItsPageInsideTheFrame)
 {
     auto& panel = openPanel();
     editor->routeSlots = { 0, 1, 2, 5, 8 };
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode-voice-panel");
-    folder.createDirectory();
 
     const auto shoot = [&] (const juce::String& name)
     {
@@ -23,11 +22,7 @@ TEST_F (PanelScreenshots, everyTabPaintsItsPageInsideTheFrame)
         EXPECT_NE (image.getPixelAt (panel.pageArea.getCentreX(), panel.pageArea.getY()),
                    juce::Colour (VoiceSettingsWindow::kBackground)) << name;
 
-        juce::File file = folder.getChildFile ("tab-" + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+        testpictures::keep (image, "tab-" + name);
     };
 
     const char* const names[] = { "cal", "input", "track", "tune", "routes", "trig", "out" };
@@ -53,8 +48,6 @@ TEST_F (PanelScreenshots, theInputAndRoutesPagesAtOneAndAHalfTimesTheSize)
     UserSettings::instance().uiScale = 150;
     auto& panel = openPanel();
     editor->routeSlots = { 0, 1, 4 };
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode-voice-panel");
-    folder.createDirectory();
 
     for (const auto& [tab, name] : { std::pair<int, const char*> { VoiceSettingsComponent::tabInput, "input-150" },
                                      std::pair<int, const char*> { VoiceSettingsComponent::tabRoutes, "routes-150" } })
@@ -63,10 +56,6 @@ TEST_F (PanelScreenshots, theInputAndRoutesPagesAtOneAndAHalfTimesTheSize)
         pumpMessages (30);
         EXPECT_EQ (panel.getWidth(), 720);
         const auto image = paintPanel (panel);
-        juce::File file = folder.getChildFile (juce::String ("tab-") + name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, stream);
+        testpictures::keep (image, juce::String ("tab-") + name);
     }
 }
