@@ -35,9 +35,11 @@ namespace
     constexpr double kBytesPerMegabyte = 1048576.0;
     constexpr float kPeakFloorDb = -100.0f;
 
-    juce::String silentRenderText (std::int32_t events)
+    /** A render without a note-on played nothing, whatever set-up messages the engine sent: the
+        synth is not to blame then. */
+    juce::String silentRenderText (std::int32_t events, std::int32_t noteOns)
     {
-        if (events == 0)
+        if (events == 0 || noteOns == 0)
             return kNoMidiRendered;
         return "Glimmerode generated " + juce::String (events)
                + " MIDI events, but the synth returned silence for every one of them. Usually the synth was still loading its "
@@ -221,7 +223,8 @@ void AudioExportCommands::startAudioExportRender()
     const bool isFlac = choice.format == AudioExportFormat::Flac;
 
     auto job = std::make_unique<AudioExportRenderJob> (
-        processor, AudioExportRenderJob::Outputs { &audioRenderProgress, &renderedMidiEventCount, &renderedPeak, &audioRenderCancelRequested },
+        processor, AudioExportRenderJob::Outputs { &audioRenderProgress, &renderedMidiEventCount, &renderedNoteOnCount, &renderedPeak,
+                                        &audioRenderCancelRequested },
         [self = juce::WeakReference<AudioExportCommands> (this)] (const AudioExportResultState& result)
         {
             if (auto* alive = self.get())
@@ -306,7 +309,7 @@ void AudioExportCommands::finishAudioExport (bool rendered, const juce::File& fi
     editorComponent.repaint();
 
     if (rendered && renderedPeak < AudioRenderFormat::kSilencePeak)
-        messages.warn (kSilentTitle, silentRenderText (renderedMidiEventCount));
+        messages.warn (kSilentTitle, silentRenderText (renderedMidiEventCount, renderedNoteOnCount));
 
     dismissModal (audioRenderModal);
 

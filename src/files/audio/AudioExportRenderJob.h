@@ -32,6 +32,7 @@ public:
     {
         std::atomic<float>* progress = nullptr;
         std::int32_t* midiEventCount = nullptr;
+        std::int32_t* noteOnCount = nullptr;
         float* peak = nullptr;
         const std::atomic<bool>* cancelRequested = nullptr;
     };

@@ -173,7 +173,7 @@ bool renderAudioToFile (const juce::File& outputFile, const RenderBlockCallback&
     juce::MidiBuffer midi;
     double beat = settings.startBeat;
     juce::int64 done = 0;
-    std::int32_t events = 0;
+    std::int32_t events = 0, noteOns = 0;
     float peak = 0.0f;
 
     // Lets the instrument go of every note (this block is not written) and closes the file.
@@ -206,6 +206,8 @@ bool renderAudioToFile (const juce::File& outputFile, const RenderBlockCallback&
         midi.clear();
         engine.renderBlock (midi, notes, beat, blockEnd, n, playing);
         events += midi.getNumEvents();
+        for (const auto event : midi)
+            noteOns += event.getMessage().isNoteOn() ? 1 : 0;
 
         if (settings.playHead != nullptr)
             settings.playHead->moveTo (beat, done, playing);
@@ -232,6 +234,8 @@ bool renderAudioToFile (const juce::File& outputFile, const RenderBlockCallback&
 
     if (settings.midiEventCountOut != nullptr)
         *settings.midiEventCountOut = events;
+    if (settings.noteOnCountOut != nullptr)
+        *settings.noteOnCountOut = noteOns;
     if (settings.peakOut != nullptr)
         *settings.peakOut = peak;
 
