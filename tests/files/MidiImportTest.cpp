@@ -1,7 +1,7 @@
 // Import and Merge of MIDI and MPE files: fixtures written by mido, read by the import, turned into
 // notes with their pitch, pressure and slide curves.
 #include "FilesTestSupport.h"
-#include "IndependentMidiReader.h"
+#include "support/IndependentMidiReader.h"
 #include "MidoMidiWriter.h"
 
 #include "files/midi/MidiEventsToNotes.h"

@@ -2,7 +2,7 @@
 // test. Events are tables of absolute ticks; channels count from 1.
 #pragma once
 
-#include "IndependentMidiReader.h"
+#include "support/IndependentMidiReader.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>

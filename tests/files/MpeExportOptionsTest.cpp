@@ -1,7 +1,7 @@
 // The Export panel's MPE settings shape the MPE MIDI file: the member bend range and which
 // expressions it carries.
 #include "FilesTestSupport.h"
-#include "IndependentMidiReader.h"
+#include "support/IndependentMidiReader.h"
 
 #include "files/midi/MpeMidiExport.h"
 
