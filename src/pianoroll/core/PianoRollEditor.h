@@ -74,6 +74,9 @@ public:
     /** Empty: every layout value is computed from the current bounds while painting. */
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
     void mouseUp (const juce::MouseEvent& event) override;
@@ -587,6 +590,21 @@ protected:
     bool shortcutOverlayOpen = false;
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
+
+    // The notes a MIDI or ".mpe" file dragged over the roll would bring (PianoRollFileDrop.cpp).
+    struct DropPreview
+    {
+        bool active = false;                      // a drag is over the roll
+        bool hasNotes = false;
+        std::vector<NoteData> notes;              // the earliest starts at beat 0
+        double startBeat = 0.0;                   // where the earliest would land
+        int transpose = 0;                        // whole octaves
+        int lowestNote = 127;
+        int mouseX = 0, mouseY = 0;
+    } dropPreview;
+    /** Where dropped notes land for a drop at (x, y): the snapped beat (not before 0) of the
+        earliest note, and the whole octaves that bring the lowest note into the row's octave. */
+    std::pair<double, int> placeDroppedNotes (int x, int y, int lowestNote) const;
 
     // Export panel state (kept while the roll lives; never saved).
     int exportTab = kExportTabMidi;

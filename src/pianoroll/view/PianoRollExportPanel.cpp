@@ -11,6 +11,8 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
+#include <cmath>
+
 namespace
 {
     constexpr int kPanelWidth = 460, kPanelHeight = 430;
@@ -67,6 +69,43 @@ namespace
     juce::String fromUtf8 (const char* s)
     {
         return juce::String (juce::CharPointer_UTF8 (s));
+    }
+
+    // The interface typeface has no beamed-notes or warning sign: both are drawn as paths in the
+    // text's colour, where the text would show them.
+    constexpr float kSignWidth = 12.0f;
+
+    void drawBeamedNotes (juce::Graphics& g, float x, float centreY, juce::Colour colour)
+    {
+        const float top = centreY - 6.0f, bottom = centreY + 4.0f;
+        juce::Path notes;
+        notes.addEllipse (x, bottom - 2.0f, 4.2f, 3.2f);
+        notes.addEllipse (x + 6.5f, bottom - 3.0f, 4.2f, 3.2f);
+        notes.addRectangle (x + 3.3f, top + 1.0f, 0.9f, bottom - top - 0.5f);
+        notes.addRectangle (x + 9.8f, top, 0.9f, bottom - top - 1.5f);
+        notes.addQuadrilateral (x + 3.3f, top + 1.0f, x + 10.7f, top, x + 10.7f, top + 2.2f, x + 3.3f, top + 3.2f);
+        g.setColour (colour);
+        g.fillPath (notes);
+    }
+
+    void drawWarningSign (juce::Graphics& g, float x, float centreY, juce::Colour colour)
+    {
+        juce::Path triangle;
+        triangle.addTriangle (x + 5.5f, centreY - 5.5f, x, centreY + 4.5f, x + 11.0f, centreY + 4.5f);
+        g.setColour (colour);
+        g.strokePath (triangle, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillRect (x + 5.0f, centreY - 2.0f, 1.1f, 3.5f);
+        g.fillRect (x + 5.0f, centreY + 2.3f, 1.1f, 1.1f);
+    }
+
+    /** The sign, then the text, centred together in the area. */
+    void drawSignedTextCentred (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& s, const juce::Font& font,
+                                juce::Colour colour)
+    {
+        const float width = kSignWidth + font.getStringWidthFloat (s);
+        const float x = (float) area.getCentreX() - width / 2.0f;
+        drawBeamedNotes (g, x, (float) area.getCentreY(), colour);
+        text (g, s, { (int) (x + kSignWidth), area.getY(), (int) std::ceil (width), area.getHeight() }, font, colour);
     }
 
     bool isExactlyCtrl (const juce::ModifierKeys& mods)
@@ -381,8 +420,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
 
         const auto drag = l.dragArea();
         fillAndOutline (g, drag, 6.0f, exportDragHover ? accent.withAlpha (0.15f) : panel, exportDragHover ? accent : contrast, 1.2f);
-        text (g, fromUtf8 ("\xe2\x99\xab   Drag to your DAW"), drag, makeUiFontSemiBold (13.0f), exportDragHover ? accent : secondary,
-              juce::Justification::centred);
+        drawSignedTextCentred (g, drag, "   Drag to your DAW", makeUiFontSemiBold (13.0f), exportDragHover ? accent : secondary);
 
         fillAndOutline (g, l.action(), 5.0f, accent.withAlpha ((juce::uint8) 0xD9), accent, 1.2f);
         actionLabel = "Export to File...";
@@ -397,7 +435,8 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
         if (! ready)
         {
             fillAndOutline (g, { l.cx, l.py + 140, kContentWidth, 44 }, 6.0f, kWarning.withAlpha (0.2f), kWarning, 1.0f);
-            text (g, fromUtf8 ("\xe2\x9a\xa0  Load a synth to enable audio export"), { l.cx + 12, l.py + 140, 396, 44 },
+            drawWarningSign (g, (float) (l.cx + 12), (float) (l.py + 162), kWarning);
+            text (g, "  Load a synth to enable audio export", { l.cx + 12 + (int) kSignWidth, l.py + 140, 396 - (int) kSignWidth, 44 },
                   makeUiFontSemiBold (11.0f), kWarning);
         }
         text (g, "Format, bit depth and sample rate are chosen after Export Audio.",
