@@ -3,7 +3,6 @@
 #include "EditorTestSupport.h"
 
 #include "files/audio/AudioExportTempFiles.h"
-#include "platform/PlatformFolders.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
@@ -41,19 +40,8 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
-        temp = root.getChildFile ("tmp");
-        ASSERT_TRUE (temp.createDirectory().wasOk());
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, temp);
+        redirectTempFolder();
     }
-
-    void TearDown() override
-    {
-        EditorFixture::TearDown();
-        runMessages (20);
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, {});
-    }
-
-    juce::File temp;
 };
 
 TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheStore)

@@ -2,6 +2,7 @@
 // finished, cancelled or silent render shows.
 #include "AudioToolsSupport.h"
 #include "FilesTestSupport.h"
+#include "hosting/HostingTestSupport.h"
 
 #include "files/audio/AudioExportCommands.h"
 #include "files/audio/AudioExportTempFiles.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-    constexpr int kHangTimeoutMs = 120000;   // only guards against hangs
-
     /** Opens the roll's loop and selection state to the test. */
     class LoopRoll : public PianoRollEditor
     {
@@ -34,17 +33,7 @@ namespace
         void select (std::set<int> ids) { selectedNoteIds = std::move (ids); }
     };
 
-    bool runUntil (const std::function<bool()>& condition)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) kHangTimeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-        return true;
-    }
+    using HostingTestSupport::runUntil;
 
     float blockPeak (juce::AudioBuffer<float>& buffer)
     {
@@ -241,17 +230,12 @@ TEST_F (AudioExportCommandsTest, TheHostedTestInstrumentsToneIsInItsRender)
 {
     SKIP_WITHOUT_AUDIO_TOOLS();
 
-    constexpr double kLoadRate = 8000.0;   // keeps the two-second post-load mute short
-    processor.prepareToPlay (kLoadRate, 512);
+    processor.prepareToPlay (HostingTestSupport::kSampleRate, 512);   // a short post-load mute
     auto& host = processor.getSynthHost();
-    bool loaded = false, answered = false;
-    const auto path = juce::File (GLIMMERODE_TEST_PLUGIN_DIR).getChildFile ("GlimmerodeTestSine.vst3").getFullPathName();
-    host.loadPluginFromFile (path, [&] (bool ok, const juce::String&) { loaded = ok; answered = true; });
-    ASSERT_TRUE (runUntil ([&] { return answered; }));
-    ASSERT_TRUE (loaded);
-    juce::AudioBuffer<float> mute (2, 512);
-    for (int i = 0; i < (int) (2.0 * kLoadRate / 512.0) + 2; ++i)
-        host.processBlock (mute, juce::MidiBuffer());
+    HostingTestSupport::LoadResult load;
+    ASSERT_TRUE (HostingTestSupport::loadAndWait (host, HostingTestSupport::pluginPath (kSineVariant), load));
+    ASSERT_TRUE (load.success) << load.message;
+    HostingTestSupport::renderThroughMute (host, 2, 512);
 
     addNotes ({ makeNote (69, 0.0, 4.0) });
     roll.setLoopEnd (4.0);

@@ -4,7 +4,6 @@
 #include "settings/RedirectedFolders.h"
 #include "support/IndependentMidiReader.h"
 
-#include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +46,7 @@ protected:
     void SetUp() override
     {
         RedirectedFolders::SetUp();
-        temp = root.getChildFile ("tmp");
-        ASSERT_TRUE (temp.createDirectory().wasOk());
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, temp);
+        redirectTempFolder();
 
         fixture = std::make_unique<RollFixture<ExportRoll>>();
         roll().setProcessor (&processor);
@@ -65,7 +62,6 @@ protected:
     void TearDown() override
     {
         fixture.reset();
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, {});
         RedirectedFolders::TearDown();
     }
 
@@ -93,7 +89,6 @@ protected:
     juce::Point<int> action() const { return { px + 375, py + 406 }; }
 
     GlimmerodeAudioProcessor processor;
-    juce::File temp;
     std::unique_ptr<RollFixture<ExportRoll>> fixture;
     int px = 0, py = 0, cx = 0;
 };
