@@ -282,12 +282,10 @@ void AudioExportCommands::startAudioExportRender()
     setEditorInputEnabled (false);
     editorComponent.repaint();
 
-    renderThreadRunning.store (true, std::memory_order_release);
-    audioRenderThread = std::thread ([this, job = std::move (job)]() mutable
+    audioRenderThread = std::thread ([job = std::move (job)]() mutable
     {
         job->run();
         job.reset();
-        renderThreadRunning.store (false, std::memory_order_release);
     });
 }
 

@@ -61,7 +61,6 @@ public:
     PianoRollEditor& getRoll() const noexcept { return roll; }
     HouseModal* getExportSettingsModal() const noexcept { return exportSettingsModal.get(); }
     HouseModal* getAudioRenderModal() const noexcept { return audioRenderModal.get(); }
-    bool isRenderThreadRunning() const noexcept { return renderThreadRunning.load (std::memory_order_acquire); }
 
     /** The choices of the card, kept for the editor's life. */
     AudioExportSettings audioExportSettings;
@@ -97,7 +96,6 @@ private:
     std::unique_ptr<HouseModal> exportSettingsModal, audioRenderModal;
     std::vector<juce::Component::SafePointer<juce::Component>> disabledByRender;
     std::thread audioRenderThread;
-    std::atomic<bool> renderThreadRunning { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioExportCommands)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioExportCommands)

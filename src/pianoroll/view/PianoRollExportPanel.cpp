@@ -108,6 +108,13 @@ namespace
         text (g, s, { (int) (x + kSignWidth), area.getY(), (int) std::ceil (width), area.getHeight() }, font, colour);
     }
 
+    /** "Export Audio..." works while an instrument can play: a hosted one, or the built-in one. */
+    bool isSynthReady (GlimmerodeAudioProcessor* processor)
+    {
+        return processor != nullptr
+               && (processor->getSynthHost().isPluginLoaded() || processor->useBuiltInSynth.load (std::memory_order_acquire));
+    }
+
     bool isExactlyCtrl (const juce::ModifierKeys& mods)
     {
         return mods.isCtrlDown() && ! mods.isShiftDown() && ! mods.isAltDown();
@@ -131,7 +138,8 @@ int PianoRollEditor::getEffectiveExportFormat() const noexcept
 {
     if (exportFormat == kExportStandardMidi || exportFormat == kExportMpeMidi)
         return exportFormat;
-    const bool mpeMode = processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == 0;
+    const bool mpeMode = processor != nullptr
+                         && processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModeMpe;
     return mpeMode ? kExportMpeMidi : kExportStandardMidi;
 }
 
@@ -226,9 +234,7 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
         }
         else if (layout.action().contains (p))
         {
-            const bool synthReady = processor != nullptr
-                                    && (processor->getSynthHost().isPluginLoaded() || processor->useBuiltInSynth.load (std::memory_order_acquire));
-            if (synthReady)
+            if (isSynthReady (processor))
             {
                 close();
                 repaint();
@@ -427,8 +433,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
     }
     else if (exportTab == kExportTabAudio)
     {
-        const bool ready = processor != nullptr
-                           && (processor->getSynthHost().isPluginLoaded() || processor->useBuiltInSynth.load (std::memory_order_acquire));
+        const bool ready = isSynthReady (processor);
         text (g, "Audio Export", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
         text (g, "Renders your full chain - synth, effects and master level.", { l.cx + 8, l.py + 112, 350, 18 }, makeUiFont (12.0f),
               textColour);
