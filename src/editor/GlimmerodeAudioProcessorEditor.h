@@ -15,7 +15,14 @@
 #include "editor/MetronomeButton.h"
 #include "editor/TransportButtons.h"
 #include "editor/UpdateBanner.h"
+#include "files/AlertWindowMessages.h"
+#include "files/NativeFileChooserLauncher.h"
+#include "files/audio/AudioExportCommands.h"
+#include "files/midi/MidiExportCommands.h"
+#include "files/midi/MidiImportCommands.h"
+#include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/SketchOpenDialog.h"
+#include "files/sketch/TemplateFileCommands.h"
 #include "fx/panels/FxMixerPanel.h"
 #include "fx/panels/ParamMappingStrip.h"
 #include "hosting/panels/HostedPluginEditor.h"
@@ -255,6 +262,30 @@ public:
     VoiceProfile currentVoiceProfile;
     float rememberedPitchLow = 0.0f, rememberedPitchHigh = 0.0f;
     juce::String lastTakePath;
+    // The File menu and the file commands (GlimmerodeAudioProcessorEditorFileMenu.cpp).
+    /** The File menu's item ids. */
+    enum FileMenuItem
+    {
+        fileMenuImportMidi = 1,
+        fileMenuUndo = 4,
+        fileMenuRedo = 5,
+        fileMenuMergeMidi = 13,
+        fileMenuOpenSketch = 20,
+        fileMenuSaveSketch = 21,
+        fileMenuExport = 23,
+        fileMenuOpenTemplate = 26,
+        fileMenuSaveTemplate = 27
+    };
+
+    /** The File menu as it reads now (undo and redo enabled by the note store). */
+    juce::PopupMenu buildFileMenu();
+    /** Runs a File menu item; 0 (dismissed) and unknown ids do nothing. */
+    void handleFileMenuResult (int result);
+    void launchImportMidiChooser() { midiImport.launchImportMidiChooser(); }
+    void launchMergeMidiChooser() { midiImport.launchMergeMidiChooser(); }
+    /** Opens the Export Audio card, or says why it cannot. */
+    void exportAudioFile() { audioExport.exportAudioFile(); }
+    AudioExportCommands& getAudioExport() noexcept { return audioExport; }
 
 private:
     friend class GlimmerodeAudioProcessorEditorTestAccess;
@@ -289,7 +320,8 @@ private:
     void toggleMidiRecordArm();
     void refreshMicButton();
     void fillRouteSlotsFromEngine();
-    void showFileMenu() {}
+    void showFileMenu();
+    void installFileCommands();
     void showSettingsMenu() {}
     void showSynthTabMenu() {}
     void showRecordOptionsMenu() {}
@@ -337,15 +369,17 @@ private:
     StatusBar statusBar;
     juce::Rectangle<int> statusArea;
     std::unique_ptr<SmartZOrderListener> zOrderListener;
-    std::unique_ptr<juce::FileChooser> fileChooser, templateSaveChooser;
-    bool renderRunning = false;
-    bool outputFlagBeforeRender = true;
-    std::atomic<bool> renderCancel { false };
-    std::thread renderThread;
-    std::unique_ptr<juce::Component> exportSettingsOverlay, exportProgressOverlay, whatsNewDialog;
+    NativeFileChooserLauncher chooserLauncher;
+    AlertWindowMessages userMessages;
+    std::unique_ptr<juce::Component> whatsNewDialog;
     juce::uint32 timerStartMs = 0;
     PianoRollEditor pianoRoll;
     HostedPluginEditor hostedPluginPage;
+    SketchFileCommands sketchFiles;
+    TemplateFileCommands templateFiles;
+    MidiExportCommands midiExport;
+    MidiImportCommands midiImport;
+    AudioExportCommands audioExport;
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;

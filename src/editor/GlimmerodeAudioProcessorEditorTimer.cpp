@@ -113,7 +113,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     }
     statusBar.advanceFade();
     statusBar.setVisible (activeTab == Tab::pianoRoll && routingDialog == nullptr && modeOnboardingDialog == nullptr
-                          && exportSettingsOverlay == nullptr && exportProgressOverlay == nullptr);
+                          && audioExport.getExportSettingsModal() == nullptr && audioExport.getAudioRenderModal() == nullptr);
 
     const bool playing = p.effectivePlaying.load (std::memory_order_acquire);
     pianoRoll.isPlaying.store (playing, std::memory_order_release);

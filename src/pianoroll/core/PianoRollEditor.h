@@ -11,6 +11,8 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/SimplifyDialog.h"
+#include "files/midi/MidiExportSource.h"
+#include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
@@ -75,6 +77,9 @@ public:
     /** Empty: every layout value is computed from the current bounds while painting. */
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
     void mouseUp (const juce::MouseEvent& event) override;
@@ -120,13 +125,53 @@ public:
     double getMarkerBeat() const noexcept { return markerBeat; }
 
     std::function<void()> onMidiSettings;
-    std::function<void (int)> onMidiExport;          // 1 MPE, else plain
-    std::function<void()> onAudioExport;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
-    std::function<void()> onSaveSketch;
     std::function<void()> onUnloadSynthView;
     std::function<void()> onFullscreenToggle;
     std::function<bool()> onFullscreenQuery;
+
+    //==============================================================================================
+    // The Export panel (src/pianoroll/view/PianoRollExportPanel.cpp) and what the exports read of
+    // the roll. The panel is painted over the roll's content and takes the roll's input while open;
+    // its handlers answer true when the event ended at the panel.
+    static constexpr int kExportTabMidi = 0, kExportTabAudio = 1, kExportTabSketch = 2;
+    static constexpr int kExportFollowOutputMode = -1, kExportStandardMidi = 0, kExportMpeMidi = 1;
+
+    /** The panel: 460 x 430, centred in the roll. */
+    juce::Rectangle<int> getExportPanelBounds() const noexcept;
+    /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
+    void openExportPanelFromMenu();
+    bool isExportPanelOpen() const noexcept { return exportPanelOpen; }
+    int getExportTab() const noexcept { return exportTab; }
+    /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
+    int getEffectiveExportFormat() const noexcept;
+    const MpeExportOptions& getMpeExportOptions() const noexcept { return mpeExportOptions; }
+    bool exportPanelMouseDown (const juce::MouseEvent& event);
+    bool exportPanelMouseMove (const juce::MouseEvent& event);
+    bool exportPanelMouseDrag (const juce::MouseEvent& event);
+    bool exportPanelMouseUp (const juce::MouseEvent& event);
+    /** Escape closes the open panel; Ctrl+S opens it on its Sketch tab. */
+    bool exportPanelKeyPressed (const juce::KeyPress& key);
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** What the MIDI exports of this roll write: the store's notes and lanes, the processor's
+        settings, the roll's time signature and the panel's MPE settings. */
+    MidiExportSource collectMidiExportSource() const;
+    /** The sketch written into the temporary folder, plain or MPE; an empty file when nothing was
+        written (no notes). The caller never deletes it. */
+    juce::File exportMidiFile();
+    juce::File exportMpeMidiFile();
+
+    /** The end of the playback loop in beats; 999999 while the loop end is switched off. */
+    double getLoopEndBeat() const;
+    /** The earliest start and latest end of the selected notes that exist; false (outputs left
+        alone) when there are none. */
+    bool getSelectionBeatRange (double& startBeat, double& endBeat) const;
+
+    /** Installed by the editor: "Export to File..." with the format, "Export Audio...", "Save Sketch...". */
+    std::function<void (int format)> onExportMidi;
+    std::function<void()> onExportAudio;
+    std::function<void()> onSaveSketch;
 
     //==============================================================================================
     // The copy of the note store.
@@ -650,6 +695,31 @@ protected:
     bool shortcutOverlayOpen = false;
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
+
+    // The notes a MIDI or ".mpe" file dragged over the roll would bring (PianoRollFileDrop.cpp).
+    struct DropPreview
+    {
+        bool active = false;                      // a drag is over the roll
+        bool hasNotes = false;
+        std::vector<NoteData> notes;              // the earliest starts at beat 0
+        double startBeat = 0.0;                   // where the earliest would land
+        int transpose = 0;                        // whole octaves
+        int lowestNote = 127;
+        int mouseX = 0, mouseY = 0;
+    } dropPreview;
+    /** Where dropped notes land for a drop at (x, y): the snapped beat (not before 0) of the
+        earliest note, and the whole octaves that bring the lowest note into the row's octave. */
+    std::pair<double, int> placeDroppedNotes (int x, int y, int lowestNote) const;
+
+    // Export panel state (kept while the roll lives; never saved).
+    int exportTab = kExportTabMidi;
+    int exportFormat = kExportFollowOutputMode;
+    MpeExportOptions mpeExportOptions;
+    bool exportDragHover = false;                 // the mouse is over the drag area
+    bool exportDragStarted = false;               // a drag-out began in the current press
+    /** Hands the file to the window system's drag (copy only). Virtual so that a drag-out can be
+        observed without one. */
+    virtual void startExternalFileDrag (const juce::File& file);
 
     // Hit rectangles of the link and controller-record panels; empty while the panel is hidden.
     juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
