@@ -1,7 +1,8 @@
 // Mouse handling: the drags of whole notes: the note just drawn, the move of one or several notes
 // (with the Alt copy and the fine-pitch Ctrl move), the group drag, the resize from either end with
 // its end bend, the transform box around notes, ghost painting and the erase stroke. The press
-// pushed the gesture's undo snapshot; a drag pushes one only where a pending press becomes an edit.
+// pushed the gesture's undo snapshot; a drag pushes one only where a press that edited nothing
+// becomes an edit (the end-badge resize, the erase stroke).
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -129,7 +130,7 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
         if (std::hypot (dx, dy) < kCopyDistance)
             return;
 
-        sequence->pushUndoSnapshot();
+        // The press took the gesture's undo snapshot: the copies and their move undo as one step.
         altDuplicateIds.clear();
         std::set<int> copies;
 
@@ -335,7 +336,7 @@ void PianoRollEditor::dragGroup (const DragPoint& p)
         if (groupDragPressPos.getDistanceFrom ({ p.x, p.y }) < kCopyDistance)
             return;
 
-        sequence->pushUndoSnapshot();
+        // The press took the gesture's undo snapshot: the copies and their move undo as one step.
         groupDragCopyIds.clear();
         std::map<int, std::pair<int, double>> copyOrigins;
         std::set<int> copies;
