@@ -55,6 +55,7 @@ public:
     static constexpr float kUnscaledExpressionStripHeight = 40.0f;
     static constexpr int kDefaultExpressionPanelHeight = 150;
     static constexpr int kExpressionPanelChrome = 18;
+    static constexpr int kPitchWheelCentre = 8192;
 
     /** The sections whose paint time is kept as a decaying peak, in report order. */
     enum PaintSection
@@ -875,6 +876,8 @@ private:
     bool limitToBendRange (double& semitones) const noexcept;
     /** The status hint of the bend range: shown while the drag is clamped, cleared otherwise. */
     void showBendRangeHint (bool clamped);
+    /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
+    int previewBendFor (double semitones, int centre = kPitchWheelCentre) const noexcept;
     /** While an audition sounds: a pitch wheel that sounds `pitch`, remembered as the last pitch. */
     void followAudition (double pitch);
     /** Auto-scroll, then the press position moves with the view so the drag keeps its anchor. */

@@ -14,7 +14,6 @@ namespace
 {
 constexpr float kClickSlop = 4.0f;          // px a press may wander and still be a click
 constexpr int kMenuCancelDistance = 4;      // px of drag that cancel a pending right-press menu
-constexpr int kCentreBend = 8192;
 constexpr int kMaxBend = 16383;
 constexpr int kFallbackBendRange = 48;
 
@@ -140,14 +139,18 @@ void PianoRollEditor::showBendRangeHint (bool clamped)
                        : juce::String();
 }
 
+int PianoRollEditor::previewBendFor (double semitones, int centre) const noexcept
+{
+    const auto bend = std::lround (getBendUnitsPerSemitone() * semitones) + centre;
+    return static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend));
+}
+
 void PianoRollEditor::followAudition (double pitch)
 {
     if (processor == nullptr || auditionNote < 0)
         return;
 
-    const auto bend = std::lround (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kCentreBend;
-    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
-                                                 static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend))));
+    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, previewBendFor (pitch - auditionNote)));
     lastAuditionPitch = static_cast<int> (std::lround (pitch));
 }
 

@@ -15,8 +15,6 @@ namespace
 {
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr juce::uint8 kAuditionVelocity = 80;
-constexpr int kCentreBend = 8192;
-constexpr int kMaxBend = 16383;
 constexpr double kMinNoteLength = 1.0 / 64.0;
 constexpr double kMinDrawnLength = 1.0 / 32.0;
 constexpr double kShortestSnappedLength = 0.25;
@@ -35,11 +33,6 @@ constexpr double kFreePointTime = 0.999;
 int clampRow (double pitch) noexcept
 {
     return static_cast<int> (juce::jlimit (0LL, 127LL, std::llround (pitch)));
-}
-
-int bendFor (double units, double semitones) noexcept
-{
-    return static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), std::lround (units * semitones) + kCentreBend));
 }
 
 /** The sounding pitch of an auditioned note: its row plus the rounded start of its curve. */
@@ -90,7 +83,7 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
 
     if (processor != nullptr)
     {
-        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, bendFor (getBendUnitsPerSemitone(), pitch - row));
+        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (pitch - row));
 
         if (row != auditionNote)
         {
@@ -397,8 +390,7 @@ void PianoRollEditor::dragGroup (const DragPoint& p)
 
     for (const auto& held : heldAuditionNotes)
     {
-        const auto bend = std::lround (getBendUnitsPerSemitone() * deltaRows) + held.baseBend;
-        queuePreview (juce::MidiMessage::pitchWheel (held.channel, static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend))));
+        queuePreview (juce::MidiMessage::pitchWheel (held.channel, previewBendFor (deltaRows, held.baseBend)));
     }
 
     setMouseCursor (moveCursor);

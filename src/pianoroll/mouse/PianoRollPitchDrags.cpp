@@ -15,8 +15,6 @@
 namespace
 {
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
-constexpr int kCentreBend = 8192;
-constexpr int kMaxBend = 16383;
 constexpr float kHandlePullDistance = 8.0f;   // px before a press on a point pulls out a handle
 constexpr float kHandleSideDistance = 4.0f;   // px before the pulled handle's side is decided
 constexpr float kSegmentPressSlop = 4.0f;
@@ -369,8 +367,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
 
     if (processor != nullptr && auditionNote >= 0)
     {
-        const auto bend = std::lround (getBendUnitsPerSemitone() * valueA) + kCentreBend;
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend))));
+        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (valueA)));
         lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 

@@ -10,7 +10,6 @@
 namespace
 {
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
-constexpr int kCentreBend = 8192;
 constexpr int kAllSoundOff = 120;
 constexpr int kResetAllControllers = 123;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
@@ -75,7 +74,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     if (auditionNote >= 0 && processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, kCentreBend));
+        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
         queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
         auditionNote = -1;
 
@@ -135,7 +134,7 @@ void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)
     for (const auto& held : heldAuditionNotes)
     {
         queuePreview (juce::MidiMessage::noteOff (held.channel, held.note, (juce::uint8) 0));
-        queuePreview (juce::MidiMessage::pitchWheel (held.channel, kCentreBend));
+        queuePreview (juce::MidiMessage::pitchWheel (held.channel, PianoRollEditor::kPitchWheelCentre));
     }
 
     heldAuditionNotes.clear();

@@ -13,7 +13,6 @@
 namespace
 {
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
-constexpr int kCentreBend = 8192;
 constexpr float kClickSlop = 4.0f;
 constexpr int kClickDistance = 4;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
@@ -466,7 +465,7 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     if (pointDragActive && auditionNote >= 0 && processor != nullptr)
     {
         queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, kCentreBend));
+        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
         auditionNote = -1;
     }
 
