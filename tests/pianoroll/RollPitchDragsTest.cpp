@@ -204,3 +204,57 @@ TEST_F (PitchDrags, aSegmentMovedPastItsNeighbourKeepsEveryPointAndTheSpansOnThe
     store().undo();
     EXPECT_EQ (stored (id).pitchPoints[1].time, 0.25);
 }
+
+TEST_F (PitchDrags, selectedPointsMoveTogetherAndTheNotesEndsFollowTheirEndPoints)
+{
+    struct Case
+    {
+        const char* selection;
+        std::set<int> selected;
+        double start, length;
+        std::vector<std::pair<double, double>> beatsAndValues;
+    };
+
+    // Points at beats 0, 1, 2 and 4 with values 0, 1, 2, 0; the drag goes one beat right, one row up.
+    const Case cases[] = {
+        { "inner points", { 1, 2 }, 0.0, 4.0, { { 0, 0 }, { 2, 2 }, { 3, 3 }, { 4, 0 } } },
+        { "the whole curve", { 0, 1, 2, 3 }, 1.0, 4.0, { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 5, 1 } } },
+        { "up to the end", { 2, 3 }, 0.0, 5.0, { { 0, 0 }, { 1, 1 }, { 3, 3 }, { 5, 1 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        store().clearNotes();
+        const int id = add (makeNote (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
+        const int grabbed = *c.selected.begin();
+        const auto note = stored (id);
+        const auto press = pointAt (note.pitchPoints[(size_t) grabbed].time, note.pitchPoints[(size_t) grabbed].value);
+        pressPoint (id, grabbed, press);
+        roll->pointGroupDrag = true;
+        roll->selectedPoints.clear();
+
+        for (const int k : c.selected)
+        {
+            roll->selectedPoints.insert ({ id, k });
+            roll->pointGroupOrigins[{ id, k }] = { note.pitchPoints[(size_t) k].time, note.pitchPoints[(size_t) k].value };
+        }
+
+        roll->pointGroupNoteOrigins = { { id, { note.startBeat, note.lengthBeats } } };
+
+        drag (press + juce::Point<float> (kPixelsPerBeat, -kRowHeight), press);
+
+        const auto moved = stored (id);
+        EXPECT_NEAR (moved.startBeat, c.start, 1.0e-6) << c.selection;
+        EXPECT_NEAR (moved.lengthBeats, c.length, 1.0e-6) << c.selection;
+        ASSERT_EQ (moved.pitchPoints.size(), 4u) << c.selection;
+        EXPECT_TRUE (sortedByTime (moved.pitchPoints)) << c.selection;
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR (moved.startBeat + moved.pitchPoints[i].time * moved.lengthBeats, c.beatsAndValues[i].first, 1.0e-6) << c.selection << " " << i;
+            EXPECT_EQ (moved.pitchPoints[i].value, c.beatsAndValues[i].second) << c.selection << " " << i;
+        }
+
+        release (press, press);
+    }
+}

@@ -161,6 +161,9 @@ public:
     using PianoRollEditor::pointDragPressPos;
     using PianoRollEditor::pointTimeAtPress;
     using PianoRollEditor::pointValueAtPress;
+    using PianoRollEditor::pointGroupDrag;
+    using PianoRollEditor::pointGroupOrigins;
+    using PianoRollEditor::pointGroupNoteOrigins;
     using PianoRollEditor::pendingSegmentBend;
     using PianoRollEditor::segmentPressPos;
     using PianoRollEditor::segmentMoveActive;
