@@ -123,15 +123,17 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
 
 void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
 {
-    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "The current synth will be unloaded.", "Switch", 0, "Cancel");
+    hostedPluginPage.hidePluginWindow();
+
+    if (activeDialog != nullptr)
+        removeChildComponent (activeDialog.get());
+
+    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "Your current synth settings will be lost.", "Switch", 1, "Cancel");
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     activeDialog->onResult = [safe] (bool confirmed)
     {
         if (safe == nullptr)
             return;
-
-        if (confirmed)
-            safe->processorRef.getSynthHost().unloadPlugin();
 
         // The card is inside its own handler: it goes once that has returned.
         juce::MessageManager::callAsync ([safe]
@@ -139,7 +141,29 @@ void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
             if (safe != nullptr)
                 safe->activeDialog.reset();
         });
+
+        auto& editor = *safe;
+        editor.hostedPluginPage.showPluginWindow();
+
+        if (! confirmed)
+            return;
+
+        editor.hostedPluginPage.destroyDetachedWindow();
+        editor.hostedPluginPage.clearPluginEditor();
+        editor.processorRef.getSynthHost().unloadPlugin();
+        editor.processorRef.useBuiltInSynth.exchange (false, std::memory_order_acq_rel);
+        editor.processorRef.useSamplerMode.exchange (false, std::memory_order_acq_rel);
+        editor.closeDetachedSynthWindow();
+        editor.builtInSynthShell.builtInPageShowing = false;
+        editor.builtInSynthShell.setVisible (false);
+        editor.updateSynthViewChrome();
+        editor.hostedPluginPage.setVisible (editor.activeTab == Tab::synthView);
+        editor.parameterStrip.setSynthInfo ({}, {}, 0);
+        editor.synthTabButton.setLabel ("Synth");
+        editor.resized();
+        editor.repaint();
     };
     addAndMakeVisible (*activeDialog);
     activeDialog->setBounds (getLocalBounds());
+    activeDialog->toFront (true);
 }

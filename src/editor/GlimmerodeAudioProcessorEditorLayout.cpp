@@ -215,6 +215,3 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
-void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics&)
-{
-}

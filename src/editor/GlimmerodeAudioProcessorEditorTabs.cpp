@@ -1,14 +1,16 @@
-// Editor window: the two tabs (piano roll, synth view), the synth-section notice and the floating
-// built-in instrument.
+// Editor window: the two tabs (piano roll, synth view), the built-in instrument (chosen, floating in
+// its own window) and the strip controls it borrows while it shows.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "hosting/panels/PluginWindowOrder.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
 namespace
 {
-constexpr float kNoticeStartAnimation = 0.3f;
+constexpr int kBuiltInWindowWidth = 1020;
+constexpr int kBuiltInWindowHeight = 840;
 } // namespace
 
 void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
@@ -24,23 +26,11 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     const bool hasSynth = pluginLoaded || builtIn || sampler;
     const bool mixerOpen = UserSettings::instance().mixerPanelOpen;
 
-    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! mpeNotice.shownInThisEditor
+    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! noticeShownThisSession
         && UserSettings::instance().showSynthQuickStart)
     {
-        mpeNotice.visible = true;
-        hostedPluginPage.hidePluginWindow();
-        mpeNotice.dontShowAgain = false;
-        mpeNotice.shownInThisEditor = true;
-        mpeNotice.animation = kNoticeStartAnimation;
-
-        if (mpeNoticeOverlay == nullptr)
-        {
-            mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
-            addAndMakeVisible (*mpeNoticeOverlay);
-        }
-
-        mpeNoticeOverlay->setBounds (getLocalBounds());
-        mpeNoticeOverlay->toFront (false);
+        noticeShownThisSession = true;
+        openSynthNotice();
     }
 
     if (tab == Tab::pianoRoll)
@@ -145,24 +135,23 @@ void GlimmerodeAudioProcessorEditor::showBuiltInSampler()
     hostedPluginPage.setVisible (false);
 }
 
-void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseDown (const juce::MouseEvent& event)
+void GlimmerodeAudioProcessorEditor::chooseBuiltInSynth()
 {
-    editor.handleMpeNoticeClick (event.x, event.y);
-}
-
-void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int, int)
-{
-    mpeNotice.visible = false;
-
-    if (mpeNoticeOverlay != nullptr)
-    {
-        // The overlay is inside its own mouse handler here: it goes once that has returned.
-        mpeNoticeOverlay->setVisible (false);
-        removeChildComponent (mpeNoticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
-    }
-
-    hostedPluginPage.showPluginWindow();
+    hostedPluginPage.destroyDetachedWindow();
+    hostedPluginPage.clearPluginEditor();
+    processorRef.getSynthHost().unloadPlugin();
+    processorRef.useBuiltInSynth.exchange (true, std::memory_order_acq_rel);
+    processorRef.useSamplerMode.exchange (false, std::memory_order_acq_rel);
+    hostedPluginPage.setVisible (false);
+    parameterStrip.setVisible (true);
+    builtInSynthShell.showSynthPage();
+    builtInSynthShell.setBounds (hostedPluginPage.getBounds());
+    builtInSynthShell.setVisible (activeTab == Tab::synthView);
+    updateSynthViewChrome();
+    processorRef.resetParameterMappings();
+    parameterStrip.refreshParameterNames();
+    synthTabButton.setLabel ("Piano Roll");
+    parameterStrip.setSynthInfo ("Glimmerode Synth", "Fully MPE compatible out of the box", 0);
     repaint();
 }
 
@@ -172,13 +161,27 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
     if (detachedSynthWindow != nullptr)
         return;
 
-    detachedSynthContent = std::make_unique<FloatContentHost> (builtInSynthShell.getSelectedPanel());
-    builtInSynthShell.setFloating (true);
-    detachedSynthWindow = std::make_unique<DetachedSynthWindow> (
-        builtInSynthShell.selectedPage == BuiltInSynthShell::samplerPage ? "Sampler" : "Built-in Synth", *detachedSynthContent,
-        UserSettings::instance().detachedSynthOnTop);
+    const bool sampler = builtInSynthShell.selectedPage == BuiltInSynthShell::samplerPage;
+    detachedSynthHost = makeFloatContentHost();
 
-    detachedSynthWindow->onPinToggled = [this]
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    detachedSynthWindow = std::make_unique<DetachedSynthWindow> (sampler ? "Glimmerode Sampler" : "Glimmerode Synth", [safe]
+    {
+        // The window goes down inside its own close handling: dock once that has returned.
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->closeDetachedSynthWindow();
+        });
+    });
+
+    detachedSynthHost->onRedock = [this] { closeDetachedSynthWindow(); };
+    detachedSynthHost->onSpaceModeChanged = [this]
+    {
+        parameterStrip.refreshParameterNames();
+        repaint();
+    };
+    detachedSynthHost->onPinToggle = [this]
     {
         auto& settings = UserSettings::instance();
         settings.detachedSynthOnTop = ! settings.detachedSynthOnTop;
@@ -187,14 +190,12 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
         if (detachedSynthWindow != nullptr)
             detachedSynthWindow->setAlwaysOnTop (settings.detachedSynthOnTop);
     };
-    detachedSynthWindow->onNamesRefresh = [this]
-    {
-        parameterStrip.refreshParameterNames();
-        repaint();
-    };
-    detachedSynthWindow->onRedock = [this] { closeDetachedSynthWindow(); };
-    detachedSynthWindow->onClose = [this] { closeDetachedSynthWindow(); };
+
+    detachedSynthHost->setContent (&builtInSynthShell.getSelectedPanel(), true);
+    detachedSynthWindow->setContentNonOwned (detachedSynthHost.get(), false);
+    detachedSynthWindow->centreWithSize (kBuiltInWindowWidth, kBuiltInWindowHeight);
     detachedSynthWindow->setVisible (true);
+    builtInSynthShell.setFloating (true);
 }
 
 void GlimmerodeAudioProcessorEditor::closeDetachedSynthWindow()
@@ -205,7 +206,76 @@ void GlimmerodeAudioProcessorEditor::closeDetachedSynthWindow()
     detachedSynthWindow->setVisible (false);
     builtInSynthShell.setFloating (false);
     detachedSynthWindow.reset();
-    detachedSynthContent.reset();
+    detachedSynthHost.reset();
     builtInSynthShell.toFront (false);
     repaint();
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::updateSynthViewChrome()
+{
+    const bool shellVisible = builtInSynthShell.isVisible();
+
+    if (shellVisible == stripControlsLent)
+        return;
+
+    stripControlsLent = shellVisible;
+    const std::array<juce::Component*, 4> controls { &parameterStrip.helpButton, &parameterStrip.parameterSelector,
+                                                     &parameterStrip.clearButton, &parameterStrip.learnButton };
+    constexpr size_t selectorSlot = 1;
+
+    if (shellVisible)
+    {
+        parameterStrip.controlsLent = true;
+        parameterStrip.resized();
+        lentControls = controls;
+
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            auto* control = controls[i];
+
+            // The look it shows in the strip, taken before the shell becomes its parent.
+            if (i != selectorSlot)
+                savedLooks[i] = &control->getLookAndFeel();
+
+            control->setVisible (true);
+            builtInSynthShell.addAndMakeVisible (control);
+
+            if (i == selectorSlot)
+                continue;
+
+            if (&control->getLookAndFeel() != &shellPillLook)
+            {
+                control->setLookAndFeel (&shellPillLook);
+                control->sendLookAndFeelChange();
+            }
+        }
+
+        builtInSynthShell.resized();
+        return;
+    }
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        auto* control = controls[i];
+
+        if (i == selectorSlot || savedLooks[i] == nullptr || &control->getLookAndFeel() == savedLooks[i])
+            continue;
+
+        // The look it had was its parent's or the default one, unless it was its own.
+        control->setLookAndFeel (savedLooks[i] == &juce::LookAndFeel::getDefaultLookAndFeel() ? nullptr : savedLooks[i]);
+        control->sendLookAndFeelChange();
+    }
+
+    savedLooks = {};
+    lentControls = {};
+    parameterStrip.controlsLent = false;
+
+    for (auto* control : controls)
+    {
+        control->setVisible (true);
+        parameterStrip.addAndMakeVisible (control);
+    }
+
+    parameterStrip.resized();
 }

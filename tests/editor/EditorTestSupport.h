@@ -69,6 +69,8 @@ protected:
         settings.uiScalePlugin = -1;
         settings.mixerPanelX = -1;
         settings.mixerPanelY = -1;
+        // Scans started by the Synth page never reach out to the network.
+        PluginScanner::setCompatListAddress ({});
         processor = std::make_unique<GlimmerodeAudioProcessor>();
     }
 
