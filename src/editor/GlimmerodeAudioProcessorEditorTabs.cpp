@@ -99,10 +99,10 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
             hostedPluginPage.setVisible (true);
             parameterStrip.setVisible (false);
         }
-
-        updateSynthViewChrome();
     }
 
+    // Either branch may have changed whether the built-in shell shows.
+    updateSynthViewChrome();
     resized();
     repaint();
 }
@@ -118,6 +118,7 @@ void GlimmerodeAudioProcessorEditor::showHostedPluginPage()
     closeDetachedSynthWindow();
     builtInSynthShell.builtInPageShowing = false;
     builtInSynthShell.setVisible (false);
+    updateSynthViewChrome();
     hostedPluginPage.setVisible (activeTab == Tab::synthView);
 }
 
@@ -125,6 +126,7 @@ void GlimmerodeAudioProcessorEditor::showBuiltInSynth()
 {
     builtInSynthShell.showSynthPage();
     builtInSynthShell.setVisible (activeTab == Tab::synthView);
+    updateSynthViewChrome();
     hostedPluginPage.setVisible (false);
 }
 
@@ -132,6 +134,7 @@ void GlimmerodeAudioProcessorEditor::showBuiltInSampler()
 {
     builtInSynthShell.showSamplerPage();
     builtInSynthShell.setVisible (activeTab == Tab::synthView);
+    updateSynthViewChrome();
     hostedPluginPage.setVisible (false);
 }
 
