@@ -213,7 +213,8 @@ void PluginScanner::classifyVst3Bundle (ScannedPlugin& entry, const RemoteCompat
 //==================================================================================================
 void PluginScanner::writeScanResultsCache (const juce::Array<ScannedPlugin>& list)
 {
-    juce::String text;
+    // A stream grows its buffer geometrically; a string grown line by line would copy it each time.
+    juce::MemoryOutputStream text;
 
     for (const auto& entry : list)
     {
@@ -226,7 +227,7 @@ void PluginScanner::writeScanResultsCache (const juce::Array<ScannedPlugin>& lis
     }
 
     if (PlatformFolders::createProductFolder().isDirectory())
-        writeWholeTextFile (getScanResultsCacheFile(), text);
+        writeWholeTextFile (getScanResultsCacheFile(), text.toUTF8());
 }
 
 bool PluginScanner::loadScanResultsCache()

@@ -163,7 +163,7 @@ bool PluginScanner::readQuickCache (const juce::String& key, juce::Array<Scanned
 
 void PluginScanner::writeQuickCache (const juce::String& key, const juce::Array<ScannedPlugin>& list)
 {
-    juce::String text;
+    juce::MemoryOutputStream text;
     text << kQuickCacheHeader << "\n" << base64Of (key) << "\n";
 
     for (const auto& entry : list)
@@ -171,7 +171,7 @@ void PluginScanner::writeQuickCache (const juce::String& key, const juce::Array<
              << base64Of (entry.setupNote) << "|" << (entry.isAU != 0 ? "AU" : "VST3") << "\n";
 
     if (PlatformFolders::createProductFolder().isDirectory())
-        writeWholeTextFile (getQuickScanCacheFile(), text);
+        writeWholeTextFile (getQuickScanCacheFile(), text.toUTF8());
 }
 
 //==================================================================================================
