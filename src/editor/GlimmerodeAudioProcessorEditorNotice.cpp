@@ -172,7 +172,22 @@ void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
         y += 24.0f * s;
     };
 
-    section (juce::String (juce::CharPointer_UTF8 ("\xe2\x9a\xa0  MPE Compatibility")), kWarningAmber);
+    // The warning sign is drawn: the interface typeface has no glyph for it.
+    {
+        const float side = 13.0f * s;
+        const juce::Rectangle<float> sign (c, y + (20.0f * s - side) / 2.0f, side, side);
+        juce::Path triangle;
+        triangle.addTriangle (sign.getCentreX(), sign.getY(), sign.getRight(), sign.getBottom(), sign.getX(), sign.getBottom());
+        g.setColour (kWarningAmber.withAlpha (f));
+        g.strokePath (triangle, juce::PathStrokeType (1.2f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.drawLine (sign.getCentreX(), sign.getY() + 0.38f * side, sign.getCentreX(), sign.getY() + 0.7f * side, 1.4f * s);
+        g.fillEllipse (sign.getCentreX() - 0.8f * s, sign.getY() + 0.8f * side - 0.8f * s, 1.6f * s, 1.6f * s);
+        g.setFont (makeUiFontSemiBold (15.0f));
+        g.drawText ("MPE Compatibility", juce::Rectangle<float> (c + side + 8.0f * s, y, w - side - 8.0f * s, 20.0f * s),
+                    juce::Justification::centredLeft, false);
+        y += 22.0f * s;
+    }
+
     bullet ("Your synth must support MPE for glides, pressure and slide", kWarningAmber);
     bullet ("Enable MPE mode in your synth's settings", kWarningAmber);
     bullet ("Set MPE pitch bend range to " + juce::String (processorRef.mpePitchBendRange.load()) + " semitones", kWarningAmber);
@@ -274,8 +289,12 @@ void GlimmerodeAudioProcessorEditor::SmartZOrderListener::mouseEnter (const juce
     page.repinPending = true;
 }
 
-void GlimmerodeAudioProcessorEditor::SmartZOrderListener::mouseExit (const juce::MouseEvent&)
+void GlimmerodeAudioProcessorEditor::SmartZOrderListener::mouseExit (const juce::MouseEvent& event)
 {
+    // Moving from one child to another is no exit from the editor.
+    if (editor.getLocalBounds().contains (event.getEventRelativeTo (&editor).getPosition()))
+        return;
+
     if (editor.hostedPluginPage.isDetached())
         editor.hostedPluginPage.restoreTopmost();
 }

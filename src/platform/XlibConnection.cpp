@@ -42,14 +42,14 @@ XlibConnection::XlibConnection() : lib (XlibCalls::get())
         return;
 
     previousHandler = lib.setErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
-    display = lib.openDisplay (nullptr);
+
+    // Opened once; a failed attempt (no server) is not repeated on every call.
+    static Display* const shared = lib.openDisplay (nullptr);
+    display = shared;
 }
 
 XlibConnection::~XlibConnection()
 {
-    if (display != nullptr)
-        lib.closeDisplay (display);
-
     if (lib.ready)
         lib.setErrorHandler (previousHandler);
 }

@@ -1,6 +1,8 @@
-// A short-lived connection of our own to the X server, with the few Xlib calls the window helpers
-// need. Xlib is loaded at run time, so that the plug-in needs no link-time dependency beyond what
-// the framework itself loads; the framework's own connection stays untouched. Message thread.
+// A connection of our own to the X server, with the few Xlib calls the window helpers need. Xlib is
+// loaded at run time, so that the plug-in needs no link-time dependency beyond what the framework
+// itself loads; the framework's own connection stays untouched. The connection is opened on first
+// use and kept for the process (the Synth page asks for the focus 30 times a second), and closed
+// only when the process ends. Message thread.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -34,8 +36,9 @@ private:
     XlibCalls();
 };
 
-/** One connection for one helper call. Errors about windows that vanished (or never were) fail
-    the call instead of ending the process, which Xlib's default handler would do. */
+/** The process's connection for one helper call. Errors about windows that vanished (or never
+    were) fail the call instead of ending the process, which Xlib's default handler would do; calls
+    that change windows wait for the server, so no error arrives after the handler is restored. */
 class XlibConnection
 {
 public:

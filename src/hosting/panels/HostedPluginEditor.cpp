@@ -77,6 +77,7 @@ HostedPluginEditor::HostedPluginEditor()
     searchBox.setColour (juce::TextEditor::outlineColourId, kSearchOutline);
     searchBox.setColour (juce::TextEditor::focusedOutlineColourId, kSearchFocusedOutline);
     searchBox.setFont (juce::Font (kSearchFontHeight));
+    searchBox.setJustification (juce::Justification::centredLeft);
     searchBox.setTextToShowWhenEmpty ("Search plugins...", kSearchHint);
     searchBox.onTextChange = [this] { refreshSynthList(); };
     searchBox.onEscapeKey = [this]

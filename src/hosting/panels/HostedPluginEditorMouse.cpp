@@ -156,7 +156,8 @@ void HostedPluginEditor::timerCallback()
 
     if (! nativeChild)
     {
-        const bool focused = pluginChildWindowHasFocus (*pluginEditor);
+        // Only a page on screen can hold the focus; a hidden one asks the server nothing.
+        const bool focused = isShowing() && pluginChildWindowHasFocus (*pluginEditor);
 
         if (focused && ! focusSeen)
             bringEditorToFront();

@@ -114,10 +114,14 @@ void SynthListBox::paint (juce::Graphics& g)
         g.setColour (colour.withAlpha (hovered ? 0.9f : 0.4f));
         g.fillRoundedRectangle (4.0f, y + 4.0f, 3.0f, H - 8.0f, 1.5f);
 
+        // A long name gives way to its badges, so that they stay inside the row.
+        const float d = kBadgeDiameter * s;
+        const float badgesWidth = (row.isAU != 0 ? 4.0f + 26.0f * s : 0.0f) + 6.0f + d + 4.0f;
+        const float nameSpace = juce::jmax (0.0f, width - 18.0f - badgesWidth);
         g.setColour (kNameColour);
         g.setFont (nameFont);
-        g.drawText (row.name, juce::Rectangle<float> (kNameX, y, width - 18.0f, H).toNearestInt(), juce::Justification::centredLeft, true);
-        const float nameEnd = kNameX + nameFont.getStringWidthFloat (row.name);
+        g.drawText (row.name, juce::Rectangle<float> (kNameX, y, nameSpace, H).toNearestInt(), juce::Justification::centredLeft, true);
+        const float nameEnd = kNameX + juce::jmin (nameFont.getStringWidthFloat (row.name), nameSpace);
         float anchor = nameEnd;
 
         if (row.isAU != 0)
@@ -132,7 +136,6 @@ void SynthListBox::paint (juce::Graphics& g)
         }
 
         const auto noteColourOfRow = noteColour (row.setupNote);
-        const float d = kBadgeDiameter * s;
         const juce::Rectangle<float> badge (anchor + 6.0f, y + (H - d) / 2.0f, d, d);
         g.setColour (noteColourOfRow.withAlpha (hovered ? 0.7f : 0.25f));
         g.fillEllipse (badge);
