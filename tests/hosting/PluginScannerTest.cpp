@@ -323,3 +323,53 @@ TEST_F (PluginScannerScans, aLoopbackServersListRatesABundleAtTheNextDeepScan)
     EXPECT_EQ (rated[0].tier, PluginTier::MpeCompatible);
     EXPECT_EQ (rated[0].setupNote, "Global > MPE on, MPE presets included");
 }
+
+TEST_F (PluginScannerScans, aRemoteListIsReadUpToOneMebibyte)
+{
+    const auto served = root.getChildFile ("www");
+    ASSERT_TRUE (served.createDirectory().wasOk());
+    const juce::String early = "{\"name\":\"Early\",\"tier\":\"verified\"}";
+    const juce::String late = "{\"name\":\"Late\",\"tier\":\"verified\"}";
+    const juce::String filler = juce::String::repeatedString (" ", PluginScanner::kMaxCompatListBytes);
+    ASSERT_TRUE (served.getChildFile ("big.json").replaceWithText ("[" + early + "," + filler + late + "]"));
+
+    LoopbackServer server (served);
+    ASSERT_GT (server.port, 0) << "python3 http.server did not start";
+    PluginScanner::setCompatListAddress (server.address ("big.json"));
+
+    PluginScanner scanner;
+    int listChanges = 0;
+    scanner.setListChangedCallback ([&listChanges] { ++listChanges; });
+    scanner.startCompatListFetch();
+    ASSERT_TRUE (runUntil ([&] { return listChanges > 0; }));
+
+    const auto remote = scanner.copyRemoteCompat();
+    EXPECT_EQ (remote.count ("early"), 1u);
+    EXPECT_EQ (remote.count ("late"), 0u) << "a record past the first mebibyte";
+}
+
+TEST_F (PluginScannerScans, aNameWithABarOrLineBreakIsListedWithSpacesAndItsPathStaysOutOfTheResultsCache)
+{
+    fakeBundle (scanFolder, "Pipe|Dream.vst3");
+    fakeBundle (scanFolder, "Two\nLines.vst3");
+    fakeBundle (scanFolder, "Plain.vst3");
+
+    PluginScanner scanner;
+    scanner.runDeepScan (folders(), {});
+    const auto list = scanner.copyList();
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0].name, "Pipe Dream");
+    EXPECT_EQ (list[2].name, "Two Lines");
+
+    PluginScanner later;
+    ASSERT_TRUE (later.loadScanResultsCache());
+    ASSERT_EQ (later.copyList().size(), 1) << "paths that cannot be written are left out, nothing else is added";
+    EXPECT_EQ (later.copyList()[0].name, "Plain");
+
+    PluginScanner quick;
+    quick.appendToList (list);
+    PluginScanner::writeQuickCache ("key", quick.copyList());
+    juce::Array<ScannedPlugin> readBack;
+    ASSERT_TRUE (quick.readQuickCache ("key", readBack, true));
+    EXPECT_EQ (readBack, list) << "the quick cache's Base64 fields carry every character";
+}
