@@ -20,15 +20,19 @@ void fillFolder (const juce::File& folder)
         fakeBundle (folder.getChildFile ("Vendor " + juce::String (i % 10)), "Thing " + juce::String (i) + ".vst3");
 }
 
-/** Reads everything a page reads while the workers run. */
-void readWhile (PluginScanner& scanner, const std::function<bool()>& running)
+/** Reads everything a page reads while the workers run. A cache load holds the scan lock for a
+    moment, and a quick scan that meets it gives up, so only some readers load the cache. */
+void readWhile (PluginScanner& scanner, const std::function<bool()>& running, bool loadCache)
 {
     while (running())
     {
         (void) scanner.hasList();
         (void) scanner.isListReady();
         (void) scanner.copyListWithTier (PluginTier::MpeCompatible).size();
-        (void) scanner.loadScanResultsCache();
+
+        if (loadCache)
+            (void) scanner.loadScanResultsCache();
+
         juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
     }
 }
@@ -44,7 +48,7 @@ TEST_F (PluginScannerThreads, twoScannersQuickScanTogetherAndAgreeOnOneResult)
 
     first.startQuickScanThread (true, folders(), [&finished] { ++finished; });
     second.startQuickScanThread (false, folders(), [&finished] { ++finished; });
-    readWhile (second, [&finished] { return finished.load() < 2; });
+    readWhile (second, [&finished] { return finished.load() < 2; }, false);
 
     EXPECT_EQ (first.copyList().size(), 5);
     EXPECT_EQ (second.copyList(), first.copyList());
@@ -67,10 +71,10 @@ TEST_F (PluginScannerThreads, aDeepScanMeetsQuickScansTheRemoteListAndTheReaders
 
     scanner.startDeepScanThread (folders(), [&finished] { ++finished; });
     scanner.startQuickScanThread (false, folders(), [&finished] { ++finished; });
-    readWhile (scanner, [&] { return finished.load() < 2 || merged.load() == 0; });
+    readWhile (scanner, [&] { return finished.load() < 2 || merged.load() == 0; }, true);
 
     scanner.startDeepScanThread (folders(), [&finished] { ++finished; });
-    readWhile (scanner, [&] { return finished.load() < 3; });
+    readWhile (scanner, [&] { return finished.load() < 3; }, true);
 
     const auto list = scanner.copyList();
     EXPECT_EQ (list.size(), kFakeBundles + 6);
