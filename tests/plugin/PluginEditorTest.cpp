@@ -10,8 +10,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <functional>
 
@@ -22,29 +20,6 @@ using namespace glimmerode::hosting;
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** What a DAW does before it opens any window: Xlib set up for threads (the plug-in's framework
-    runs a message thread of its own) and an error handler that logs instead of ending the process
-    (a desktop without a window manager lacks atoms that windows ask for). The framework installs
-    neither inside a program that is not its own application. */
-bool prepareXlibAsAHostDoes()
-{
-    void* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using ErrorHandler = int (*) (void*, void*);
-    auto initThreads = reinterpret_cast<int (*)()> (::dlsym (x11, "XInitThreads"));
-    auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (::dlsym (x11, "XSetErrorHandler"));
-
-    if (initThreads == nullptr || setErrorHandler == nullptr)
-        return false;
-
-    initThreads();
-    setErrorHandler ([] (void*, void*) { return 0; });
-    return true;
 }
 
 /** One private X server for every test here: the framework keeps its connection to the first. */
@@ -71,7 +46,7 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
     if (! display.ok())
         GTEST_SKIP() << display.failure;
 
-    ASSERT_TRUE (prepareXlibAsAHostDoes());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
     ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
 
     auto plugin = HostedPlugin::load();
@@ -201,7 +176,7 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
     if (! display.ok())
         GTEST_SKIP() << display.failure;
 
-    ASSERT_TRUE (prepareXlibAsAHostDoes());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
     ASSERT_TRUE (home.createDirectory().wasOk());
