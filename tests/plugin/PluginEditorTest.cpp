@@ -37,6 +37,25 @@ public:
     HostWindow() : juce::DocumentWindow ("Host", juce::Colours::black, 0, true) {}
     void closeButtonPressed() override {}
 };
+
+/** Closes the host window and deletes the view from a posted message, as a host closing the window
+    from its event loop does. Messages are delivered in order, so whatever the window posted before
+    runs first: the framework's embedding component answers a resize of the plug-in's window with a
+    message that holds a plain pointer to itself, and deleting it under that message crashes. */
+void closeFromTheMessageLoop (std::unique_ptr<HostWindow>& window, std::unique_ptr<juce::AudioProcessorEditor>& view)
+{
+    bool closed = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        window->clearContentComponent();
+        window.reset();
+        view.reset();
+        closed = true;
+    });
+
+    while (! closed)
+        pump (10);
+}
 } // namespace
 
 TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
@@ -72,9 +91,7 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
-        window->clearContentComponent();
-        window.reset();
-        view.reset();
+        closeFromTheMessageLoop (window, view);
         pump (100);
     }
 
@@ -119,9 +136,7 @@ bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<
         seen = shown (glimmerode::testing::grabScreen());
     }
 
-    window->clearContentComponent();
-    window.reset();
-    view.reset();
+    closeFromTheMessageLoop (window, view);
     pump (100);
     return seen;
 }
