@@ -12,17 +12,17 @@ namespace
 constexpr int kUserAreaMinSide = 200;       // a smaller main display does not limit the start size
 constexpr int kUserAreaBottomReserve = 40;
 constexpr int kDisplayMargin = 64;
+} // namespace
 
 juce::Rectangle<int> totalDisplayArea()
 {
     juce::Rectangle<int> area;
 
     for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        area = area.isEmpty() ? display.userArea : area.getUnion (display.userArea);
+        area = area.isEmpty() ? display.totalArea : area.getUnion (display.totalArea);
 
     return area;
 }
-} // namespace
 
 GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner),
@@ -84,7 +84,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll.onExportAudio = nullptr;
     pianoRoll.onSaveSketch = nullptr;
     userMessages.showToast = nullptr;
-    hostedPluginPage.createEditor = nullptr;
+    hostedPluginPage.makePluginEditor = nullptr;
     hostedPluginPage.destroyDetachedWindow();
     hostedPluginPage.clearPluginEditor();
 
@@ -92,6 +92,10 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     parameterStrip.setProcessor (nullptr);
 
     closeDetachedSynthWindow();
+
+    // The strip's controls go home before the shell or the strip goes.
+    builtInSynthShell.setVisible (false);
+    updateSynthViewChrome();
     removeAllChildren();
 }
 
@@ -320,9 +324,7 @@ void GlimmerodeAudioProcessorEditor::installContent()
     samplerPanel.onBack = [this] { showHostedPluginPage(); };
     samplerPanel.onSwitchToSynth = [this] { showBuiltInSynth(); };
 
-    hostedPluginPage.onResetSize = [this] { resetEditorSize(); };
-    hostedPluginPage.onChooseBuiltInSynth = [this] { showBuiltInSynth(); };
-    hostedPluginPage.setInfoText ({});
+    installSynthPageCallbacks();
     mixerPanel.setHostedPluginPage (&hostedPluginPage);
 
     addChildComponent (mixerPanel);
@@ -346,9 +348,6 @@ void GlimmerodeAudioProcessorEditor::installContent()
     addAndMakeVisible (mixerButton);
     mixerPanel.setVisible (UserSettings::instance().mixerPanelOpen);
 
-    hostedPluginPage.createEditor = [this]() -> juce::Component* { return processorRef.getSynthHost().createPluginEditor(); };
-    hostedPluginPage.onParametersChanged = [this] { parameterStrip.refreshParameterNames(); };
-
     parameterStrip.setProcessor (&p);
     parameterStrip.refreshParameterNames();
     parameterStrip.onMidiSettings = [this] { showRoutingDialog(); };
@@ -356,14 +355,70 @@ void GlimmerodeAudioProcessorEditor::installContent()
     parameterStrip.onMixer = [this] { setMixerPanelOpen (! UserSettings::instance().mixerPanelOpen); };
     parameterStrip.onResetSize = [this]
     {
-        if (hostedPluginPage.onResetSize)
-            hostedPluginPage.onResetSize();
+        if (hostedPluginPage.onRestoreEditorSize)
+            hostedPluginPage.onRestoreEditorSize();
     };
+    parameterStrip.onToggleDetached = [this] { toggleSynthDetached(); };
+    parameterStrip.onShowMpeGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
     parameterStrip.midiOutputEnabled = p.midiOutputEnabled.load (std::memory_order_acquire);
 
     zOrderListener = std::make_unique<SmartZOrderListener> (*this);
     addMouseListener (zOrderListener.get(), true);
     addChildComponent (parameterStrip);
+}
+
+void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
+{
+    auto& page = hostedPluginPage;
+    auto& scanner = processorRef.getPluginScanner();
+    page.setScanner (&scanner);
+
+    juce::Component::SafePointer<HostedPluginEditor> safePage (&page);
+    scanner.setListChangedCallback ([safePage]
+    {
+        if (safePage != nullptr && safePage->getScanner() != nullptr && safePage->getScanner()->hasList())
+            safePage->refreshSynthList();
+    });
+
+    page.onBrowse = [this] { showSynthMenu(); };
+    page.onLoadPluginFile = [this] (const juce::File& file) { loadHostedPluginFile (file.getFullPathName(), false); };
+    page.onOpenScanPaths = [this] { showPluginScanPathsDialog(); };
+    page.onChooseBuiltInSynth = [this] { chooseBuiltInPage (false); };
+    page.onChooseBuiltInSampler = [this] { chooseBuiltInPage (false); };
+    page.onShowHelp = [this] { openSynthNotice(); };
+    page.onRestoreEditorSize = [this] { resetEditorSize(); };
+    page.makePluginEditor = [this]() -> juce::Component*
+    {
+        auto& host = processorRef.getSynthHost();
+        return host.isPluginLoaded() ? host.createPluginEditor() : nullptr;
+    };
+    page.onCloseRequested = [this]
+    {
+        hostedPluginPage.hidePluginWindow();
+        confirmSwitchSynth();
+    };
+    page.onDetachedChanged = [this] (bool isDetached)
+    {
+        parameterStrip.detached = isDetached;
+        parameterStrip.resized();
+        repaint();
+    };
+    page.onSpaceModeChanged = [this] { parameterStrip.refreshParameterNames(); };
+}
+
+void GlimmerodeAudioProcessorEditor::toggleSynthDetached()
+{
+    if (builtInSynthShell.isVisible())
+    {
+        if (detachedSynthWindow != nullptr)
+            closeDetachedSynthWindow();
+        else
+            detachBuiltInSynth();
+        return;
+    }
+
+    hostedPluginPage.setDetached (! hostedPluginPage.isDetached());
+    hostedPluginPage.restoreTopmost();
 }
 
 void GlimmerodeAudioProcessorEditor::installRollRequests()

@@ -52,6 +52,9 @@ class VoiceCalibration;
 class FloatContentHost;
 class DetachedSynthWindow;
 
+/** The smallest rectangle that holds the areas of all connected displays (empty without one). */
+juce::Rectangle<int> totalDisplayArea();
+
 class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
 {
@@ -145,12 +148,38 @@ public:
         GlimmerodeAudioProcessorEditor& editor;
     };
 
-    /** Watches clicks on the editor and its children to keep a floating synth window behind it. */
+    /** While the pointer is over the editor, a floating synth window that is not pinned goes
+        directly behind the editor's window; when the pointer leaves, it comes back on top. */
     struct SmartZOrderListener : public juce::MouseListener
     {
         explicit SmartZOrderListener (GlimmerodeAudioProcessorEditor& owner) : editor (owner) {}
+        void mouseEnter (const juce::MouseEvent& event) override;
+        void mouseExit (const juce::MouseEvent& event) override;
         GlimmerodeAudioProcessorEditor& editor;
     };
+
+    /** Where the synth-section notice card and its controls lie in an editor of this size. */
+    struct NoticeCardLayout
+    {
+        juce::Rectangle<float> card, gotIt, tickBox, tickArea, divider;
+        float contentX = 0.0f, contentWidth = 0.0f;
+    };
+    static NoticeCardLayout noticeCardLayout (float width, float height);
+
+    /** The editor's size after a plug-in editor of this size was loaded, and its largest size:
+        big editors on scaled displays are taken at their logical size; the result holds the plug-in
+        editor with the page's margins, never shrinks the window and stays inside the display. */
+    struct WindowFit
+    {
+        int width = 0, height = 0, maxWidth = 0, maxHeight = 0;
+    };
+    static WindowFit fitWindowToPluginEditor (int pluginWidth, int pluginHeight, int editorWidth, int editorHeight,
+                                              const juce::Displays::Display* display, juce::Rectangle<int> allDisplays);
+
+    /** The MPE readiness look (0 ready, 1 needs setup, 2 no MPE, 3 unknown) of a setup note. */
+    static int mpeReadinessKind (const juce::String& setupNote);
+    /** The busy name of a plug-in file: its file name without the extension (a leading dot stays). */
+    static juce::String pluginDisplayName (const juce::String& path);
 
     /** Stores the stand-alone audio device setup whenever it changes. */
     struct DeviceStateSaver : public juce::ChangeListener
@@ -179,11 +208,50 @@ public:
     void toggleFullscreen();
     void layoutMixerPanel();
     void setMixerPanelOpen (bool open);
-    /** A click on the synth-section notice card; closing it deletes the overlay. */
+    /** A click on the synth-section notice card: "Got it" or outside closes it, the tick area
+        toggles "Don't show again"; closing deletes the overlay. */
     void handleMpeNoticeClick (int x, int y);
-    bool isMpeNoticeVisible() const noexcept { return mpeNotice.visible; }
-    ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
+    /** Opens the synth-section notice card over everything (the help button asks without conditions). */
+    void openSynthNotice();
+    bool isMpeNoticeVisible() const noexcept { return noticeShowing; }
+    bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
+    ModalOverlay* getMpeNoticeOverlay() const noexcept { return noticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
+    FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthHost.get(); }
+    MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
+    /** Shows a setup card over the editor (replacing an earlier one); it closes itself. */
+    void showMpeGuide (const juce::String& synthName, const juce::String& setupNote);
+
+    //==============================================================================================
+    // The synth menu, loading from the editor and the scan-paths menu.
+    /** The menu under the Synth page's "Browse..." button, as it would show now. */
+    juce::PopupMenu buildSynthMenu();
+    /** Opens the synth menu (starting a quick scan when there is no list and no cache). */
+    void showSynthMenu();
+    void handleSynthMenuResult (int itemId);
+    /** The "Select a VST3 plugin" chooser; the chosen file is loaded. */
+    void browseForVst3Plugin();
+    /** Loads a plug-in file from the editor: the page shows the loading view until the result. */
+    void loadHostedPluginFile (const juce::String& path, bool fromDetectedList);
+    /** The editor's side of a finished load: the plug-in's editor, the window fitted around it,
+        cleared mappings, the tab label and the MPE hint; a failure shows why. */
+    void onPluginLoaded (bool success, const juce::String& message);
+    /** The setup note the scanner knows for a plug-in of this name, else the fallback sentence. */
+    juce::String findSetupNote (const juce::String& pluginName);
+    /** The tab button's menu while a hosted plug-in is loaded. */
+    juce::PopupMenu buildSynthTabMenu();
+    void handleSynthTabMenuResult (int itemId);
+    juce::PopupMenu buildScanPathsMenu();
+    void showPluginScanPathsDialog();
+    void handleScanPathsMenuResult (int itemId);
+    /** Adds a chosen folder to the custom scan paths (once) and offers a deep scan. */
+    void onScanFolderChosen (const juce::File& folder);
+    /** The remove id of custom path i, and back (-1 for any other id). */
+    static int removeScanPathId (int index);
+    static int scanPathIndexOfRemoveId (int itemId);
+
+    /** Lends the strip's four controls to the built-in shell while it shows, and takes them back. */
+    void updateSynthViewChrome();
     /** Largest window sizes: 2000 x 1200, or the displays' union plus 64 when larger. */
     static int maxEditorWidth();
     static int maxEditorHeight();
@@ -300,6 +368,8 @@ private:
     void linkProcessorAndRoll();
     void installContent();
     void installRollRequests();
+    void installSynthPageCallbacks();
+    void toggleSynthDetached();
     void restoreSavedViewState();
     void writeViewStateBack();
 
@@ -323,7 +393,7 @@ private:
     void showFileMenu();
     void installFileCommands();
     void showSettingsMenu() {}
-    void showSynthTabMenu() {}
+    void showSynthTabMenu();
     void showRecordOptionsMenu() {}
     void showMetronomePopup() {}
     void showRoutingDialog() {}
@@ -333,21 +403,25 @@ private:
     void showBuiltInSampler();
     /** Makes the sampler (true) or the synthesizer the sounding built-in instrument and shows its page. */
     void showBuiltInPage (bool sampler);
-    void updateSynthViewChrome() { resized(); }
+    /** Unloads any hosted plug-in and makes the built-in sampler (true) or synthesizer the sound
+        source, then shows its page; choosing the synthesizer clears the parameter mappings. */
+    void chooseBuiltInPage (bool sampler);
+    /** Closes the hosted plug-in's window and editor, then unloads it. */
+    void unloadHostedPlugin();
+    void paintSynthNotice (juce::Graphics& g);
+    void closeSynthNotice();
+    void appendEditorLogLine (const juce::String& text);
     void resetEditorSize();
 
     //==============================================================================================
     // Members in construction order; the destructor runs the other way.
     bool perfOverlayEnabled = false;
     Tab activeTab = Tab::pianoRoll;
-    struct MpeNotice
-    {
-        bool visible = false;
-        bool dontShowAgain = false;
-        bool shownInThisEditor = false;
-        float animation = 0.0f;
-    } mpeNotice;
-    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
+    bool noticeShowing = false;
+    bool noticeDontShowAgain = false;
+    bool noticeShownThisSession = false;
+    float noticeProgress = 0.0f;
+    std::unique_ptr<ModalOverlay> noticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
     SynthTabButton synthTabButton;
@@ -384,7 +458,7 @@ private:
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
     bool builtInPageClosed = false;      // the user left the built-in page for the synth browser
-    std::unique_ptr<FloatContentHost> detachedSynthContent;
+    std::unique_ptr<FloatContentHost> detachedSynthHost;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;
     bool isFullscreen = false;

@@ -110,15 +110,17 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
 
 void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
 {
-    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "The current synth will be unloaded.", "Switch", 0, "Cancel");
+    hostedPluginPage.hidePluginWindow();
+
+    if (activeDialog != nullptr)
+        removeChildComponent (activeDialog.get());
+
+    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "Your current synth settings will be lost.", "Switch", 1, "Cancel");
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     activeDialog->onResult = [safe] (bool confirmed)
     {
         if (safe == nullptr)
             return;
-
-        if (confirmed)
-            safe->processorRef.getSynthHost().unloadPlugin();
 
         // The card is inside its own handler: it goes once that has returned.
         juce::MessageManager::callAsync ([safe]
@@ -126,7 +128,23 @@ void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
             if (safe != nullptr)
                 safe->activeDialog.reset();
         });
+
+        auto& editor = *safe;
+        editor.hostedPluginPage.showPluginWindow();
+
+        if (! confirmed)
+            return;
+
+        editor.unloadHostedPlugin();
+        editor.processorRef.useBuiltInSynth.exchange (false, std::memory_order_acq_rel);
+        editor.processorRef.useSamplerMode.exchange (false, std::memory_order_acq_rel);
+        editor.showHostedPluginPage();
+        editor.parameterStrip.setSynthInfo ({}, {}, 0);
+        editor.synthTabButton.setLabel ("Synth");
+        editor.resized();
+        editor.repaint();
     };
     addAndMakeVisible (*activeDialog);
     activeDialog->setBounds (getLocalBounds());
+    activeDialog->toFront (true);
 }

@@ -215,7 +215,3 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
         HeaderButtonStyle::strokePanelBorder (g, outline, HeaderButtonStyle::restingBorder(), 0.8f);
     }
 }
-
-void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics&)
-{
-}

@@ -1,14 +1,16 @@
-// Editor window: the two tabs (piano roll, synth view), the synth-section notice and the floating
-// built-in instrument.
+// Editor window: the two tabs (piano roll, synth view), the built-in instrument (chosen, floating in
+// its own window) and the strip controls it borrows while it shows.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "hosting/panels/PluginWindowOrder.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
 namespace
 {
-constexpr float kNoticeStartAnimation = 0.3f;
+constexpr int kBuiltInWindowWidth = 1020;
+constexpr int kBuiltInWindowHeight = 840;
 } // namespace
 
 void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
@@ -24,23 +26,11 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     const bool hasSynth = pluginLoaded || builtIn || sampler;
     const bool mixerOpen = UserSettings::instance().mixerPanelOpen;
 
-    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! mpeNotice.shownInThisEditor
+    if (tab != Tab::pianoRoll && ! hasSynth && ! host.isLoadPending() && ! noticeShownThisSession
         && UserSettings::instance().showSynthQuickStart)
     {
-        mpeNotice.visible = true;
-        hostedPluginPage.hidePluginWindow();
-        mpeNotice.dontShowAgain = false;
-        mpeNotice.shownInThisEditor = true;
-        mpeNotice.animation = kNoticeStartAnimation;
-
-        if (mpeNoticeOverlay == nullptr)
-        {
-            mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
-            addAndMakeVisible (*mpeNoticeOverlay);
-        }
-
-        mpeNoticeOverlay->setBounds (getLocalBounds());
-        mpeNoticeOverlay->toFront (false);
+        noticeShownThisSession = true;
+        openSynthNotice();
     }
 
     if (tab == Tab::pianoRoll)
@@ -114,10 +104,10 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
             hostedPluginPage.setVisible (true);
             parameterStrip.setVisible (false);
         }
-
-        updateSynthViewChrome();
     }
 
+    // Either branch may have changed whether the built-in shell shows.
+    updateSynthViewChrome();
     resized();
     repaint();
 }
@@ -134,6 +124,7 @@ void GlimmerodeAudioProcessorEditor::showHostedPluginPage()
     closeDetachedSynthWindow();
     builtInSynthShell.pageChosen = false;
     builtInSynthShell.setVisible (false);
+    updateSynthViewChrome();
     hostedPluginPage.setVisible (activeTab == Tab::synthView);
 }
 
@@ -162,25 +153,27 @@ void GlimmerodeAudioProcessorEditor::showBuiltInPage (bool sampler)
     repaint();
 }
 
-void GlimmerodeAudioProcessorEditor::ModalOverlay::mouseDown (const juce::MouseEvent& event)
+void GlimmerodeAudioProcessorEditor::chooseBuiltInPage (bool sampler)
 {
-    editor.handleMpeNoticeClick (event.x, event.y);
+    unloadHostedPlugin();
+    processorRef.useBuiltInSynth.exchange (true, std::memory_order_acq_rel);
+    processorRef.useSamplerMode.exchange (sampler, std::memory_order_acq_rel);
+
+    if (! sampler)
+        processorRef.resetParameterMappings();
+
+    parameterStrip.refreshParameterNames();
+    parameterStrip.setVisible (true);
+    builtInSynthShell.setBounds (hostedPluginPage.getBounds());
+    synthTabButton.setLabel ("Piano Roll");
+    showBuiltInPage (sampler);
 }
 
-void GlimmerodeAudioProcessorEditor::handleMpeNoticeClick (int, int)
+void GlimmerodeAudioProcessorEditor::unloadHostedPlugin()
 {
-    mpeNotice.visible = false;
-
-    if (mpeNoticeOverlay != nullptr)
-    {
-        // The overlay is inside its own mouse handler here: it goes once that has returned.
-        mpeNoticeOverlay->setVisible (false);
-        removeChildComponent (mpeNoticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
-    }
-
-    hostedPluginPage.showPluginWindow();
-    repaint();
+    hostedPluginPage.destroyDetachedWindow();
+    hostedPluginPage.clearPluginEditor();
+    processorRef.getSynthHost().unloadPlugin();
 }
 
 //==================================================================================================
@@ -189,13 +182,26 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
     if (detachedSynthWindow != nullptr)
         return;
 
-    detachedSynthContent = std::make_unique<FloatContentHost> (builtInSynthShell.getSelectedPanel());
-    builtInSynthShell.setFloating (true);
-    detachedSynthWindow = std::make_unique<DetachedSynthWindow> (
-        builtInSynthShell.page == BuiltInSynthShell::samplerPage ? "Glimmerode Sampler" : "Glimmerode Synth", *detachedSynthContent,
-        UserSettings::instance().detachedSynthOnTop);
+    detachedSynthHost = makeFloatContentHost();
 
-    detachedSynthWindow->onPinToggled = [this]
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    detachedSynthWindow = std::make_unique<DetachedSynthWindow> (builtInSynthShell.pageTitle(), [safe]
+    {
+        // The window goes down inside its own close handling: dock once that has returned.
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->closeDetachedSynthWindow();
+        });
+    });
+
+    detachedSynthHost->onRedock = [this] { closeDetachedSynthWindow(); };
+    detachedSynthHost->onSpaceModeChanged = [this]
+    {
+        parameterStrip.refreshParameterNames();
+        repaint();
+    };
+    detachedSynthHost->onPinToggle = [this]
     {
         auto& settings = UserSettings::instance();
         settings.detachedSynthOnTop = ! settings.detachedSynthOnTop;
@@ -204,14 +210,12 @@ void GlimmerodeAudioProcessorEditor::detachBuiltInSynth()
         if (detachedSynthWindow != nullptr)
             detachedSynthWindow->setAlwaysOnTop (settings.detachedSynthOnTop);
     };
-    detachedSynthWindow->onNamesRefresh = [this]
-    {
-        parameterStrip.refreshParameterNames();
-        repaint();
-    };
-    detachedSynthWindow->onRedock = [this] { closeDetachedSynthWindow(); };
-    detachedSynthWindow->onClose = [this] { closeDetachedSynthWindow(); };
+
+    detachedSynthHost->setContent (&builtInSynthShell.getSelectedPanel(), true);
+    detachedSynthWindow->setContentNonOwned (detachedSynthHost.get(), false);
+    detachedSynthWindow->centreWithSize (kBuiltInWindowWidth, kBuiltInWindowHeight);
     detachedSynthWindow->setVisible (true);
+    builtInSynthShell.setFloating (true);
 }
 
 void GlimmerodeAudioProcessorEditor::closeDetachedSynthWindow()
@@ -222,7 +226,81 @@ void GlimmerodeAudioProcessorEditor::closeDetachedSynthWindow()
     detachedSynthWindow->setVisible (false);
     builtInSynthShell.setFloating (false);
     detachedSynthWindow.reset();
-    detachedSynthContent.reset();
+    detachedSynthHost.reset();
     builtInSynthShell.toFront (false);
     repaint();
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::updateSynthViewChrome()
+{
+    auto& shell = builtInSynthShell;
+    const bool shellVisible = shell.isVisible();
+    const bool lent = shell.lentControls[0] != nullptr;
+
+    if (shellVisible == lent)
+        return;
+
+    const std::array<juce::Component*, BuiltInSynthShell::numHeaderSlots> controls {
+        &parameterStrip.helpButton, &parameterStrip.parameterSelector, &parameterStrip.clearButton, &parameterStrip.learnButton
+    };
+    constexpr size_t selectorSlot = 1;
+    auto& pillLook = shell.getPillLookAndFeel();
+
+    if (shellVisible)
+    {
+        parameterStrip.controlsLent = true;
+        parameterStrip.resized();
+        shell.lentControls = controls;
+
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            auto* control = controls[i];
+
+            // The look it shows in the strip, taken before the shell becomes its parent.
+            if (i != selectorSlot)
+                shell.savedLooks[i] = &control->getLookAndFeel();
+
+            // A floating page leaves the header empty: the controls show again when it docks.
+            shell.addChildComponent (control);
+            control->setVisible (! shell.isFloating());
+
+            if (i == selectorSlot)
+                continue;
+
+            if (&control->getLookAndFeel() != &pillLook)
+            {
+                control->setLookAndFeel (&pillLook);
+                control->sendLookAndFeelChange();
+            }
+        }
+
+        shell.resized();
+        return;
+    }
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        auto* control = controls[i];
+        auto* saved = shell.savedLooks[i];
+
+        if (i == selectorSlot || saved == nullptr || &control->getLookAndFeel() == saved)
+            continue;
+
+        // The look it had was its parent's or the default one, unless it was its own.
+        control->setLookAndFeel (saved == &juce::LookAndFeel::getDefaultLookAndFeel() ? nullptr : saved);
+        control->sendLookAndFeelChange();
+    }
+
+    shell.savedLooks = {};
+    shell.lentControls = {};
+    parameterStrip.controlsLent = false;
+
+    for (auto* control : controls)
+    {
+        control->setVisible (true);
+        parameterStrip.addAndMakeVisible (control);
+    }
+
+    parameterStrip.resized();
 }

@@ -26,7 +26,6 @@ constexpr juce::uint8 kSynthTabBorderAlpha = 0xB2;
 constexpr float kArrowScale = 0.62f;
 constexpr float kGearScale = 0.58f;
 constexpr float kGearStrokeUnits = 1.5f;
-constexpr float kGearArcRadius = 2.34f;
 constexpr float kGearHubDiameter = 6.0f;
 constexpr float kFullscreenIconScale = 0.54f;
 constexpr float kFullscreenStrokeUnits = 2.0f;
@@ -74,22 +73,7 @@ juce::Path undoArrow()
 
 juce::Path gearOutline()
 {
-    static constexpr float points[12][2] = { { 14.33f, 4.136f },  { 17.649f, 6.051f },  { 19.979f, 10.084f },
-                                             { 19.979f, 13.915f }, { 17.649f, 17.948f }, { 14.33f, 19.863f },
-                                             { 9.671f, 19.863f },  { 6.351f, 17.948f },  { 4.021f, 13.915f },
-                                             { 4.021f, 10.084f },  { 6.35f, 6.051f },    { 9.669f, 4.136f } };
-    juce::Path p;
-    float x = 9.671f, y = 4.136f;
-    p.startNewSubPath (x, y);
-
-    for (int i = 0; i < 12; ++i)
-    {
-        pathAddCircularArcTo (p, x, y, points[i][0], points[i][1], kGearArcRadius, i % 2 == 0);
-        x = points[i][0];
-        y = points[i][1];
-    }
-
-    p.closeSubPath();
+    auto p = gearIconOutline();
     const float hub = kGearHubDiameter;
     p.addEllipse (kIconBox / 2.0f - hub / 2.0f, kIconBox / 2.0f - hub / 2.0f, hub, hub);
     return p;

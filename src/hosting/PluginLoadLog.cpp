@@ -65,3 +65,17 @@ void appendLoadBreadcrumb (const juce::String& message)
         return;
     out.writeText (timeStamp() + "  " + withCrLf (message) + kLineEnd, false, false, nullptr);
 }
+
+void appendEditorLoadStep (const juce::String& message)
+{
+    const auto log = getLoadLogFile();
+    if (log == juce::File())
+        return;
+
+    auto& state = LogState::instance();
+    const std::lock_guard<std::mutex> lock (state.mutex);
+    juce::FileOutputStream out (log, 16384);
+    if (! out.openedOk())
+        return;
+    out.writeText (juce::Time::getCurrentTime().formatted ("%H:%M:%S") + withCrLf (message) + kLineEnd, false, false, nullptr);
+}

@@ -14,6 +14,10 @@ juce::File getLoadLogFile();
     Message thread and loader threads. */
 void appendLoadBreadcrumb (const juce::String& message);
 
+/** Appends one of the editor's own steps of a load: local time "%H:%M:%S" directly followed by the
+    message (which starts with two spaces), CR LF. Never rotates the log. Message thread. */
+void appendEditorLoadStep (const juce::String& message);
+
 namespace PluginLoadLog
 {
     constexpr const char* kFileName = "plugin_load_breadcrumbs.log";

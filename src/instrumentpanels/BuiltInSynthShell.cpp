@@ -413,8 +413,7 @@ void BuiltInSynthShell::mouseDown (const juce::MouseEvent& e)
     if (spacePillBounds.contains (p))
     {
         auto& settings = UserSettings::instance();
-        settings.synthSpaceLock = ! settings.synthSpaceLock;
-        settings.save();
+        settings.setSynthSpaceLock (! settings.getSynthSpaceLock());
         if (onSpaceModeChanged)
             onSpaceModeChanged();
         repaint();

@@ -50,6 +50,8 @@ public:
     bool isFloating() const noexcept { return floating; }
     /** The panel of the current page. */
     juce::Component& getSelectedPanel() const noexcept;
+    /** The current page's name: "Glimmerode Synth" or "Glimmerode Sampler". */
+    juce::String pageTitle() const;
 
     /** The card in shell coordinates, for the shell's current size. */
     juce::Rectangle<float> cardBounds() const noexcept;
@@ -89,7 +91,6 @@ private:
         dragResize = 2
     };
 
-    juce::String pageTitle() const;
     void showPages();
     void placeHeaderButtons (juce::Rectangle<float> card);
     void layoutHeaderSlots (juce::Rectangle<float> card);

@@ -161,9 +161,7 @@ MappableParameter* GlimmerodeAudioProcessor::getMappableParameter (int index) co
 
 PluginScanner& GlimmerodeAudioProcessor::getPluginScanner()
 {
-    if (pluginScanner == nullptr)
-        pluginScanner = std::make_unique<PluginScanner>();
-    return *pluginScanner;
+    return PluginScanner::getOrCreate (pluginScanner);
 }
 
 bool GlimmerodeAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

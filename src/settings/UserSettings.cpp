@@ -398,6 +398,7 @@ void UserSettings::setViewBeforeBarOne (bool on)            { viewBeforeBarOne =
 void UserSettings::setJiRootSource (int source)             { jiRootSource = source; save(); }
 void UserSettings::setScanPanelSections (int sections)      { scanPanelSections = sections; save(); }
 void UserSettings::setScanOverlayOnTop (bool onTop)         { scanOverlayOnTop = onTop; save(); }
+void UserSettings::setSynthSpaceLock (bool on)              { synthSpaceLock = on; save(); }
 void UserSettings::setRightClickMode (int mode)             { rightClickMode = juce::jlimit (0, kRightClickModeMax, mode); save(); }
 void UserSettings::setAutoExpandTimeline (bool on)          { autoExpandTimeline = on; save(); }
 void UserSettings::setCameraRightClickFollow (bool on)      { cameraRightClickFollow = on; save(); }

@@ -90,6 +90,8 @@ public:
     void setJiRootSource (int source);
     void setScanPanelSections (int sections);
     void setScanOverlayOnTop (bool onTop);
+    /** On ("SPACE: ROLL"), the space bar on an instrument page goes on to the editor. */
+    void setSynthSpaceLock (bool on);
     void setRightClickMode (int mode);                 // 0..1
     /** Sets uiScalePlugin inside a host, uiScale in the stand-alone app; percent 100..200. */
     void setUiScale (int percent);

@@ -4,6 +4,9 @@
 
 #include <malloc.h>
 
+#include <array>
+#include <cstdlib>
+
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
 
@@ -155,6 +158,29 @@ TEST_F (EditorKeys, onlyTheWindowsOwnKeysAreTaken)
 }
 
 //==================================================================================================
+/** The bytes the program holds on the heap. The allocator keeps a few freed chunks of every small
+    size per thread and still counts them as in use; they are taken out here (by allocating them
+    again and leaving those out of the count), so that only what the program holds is measured. */
+static size_t liveHeapBytes()
+{
+    constexpr size_t sizeClasses = 64, perClass = 8;
+    std::array<void*, sizeClasses * perClass> drained {};
+    size_t drainedBytes = 0;
+
+    for (size_t i = 0; i < drained.size(); ++i)
+    {
+        drained[i] = std::malloc (24 + 16 * (i / perClass));
+        drainedBytes += malloc_usable_size (drained[i]) + sizeof (size_t);
+    }
+
+    const size_t used = mallinfo2().uordblks - drainedBytes;
+
+    for (auto* p : drained)
+        std::free (p);
+
+    return used;
+}
+
 class EditorLifetime : public EditorFixture
 {
 protected:
@@ -208,12 +234,12 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
     for (int i = 0; i < 3; ++i)
         openAndClose();
 
-    const auto before = mallinfo2().uordblks;
+    const auto before = liveHeapBytes();
 
     for (int i = 0; i < 10; ++i)
         openAndClose();
 
-    const auto after = mallinfo2().uordblks;
+    const auto after = liveHeapBytes();
     const auto grown = after > before ? after - before : 0;
     EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
 }

@@ -3,12 +3,14 @@
 #pragma once
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "fx/panels/ParamMappingStrip.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "settings/UserSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace editortest
@@ -57,6 +59,32 @@ inline void click (juce::Component& c, juce::Point<float> where, juce::ModifierK
     c.mouseUp (mouseAt (c, where, button));
 }
 
+/** The strip's four controls that the built-in shell borrows, and the looks they have at home. */
+struct LentStripControls
+{
+    explicit LentStripControls (ParamMappingStrip& owner)
+        : strip (owner), controls { &owner.helpButton, &owner.parameterSelector, &owner.clearButton, &owner.learnButton }
+    {
+        for (size_t i = 0; i < controls.size(); ++i)
+            looks[i] = &controls[i]->getLookAndFeel();
+    }
+
+    /** Every control is back in the strip, visible, with the look it had there. */
+    void expectHome() const
+    {
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            EXPECT_EQ (controls[i]->getParentComponent(), &strip) << i;
+            EXPECT_EQ (&controls[i]->getLookAndFeel(), looks[i]) << i;
+            EXPECT_TRUE (controls[i]->isVisible()) << i;
+        }
+    }
+
+    ParamMappingStrip& strip;
+    std::array<juce::Component*, 4> controls;
+    std::array<juce::LookAndFeel*, 4> looks {};
+};
+
 /** The UI scale at 100 % and an editor on a processor; the folders point into a temporary tree. */
 class EditorFixture : public RedirectedFolders
 {
@@ -69,6 +97,8 @@ protected:
         settings.uiScalePlugin = -1;
         settings.mixerPanelX = -1;
         settings.mixerPanelY = -1;
+        // Scans started by the Synth page never reach out to the network.
+        PluginScanner::setCompatListAddress ({});
         processor = std::make_unique<GlimmerodeAudioProcessor>();
     }
 

@@ -23,7 +23,7 @@ namespace HostingTestSupport
     {
         static const char* const bundleNames[kNumTestVariants] = {
             "GlimmerodeTestSine", "GlimmerodeTestEightOut", "GlimmerodeTestMono",
-            "GlimmerodeTestVitalSigns", "GlimmerodeTestLearn", "GlimmerodeTestCrash"
+            "GlimmerodeTestVitalSigns", "GlimmerodeTestLearn", "GlimmerodeTestCrash", "GlimmerodeTestEditor"
         };
         return juce::File (GLIMMERODE_TEST_PLUGIN_DIR).getChildFile (juce::String (bundleNames[variant]) + ".vst3").getFullPathName();
     }

@@ -10,8 +10,6 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <functional>
 
@@ -22,29 +20,6 @@ using namespace glimmerode::hosting;
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-/** What a DAW does before it opens any window: Xlib set up for threads (the plug-in's framework
-    runs a message thread of its own) and an error handler that logs instead of ending the process
-    (a desktop without a window manager lacks atoms that windows ask for). The framework installs
-    neither inside a program that is not its own application. */
-bool prepareXlibAsAHostDoes()
-{
-    void* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-
-    if (x11 == nullptr)
-        return false;
-
-    using ErrorHandler = int (*) (void*, void*);
-    auto initThreads = reinterpret_cast<int (*)()> (::dlsym (x11, "XInitThreads"));
-    auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (::dlsym (x11, "XSetErrorHandler"));
-
-    if (initThreads == nullptr || setErrorHandler == nullptr)
-        return false;
-
-    initThreads();
-    setErrorHandler ([] (void*, void*) { return 0; });
-    return true;
 }
 
 /** One private X server for every test here: the framework keeps its connection to the first. */
@@ -62,6 +37,25 @@ public:
     HostWindow() : juce::DocumentWindow ("Host", juce::Colours::black, 0, true) {}
     void closeButtonPressed() override {}
 };
+
+/** Closes the host window and deletes the view from a posted message, as a host closing the window
+    from its event loop does. Messages are delivered in order, so whatever the window posted before
+    runs first: the framework's embedding component answers a resize of the plug-in's window with a
+    message that holds a plain pointer to itself, and deleting it under that message crashes. */
+void closeFromTheMessageLoop (std::unique_ptr<HostWindow>& window, std::unique_ptr<juce::AudioProcessorEditor>& view)
+{
+    bool closed = false;
+    juce::MessageManager::callAsync ([&]
+    {
+        window->clearContentComponent();
+        window.reset();
+        view.reset();
+        closed = true;
+    });
+
+    while (! closed)
+        pump (10);
+}
 } // namespace
 
 TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
@@ -71,7 +65,7 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
     if (! display.ok())
         GTEST_SKIP() << display.failure;
 
-    ASSERT_TRUE (prepareXlibAsAHostDoes());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
     ASSERT_FALSE (juce::Desktop::getInstance().getDisplays().displays.isEmpty());
 
     auto plugin = HostedPlugin::load();
@@ -97,9 +91,7 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
-        window->clearContentComponent();
-        window.reset();
-        view.reset();
+        closeFromTheMessageLoop (window, view);
         pump (100);
     }
 
@@ -144,9 +136,7 @@ bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<
         seen = shown (glimmerode::testing::grabScreen());
     }
 
-    window->clearContentComponent();
-    window.reset();
-    view.reset();
+    closeFromTheMessageLoop (window, view);
     pump (100);
     return seen;
 }
@@ -201,7 +191,7 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
     if (! display.ok())
         GTEST_SKIP() << display.failure;
 
-    ASSERT_TRUE (prepareXlibAsAHostDoes());
+    ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
     ASSERT_TRUE (home.createDirectory().wasOk());

@@ -2,6 +2,7 @@
 // the small process helper it runs under. Header-only so that every test program can use it.
 #pragma once
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -253,6 +254,29 @@ private:
     std::unique_ptr<ChildProcess> server;
 };
 
+
+/** What a DAW does before it opens any window: Xlib set up for threads (a plug-in's framework may
+    run a message thread of its own) and an error handler that logs instead of ending the process
+    (a desktop without a window manager lacks atoms that windows ask for). The framework installs
+    neither inside a program that is not its own application. */
+inline bool prepareXlibAsAHostDoes()
+{
+    void* x11 = ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+
+    if (x11 == nullptr)
+        return false;
+
+    using ErrorHandler = int (*) (void*, void*);
+    auto initThreads = reinterpret_cast<int (*)()> (::dlsym (x11, "XInitThreads"));
+    auto setErrorHandler = reinterpret_cast<ErrorHandler (*) (ErrorHandler)> (::dlsym (x11, "XSetErrorHandler"));
+
+    if (initThreads == nullptr || setErrorHandler == nullptr)
+        return false;
+
+    initThreads();
+    setErrorHandler ([] (void*, void*) { return 0; });
+    return true;
+}
 
 /** Starts Xvfb and points DISPLAY at it for this process. Call before anything opens a window:
     the framework connects to the display named by DISPLAY the first time it needs one. */

@@ -1,6 +1,7 @@
 // The strip above the Synth page that names the instrument and its 128 mappable parameters. For
-// now it shows the synth's name and keeps the parameter names; its learn controls come with the
-// parameter-mapping panels. Message thread.
+// now it shows the synth's name, keeps the parameter names and holds the controls the synth view
+// works with (the parameter selector, "Learn", "x", "?" and the Detach / Re-dock button); what they
+// do comes with the parameter-mapping panels. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,7 +30,17 @@ public:
     const juce::StringArray& getParameterNames() const noexcept { return parameterNames; }
 
     void paint (juce::Graphics& g) override;
+    void resized() override;
     void timerCallback() override {}
+
+    /** The controls the built-in shell borrows while it shows (see controlsLent). */
+    juce::TextButton helpButton { "?" };
+    juce::ComboBox parameterSelector;
+    juce::TextButton clearButton { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
+    juce::TextButton learnButton { "Learn" };
+    juce::TextButton floatButton { "Detach" };
+    /** While set, the four borrowed controls are not the strip's to lay out. */
+    bool controlsLent = false;
 
     bool midiOutputEnabled = true;
     bool detached = false;

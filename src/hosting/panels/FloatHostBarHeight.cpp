@@ -11,5 +11,10 @@ constexpr float kUnscaledBarHeight = 32.0f;
 
 int floatHostBarHeight()
 {
-    return (int) std::lround (kUnscaledBarHeight * currentUiScaleFactor());
+    return floatHostBarHeightAtScale (currentUiScaleFactor());
+}
+
+int floatHostBarHeightAtScale (float scale)
+{
+    return (int) std::lround (kUnscaledBarHeight * scale);
 }

@@ -1,0 +1,164 @@
+#include "platform/NativeWindows.h"
+
+#include "platform/XlibConnection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+namespace
+{
+Window findNear (const XlibConnection& x, Window window, Window root, int screenX, int screenY, int tolerance)
+{
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+
+    if (x.lib.queryTree (x.display, window, &rootReturn, &parent, &children, &count) == 0)
+        return 0;
+
+    Window found = 0;
+
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+    {
+        int left = 0, top = 0;
+        Window ignored = 0;
+
+        if (x.lib.translateCoordinates (x.display, children[i], root, 0, 0, &left, &top, &ignored) != 0
+            && std::abs (left - screenX) <= tolerance && std::abs (top - screenY) <= tolerance)
+            found = children[i];
+        else
+            found = findNear (x, children[i], root, screenX, screenY, tolerance);
+    }
+
+    if (children != nullptr)
+        x.lib.xFree (children);
+
+    return found;
+}
+
+std::set<std::uintptr_t>& hookedWindows()
+{
+    static std::set<std::uintptr_t> windows;
+    return windows;
+}
+} // namespace
+
+namespace NativeWindows
+{
+std::uintptr_t findDescendantNear (std::uintptr_t ancestor, int screenX, int screenY, int tolerance)
+{
+    XlibConnection x;
+
+    if (ancestor == 0 || ! x.isOpen())
+        return 0;
+
+    return (std::uintptr_t) findNear (x, (Window) ancestor, DefaultRootWindow (x.display), screenX, screenY, tolerance);
+}
+
+bool raise (std::uintptr_t window)
+{
+    XlibConnection x;
+
+    if (window == 0 || ! x.isOpen())
+        return false;
+
+    x.lib.raiseWindow (x.display, (Window) window);
+    x.lib.sync (x.display, False);
+    return true;
+}
+
+std::uintptr_t outermostOf (std::uintptr_t window)
+{
+    XlibConnection x;
+
+    if (window == 0 || ! x.isOpen())
+        return 0;
+
+    return (std::uintptr_t) x.outermost ((Window) window);
+}
+
+std::uintptr_t focusWindow()
+{
+    XlibConnection x;
+
+    if (! x.isOpen())
+        return 0;
+
+    Window focus = 0;
+    int revertTo = 0;
+    x.lib.getInputFocus (x.display, &focus, &revertTo);
+    return focus == PointerRoot ? 0 : (std::uintptr_t) focus;
+}
+
+bool isWindowOrDescendant (std::uintptr_t candidate, std::uintptr_t window)
+{
+    XlibConnection x;
+
+    if (candidate == 0 || window == 0 || ! x.isOpen())
+        return false;
+
+    for (Window current = (Window) window; current != 0; current = x.parentOf (current))
+        if (current == (Window) candidate)
+            return true;
+
+    return false;
+}
+
+bool setShown (std::uintptr_t window, bool shown)
+{
+    XlibConnection x;
+
+    if (window == 0 || ! x.isOpen())
+        return false;
+
+    if (shown)
+        x.lib.mapWindow (x.display, (Window) window);
+    else
+        x.lib.unmapWindow (x.display, (Window) window);
+
+    x.lib.sync (x.display, False);
+    return true;
+}
+
+bool isShown (std::uintptr_t window)
+{
+    XlibConnection x;
+    XWindowAttributes attributes {};
+
+    if (window == 0 || ! x.isOpen() || x.lib.getWindowAttributes (x.display, (Window) window, &attributes) == 0)
+        return false;
+
+    return attributes.map_state != IsUnmapped;
+}
+
+bool stackBelow (std::uintptr_t window, std::uintptr_t sibling)
+{
+    XlibConnection x;
+
+    if (window == 0 || sibling == 0 || ! x.isOpen())
+        return false;
+
+    XWindowChanges changes {};
+    changes.sibling = (Window) sibling;
+    changes.stack_mode = Below;
+    x.lib.configureWindow (x.display, (Window) window, CWSibling | CWStackMode, &changes);
+    x.lib.sync (x.display, False);
+    return true;
+}
+} // namespace NativeWindows
+
+void installEditorKeyboardHook (std::uintptr_t window)
+{
+    if (window != 0)
+        hookedWindows().insert (window);
+}
+
+void removeEditorKeyboardHook (std::uintptr_t window)
+{
+    hookedWindows().erase (window);
+}
+
+int editorKeyboardHookWindowCount()
+{
+    return (int) hookedWindows().size();
+}

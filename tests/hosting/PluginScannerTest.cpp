@@ -1,0 +1,377 @@
+// The plug-in scanner on real folders: the built-in table finding bundles by name, the deep scan's
+// walk and ratings, both caches as another program reads them, the process-wide reuse of a quick
+// scan, teardown in the middle of a deep scan, and the remote compatibility list from a loopback
+// server.
+#include "ScannerTestSupport.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace scannertest;
+
+namespace
+{
+ScannedPlugin entry (const char* name, int tier, int isAU, const char* note = "")
+{
+    return { name, juce::String ("/p/") + name, tier, note, isAU };
+}
+
+const ScannedPlugin* findByName (const juce::Array<ScannedPlugin>& list, const juce::String& name)
+{
+    for (const auto& p : list)
+        if (p.name == name)
+            return &p;
+    return nullptr;
+}
+} // namespace
+
+//==================================================================================================
+TEST (PluginScannerList, sortingAndDeduplicationKeepOneEntryPerNameWithVst3AndTheBetterTierWinning)
+{
+    const struct
+    {
+        const char* what;
+        juce::Array<ScannedPlugin> input;
+        juce::StringArray expected;   // name, tier, format of each kept entry
+    } cases[] = {
+        { "VST3 replaces AU in the AU's place", { entry ("Diva", 3, 1), entry ("Bass", 1, 0), entry ("diva ", 0, 0) },
+          { "Bass 1 0", "diva  0 0" } },
+        { "the better tier of one format wins", { entry ("Hive", 3, 0), entry ("Hive", 1, 0) }, { "Hive 1 0" } },
+        { "equal tiers keep the first", { entry ("Hive", 1, 0, "first"), entry ("Hive", 1, 0, "second") }, { "Hive 1 0" } },
+        { "an AU never replaces a VST3", { entry ("Zeta", 3, 0), entry ("zeta", 0, 1) }, { "Zeta 3 0" } },
+        { "order ignores case", { entry ("beta", 1, 0), entry ("Alpha", 1, 0), entry ("gamma", 1, 0) }, { "Alpha 1 0", "beta 1 0", "gamma 1 0" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto list = c.input;
+        PluginScanner::sortAndDedupe (list);
+        juce::StringArray got;
+        for (const auto& p : list)
+            got.add (p.name + " " + juce::String (p.tier) + " " + juce::String (p.isAU));
+        EXPECT_EQ (got, c.expected) << c.what;
+
+        if (juce::String (c.what) == "equal tiers keep the first")
+        {
+            EXPECT_EQ (list[0].setupNote, "first");
+        }
+    }
+}
+
+TEST (PluginScannerList, aTierWithoutEntriesIsEmptyAndOnlyADeepScanOrCacheMakesTheListReady)
+{
+    PluginScanner scanner;
+    scanner.appendToList ({ entry ("Vital", 0, 0) });
+    EXPECT_TRUE (scanner.copyListWithTier (PluginTier::NotCompatible).isEmpty());
+    EXPECT_EQ (scanner.copyListWithTier (PluginTier::MpeCompatible).size(), 1);
+    EXPECT_TRUE (scanner.hasList());
+    EXPECT_FALSE (scanner.isListReady());
+}
+
+TEST (PluginScannerRemoteList, recordsAreParsedAsTheyStandWithinTheirOwnRecordAndWithoutBreaks)
+{
+    const auto body = juce::String ("[{\"name\":\"Nova\",\"tier\":\"compatible\",\"notes\":\"old\"},"
+                                    "{\"name\":\" nova \",\"tier\":\"verified\",\"notes\":\"MPE ready\"},"
+                                    "{\"name\":\"Bare\",\"tier\":\"not_synth\"},"
+                                    "{\"name\":\"Next\",\"tier\":\"Verified\",\"notes\":\"belongs to Next\"},"
+                                    "{\"name\":\"Quote\\\"d\",\"tier\":\"verified\"},"
+                                    "{\"name\":\"Pipe|Name\",\"tier\":\"verified\",\"notes\":\"a|b\r\nc\"},"
+                                    "{\"name\":\"NoTier\"}]");
+    const auto entries = PluginScanner::parseRemoteCompatList (body);
+
+    const struct
+    {
+        const char* key;
+        int tier;
+        const char* notes;
+    } expected[] = {
+        { "nova", PluginTier::MpeCompatible, "MPE ready" },         // the later record of a name wins
+        { "bare", PluginTier::NotCompatible, "" },                  // no notes: not the next record's
+        { "next", PluginTier::Unknown, "belongs to Next" },         // tier words are exact
+        { "quote\\", PluginTier::MpeCompatible, "" },               // a value ends at the first quote
+        { "pipe name", PluginTier::MpeCompatible, "a b  c" },       // no bar or line break survives
+    };
+
+    EXPECT_EQ (entries.size(), std::size (expected)) << "a record without a tier ends the list";
+
+    for (const auto& e : expected)
+    {
+        const auto found = entries.find (e.key);
+        ASSERT_NE (found, entries.end()) << e.key;
+        EXPECT_EQ (found->second.tier, e.tier) << e.key;
+        EXPECT_EQ (found->second.notes, e.notes) << e.key;
+    }
+}
+
+//==================================================================================================
+class PluginScannerScans : public ScannerFixture {};
+
+TEST_F (PluginScannerScans, aQuickScanFindsTheTablesBundlesByNameInTheFolderOrOneVendorFolderDown)
+{
+    copyBundleAs (scanFolder, "Vital");
+    copyBundleAs (scanFolder, "Synplant");
+    copyBundleAs (scanFolder, "Tal-U-No-Lx-V2");
+    copyBundleAs (scanFolder, "Ozone");                                             // tier 2: never probed
+    copyBundleAs (scanFolder.getChildFile ("SomeVendor"), "Kontakt 7");
+    copyBundleAs (scanFolder.getChildFile ("Deeper").getChildFile ("Again"), "Serum");   // two levels down
+
+    PluginScanner scanner;
+    scanner.runQuickScan (true, folders());
+    const auto list = scanner.copyList();
+
+    const struct
+    {
+        const char* name;
+        int tier;
+        const char* note;
+    } found[] = {
+        { "Vital", 0, "Advanced Tab > MPE Enabled (bottom-left checkbox), Voices: 16+, Pitch Bend Range: 48" },
+        { "Synplant 2", 0, "Menu > MIDI Settings > Pitch Wheel: 48, click Make Default to save" },
+        { "Tal-U-No-Lx-V2", 0, "Settings > Enable MPE, MPE Pitch Bend Range: 48" },
+        { "Kontakt 7", 1, "No native MPE  --  requires multi-channel routing, library must support per-channel pitch bend" },
+    };
+
+    ASSERT_EQ (list.size(), (int) std::size (found));
+
+    for (const auto& f : found)
+    {
+        const auto* p = findByName (list, f.name);
+        ASSERT_NE (p, nullptr) << f.name;
+        EXPECT_EQ (p->tier, f.tier) << f.name;
+        EXPECT_EQ (p->setupNote, f.note) << f.name;
+        EXPECT_EQ (p->isAU, 0);
+        EXPECT_TRUE (juce::File (p->file).isDirectory()) << p->file;
+    }
+
+    EXPECT_FALSE (scanner.isListReady()) << "a quick scan alone never makes the list ready";
+}
+
+TEST_F (PluginScannerScans, aDeepScanWalksFourFoldersDownSkipsItsOwnBundleAndRatesByTableThenModuleInfo)
+{
+    const auto deep4 = scanFolder.getChildFile ("a/b/c/d");
+    const auto deep5 = scanFolder.getChildFile ("a/b/c/d/e");
+    fakeBundle (deep4, "Depth Four.vst3");
+    fakeBundle (deep5, "Depth Five.vst3");
+    ASSERT_TRUE (juce::File (GLIMMERODE_VST3_BUNDLE).createSymbolicLink (scanFolder.getChildFile ("Glimmerode.vst3"), true));
+    fakeBundle (scanFolder, "Glimmerode FX.vst3");
+    fakeBundle (scanFolder, "Kontakt 7 Player.vst3");
+    writeModuleInfo (fakeBundle (scanFolder, "Room Maker.vst3"), { "Fx", "Reverb" });
+    writeModuleInfo (fakeBundle (scanFolder, "Both Ways.vst3"), { "Fx", "Synth" });
+    fakeBundle (scanFolder, "Diva.vst3");
+    fakeBundle (scanFolder, "Diva.component");
+
+    PluginScanner scanner;
+    scanner.runDeepScan (folders(), {});
+    const auto list = scanner.copyList();
+
+    const struct
+    {
+        const char* name;
+        int tier;
+        const char* note;
+        int isAU;
+    } expected[] = {
+        { "Both Ways", PluginTier::Unknown, "", 0 },
+        { "Depth Four", PluginTier::Unknown, "", 0 },
+        { "Diva", PluginTier::MpeCompatible, "MPE button on main page, Pitch Bend Up/Down > MPE, right-click > Lock", 0 },
+        { "Glimmerode FX", PluginTier::Unknown, "", 0 },
+        { "Kontakt 7 Player", PluginTier::BasicMidiOnly, "No native MPE  --  requires multi-channel routing, library must support per-channel pitch bend", 0 },
+        { "Room Maker", PluginTier::NotCompatible, "Effect plugin", 0 },
+    };
+
+    ASSERT_EQ (list.size(), (int) std::size (expected)) << asCacheLines (list).joinIntoString ("\n");
+
+    for (int i = 0; i < list.size(); ++i)
+    {
+        EXPECT_EQ (list[i].name, expected[i].name);
+        EXPECT_EQ (list[i].tier, expected[i].tier) << expected[i].name;
+        EXPECT_EQ (list[i].setupNote, expected[i].note) << expected[i].name;
+        EXPECT_EQ (list[i].isAU, expected[i].isAU) << expected[i].name;
+    }
+
+    EXPECT_TRUE (scanner.isListReady());
+}
+
+TEST_F (PluginScannerScans, bothCachesHoldThePublishedListAndTheResultsCacheLoadsItAgain)
+{
+    copyBundleAs (scanFolder, "Vital");
+    copyBundleAs (scanFolder.getChildFile ("Vendor"), "Hive");
+    writeModuleInfo (fakeBundle (scanFolder, "Tape Echo.vst3"), { "Fx", "Delay" });
+
+    PluginScanner quick;
+    quick.runQuickScan (true, folders());
+    EXPECT_EQ (readCacheWithPython (PluginScanner::getQuickScanCacheFile(), true), asCacheLines (quick.copyList()));
+
+    PluginScanner deep;
+    deep.runDeepScan (folders(), {});
+    const auto published = deep.copyList();
+    ASSERT_EQ (published.size(), 3);
+    EXPECT_EQ (readCacheWithPython (PluginScanner::getScanResultsCacheFile(), false), asCacheLines (published));
+
+    PluginScanner later;
+    ASSERT_TRUE (later.loadScanResultsCache());
+    EXPECT_EQ (later.copyList(), published);
+    EXPECT_TRUE (later.isListReady());
+}
+
+TEST_F (PluginScannerScans, theResultsCacheReadsShortLinesAndAnEmptyCacheLoadsNothing)
+{
+    PlatformFolders::createProductFolder();
+    ASSERT_TRUE (PluginScanner::getScanResultsCacheFile().replaceWithText ("1|Three|/p/Three\r\nbroken|line\r\nx|Bad Tier|/p/Bad|n|AU\r\n"));
+
+    PluginScanner scanner;
+    ASSERT_TRUE (scanner.loadScanResultsCache());
+    const auto list = scanner.copyList();
+    ASSERT_EQ (list.size(), 2);
+    EXPECT_EQ (asCacheLine (list[0]), "0|Bad Tier|/p/Bad|n|AU");
+    EXPECT_EQ (asCacheLine (list[1]), "1|Three|/p/Three||VST3");
+
+    PluginScanner empty;
+    empty.runDeepScan ({ root.getChildFile ("nothing here") }, {});
+    EXPECT_TRUE (empty.isListReady()) << "a deep scan that found nothing is a finished list";
+    EXPECT_EQ (PluginScanner::getScanResultsCacheFile().getSize(), 0);
+
+    PluginScanner afterEmpty;
+    EXPECT_FALSE (afterEmpty.loadScanResultsCache());
+}
+
+TEST_F (PluginScannerScans, aSecondScannerReusesTheFirstOnesQuickScanWithoutProbing)
+{
+    const auto vendor = scanFolder.getChildFile ("Vendor");
+    const auto vital = copyBundleAs (vendor, "Vital");
+
+    PluginScanner first;
+    first.runQuickScan (true, folders());
+    ASSERT_EQ (first.copyList().size(), 1);
+
+    // Gone from a vendor folder: the scan folder's own time stays, so the key still matches.
+    ASSERT_TRUE (vital.deleteRecursively());
+
+    PluginScanner second;
+    second.runQuickScan (false, folders());
+    EXPECT_EQ (second.copyList(), first.copyList()) << "a probe would have found nothing";
+
+    PluginScanner forced;
+    forced.runQuickScan (true, folders());
+    EXPECT_TRUE (forced.copyList().isEmpty());
+}
+
+TEST_F (PluginScannerScans, deletingTheProcessorDuringADeepScanWaitsForItAndLeavesNoCache)
+{
+    // A module description that is a pipe holds the scan inside the classification until it is fed.
+    const auto blocker = fakeBundle (scanFolder, "Blocker.vst3");
+    const auto pipe = blocker.getChildFile ("moduleinfo.json");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto processor = std::make_unique<GlimmerodeAudioProcessor>();
+    auto& scanner = processor->getPluginScanner();
+    std::atomic<bool> scanInside { false }, fed { false };
+
+    std::thread feeder ([&]
+    {
+        const int fd = ::open (pipe.getFullPathName().toRawUTF8(), O_WRONLY);
+        scanInside = true;
+        while (! scanner.isCancelled())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        ::close (fd);
+        fed = true;
+    });
+
+    bool finishedPosted = false;
+    scanner.startDeepScanThread (folders(), [&finishedPosted] { finishedPosted = true; });
+    ASSERT_TRUE (runUntil ([&] { return scanInside.load(); }));
+
+    processor.reset();
+    EXPECT_TRUE (fed.load()) << "teardown returned before the scan had ended";
+    feeder.join();
+
+    EXPECT_FALSE (PluginScanner::getScanResultsCacheFile().exists());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (finishedPosted) << "a cancelled scan still reports its end";
+}
+
+TEST_F (PluginScannerScans, aLoopbackServersListRatesABundleAtTheNextDeepScan)
+{
+    fakeBundle (scanFolder, "Nova Lead.vst3");
+    const auto served = root.getChildFile ("www");
+    ASSERT_TRUE (served.createDirectory().wasOk());
+    ASSERT_TRUE (served.getChildFile ("compat.json").replaceWithText (
+        "[{\"name\":\"Nova Lead\",\"tier\":\"verified\",\"notes\":\"Global > MPE on, MPE presets included\"}]"));
+
+    LoopbackServer server (served);
+    ASSERT_GT (server.port, 0) << "python3 http.server did not start";
+    PluginScanner::setCompatListAddress (server.address ("compat.json"));
+
+    PluginScanner scanner;
+    int listChanges = 0;
+    scanner.setListChangedCallback ([&listChanges] { ++listChanges; });
+
+    scanner.runDeepScan (folders(), {});
+    ASSERT_EQ (scanner.copyList().size(), 1);
+    EXPECT_EQ (scanner.copyList()[0].tier, PluginTier::Unknown) << "the fetch has only just started";
+
+    ASSERT_TRUE (runUntil ([&] { return listChanges > 0; }));
+    EXPECT_EQ (scanner.copyList()[0].tier, PluginTier::Unknown) << "merged entries wait for the next deep scan";
+
+    scanner.runDeepScan (folders(), {});
+    const auto rated = scanner.copyList();
+    ASSERT_EQ (rated.size(), 1);
+    EXPECT_EQ (rated[0].tier, PluginTier::MpeCompatible);
+    EXPECT_EQ (rated[0].setupNote, "Global > MPE on, MPE presets included");
+}
+
+TEST_F (PluginScannerScans, aRemoteListIsReadUpToOneMebibyte)
+{
+    const auto served = root.getChildFile ("www");
+    ASSERT_TRUE (served.createDirectory().wasOk());
+    const juce::String early = "{\"name\":\"Early\",\"tier\":\"verified\"}";
+    const juce::String late = "{\"name\":\"Late\",\"tier\":\"verified\"}";
+    const juce::String filler = juce::String::repeatedString (" ", PluginScanner::kMaxCompatListBytes);
+    ASSERT_TRUE (served.getChildFile ("big.json").replaceWithText ("[" + early + "," + filler + late + "]"));
+
+    LoopbackServer server (served);
+    ASSERT_GT (server.port, 0) << "python3 http.server did not start";
+    PluginScanner::setCompatListAddress (server.address ("big.json"));
+
+    PluginScanner scanner;
+    int listChanges = 0;
+    scanner.setListChangedCallback ([&listChanges] { ++listChanges; });
+    scanner.startCompatListFetch();
+    ASSERT_TRUE (runUntil ([&] { return listChanges > 0; }));
+
+    const auto remote = scanner.copyRemoteCompat();
+    EXPECT_EQ (remote.count ("early"), 1u);
+    EXPECT_EQ (remote.count ("late"), 0u) << "a record past the first mebibyte";
+}
+
+TEST_F (PluginScannerScans, aNameWithABarOrLineBreakIsListedWithSpacesAndItsPathStaysOutOfTheResultsCache)
+{
+    fakeBundle (scanFolder, "Pipe|Dream.vst3");
+    fakeBundle (scanFolder, "Two\nLines.vst3");
+    fakeBundle (scanFolder, "Plain.vst3");
+
+    PluginScanner scanner;
+    scanner.runDeepScan (folders(), {});
+    const auto list = scanner.copyList();
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0].name, "Pipe Dream");
+    EXPECT_EQ (list[2].name, "Two Lines");
+
+    PluginScanner later;
+    ASSERT_TRUE (later.loadScanResultsCache());
+    ASSERT_EQ (later.copyList().size(), 1) << "paths that cannot be written are left out, nothing else is added";
+    EXPECT_EQ (later.copyList()[0].name, "Plain");
+
+    PluginScanner quick;
+    quick.appendToList (list);
+    PluginScanner::writeQuickCache ("key", quick.copyList());
+    juce::Array<ScannedPlugin> readBack;
+    ASSERT_TRUE (quick.readQuickCache ("key", readBack, true));
+    EXPECT_EQ (readBack, list) << "the quick cache's Base64 fields carry every character";
+}
