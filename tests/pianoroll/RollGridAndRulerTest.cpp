@@ -119,6 +119,15 @@ TEST_F (RollGrid, TheScalePredictorWeighsEachRowByItsConsonanceWithTheSelectedNo
     EXPECT_NEAR (rowTintAlpha (71), 0.9f * 0.5f, 1.0f / 255.0f) << "B, a fifth above E";
     EXPECT_NEAR (rowTintAlpha (65), 0.1f * 0.5f, 1.0f / 255.0f) << "F, a semitone above E";
     EXPECT_NEAR (rowTintAlpha (64), 1.0f * 0.5f, 1.0f / 255.0f) << "E itself";
+
+    // The row itself carries the tint over its key shade.
+    const auto& theme = ThemeManager::instance();
+    const auto expected = theme.keyShadeA().overlaidWith (theme.getAccentColour().withAlpha (0.9f * 0.15f));
+    const auto pixel = painted.image.getPixelAt (juce::roundToInt (roll->beatToX (2.3)),
+                                                 juce::roundToInt (roll->pitchToY (71) + roll->getKeyHeight() / 2.0f));
+    for (const auto& [a, b] : { std::pair { pixel.getRed(), expected.getRed() }, { pixel.getGreen(), expected.getGreen() },
+                                { pixel.getBlue(), expected.getBlue() } })
+        EXPECT_NEAR (a, b, 2);
 }
 
 TEST_F (RollGrid, TheRulerThinsBarNumbersAsBarsNarrow)

@@ -849,6 +849,9 @@ protected:
         double renderedAtMs = 0.0;
     };
     NavigationOverviewCache navigationOverviewCache;
+    NavigationOverviewCache floatingOverviewCache;      // the floating panel's, redrawn on every note change
+    void drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area, double total,
+                                  int pitchLow, int pitchHigh, bool throttled);
     juce::Rectangle<float> navigationStripBounds, navigationGripBounds;
     juce::Rectangle<float> navigationScrollLeftBounds, navigationScrollRightBounds;
     juce::Rectangle<float> navigationPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };

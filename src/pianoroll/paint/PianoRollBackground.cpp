@@ -288,13 +288,44 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     };
     const auto isOdd = [] (int k) { return ((k % 2) + 2) % 2 == 1; };
 
-    // Pitch rows of the 12-tone grid, alternating their shades every four bars.
+    const auto accent = theme.getAccentColour();
+
+    // The tints laid over a row: its scale highlight and the scale predictor's consonance.
+    const auto scaleTint = [&] (int n)
+    {
+        if (! twelveTone || ! scaleHighlight || ! isPitchInScale (n))
+            return juce::Colour();
+        return n % kSemitones == scaleRoot ? accent.brighter (kRootLift).withAlpha (kRootAlpha) : accent.withAlpha (kInScaleAlpha);
+    };
+
+    const NoteData* predicted = nullptr;
+    if (scalePredictor && primaryNoteId >= 0)
+    {
+        const auto primary = std::find_if (localNotes.begin(), localNotes.end(),
+                                           [this] (const NoteData& n) { return n.id == primaryNoteId; });
+        if (primary != localNotes.end() && primary->noteNumber >= 0)
+            predicted = &*primary;
+    }
+    const auto predictorColour = predicted == nullptr ? juce::Colour()
+                                                      : (predicted->hasCustomColours ? juce::Colour (predicted->colourA) : accent);
+    const auto predictorWeight = [&] (int n)
+    {
+        if (predicted == nullptr || (scaleHighlight && ! isPitchInScale (n)))
+            return -1.0f;
+        return kConsonanceWeights[(n % kSemitones - predicted->noteNumber % kSemitones + kSemitones) % kSemitones];
+    };
+
+    // Pitch rows of the 12-tone grid, alternating their shades every four bars. When the blocks
+    // cover the whole grid, a row's tints are composed into each block's colour: one fill where
+    // three full-width blends would give the same pixels.
+    bool tintsInRows = false;
     if (twelveTone)
     {
         const auto shadeA = theme.keyShadeA(), shadeB = theme.keyShadeB();
         const auto shadeC = theme.keyShadeC(), shadeD = theme.keyShadeD();
         const int k0 = floorToInt (std::floor (scrollBeat) / block);
         const int k1 = floorToInt (e / block);
+        tintsInRows = beatToX (k0 * block) <= left && beatToX ((k1 + 1) * block) >= width;
 
         for (int r = r0; r <= r1; ++r)
         {
@@ -302,7 +333,20 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             if (rowCulled (y))
                 continue;
 
-            const bool black = ! flatBackground && kBlackKeys[(kNumKeys - 1 - r) % kSemitones];
+            const int n = kNumKeys - 1 - r;
+            const bool black = ! flatBackground && kBlackKeys[n % kSemitones];
+            const auto tint = scaleTint (n);
+            const float weight = predictorWeight (n);
+            const auto over = [&] (juce::Colour shade)
+            {
+                if (! tintsInRows)
+                    return shade;
+                if (! tint.isTransparent())
+                    shade = shade.overlaidWith (tint);
+                if (weight >= 0.0f)
+                    shade = shade.overlaidWith (predictorColour.withAlpha (weight * kPredictorRowAlpha));
+                return shade;
+            };
 
             for (int k = k0; k <= k1; ++k)
             {
@@ -311,9 +355,9 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                     continue;
 
                 if (isOdd (k))
-                    g.setColour (black ? shadeD : shadeC);
+                    g.setColour (over (black ? shadeD : shadeC));
                 else
-                    g.setColour (black ? shadeB : shadeA);
+                    g.setColour (over (black ? shadeB : shadeA));
 
                 g.fillRect (x0, y, x1 - x0, kh);
             }
@@ -324,50 +368,34 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
         renderEquallyDividedRows (g, clip);
     }
 
-    const auto accent = theme.getAccentColour();
-
-    if (twelveTone && scaleHighlight)
-    {
-        const auto inScale = accent.withAlpha (kInScaleAlpha);
-        const auto root = accent.brighter (kRootLift).withAlpha (kRootAlpha);
-
+    if (! tintsInRows)
         for (int r = r0; r <= r1; ++r)
         {
             const float y = rowTop (r);
-            const int n = kNumKeys - 1 - r;
-            if (rowCulled (y) || ! isPitchInScale (n))
+            const auto tint = scaleTint (kNumKeys - 1 - r);
+            if (rowCulled (y) || tint.isTransparent())
                 continue;
 
-            g.setColour (n % kSemitones == scaleRoot ? root : inScale);
+            g.setColour (tint);
             g.fillRect (left, y, width - left, kh);
         }
-    }
 
-    if (scalePredictor && primaryNoteId >= 0)
-    {
-        const auto primary = std::find_if (localNotes.begin(), localNotes.end(),
-                                           [this] (const NoteData& n) { return n.id == primaryNoteId; });
-
-        if (primary != localNotes.end() && primary->noteNumber >= 0)
+    if (predicted != nullptr)
+        for (int r = r0; r <= r1; ++r)
         {
-            const auto colour = primary->hasCustomColours ? juce::Colour (primary->colourA) : accent;
-            const int pitchClass = primary->noteNumber % kSemitones;
+            const float y = rowTop (r);
+            const float w = predictorWeight (kNumKeys - 1 - r);
+            if (rowCulled (y) || w < 0.0f)
+                continue;
 
-            for (int r = r0; r <= r1; ++r)
+            if (! tintsInRows)
             {
-                const float y = rowTop (r);
-                const int n = kNumKeys - 1 - r;
-                if (rowCulled (y) || (scaleHighlight && ! isPitchInScale (n)))
-                    continue;
-
-                const float w = kConsonanceWeights[(n % kSemitones - pitchClass + kSemitones) % kSemitones];
-                g.setColour (colour.withAlpha (w * kPredictorRowAlpha));
+                g.setColour (predictorColour.withAlpha (w * kPredictorRowAlpha));
                 g.fillRect (left, y, width - left, kh);
-                g.setColour (colour.withAlpha (w * kPredictorBarAlpha));
-                g.fillRect (left, y, kPredictorBarWidth, kh);
             }
+            g.setColour (predictorColour.withAlpha (w * kPredictorBarAlpha));
+            g.fillRect (left, y, kPredictorBarWidth, kh);
         }
-    }
 
     if (gridVisible)
     {

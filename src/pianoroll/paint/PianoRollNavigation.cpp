@@ -159,6 +159,19 @@ void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<flo
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area.getSmallestIntegerContainer());
 
+    // Curves of one colour are stroked together: thousands of small strokes cost far more one by one.
+    juce::Colour curveColour;
+    curve.clear();
+    const auto strokeCurves = [&]
+    {
+        if (! curve.isEmpty())
+        {
+            g.setColour (curveColour);
+            g.strokePath (curve, curveStroke);
+        }
+        curve.clear();
+    };
+
     for (const auto& note : localNotes)
     {
         if (note.ghosted)
@@ -169,19 +182,25 @@ void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<flo
         if (! (x + w >= area.getX() && x <= area.getRight()))
             continue;
 
-        g.setColour (note.hasCustomColours ? juce::Colour (note.colourA).withAlpha (kOwnColourAlpha) : accent.withAlpha (kAccentAlpha));
+        const auto colour = note.hasCustomColours ? juce::Colour (note.colourA).withAlpha (kOwnColourAlpha) : accent.withAlpha (kAccentAlpha);
 
         if (note.pitchPoints.empty())
         {
+            g.setColour (colour);
             g.fillRect (x, area.getBottom() - static_cast<float> (note.noteNumber - pitchLow + 1) * rowH, w,
                         std::max (1.0f, kBarShare * rowH));
             continue;
         }
 
+        if (colour != curveColour)
+        {
+            strokeCurves();
+            curveColour = colour;
+        }
+
         const int n = std::max (kMinSamples, clampedIntCast (w / kPxPerSample, 0, kMaxSamples));
         const bool walk = note.pitchPoints.size() >= kWalkFrom;
         ForwardCurveWalk walker { note.pitchPoints };
-        curve.clear();
 
         for (int j = 0; j <= n; ++j)
         {
@@ -194,9 +213,9 @@ void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<flo
             else
                 curve.lineTo (p);
         }
-
-        g.strokePath (curve, curveStroke);
     }
+
+    strokeCurves();
 }
 
 void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
@@ -311,48 +330,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     const double total = static_cast<double> (timelineBeats);
     updateNavigationPitchRange();
 
-    // The notes are drawn into the image only when what they depend on changed; a change of the notes
-    // alone is drawn at most every 250 ms, and a held-back change is drawn once that time has passed.
-    auto& cache = navigationOverviewCache;
-    const int imageW = std::max (1, static_cast<int> (std::ceil (area.getWidth())));
-    const int imageH = std::max (1, static_cast<int> (std::ceil (area.getHeight())));
-    const bool keyMatches = cache.image.isValid() && cache.width == imageW && cache.height == imageH
-                            && cache.pitchLow == navigationPitchLow && cache.pitchHigh == navigationPitchHigh
-                            && cache.totalBeats == total && cache.accent == accent.getARGB();
-    const double now = rollClockMs();
-    bool render = ! keyMatches;
-    if (keyMatches && cache.notesVersion != localNotesVersion)
-    {
-        const double waited = now - cache.renderedAtMs;
-        render = waited >= kRenderThrottleMs;
-        if (! render && ! overviewRefresh.isTimerRunning())
-            overviewRefresh.startTimer (std::max (1, static_cast<int> (std::ceil (kRenderThrottleMs - waited)) + 1));
-    }
-
-    if (render)
-    {
-        if (cache.image.isValid() && cache.image.getWidth() == imageW && cache.image.getHeight() == imageH)
-            cache.image.clear (cache.image.getBounds());
-        else
-            cache.image = juce::Image (juce::Image::ARGB, imageW, imageH, true);
-
-        {
-            juce::Graphics imageGraphics (cache.image);
-            paintOverviewNotes (imageGraphics, { 0.0f, 0.0f, area.getWidth(), area.getHeight() }, 0.0, total, navigationPitchLow,
-                                navigationPitchHigh);
-        }
-
-        cache.width = imageW;
-        cache.height = imageH;
-        cache.pitchLow = navigationPitchLow;
-        cache.pitchHigh = navigationPitchHigh;
-        cache.totalBeats = total;
-        cache.accent = accent.getARGB();
-        cache.notesVersion = localNotesVersion;
-        cache.renderedAtMs = now;
-    }
-
-    g.drawImageAt (cache.image, static_cast<int> (area.getX()), static_cast<int> (area.getY()));
+    drawCachedOverviewNotes (g, navigationOverviewCache, area, total, navigationPitchLow, navigationPitchHigh, true);
 
     const auto beatX = [&] (double beat) { return area.getX() + static_cast<float> (beat / total) * area.getWidth(); };
 
@@ -378,6 +356,54 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     }
 
     paintOverviewViewBox (g, area, 0.0, total, navigationPitchLow, navigationPitchHigh, false);
+}
+
+void PianoRollEditor::drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area,
+                                               double total, int pitchLow, int pitchHigh, bool throttled)
+{
+    // The notes are drawn into the image only when what they depend on changed. Throttled, a change
+    // of the notes alone is drawn at most every 250 ms, and a held-back change once that time has
+    // passed; otherwise at once, so that the image always shows what a direct drawing would.
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const juce::Point<int> origin (static_cast<int> (std::floor (area.getX())), static_cast<int> (std::floor (area.getY())));
+    const auto within = area.translated (static_cast<float> (-origin.x), static_cast<float> (-origin.y));
+    const int imageW = std::max (1, static_cast<int> (std::ceil (within.getRight())));
+    const int imageH = std::max (1, static_cast<int> (std::ceil (within.getBottom())));
+    const bool keyMatches = cache.image.isValid() && cache.width == imageW && cache.height == imageH && cache.pitchLow == pitchLow
+                            && cache.pitchHigh == pitchHigh && cache.totalBeats == total && cache.accent == accent.getARGB();
+    const double now = rollClockMs();
+    bool render = ! keyMatches || (! throttled && cache.notesVersion != localNotesVersion);
+    if (throttled && keyMatches && cache.notesVersion != localNotesVersion)
+    {
+        const double waited = now - cache.renderedAtMs;
+        render = waited >= kRenderThrottleMs;
+        if (! render && ! overviewRefresh.isTimerRunning())
+            overviewRefresh.startTimer (std::max (1, static_cast<int> (std::ceil (kRenderThrottleMs - waited)) + 1));
+    }
+
+    if (render)
+    {
+        if (cache.image.isValid() && cache.image.getWidth() == imageW && cache.image.getHeight() == imageH)
+            cache.image.clear (cache.image.getBounds());
+        else
+            cache.image = juce::Image (juce::Image::ARGB, imageW, imageH, true);
+
+        {
+            juce::Graphics imageGraphics (cache.image);
+            paintOverviewNotes (imageGraphics, within, 0.0, total, pitchLow, pitchHigh);
+        }
+
+        cache.width = imageW;
+        cache.height = imageH;
+        cache.pitchLow = pitchLow;
+        cache.pitchHigh = pitchHigh;
+        cache.totalBeats = total;
+        cache.accent = accent.getARGB();
+        cache.notesVersion = localNotesVersion;
+        cache.renderedAtMs = now;
+    }
+
+    g.drawImageAt (cache.image, origin.x, origin.y);
 }
 
 void PianoRollEditor::OverviewRefresh::timerCallback()
@@ -442,7 +468,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     updateNavigationPitchRange();
     const int low = std::max (0, navigationPitchLow - kFloatingPitchMargin);
     const int high = std::min (kNumKeys - 1, navigationPitchHigh + kFloatingPitchMargin);
-    paintOverviewNotes (g, area, 0.0, total, low, high);
+    drawCachedOverviewNotes (g, floatingOverviewCache, area, total, low, high, false);
 
     if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && total >= kMinSpanBeats)
         if (const auto* cues = shownCues (cueEditor, processor))
