@@ -29,6 +29,11 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
       processorRef (owner),
       mixerPanel (owner),
       pianoRoll (owner.getNoteSequence()),
+      sketchFiles (owner, chooserLauncher, userMessages),
+      templateFiles (owner, chooserLauncher, userMessages),
+      midiExport (owner, chooserLauncher, userMessages),
+      midiImport (owner.getNoteSequence(), chooserLauncher, userMessages),
+      audioExport (owner, pianoRoll, *this, chooserLauncher, userMessages),
       builtInSynthShell (synthPanel, samplerPanel)
 {
     setSize (processorRef.editorW, processorRef.editorH);
@@ -36,8 +41,10 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
+    fillRouteSlotsFromEngine();
     installContent();
     installRollRequests();
+    installFileCommands();
     restoreSavedViewState();
 
     // The size was set before the children existed: lay them out (and the status bar over the
@@ -58,16 +65,11 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
 
     stopTimer();
 
-    renderCancel.store (true);
-    if (renderThread.joinable())
-        renderThread.join();
+    // The voice window's panel reaches into this editor while it goes.
+    closeVoiceSettingsWindow();
 
-    if (renderRunning)
-    {
-        processorRef.outputEnabled.store (outputFlagBeforeRender, std::memory_order_release);
-        processorRef.offlineRenderActive.store (false, std::memory_order_release);
-        renderRunning = false;
-    }
+    // A render in progress stops here, before anything it reaches goes.
+    audioExport.shutDown();
 
     // The recorder's analysis thread must not call into this editor once it starts going.
     processorRef.getRecorder().stopTake();
@@ -78,6 +80,10 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
     pianoRoll.onUnloadSynthView = nullptr;
     pianoRoll.onTogglePlayback = nullptr;
+    pianoRoll.onExportMidi = nullptr;
+    pianoRoll.onExportAudio = nullptr;
+    pianoRoll.onSaveSketch = nullptr;
+    userMessages.showToast = nullptr;
     hostedPluginPage.createEditor = nullptr;
     hostedPluginPage.destroyDetachedWindow();
     hostedPluginPage.clearPluginEditor();

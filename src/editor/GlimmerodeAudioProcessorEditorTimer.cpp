@@ -30,6 +30,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     p.releaseRetiredTriggerModRoutes();
     p.applyPendingHostedParameters();
     p.getNoteSequence().housekeep();
+    pollVoiceState();
 
     // The Desktop marker files are looked for once a second, not on every tick.
     const auto now = juce::Time::getMillisecondCounter();
@@ -112,7 +113,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     }
     statusBar.advanceFade();
     statusBar.setVisible (activeTab == Tab::pianoRoll && routingDialog == nullptr && modeOnboardingDialog == nullptr
-                          && exportSettingsOverlay == nullptr && exportProgressOverlay == nullptr);
+                          && audioExport.getExportSettingsModal() == nullptr && audioExport.getAudioRenderModal() == nullptr);
 
     const bool playing = p.effectivePlaying.load (std::memory_order_acquire);
     pianoRoll.isPlaying.store (playing, std::memory_order_release);

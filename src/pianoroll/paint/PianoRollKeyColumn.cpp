@@ -213,7 +213,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             g.fillRect (0.0f, yTop, keyWidth, kh);
         }
 
-        const bool auditioned = static_cast<double> (p) == lastAuditionPitch || p == keyAuditionNote || p == auditionNote
+        const bool auditioned = p == lastAuditionPitch || p == keyAuditionNote || p == auditionNote
                                 || (heldChordOn && std::find (heldChordPitches.begin(), heldChordPitches.end(), p) != heldChordPitches.end());
         if (auditioned)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kAuditionAlpha), accent.withAlpha (kAuditionBarAlpha));
