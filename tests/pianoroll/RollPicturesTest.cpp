@@ -1,32 +1,20 @@
 // Whole rolls painted as a musician sees them: a sketch with chords, a bent note, a vibrato, a
 // chopped note and a selection, playing, with the scale shown; and the same in a 19-tone grid with the
-// overview floating. With GLIMMERODE_ROLL_PNG_DIR set the pictures are written there as PNG files.
+// overview floating. With GLIMMERODE_PANEL_PNG_DIR set the pictures are written there as PNG files.
 #include "RollTestSupport.h"
 
 #include "PaintRecorder.h"
+#include "support/PicturesForPeople.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace RollTestSupport;
+using testpictures::keep;
 
 namespace
 {
-void keep (const juce::Image& image, const juce::String& name)
-{
-    const char* folder = std::getenv ("GLIMMERODE_ROLL_PNG_DIR");
-    if (folder == nullptr)
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 NoteData note (int number, double start, double length)
 {
     NoteData n;
