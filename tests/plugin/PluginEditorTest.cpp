@@ -97,8 +97,12 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
+        // Each step of the closing is let settle before the next: the framework's embedding of the
+        // view answers a late configure event with a callback that holds a plain pointer to it.
         window->clearContentComponent();
+        pump (100);
         window.reset();
+        pump (100);
         view.reset();
         pump (100);
     }
