@@ -6,6 +6,8 @@
 // the block after it, and counts the heap allocations it makes.
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -13,26 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
-
-namespace
-{
-    std::atomic<bool> countingAllocations { false };
-    std::atomic<std::size_t> allocationCount { 0 };
-}
-
-void* operator new (std::size_t size)
-{
-    if (countingAllocations.load (std::memory_order_relaxed))
-        allocationCount.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -221,13 +203,14 @@ namespace
             // A sounding note changes: the message thread publishes a new snapshot.
             sequence.setNoteVelocity (sketch.soundingNoteId(), velocity);
 
-            allocationCount.store (0);
-            countingAllocations.store (true);
-            const auto start = std::chrono::steady_clock::now();
-            sketch.step();
-            const double first = secondsSince (start);
-            countingAllocations.store (false);
-            allocations += allocationCount.load();
+            double first = 0.0;
+            {
+                const AllocationCounter::Scope counted;
+                const auto start = std::chrono::steady_clock::now();
+                sketch.step();
+                first = secondsSince (start);
+                allocations += counted.allocations();
+            }
 
             const auto next = std::chrono::steady_clock::now();
             sketch.step();
@@ -248,13 +231,15 @@ namespace
         for (int i = 0; i < 50; ++i)
             sketch.step();
 
-        allocationCount.store (0);
-        countingAllocations.store (true);
-        for (auto _ : state)
-            sketch.step();
-        countingAllocations.store (false);
+        std::size_t allocations = 0;
+        {
+            const AllocationCounter::Scope counted;
+            for (auto _ : state)
+                sketch.step();
+            allocations = counted.allocations();
+        }
 
-        state.counters["allocs_per_block"] = benchmark::Counter ((double) allocationCount.load() / (double) state.iterations());
+        state.counters["allocs_per_block"] = benchmark::Counter ((double) allocations / (double) state.iterations());
     }
 
     void noteCountsAndModes (benchmark::internal::Benchmark* b)

@@ -138,7 +138,6 @@ namespace
 
         const size_t numSlices = useRanges ? chop.ranges.size() : chop.sliceTimes.size() - 1;
         const size_t playableSlices = std::min (numSlices, (size_t) ChopPartIds::kMaxChopSlices);
-        const bool useGapCurve = chop.gapPoints.size() >= 2;
         const bool useVelocityCurve = ! chop.velocityPoints.empty();
 
         for (size_t k = 0; k < playableSlices; ++k)
@@ -150,9 +149,7 @@ namespace
                 continue;
 
             const double centre = w > kMinPartWidth ? ((u + v) / 2.0 - rs) / w : 0.5;
-            const double gap = useGapCurve ? chop.gap * std::clamp (chopCurveValue (chop.gapPoints, centre), 0.0, 1.0)
-                                           : chop.gap;
-            const double width = (v - u) * (1.0 - gap);
+            const double width = (v - u) * (1.0 - chop.gapAt (centre));
 
             if (! (width >= kMinPartWidth))
                 continue;
@@ -171,6 +168,13 @@ namespace
         if (re < 1.0 - kRangeEdgeMargin)
             emitter.emit (makePart (note, re, 1.0, ChopPartIds::afterPartId (note.id), note.velocity, PitchForm::followCurve));
     }
+}
+
+double ChopSettings::gapAt (double t) const noexcept
+{
+    if (gapPoints.size() < 2)
+        return gap;
+    return gap * std::clamp (chopCurveValue (gapPoints, t), 0.0, 1.0);
 }
 
 std::int32_t ChopPartIds::partId (std::int32_t sourceId, std::int32_t part) noexcept

@@ -101,6 +101,10 @@ struct ChopSettings
     double rangeStart = 0.0;
     double rangeEnd = 1.0;
     std::int32_t ra0 = -1, ra1 = -1;
+
+    /** The gap of a slice centred at t (0..1 of the chop range): `gap`, scaled by the gap curve
+        (read as straight lines, 0..1) when it has at least 2 points. */
+    double gapAt (double t) const noexcept;
 };
 
 /** One note. */

@@ -79,6 +79,9 @@ public:
     juce::Colour getNoteHighlightColour() const;
     /** The palette's note colour brightened further at alpha 0.95: the glow of a selected note. */
     juce::Colour getSelectedNoteGlowColour() const;
+    /** The flat key column's white and black keys: the background lifted and darkened. */
+    juce::Colour getWhiteKeyColour() const;
+    juce::Colour blackKeyColour() const;
 
     /** Selects palette n; an index outside 0..12 changes nothing. */
     void setCurrentTheme (int n);

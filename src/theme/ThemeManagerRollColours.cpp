@@ -21,6 +21,9 @@ constexpr float kNoteHighlightLift = 0.2f;
 constexpr float kNoteGlowLift = 0.5f;
 constexpr float kNoteGlowAlpha = 0.95f;
 
+constexpr float kWhiteKeyLift = 0.12f;
+constexpr float kBlackKeyDrop = 0.35f;
+
 juce::Colour lightOrDark (juce::Colour base, bool light, float lightDarker, float darkBrighter)
 {
     return light ? base.darker (lightDarker) : base.brighter (darkBrighter);
@@ -101,4 +104,14 @@ juce::Colour ThemeManager::getNoteHighlightColour() const
 juce::Colour ThemeManager::getSelectedNoteGlowColour() const
 {
     return getNoteColour().brighter (kNoteGlowLift).withAlpha (kNoteGlowAlpha);
+}
+
+juce::Colour ThemeManager::getWhiteKeyColour() const
+{
+    return getBackgroundColour().brighter (kWhiteKeyLift);
+}
+
+juce::Colour ThemeManager::blackKeyColour() const
+{
+    return getBackgroundColour().darker (kBlackKeyDrop);
 }

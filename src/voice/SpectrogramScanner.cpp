@@ -57,3 +57,29 @@ void SpectrogramScanner::releaseRetiredAudio()
                                         [announced] (const DecodedAudioPtr& p) { return p.get() != announced; }),
                         retiredAudio.end());
 }
+
+void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int frameCount)
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    imageStartBeat = startBeat;
+    imageEndBeat = endBeat;
+    imageFrameCount = frameCount;
+}
+
+double SpectrogramScanner::getStartBeat() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return imageStartBeat;
+}
+
+double SpectrogramScanner::getEndBeat() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return imageEndBeat;
+}
+
+int SpectrogramScanner::getFrameCount() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return imageFrameCount;
+}

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class SpectrogramScanner
@@ -77,11 +78,22 @@ public:
     bool hasImage() const noexcept { return imageHeld.load (std::memory_order_acquire); }
     std::atomic<bool> imageHeld { false };   // set by the scan that renders the image
 
+    /** Where the scanned image lies in the sketch (beats) and its number of analysis columns, set by
+        the scan that renders it. Each read takes the result's lock for that one value. */
+    void setImageExtent (double startBeat, double endBeat, int frameCount);
+    double getStartBeat() const;
+    double getEndBeat() const;
+    int getFrameCount() const;
+
 private:
     static constexpr int kWorkerStopTimeoutMs = 5000;
 
     std::atomic<bool> stopRequested { false };
     std::unique_ptr<juce::Thread> worker;
+
+    mutable std::mutex resultMutex;
+    double imageStartBeat = 0.0, imageEndBeat = 0.0;           // under resultMutex
+    int imageFrameCount = 0;                                   // under resultMutex
 
     DecodedAudioPtr currentOwner;                              // message thread only
     std::vector<DecodedAudioPtr> retiredAudio;                 // message thread only

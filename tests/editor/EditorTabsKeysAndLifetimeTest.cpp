@@ -230,7 +230,8 @@ TEST_F (EditorLifetime, paintsWithoutADisplayAndLeavesNoChildAndNoCallbackBehind
 TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
 {
     // The first rounds fill the process-wide caches (typefaces, glyphs, look-and-feel); after them
-    // every round must hand back all that it took.
+    // every round must hand back all that it took. ctest runs this program without the allocator's
+    // per-thread caches, whose parked chunks mallinfo2 would count as held.
     for (int i = 0; i < 3; ++i)
         openAndClose();
 

@@ -34,6 +34,8 @@ public:
     GLIMMERODE_RECORD_LAYER (paintRampPanel)
     GLIMMERODE_RECORD_LAYER (paintGestureTrail)
     GLIMMERODE_RECORD_LAYER (paintBrushStroke)
+    GLIMMERODE_RECORD_LAYER (paintTracePreview)
+    GLIMMERODE_RECORD_LAYER (paintActionToolbar)
     GLIMMERODE_RECORD_LAYER (paintPositionMarkers)
     GLIMMERODE_RECORD_LAYER (paintKeyColumn)
     GLIMMERODE_RECORD_LAYER (paintFollowNoteMarker)
@@ -118,9 +120,9 @@ struct RollPaint : ::testing::Test, RollFixture<LayerRecordingRoll>
 const std::vector<std::string> kEveryLayerInOrder {
     "paintCachedBackground", "paintOutOfRangeShading", "paintLinkedInstanceGhosts", "paintSpectrogramOverlay",
     "paintRuler", "paintPlaybackStrip", "paintCueBar", "paintNavigationStrip", "paintLoopRegion", "paintToolButtons",
-    "paintCameraPath", "paintNoteBodies", "paintPitchCurves",
+    "paintCameraPath", "paintNoteBodies", "paintPitchCurves", "paintActionToolbar",
     "resetPanelHitRects", "paintRampPanel", "paintBoxSelection", "paintNoteTransformBox", "paintPointTransformBox",
-    "paintCutLine", "paintGestureTrail", "paintBrushStroke", "paintStampPreview", "paintSelectionSummary",
+    "paintCutLine", "paintGestureTrail", "paintBrushStroke", "paintTracePreview", "paintStampPreview", "paintSelectionSummary",
     "paintStampPanel", "paintBrushSettingsPanel", "paintPositionMarkers", "paintKeyColumn", "paintSaveAsPatternPanel",
     "paintPitchPaintHeader", "paintFollowNoteMarker", "paintSpectrogramScanCard", "paintSpectrogramPanel",
     "paintTuningLabels",

@@ -91,6 +91,9 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
+        // The window lets go of the view and the events that causes are handled before the close.
+        window->clearContentComponent();
+        pump (100);
         closeFromTheMessageLoop (window, view);
         pump (100);
     }

@@ -152,16 +152,7 @@ int PianoRollEditor::updateTimelineLength()
     for (const auto& note : localNotes)
         contentEnd = std::max (contentEnd, note.startBeat + note.lengthBeats);
 
-    const double bar = timeSigNumerator * 4.0 / timeSigDenominator;
-    const int marginBeats = ceilToInt (kTimelineMarginBars * bar);
-    const int contentBeats = roundUpToBars (static_cast<double> (marginBeats + ceilToInt (contentEnd)), bar);
-
-    const double longest = static_cast<double> (std::max (contentBeats, kMinTimelineBeats));
-    const int visibleEnd = ceilToInt (longest / static_cast<double> (horizontalZoom) + static_cast<double> (scrollBeat))
-                           + kVisibleEndMarginBeats;
-    const int visibleBeatsEnd = roundUpToBars (static_cast<double> (visibleEnd), bar);
-
-    const int result = std::max ({ contentBeats, visibleBeatsEnd, kMinTimelineBeats });
+    const int result = timelineLengthFor (contentEnd);
 
     if (UserSettings::instance().getAutoExpandTimeline())
         return result;
@@ -171,6 +162,20 @@ int PianoRollEditor::updateTimelineLength()
 
     storedTimelineBeats = result;
     return result;
+}
+
+int PianoRollEditor::timelineLengthFor (double contentEnd) const noexcept
+{
+    const double bar = timeSigNumerator * 4.0 / timeSigDenominator;
+    const int marginBeats = ceilToInt (kTimelineMarginBars * bar);
+    const int contentBeats = roundUpToBars (static_cast<double> (marginBeats + ceilToInt (contentEnd)), bar);
+
+    const double longest = static_cast<double> (std::max (contentBeats, kMinTimelineBeats));
+    const int visibleEnd = ceilToInt (longest / static_cast<double> (horizontalZoom) + static_cast<double> (scrollBeat))
+                           + kVisibleEndMarginBeats;
+    const int visibleBeatsEnd = roundUpToBars (static_cast<double> (visibleEnd), bar);
+
+    return std::max ({ contentBeats, visibleBeatsEnd, kMinTimelineBeats });
 }
 
 void PianoRollEditor::updateHeaderLayout()

@@ -11,6 +11,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     setWantsKeyboardFocus (true);
     setOpaque (true);
 
+    initToolbarIcons();
     rebuildToolCursors();
     loadCustomChords();
     UserThemeList::instance().reload();

@@ -16,8 +16,10 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
+#include "pianoroll/paint/ActionToolbar.h"
 #include "processor/KeyNoteSettings.h"
 #include "tuning/Tuning.h"
+#include "voice/DetectedNote.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +35,9 @@
 #include <vector>
 
 class GlimmerodeAudioProcessor;
+class MidiTriggerDialog;
 class NoteSequence;
+struct NoteFill;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -218,6 +222,9 @@ public:
     /** The timeline length for the current notes and view; grows storedTimelineBeats unless the
         timeline follows the content both ways. */
     int updateTimelineLength();
+    /** The timeline length for notes ending at contentEnd: the content plus 8 bars and the visible
+        end plus 4 beats, each rounded up to a bar, at least 64 beats. */
+    int timelineLengthFor (double contentEnd) const noexcept;
     void updateHeaderLayout();
     void updateKeyColumnWidth();
     double snapPitchToDivision (double pitch) const noexcept;
@@ -437,6 +444,36 @@ public:
     std::atomic<double> playheadBeat { 0.0 };
     std::atomic<bool> isPlaying { false };
 
+    //==============================================================================================
+    // The roll around the notes: scrolling, navigation, toolbars and the spectrogram trace.
+    /** Scrolls by delta x 10 % of the visible rows (the Up arrow -1, the Down arrow +1); ignored
+        while the view follows the playhead of a running playback. */
+    void scrollByRows (float delta);
+    /** Scrolls by delta beats within computeScrollLimits; ignored while following a running playback. */
+    void scrollByBeats (float delta);
+    /** The timeline end for scrolling in beats: the content plus 8 bars, the visible end plus 4
+        beats, at least 64, and 4 beats past the last sounding note. Keeps the timeline growing
+        only, unless it follows the content both ways. */
+    float computeScrollLimits();
+    /** The 5 px column of the docked overview where `beat` lies, for repainting the playhead; empty
+        while the overview floats or is hidden, or when the beat lies outside the timeline. */
+    juce::Rectangle<int> getOverviewMarkerBounds (double beat) const noexcept;
+    /** Moves the join length one rung up (+1) or down (-1) the ladder and shows it in the status line. */
+    void stepJoinLength (int delta);
+    /** Tool button `index` (0 Pencil .. 6 Perform) of the toolbar row. */
+    juce::Rectangle<float> getToolButtonBounds (int index) const noexcept;
+
+    /** A point of the grid over the scanned spectrogram: its analysis column (fractional) and pitch. */
+    struct SpectrogramPosition
+    {
+        double frame = 0.0;
+        double pitch = 0.0;
+    };
+    /** Needs a processor (whose scanner holds the spectrogram). */
+    SpectrogramPosition pointToSpectrogramPosition (float x, float y) const;
+    /** True over the grid where a scanned spectrogram image lies. */
+    bool hitTestSpectrogram (float x, float y) const;
+
 protected:
     //==============================================================================================
     // Layer painters of the other concerns. Each returns at once when its layer is closed or empty
@@ -454,6 +491,8 @@ protected:
     virtual void paintNoteBodies (juce::Graphics& g);
     // The note canvas: background cache, note renderer and its decorations.
     virtual void renderBackground (juce::Graphics& g);
+    void renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip);
+    void renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat);
     std::uint64_t backgroundCacheKey() const;
     virtual void renderNote (juce::Graphics& g, const NoteData& note, bool highlighted);
     void paintSelectedPointHandles (juce::Graphics& g, const NoteData& note, bool highlighted);
@@ -469,6 +508,25 @@ protected:
     virtual void paintBrushStroke (juce::Graphics& g);
     virtual void paintPositionMarkers (juce::Graphics& g);
     virtual void paintKeyColumn (juce::Graphics& g);
+    // The roll around the notes (src/pianoroll/paint).
+    virtual void paintActionToolbar (juce::Graphics& g);
+    virtual void paintTracePreview (juce::Graphics& g);
+    /** Empties the rectangles of the two buttons beside a selection of pitch segments. */
+    void clearSelectionActionBounds() noexcept;
+    /** Inside a host that reported its position: where it stands in sketch beats (from the start bar). */
+    bool getHostParkedBeat (double& beat) const noexcept;
+    virtual void paintOverviewNotes (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
+                                     int pitchLow, int pitchHigh);
+    void paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
+                               int pitchLow, int pitchHigh, bool floating);
+    void updateNavigationPitchRange();
+    void initToolbarIcons();
+    void drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize);
+    void drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale);
+    void renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
+                            int widthSource, NoteFill& fill);
+    /** Draws a chopped note as its pieces; false when its chop yields no slice (drawn unchopped). */
+    bool renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted);
     virtual void paintFollowNoteMarker (juce::Graphics& g);
     virtual void paintTuningLabels (juce::Graphics& g);
     virtual void paintSnapToolbar (juce::Graphics& g);
@@ -966,6 +1024,90 @@ protected:
     std::vector<LfoSpan> simplifyLaneSpansBackup;    // a lane preview may drop spans; Cancel restores them
     int simplifyLaneId = -1;
 
+    //==============================================================================================
+    // The roll around the notes: what the ruler, markers, key column, toolbars, navigation and
+    // gesture previews store for the mouse handlers, and the caches they keep.
+    // The clock of the fly-out slides and of the overview's edit throttle, in ms; tests set their own.
+    double (*rollClockMs)() = &juce::Time::getMillisecondCounterHiRes;
+
+    // Marker strip.
+    bool timeRangeShown = false;
+    double timeRangeStart = 0.0, timeRangeEnd = 0.0;   // beats
+    MidiTriggerDialog* cueEditor = nullptr;             // the open trigger setup dialog; never owned
+
+    // Key column: what sounds on each key besides playback.
+    bool heldChordOn = false;
+    std::vector<int> heldChordPitches;
+    std::set<int> keyboardHeldPitches;
+
+    // Tool buttons and the snap and scale toolbar.
+    static constexpr int kNumToolButtons = 7;
+    std::array<std::unique_ptr<juce::Drawable>, kNumToolButtons> toolIcons;
+    juce::Rectangle<float> timeSnapButtonBounds, pitchSnapButtonBounds, scaleLockButtonBounds;
+    float expressionHandleRight = 0.0f;   // right end of the expression editor's tabs, left by its painter
+    int helpPanelTop = 0;                 // top edge of the Help panel, left by its painter
+
+    // Action toolbar.
+    std::array<juce::Rectangle<float>, kNumActionButtons> actionButtonBounds;
+    juce::Rectangle<float> flipButtonBounds, flipFlyoutBounds;
+    juce::Rectangle<float> joinFlyoutBounds, joinStepDownBounds, joinStepUpBounds;
+    juce::Rectangle<float> actionToolbarToggleBounds;
+    juce::Rectangle<float> selectionLfoButtonBounds, selectionChopButtonBounds;
+    int hoveredActionButton = -1;
+    float actionToolbarHoverLevel = 0.5f;
+    bool actionToolbarCollapsed = false;
+    bool actionToolbarToggleHovered = false;
+    bool flipVerticalMode = false;        // the button flips vertically, its fly-out horizontally
+    FlyoutAnimation flipFlyout, joinFlyout;
+    friend juce::String joinLengthName (const PianoRollEditor&);
+
+    // Navigation overview.
+    struct NavigationOverviewCache
+    {
+        juce::Image image;
+        int width = 0, height = 0;
+        int pitchLow = -1, pitchHigh = -1;
+        double totalBeats = -1.0;
+        juce::uint32 accent = 0;
+        std::int64_t notesVersion = -1;
+        double renderedAtMs = 0.0;
+    };
+    NavigationOverviewCache navigationOverviewCache;
+    NavigationOverviewCache floatingOverviewCache;      // the floating panel's, redrawn on every note change
+    void drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area, double total,
+                                  int pitchLow, int pitchHigh, bool throttled);
+    juce::Rectangle<float> navigationStripBounds, navigationGripBounds;
+    juce::Rectangle<float> navigationScrollLeftBounds, navigationScrollRightBounds;
+    juce::Rectangle<float> navigationPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };
+    juce::Rectangle<float> navigationDockButtonBounds, navigationPanelOverviewBounds, navigationViewBoxBounds;
+    int navigationPitchLow = 0, navigationPitchHigh = 127;
+    std::int64_t navigationPitchVersion = -2;           // the note version the range was found for
+    int navigationHeldArrow = 0;                        // -1 left arrow held, +1 right, 0 none
+    /** Repaints the docked overview once an edit held back by its 250 ms throttle may show. */
+    struct OverviewRefresh : juce::Timer
+    {
+        explicit OverviewRefresh (PianoRollEditor& owner) : roll (owner) {}
+        void timerCallback() override;
+        PianoRollEditor& roll;
+    };
+    OverviewRefresh overviewRefresh { *this };
+
+    // Chop pieces, built once per chopped note until the notes or the horizontal zoom change.
+    struct ChopCacheEntry
+    {
+        bool built = false;
+        std::vector<NoteData> pieces;
+    };
+    std::map<int, ChopCacheEntry> chopSliceCache;
+    std::int64_t chopSliceCacheVersion = -1;
+    float chopSliceCachePixelsPerBeat = -1.0f;
+    void buildChopPieces (const NoteData& note, ChopCacheEntry& entry);
+
+    // Spectrogram trace preview.
+    bool spectrogramTraceActive = false;
+    std::vector<DetectedNote> spectrogramTraceNotes;
+    float tracePulsePhase = 0.0f;                       // radians
+
 private:
     // Paint steps that paint performs itself.
     void prepareFrame (juce::Graphics& g);
@@ -1073,6 +1215,10 @@ juce::String noteNameForPitch (int note);
 /** The name of the just-intonation ratio nearest to an interval folded into one octave; empty
     when the nearest lies more than 15 cents away. */
 juce::String justIntonationRatioName (double cents);
+
+/** The Brush tip's tag: the nearest note's name and, 0.5 cents or more away from it, the signed
+    cents and a cent sign (60.3 reads C5 +30 cents). */
+juce::String brushStrokeTag (double pitch);
 
 /** x x 100 with one decimal below 0.1, else its integer part, followed by "%". */
 juce::String formatPercent (float x);

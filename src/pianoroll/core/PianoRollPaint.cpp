@@ -108,6 +108,8 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintSpectrogramOverlay (g);
 
     paintPitchCurves (g);
+    clearSelectionActionBounds();
+    paintActionToolbar (g);
 
     {
         ScopedPaintTimer control (&paintSectionMs[sectionControl], timing);
@@ -265,6 +267,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
     paintCutLine (g);
     paintGestureTrail (g);
     paintBrushStroke (g);
+    paintTracePreview (g);
     paintStampPreview (g);
     paintSelectionSummary (g);
     paintStampPanel (g);

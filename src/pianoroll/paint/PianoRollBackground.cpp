@@ -1,10 +1,13 @@
-// Painting: the static background layer (pitch rows, grid lines, start-bar shading) and the image
-// that caches it between paints whose view, grid, scale, groove and theme are unchanged.
+// Painting: the static background layer (pitch rows of the 12-tone or an equal-division grid, scale
+// highlight and predictor, bar, beat, subdivision and groove lines, start-bar shading), the image
+// that caches it between paints whose view, grid, scale, groove and theme are unchanged, and the
+// vertical scroll step over the rows.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +55,54 @@ constexpr float kBlockLineOffset = 0.5f, kBlockLineWidth = 2.5f, kBlockLineLift 
 constexpr float kBeatLineOffset = 0.2f, kBeatLineWidth = 1.4f, kBeatLineAlpha = 0.62f;
 
 const juce::Colour kBeforeStartShade { 0x50000000 };
+
+// Equal-division rows: the octave's first degree tinted, the line into the next octave stronger,
+// labels where a row is tall enough.
+constexpr double kEdoAnchorPitch = 60.0;
+constexpr double kEdoPitchMargin = 0.6;
+constexpr float kOctaveDegreeTint = 0.07f;
+constexpr float kOctaveLineEmphasis = 2.2f;
+constexpr float kEdoLabelMinRow = 9.0f, kEdoLabelBrightRow = 13.0f;   // px at UI scale 1
+constexpr float kEdoLabelFontShare = 0.62f, kEdoLabelMinFont = 7.5f, kEdoLabelMaxFont = 11.0f;
+constexpr float kEdoLabelInset = 5.0f, kEdoLabelPadding = 6.0f;
+constexpr float kEdoLabelAlpha = 0.85f, kEdoLabelDimAlpha = 0.55f;
+const juce::Colour kEdoLabelColour { 0xFF64748B };
+constexpr long long kMaxEdoRows = 1 << 16;
+
+// Scale highlight and predictor.
+constexpr float kInScaleAlpha = 0.04f;
+constexpr float kRootLift = 0.35f, kRootAlpha = 0.115f;
+constexpr float kConsonanceWeights[kSemitones] = { 1.0f, 0.1f, 0.35f, 0.65f, 0.7f, 0.8f, 0.08f, 0.9f, 0.4f, 0.5f, 0.3f, 0.15f };
+constexpr float kPredictorRowAlpha = 0.15f, kPredictorBarAlpha = 0.5f, kPredictorBarWidth = 3.0f;
+
+/** One level of subdivision lines: its divisions per beat, from which zoom it shows, and its alpha
+    ramp between two zooms (px per beat). */
+struct SubdivisionLevel
+{
+    int divisions;
+    float minPixelsPerBeat;
+    float lo, hi;
+    float rampStart, rampEnd;
+};
+
+constexpr SubdivisionLevel kStraightLevels[] = {
+    { 2, 8.0f, 0.05f, 0.2f, 40.0f, 110.0f },     { 4, 16.0f, 0.025f, 0.1f, 96.0f, 220.0f },
+    { 8, 32.0f, 0.014f, 0.05f, 220.0f, 480.0f }, { 16, 64.0f, 0.008f, 0.028f, 500.0f, 1000.0f },
+    { 32, 128.0f, 0.005f, 0.015f, 1100.0f, 2000.0f },
+};
+constexpr SubdivisionLevel kTripletLevels[] = {
+    { 3, 12.0f, 0.05f, 0.2f, 60.0f, 150.0f },     { 6, 24.0f, 0.025f, 0.1f, 140.0f, 320.0f },
+    { 12, 48.0f, 0.014f, 0.05f, 320.0f, 700.0f }, { 24, 96.0f, 0.008f, 0.028f, 720.0f, 1400.0f },
+};
+
+// Groove lines mark where the odd steps move.
+constexpr float kGrooveLineAlpha = 0.3f, kGrooveLineOpenAlpha = 0.55f;
+constexpr float kGrooveLineWidth = 1.1f, kGrooveLineOpenWidth = 1.4f;
+constexpr double kGrooveMoved = 1.0e-9;
+constexpr double kStepEnd = 1.000000001;
+
+// Vertical scroll: one step is a tenth of the visible rows.
+constexpr float kRowScrollStep = 0.1f;
 
 int floorToInt (double v) noexcept { return static_cast<int> (std::floor (v)); }
 } // namespace
@@ -237,13 +288,44 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     };
     const auto isOdd = [] (int k) { return ((k % 2) + 2) % 2 == 1; };
 
-    // Pitch rows of the 12-tone grid, alternating their shades every four bars.
+    const auto accent = theme.getAccentColour();
+
+    // The tints laid over a row: its scale highlight and the scale predictor's consonance.
+    const auto scaleTint = [&] (int n)
+    {
+        if (! twelveTone || ! scaleHighlight || ! isPitchInScale (n))
+            return juce::Colour();
+        return n % kSemitones == scaleRoot ? accent.brighter (kRootLift).withAlpha (kRootAlpha) : accent.withAlpha (kInScaleAlpha);
+    };
+
+    const NoteData* predicted = nullptr;
+    if (scalePredictor && primaryNoteId >= 0)
+    {
+        const auto primary = std::find_if (localNotes.begin(), localNotes.end(),
+                                           [this] (const NoteData& n) { return n.id == primaryNoteId; });
+        if (primary != localNotes.end() && primary->noteNumber >= 0)
+            predicted = &*primary;
+    }
+    const auto predictorColour = predicted == nullptr ? juce::Colour()
+                                                      : (predicted->hasCustomColours ? juce::Colour (predicted->colourA) : accent);
+    const auto predictorWeight = [&] (int n)
+    {
+        if (predicted == nullptr || (scaleHighlight && ! isPitchInScale (n)))
+            return -1.0f;
+        return kConsonanceWeights[(n % kSemitones - predicted->noteNumber % kSemitones + kSemitones) % kSemitones];
+    };
+
+    // Pitch rows of the 12-tone grid, alternating their shades every four bars. When the blocks
+    // cover the whole grid, a row's tints are composed into each block's colour: one fill where
+    // three full-width blends would give the same pixels.
+    bool tintsInRows = false;
     if (twelveTone)
     {
         const auto shadeA = theme.keyShadeA(), shadeB = theme.keyShadeB();
         const auto shadeC = theme.keyShadeC(), shadeD = theme.keyShadeD();
         const int k0 = floorToInt (std::floor (scrollBeat) / block);
         const int k1 = floorToInt (e / block);
+        tintsInRows = beatToX (k0 * block) <= left && beatToX ((k1 + 1) * block) >= width;
 
         for (int r = r0; r <= r1; ++r)
         {
@@ -251,7 +333,20 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             if (rowCulled (y))
                 continue;
 
-            const bool black = ! flatBackground && kBlackKeys[(kNumKeys - 1 - r) % kSemitones];
+            const int n = kNumKeys - 1 - r;
+            const bool black = ! flatBackground && kBlackKeys[n % kSemitones];
+            const auto tint = scaleTint (n);
+            const float weight = predictorWeight (n);
+            const auto over = [&] (juce::Colour shade)
+            {
+                if (! tintsInRows)
+                    return shade;
+                if (! tint.isTransparent())
+                    shade = shade.overlaidWith (tint);
+                if (weight >= 0.0f)
+                    shade = shade.overlaidWith (predictorColour.withAlpha (weight * kPredictorRowAlpha));
+                return shade;
+            };
 
             for (int k = k0; k <= k1; ++k)
             {
@@ -260,14 +355,47 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                     continue;
 
                 if (isOdd (k))
-                    g.setColour (black ? shadeD : shadeC);
+                    g.setColour (over (black ? shadeD : shadeC));
                 else
-                    g.setColour (black ? shadeB : shadeA);
+                    g.setColour (over (black ? shadeB : shadeA));
 
                 g.fillRect (x0, y, x1 - x0, kh);
             }
         }
     }
+    else
+    {
+        renderEquallyDividedRows (g, clip);
+    }
+
+    if (! tintsInRows)
+        for (int r = r0; r <= r1; ++r)
+        {
+            const float y = rowTop (r);
+            const auto tint = scaleTint (kNumKeys - 1 - r);
+            if (rowCulled (y) || tint.isTransparent())
+                continue;
+
+            g.setColour (tint);
+            g.fillRect (left, y, width - left, kh);
+        }
+
+    if (predicted != nullptr)
+        for (int r = r0; r <= r1; ++r)
+        {
+            const float y = rowTop (r);
+            const float w = predictorWeight (kNumKeys - 1 - r);
+            if (rowCulled (y) || w < 0.0f)
+                continue;
+
+            if (! tintsInRows)
+            {
+                g.setColour (predictorColour.withAlpha (w * kPredictorRowAlpha));
+                g.fillRect (left, y, width - left, kh);
+            }
+            g.setColour (predictorColour.withAlpha (w * kPredictorBarAlpha));
+            g.fillRect (left, y, kPredictorBarWidth, kh);
+        }
 
     if (gridVisible)
     {
@@ -332,6 +460,9 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
         }
     }
 
+    if (gridVisible)
+        renderSubdivisionAndGrooveLines (g, b0, e);
+
     const double startShade = barLength * (loopStartBar - 1.0);
     if (startShade > 0.0)
     {
@@ -343,4 +474,145 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             g.fillRect (x0, header, x1 - x0, gridArea.getHeight());
         }
     }
+}
+
+void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip)
+{
+    const auto& theme = ThemeManager::instance();
+    const int divisions = edoDivision;
+    const double step = static_cast<double> (kSemitones) / divisions;
+    const float kh = getKeyHeight();
+    const float rowHeight = kh * static_cast<float> (step);
+    const float header = static_cast<float> (headerHeight);
+    const float height = static_cast<float> (getHeight());
+    const float left = static_cast<float> (keyColumnWidth);
+    const float width = static_cast<float> (getWidth());
+    const float s = currentUiScaleFactor();
+
+    const double topPitch = 127.0 - scrollKey;
+    const double bottomPitch = 127.0 - ((height - header) / kh + scrollKey);
+    const auto first = static_cast<long long> (std::floor ((bottomPitch - kEdoAnchorPitch) / step)) - 1;
+    const auto last = static_cast<long long> (std::ceil ((topPitch - kEdoAnchorPitch) / step)) + 1;
+
+    // A division so fine that its rows are far below a pixel is drawn as no rows at all.
+    if (last - first > kMaxEdoRows)
+        return;
+
+    const bool labelled = rowHeight >= kEdoLabelMinRow * s;
+    juce::Font labelFont;
+    if (labelled)
+    {
+        labelFont = makeDisplayFontSemiBold (std::clamp (rowHeight * kEdoLabelFontShare / s, kEdoLabelMinFont, kEdoLabelMaxFont));
+        g.setFont (labelFont);
+    }
+
+    const auto accent = theme.getAccentColour();
+    const auto even = theme.keyShadeA();
+    const auto odd = theme.keyShadeB();
+    const auto octaveStart = even.overlaidWith (accent.withAlpha (kOctaveDegreeTint));
+    const auto line = theme.tonedGridColour();
+
+    for (auto i = first; i <= last; ++i)
+    {
+        const double c = kEdoAnchorPitch + static_cast<double> (i) * step;
+        if (c < -kEdoPitchMargin || c > kNumKeys - 1 + kEdoPitchMargin)
+            continue;
+
+        const float top = fractionalPitchToY (c + step / 2.0) + kh / 2.0f;
+        const float bottom = fractionalPitchToY (c - step / 2.0) + kh / 2.0f;
+        if (bottom < header || top > height)
+            continue;
+
+        const int degree = static_cast<int> (((i % divisions) + divisions) % divisions);
+        g.setColour (degree == 0 ? octaveStart : (degree % 2 == 1 ? odd : even));
+        // Whole pixels: neighbouring rows meet without a blended seam, in the image as on screen.
+        const float y0 = std::round (top), y1 = std::round (bottom);
+        g.fillRect (left, y0, width - left, y1 - y0);
+
+        g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * gridOpacity));
+        if (top >= header)
+            g.drawHorizontalLine (static_cast<int> (top), clip.getX(), clip.getRight());
+
+        if (! labelled)
+            continue;
+
+        auto text = juce::String (degree) + "\\" + juce::String (divisions);
+        if (degree == 0)
+            text << "  C" << juce::String (static_cast<int> (std::floor (c / kSemitones)) - 1);
+
+        const float alpha = rowHeight >= kEdoLabelBrightRow * s ? kEdoLabelAlpha : kEdoLabelDimAlpha;
+        g.setColour ((degree == 0 ? accent : kEdoLabelColour).withAlpha (alpha));
+        const float centre = fractionalPitchToY (c) + kh / 2.0f;
+        g.drawText (text,
+                    juce::Rectangle<int> (static_cast<int> (left + kEdoLabelInset * s), static_cast<int> (centre - rowHeight / 2.0f),
+                                          static_cast<int> (std::ceil (labelFont.getStringWidthFloat (text) + kEdoLabelPadding * s)),
+                                          static_cast<int> (rowHeight)),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat)
+{
+    const auto& theme = ThemeManager::instance();
+    const auto area = getGridArea().toFloat();
+    const float ppb = getPixelsPerBeat();
+    const int divisionsPerBeat = getGridDivisionsPerBeat();
+    const auto strong = theme.gridLineColourStrong();
+
+    const auto drawLevels = [&] (const auto& levels)
+    {
+        bool firstLevel = true;
+        for (const auto& level : levels)
+        {
+            // Finer levels draw only their odd multiples: no position is drawn twice.
+            const int kStep = firstLevel ? 1 : 2;
+            firstLevel = false;
+
+            if (divisionsPerBeat < level.divisions || ppb < level.minPixelsPerBeat)
+                continue;
+
+            float alpha = level.lo + (level.hi - level.lo) * std::clamp ((ppb - level.rampStart) / (level.rampEnd - level.rampStart), 0.0f, 1.0f);
+            if (gridDivision >= 0 && divisionsPerBeat == level.divisions)
+                alpha = level.hi;
+
+            const auto colour = strong.withAlpha (alpha * gridOpacity);
+            for (int d = firstBeat; d < endBeat; ++d)
+                for (int k = 1; k < level.divisions; k += kStep)
+                    drawGrooveAwareGridLine (g, d + static_cast<double> (k) / level.divisions, colour, area);
+        }
+    };
+
+    if (tripletGrid)
+        drawLevels (kTripletLevels);
+    else
+        drawLevels (kStraightLevels);
+
+    const auto& groove = liveGrooveSettings;
+    if (! groove.isActive())
+        return;
+
+    const float width = grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
+    g.setColour (theme.getAccentColour().withAlpha ((grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridOpacity));
+    const int n = std::max (1, static_cast<int> (groove.stepsPerBeat));
+    const float left = static_cast<float> (keyColumnWidth);
+    const float right = static_cast<float> (getWidth());
+
+    for (int d = firstBeat; d < endBeat; ++d)
+        for (int k = 1; static_cast<double> (k) / n < kStepEnd; k += 2)
+        {
+            const double b = d + static_cast<double> (k) / n;
+            const double warped = grooveWarpBeat (b, groove);
+            const float x = beatToX (warped);
+            if (std::abs (warped - b) >= kGrooveMoved && left <= x && x <= right)
+                g.fillRect (x - width / 2.0f, area.getY(), width, area.getHeight());
+        }
+}
+
+void PianoRollEditor::scrollByRows (float delta)
+{
+    if (followMode != followOff && isPlaying.load (std::memory_order_acquire))
+        return;
+
+    scrollKey = clampScrollKey (scrollKey + getVisibleKeyCount() * kRowScrollStep * delta);
+    repaint();
 }

@@ -5,6 +5,8 @@
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
+#include "pianoroll/paint/NoteFill.h"
+#include "pianoroll/paint/PitchRibbon.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -20,9 +22,6 @@ namespace
 constexpr float kGhostAlpha = 0.3f;
 constexpr float kSpectrogramDim = 0.45f;
 
-// Glow of a selected custom-coloured note.
-constexpr float kCustomGlowLift = 0.55f;
-constexpr float kCustomGlowSaturation = 0.6f;
 constexpr float kBodyGlowAlpha = 0.3f;
 constexpr float kShapeGlowAlpha = 0.2f;
 
@@ -68,122 +67,14 @@ constexpr juce::uint8 kBaseCurveAlpha = 76;
 constexpr float kBaseCurveThickness = 1.5f;
 
 // Ribbon.
-constexpr float kRibbonMinThickness = 1.5f;
-constexpr float kRibbonVisibleMargin = 32.0f, kRibbonMostlyVisible = 0.98f;
-constexpr int kMaxRibbonSamples = 6000;
 constexpr float kRibbonNearShadowAlpha = 0.22f, kRibbonNearShadowOffset = 2.5f;
 constexpr float kRibbonFarShadowAlpha = 0.1f, kRibbonFarShadowOffset = 4.0f;
+constexpr float kRibbonHighlightAlpha = 0.2f, kRibbonShadeAlpha = 0.22f, kRibbonRimAlpha = 0.1f;
+constexpr float kRibbonCentreLineAlpha = 0.15f, kRibbonCentreLineWidth = 0.8f;
+constexpr size_t kMaxBadgeOverrides = 4097;   // the map is emptied when it reaches this size
 
 constexpr int kSemitones = 12;
 constexpr int kFarOffScreen = 1 << 24;   // pixel rows beyond any screen, for integer casts
-
-/** The colours a note is filled with, before the passes choose among them. */
-struct NoteFill
-{
-    bool highlighted = false;
-    bool custom = false;
-    float e = 1.0f;
-    juce::Colour glow, colourA, colourB, themeTop, themeBottom;
-    const juce::ColourGradient* expression = nullptr;   // set when the note is coloured by expression
-};
-
-NoteFill makeNoteFill (const NoteData& note, bool highlighted, float e)
-{
-    const auto& theme = ThemeManager::instance();
-    NoteFill fill;
-    fill.highlighted = highlighted;
-    fill.custom = note.hasCustomColours;
-    fill.e = e;
-    fill.colourA = juce::Colour (note.colourA);
-    fill.colourB = juce::Colour (note.colourB);
-    fill.glow = note.hasCustomColours ? fill.colourA.brighter (kCustomGlowLift).withSaturation (kCustomGlowSaturation)
-                                      : theme.getSelectedNoteGlowColour();
-    fill.themeTop = theme.getNoteHighlightColour();
-    fill.themeBottom = theme.getNoteColour();
-    return fill;
-}
-
-juce::ColourGradient verticalGradient (juce::Colour top, juce::Colour bottom, float x, float y0, float y1)
-{
-    // A gradient of no length would divide by zero when it is drawn.
-    if (! (y1 - y0 >= 0.001f))
-        y1 = y0 + 1.0f;
-    return juce::ColourGradient (top, x, y0, bottom, x, y1, false);
-}
-
-/** Fills a note's shape by the colour rules: a selected note glows (glowShape) and then takes its
-    expression gradient or the glow colour; any other note its expression gradient, its custom
-    colours or the theme's note gradient, top to bottom between y0 and y1. */
-template <typename FillShape, typename FillGlow>
-void fillByColourRules (juce::Graphics& g, const NoteFill& f, float glowAlpha, float x, float y0, float y1,
-                        FillShape&& fillShape, FillGlow&& glowShape)
-{
-    if (f.highlighted)
-    {
-        g.setColour (f.glow.withAlpha (glowAlpha * f.e));
-        glowShape();
-
-        if (f.expression != nullptr)
-            g.setGradientFill (*f.expression);
-        else
-            g.setColour (f.glow.withAlpha (f.e));
-    }
-    else if (f.expression != nullptr)
-    {
-        g.setGradientFill (*f.expression);
-    }
-    else if (f.custom)
-    {
-        if (f.colourA != f.colourB)
-            g.setGradientFill (verticalGradient (f.colourA.withAlpha (f.e), f.colourB.withAlpha (f.e), x, y0, y1));
-        else
-            g.setColour (f.colourA.withAlpha (f.e));
-    }
-    else
-    {
-        g.setGradientFill (verticalGradient (f.themeTop.withAlpha (f.e), f.themeBottom.withAlpha (f.e), x, y0, y1));
-    }
-
-    fillShape();
-}
-
-/** The expression curve that shapes a straight note's thickness: 1 pressure, 2 slide, 3 pan. */
-const std::vector<PitchPoint>* widthSourceCurve (const NoteData& note, int source, bool& edited)
-{
-    switch (source)
-    {
-        case 1: edited = note.pressureEdited; return &note.pressurePoints;
-        case 2: edited = note.slideEdited; return &note.slidePoints;
-        case 3: edited = note.panEdited; return &note.panPoints;
-        default: edited = false; return nullptr;
-    }
-}
-
-bool isWidthSourceActive (const NoteData& note, int source)
-{
-    bool edited = false;
-    const auto* curve = widthSourceCurve (note, source, edited);
-
-    if (curve == nullptr)
-        return false;
-
-    if (edited && curve->size() >= 2)
-        return true;
-
-    const auto kind = source - 1;   // ExpressionKind values follow the source numbers
-    return std::any_of (note.expressionLfoSpans.begin(), note.expressionLfoSpans.end(),
-                        [kind] (const ExpressionLfoSpan& span) { return span.type == kind && ! span.renderedPoints.empty(); });
-}
-
-double widthValueAt (const NoteData& note, int source, double beat)
-{
-    switch (source)
-    {
-        case 1: return note.pressureAtBeat (beat);
-        case 2: return note.slideAtBeat (beat);
-        default: return note.panAtBeat (beat);
-    }
-}
 
 /** The label font, rebuilt only when its height or the UI scale changes. */
 const juce::Font& labelFont (float height, float uiScale)
@@ -212,7 +103,8 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     if (! geo.isFinite() || grid.getX() > geo.right || geo.x > grid.getRight())
         return;
 
-    // Chop pieces are not built yet: a chopped note is drawn whole.
+    if (note.hasChop && renderChopPieces (g, note, highlighted))
+        return;
 
     const bool playing = isPlaying.load (std::memory_order_acquire);
     const auto& settings = UserSettings::instance();
@@ -236,62 +128,13 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
     if (! note.pitchPoints.empty())
     {
-        // The ribbon of a curved note: a band of the note's line width along the drawn pitch.
-        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
-        const float baseT = std::max (kRibbonMinThickness, rowHeight * lineWidth);
-        float tf = static_cast<float> (note.pitchPoints.front().time);
-        float x0 = geo.x + tf * geo.width;
-        float length = geo.right - x0;
-        float span = 1.0f - tf;
-
-        if (span > 1.0e-9f && length > 4.0f)
-        {
-            const float a = std::max (grid.getX() - kRibbonVisibleMargin, x0);
-            const float b = std::min (grid.getRight() + kRibbonVisibleMargin, x0 + length);
-            if (a < b && b - a < kRibbonMostlyVisible * length)
-            {
-                tf += span * (a - x0) / length;
-                span *= (b - a) / length;
-                x0 = a;
-                length = b - a;
-            }
-        }
-
-        const int n = length < 20.0f ? std::max (4, clampedIntCast (length / 3.0f, 0, kMaxRibbonSamples))
-                                     : clampedIntCast (length < 100.0f ? length / 6.0f : length * 0.25f, 1, kMaxRibbonSamples);
-        static juce::Path ribbon;
-        static std::vector<float> centres;
-        ribbon.clear();
-        centres.resize ((size_t) n + 1);
-
-        for (int k = 0; k <= n; ++k)
-        {
-            const double tn = tf + span * k / n;
-            centres[(size_t) k] = geo.rowCentre
-                                  - static_cast<float> (note.pitchAtBeat (note.startBeat + tn * note.lengthBeats)) * kh;
-        }
-
-        const auto xAt = [&] (int k) { return x0 + length * static_cast<float> (k) / static_cast<float> (n); };
-        ribbon.startNewSubPath (xAt (0), centres[0] - baseT / 2.0f);
-        for (int k = 1; k <= n; ++k)
-            ribbon.lineTo (xAt (k), centres[(size_t) k] - baseT / 2.0f);
-        for (int k = n; k >= 0; --k)
-            ribbon.lineTo (xAt (k), centres[(size_t) k] + baseT / 2.0f);
-        ribbon.closeSubPath();
-
-        g.setColour (juce::Colours::black.withAlpha (kRibbonNearShadowAlpha * e));
-        g.fillPath (ribbon, juce::AffineTransform::translation (kRibbonNearShadowOffset, kRibbonNearShadowOffset));
-        g.setColour (juce::Colours::black.withAlpha (kRibbonFarShadowAlpha * e));
-        g.fillPath (ribbon, juce::AffineTransform::translation (kRibbonFarShadowOffset, kRibbonFarShadowOffset));
-
         if (note.expressionColourMode != 0)
         {
             expressionGradient = makeExpressionGradient (note, rowArea);
             fill.expression = &expressionGradient;
         }
 
-        const auto fillRibbon = [&] { g.fillPath (ribbon); };
-        fillByColourRules (g, fill, kShapeGlowAlpha, geo.x, geo.rowTop, geo.rowTop + kh, fillRibbon, fillRibbon);
+        renderPitchRibbon (g, note, geo, rowHeight, widthSource, fill);
     }
     else if (isWidthSourceActive (note, widthSource) && geo.width > kMinShapedWidth)
     {
@@ -506,4 +349,59 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     }
 
     paintSelectedPointHandles (g, note, highlighted);
+}
+
+void PianoRollEditor::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
+                                         int widthSource, NoteFill& fill)
+{
+    // One ribbon's storage serves every curved note: it grows to the largest ribbon and is reused.
+    static PitchRibbon ribbon;
+
+    const auto grid = getGridArea().toFloat();
+    PitchRibbon::Placement place;
+    place.noteX = geo.x;
+    place.noteWidth = geo.width;
+    place.rowCentre = geo.rowCentre;
+    place.keyHeight = geo.keyHeight;
+    place.rowHeight = rowHeight;
+    place.lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+    place.gridLeft = grid.getX();
+    place.gridRight = grid.getRight();
+    place.widthSource = widthSource;
+    place.widthSourceActive = isWidthSourceActive (note, widthSource);
+    ribbon.build (note, place);
+
+    for (const auto& [spanIndex, y] : ribbon.getBadgeTops())
+    {
+        lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
+        if (lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
+            lfoBadgeYOverrides.clear();
+    }
+
+    const float e = fill.e;
+    const auto& outline = ribbon.getOutline();
+    g.setColour (juce::Colours::black.withAlpha (kRibbonNearShadowAlpha * e));
+    g.fillPath (outline, juce::AffineTransform::translation (kRibbonNearShadowOffset, kRibbonNearShadowOffset));
+    g.setColour (juce::Colours::black.withAlpha (kRibbonFarShadowAlpha * e));
+    g.fillPath (outline, juce::AffineTransform::translation (kRibbonFarShadowOffset, kRibbonFarShadowOffset));
+
+    const auto fillOutline = [&] { g.fillPath (outline); };
+    fillByColourRules (g, fill, kShapeGlowAlpha, geo.x, geo.rowTop, geo.rowTop + geo.keyHeight, fillOutline, fillOutline);
+
+    if (ribbon.isEnvelope())
+    {
+        g.setColour (juce::Colours::white.withAlpha (kRibbonHighlightAlpha * e));
+        g.fillPath (ribbon.getEdgeBand (PitchRibbon::topHighlight));
+        g.setColour (juce::Colours::black.withAlpha (kRibbonShadeAlpha * e));
+        g.fillPath (ribbon.getEdgeBand (PitchRibbon::bottomShade));
+        g.setColour (juce::Colours::white.withAlpha (kRibbonRimAlpha * e));
+        g.fillPath (ribbon.getEdgeBand (PitchRibbon::topRim));
+        g.fillPath (ribbon.getEdgeBand (PitchRibbon::bottomRim));
+    }
+    else
+    {
+        g.setColour (juce::Colours::white.withAlpha (kRibbonCentreLineAlpha * e));
+        g.strokePath (ribbon.getCentreLine(), juce::PathStrokeType (kRibbonCentreLineWidth, juce::PathStrokeType::mitered,
+                                                                    juce::PathStrokeType::butt));
+    }
 }

@@ -1,29 +1,5 @@
-// Painting: the layer painters of the roll (background, ruler, notes, curves, toolbars, key column).
+// Painting: the layer painters of the roll that other concerns fill (pitch curves, panels, trails).
 #include "pianoroll/core/PianoRollEditor.h"
-
-void PianoRollEditor::paintOutOfRangeShading (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintRuler (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintCueBar (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintNavigationStrip (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintNavigationPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintToolButtons (juce::Graphics&)
-{
-}
 
 void PianoRollEditor::paintPitchCurves (juce::Graphics&)
 {
@@ -41,26 +17,10 @@ void PianoRollEditor::paintGestureTrail (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintBrushStroke (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintPositionMarkers (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintKeyColumn (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintFollowNoteMarker (juce::Graphics&)
 {
 }
 
 void PianoRollEditor::paintTuningLabels (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintSnapToolbar (juce::Graphics&)
 {
 }

@@ -1,0 +1,141 @@
+// Painting: the position markers over the grid. While playing: the playhead, a dashed marker where
+// this playback started and, in polyphonic trigger playback, one coloured playhead per sounding
+// slot. While stopped inside a host: a dashed marker where the host's transport stands.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "pianoroll/paint/TriggerDisplay.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kHostDashOn = 5.0f, kHostDashOff = 4.0f;
+constexpr juce::uint8 kHostMarkerAlpha = 76;
+constexpr float kStartDashOn = 3.0f, kStartDashOff = 5.0f;
+constexpr juce::uint8 kStartMarkerAlpha = 71;
+constexpr float kDashThicknessShare = 0.75f;
+constexpr double kSamePlace = 1.0e-6;
+
+// Slot playheads.
+constexpr float kSlotGlowAlpha = 0.12f, kSlotLineAlpha = 0.7f, kSlotHeadAlpha = 0.85f;
+constexpr float kSlotHeadHalfBase = 2.5f, kSlotHeadHalfPerWidth = 0.4f;
+constexpr float kSlotHeadDepth = 4.0f, kSlotHeadDepthPerWidth = 0.3f;
+
+// The playhead.
+constexpr float kGlowWidths = 3.0f;
+constexpr float kGlowAlpha = 0.15f, kLineAlpha = 0.9f;
+constexpr float kHeadOverhang = 3.0f, kHeadDepth = 5.0f;
+
+void drawDashedMarker (juce::Graphics& g, float x, juce::Rectangle<float> grid, float on, float off, float thickness)
+{
+    const float dashes[] = { on, off };
+    g.drawDashedLine ({ x, grid.getY(), x, grid.getBottom() }, dashes, 2, thickness);
+}
+} // namespace
+
+bool PianoRollEditor::getHostParkedBeat (double& beat) const noexcept
+{
+    if (processor == nullptr || processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
+        || ! processor->hostPpqSeen.load (std::memory_order_acquire))
+        return false;
+
+    beat = processor->hostPpq.load (std::memory_order_acquire) - getBeatsPerBar() * (loopStartBar - 1.0);
+    return true;
+}
+
+void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
+{
+    const auto grid = getGridArea().toFloat();
+    const float lw = playheadThickness;
+    const float opacity = playheadOpacity;
+    const float header = static_cast<float> (headerHeight);
+    const double timeline = static_cast<double> (timelineBeats);
+    const float dashThickness = std::max (1.0f, kDashThicknessShare * lw);
+    const auto onGrid = [&] (float x) { return grid.getX() <= x && x <= grid.getRight(); };
+
+    if (! isPlaying.load (std::memory_order_acquire))
+    {
+        double p = 0.0;
+        if (! getHostParkedBeat (p) || ! (p >= 0.0 && p <= timeline))
+            return;
+
+        const float x = beatToX (p);
+        if (! onGrid (x))
+            return;
+
+        g.setColour (playheadColour.withAlpha (kHostMarkerAlpha));
+        drawDashedMarker (g, x, grid, kHostDashOn, kHostDashOff, dashThickness);
+        return;
+    }
+
+    const double h = playheadBeat.load (std::memory_order_acquire);
+    const bool polyTrigger = processor != nullptr && processor->triggerPolyMode.load (std::memory_order_acquire) == 1;
+    if (h < 0.0 || (! polyTrigger && h > timeline))
+        return;
+
+    if (processor != nullptr)
+    {
+        const double start = processor->firstPlayBeat.load (std::memory_order_acquire);
+        const float x = beatToX (start);
+        if (start >= 0.0 && start <= timeline && std::abs (start - h) > kSamePlace && onGrid (x))
+        {
+            g.setColour (playheadColour.withAlpha (kStartMarkerAlpha));
+            drawDashedMarker (g, x, grid, kStartDashOn, kStartDashOff, dashThickness);
+        }
+    }
+
+    if (polyTrigger)
+    {
+        const bool loops = processor->triggerLoopWhileHeld.load (std::memory_order_acquire);
+        bool drawn = false;
+
+        for (const auto& slot : processor->triggerPlayer.triggerSlotStates)
+        {
+            if (! slot.active.load (std::memory_order_acquire))
+                continue;
+
+            const double elapsed = h - slot.start.load (std::memory_order_relaxed);
+            double position = 0.0;
+            if (elapsed < 0.0
+                || ! triggerSlotSketchPosition (elapsed, slot.cueStart.load (std::memory_order_relaxed),
+                                                slot.length.load (std::memory_order_relaxed),
+                                                slot.loopBackOffset.load (std::memory_order_relaxed), loops, position)
+                || position < 0.0 || position > timeline)
+                continue;
+
+            const float x = beatToX (position);
+            const auto c = triggerCueColour (slot.colorIndex.load (std::memory_order_relaxed));
+            g.setColour (c.withAlpha (kSlotGlowAlpha * opacity));
+            g.fillRect (x - kGlowWidths / 2.0f * lw, grid.getY(), kGlowWidths * lw, grid.getHeight());
+            g.setColour (c.withAlpha (kSlotLineAlpha * opacity));
+            g.fillRect (x - lw / 2.0f, grid.getY(), lw, grid.getHeight());
+
+            const float w = kSlotHeadHalfPerWidth * lw + kSlotHeadHalfBase;
+            juce::Path head;
+            head.addTriangle ({ x - w, header }, { x + w, header }, { x, header + kSlotHeadDepthPerWidth * lw + kSlotHeadDepth });
+            g.setColour (c.withAlpha (kSlotHeadAlpha * opacity));
+            g.fillPath (head);
+            drawn = true;
+        }
+
+        if (drawn)
+            return;
+    }
+
+    if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && processor != nullptr
+        && processor->internalStartedByTrigger.load (std::memory_order_acquire) == 1)
+        return;
+
+    const float x = beatToX (h);
+    g.setColour (playheadColour.withAlpha (kGlowAlpha * opacity));
+    g.fillRect (x - kGlowWidths / 2.0f * lw, grid.getY(), kGlowWidths * lw, grid.getHeight());
+    g.setColour (playheadColour.withAlpha (kLineAlpha * opacity));
+    g.fillRect (x - lw / 2.0f, grid.getY(), lw, grid.getHeight());
+
+    juce::Path head;
+    head.addTriangle ({ x - (lw / 2.0f + kHeadOverhang), header }, { x + lw / 2.0f + kHeadOverhang, header },
+                      { x, header + lw / 2.0f + kHeadDepth });
+    g.setColour (playheadColour.withAlpha (opacity));
+    g.fillPath (head);
+}
