@@ -15,6 +15,13 @@
 #include <cstdint>
 #include <functional>
 
+namespace juce
+{
+// The framework's own step of its message loop (it declares it the same way where it needs it):
+// handles whatever is pending and says whether there was anything.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using namespace glimmerode::hosting;
@@ -22,6 +29,20 @@ using namespace glimmerode::hosting;
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Handles every pending message and window event before a host deletes a plug-in's view. The
+    framework's X11 embedding component answers each resize of the embedded window with a posted
+    call that refers to the component without a guard; a host that deletes the view while that call
+    waits in the queue (a resize at the end of a busy loop pass) crashes when it runs. */
+void settleBeforeClosing()
+{
+    constexpr juce::uint32 kMostMs = 5000;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() - start < kMostMs)
+    {
+    }
 }
 
 /** What a DAW does before it opens any window: Xlib set up for threads (the plug-in's framework
@@ -97,6 +118,7 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
+        settleBeforeClosing();
         window->clearContentComponent();
         window.reset();
         view.reset();
@@ -144,6 +166,7 @@ bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<
         seen = shown (glimmerode::testing::grabScreen());
     }
 
+    settleBeforeClosing();
     window->clearContentComponent();
     window.reset();
     view.reset();
