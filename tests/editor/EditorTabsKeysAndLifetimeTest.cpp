@@ -4,6 +4,8 @@
 
 #include <malloc.h>
 
+#include <cstdlib>
+
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
 
@@ -158,6 +160,27 @@ TEST_F (EditorKeys, onlyTheWindowsOwnKeysAreTaken)
 class EditorLifetime : public EditorFixture
 {
 protected:
+    /** Bytes the allocator holds as in use, read the same way each time. glibc keeps up to seven
+        freed small blocks of each size per thread and counts them as in use, so a bare reading
+        moves by kilobytes with whatever the cache happens to hold. Taking seven blocks of every
+        cached size and giving them back leaves this thread's cache full in every size, whatever
+        it held before, and so takes it out of the figure. */
+    static size_t bytesInUse()
+    {
+        constexpr int kCachedPerSize = 7;
+        constexpr size_t kLargestCachedRequest = 1032;
+
+        for (size_t size = 8; size <= kLargestCachedRequest; size += 16)
+        {
+            void* volatile blocks[kCachedPerSize];   // volatile, so that the pairs are not optimised away
+            for (auto& b : blocks)
+                b = std::malloc (size);
+            for (auto& b : blocks)
+                std::free (b);
+        }
+        return mallinfo2().uordblks;
+    }
+
     static void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (15); }
 
     void openAndClose()
@@ -208,12 +231,12 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
     for (int i = 0; i < 3; ++i)
         openAndClose();
 
-    const auto before = mallinfo2().uordblks;
+    const auto before = bytesInUse();
 
     for (int i = 0; i < 10; ++i)
         openAndClose();
 
-    const auto after = mallinfo2().uordblks;
+    const auto after = bytesInUse();
     const auto grown = after > before ? after - before : 0;
     EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
 }
