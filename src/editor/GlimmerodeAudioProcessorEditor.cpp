@@ -85,6 +85,8 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     pianoRoll.onSaveSketch = nullptr;
     userMessages.showToast = nullptr;
     hostedPluginPage.makePluginEditor = nullptr;
+    // A page that is going away needs no list: without its scanner, clearing it cannot start a scan.
+    hostedPluginPage.setScanner (nullptr);
     hostedPluginPage.destroyDetachedWindow();
     hostedPluginPage.clearPluginEditor();
 

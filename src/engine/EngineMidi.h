@@ -9,8 +9,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 
 namespace EngineMidi
 {
@@ -19,111 +17,68 @@ namespace EngineMidi
         return (juce::uint8) (status | ((juce::jlimit (1, 16, channel) - 1) & 0x0F));
     }
 
+    /** One short channel message as raw bytes: what every writer below puts into a buffer. */
+    struct ShortMessage
+    {
+        juce::uint8 bytes[3];
+        int size;
+    };
+
+    inline ShortMessage controllerMessage (int channel, int number, int value) noexcept
+    {
+        return { { statusByte (0xB0, channel), (juce::uint8) (number & 0x7F), (juce::uint8) (value & 0x7F) }, 3 };
+    }
+
+    inline ShortMessage pitchBendMessage (int channel, int value) noexcept
+    {
+        const int v = juce::jlimit (0, 16383, value);
+        return { { statusByte (0xE0, channel), (juce::uint8) (v & 0x7F), (juce::uint8) ((v >> 7) & 0x7F) }, 3 };
+    }
+
+    inline ShortMessage pressureMessage (int channel, int value) noexcept
+    {
+        return { { statusByte (0xD0, channel), (juce::uint8) (value & 0x7F), 0 }, 2 };
+    }
+
+    inline ShortMessage noteOnMessage (int channel, int note, int velocity) noexcept
+    {
+        return { { statusByte (0x90, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) }, 3 };
+    }
+
+    inline ShortMessage noteOffMessage (int channel, int note, int velocity) noexcept
+    {
+        return { { statusByte (0x80, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) }, 3 };
+    }
+
+    inline void add (juce::MidiBuffer& out, const ShortMessage& m, int sample) noexcept
+    {
+        out.addEvent (m.bytes, m.size, sample);
+    }
+
     inline void controller (juce::MidiBuffer& out, int channel, int number, int value, int sample) noexcept
     {
-        const juce::uint8 bytes[] = { statusByte (0xB0, channel), (juce::uint8) (number & 0x7F), (juce::uint8) (value & 0x7F) };
-        out.addEvent (bytes, 3, sample);
+        add (out, controllerMessage (channel, number, value), sample);
     }
 
     inline void pitchBend (juce::MidiBuffer& out, int channel, int value, int sample) noexcept
     {
-        const int v = juce::jlimit (0, 16383, value);
-        const juce::uint8 bytes[] = { statusByte (0xE0, channel), (juce::uint8) (v & 0x7F), (juce::uint8) ((v >> 7) & 0x7F) };
-        out.addEvent (bytes, 3, sample);
+        add (out, pitchBendMessage (channel, value), sample);
     }
 
     inline void pressure (juce::MidiBuffer& out, int channel, int value, int sample) noexcept
     {
-        const juce::uint8 bytes[] = { statusByte (0xD0, channel), (juce::uint8) (value & 0x7F) };
-        out.addEvent (bytes, 2, sample);
+        add (out, pressureMessage (channel, value), sample);
     }
 
     inline void noteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept
     {
-        const juce::uint8 bytes[] = { statusByte (0x90, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) };
-        out.addEvent (bytes, 3, sample);
+        add (out, noteOnMessage (channel, note, velocity), sample);
     }
 
     inline void noteOff (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept
     {
-        const juce::uint8 bytes[] = { statusByte (0x80, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) };
-        out.addEvent (bytes, 3, sample);
+        add (out, noteOffMessage (channel, note, velocity), sample);
     }
-
-    /** Writes events into a block's MIDI in the buffer's own layout. The framework's addEvent finds
-        each event's place by scanning the buffer from its start, which makes a block of a few
-        hundred controller events quadratic; events at or after the buffer's last sample (nearly all
-        of the engine's, which it writes in time order) are appended directly instead, which gives
-        the same order as addEvent. Anything else goes through addEvent. */
-    class MidiAppender
-    {
-    public:
-        /** Forget what is known about the buffer: call before writing into a buffer that others
-            may have changed since. */
-        void invalidate() noexcept { buffer = nullptr; }
-
-        void add (juce::MidiBuffer& out, const juce::uint8* bytes, int numBytes, int sample) noexcept
-        {
-            if (buffer != &out || knownSize != out.data.size())
-            {
-                buffer = &out;
-                lastSample = out.isEmpty() ? std::numeric_limits<int>::min() : out.getLastEventTime();
-            }
-
-            if (sample >= lastSample)
-            {
-                const int offset = out.data.size();
-                constexpr int header = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
-                out.data.insertMultiple (offset, 0, header + numBytes);
-                auto* d = out.data.begin() + offset;
-                juce::writeUnaligned<juce::int32> (d, sample);
-                juce::writeUnaligned<juce::uint16> (d + sizeof (juce::int32), (juce::uint16) numBytes);
-                std::memcpy (d + header, bytes, (size_t) numBytes);
-                lastSample = sample;
-            }
-            else
-            {
-                out.addEvent (bytes, numBytes, sample);
-            }
-            knownSize = out.data.size();
-        }
-
-        void controller (juce::MidiBuffer& out, int channel, int number, int value, int sample) noexcept
-        {
-            const juce::uint8 bytes[] = { statusByte (0xB0, channel), (juce::uint8) (number & 0x7F), (juce::uint8) (value & 0x7F) };
-            add (out, bytes, 3, sample);
-        }
-
-        void pitchBend (juce::MidiBuffer& out, int channel, int value, int sample) noexcept
-        {
-            const int v = juce::jlimit (0, 16383, value);
-            const juce::uint8 bytes[] = { statusByte (0xE0, channel), (juce::uint8) (v & 0x7F), (juce::uint8) ((v >> 7) & 0x7F) };
-            add (out, bytes, 3, sample);
-        }
-
-        void pressure (juce::MidiBuffer& out, int channel, int value, int sample) noexcept
-        {
-            const juce::uint8 bytes[] = { statusByte (0xD0, channel), (juce::uint8) (value & 0x7F) };
-            add (out, bytes, 2, sample);
-        }
-
-        void noteOn (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept
-        {
-            const juce::uint8 bytes[] = { statusByte (0x90, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) };
-            add (out, bytes, 3, sample);
-        }
-
-        void noteOff (juce::MidiBuffer& out, int channel, int note, int velocity, int sample) noexcept
-        {
-            const juce::uint8 bytes[] = { statusByte (0x80, channel), (juce::uint8) (note & 0x7F), (juce::uint8) (velocity & 0x7F) };
-            add (out, bytes, 3, sample);
-        }
-
-    private:
-        const juce::MidiBuffer* buffer = nullptr;
-        int knownSize = 0;
-        int lastSample = 0;
-    };
 
     /** playEndBeat when it is set (above 0), else start + length. */
     inline double noteEndBeat (const NoteData& note) noexcept

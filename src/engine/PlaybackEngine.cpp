@@ -82,7 +82,7 @@ void PlaybackEngine::resetModulationInputs() noexcept
 void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, double blockStartBeat,
                                   double blockEndBeat, int numSamples, bool playing) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     if (modeChanged)
     {
         // Whichever mode was active, both are silenced before the new one starts.
@@ -160,7 +160,7 @@ void PlaybackEngine::renderBlock (juce::MidiBuffer& out, const NoteRuns& notes, 
 //==================================================================================================
 void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept
 {
-    RpnWriter writer (out, 0);
+    RpnWriter writer (midiOut, out, 0);
     writer.sendController (kManagerChannel, 101, 0);
     writer.sendController (kManagerChannel, 100, kMpeConfigurationRpn);
     writer.sendController (kManagerChannel, 6, kLowerZoneMemberChannels);
@@ -176,8 +176,8 @@ void PlaybackEngine::sendFullMpeConfiguration (juce::MidiBuffer& out) noexcept
 
 void PlaybackEngine::sendMpeBendRanges (juce::MidiBuffer& out) noexcept
 {
-    midiOut.invalidate();
-    RpnWriter writer (out, 0);
+    const OrderedMidiWriter::Scope scope (midiOut);
+    RpnWriter writer (midiOut, out, 0);
     // A manager channel without a wheel announces 0 so that the receiver ignores stray bends there.
     writer.sendBendRange (kManagerChannel, managerWheelEnabled ? (int) managerBendRange : 0);
 
@@ -228,6 +228,7 @@ int PlaybackEngine::recountMpeVoices() noexcept
 //==================================================================================================
 int PlaybackEngine::allocateMpeVoice (juce::MidiBuffer& out, int sampleOffset) noexcept
 {
+    const OrderedMidiWriter::Scope scope (midiOut);
     for (int k = 0; k < kNumMpeSlots; ++k)
     {
         const int slot = (nextVoiceCursor + k) % kNumMpeSlots;
@@ -285,7 +286,7 @@ void PlaybackEngine::startMpeVoice (juce::MidiBuffer& out, const NoteData& note,
 void PlaybackEngine::chaseMpeNotes (juce::MidiBuffer& out, const NoteRuns& notes, double beat,
                                     int numSamples) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     stopMpeVoices (out);
 
     // Note-ons go one sample after their controllers, but never past the block's last sample.
@@ -487,7 +488,7 @@ void PlaybackEngine::heldMpePass (juce::MidiBuffer& out, const NoteRuns& notes, 
 //==================================================================================================
 void PlaybackEngine::stopMpeVoices (juce::MidiBuffer& out) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
     {
         auto& voice = mpeVoices[(size_t) slot];
@@ -502,7 +503,7 @@ void PlaybackEngine::stopMpeVoices (juce::MidiBuffer& out) noexcept
 
 void PlaybackEngine::resetMpeVoices (juce::MidiBuffer& out) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
         if (mpeVoices[(size_t) slot].active)
             midiOut.noteOff (out, slot + kFirstMemberChannel, mpeVoices[(size_t) slot].noteNumber, 0, 0);
@@ -520,7 +521,7 @@ void PlaybackEngine::clearMpeVoiceSlots() noexcept
 
 void PlaybackEngine::releaseGroupVoices (juce::MidiBuffer& out, int sampleOffset, int group) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     int released = 0;
     for (int slot = 0; slot < kNumMpeSlots; ++slot)
     {
@@ -538,7 +539,7 @@ void PlaybackEngine::releaseGroupVoices (juce::MidiBuffer& out, int sampleOffset
 
 void PlaybackEngine::reset (juce::MidiBuffer& out) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     if (outputMode == kOutputModePitchWheel)
         resetMonoVoices (out);
     else

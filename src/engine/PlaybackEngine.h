@@ -9,6 +9,7 @@
 #pragma once
 
 #include "engine/EngineMidi.h"
+#include "engine/OrderedMidiWriter.h"
 #include "engine/RouteModulation.h"
 #include "model/NoteData.h"
 #include "model/NoteRuns.h"
@@ -194,7 +195,7 @@ private:
     int monoBendValue (double pitch) const noexcept;
 
     std::atomic<double> sampleRate { 44100.0 };
-    EngineMidi::MidiAppender midiOut;
+    OrderedMidiWriter midiOut;   // every public call that writes MIDI holds a scope of it
 
     std::array<MpeVoice, kNumMpeSlots> mpeVoices {};
     std::array<NoteHint, kNumMpeSlots> mpeNoteHints {};

@@ -47,7 +47,7 @@ int PlaybackEngine::recountMonoVoices() noexcept
 
 void PlaybackEngine::resetMonoVoices (juce::MidiBuffer& out) noexcept
 {
-    midiOut.invalidate();
+    const OrderedMidiWriter::Scope scope (midiOut);
     for (auto& voice : monoVoices)
     {
         if (! voice.active)
@@ -68,6 +68,7 @@ void PlaybackEngine::resetMonoVoices (juce::MidiBuffer& out) noexcept
 
 int PlaybackEngine::allocateMonoVoice (juce::MidiBuffer& out, int sampleOffset) noexcept
 {
+    const OrderedMidiWriter::Scope scope (midiOut);
     for (int slot = 0; slot < kNumMonoSlots; ++slot)
         if (! monoVoices[(size_t) slot].active)
             return slot;
@@ -126,6 +127,8 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const NoteRuns& not
     if (numSamples <= 0)
         return;
 
+    const OrderedMidiWriter::Scope scope (midiOut);
+
     bool chase = ! wasPlaying;
     const double previousEnd = lastBlockEndBeat.load (std::memory_order_relaxed);
     if (! chase && previousEnd >= 0.0)
@@ -136,7 +139,7 @@ void PlaybackEngine::renderMonoBlock (juce::MidiBuffer& out, const NoteRuns& not
     if (! mpeConfigured.load (std::memory_order_relaxed) || ! bendRangesSent)
     {
         // RPN 0 left open: some single-channel synths only take the data entry while it is selected.
-        RpnWriter writer (out, 0);
+        RpnWriter writer (midiOut, out, 0);
         writer.sendController (kMonoChannel, 101, 0);
         writer.sendController (kMonoChannel, 100, 0);
         writer.sendController (kMonoChannel, 6, ((int) monoBendRange) & 0x7F);

@@ -12,10 +12,7 @@ namespace
 
 void RpnWriter::sendController (int channel, int controller, int value) noexcept
 {
-    const juce::uint8 bytes[] = { (juce::uint8) (0xB0 | ((juce::jlimit (1, 16, channel) - 1) & 0x0F)),
-                                  (juce::uint8) (controller & 0x7F),
-                                  (juce::uint8) (value & 0x7F) };
-    out.addEvent (bytes, 3, sample);
+    midiOut.controller (out, channel, controller, value, sample);
 }
 
 void RpnWriter::sendBendRange (int channel, int semitones) noexcept

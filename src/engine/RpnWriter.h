@@ -1,13 +1,15 @@
 // Writes registered-parameter messages into a block's MIDI at one sample offset.
 #pragma once
 
+#include "engine/OrderedMidiWriter.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 class RpnWriter
 {
 public:
-    RpnWriter (juce::MidiBuffer& destination, int sampleOffset) noexcept
-        : out (destination), sample (sampleOffset) {}
+    RpnWriter (OrderedMidiWriter& writer, juce::MidiBuffer& destination, int sampleOffset) noexcept
+        : midiOut (writer), out (destination), sample (sampleOffset) {}
 
     /** RPN 0 (pitch-bend sensitivity) on a channel (clamped to 1..16), closed with the null RPN so
         that a later data entry cannot change it by accident. */
@@ -17,6 +19,7 @@ public:
     void sendController (int channel, int controller, int value) noexcept;
 
 private:
+    OrderedMidiWriter& midiOut;
     juce::MidiBuffer& out;
     int sample;
 };

@@ -4,7 +4,6 @@
 
 #include <malloc.h>
 
-#include <array>
 #include <cstdlib>
 
 using namespace editortest;
@@ -158,32 +157,30 @@ TEST_F (EditorKeys, onlyTheWindowsOwnKeysAreTaken)
 }
 
 //==================================================================================================
-/** The bytes the program holds on the heap. The allocator keeps a few freed chunks of every small
-    size per thread and still counts them as in use; they are taken out here (by allocating them
-    again and leaving those out of the count), so that only what the program holds is measured. */
-static size_t liveHeapBytes()
-{
-    constexpr size_t sizeClasses = 64, perClass = 8;
-    std::array<void*, sizeClasses * perClass> drained {};
-    size_t drainedBytes = 0;
-
-    for (size_t i = 0; i < drained.size(); ++i)
-    {
-        drained[i] = std::malloc (24 + 16 * (i / perClass));
-        drainedBytes += malloc_usable_size (drained[i]) + sizeof (size_t);
-    }
-
-    const size_t used = mallinfo2().uordblks - drainedBytes;
-
-    for (auto* p : drained)
-        std::free (p);
-
-    return used;
-}
-
 class EditorLifetime : public EditorFixture
 {
 protected:
+    /** Bytes the allocator holds as in use, read the same way each time. glibc keeps up to seven
+        freed small blocks of each size per thread and counts them as in use, so a bare reading
+        moves by kilobytes with whatever the cache happens to hold. Taking seven blocks of every
+        cached size and giving them back leaves this thread's cache full in every size, whatever
+        it held before, and so takes it out of the figure. */
+    static size_t bytesInUse()
+    {
+        constexpr int kCachedPerSize = 7;
+        constexpr size_t kLargestCachedRequest = 1032;
+
+        for (size_t size = 8; size <= kLargestCachedRequest; size += 16)
+        {
+            void* volatile blocks[kCachedPerSize];   // volatile, so that the pairs are not optimised away
+            for (auto& b : blocks)
+                b = std::malloc (size);
+            for (auto& b : blocks)
+                std::free (b);
+        }
+        return mallinfo2().uordblks;
+    }
+
     static void pumpMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (15); }
 
     void openAndClose()
@@ -229,18 +226,26 @@ TEST_F (EditorLifetime, paintsWithoutADisplayAndLeavesNoChildAndNoCallbackBehind
 
 TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
 {
-    // The first rounds fill the process-wide caches (typefaces, glyphs, look-and-feel); after them
-    // every round must hand back all that it took. ctest runs this program without the allocator's
-    // per-thread caches, whose parked chunks mallinfo2 would count as held.
-    for (int i = 0; i < 3; ++i)
+    // The first rounds fill the process-wide caches (typefaces, glyphs, look-and-feel) and let the
+    // work the first editor started in the background (the plug-in scanner's list) settle: rounds
+    // go on until one hands back all that it took, ten at most. A leak grows every round, so it
+    // never settles and still shows in the ten rounds measured after.
+    openAndClose();
+    for (int i = 0, last = -1; i < 10; ++i)
+    {
+        const auto reading = (int) bytesInUse();
+        if (reading == last)
+            break;
+        last = reading;
         openAndClose();
+    }
 
-    const auto before = liveHeapBytes();
+    const auto before = bytesInUse();
 
     for (int i = 0; i < 10; ++i)
         openAndClose();
 
-    const auto after = liveHeapBytes();
+    const auto after = bytesInUse();
     const auto grown = after > before ? after - before : 0;
     EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
 }

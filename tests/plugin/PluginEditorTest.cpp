@@ -13,6 +13,13 @@
 #include <cstdint>
 #include <functional>
 
+namespace juce
+{
+// The framework's own step of its message loop (it declares it the same way where it needs it):
+// handles whatever is pending and says whether there was anything.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace
 {
 using namespace glimmerode::hosting;
@@ -20,6 +27,20 @@ using namespace glimmerode::hosting;
 void pump (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** Handles every pending message and window event before a host deletes a plug-in's view. The
+    framework's X11 embedding component answers each resize of the embedded window with a posted
+    call that refers to the component without a guard; a host that deletes the view while that call
+    waits in the queue (a resize at the end of a busy loop pass) crashes when it runs. */
+void settleBeforeClosing()
+{
+    constexpr juce::uint32 kMostMs = 5000;
+    const auto start = juce::Time::getMillisecondCounter();
+
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() - start < kMostMs)
+    {
+    }
 }
 
 /** One private X server for every test here: the framework keeps its connection to the first. */
@@ -91,7 +112,8 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
         EXPECT_EQ (view->getWidth(), 1000);
         EXPECT_EQ (view->getHeight(), 700);
 
-        // The window lets go of the view and the events that causes are handled before the close.
+        // Pending window events are handled, then the window lets go of the view, before the close.
+        settleBeforeClosing();
         window->clearContentComponent();
         pump (100);
         closeFromTheMessageLoop (window, view);
@@ -139,6 +161,7 @@ bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<
         seen = shown (glimmerode::testing::grabScreen());
     }
 
+    settleBeforeClosing();
     closeFromTheMessageLoop (window, view);
     pump (100);
     return seen;

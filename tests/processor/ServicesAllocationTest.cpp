@@ -1,75 +1,25 @@
 // The audio-thread services allocate nothing once warmed up: trigger windows, recording, pad
 // voices, clicks, meters and the test tone, run block after block as the audio block runs them.
 #include "AllocationCounter.h"
+#include "TriggerWindowWorkload.h"
 
 #include "processor/MetronomeClicks.h"
 #include "processor/MidiNoteRecorder.h"
 #include "processor/OutputMeters.h"
 #include "processor/PadSampleVoices.h"
-#include "processor/TriggerCuePlayer.h"
 
 #include <gtest/gtest.h>
 
 TEST (ServicesAllocation, TriggerWindowsAndEngineRenderAllocateNothingInSteadyState)
 {
-    std::atomic<bool> playing { false }, stop { false }, active { false };
-    std::atomic<double> position { 0.0 };
-    std::atomic<int> byTrigger { 0 };
-    TriggerCuePlayer player ({ playing, position, byTrigger, stop, active });
-    player.prepare (65536, 4096);
-    PlaybackEngine engine;
-
-    std::vector<NoteData> notes;
-    for (int i = 0; i < 200; ++i)
-    {
-        NoteData note;
-        note.id = i + 1;
-        note.noteNumber = 40 + i % 40;
-        note.startBeat = (i % 8) * 0.03;
-        note.lengthBeats = 0.1;
-        note.pitchPoints = { { 0.0, 0.0 }, { 1.0, 1.0 } };
-        notes.push_back (note);
-    }
-
-    std::array<TriggerCueTiming, 8> cues {};
-    for (int c = 0; c < 8; ++c)
-    {
-        cues[(size_t) c].note = 60 + c;
-        cues[(size_t) c].endBeat = 0.25;
-    }
-    std::vector<TriggerModRoute> routes;
-    juce::MidiBuffer midi, out, rendered;
-    midi.ensureSize (4096);
-    out.ensureSize (65536);
-    rendered.ensureSize (65536);
-    for (int c = 0; c < 8; ++c)
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60 + c, (juce::uint8) 100), 0);
-
-    TriggerCuePlayer::InputBlock block;
-    block.hostMidi = &midi;
-    block.cues = cues.data();
-    block.cueCount = 8;
-    block.routes = &routes;
-    block.notes = &notes;
-    block.polyMode = true;
-    block.engine = &engine;
-    block.blockMidiOut = &out;
-    player.runTriggerInput (block);
-
-    const auto runBlock = [&] (int index)
-    {
-        const double start = index * 0.5;
-        const auto& merged = player.buildMergedTriggerNotes (notes, start, start + 0.5, true);
-        rendered.clear();
-        engine.renderBlock (rendered, merged, start, start + 0.5, 512, true);
-    };
+    TriggerWindowWorkload workload;
 
     for (int i = 0; i < 20; ++i)
-        runBlock (i);
+        workload.renderBlock (i);
 
     AllocationCounter::ScopedCount count;
     for (int i = 20; i < 200; ++i)
-        runBlock (i);
+        workload.renderBlock (i);
     EXPECT_EQ (count.allocations(), 0u);
 }
 
