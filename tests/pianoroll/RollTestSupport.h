@@ -208,6 +208,7 @@ public:
     using PianoRollEditor::performNoteHeld;
     using PianoRollEditor::pointHandleDragActive;
     using PianoRollEditor::exportTab;
+    using PianoRollEditor::keyboardMidiButtonBounds;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "modulation/LfoShapes.h"
+#include "support/PicturesForPeople.h"
 
 using namespace RollTestSupport;
 
@@ -39,6 +40,14 @@ protected:
         press (from, mods);
         drag (to, from);
         release (to, from);
+    }
+
+    juce::Image paintRoll()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+        return image;
     }
 
     /** Undo steps the history holds (it is emptied on the way). */
@@ -112,8 +121,13 @@ TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsAShortNoteAtZero)
 
 TEST_F (RollToolPress, DrawingAndThenMovingANoteAreTwoUndoSteps)
 {
+    const auto empty = paintRoll();
     gesture ({ xOfBeat (1.0), yOfPitch (60) }, { xOfBeat (3.0), yOfPitch (62) });
     ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto drawn = paintRoll();
+    testpictures::keep (drawn, "roll-pencil-note");
+    const juce::Point<int> body (static_cast<int> (xOfBeat (3.5)), static_cast<int> (yOfPitch (62)));
+    EXPECT_NE (drawn.getPixelAt (body.x, body.y), empty.getPixelAt (body.x, body.y)) << "the note shows where it was dropped";
     EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 3.0);
     EXPECT_EQ (store().getNotes().front().noteNumber, 62);
 

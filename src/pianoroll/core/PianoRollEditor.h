@@ -959,6 +959,8 @@ protected:
     juce::Point<float> cameraHandlePressPos;
     ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
 
+    juce::Rectangle<float> keyboardMidiButtonBounds;   // stored by its painter; empty while hidden
+
     // The toolbar row's strip controls and the hidden playback switch at the bottom centre.
     PlaybackStripBounds playbackStripBounds;
     bool bottomSwitchExpanded = false;

@@ -51,12 +51,20 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
     const juce::Rectangle<float> button (grid.getX() + kHelpButtonInset * s, grid.getBottom() - kHelpButtonLift * s,
                                          kHelpButtonWidth * s, kHelpButtonHeight * s);
 
-    if (! button.contains (e.position))
-        return false;
+    if (button.contains (e.position))
+    {
+        shortcutOverlayOpen = ! shortcutOverlayOpen;
+        repaint();
+        return true;
+    }
 
-    shortcutOverlayOpen = ! shortcutOverlayOpen;
-    repaint();
-    return true;
+    if (keyboardMidiButtonBounds.contains (e.position))
+    {
+        showKeyboardMidiDialog();
+        return true;
+    }
+
+    return false;
 }
 
 bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent&) { return false; }
