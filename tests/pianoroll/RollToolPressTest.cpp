@@ -179,6 +179,29 @@ TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
         release (k.at, k.at);
         EXPECT_EQ (undoSteps(), 1) << k.what;
     }
+
+    // The end zone of one note of a selection resizes the whole selection.
+    roll->selectedNoteIds = { a, c };
+    press ({ xOfBeat (4.0) - 5.0f, yOfPitch (64) });
+    EXPECT_EQ (roll->resizeGroup.size(), 2u);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, c }));
+}
+
+TEST_F (RollToolPress, ACurvedNoteResizesFromPastItsCurveUnlessTheCurveReachesItsEnd)
+{
+    const double length = 16.0;   // 500 px: the press stays clear of the last point
+    const int shortCurve = add (makeNote (60, 1.0, length, { { 0.0, 0.0 }, { 0.5, 0.0 } }));
+    const int longCurve = add (makeNote (64, 1.0, length, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 0.95, 0.0 } }));
+    const float nearEnd = xOfBeat (1.0 + 0.999 * length);
+
+    press ({ nearEnd, yOfPitch (60) });
+    EXPECT_TRUE (roll->resizeActive);
+    EXPECT_EQ (roll->resizeNoteId, shortCurve);
+    release ({ nearEnd, yOfPitch (60) }, { nearEnd, yOfPitch (60) });
+
+    press ({ nearEnd, yOfPitch (64) });
+    EXPECT_FALSE (roll->resizeActive);
+    EXPECT_EQ (roll->noteMovePrimary, longCurve);
 }
 
 TEST_F (RollToolPress, APressAndHoldOnACurvedNoteIsOneUndoStep)

@@ -1,7 +1,7 @@
 // Mouse handling: the presses of the panels, strips, lanes and tools whose own controls do not take
 // presses yet. A panel that shows still takes every press that lands on it, so nothing behind it is
-// edited; the other targets pass every press on down the chain. The help-overlay button and the
-// close of the shortcut overlay by a press outside it already work.
+// edited; the other targets pass every press on down the chain. The help-overlay button, the
+// keyboard MIDI button and the close of the shortcut overlay by a press outside it already work.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
