@@ -857,6 +857,13 @@ protected:
     int lfoDepthPointDragged = -1;
     int lfoDepthHandleSide = 0;
     int lfoSpeedPointDragged = -1;
+    std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
+    juce::Point<float> lfoPressPos;
+    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
+    LfoSpan lfoRegionSpanAtPress;
+    std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
+    bool cameraHandleIsOut = false;
+    juce::Point<float> cameraHandlePressPos;
 
     // Press values of the note drags.
     bool pencilLengthChanged = false;             // Shift changed the drawn note's length
@@ -942,21 +949,13 @@ protected:
     std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
 
     //==============================================================================================
-    // Press state: what every press records before a target takes it, and the press values of the
-    // gestures that the drag and release continue (LFO spans, the camera path, the Perform take).
+    // Press state: what every press records before a target takes it.
     int mouseDownNoteId = -1;                     // note under the press in the grid
     bool pressOnUnselectedNote = false;
     double stampDefaultLength = 1.0;              // a stamp placed by a plain click takes this length
     std::int64_t lastSegmentPressMs = 0;          // wall clock of the last press on a curve segment
     juce::Point<float> lastSegmentPressPos;
     std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
-    std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
-    juce::Point<float> lfoPressPos;
-    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
-    LfoSpan lfoRegionSpanAtPress;
-    std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
-    bool cameraHandleIsOut = false;
-    juce::Point<float> cameraHandlePressPos;
     ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
 
     juce::Rectangle<float> keyboardMidiButtonBounds;   // stored by its painter; empty while hidden
