@@ -243,6 +243,30 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     EXPECT_FALSE (roll().exportPanelMouseDown (eventAt (roll(), { 5, 5 }, { 5, 5 }))) << "a closed panel leaves presses to the roll";
 }
 
+TEST_F (RollExportPanelTest, TheRollsOwnMouseHandlersReachTheOpenPanel)
+{
+    NoteData note;
+    note.pitchPoints = { { 0.0, 0.0 }, { 1.0, 2.0 } };
+    fixture->sequence.addNote (note);
+    const auto tool = roll().getTool();
+
+    roll().mouseMove (eventAt (roll(), dragArea(), dragArea()));
+    EXPECT_TRUE (roll().exportDragHover) << "the hover";
+
+    roll().mouseDown (eventAt (roll(), dragArea(), dragArea(), leftButton));
+    roll().mouseDrag (eventAt (roll(), dragArea() + juce::Point<int> (40, 0), dragArea(), leftButton));
+    EXPECT_EQ (roll().dragged.size(), 1u) << "the drag-out";
+    EXPECT_TRUE (roll().exportDragStarted);
+    roll().mouseUp (eventAt (roll(), dragArea() + juce::Point<int> (40, 0), dragArea()));
+    EXPECT_FALSE (roll().exportDragStarted) << "the release";
+    EXPECT_EQ (fixture->sequence.getNotes().size(), 1u) << "nothing behind the panel was drawn or moved";
+
+    const juce::Point<int> toolButton (kDefaultRollWidth - 40, 26);
+    roll().mouseDown (eventAt (roll(), toolButton, toolButton, leftButton));
+    EXPECT_FALSE (roll().isExportPanelOpen()) << "a press outside closes the panel";
+    EXPECT_EQ (roll().getTool(), tool) << "and reaches no tool";
+}
+
 TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
 {
     auto& r = roll();

@@ -242,6 +242,25 @@ public:
     using PianoRollEditor::segmentMoveNoteStart;
     using PianoRollEditor::segmentMoveNoteLength;
     using PianoRollEditor::segmentMoveOrigins;
+
+    // Presses: the toolbar, the tools' own press state and the rectangles their painters store.
+    using PianoRollEditor::lastNoteLength;
+    using PianoRollEditor::spaceBarToHost;
+    using PianoRollEditor::playbackMode;
+    using PianoRollEditor::playbackStripBounds;
+    using PianoRollEditor::bottomSwitchExpanded;
+    using PianoRollEditor::boxSelectActive;
+    using PianoRollEditor::boxSelectPointMode;
+    using PianoRollEditor::segmentBrackets;
+    using PianoRollEditor::newLfoDepthDrag;
+    using PianoRollEditor::performPanelOpen;
+    using PianoRollEditor::performPanelBounds;
+    using PianoRollEditor::performTrail;
+    using PianoRollEditor::performRecording;
+    using PianoRollEditor::performNoteHeld;
+    using PianoRollEditor::pointHandleDragActive;
+    using PianoRollEditor::exportTab;
+    using PianoRollEditor::keyboardMidiButtonBounds;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */

@@ -88,6 +88,9 @@ public:
     void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
+    /** Routes a press to the first target that takes it: one fixed chain over the panels, the
+        toolbar, the lanes and the note grid, where the current tool acts. */
+    void mouseDown (const juce::MouseEvent& event) override;
     /** Hover: cursor, the two hint slots and the hover state the painters highlight. */
     void mouseMove (const juce::MouseEvent& event) override;
     /** Advances the gesture the press started: one fixed chain, first match wins. */
@@ -290,6 +293,17 @@ public:
     bool isExpressionEditorOpen() const noexcept { return expressionEditorOpen; }
     int getExpressionTab() const noexcept { return expressionTab; }
 
+    // Requests of the toolbar and the panels that the press passes on.
+    /** Presses on the navigation strip and its floating panel; true when one took the press. */
+    bool handleNavigationPanelPress (const juce::MouseEvent& event);
+    void showTriggerCueMenu();
+    void showKeyboardMidiDialog();
+    void showGrooveDialog();
+    void showScaleHighlightDialog();
+    void showSnappingMenu (juce::Point<int> at);
+    void showGridMenu (juce::Point<int> at);
+    void openPlaybackSettingsPanel();
+
     /** Shows a one-line status text until durationMs from now and repaints. */
     void showStatusText (const juce::String& text, int durationMs);
     /** Takes the grid opacity and grid tone of the current theme (or the user's per-theme values). */
@@ -381,6 +395,40 @@ public:
     int hitTestStackGroupBadge (float x, float y) const;
     /** The Pencil's veto: a non-ghosted note already sounds this pitch at this beat. */
     bool isPitchOccupiedAt (double pitch, double beat) const;
+    /** Whether a Bezier handle of any note's pitch point lies under (x, y). */
+    bool hitTestAnyNoteHandle (float x, float y) const;
+    /** The handle under (x, y) of the first note, in the order of the roll's notes, that has one. */
+    PitchHandleHit hitTestFirstPitchPointHandle (float x, float y) const;
+    bool isSegmentSelected (int noteId, int segmentIndex) const { return selectedSegments.count ({ noteId, segmentIndex }) != 0; }
+    /** (note id, span index) of the LFO span whose drawn curve passes within 7 px of (x, y); the span
+        in edit first. Nothing below 8 px per beat; ghosted notes are skipped. */
+    std::pair<int, int> hitTestLfoRegion (float x, float y) const;
+
+    // The transform boxes around the selected notes and the selected pitch points.
+    SelectionBounds getSelectedNotesBounds() const;
+    SelectionBounds getSelectedPointsBounds() const;
+    /** Handle 0..7 (clockwise from the top-left corner) of the box around the selected notes, -1 none. */
+    int hitTestNoteBoxHandle (float x, float y) const;
+    /** Handle 0..7, or 8 its centre, of the box around more than two selected points (Pencil and
+        Point tools); -1 none. */
+    int hitTestPointBoxHandle (float x, float y) const;
+
+    // What a new note takes from the roll.
+    /** Flat pressure, slide and pan curves at the expression defaults. */
+    void applyExpressionDefaultsToNote (int noteId);
+    /** The theme's note colours, marked as following the current design. */
+    void applyCurrentDesignToNote (int noteId);
+    /** The key's colour when its notes are coloured automatically. */
+    void applyKeyColourToNote (int noteId, int key);
+    /** Makes the note's design the current one (a pressed note lends its look to the next). */
+    void adoptNoteDesign (int noteId);
+    /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
+    int getNoteBendAt (int noteId, double fraction) const;
+    /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
+    void previewSelectedNotesAt (float x);
+
+    /** Where the seven tool buttons sit at the current width and UI scale. */
+    ToolButtonRow getToolButtonRow() const;
 
     // LFO region geometry and hit tests (src/pianoroll/mouse). A span index outside the note's
     // spans gives false or the empty result.
@@ -867,6 +915,13 @@ protected:
     int lfoDepthPointDragged = -1;
     int lfoDepthHandleSide = 0;
     int lfoSpeedPointDragged = -1;
+    std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
+    juce::Point<float> lfoPressPos;
+    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
+    LfoSpan lfoRegionSpanAtPress;
+    std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
+    bool cameraHandleIsOut = false;
+    juce::Point<float> cameraHandlePressPos;
 
     // Press values of the note drags.
     bool pencilLengthChanged = false;             // Shift changed the drawn note's length
@@ -950,6 +1005,31 @@ protected:
     int cameraHandlePoint = -1;
     bool cameraHandlePending = false;
     std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
+
+    //==============================================================================================
+    // Press state: what every press records before a target takes it.
+    int mouseDownNoteId = -1;                     // note under the press in the grid
+    bool pressOnUnselectedNote = false;
+    double stampDefaultLength = 1.0;              // a stamp placed by a plain click takes this length
+    std::int64_t lastSegmentPressMs = 0;          // wall clock of the last press on a curve segment
+    juce::Point<float> lastSegmentPressPos;
+    std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
+    ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
+
+    juce::Rectangle<float> keyboardMidiButtonBounds;   // stored by its painter; empty while hidden
+
+    // The toolbar row's strip controls and the hidden playback switch at the bottom centre.
+    PlaybackStripBounds playbackStripBounds;
+    bool bottomSwitchExpanded = false;
+
+    // The Perform tool: its settings panel and the take the press starts.
+    bool performPanelOpen = false;
+    PerformPanelBounds performPanelBounds;
+    int performSliderDragged = -1;                // 0 pitch strength, 1 expression strength
+    std::vector<PerformSample> performTrail;
+    double performExpressionValue = 0.5;
+    bool performRecording = false;                // a take records while the transport plays
+    bool performNoteHeld = false;                 // the mouse plays without recording
 
     //==============================================================================================
     // Hover: the two status-bar hint slots and the hover state of the move chain.
@@ -1173,6 +1253,7 @@ private:
     void queuePreview (const juce::MidiMessage& message);
 
     // Note drags.
+    void dragNewLfoDepth (const DragPoint& p);
     void dragPencilNote (const DragPoint& p);
     void dragNoteMove (const DragPoint& p);
     void dragGroup (const DragPoint& p);
@@ -1198,6 +1279,10 @@ private:
     /** Every step of the release up to the closing step; returns where a step ends the release. */
     void releaseDispatch (const juce::MouseEvent& e);
     void releaseSegmentPress (const juce::MouseEvent& e);
+    /** A span just added from a chip stays when it was given depth; a pressed span becomes the one
+        whose envelopes are edited. */
+    void releaseNewLfoSpan();
+    void releaseLfoSpanPress();
     /** The ends of the group drag, the transform boxes and ghost painting, and the markers and the
         eraser; false when the release ends there. */
     bool releaseGestureEnds();
@@ -1205,6 +1290,100 @@ private:
     void releaseNoteCommits (const juce::MouseEvent& e);
     /** After every release: a stacked primary note is re-based once the store changed. */
     void closeRelease();
+
+    //==============================================================================================
+    // Press handlers (src/pianoroll/mouse), in the order the chain of mouseDown offers the press.
+    // A handler that returns bool answers true when the press ended there.
+    struct PressPoint
+    {
+        float x = 0.0f, y = 0.0f;
+        juce::ModifierKeys mods;
+        int clicks = 1;
+
+        bool left() const noexcept { return mods.isLeftButtonDown(); }
+        bool right() const noexcept { return mods.isRightButtonDown(); }
+        bool middle() const noexcept { return mods.isMiddleButtonDown(); }
+        bool shift() const noexcept { return mods.isShiftDown(); }
+        bool ctrl() const noexcept { return mods.isCtrlDown(); }
+        bool alt() const noexcept { return mods.isAltDown(); }
+        juce::Point<float> position() const noexcept { return { x, y }; }
+    };
+    static PressPoint pressPointOf (const juce::MouseEvent& e) noexcept;
+    /** Right of the key column, below the header and above the lane strip. */
+    bool isInNoteGrid (float x, float y) const noexcept;
+    /** A gesture whose release was lost must not steer the next drag. */
+    void clearStaleGestureFlags();
+
+    // Pitch curves before any panel: the point time rail, the pressed segment, the point marquee,
+    // and the LFO region open for editing.
+    bool pressPointTimeRail (const PressPoint& p);
+    void recordPressedSegment (const PressPoint& p);
+    bool pressPointMarquee (const PressPoint& p);
+    bool pressLfoRegionEdit (const juce::MouseEvent& e);
+
+    // Panels, strips and overlays that lie over the roll.
+    void pressScanAudioPanel (const juce::MouseEvent& e);
+    bool pressRecordingControls (const juce::MouseEvent& e);
+    bool pressNoteToolStrip (const juce::MouseEvent& e);
+    void pressSaveAsPatternPanel (const juce::MouseEvent& e);
+    bool pressCustomChordRow (const juce::MouseEvent& e);
+    bool pressSettingsPanel (const juce::MouseEvent& e);
+    bool pressLinkPanels (const juce::MouseEvent& e);
+    void pressDesignPanels (const juce::MouseEvent& e);
+    bool pressHelpOverlayButtons (const juce::MouseEvent& e);
+    bool pressToolbarHelpButtons (const juce::MouseEvent& e);
+    bool pressScanOverlays (const juce::MouseEvent& e);
+    void pressShortcutOverlay (const juce::MouseEvent& e);
+
+    // The toolbar row, its tool buttons and the bottom playback switch.
+    bool isInToolButtonRow (const PressPoint& p) const;
+    bool pressToolbarRow (const PressPoint& p);
+    bool pressToolButton (const PressPoint& p);
+    /** firstTest: a press on the expanded switch that hits no button is passed on, not ended. */
+    bool pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest);
+
+    // The lanes under the grid, the header band and the key column.
+    bool pressExpressionEditor (const juce::MouseEvent& e);
+    bool pressMiddleButton (const juce::MouseEvent& e);
+    bool pressGhostPainting (const juce::MouseEvent& e);
+    bool pressHeaderAndKeys (const juce::MouseEvent& e);
+
+    // The note grid: what every tool shares, then the tools.
+    bool pressNoteAreaBeforeTools (const juce::MouseEvent& e);
+    void pressNoteAreaRightButton (const juce::MouseEvent& e);
+    void pressExpressionLane (const juce::MouseEvent& e);
+    void pressCutBrushCamera (const juce::MouseEvent& e);
+    void pressStampTool (const juce::MouseEvent& e);
+    void pressPerformTool (const PressPoint& p);
+    void pressSelectTool (const PressPoint& p);
+    void pressPointTool (const PressPoint& p);
+    void pressPencil (const PressPoint& p);
+
+    // Pieces of the Pencil chain that the Point and Select tools share.
+    /** Draws the note a press on empty grid makes; nothing where a note already sounds there. */
+    void pressNewNote (const PressPoint& p);
+    bool pressPencilNoteEdges (const PressPoint& p);
+    void pressNoteBody (const PressPoint& p, int noteId);
+    void startNoteResizeFromEnd (int noteId, bool selectAlone);
+    void startHandleDrag (int noteId, int pointIndex, bool incoming, bool pullOut, const PressPoint& p);
+    /** The press's undo snapshot, then a drag of the handle; breakPair lets it leave its twin. */
+    void grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p);
+    /** A selected note's end badge under the press becomes the pressed badge; false when none. */
+    bool pressNoteEndBadge (const PressPoint& p);
+    void startSegmentBend (int noteId, int segment, const PressPoint& p);
+    /** How a point drag sounds its point: at the point's value; from a selected segment, with the
+        expression defaults first and the audition pitch left alone; with the Point tool, with the
+        note's fine pitch added. */
+    enum class PointAudition { atValue, fromSelectedSegment, withFinePitch };
+    /** The point drag of the pressed point. The caller has pushed the gesture's undo snapshot. */
+    void startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition);
+    void startSelectionBox (const PressPoint& p);
+    void startHoldOnCurve (const NoteData& note, const PressPoint& p, double fraction);
+    /** Gives every selected point that still follows the curve (an automatic end point) its value. */
+    void materialiseSelectedPoints();
+    std::pair<int, int> hitTestAnySegment (float x, float y) const;
+    /** Note-off of the sounding audition, then the wheel, expression and note-on of the new one. */
+    void auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -4,8 +4,9 @@
 #include "model/NoteData.h"
 #include "model/PianoRollTool.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -100,4 +101,81 @@ struct PointTransformBox
     double lowPitch = 0.0, highPitch = 0.0;   // absolute pitches
     int handle = -1;                  // 0..7 clockwise from the top-left corner, 8 inside
     std::map<int, Note> notes;        // by note id
+};
+
+/** A run of pitch-curve segments to which an LFO can be added, as its painter laid it out. */
+struct SegmentBracket
+{
+    int noteId = -1;
+    int firstPoint = -1;              // -1: the run starts at the note's start
+    int endPoint = -1;                // -1: the run ends at the note's last point
+    juce::Rectangle<float> bounds;
+};
+
+/** A Bezier handle end of a pitch point under the mouse; noteId -1 for none. */
+struct PitchHandleHit
+{
+    int noteId = -1;
+    int pointIndex = -1;
+    bool incoming = false;
+};
+
+/** Beat and pitch bounds of a selection; all 0 when nothing contributes. */
+struct SelectionBounds
+{
+    double beatMin = 0.0, beatMax = 0.0;
+    double pitchMin = 0.0, pitchMax = 0.0;
+};
+
+/** The expression values a new note's flat curves take, and that an audition sends with it. */
+struct ExpressionDefaults
+{
+    double pressure = NoteData::defaultPressure;
+    double slide = NoteData::defaultSlide;
+    double pan = NoteData::defaultPan;
+};
+
+/** Where the seven tool buttons sit in the toolbar row; the painter and the press share it. */
+struct ToolButtonRow
+{
+    static constexpr int numButtons = 7;
+    static constexpr float gap = 5.0f;          // not scaled with the UI
+    static constexpr float cornerRadius = 2.5f;
+
+    float x0 = 0.0f, y = 0.0f;
+    float buttonWidth = 36.0f, height = 24.0f;
+
+    juce::Rectangle<float> button (int index) const noexcept
+    {
+        return { x0 + static_cast<float> (index) * (buttonWidth + gap), y, buttonWidth, height };
+    }
+
+    /** The whole row, the gaps included. */
+    juce::Rectangle<float> row() const noexcept
+    {
+        return { x0, y, button (numButtons - 1).getRight() - x0, height };
+    }
+};
+
+/** The playback strip's controls in the toolbar row, stored by their painter; empty while hidden. */
+struct PlaybackStripBounds
+{
+    juce::Rectangle<float> spacePill, autoButton, triggerButton, offButton, gearButton;
+    juce::Rectangle<float> grooveButton, snappingButton, scaleButton, helpButton;
+};
+
+/** The Perform tool's settings panel, stored by its painter; empty while hidden. */
+struct PerformPanelBounds
+{
+    juce::Rectangle<float> toggle, panel;
+    std::array<juce::Rectangle<float>, 3> modeButtons {};
+    juce::Rectangle<float> pitchSlider, expressionSlider, captureLfosToggle;
+};
+
+/** One sample of a Perform take: play position, pitch under the mouse and expression value. */
+struct PerformSample
+{
+    double beat = 0.0;
+    double pitch = 0.0;
+    double value = 0.0;
 };

@@ -16,6 +16,7 @@ constexpr float kClickSlop = 4.0f;          // px a press may wander and still b
 constexpr int kMenuCancelDistance = 4;      // px of drag that cancel a pending right-press menu
 constexpr int kMaxBend = 16383;
 constexpr int kFallbackBendRange = 48;
+constexpr double kMinLfoDepth = 0.001;
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -49,10 +50,16 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
+    if (newLfoDepthDrag.first >= 0)
+    {
+        dragNewLfoDepth (p);
+        return;
+    }
+
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
         return;
 
-    if (setPitchPanelOpen)
+    if (exportPanelMouseDrag (e) || setPitchPanelOpen)
         return;
 
     if (pencilDragActive && pencilNoteId >= 0)
@@ -116,6 +123,17 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         (segmentMoveActive && segmentMoveNote >= 0) ? dragSegmentMove (p) : dragNoteMove (p);
     else if (pointDragActive && primaryNoteId >= 0 && pointDragIndex >= 0)
         dragPitchPoint (p);
+}
+
+void PianoRollEditor::dragNewLfoDepth (const DragPoint& p)
+{
+    // The depth is the distance from the press, whichever way the mouse goes.
+    const auto [noteId, spanIndex] = newLfoDepthDrag;
+    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (pixelsToSemitones (lfoPressPos.y - p.y))));
+    sequence->setNoteLfoDepth (noteId, spanIndex, depth);
+    refitNoteLfos (noteId);
+    syncNotesFromModel();
+    repaint();
 }
 
 //==================================================================================================

@@ -1,7 +1,8 @@
 // Mouse handling: hover. Every move without a pressed button walks one chain of zones, first match
 // wins: a zone sets the cursor and the status-bar hints (hoverHint for widgets, itemHint for grid
 // items) and ends the move. This file holds the chain's start: the zoom cursor's grace, the modal
-// overlays and the panels that float over the roll, and the key column's resize grip.
+// overlays and the panels that float over the roll, the key column's resize grip, and the Export
+// panel, which takes every move while it is open.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include <algorithm>
@@ -109,4 +110,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
         return;
     }
+
+    if (exportPanelMouseMove (e))
+        return;
 }

@@ -19,6 +19,7 @@ constexpr float kMinRegionZoom = 8.0f;
 constexpr float kBadgeReachX = 7.0f, kBadgeReachY = 5.0f;
 constexpr float kDepthCurveReachX = 4.0f, kDepthCurveReachY = 7.0f;
 constexpr float kBandMargin = 4.0f;
+constexpr float kRegionReachX = 4.0f, kRegionReachY = 7.0f;
 constexpr int kDepthTopSamples = 48;
 constexpr float kMinSpanPixels = 0.001f;
 constexpr double kSegmentOverlapSlack = 1.0e-9;
@@ -244,6 +245,42 @@ std::pair<int, int> PianoRollEditor::hitTestLfoBadge (float x, float y) const
             if (badgeHit (note, i))
                 return { note.id, i };
     }
+
+    return { -1, -1 };
+}
+
+std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
+{
+    if (getPixelsPerBeat() < kMinRegionZoom)
+        return { -1, -1 };
+
+    const auto regionHit = [&] (const NoteData& note, int spanIndex)
+    {
+        const auto* span = spanAt (note, spanIndex);
+
+        if (span == nullptr || note.ghosted)
+            return false;
+
+        const auto geo = getNoteGeometry (note);
+
+        if (x < geo.x + geo.width * static_cast<float> (span->t0) - kRegionReachX
+            || x > geo.x + geo.width * static_cast<float> (span->t1) + kRegionReachX || geo.width <= 0.0f)
+            return false;
+
+        const double u = std::clamp (static_cast<double> ((x - geo.x) / geo.width), span->t0, span->t1);
+        const auto& curve = span->renderedPoints.empty() ? note.pitchPoints : span->renderedPoints;
+        const float curveY = geo.rowCentre - static_cast<float> (pitchCurveValueAt (curve, u)) * geo.keyHeight;
+        return std::abs (y - curveY) <= kRegionReachY;
+    };
+
+    if (activeLfoSpan.first >= 0)
+        if (const NoteData* note = findLocalNote (activeLfoSpan.first); note != nullptr && regionHit (*note, activeLfoSpan.second))
+            return activeLfoSpan;
+
+    for (const auto& note : localNotes)
+        for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
+            if (regionHit (note, i))
+                return { note.id, i };
 
     return { -1, -1 };
 }

@@ -197,6 +197,24 @@ int PianoRollEditor::hitTestPitchPointHandle (int noteId, float x, float y, bool
     return -1;
 }
 
+bool PianoRollEditor::hitTestAnyNoteHandle (float x, float y) const
+{
+    return hitTestFirstPitchPointHandle (x, y).noteId >= 0;
+}
+
+PitchHandleHit PianoRollEditor::hitTestFirstPitchPointHandle (float x, float y) const
+{
+    for (const auto& note : localNotes)
+    {
+        bool incoming = false;
+
+        if (const int index = hitTestPitchPointHandle (note.id, x, y, incoming); index >= 0)
+            return { note.id, index, incoming };
+    }
+
+    return {};
+}
+
 std::pair<int, int> PianoRollEditor::hitTestPitchSegment (float x, float y) const
 {
     std::pair<int, int> best { -1, -1 };

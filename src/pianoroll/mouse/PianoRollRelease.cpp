@@ -13,6 +13,7 @@ constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr int kAllSoundOff = 120;
 constexpr int kResetAllControllers = 123;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
+constexpr double kMinKeptLfoDepth = 0.05;
 } // namespace
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
@@ -30,6 +31,9 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     }
 
     releaseSegmentPress (e);
+
+    if (exportPanelMouseUp (e))
+        return;
 
     if (lfoSpeedPointDragged >= 0 || lfoDepthPointDragged >= 0)
     {
@@ -49,6 +53,18 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
             sequence->propagateToStackGroup (activeLfoSpan.first);
 
         repaint();
+        return;
+    }
+
+    if (newLfoDepthDrag.first >= 0)
+    {
+        releaseNewLfoSpan();
+        return;
+    }
+
+    if (draggedLfoSpan.first >= 0)
+    {
+        releaseLfoSpanPress();
         return;
     }
 
@@ -143,6 +159,60 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     if (releaseGestureEnds())
         releaseNoteCommits (e);
+}
+
+void PianoRollEditor::releaseNewLfoSpan()
+{
+    const auto [noteId, spanIndex] = newLfoDepthDrag;
+    newLfoDepthDrag = { -1, -1 };
+    clearDragMode();
+
+    const NoteData* note = findLocalNote (noteId);
+    const bool exists = note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size());
+    const double depth = exists ? note->lfoSpans[(size_t) spanIndex].depth : 0.0;
+
+    // A span released (nearly) flat was a click, not a wish for vibrato.
+    if (depth >= kMinKeptLfoDepth)
+    {
+        activeLfoSpan = { noteId, spanIndex };
+    }
+    else
+    {
+        sequence->removeNoteLfoSpan (noteId, spanIndex);
+        syncNotesFromModel();
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::releaseLfoSpanPress()
+{
+    const auto [noteId, spanIndex] = draggedLfoSpan;
+    activeLfoSpan = draggedLfoSpan;
+    const NoteData* note = findLocalNote (noteId);
+
+    if (note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size()))
+    {
+        const std::vector<PitchPoint> flat { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
+        const bool noDepthEnvelope = note->lfoSpans[(size_t) spanIndex].depthEnv.empty();
+        const bool noSpeedEnvelope = note->lfoSpans[(size_t) spanIndex].speedEnv.empty();
+
+        if (noDepthEnvelope)
+        {
+            sequence->setNoteLfoDepthPoints (noteId, spanIndex, flat);
+            syncNotesFromModel();
+        }
+
+        if (noSpeedEnvelope)
+        {
+            sequence->setNoteLfoSpeedPoints (noteId, spanIndex, flat);
+            syncNotesFromModel();
+        }
+    }
+
+    draggedLfoSpan = { -1, -1 };
+    clearDragMode();
+    repaint();
 }
 
 void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)

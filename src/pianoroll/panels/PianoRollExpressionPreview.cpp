@@ -1,5 +1,6 @@
 // Expression of auditions on the preview channel: a note's pan, slide and pressure at a point of it,
-// or the defaults a new note gets, sent ahead of the note they colour.
+// or the defaults a new note gets, sent ahead of the note they colour; and the chord of selected
+// notes that a group move holds, each note on a channel of its own.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -12,17 +13,20 @@ namespace
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr int kControllerPan = 10;
 constexpr int kControllerSlide = 74;
+constexpr int kFirstHeldChannel = 2, kLastHeldChannel = 16;
+constexpr juce::uint8 kAuditionVelocity = 80;
 
 int toMidi7 (double value) noexcept
 {
     return juce::jlimit (0, 127, static_cast<int> (std::lround (value * 127.0)));
 }
 
-void queueExpression (GlimmerodeAudioProcessor& processor, double pan, double slide, double pressure)
+void queueExpression (GlimmerodeAudioProcessor& processor, double pan, double slide, double pressure,
+                      int channel = kPreviewChannel)
 {
-    processor.queuePreviewMidi (juce::MidiMessage::controllerEvent (kPreviewChannel, kControllerPan, toMidi7 (pan)));
-    processor.queuePreviewMidi (juce::MidiMessage::controllerEvent (kPreviewChannel, kControllerSlide, toMidi7 (slide)));
-    processor.queuePreviewMidi (juce::MidiMessage::channelPressureChange (kPreviewChannel, toMidi7 (pressure)));
+    processor.queuePreviewMidi (juce::MidiMessage::controllerEvent (channel, kControllerPan, toMidi7 (pan)));
+    processor.queuePreviewMidi (juce::MidiMessage::controllerEvent (channel, kControllerSlide, toMidi7 (slide)));
+    processor.queuePreviewMidi (juce::MidiMessage::channelPressureChange (channel, toMidi7 (pressure)));
 }
 } // namespace
 
@@ -40,5 +44,33 @@ void PianoRollEditor::previewNoteExpressionAt (int noteId, double fraction)
 void PianoRollEditor::previewExpressionDefaultsOnChannel16()
 {
     if (processor != nullptr)
-        queueExpression (*processor, NoteData::defaultPan, NoteData::defaultSlide, NoteData::defaultPressure);
+        queueExpression (*processor, autoExpressionDefaults.pan, autoExpressionDefaults.slide, autoExpressionDefaults.pressure);
+}
+
+void PianoRollEditor::previewSelectedNotesAt (float x)
+{
+    if (processor == nullptr || selectedNoteIds.size() <= 1)
+        return;
+
+    bool released = false;
+    releaseHeldAuditionNotes (released);
+
+    const double beat = xToBeat (x);
+    int channel = kFirstHeldChannel;
+
+    for (const auto& note : localNotes)
+    {
+        if (channel > kLastHeldChannel)
+            break;
+
+        if (selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
+            continue;
+
+        const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));
+        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
+        queueExpression (*processor, note.panAtBeat (beat), note.slideAtBeat (beat), note.pressureAtBeat (beat), channel);
+        processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
+        heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
+        ++channel;
+    }
 }

@@ -1,0 +1,185 @@
+// Mouse handling: presses on the toolbar row (the seven tool buttons, and the playback strip's
+// controls: "Space:" pill, AUTO, TRIGGER, OFF, gear, groove, snapping, scale, grid and help) and on
+// the hidden playback switch at the bottom centre of the roll. None of them edits notes, so none
+// pushes an undo snapshot.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+
+namespace
+{
+// The grid button at the left end of the toolbar row, at 100 % UI scale.
+constexpr float kGridButtonX = 6.0f;
+constexpr float kGridButtonWidth = 27.0f, kGridButtonHeight = 18.0f;
+
+// The bottom playback switch: whole pixels, never scaled.
+constexpr int kSwitchWidth = 280;
+constexpr int kSwitchExpandedHeight = 100, kSwitchCollapsedHeight = 22;
+constexpr int kSwitchBottomMargin = 8;
+constexpr int kSwitchHeaderHeight = 24;
+constexpr int kSwitchButtonWidth = 65, kSwitchButtonHeight = 20;
+constexpr int kSwitchButtonTop = 42;
+constexpr int kSwitchFirstButtonX = 10 + (kSwitchWidth - 20 - 178) / 2 + 44;
+constexpr int kSwitchButtonPitch = 69;
+
+constexpr int kPlaybackAuto = 0, kPlaybackTrigger = 1;
+
+/** Inclusive on every edge: a press on a control's border belongs to it. */
+bool containsInclusive (const juce::Rectangle<float>& r, juce::Point<float> p) noexcept
+{
+    return ! r.isEmpty() && p.x >= r.getX() && p.x <= r.getRight() && p.y >= r.getY() && p.y <= r.getBottom();
+}
+} // namespace
+
+bool PianoRollEditor::isInToolButtonRow (const PressPoint& p) const
+{
+    const auto row = getToolButtonRow().row();
+    return p.x >= row.getX() && p.x <= row.getRight() && p.y >= row.getY() && p.y <= row.getBottom();
+}
+
+bool PianoRollEditor::pressToolButton (const PressPoint& p)
+{
+    const auto row = getToolButtonRow();
+
+    for (int i = 0; i < ToolButtonRow::numButtons; ++i)
+    {
+        if (! containsInclusive (row.button (i), p.position()))
+            continue;
+
+        tool = static_cast<PianoRollTool> (i);
+        setMouseCursor (getToolCursor());
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
+{
+    if (p.y < 0.0f || p.y >= static_cast<float> (toolbarHeight) || isInToolButtonRow (p))
+        return false;
+
+    const auto at = p.position();
+    const auto& strip = playbackStripBounds;
+    auto* outputEnabled = processor != nullptr ? &processor->outputEnabled : nullptr;
+
+    const auto choosePlaybackMode = [this, outputEnabled] (int mode)
+    {
+        playbackMode = mode;
+
+        if (processor != nullptr)
+        {
+            processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
+            processor->playbackMode.store (mode, std::memory_order_release);
+        }
+
+        if (outputEnabled != nullptr)
+            outputEnabled->store (true, std::memory_order_release);
+    };
+
+    if (containsInclusive (strip.spacePill, at))
+    {
+        spaceBarToHost = ! spaceBarToHost;
+    }
+    else if (containsInclusive (strip.autoButton, at))
+    {
+        choosePlaybackMode (kPlaybackAuto);
+    }
+    else if (containsInclusive (strip.triggerButton, at))
+    {
+        choosePlaybackMode (kPlaybackTrigger);
+    }
+    else if (containsInclusive (strip.offButton, at))
+    {
+        if (outputEnabled != nullptr)
+            outputEnabled->store (false, std::memory_order_release);
+    }
+    else if (containsInclusive (strip.gearButton, at))
+    {
+        if (playbackMode == kPlaybackAuto)
+        {
+            openPlaybackSettingsPanel();
+            return true;
+        }
+
+        showTriggerCueMenu();
+    }
+    else if (containsInclusive (strip.grooveButton, at))
+    {
+        showGrooveDialog();
+    }
+    else if (containsInclusive (strip.snappingButton, at))
+    {
+        showSnappingMenu (strip.snappingButton.getBottomLeft().toInt());
+        return true;
+    }
+    else if (containsInclusive (strip.scaleButton, at))
+    {
+        // The highlight stays on even when the dialog is then dismissed.
+        if (! scaleHighlight)
+            scaleHighlight = true;
+
+        showScaleHighlightDialog();
+    }
+    else
+    {
+        const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
+        const float height = kGridButtonHeight * s;
+        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (toolbarHeight) - height) / 2.0f,
+                                                 kGridButtonWidth * s, height);
+
+        if (containsInclusive (gridButton, at))
+        {
+            showGridMenu (gridButton.getBottomLeft().toInt());
+            return true;
+        }
+
+        if (! containsInclusive (strip.helpButton, at))
+            return true;
+
+        helpPanelOpen = ! helpPanelOpen;
+    }
+
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest)
+{
+    const int height = bottomSwitchExpanded ? kSwitchExpandedHeight : kSwitchCollapsedHeight;
+    const int top = getHeight() - kSwitchBottomMargin - height;
+    const int left = (getWidth() - kSwitchWidth) / 2;
+    const juce::Point<int> at (static_cast<int> (p.x), static_cast<int> (p.y));
+
+    if (! juce::Rectangle<int> (left, top, kSwitchWidth, height).contains (at))
+        return false;
+
+    if (at.y < top + kSwitchHeaderHeight || ! bottomSwitchExpanded)
+    {
+        bottomSwitchExpanded = ! bottomSwitchExpanded;
+        repaint();
+        return true;
+    }
+
+    for (const int mode : { kPlaybackAuto, kPlaybackTrigger })
+    {
+        const juce::Rectangle<int> button (left + kSwitchFirstButtonX + mode * kSwitchButtonPitch, top + kSwitchButtonTop,
+                                           kSwitchButtonWidth, kSwitchButtonHeight);
+
+        if (! button.contains (at))
+            continue;
+
+        // Only the mode shown and the trigger switch change; the output stays as it was.
+        playbackMode = mode;
+
+        if (processor != nullptr)
+            processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
+
+        repaint();
+        return true;
+    }
+
+    return ! firstTest;
+}

@@ -1,0 +1,376 @@
+// The tools' presses in the note grid: the Pencil draws and grabs, the Point tool edits curve points,
+// the Select tool moves or boxes, the Perform tool plays; each edit is one undo step with what the
+// drag and the release then do.
+#include "RollGestureSupport.h"
+
+#include "modulation/LfoShapes.h"
+#include "support/PicturesForPeople.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+juce::ModifierKeys leftWith (int flags) { return left.withFlags (flags); }
+
+bool samePoints (const std::vector<PitchPoint>& a, const std::vector<PitchPoint>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].time != b[i].time || a[i].value != b[i].value || a[i].handleInX != b[i].handleInX
+            || a[i].handleInY != b[i].handleInY || a[i].handleOutX != b[i].handleOutX || a[i].handleOutY != b[i].handleOutY)
+            return false;
+    return true;
+}
+} // namespace
+
+class RollToolPress : public Gestures
+{
+protected:
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left)
+    {
+        roll->mouseDown (event (at, at, mods));
+    }
+
+    /** Press, one drag step to `to`, release there. */
+    void gesture (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = left)
+    {
+        press (from, mods);
+        drag (to, from);
+        release (to, from);
+    }
+
+    juce::Image paintRoll()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+        return image;
+    }
+
+    /** Undo steps the history holds (it is emptied on the way). */
+    int undoSteps()
+    {
+        int steps = 0;
+        for (; store().canUndo(); ++steps)
+            store().undo();
+        return steps;
+    }
+};
+
+//==================================================================================================
+TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
+{
+    attachProcessor();
+    roll->lastNoteLength = 0.5;
+    roll->auditionNote = 64;   // a preview that still sounds
+
+    press ({ xOfBeat (2.1), yOfPitch (60) });
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto note = store().getNotes().front();
+    EXPECT_EQ (note.noteNumber, 60);
+    EXPECT_DOUBLE_EQ (note.startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (note.lengthBeats, 0.5);
+    EXPECT_EQ (roll->primaryNoteId, note.id);
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
+    EXPECT_TRUE (roll->pencilDragActive);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch16 note-off 64", "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64",
+                                           "ch16 pressure 127", "ch16 note-on 60 v80" }));
+
+    release ({ xOfBeat (2.1), yOfPitch (60) }, { xOfBeat (2.1), yOfPitch (60) });
+    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_TRUE (store().getNotes().empty());
+}
+
+TEST_F (RollToolPress, APencilPressWhereTheSnappedBeatAlreadySoundsDrawsNothing)
+{
+    roll->gridDivision = 1;   // whole beats
+    add (makeNote (60, 2.0, 1.0));
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (1.7), yOfPitch (60) });   // left of the note, but it snaps onto its start
+
+    EXPECT_EQ (store().getNotes().size(), 1u);
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollToolPress, APencilPressInNineteenStepsLandsOnTheNearestStep)
+{
+    roll->edoDivision = 19;
+    press ({ xOfBeat (1.0), yOfPitch (60.5) });
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto note = store().getNotes().front();
+    EXPECT_EQ (note.noteNumber, 61);
+    EXPECT_NEAR (note.microPitch, 12.0 / 19.0 - 1.0, 1.0e-9);
+}
+
+TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsAShortNoteAtZero)
+{
+    roll->scrollBeat = -2.0f;
+    press ({ xOfBeat (0.5), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat -1.5
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (store().getNotes().front().lengthBeats, 1.0 / 32.0);
+}
+
+TEST_F (RollToolPress, DrawingAndThenMovingANoteAreTwoUndoSteps)
+{
+    const auto empty = paintRoll();
+    gesture ({ xOfBeat (1.0), yOfPitch (60) }, { xOfBeat (3.0), yOfPitch (62) });
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto drawn = paintRoll();
+    testpictures::keep (drawn, "roll-pencil-note");
+    const juce::Point<int> body (static_cast<int> (xOfBeat (3.5)), static_cast<int> (yOfPitch (62)));
+    EXPECT_NE (drawn.getPixelAt (body.x, body.y), empty.getPixelAt (body.x, body.y)) << "the note shows where it was dropped";
+    EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 3.0);
+    EXPECT_EQ (store().getNotes().front().noteNumber, 62);
+
+    gesture ({ xOfBeat (3.4), yOfPitch (62) }, { xOfBeat (5.4), yOfPitch (64) });   // the note's body
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 5.0);
+    EXPECT_EQ (store().getNotes().front().noteNumber, 64);
+
+    store().undo();
+    EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 3.0) << "the move is one step";
+    store().undo();
+    EXPECT_TRUE (store().getNotes().empty()) << "drawing is one step";
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
+{
+    // Two touching notes: just left of the seam takes the first one's end, just right the second's start.
+    const int a = add (makeNote (60, 1.0, 1.0));
+    const int b = add (makeNote (60, 2.0, 1.0));
+    const int c = add (makeNote (64, 1.0, 3.0));
+
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> at;
+        int note;
+        bool resize, fromStart;
+    };
+
+    const Case cases[] = {
+        { "left of the seam", { xOfBeat (2.0) - 1.0f, yOfPitch (60) }, a, true, false },
+        { "right of the seam", { xOfBeat (2.0) + 1.0f, yOfPitch (60) }, b, true, true },
+        { "inside the end zone", { xOfBeat (4.0) - 5.0f, yOfPitch (64) }, c, true, false },
+        { "the body", { xOfBeat (2.5), yOfPitch (64) }, c, false, false },
+    };
+
+    for (const auto& k : cases)
+    {
+        roll->primaryNoteId = -1;
+        roll->selectedNoteIds.clear();
+        store().clearUndoHistory();
+        press (k.at);
+        EXPECT_EQ (roll->resizeActive, k.resize) << k.what;
+        EXPECT_EQ (roll->noteMoveActive, ! k.resize) << k.what;
+        EXPECT_EQ (k.resize ? roll->resizeNoteId : roll->noteMovePrimary, k.note) << k.what;
+        EXPECT_EQ (roll->resizeFromLeft, k.fromStart) << k.what;
+        EXPECT_EQ (roll->selectedNoteIds, std::set<int> { k.note }) << k.what;
+        release (k.at, k.at);
+        EXPECT_EQ (undoSteps(), 1) << k.what;
+    }
+
+    // The end zone of one note of a selection resizes the whole selection.
+    roll->selectedNoteIds = { a, c };
+    press ({ xOfBeat (4.0) - 5.0f, yOfPitch (64) });
+    EXPECT_EQ (roll->resizeGroup.size(), 2u);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, c }));
+}
+
+TEST_F (RollToolPress, ACurvedNoteResizesFromPastItsCurveUnlessTheCurveReachesItsEnd)
+{
+    const double length = 16.0;   // 500 px: the press stays clear of the last point
+    const int shortCurve = add (makeNote (60, 1.0, length, { { 0.0, 0.0 }, { 0.5, 0.0 } }));
+    const int longCurve = add (makeNote (64, 1.0, length, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 0.95, 0.0 } }));
+    const float nearEnd = xOfBeat (1.0 + 0.999 * length);
+
+    press ({ nearEnd, yOfPitch (60) });
+    EXPECT_TRUE (roll->resizeActive);
+    EXPECT_EQ (roll->resizeNoteId, shortCurve);
+    release ({ nearEnd, yOfPitch (60) }, { nearEnd, yOfPitch (60) });
+
+    press ({ nearEnd, yOfPitch (64) });
+    EXPECT_FALSE (roll->resizeActive);
+    EXPECT_EQ (roll->noteMovePrimary, longCurve);
+}
+
+TEST_F (RollToolPress, APressAndHoldOnACurvedNoteIsOneUndoStep)
+{
+    attachProcessor();
+    const int id = add (makeNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 1.0, 0.0 } }));
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (1.6), yOfPitch (60) });
+
+    EXPECT_TRUE (roll->segmentMoveActive);
+    EXPECT_EQ (roll->segmentMoveNote, id);
+    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollToolPress, AnLfoChipAddsASineSpanThatTheDragDeepens)
+{
+    const int id = add (makeNote (60, 1.0, 1.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }));
+    store().clearUndoHistory();
+    const juce::Rectangle<float> chip (xOfBeat (1.4), yOfPitch (60) - 30.0f, 12.0f, 10.0f);
+    roll->segmentBrackets = { { id, -1, -1, chip } };   // where the curve painter put the chip
+
+    const auto at = chip.getBottomRight() + juce::Point<float> (3.0f, 3.0f);   // within its 4 px reach
+    press (at);
+
+    ASSERT_EQ (stored (id).lfoSpans.size(), 1u);
+    const auto span = stored (id).lfoSpans.front();
+    EXPECT_TRUE (samePoints (span.shape, makeSineShapePoints()));
+    EXPECT_DOUBLE_EQ (span.t0, 0.0);
+    EXPECT_DOUBLE_EQ (span.t1, 1.0);
+    EXPECT_DOUBLE_EQ (span.cycles, 4.0);
+    EXPECT_DOUBLE_EQ (span.depth, 0.001);
+    EXPECT_TRUE (span.tiedEndpoints);
+    EXPECT_TRUE (samePoints (span.depthEnv, { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) }));
+    EXPECT_EQ (roll->newLfoDepthDrag, std::make_pair (id, 0));
+
+    drag (at - juce::Point<float> (0.0f, 40.0f), at);   // two rows up
+    release (at - juce::Point<float> (0.0f, 40.0f), at);
+    EXPECT_NEAR (stored (id).lfoSpans.front().depth, 2.0, 1.0e-9);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+//==================================================================================================
+TEST_F (RollToolPress, ThePointToolBoxesPointsOnEmptyGridAndInsertsWithAlt)
+{
+    roll->tool = PianoRollTool::point;
+    const int id = add (makeNote (60, 1.0, 2.0));
+    store().clearUndoHistory();
+
+    roll->selectedPoints = { { 9, 1 } };
+    press ({ xOfBeat (6.0), yOfPitch (50) });
+    EXPECT_TRUE (roll->boxSelectActive);
+    EXPECT_TRUE (roll->boxSelectPointMode);
+    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_FALSE (store().canUndo());
+    release ({ xOfBeat (6.0), yOfPitch (50) }, { xOfBeat (6.0), yOfPitch (50) });
+
+    // The Add Pitch Points modifier inserts a point only into a selected note.
+    roll->pitchSnap = false;
+    const auto inNote = juce::Point<float> (xOfBeat (2.1), yOfPitch (60) - 8.0f);   // snapped to beat 2
+    press (inNote, leftWith (juce::ModifierKeys::altModifier));
+    EXPECT_TRUE (stored (id).pitchPoints.empty());
+    EXPECT_EQ (roll->primaryNoteId, id) << "the press went on to the note";
+
+    press (inNote, leftWith (juce::ModifierKeys::altModifier));
+    const auto points = stored (id).pitchPoints;
+    const auto inserted = std::find_if (points.begin(), points.end(), [] (const PitchPoint& p) { return p.time == 0.5; });
+    ASSERT_NE (inserted, points.end());
+    EXPECT_NEAR (inserted->value, 0.4, 1.0e-6);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollToolPress, ThePointToolStraightensASegmentPressedTwiceQuickly)
+{
+    roll->tool = PianoRollTool::point;
+    PitchPoint a (0.0, 0.0), b (1.0, 2.0);
+    a.handleOutX = 0.1;
+    a.handleOutY = 0.3;
+    b.handleInX = -0.1;
+    b.handleInY = -0.3;
+    const int id = add (makeNote (60, 1.0, 4.0, { a, b }));
+    store().clearUndoHistory();
+    const juce::Point<float> onSegment (xOfBeat (3.0), yOfPitch (61));
+
+    press (onSegment);
+    release (onSegment, onSegment);
+    EXPECT_TRUE (stored (id).pitchPoints[0].hasHandles()) << "one press only queues the segment";
+
+    press (onSegment);
+    release (onSegment, onSegment);
+    EXPECT_FALSE (stored (id).pitchPoints[0].hasHandles());
+    EXPECT_FALSE (stored (id).pitchPoints[1].hasHandles());
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+//==================================================================================================
+TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::select;
+    const int a = add (makeNote (60, 1.0, 2.0));
+    const int b = add (makeNote (64, 1.0, 2.0));
+    const int other = add (makeNote (67, 1.0, 2.0));
+    store().clearUndoHistory();
+    roll->selectedNoteIds = { a, b };
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+    EXPECT_TRUE (roll->groupDragActive);
+    EXPECT_EQ (roll->groupDragOrigins.size(), 2u);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 64", "ch2 cc74 64", "ch2 pressure 127", "ch2 note-on 60 v80",
+                                           "ch3 wheel 8192", "ch3 cc10 64", "ch3 cc74 64", "ch3 pressure 127", "ch3 note-on 64 v80" }))
+        << "two selected notes sound on channels of their own";
+    release ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (2.0), yOfPitch (60) });
+    EXPECT_EQ (undoSteps(), 1);
+
+    // An unselected note starts a box, as the empty grid does; the release then completes it.
+    press ({ xOfBeat (2.0), yOfPitch (67) }, leftWith (juce::ModifierKeys::shiftModifier));
+    EXPECT_TRUE (roll->boxSelectActive);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, b })) << "Shift keeps the selection";
+    roll->boxSelectActive = false;
+
+    press ({ xOfBeat (2.0), yOfPitch (67) });
+    EXPECT_TRUE (roll->boxSelectActive);
+    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_FALSE (roll->isNoteSelected (other));
+    EXPECT_FALSE (store().canUndo());
+}
+
+//==================================================================================================
+TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::perform;
+    roll->auditionNote = 50;
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+    EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 60 v100" })
+        << "no note-off and no wheel first";
+    EXPECT_TRUE (roll->performNoteHeld);
+    EXPECT_FALSE (roll->performRecording);
+    release ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (2.0), yOfPitch (60) });
+    queuedAuditions();
+
+    // Scale lock snaps C# to the scale; Ctrl plays it as it is.
+    roll->scaleHighlight = true;
+    roll->scaleLock = true;
+    press ({ xOfBeat (2.0), yOfPitch (61) });
+    EXPECT_NE (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 61 v100" });
+    release ({ xOfBeat (2.0), yOfPitch (61) }, { xOfBeat (2.0), yOfPitch (61) });
+    queuedAuditions();
+    press ({ xOfBeat (2.0), yOfPitch (61) }, leftWith (juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 61 v100" });
+    release ({ xOfBeat (2.0), yOfPitch (61) }, { xOfBeat (2.0), yOfPitch (61) });
+    queuedAuditions();
+
+    // While the transport plays the press starts a take; an open panel closes and the press still plays.
+    roll->isPlaying.store (true);
+    roll->playheadBeat.store (8.0);
+    roll->performPanelOpen = true;
+    roll->performPanelBounds.panel = { 600.0f, 120.0f, 200.0f, 150.0f };
+    press ({ xOfBeat (2.0), yOfPitch (64) });
+    EXPECT_FALSE (roll->performPanelOpen);
+    EXPECT_TRUE (roll->performRecording);
+    ASSERT_EQ (roll->performTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTrail.front().beat, 8.0);
+    EXPECT_DOUBLE_EQ (roll->performTrail.front().pitch, 64.0);
+    EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 64 v100" });
+    EXPECT_FALSE (store().canUndo()) << "playing is not an edit";
+}
