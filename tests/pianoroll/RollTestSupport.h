@@ -246,7 +246,6 @@ public:
     // Presses: the toolbar, the tools' own press state and the rectangles their painters store.
     using PianoRollEditor::lastNoteLength;
     using PianoRollEditor::spaceBarToHost;
-    using PianoRollEditor::playbackMode;
     using PianoRollEditor::playbackStripBounds;
     using PianoRollEditor::bottomSwitchExpanded;
     using PianoRollEditor::boxSelectActive;
