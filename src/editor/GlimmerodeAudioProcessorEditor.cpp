@@ -19,6 +19,11 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
       processorRef (owner),
       mixerPanel (owner),
       pianoRoll (owner.getNoteSequence()),
+      sketchFiles (owner, chooserLauncher, userMessages),
+      templateFiles (owner, chooserLauncher, userMessages),
+      midiExport (owner, chooserLauncher, userMessages),
+      midiImport (owner.getNoteSequence(), chooserLauncher, userMessages),
+      audioExport (owner, pianoRoll, *this, chooserLauncher, userMessages),
       builtInSynthShell (synthPanel, samplerPanel)
 {
     setSize (processorRef.editorW, processorRef.editorH);
@@ -26,8 +31,10 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
+    fillRouteSlotsFromEngine();
     installContent();
     installRollRequests();
+    installFileCommands();
     restoreSavedViewState();
 
     // The size was set before the children existed: lay them out (and the status bar over the
@@ -44,6 +51,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
 
     timerStartMs = millisecondCounter();
     startTimer (kTimerIntervalMs);
+    processorRef.firstEditorOpened.store (true, std::memory_order_release);
 }
 
 GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
@@ -57,16 +65,11 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     stopTimer();
     removeStandaloneServices();
 
-    renderCancel.store (true);
-    if (renderThread.joinable())
-        renderThread.join();
+    // The voice window's panel reaches into this editor while it goes.
+    closeVoiceSettingsWindow();
 
-    if (renderRunning)
-    {
-        processorRef.outputEnabled.store (outputFlagBeforeRender, std::memory_order_release);
-        processorRef.offlineRenderActive.store (false, std::memory_order_release);
-        renderRunning = false;
-    }
+    // A render in progress stops here, before anything it reaches goes.
+    audioExport.shutDown();
 
     // The recorder's analysis thread must not call into this editor once it starts going.
     processorRef.getRecorder().stopTake();
@@ -77,6 +80,10 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
     pianoRoll.onUnloadSynthView = nullptr;
     pianoRoll.onTogglePlayback = nullptr;
+    pianoRoll.onExportMidi = nullptr;
+    pianoRoll.onExportAudio = nullptr;
+    pianoRoll.onSaveSketch = nullptr;
+    userMessages.showToast = nullptr;
     hostedPluginPage.createEditor = nullptr;
     hostedPluginPage.destroyDetachedWindow();
     hostedPluginPage.clearPluginEditor();
@@ -228,6 +235,13 @@ void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
 {
     pianoRoll.setProcessor (&processorRef);
     pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.paintTotalPeakMs);
+
+    // A fresh instance takes the user's preferred MPE range; a restored project keeps its own.
+    const auto& settings = UserSettings::instance();
+    if (! processorRef.firstEditorOpened.load (std::memory_order_acquire) && ! processorRef.stateRestored.load (std::memory_order_acquire))
+        processorRef.mpePitchBendRange.store (settings.pitchBendRange, std::memory_order_release);
+    processorRef.midiRecorder.recordHighResolution.store (settings.mpeHighSampleRecording, std::memory_order_release);
+
     recorder = &processorRef.getRecorder();
     voiceEngine = &processorRef.getVoiceEngine();
     voiceCalibration = &processorRef.getVoiceCalibration();

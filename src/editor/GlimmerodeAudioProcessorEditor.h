@@ -16,7 +16,14 @@
 #include "editor/MetronomeButton.h"
 #include "editor/TransportButtons.h"
 #include "editor/UpdateBanner.h"
+#include "files/AlertWindowMessages.h"
+#include "files/NativeFileChooserLauncher.h"
+#include "files/audio/AudioExportCommands.h"
+#include "files/midi/MidiExportCommands.h"
+#include "files/midi/MidiImportCommands.h"
+#include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/SketchOpenDialog.h"
+#include "files/sketch/TemplateFileCommands.h"
 #include "fx/panels/FxMixerPanel.h"
 #include "fx/panels/ParamMappingStrip.h"
 #include "hosting/panels/HostedPluginEditor.h"
@@ -28,12 +35,15 @@
 #include "midiio/panels/ModeOnboardingDialog.h"
 #include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "voice/VoiceProfile.h"
+#include "voice/panel/CurvePadPoint.h"
 #include "voice/panel/VoiceSettingsWindow.h"
 
+#include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -216,6 +226,105 @@ public:
     /** The clock the tick reads (ms); tests put one of their own here. */
     std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
+    //==============================================================================================
+    // Voice input and the "Voice / Input Settings" window (GlimmerodeAudioProcessorEditorVoice.cpp).
+
+    /** Opens the voice settings window, or brings the open one to the front. */
+    void showVoiceSettingsDialog();
+    /** The open window, or null. */
+    VoiceSettingsWindow* getVoiceSettingsWindow() const noexcept { return voiceSettingsWindow.get(); }
+    /** Deletes the window and its panel; the window's close button asks for it on a later turn. */
+    void closeVoiceSettingsWindow();
+    /** Replaces the open window's panel by a new one; nothing without a window. */
+    void rebuildVoiceSettingsPanel();
+    /** Switches voice input: capture, the engine's MIDI and the recorder's frames. */
+    void setVoiceInputEnabled (bool enable);
+    /** The microphone button's toggle: in the plug-in, switching on first opens the window when
+        openPanel is set. */
+    void requestVoiceInput (bool enable, bool openPanel);
+    /** The editor's voice tick: tuning targets and the Tune Bind gate into the engine. */
+    void pollVoiceState();
+    /** Copies the route list and the per-route print spacing into the processor's state. */
+    void storeRouteSlotsAndSpacing();
+
+    GlimmerodeAudioProcessor& getProcessor() noexcept { return processorRef; }
+    InputRecorder& getRecorder() noexcept { return *recorder; }
+    VoiceEngine& getVoiceEngine() noexcept { return *voiceEngine; }
+    VoiceCalibration& getVoiceCalibration() noexcept { return *voiceCalibration; }
+    /** The processor's rate (44100 when it reports none) and block size (512 when it reports none). */
+    double getVoiceSampleRate() const;
+    int getVoiceBlockSize() const;
+    /** False in the stand-alone application. */
+    bool isRunningAsPlugin() const;
+    int getVoiceBusIndex() const;
+    void setVoiceBusIndex (int index);
+    /** Hands voice MIDI to the audio thread through the processor's timed ring. */
+    void sendVoiceMidi (const juce::MidiMessage& message);
+    /** The stand-alone application's audio devices; null inside a host. */
+    juce::AudioDeviceManager* findStandaloneDeviceManager() const;
+    /** Stand-alone only: true when the current device has an active input channel, after turning
+        the default inputs on when it had none. */
+    bool enableStandaloneInputChannels();
+    /** The editor's point list of a route's curve pad (route 0 LOUD .. 10 PUNCH). */
+    CurvePadPoints& routeCurvePoints (int route);
+
+    // The voice window's settings, kept here so that they outlive it (message thread only).
+    int style = 1;                  // Style box id 1..5
+    int keySel = 100;               // Key box id: 100 follows the roll, 1..12 C..B
+    int scale = 1;                  // Scale box id 1..8
+    int curvePreset = 1;            // dynamics-curve preset id 1..6
+    int scaleSel = 1;               // 0 chromatic, 1 the roll's scale highlight, 2..8 a scale id
+    int tuneKeyRoot = 0;            // 0..11
+    bool anchorQuiet = true;        // the loudness range's bottom rides the note gate
+    bool gateSame = true;           // NOTE OFF follows NOTE ON
+    int tuneBindSource = -1;        // -1 always on, 0 MIDI key, 1 middle mouse, 2 Ctrl, 3 Alt
+    bool tuneBindHold = true;
+    bool tuneBindLatched = true;
+    bool tuneBindLastDown = false;
+    bool recNotes = true, recExpr = true, recTrigs = true;
+    bool monNotes = true, monExpr = true, monTrigs = true;
+    bool scan = false, flatNotes = false;
+    bool previewMonitor = false;    // voice input is on
+    bool previewPlayback = true;
+    bool voiceTakesArmed = false;   // voice takes record while the transport runs
+    bool voiceInputRequested = false;
+    bool recNotesOff = false;
+    bool triggersActiveRemembered = false;
+    float cardAudio = 1.75f, cardVowel = 0.7f, cardPitch = 1.05f;
+    int stripExtra = 0;             // unscaled pixels added to the card row
+    bool stripPinned = false;
+    std::vector<int> routeSlots;    // the routes listed on ROUTES, in display order
+    int exprSpacingMs = 15;
+    std::array<int, 11> routeSpacingMs {};
+    CurvePadPoints PadDyn, PadLoud, PadMouth, PadNoise, PadTongue, PadJaw, PadPitch, PadGrowl, PadReso, PadBend, PadClip, PadPunch;
+    VoiceProfile currentVoiceProfile;
+    float rememberedPitchLow = 0.0f, rememberedPitchHigh = 0.0f;
+    juce::String lastTakePath;
+    // The File menu and the file commands (GlimmerodeAudioProcessorEditorFileMenu.cpp).
+    /** The File menu's item ids. */
+    enum FileMenuItem
+    {
+        fileMenuImportMidi = 1,
+        fileMenuUndo = 4,
+        fileMenuRedo = 5,
+        fileMenuMergeMidi = 13,
+        fileMenuOpenSketch = 20,
+        fileMenuSaveSketch = 21,
+        fileMenuExport = 23,
+        fileMenuOpenTemplate = 26,
+        fileMenuSaveTemplate = 27
+    };
+
+    /** The File menu as it reads now (undo and redo enabled by the note store). */
+    juce::PopupMenu buildFileMenu();
+    /** Runs a File menu item; 0 (dismissed) and unknown ids do nothing. */
+    void handleFileMenuResult (int result);
+    void launchImportMidiChooser() { midiImport.launchImportMidiChooser(); }
+    void launchMergeMidiChooser() { midiImport.launchMergeMidiChooser(); }
+    /** Opens the Export Audio card, or says why it cannot. */
+    void exportAudioFile() { audioExport.exportAudioFile(); }
+    AudioExportCommands& getAudioExport() noexcept { return audioExport; }
+
 private:
     friend class GlimmerodeAudioProcessorEditorTestAccess;
 
@@ -269,7 +378,7 @@ private:
     void laneLearnStage();
     void printTakeFrames (bool final) { juce::ignoreUnused (final); }
     void resetTakeState() {}
-    bool isVoiceModeOn() const noexcept { return voiceInputOn; }
+    bool isVoiceModeOn() const noexcept { return voiceInputRequested; }
 
     // The view exchange.
     void viewExchangeStage();
@@ -308,13 +417,13 @@ private:
     void setTempo (double bpm);
     void toggleLocalPlayback (double beat);
     void toggleMidiRecordArm();
-    void requestVoiceInput (bool on, bool fromButton);
     void refreshMicButton();
-    void showFileMenu() {}
+    void fillRouteSlotsFromEngine();
+    void showFileMenu();
+    void installFileCommands();
     void showSettingsMenu() {}
     void showSynthTabMenu() {}
     void showRecordOptionsMenu() {}
-    void showVoiceSettingsDialog() {}
     void showMetronomePopup() {}
     void openStretchPanel() {}
     void showHostedPluginPage();
@@ -358,15 +467,17 @@ private:
     StatusBar statusBar;
     juce::Rectangle<int> statusArea;
     std::unique_ptr<SmartZOrderListener> zOrderListener;
-    std::unique_ptr<juce::FileChooser> fileChooser, templateSaveChooser;
-    bool renderRunning = false;
-    bool outputFlagBeforeRender = true;
-    std::atomic<bool> renderCancel { false };
-    std::thread renderThread;
-    std::unique_ptr<juce::Component> exportSettingsOverlay, exportProgressOverlay, whatsNewDialog;
+    NativeFileChooserLauncher chooserLauncher;
+    AlertWindowMessages userMessages;
+    std::unique_ptr<juce::Component> whatsNewDialog;
     juce::uint32 timerStartMs = 0;
     PianoRollEditor pianoRoll;
     HostedPluginEditor hostedPluginPage;
+    SketchFileCommands sketchFiles;
+    TemplateFileCommands templateFiles;
+    MidiExportCommands midiExport;
+    MidiImportCommands midiImport;
+    AudioExportCommands audioExport;
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
@@ -382,9 +493,6 @@ private:
     InputRecorder* recorder = nullptr;
     VoiceEngine* voiceEngine = nullptr;
     VoiceCalibration* voiceCalibration = nullptr;
-    bool voiceInputOn = false;
-    bool voiceTakesArmed = false;
-    bool voiceNotesSwitch = true;       // the voice panel's "Notes": sung notes are printed
     double voiceTempo = 120.0;
     DeviceStateSaver deviceStateSaver;
     std::unique_ptr<juce::FileChooser> voicePresetChooser;

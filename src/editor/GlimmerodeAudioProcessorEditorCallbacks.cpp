@@ -94,19 +94,6 @@ void GlimmerodeAudioProcessorEditor::toggleMidiRecordArm()
     recordButton.repaint();
 }
 
-void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool on, bool)
-{
-    voiceInputOn = on;
-    refreshMicButton();
-}
-
-void GlimmerodeAudioProcessorEditor::refreshMicButton()
-{
-    micButton.voiceInputOn = voiceInputOn;
-    micButton.recordTakesOnPlay = voiceTakesArmed;
-    micButton.repaint();
-}
-
 void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
 {
     auto& settings = UserSettings::instance();

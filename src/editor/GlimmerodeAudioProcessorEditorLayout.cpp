@@ -49,7 +49,8 @@ void GlimmerodeAudioProcessorEditor::resized()
     const int W = getWidth(), H = getHeight();
     const juce::Rectangle<int> full (0, 0, W, H);
 
-    for (juce::Component* card : { (juce::Component*) routingDialog.get(), exportSettingsOverlay.get(), exportProgressOverlay.get(),
+    for (juce::Component* card : { (juce::Component*) routingDialog.get(), (juce::Component*) audioExport.getExportSettingsModal(),
+                                   (juce::Component*) audioExport.getAudioRenderModal(),
                                    whatsNewDialog.get(), (juce::Component*) sketchOpenDialog.get(), (juce::Component*) activeDialog.get(),
                                    (juce::Component*) modeOnboardingDialog.get(), (juce::Component*) activeGuideDialog.get() })
         if (card != nullptr)

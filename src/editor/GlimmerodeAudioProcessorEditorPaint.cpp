@@ -337,7 +337,8 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         g.drawMultiLineText (lines.joinIntoString ("\n"), x + (int) (8.0f * s), y + (int) (8.0f * s) + (int) font.getAscent(), width - (int) (16.0f * s));
     }
 
-    if (renderRunning)
+    // The progress card says the same while it is up; the notice covers a render whose card is gone.
+    if (audioExport.audioRenderInProgress && audioExport.getAudioRenderModal() == nullptr)
     {
         g.fillAll (juce::Colour (kRenderDim));
         const auto box = getLocalBounds().withSizeKeepingCentre (280, 70).toFloat();

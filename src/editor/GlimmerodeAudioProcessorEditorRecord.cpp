@@ -55,7 +55,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
 {
     auto& p = processorRef;
     auto& rec = *recorder;
-    const bool shouldCapture = isVoiceModeOn() && voiceNotesSwitch && voiceTakesArmed
+    const bool shouldCapture = isVoiceModeOn() && recNotes && voiceTakesArmed
                             && p.hostRecording.load (std::memory_order_acquire);
     const bool ownPlaying = p.internalPlaying.load (std::memory_order_acquire);
     const double position = ownPlaying ? p.internalPosition.load (std::memory_order_acquire)
@@ -83,7 +83,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
         watch.voiceMovedMs = now;
         resetTakeState();
 
-        if (! voiceInputOn && ! rec.isRunning() && ! rec.filePlaying.load (std::memory_order_acquire))
+        if (! previewMonitor && ! rec.isRunning() && ! rec.filePlaying.load (std::memory_order_acquire))
         {
             const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : p.getSampleRateValue();
             rec.startHostFed (rate);
@@ -106,7 +106,7 @@ void GlimmerodeAudioProcessorEditor::closeVoiceTake()
     printTakeFrames (true);
     recorder->stopTake();
 
-    if (! voiceInputOn)
+    if (! previewMonitor)
     {
         voiceEngine->releaseRequested.store (true, std::memory_order_release);
         recorder->setFrameCallback ({});

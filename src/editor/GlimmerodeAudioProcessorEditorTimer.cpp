@@ -260,16 +260,16 @@ void GlimmerodeAudioProcessorEditor::inputNoteStage()
 
 void GlimmerodeAudioProcessorEditor::liveVoiceStage()
 {
-    // The voice settings' live step (tuning targets, hold, the roll's voice read-out) runs here.
+    pollVoiceState();
 }
 
 void GlimmerodeAudioProcessorEditor::voiceKeepAliveStage()
 {
-    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone || ! isVoiceModeOn())
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone || ! previewMonitor)
         return;
 
     if (! recorder->isAnalysisRunning() && ! recorder->filePlaying.load (std::memory_order_acquire))
-        requestVoiceInput (true, false);
+        setVoiceInputEnabled (true);
 }
 
 void GlimmerodeAudioProcessorEditor::filePlaybackNoteOffStage()
@@ -502,8 +502,8 @@ void GlimmerodeAudioProcessorEditor::layoutStatusBar()
     const int width = juce::jmax (statusArea.getWidth(), (int) (kUnscaledStatusBarMinWidth * s));
     statusBar.setBounds (statusArea.getX(), statusArea.getCentreY() - height / 2, width, height);
 
-    const bool overlayOpen = routingDialog != nullptr || modeOnboardingDialog != nullptr || exportSettingsOverlay != nullptr
-                          || exportProgressOverlay != nullptr || activeGuideDialog != nullptr;
+    const bool overlayOpen = routingDialog != nullptr || modeOnboardingDialog != nullptr || audioExport.getExportSettingsModal() != nullptr
+                          || audioExport.getAudioRenderModal() != nullptr || activeGuideDialog != nullptr;
     statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
 }
 

@@ -25,6 +25,7 @@
 #include "processor/MetronomeClicks.h"
 #include "processor/MidiInputDeviceTable.h"
 #include "processor/MidiNoteRecorder.h"
+#include "processor/MultiProducerRing.h"
 #include "processor/OutputMeters.h"
 #include "processor/PadSampleVoices.h"
 #include "processor/PortInputFifo.h"
@@ -137,6 +138,10 @@ public:
     void restoreVoiceRoutes (const juce::XmlElement& element);
     /** Reads and clears the routes-restored flag (the editor refreshes its route display). */
     bool takeVoiceRoutesRestored() noexcept { return std::exchange (routeLayoutRestored, false); }
+    /** Message thread: the voice window's route list and per-route print spacing, each a
+        comma-separated list, saved with the voice routes as "slots" and "spacing". */
+    void setVoiceRouteLayout (const juce::String& slots, const juce::String& spacing) { routeSlots = slots; routeSpacing = spacing; }
+    std::atomic<bool> firstEditorOpened { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
         side; the sections not taken stay as they are. */
     void applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound);
@@ -199,7 +204,8 @@ public:
 
     /** Message thread (one producer): a piano-roll audition; dropped when the ring is full. */
     bool queuePreviewMidi (const juce::MidiMessage& message);
-    /** Message thread (one producer): voice, learn and test MIDI, stamped now; dropped when full. */
+    /** Voice, learn and test MIDI, stamped now; dropped when full. Safe from the message thread and
+        the voice analysis thread at once: the ring takes several producers and never blocks. */
     bool queueTimedMidi (const juce::MidiMessage& message);
     /** Piano roll: a computer-keyboard note that counts as played input. Only note-ons and
         note-offs are taken; dropped when full. */
@@ -676,7 +682,7 @@ private:
     std::vector<TriggerCue> triggerCues;                                      // 32, message thread only
     std::vector<TriggerModRoute> triggerModRoutes;
     SingleProducerRing<juce::MidiMessage, kPreviewRingSlots> previewRing;     // 33
-    SingleProducerRing<TimedMidiMessage, kTimedRingSlots> timedRing;
+    MultiProducerRing<TimedMidiMessage, kTimedRingSlots> timedRing;
     std::atomic<float> midiQueueLatencyMs { 0.0f };
     SingleProducerRing<juce::MidiMessage, kKeyboardRingSlots> keyboardInputRing;
     VoiceGateKey voiceGateKey;

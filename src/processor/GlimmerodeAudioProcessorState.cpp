@@ -30,9 +30,9 @@ namespace
     struct VoiceRouteFields
     {
         const char* name;
-        bool VoiceEngine::*on;
-        int VoiceEngine::*target;
-        float VoiceEngine::*smoothing;
+        std::atomic<bool> VoiceEngine::*on;
+        std::atomic<int> VoiceEngine::*target;
+        std::atomic<float> VoiceEngine::*smoothing;
     };
 
     const VoiceRouteFields kVoiceRoutes[] = {
@@ -231,7 +231,7 @@ std::unique_ptr<juce::XmlElement> GlimmerodeAudioProcessor::createVoiceRoutesXml
         auto* r = element->createNewChildElement ("R");
         r->setAttribute ("n", route.name);
         setFlag (*r, "on", voiceEngine.*route.on);
-        r->setAttribute ("t", voiceEngine.*route.target);
+        r->setAttribute ("t", (voiceEngine.*route.target).load());
         setFloat (*r, "s", voiceEngine.*route.smoothing);
     }
     element->setAttribute ("slots", routeSlots);

@@ -195,7 +195,7 @@ void drawSectionHeading (juce::Graphics& g, juce::Rectangle<int> area, const juc
     g.fillRect (ruleStart, area.getY() + area.getHeight() / 2, area.getRight() - ruleStart, 1);
 }
 
-void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
+void drawDividerCaption (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
 {
     const auto font = makeUiFontSemiBold (kHeadingFontHeight * scale);
     const auto textW = juce::jmin (area.getWidth(), (int) font.getStringWidthFloat (text) + kHeadingTextSlack);
@@ -217,4 +217,9 @@ void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juc
     const auto rightRuleStart = textX + textW + gap;
     if (right - textW - textX > gap + kCentredRuleMinSide && right > rightRuleStart)
         g.fillRect (rightRuleStart, midY, right - rightRuleStart, 1);
+}
+
+void drawCentredHeading (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text, float scale)
+{
+    drawDividerCaption (g, area, text, scale);
 }

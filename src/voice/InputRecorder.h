@@ -152,6 +152,12 @@ public:
     std::int64_t getFileLength() const noexcept { return fileLength.load (std::memory_order_acquire); }
     /** Resamples count values onto the 65-point input dynamics curve and publishes it. */
     void publishInputCurve (const float* values, int count);
+    /** Entry index (0..64, clamped) of the dynamics curve the analysis side reads now. */
+    float getInputCurveValue (int index) const noexcept
+    {
+        return dynamicsCurves[activeCurve.load (std::memory_order_acquire)][juce::jlimit (0, kCurvePoints - 1, index)]
+                   .load (std::memory_order_relaxed);
+    }
     /** The newest 24000 samples of the capture ring, oldest first. */
     void copyRecentAudio (std::vector<float>& out) const;
     /** Offline analysis of the loaded file through the input chain into frames. */

@@ -1,15 +1,18 @@
 // Turns the recorder's analysis frames into notes, bends, pressure and controller routes.
 //
-// The settings block is written by the message thread (voice panel, presets, state restore) and
-// read by the analysis thread frame by frame. The route curves are double-buffered: the message
-// thread rewrites the inactive half of a curve and then flips its active index (release), so the
-// analysis thread (acquire) never reads a half-written curve.
+// The settings block is written by the message thread (voice panel, presets, state restore) with
+// single atomic stores and read by the analysis thread frame by frame; every setting is an atomic
+// of its own, so a writer never blocks the analysis thread and a reader never sees half a value.
+// The route curves are double-buffered: the message thread rewrites the inactive half of a curve
+// and then flips its active index (release), so the analysis thread (acquire) never reads a
+// half-written curve.
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 
@@ -54,6 +57,23 @@ private:
     JUCE_DECLARE_NON_COPYABLE (VoiceRouteCurve)
 };
 
+/** Resamples count values (spread evenly over 0..1) onto a route curve's 33 points and publishes
+    them; fewer than two values leave the curve as it is. Message thread. */
+inline void publishCurve33 (VoiceRouteCurve& curve, const float* values, int count) noexcept
+{
+    if (values == nullptr || count < 2)
+        return;
+
+    std::array<float, VoiceRouteCurve::kNumPoints> resampled {};
+    for (int i = 0; i < VoiceRouteCurve::kNumPoints; ++i)
+    {
+        const float x = (float) i / (float) (VoiceRouteCurve::kNumPoints - 1) * (float) (count - 1);
+        const int k = juce::jmin ((int) std::floor (x), count - 2);
+        resampled[(size_t) i] = values[k] + (values[k + 1] - values[k]) * (x - (float) k);
+    }
+    curve.publish (resampled);
+}
+
 class VoiceEngine
 {
 public:
@@ -80,115 +100,136 @@ public:
     }
 
     // ---------------------------------------------------------------- settings block
-    float sensitivity = 0.45f;
-    int octaveShift = 0;
-    int semitoneShift = 0;
-    float gateOn = 0.126f;          // linear amplitude
-    float gateOff = 0.05f;
-    float releaseMs = 30.0f;
-    bool pressureEnabled = true;    // the loud route is on
-    float autoTuneAmount = 1.0f;    // 0..1
-    float retuneMs = 10.0f;
-    float flexAmount = 0.5f;
-    float humanizeAmt = 0.4f;
+    std::atomic<float> sensitivity { 0.45f };
+    std::atomic<int> octaveShift { 0 };
+    std::atomic<int> semitoneShift { 0 };
+    std::atomic<float> gateOn { 0.126f };          // linear amplitude
+    std::atomic<float> gateOff { 0.05f };
+    std::atomic<float> releaseMs { 30.0f };
+    std::atomic<bool> pressureEnabled { true };    // the loud route is on
+    std::atomic<float> autoTuneAmount { 1.0f };    // 0..1
+    std::atomic<float> retuneMs { 10.0f };
+    std::atomic<float> flexAmount { 0.5f };
+    std::atomic<float> humanizeAmt { 0.4f };
     std::atomic<std::uint16_t> tuneScaleMask { 0x0FFF };   // bit n = pitch class tuneKeyRoot + n
     std::atomic<int> tuneKeyRoot { 0 };
-    float styleMaxSlew = 45.0f;     // semitones per second
-    float styleSolidClarity = 0.75f;
-    float breathGuard = 0.0f;
-    float velLookaheadMs = 15.0f;
-    float loudSmooth = 0.35f;
-    float mouthSmooth = 0.1f;
-    bool tuneGate = true;
-    bool slideFromBrightness = true;   // the mouth route is on
-    bool noiseRouteOn = false;
-    float noiseSmooth = 0.25f;
-    bool noiseInvert = false;
-    int noiseCC = 2;
-    bool offOnGateOffOnly = true;
-    bool mute = false;
-    int loudTarget = kTargetPressure;
-    int mouthTarget = 74;
-    bool jawRouteOn = false;
-    float jawSmooth = 0.1f;
-    int jawTarget = 76;
-    bool pitchRouteOn = false;
-    float pitchSmooth = 0.15f;
-    float pitchRangeLow = 36.0f;    // MIDI notes: the trusted range before transposition
-    float pitchRangeHigh = 84.0f;
-    float bendRouteRange = 2.0f;    // semitones
-    int pitchTarget = 11;
-    bool growlRouteOn = false;
-    float growlSmooth = 0.15f;
-    int growlTarget = 16;
-    float vowelTune = 0.0f;
-    bool punchRouteOn = false;
-    float punchSmooth = 0.2f;
-    int punchTarget = 16;
-    std::array<bool, numRoutes> routeInvert {};
-    bool clipRouteOn = false;
-    float clipSmooth = 0.35f;
-    int clipTarget = 2;
-    bool bendRouteOn = false;
-    float bendSmooth = 0.25f;
-    int bendTarget = 1;
-    float loudPeakMix = 0.0f;
-    float loudRangeLowDb = -34.0f;
-    float loudRangeHighDb = -8.0f;
-    bool resoRouteOn = false;
-    float resoSmooth = 0.3f;
-    int resoTarget = 3;
-    std::array<int, numRoutes> routeReleaseMs {};
-    std::array<int, numRoutes> routeCcScope {};
-    float formantScale = 1.0f;
-    bool mapShowOut = true;
-    bool mapShowMeas = true;
-    bool mapShowTmpl = true;
+    std::atomic<float> styleMaxSlew { 45.0f };     // semitones per second
+    std::atomic<float> styleSolidClarity { 0.75f };
+    std::atomic<float> breathGuard { 0.0f };
+    std::atomic<float> velLookaheadMs { 15.0f };
+    std::atomic<float> loudSmooth { 0.35f };
+    std::atomic<float> mouthSmooth { 0.1f };
+    std::atomic<bool> tuneGate { true };
+    std::atomic<bool> slideFromBrightness { true };   // the mouth route is on
+    std::atomic<bool> noiseRouteOn { false };
+    std::atomic<float> noiseSmooth { 0.25f };
+    std::atomic<bool> noiseInvert { false };
+    std::atomic<int> noiseCC { 2 };
+    std::atomic<bool> offOnGateOffOnly { true };
+    std::atomic<bool> mute { false };
+    std::atomic<int> loudTarget { kTargetPressure };
+    std::atomic<int> mouthTarget { 74 };
+    std::atomic<bool> jawRouteOn { false };
+    std::atomic<float> jawSmooth { 0.1f };
+    std::atomic<int> jawTarget { 76 };
+    std::atomic<bool> pitchRouteOn { false };
+    std::atomic<float> pitchSmooth { 0.15f };
+    std::atomic<float> pitchRangeLow { 36.0f };    // MIDI notes: the trusted range before transposition
+    std::atomic<float> pitchRangeHigh { 84.0f };
+    std::atomic<float> bendRouteRange { 2.0f };    // semitones
+    std::atomic<int> pitchTarget { 11 };
+    std::atomic<bool> growlRouteOn { false };
+    std::atomic<float> growlSmooth { 0.15f };
+    std::atomic<int> growlTarget { 16 };
+    std::atomic<float> vowelTune { 0.0f };
+    std::atomic<bool> punchRouteOn { false };
+    std::atomic<float> punchSmooth { 0.2f };
+    std::atomic<int> punchTarget { 16 };
+    std::array<std::atomic<bool>, numRoutes> routeInvert {};
+    std::atomic<bool> clipRouteOn { false };
+    std::atomic<float> clipSmooth { 0.35f };
+    std::atomic<int> clipTarget { 2 };
+    std::atomic<bool> bendRouteOn { false };
+    std::atomic<float> bendSmooth { 0.25f };
+    std::atomic<int> bendTarget { 1 };
+    std::atomic<float> loudPeakMix { 0.0f };
+    std::atomic<float> loudRangeLowDb { -34.0f };
+    std::atomic<float> loudRangeHighDb { -8.0f };
+    std::atomic<bool> resoRouteOn { false };
+    std::atomic<float> resoSmooth { 0.3f };
+    std::atomic<int> resoTarget { 3 };
+    std::array<std::atomic<int>, numRoutes> routeReleaseMs {};
+    std::array<std::atomic<int>, numRoutes> routeCcScope {};
+    std::atomic<float> formantScale { 1.0f };
+    std::atomic<bool> mapShowOut { true };
+    std::atomic<bool> mapShowMeas { true };
+    std::atomic<bool> mapShowTmpl { true };
     /** Vowel centres (jaw, tongue) that the vowel tune pulls toward. */
     std::array<float, kNumVowelCentres> vowelCentreJaw { 0.14f, 0.06f, 0.59f, 0.84f, 0.64f };
     std::array<float, kNumVowelCentres> vowelCentreTongue { 0.17f, 0.93f, 0.76f, 0.35f, 0.14f };
-    bool tongueRouteOn = false;
-    float tongueSmooth = 0.1f;
-    int tongueTarget = 75;
-    float splitInterval = 24.0f;    // semitones
-    int bendPolicy = 0;
-    float renoteCents = 60.0f;
-    bool noteSnapKey = true;
-    double renoteStepBeats = 0.0;
-    int velSource = 0;
-    bool renoteLegato = true;
-    bool cc14bit = false;
-    bool noiseStartsNotes = true;
-    bool triggersActive = false;
-    int trigWait = 2;
-    int noiseMode = 0;
-    int noteEntryMode = 0;          // NoteEntryMode
-    bool stacPreviewBend = true;
-    int retrigGuardMs = 40;
+    std::atomic<bool> tongueRouteOn { false };
+    std::atomic<float> tongueSmooth { 0.1f };
+    std::atomic<int> tongueTarget { 75 };
+    std::atomic<float> splitInterval { 24.0f };    // semitones
+    std::atomic<int> bendPolicy { 0 };
+    std::atomic<float> renoteCents { 60.0f };
+    std::atomic<bool> noteSnapKey { true };
+    std::atomic<double> renoteStepBeats { 0.0 };
+    std::atomic<int> velSource { 0 };
+    std::atomic<bool> renoteLegato { true };
+    std::atomic<bool> cc14bit { false };
+    std::atomic<bool> noiseStartsNotes { true };
+    std::atomic<bool> triggersActive { false };
+    std::atomic<int> trigWait { 2 };
+    std::atomic<int> noiseMode { 0 };
+    std::atomic<int> noteEntryMode { 0 };          // NoteEntryMode
+    std::atomic<bool> stacPreviewBend { true };
+    std::atomic<int> retrigGuardMs { 40 };
     std::atomic<int> attackHoldMs { 60 };
-    int pitchSmoothWin = 5;
+    std::atomic<int> pitchSmoothWin { 5 };
 
     /** On flag, smoothing and target of a route, as the settings above hold them. */
     bool isRouteOn (int route) const noexcept
     {
-        const bool on[] = { pressureEnabled, slideFromBrightness, jawRouteOn, tongueRouteOn, noiseRouteOn, pitchRouteOn,
-                            growlRouteOn, resoRouteOn, bendRouteOn, clipRouteOn, punchRouteOn };
-        return juce::isPositiveAndBelow (route, (int) numRoutes) && on[route];
+        return juce::isPositiveAndBelow (route, (int) numRoutes) && routeOnFlag (route).load();
     }
 
     float getRouteSmoothing (int route) const noexcept
     {
-        const float smoothing[] = { loudSmooth, mouthSmooth, jawSmooth, tongueSmooth, noiseSmooth, pitchSmooth,
-                                    growlSmooth, resoSmooth, bendSmooth, clipSmooth, punchSmooth };
-        return juce::isPositiveAndBelow (route, (int) numRoutes) ? smoothing[route] : 0.0f;
+        return juce::isPositiveAndBelow (route, (int) numRoutes) ? routeSmoothing (route).load() : 0.0f;
     }
 
     int getRouteTarget (int route) const noexcept
     {
-        const int target[] = { loudTarget, mouthTarget, jawTarget, tongueTarget, noiseCC, pitchTarget,
-                               growlTarget, resoTarget, bendTarget, clipTarget, punchTarget };
-        return juce::isPositiveAndBelow (route, (int) numRoutes) ? target[route] : 0;
+        return juce::isPositiveAndBelow (route, (int) numRoutes) ? routeTarget (route).load() : 0;
     }
+
+    /** The settings of a route by index, for writers that address routes by number. An index
+        outside 0..9 stands for PUNCH, the last route. */
+    std::atomic<bool>& routeOnFlag (int route) noexcept
+    {
+        std::atomic<bool>* on[] = { &pressureEnabled, &slideFromBrightness, &jawRouteOn, &tongueRouteOn, &noiseRouteOn,
+                                    &pitchRouteOn, &growlRouteOn, &resoRouteOn, &bendRouteOn, &clipRouteOn, &punchRouteOn };
+        return *on[routeSlot (route)];
+    }
+    const std::atomic<bool>& routeOnFlag (int route) const noexcept { return const_cast<VoiceEngine*> (this)->routeOnFlag (route); }
+
+    std::atomic<float>& routeSmoothing (int route) noexcept
+    {
+        std::atomic<float>* smoothing[] = { &loudSmooth, &mouthSmooth, &jawSmooth, &tongueSmooth, &noiseSmooth, &pitchSmooth,
+                                            &growlSmooth, &resoSmooth, &bendSmooth, &clipSmooth, &punchSmooth };
+        return *smoothing[routeSlot (route)];
+    }
+    const std::atomic<float>& routeSmoothing (int route) const noexcept { return const_cast<VoiceEngine*> (this)->routeSmoothing (route); }
+
+    /** The route's destination: kTargetPressure, 74 (per-note slide) or a controller number. */
+    std::atomic<int>& routeTarget (int route) noexcept
+    {
+        std::atomic<int>* target[] = { &loudTarget, &mouthTarget, &jawTarget, &tongueTarget, &noiseCC, &pitchTarget,
+                                       &growlTarget, &resoTarget, &bendTarget, &clipTarget, &punchTarget };
+        return *target[routeSlot (route)];
+    }
+    const std::atomic<int>& routeTarget (int route) const noexcept { return const_cast<VoiceEngine*> (this)->routeTarget (route); }
 
     VoiceRouteCurve& getRouteCurve (int route) noexcept { return routeCurves[(size_t) juce::jlimit (0, numRoutes - 1, route)]; }
     const VoiceRouteCurve& getRouteCurve (int route) const noexcept { return routeCurves[(size_t) juce::jlimit (0, numRoutes - 1, route)]; }
@@ -201,6 +242,24 @@ public:
 
     /** The note the voice holds, -1 when none. */
     std::atomic<int> heldNote { -1 };
+
+    // ---------------------------------------------------------------- live values (analysis thread)
+    // Written frame by frame, read by the voice settings one value at a time.
+    static constexpr int kNumRoutesWithOutput = 8;   // LOUD .. RESO report what they send
+
+    /** The uncorrected pitch of the current frame in MIDI notes, transposed by octaveShift and
+        semitoneShift; -1 while unvoiced. */
+    std::atomic<float> rawPitch { -1.0f };
+    /** Each route's input value 0..1 (BEND rests at 0.5). */
+    std::array<std::atomic<float>, numRoutes> routeInput { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f };
+    /** What routes LOUD .. RESO send now, 0..1 in steps of 1/127. */
+    std::array<std::atomic<float>, kNumRoutesWithOutput> routeOutput {};
+
+    // ---------------------------------------------------------------- monitor mutes
+    // The voice settings decide what of the live voice is heard; the engine still tracks it.
+    std::atomic<bool> muteNotes { false };
+    std::atomic<bool> muteExpression { false };
+    std::atomic<bool> muteTriggerHits { false };
 
     /** Set by the audio block; the engine releases its held note at its next analysis frame. */
     std::atomic<bool> releaseRequested { false };
@@ -218,6 +277,8 @@ public:
     MidiCallback midiCallback;
 
 private:
+    static size_t routeSlot (int route) noexcept { return (size_t) (juce::isPositiveAndBelow (route, (int) numRoutes) ? route : routePunch); }
+
     std::array<VoiceRouteCurve, numRoutes> routeCurves;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceEngine)

@@ -42,4 +42,13 @@ struct VoiceProfile
     bool haveChain = false;
     int pitchLoNote = 0;
     int pitchHiNote = 0;
+
+    /** Every vowel has repetitions and both formants: the profile can drive the vowel routes. */
+    bool hasAllVowels() const noexcept
+    {
+        for (const auto& v : vowels)
+            if (v.repetitions <= 0 || v.f1 <= 0.0f || v.f2 <= 0.0f)
+                return false;
+        return true;
+    }
 };

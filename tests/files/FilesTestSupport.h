@@ -59,18 +59,8 @@ protected:
     void SetUp() override
     {
         RedirectedFolders::SetUp();
-        temp = root.getChildFile ("tmp");
-        ASSERT_TRUE (temp.createDirectory().wasOk());
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, temp);
+        redirectTempFolder();
     }
-
-    void TearDown() override
-    {
-        PlatformFolders::setOverride (PlatformFolders::Kind::temp, {});
-        RedirectedFolders::TearDown();
-    }
-
-    juce::File temp;
 };
 
 inline NoteData makeNote (int noteNumber, double startBeat, double lengthBeats, int velocity = 100)

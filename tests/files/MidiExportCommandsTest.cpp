@@ -1,5 +1,5 @@
 #include "FilesTestSupport.h"
-#include "IndependentMidiReader.h"
+#include "support/IndependentMidiReader.h"
 
 #include "files/midi/MidiExportCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"

@@ -3,6 +3,7 @@
 // must show up in the picture. With GLIMMERODE_PANEL_PNG_DIR set the pictures are written there
 // as PNG files to be looked at.
 #include "PanelTestSupport.h"
+#include "support/PicturesForPeople.h"
 
 #include "instruments/SynthModRoute.h"
 
@@ -12,17 +13,7 @@ using namespace paneltest;
 
 namespace
 {
-void keep (const juce::Image& image, const juce::String& name)
-{
-    const char* folder = std::getenv ("GLIMMERODE_PANEL_PNG_DIR");
-    if (folder == nullptr || *folder == 0)
-        return;
-
-    const auto file = juce::File (folder).getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
-}
+using testpictures::keep;
 
 /** Renders a few blocks of notes with pressure, slide and pan on member channels. */
 void playChord (BuiltInSynth& synth)

@@ -279,7 +279,7 @@ TEST_F (StateTest, VoiceRoutesChangeOnlyWhatTheElementNames)
 {
     GlimmerodeAudioProcessor processor;
     auto& engine = processor.getVoiceEngine();
-    const auto loudBefore = engine.loudSmooth;
+    const float loudBefore = engine.loudSmooth;
 
     restore (processor, "<Glimmerode><VoiceRoutes slots=\"1,2\" spacing=\"3\"/></Glimmerode>");
     EXPECT_TRUE (processor.takeVoiceRoutesRestored());

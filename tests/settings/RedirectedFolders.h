@@ -29,10 +29,19 @@ protected:
 
     void TearDown() override
     {
+        PlatformFolders::setOverride (PlatformFolders::Kind::temp, {});
         PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
         PlatformFolders::setOverride (PlatformFolders::Kind::documents, {});
         PlatformFolders::setOverride (PlatformFolders::Kind::desktop, {});
         root.deleteRecursively();
+    }
+
+    /** Points the temporary folder (where exports and renders go) into the tree as well. */
+    void redirectTempFolder()
+    {
+        temp = root.getChildFile ("tmp");
+        ASSERT_TRUE (temp.createDirectory().wasOk());
+        PlatformFolders::setOverride (PlatformFolders::Kind::temp, temp);
     }
 
     juce::File productFolder() const { return roaming.getChildFile ("Glimmerode"); }
@@ -44,5 +53,5 @@ protected:
         ASSERT_TRUE (settingsFile().replaceWithText (text));
     }
 
-    juce::File root, roaming, documents, desktop;
+    juce::File root, roaming, documents, desktop, temp;
 };

@@ -2,10 +2,12 @@
 // no later edit and no other thread can change.
 #pragma once
 
+#include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "processor/TimeSignaturePacked.h"
 
+#include <optional>
 #include <vector>
 
 class GlimmerodeAudioProcessor;
@@ -26,6 +28,9 @@ struct MidiExportSource
     int monoBendRange = 12;                            // semitones, Pitch Wheel mode
     int mpeBendRange = 48;                             // semitones, per-note range
     TimeSignature timeSignature;
+    /** The Export panel's MPE settings; without them the MPE export takes the processor's member
+        range and writes every expression. */
+    std::optional<MpeExportOptions> mpeOptions;
 
     /** Copies the notes and lanes (each under the store's mutex) and, when there is a processor,
         its tempo, output mode and bend ranges. Message thread. */

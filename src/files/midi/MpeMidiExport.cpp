@@ -48,6 +48,14 @@ namespace
         int pan = 0;
     };
 
+    /** Which of the per-note expressions the file carries (the bend always travels). */
+    struct IncludedExpressions
+    {
+        bool slide = true;
+        bool pressure = true;
+        bool pan = true;
+    };
+
     Expression expressionAt (const NoteData& note, double beat, int range) noexcept
     {
         return { bendValueFor (bendOffsetAt (note, beat), range), expressionValue (note.slideAtBeat (beat)),
@@ -88,8 +96,8 @@ namespace
     class MpeNoteWriter
     {
     public:
-        MpeNoteWriter (juce::MidiMessageSequence& s, const std::vector<NoteData>& n, int r)
-            : sequence (s), notes (n), range (r), voices (n.size()) {}
+        MpeNoteWriter (juce::MidiMessageSequence& s, const std::vector<NoteData>& n, int r, IncludedExpressions e)
+            : sequence (s), notes (n), range (r), included (e), voices (n.size()) {}
 
         void run()
         {
@@ -124,9 +132,12 @@ namespace
             const double tick = tickOf (note.startBeat);
             const auto values = expressionAt (note, note.startBeat, range);
             addAt (sequence, juce::MidiMessage::pitchWheel (channel, values.bend), tick);
-            addAt (sequence, juce::MidiMessage::controllerEvent (channel, kSlideController, values.slide), tick);
-            addAt (sequence, juce::MidiMessage::channelPressureChange (channel, values.pressure), tick);
-            addAt (sequence, juce::MidiMessage::controllerEvent (channel, kPanController, values.pan), tick);
+            if (included.slide)
+                addAt (sequence, juce::MidiMessage::controllerEvent (channel, kSlideController, values.slide), tick);
+            if (included.pressure)
+                addAt (sequence, juce::MidiMessage::channelPressureChange (channel, values.pressure), tick);
+            if (included.pan)
+                addAt (sequence, juce::MidiMessage::controllerEvent (channel, kPanController, values.pan), tick);
             addAt (sequence, juce::MidiMessage::noteOn (channel, clampNote (note.noteNumber),
                                                         (juce::uint8) juce::jlimit (kMinNoteVelocity, kMaxMidiValue, note.velocity)),
                    tick);
@@ -201,11 +212,11 @@ namespace
                 const auto values = expressionAt (note, b, range);
                 if (first || values.bend != last.bend)
                     addAt (sequence, juce::MidiMessage::pitchWheel (voice.channel, values.bend), tick);
-                if (first || values.slide != last.slide)
+                if (included.slide && (first || values.slide != last.slide))
                     addAt (sequence, juce::MidiMessage::controllerEvent (voice.channel, kSlideController, values.slide), tick);
-                if (first || values.pressure != last.pressure)
+                if (included.pressure && (first || values.pressure != last.pressure))
                     addAt (sequence, juce::MidiMessage::channelPressureChange (voice.channel, values.pressure), tick);
-                if (first || values.pan != last.pan)
+                if (included.pan && (first || values.pan != last.pan))
                     addAt (sequence, juce::MidiMessage::controllerEvent (voice.channel, kPanController, values.pan), tick);
                 last = values;
                 first = false;
@@ -217,6 +228,7 @@ namespace
         juce::MidiMessageSequence& sequence;
         const std::vector<NoteData>& notes;
         const int range;
+        const IncludedExpressions included;
         std::vector<NoteVoice> voices;
         MpeChannelSlots slots;
     };
@@ -229,6 +241,13 @@ juce::MidiFile buildMpeMidiFile (const MidiExportSource& source)
         range = kDefaultMemberBendRange;
     range = std::min (range, kMaxBendRange);
 
+    IncludedExpressions included;
+    if (const auto& options = source.mpeOptions)
+    {
+        range = juce::jlimit (kMinBendRange, kMaxBendRange, options->bendRange);
+        included = { options->includeSlide, options->includePressure, options->includePan };
+    }
+
     juce::MidiMessageSequence sequence;
     addTempoAndTimeSignature (sequence, source);
 
@@ -237,7 +256,7 @@ juce::MidiFile buildMpeMidiFile (const MidiExportSource& source)
     for (int k = 0; k < kMemberChannels; ++k)
         addRpn (sequence, kFirstMemberChannel + k, kPitchBendRangeRpn, range);
 
-    MpeNoteWriter (sequence, source.notes, range).run();
+    MpeNoteWriter (sequence, source.notes, range, included).run();
 
     appendCCLanesToMidi (source.lanes, sequence);
     return finishMidiExport (sequence);

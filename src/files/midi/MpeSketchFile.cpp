@@ -258,3 +258,9 @@ void readMpePointList (const juce::var& noteObject, const juce::Identifier& key,
         points.push_back (point);
     }
 }
+
+void readMpePitchCurve (const juce::var& noteObject, std::vector<PitchPoint>& points)
+{
+    readPitchPoints (noteObject, points);
+    makeCurveReadable (points);
+}

@@ -56,3 +56,7 @@ MpeFileReadResult readMpeSketchText (const juce::String& text);
 /** Appends the expression points under `key` of a note object ("t", "v", optional handles and
     "broken") to `points`; nothing when the key is missing or not an array. */
 void readMpePointList (const juce::var& noteObject, const juce::Identifier& key, std::vector<PitchPoint>& points);
+
+/** Appends the pitch points under "pitchPoints" of a note object ("time", "pitchOffset", handles,
+    "handlesBroken"), dropping points that are no numbers and keeping the times in 0..1 in order. */
+void readMpePitchCurve (const juce::var& noteObject, std::vector<PitchPoint>& points);

@@ -1,5 +1,5 @@
 // View model: beats and pitches to pixels and back, timeline growth, scroll clamps, header and
-// key-column layout, note names and the equal-division pitch grid.
+// key-column layout and its resize grip, note names and the equal-division pitch grid.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
@@ -19,6 +19,7 @@ constexpr float kRatioLabelMaxFontHeight = 12.0f;
 constexpr int kRatioLabelPadding = 12;
 constexpr double kEdoAnchorNote = 60.0;
 constexpr int kSemitonesPerOctave = 12;
+constexpr float kKeyColumnGripWidth = 6.0f;
 
 const char* const kSharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
@@ -82,6 +83,23 @@ int PianoRollEditor::yToPitch (float y) const noexcept
 float PianoRollEditor::semitonesToPixels (double semitones) const noexcept
 {
     return static_cast<float> (-semitones * static_cast<double> (getKeyHeight()));
+}
+
+double PianoRollEditor::yToFractionalPitch (float y) const noexcept
+{
+    const double rows = static_cast<double> ((y - static_cast<float> (headerHeight)) / getKeyHeight());
+    return 127.0 - (rows + static_cast<double> (scrollKey)) + 0.5;
+}
+
+double PianoRollEditor::pixelsToSemitones (float dy) const noexcept
+{
+    return -static_cast<double> (dy) / static_cast<double> (getKeyHeight());
+}
+
+bool PianoRollEditor::isOnKeyColumnEdge (float x, float y) const noexcept
+{
+    const auto edge = static_cast<float> (keyColumnWidth);
+    return y >= static_cast<float> (headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
 }
 
 juce::Rectangle<int> PianoRollEditor::getGridArea() const noexcept

@@ -11,6 +11,8 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/SimplifyDialog.h"
+#include "files/midi/MidiExportSource.h"
+#include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
@@ -35,6 +37,7 @@
 
 class GlimmerodeAudioProcessor;
 class NoteSequence;
+namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
                         public juce::FileDragAndDropTarget,
@@ -59,6 +62,7 @@ public:
     static constexpr float kUnscaledExpressionStripHeight = 40.0f;
     static constexpr int kDefaultExpressionPanelHeight = 150;
     static constexpr int kExpressionPanelChrome = 18;
+    static constexpr int kPitchWheelCentre = 8192;
 
     /** The sections whose paint time is kept as a decaying peak, in report order. */
     enum PaintSection
@@ -78,8 +82,16 @@ public:
     /** Empty: every layout value is computed from the current bounds while painting. */
     void resized() override;
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
     void filesDropped (const juce::StringArray& files, int x, int y) override;
     void timerCallback() override;
+    /** Hover: cursor, the two hint slots and the hover state the painters highlight. */
+    void mouseMove (const juce::MouseEvent& event) override;
+    /** Advances the gesture the press started: one fixed chain, first match wins. */
+    void mouseDrag (const juce::MouseEvent& event) override;
+    /** Commits and resets the gesture, ends its auditions, then re-bases a stacked primary note. */
     void mouseUp (const juce::MouseEvent& event) override;
 
     /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
@@ -107,8 +119,9 @@ public:
     void toastPauseHost();
     const juce::String& getToastTitle() const noexcept { return toastTitle; }
     const juce::String& getToastMessage() const noexcept { return toastMessage; }
-    /** The status-bar hint: a status text until it expires, else the current tool's hint; the icon
-        (null for none) through the second output. */
+    /** The status-bar hint: a status text until it expires, else the hint of the widget under the
+        mouse, else that of the grid item under it, else the current tool's hint; the icon (null
+        for none) through the second output. */
     juce::String getStatusHint (const juce::Image*& icon);
     int getFollowMode() const noexcept { return followMode; }
     void setFollowMode (int mode) noexcept { followMode = mode; if (mode == followOff) followNoteId = -1; }
@@ -123,13 +136,54 @@ public:
     double getMarkerBeat() const noexcept { return markerBeat; }
 
     std::function<void()> onMidiSettings;
-    std::function<void (int)> onMidiExport;          // 1 MPE, else plain
-    std::function<void()> onAudioExport;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
-    std::function<void()> onSaveSketch;
     std::function<void()> onUnloadSynthView;
     std::function<void()> onFullscreenToggle;
     std::function<bool()> onFullscreenQuery;
+
+    //==============================================================================================
+    // The Export panel (src/pianoroll/view/PianoRollExportPanel.cpp) and what the exports read of
+    // the roll. The panel is painted over the roll's content and takes the roll's input while open;
+    // its handlers answer true when the event ended at the panel.
+    static constexpr int kExportTabMidi = 0, kExportTabAudio = 1, kExportTabSketch = 2;
+    static constexpr int kExportFollowOutputMode = -1, kExportStandardMidi = 0, kExportMpeMidi = 1;
+
+    /** The panel: 460 x 430, centred in the roll. */
+    juce::Rectangle<int> getExportPanelBounds() const noexcept;
+    /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
+    void openExportPanelFromMenu();
+    bool isExportPanelOpen() const noexcept { return exportPanelOpen; }
+    int getExportTab() const noexcept { return exportTab; }
+    /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
+    int getEffectiveExportFormat() const noexcept;
+    const MpeExportOptions& getMpeExportOptions() const noexcept { return mpeExportOptions; }
+    bool exportPanelMouseDown (const juce::MouseEvent& event);
+    bool exportPanelMouseMove (const juce::MouseEvent& event);
+    bool exportPanelMouseDrag (const juce::MouseEvent& event);
+    bool exportPanelMouseUp (const juce::MouseEvent& event);
+    /** Escape closes the open panel; Ctrl+S opens it on its Sketch tab. */
+    bool exportPanelKeyPressed (const juce::KeyPress& key);
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** What the MIDI exports of this roll write: the store's notes and lanes, the processor's
+        settings, the roll's time signature and the panel's MPE settings. */
+    MidiExportSource collectMidiExportSource() const;
+    /** The sketch written into the temporary folder, plain or MPE; an empty file when nothing was
+        written (no notes). The caller never deletes it. */
+    juce::File exportMidiFile();
+    juce::File exportMpeMidiFile();
+
+    /** Where playback wraps: kLoopEndDisabled while the loop marker is ghosted, else the content's
+        end (a manual end when set, 4 bars without notes, else the last note end rounded up to a bar). */
+    double getLoopEndBeat() const;
+    /** The earliest start and latest end of the selected notes that exist; false (outputs left
+        alone) when there are none. */
+    bool getSelectionBeatRange (double& startBeat, double& endBeat) const;
+
+    /** Installed by the editor: "Export to File..." with the format, "Export Audio...", "Save Sketch...". */
+    std::function<void (int format)> onExportMidi;
+    std::function<void()> onExportAudio;
+    std::function<void()> onSaveSketch;
 
     //==============================================================================================
     // The copy of the note store.
@@ -152,6 +206,14 @@ public:
     float fractionalPitchToY (double pitch) const noexcept;
     int yToPitch (float y) const noexcept;
     float semitonesToPixels (double semitones) const noexcept;
+    /** The pitch at y: its integer part the row's note, its fraction the place inside the row. */
+    double yToFractionalPitch (float y) const noexcept;
+    /** -dy / keyHeight: upward offsets give positive semitones. */
+    double pixelsToSemitones (float dy) const noexcept;
+    /** The grip along the key column's right edge, below the header. */
+    bool isOnKeyColumnEdge (float x, float y) const noexcept;
+    /** One scroll step while a drag lies in the 60 px band along an edge of the note grid. */
+    void autoScrollNearEdges (float x, float y);
     juce::Rectangle<int> getGridArea() const noexcept;
     float maxHorizontalZoom() const noexcept;
     float getScrollMarginBeats() const noexcept;
@@ -237,6 +299,8 @@ public:
     //==============================================================================================
     // Helpers shared by the painters and the mouse handlers.
     bool isCurvePointSelected (int noteId, int pointIndex) const;
+    /** The note with the id in the roll's copy, or null; valid until the next sync. */
+    const NoteData* findLocalNote (int noteId) const noexcept;
     float grooveAwareBeatToX (double beat) const noexcept;
     void drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
                                   juce::Rectangle<float> area) const;
@@ -255,6 +319,25 @@ public:
         chop anchors at or after it; into an empty curve it also adds the start point (0, 0) and
         an automatic end point (1, value) where they are not too close. Publishes once. */
     void insertPitchPoint (int noteId, double time, double value);
+    /** Moves the note's LFO spans onto the curve points they belong to and takes their end
+        values from the curve again, after the curve was edited. */
+    void refitNoteLfos (int noteId);
+    /** With tuning snap on and a tuning loaded, gives the notes the tuning's fine pitch. */
+    void retuneNote (int noteId);
+    void retuneNotes (const std::set<int>& noteIds);
+    /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
+    void selectInRect (float x1, float y1, float x2, float y2, bool additive);
+
+    //==============================================================================================
+    // Auditions on the preview channel.
+    /** The note's expression at that fraction of it: pan, slide, then pressure. */
+    void previewNoteExpressionAt (int noteId, double fraction);
+    void previewExpressionDefaultsOnChannel16();
+    /** Ends every note still held on its own channel (note-off, then the wheel centred); sets
+        sentSomething when anything was queued. */
+    void releaseHeldAuditionNotes (bool& sentSomething);
+    /** The cursor of the current tool. */
+    juce::MouseCursor getToolCursor() const;
 
     //==============================================================================================
     // The note canvas: note geometry shared by the note painters and the hit tests, in component
@@ -353,9 +436,6 @@ public:
     // (src/pianoroll/core/PianoRollExchange.cpp). The view values mirror keys of the plug-in state.
 
     static constexpr double kLoopEndDisabled = 999999.0;
-    /** Where playback wraps: kLoopEndDisabled while the loop marker is ghosted, else the content's
-        end (a manual end when set, 4 bars without notes, else the last note end rounded up to a bar). */
-    double getLoopEndBeat() const noexcept;
 
     double getLoopStartBar() const noexcept { return loopStartBar; }
     void setLoopStartBar (double bar) noexcept { loopStartBar = bar; }
@@ -788,6 +868,31 @@ protected:
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
 
+    // The notes a MIDI or ".mpe" file dragged over the roll would bring (PianoRollFileDrop.cpp).
+    struct DropPreview
+    {
+        bool active = false;                      // a drag is over the roll
+        bool hasNotes = false;
+        std::vector<NoteData> notes;              // the earliest starts at beat 0
+        double startBeat = 0.0;                   // where the earliest would land
+        int transpose = 0;                        // whole octaves
+        int lowestNote = 127;
+        int mouseX = 0, mouseY = 0;
+    } dropPreview;
+    /** Where dropped notes land for a drop at (x, y): the snapped beat (not before 0) of the
+        earliest note, and the whole octaves that bring the lowest note into the row's octave. */
+    std::pair<double, int> placeDroppedNotes (int x, int y, int lowestNote) const;
+
+    // Export panel state (kept while the roll lives; never saved).
+    int exportTab = kExportTabMidi;
+    int exportFormat = kExportFollowOutputMode;
+    MpeExportOptions mpeExportOptions;
+    bool exportDragHover = false;                 // the mouse is over the drag area
+    bool exportDragStarted = false;               // a drag-out began in the current press
+    /** Hands the file to the window system's drag (copy only). Virtual so that a drag-out can be
+        observed without one. */
+    virtual void startExternalFileDrag (const juce::File& file);
+
     // Hit rectangles of the link and controller-record panels; empty while the panel is hidden.
     juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
     std::vector<juce::Rectangle<float>> linkPanelRowBounds;
@@ -839,6 +944,124 @@ protected:
     int lfoDepthPointDragged = -1;
     int lfoDepthHandleSide = 0;
     int lfoSpeedPointDragged = -1;
+
+    // Press values of the note drags.
+    bool pencilLengthChanged = false;             // Shift changed the drawn note's length
+    int lastAuditionPitch = -1;                   // sounding pitch last sent as a bend
+    std::vector<HeldAuditionNote> heldAuditionNotes;
+    juce::Point<float> noteMovePressPos;          // follows auto-scroll
+    int noteMovePrimaryNote = 60;
+    double noteMovePrimaryStart = 0.0;
+    double noteMovePrimaryMicro = 0.0;
+    std::map<int, std::pair<int, double>> noteMoveOrigins;   // id -> (note, start) at the press
+    std::map<int, double> noteMoveMicroOrigins;              // id -> fine pitch at the press
+    bool noteClickPending = false;
+    double fineOffsetApplied = 0.0;               // curve offset of a Ctrl move so far
+    bool altDuplicatePending = false;
+    bool altDuplicateActive = false;
+    int pressedNoteId = -1;
+    std::map<int, int> altDuplicateIds;           // source id -> copy id
+    std::map<int, std::pair<int, double>> altDuplicateOrigins;
+    std::map<int, double> altDuplicateMicroOrigins;
+    int endBadgePressNoteId = -1;
+    std::map<int, double> resizeGroup;            // id -> length at the press
+    std::map<int, double> resizeGroupStarts;      // id -> start at the press
+    std::map<int, double> resizeGroupEndPitches;  // id -> curve value at its end at the press
+    std::map<int, int> resizeGroupEndPoints;      // id -> index of the point that follows the mouse
+    bool groupDragDuplicate = false;              // Shift at the press: copy before moving
+    bool groupDragCopied = false;
+    juce::Point<float> groupDragPressPos;
+    std::map<int, std::pair<int, double>> groupDragOrigins;
+    std::map<int, int> groupDragCopyIds;
+    std::vector<CCLanePointRef> lanePointsCaptured;   // lane points that follow moved notes
+    double laneShiftApplied = 0.0;
+    bool exprLaneLock = false;                    // the expression panel's "Lock": lane points follow notes
+    NoteTransformBox noteBox;
+    bool ghostTargetState = false;
+    bool ghostTargetDecided = false;
+    std::set<int> ghostVisited;
+    bool erasePushedUndo = false;
+    PendingNoteMenu pendingNoteMenu;
+    PendingPointMenu pendingPointMenu;
+    QuickDeletePointPress quickDeletePointPress;
+
+    // Press values of the pitch-curve drags.
+    bool pendingPitchPointPress = false;
+    int pendingPointNote = -1;
+    double pendingPointIndex = -1.0;              // read back truncated
+    int pointHandleNoteId = -1;
+    int pointHandlePointIndex = -1;
+    bool pointHandlePending = false;              // the handle side still follows the mouse
+    bool pointHandleIsIn = false;
+    juce::Point<float> pointHandlePressPos;
+    juce::Point<float> pointDragPressPos;         // y follows auto-scroll
+    double pointTimeAtPress = 0.0;
+    double pointValueAtPress = 0.0;
+    bool pointDragTimeOnly = false;               // pressed on the time rail: the value stays
+    bool pointGroupDrag = false;                  // the selected points move together even when two
+    std::map<std::pair<int, int>, std::pair<double, double>> pointGroupOrigins;   // (note, index) -> (time, value)
+    std::map<int, std::pair<double, double>> pointGroupNoteOrigins;               // note -> (start, length)
+    std::pair<int, int> pendingSegmentBend { -1, -1 };   // (noteId, segmentIndex)
+    juce::Point<float> segmentPressPos;
+    juce::Point<float> segmentAnchor;
+    int segmentMoveNote = -1;
+    int segmentMoveFirst = -1;
+    int segmentMoveSecond = -1;
+    juce::Point<float> segmentMovePressPos;       // follows auto-scroll
+    double segmentMoveValueA = 0.0, segmentMoveValueB = 0.0;
+    double segmentMoveTimeA = 0.0, segmentMoveTimeB = 0.0;
+    double segmentMoveNoteStart = 0.0, segmentMoveNoteLength = 1.0;
+    std::vector<std::pair<double, double>> segmentMoveOrigins;   // every point as (beat, value)
+    std::vector<int> segmentMoveOrder;            // the press index of each point, in the curve's current order
+    PointTransformBox pointBox;
+
+    // Press values that only the release reads.
+    juce::Point<float> boxCurrentPos;
+    double boxAnchorBeat = 0.0;
+    float boxAnchorRow = 0.0f;
+    bool boxRestoreScroll = false;                // written by setDragMode for the box
+    juce::Point<float> boxScrollOrigin;           // (scrollBeat, scrollKey)
+    int curvePressNoteId = -1;
+    juce::uint32 curvePressTime = 0;              // millisecond counter at the press
+    bool transformBoxVisible = false;
+    int cameraHandlePoint = -1;
+    bool cameraHandlePending = false;
+    std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
+
+    //==============================================================================================
+    // Hover: the two status-bar hint slots and the hover state of the move chain.
+    juce::String hoverHint;                       // widget under the mouse; replaces the tool's hint
+    juce::String itemHint;                        // grid item under the mouse
+    juce::uint32 hoverSuppressUntilMs = 0;        // the zoom cursor stays until then (0 = none)
+    juce::Point<int> hoverSuppressPoint;
+    bool panelScrollHovered = false;
+    bool scanPanelLocked = false;
+    // Rectangles the side panels store when they paint; empty while hidden.
+    juce::Rectangle<float> shortcutScrollThumbBounds;
+    std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
+    juce::Rectangle<float> recordingPanelBounds;
+    std::vector<juce::Rectangle<float>> recordingPanelControlBounds;
+    juce::Rectangle<float> recordArmedBadgeBounds;
+    std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
+    juce::Rectangle<float> scanPanelBounds;
+    std::vector<juce::Rectangle<float>> scanPanelControlBounds;
+    std::array<juce::Rectangle<float>, 2> scanPanelOctaveBounds {};
+    juce::Rectangle<float> scanPanelOverlayToggleBounds;
+
+    // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
+    // icons are drawn into cursor images).
+    juce::MouseCursor pencilCursor { juce::MouseCursor::CrosshairCursor };
+    juce::MouseCursor pointCursor { juce::MouseCursor::CrosshairCursor };
+    juce::MouseCursor selectCursor { juce::MouseCursor::NormalCursor };
+    juce::MouseCursor cutCursor { juce::MouseCursor::CrosshairCursor };
+    juce::MouseCursor brushCursor { juce::MouseCursor::CrosshairCursor };
+    juce::MouseCursor stampCursor { juce::MouseCursor::CopyingCursor };
+    juce::MouseCursor performCursor { juce::MouseCursor::PointingHandCursor };
+    juce::MouseCursor grabCursor { juce::MouseCursor::DraggingHandCursor };
+    juce::MouseCursor trimCursor { juce::MouseCursor::LeftRightResizeCursor };
+    juce::MouseCursor moveCursor { juce::MouseCursor::DraggingHandCursor };
+    juce::MouseCursor eraseCursor { juce::MouseCursor::NormalCursor };
+    juce::MouseCursor pointSelectCursor { juce::MouseCursor::CrosshairCursor };
 
     //==============================================================================================
     // The note canvas: background cache, display switches and what the note painters share with
@@ -916,6 +1139,65 @@ private:
     void applyCCLaneSimplify();
     void cancelCCLaneSimplify (int laneId);
     void closeSimplifyDialog();
+    //==============================================================================================
+    // Drag and release handlers (src/pianoroll/mouse), in the order the chains try them.
+    struct DragPoint
+    {
+        float x = 0.0f, y = 0.0f;
+        bool shift = false, ctrl = false, alt = false;
+    };
+    static DragPoint dragPointOf (const juce::MouseEvent& e) noexcept;
+
+    // Rules the handlers share.
+    int getOutputBendRange() const noexcept;
+    /** Clamps to the output bend range; true when the value had to be clamped. */
+    bool limitToBendRange (double& semitones) const noexcept;
+    /** The status hint of the bend range: shown while the drag is clamped, cleared otherwise. */
+    void showBendRangeHint (bool clamped);
+    /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
+    int previewBendFor (double semitones, int centre = kPitchWheelCentre) const noexcept;
+    /** While an audition sounds: a pitch wheel that sounds `pitch`, remembered as the last pitch. */
+    void followAudition (double pitch);
+    /** Auto-scroll, then the press position moves with the view so the drag keeps its anchor. */
+    void autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor);
+    /** After a curve edit: the spans follow it unless the LFO dialog shows that note. */
+    void followUpNoteLfos (int noteId);
+    /** Into the processor's preview ring; nothing without a processor. */
+    void queuePreview (const juce::MidiMessage& message);
+
+    // Note drags.
+    void dragPencilNote (const DragPoint& p);
+    void dragNoteMove (const DragPoint& p);
+    void dragGroup (const DragPoint& p);
+    void dragEndBadge (const juce::MouseEvent& e);
+    void dragResize (const DragPoint& p);
+    void dragNoteTransformBox (const DragPoint& p);
+    void dragGhostPaint (const DragPoint& p);
+    void dragEraseStroke (const DragPoint& p);
+    void followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges, double minStart);
+
+    // Pitch-curve drags.
+    /** False while the press has not yet moved far enough: the drag step ends there. */
+    bool dragPitchPointPress (const juce::MouseEvent& e);
+    void dragPointHandle (const DragPoint& p);
+    /** Returns true when the bend acted (or ended the step), false to let the later rows try. */
+    bool dragSegmentBend (const DragPoint& p);
+    void dragSegmentMove (const DragPoint& p);
+    void dragPitchPoint (const DragPoint& p);
+    void dragPitchPointGroup (const DragPoint& p, const NoteData& grabbed, double v);
+    void dragPointTransformBox (const DragPoint& p);
+
+    // Release steps.
+    /** Every step of the release up to the closing step; returns where a step ends the release. */
+    void releaseDispatch (const juce::MouseEvent& e);
+    void releaseSegmentPress (const juce::MouseEvent& e);
+    /** The ends of the group drag, the transform boxes and ghost painting, and the markers and the
+        eraser; false when the release ends there. */
+    bool releaseGestureEnds();
+    /** The commits of note and pitch-curve gestures. */
+    void releaseNoteCommits (const juce::MouseEvent& e);
+    /** After every release: a stacked primary note is re-based once the store changed. */
+    void closeRelease();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -55,6 +55,12 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
         statusText.clear();
     }
 
+    if (hoverHint.isNotEmpty())
+        return hoverHint;
+
+    if (itemHint.isNotEmpty())
+        return itemHint;
+
     const bool dragErase = UserSettings::instance().getRightClickMode() == 0;
 
     switch (tool)

@@ -11,11 +11,6 @@ constexpr int kToastHoldTicks = 120;          // about four seconds at the tick'
 constexpr float kToastFadeStep = 0.05f;
 } // namespace
 
-double PianoRollEditor::getLoopEndBeat() const noexcept
-{
-    return loopMarkerGhosted ? kLoopEndDisabled : getContentEndBeat();
-}
-
 void PianoRollEditor::setJoinSettings (const JoinSettings& j) noexcept
 {
     joinLength = j.length;

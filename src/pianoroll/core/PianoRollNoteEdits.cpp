@@ -1,4 +1,5 @@
-// Note edits of the roll that the store offers no single operation for.
+// Note edits of the roll that the store offers no single operation for: point insertion with its
+// anchors, the LFO spans following an edited curve, and retuning to the loaded tuning.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -9,6 +10,7 @@ namespace
 {
 constexpr double kStartPointMinTime = 0.01;
 constexpr double kEndPointMaxTime = 0.99;
+constexpr double kCentsPerSemitone = 100.0;
 
 // Inserts before the first point whose time is at least `time` and moves every anchor that named
 // that index or a later one, so spans and chop ranges stay on the points they were anchored to.
@@ -61,4 +63,47 @@ void PianoRollEditor::insertPitchPoint (int noteId, double time, double value)
     }
 
     sequence->replaceNote (noteId, note);
+}
+
+void PianoRollEditor::refitNoteLfos (int noteId)
+{
+    syncNotesFromModel();
+    const NoteData* note = findLocalNote (noteId);
+
+    if (note == nullptr || note->lfoSpans.empty())
+        return;
+
+    // Writing the curve back lets the store move every span onto the points it is anchored to and
+    // take its end values from them again.
+    sequence->setPitchPoints (noteId, note->pitchPoints);
+}
+
+void PianoRollEditor::retuneNote (int noteId)
+{
+    retuneNotes ({ noteId });
+}
+
+void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
+{
+    if (! tuneSnapOn || ! tuningLoaded || currentTuning.centOffsets.empty() || currentTuning.numIntervals < 1)
+        return;
+
+    const int root = currentTuning.rootDependent ? scaleRoot : 0;
+    const int steps = currentTuning.numIntervals;
+
+    sequence->beginBatch();
+
+    for (const int id : noteIds)
+    {
+        const NoteData* note = sequence->findNote (id);
+
+        if (note == nullptr)
+            continue;
+
+        const auto degree = static_cast<std::size_t> (((note->noteNumber - root) % steps + steps) % steps);
+        const double cents = degree < currentTuning.centOffsets.size() ? currentTuning.centOffsets[degree] : 0.0;
+        sequence->setNoteMicroPitch (id, cents / kCentsPerSemitone);
+    }
+
+    sequence->endBatch();
 }

@@ -1,12 +1,17 @@
-// Roll note helpers: the geometry of a note on the canvas, selection membership, key labels and the
-// built-in expression colour gradients.
+// Roll note helpers: the geometry of a note on the canvas, selection membership and the marquee
+// selection, key labels and the built-in expression colour gradients.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
 {
 constexpr int kNumNoteNames = 128;
+constexpr float kMarqueeInset = 2.0f;          // px a marquee must reach into a flat note
+constexpr int kMinMarqueeSamples = 8;
+constexpr float kMarqueeSampleSpacing = 8.0f;  // px between samples of a curved note
+constexpr float kMarqueeRowReach = 0.3f;       // of a key height around the drawn pitch
 
 /** The 128 note names, built once: labels are drawn for every visible note on every paint. */
 const std::array<juce::String, kNumNoteNames>& cachedNoteNames()
@@ -77,4 +82,58 @@ std::vector<GradientPreset> PianoRollEditor::buildGradientPresets()
                              { 0.667f, 0xFF0088FF }, { 0.833f, 0xFF8800FF }, { 1.0f, 0xFFFF0088 } }),
         preset ("Thermal", { { 0.0f, 0xFF000000 }, { 0.33f, 0xFFCC0000 }, { 0.66f, 0xFFFFCC00 }, { 1.0f, 0xFFFFFFFF } }),
     };
+}
+
+const NoteData* PianoRollEditor::findLocalNote (int noteId) const noexcept
+{
+    const auto it = std::find_if (localNotes.begin(), localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
+    return it != localNotes.end() ? &*it : nullptr;
+}
+
+void PianoRollEditor::selectInRect (float x1, float y1, float x2, float y2, bool additive)
+{
+    if (! additive)
+    {
+        selectedNoteIds.clear();
+        selectedPoints.clear();
+        selectedSegments.clear();
+    }
+
+    const float left = std::min (x1, x2), right = std::max (x1, x2);
+    const float top = std::min (y1, y2), bottom = std::max (y1, y2);
+    const double firstBeat = xToBeat (left), lastBeat = xToBeat (right);
+
+    for (const auto& note : localNotes)
+    {
+        if (note.ghosted || firstBeat >= note.endBeat() || lastBeat <= note.startBeat)
+            continue;
+
+        const auto geo = getNoteGeometry (note);
+        const float kh = geo.keyHeight;
+        bool hit = false;
+
+        if (note.pitchPoints.empty())
+        {
+            hit = left < geo.right - kMarqueeInset && right > geo.x + kMarqueeInset
+                  && top < geo.rowTop + kh - kMarqueeInset && bottom > geo.rowTop + kMarqueeInset;
+        }
+        else
+        {
+            // A curved note is caught where its drawn pitch passes through the box.
+            const int count = std::max (kMinMarqueeSamples, static_cast<int> (geo.width / kMarqueeSampleSpacing));
+
+            for (int i = 0; i <= count && ! hit; ++i)
+            {
+                const double beat = note.startBeat + note.lengthBeats * i / count;
+                const float x = beatToX (beat);
+                const float y = geo.rowCentre - kh * static_cast<float> (note.pitchAtBeat (beat));
+                hit = x >= left && x <= right && top < y + kMarqueeRowReach * kh && bottom > y - kMarqueeRowReach * kh;
+            }
+        }
+
+        if (hit)
+            selectedNoteIds.insert (note.id);
+    }
+
+    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
 }

@@ -1,5 +1,6 @@
 // Gesture bookkeeping shared by the mouse handlers: while notes are dragged the playback engine
-// keeps their voices sounding instead of cutting them at every re-timing.
+// keeps their voices sounding instead of cutting them at every re-timing, and a box selection
+// remembers the view it started from.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -15,23 +16,18 @@ namespace
 void PianoRollEditor::setDragMode (PianoRollDragMode mode)
 {
     dragMode = mode;
+
+    // A box that auto-scrolls the view puts it back on release unless the view follows something.
+    if (mode == kDragBoxSelect)
+    {
+        boxScrollOrigin = { scrollBeat, scrollKey };
+        boxRestoreScroll = followMode == followOff;
+    }
+
     setEngineNoteDrag (processor, mode == kDragNoteResize || mode == kDragNoteMove);
 }
 
 void PianoRollEditor::clearDragMode()
 {
     setDragMode (kDragIdle);
-}
-
-void PianoRollEditor::mouseUp (const juce::MouseEvent&)
-{
-    // A Brush stroke ends when the left button is really up (another button's release ends nothing).
-    if (brushStrokeActive && ! juce::ModifierKeys::currentModifiers.isLeftButtonDown())
-    {
-        commitBrushStroke();
-        brushStrokeActive = false;
-    }
-
-    if (dragMode != kDragIdle)
-        clearDragMode();
 }

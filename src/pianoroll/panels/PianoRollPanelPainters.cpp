@@ -25,10 +25,6 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintExportPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintPreferencesPanel (juce::Graphics&)
 {
 }

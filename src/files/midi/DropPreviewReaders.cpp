@@ -1,0 +1,113 @@
+#include "files/midi/DropPreviewReaders.h"
+
+#include "files/midi/MidiEventsToNotes.h"
+#include "files/midi/MidiFileImport.h"
+#include "files/midi/MpeSketchFile.h"
+#include "model/NoteSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+    void moveEarliestToZero (std::vector<NoteData>& notes)
+    {
+        if (notes.empty())
+            return;
+        const double earliest = std::min_element (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
+                                                  { return a.startBeat < b.startBeat; })->startBeat;
+        for (auto& note : notes)
+            note.startBeat -= earliest;
+    }
+
+    /** A missing key, text or a number out of range reads as 0. */
+    double numberOrZero (const juce::var& value)
+    {
+        const double d = value;
+        return std::isfinite (d) && std::abs (d) < 1.0e9 ? d : 0.0;
+    }
+
+    struct OpenBody
+    {
+        int velocity = 0;
+        double beat = 0.0;
+    };
+}
+
+std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
+{
+    const auto read = readMidiFileInBeats (file);
+    if (! read)
+        return {};
+
+    // The tracks are walked one after the other, not merged: a note opened in one track may be
+    // closed in a later one.
+    std::map<std::pair<int, int>, std::vector<OpenBody>> open;
+    std::vector<NoteData> notes;
+
+    for (int t = 0; t < read->file.getNumTracks(); ++t)
+    {
+        for (const auto* holder : *read->file.getTrack (t))
+        {
+            const auto& m = holder->message;
+            if (! m.isNoteOnOrOff())
+                continue;
+
+            const std::pair<int, int> key { m.getChannel(), m.getNoteNumber() };
+            const double beat = m.getTimeStamp();
+
+            if (m.isNoteOn())
+            {
+                open[key].push_back ({ m.getVelocity(), beat });
+                continue;
+            }
+
+            auto& stack = open[key];
+            if (stack.empty())
+                continue;
+
+            NoteData note;
+            note.noteNumber = key.second;
+            note.startBeat = stack.back().beat;
+            note.lengthBeats = beat - stack.back().beat;
+            if (note.lengthBeats < MidiImportFormat::kMinNoteBeats)
+                note.lengthBeats = MidiImportFormat::kShortNoteBeats;
+            note.velocity = juce::jlimit (NoteSequence::minVelocity, NoteSequence::maxVelocity, stack.back().velocity);
+            stack.pop_back();
+            notes.push_back (std::move (note));
+        }
+    }
+
+    moveEarliestToZero (notes);
+    return notes;
+}
+
+std::vector<NoteData> readDropPreviewJson (const juce::File& file)
+{
+    const auto root = juce::JSON::parse (file.loadFileAsString());
+    const auto* array = root.isObject() ? root.getProperty ("notes", {}).getArray() : nullptr;
+    if (array == nullptr)
+        return {};
+
+    std::vector<NoteData> notes;
+    for (const auto& element : *array)
+    {
+        if (! element.isObject())
+            continue;
+
+        NoteData note;
+        note.noteNumber = juce::jlimit (NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber,
+                                        (int) numberOrZero (element.getProperty ("noteNumber", {})));
+        note.startBeat = numberOrZero (element.getProperty ("startBeat", {}));
+        note.lengthBeats = numberOrZero (element.getProperty ("lengthBeats", {}));
+        if (element.hasProperty ("velocity"))
+            note.velocity = juce::jlimit (NoteSequence::minVelocity, NoteSequence::maxVelocity,
+                                          (int) numberOrZero (element.getProperty ("velocity", {})));
+        readMpePitchCurve (element, note.pitchPoints);
+        notes.push_back (std::move (note));
+    }
+
+    moveEarliestToZero (notes);
+    return notes;
+}

@@ -1,0 +1,112 @@
+// Mouse handling: hover. Every move without a pressed button walks one chain of zones, first match
+// wins: a zone sets the cursor and the status-bar hints (hoverHint for widgets, itemHint for grid
+// items) and ends the move. This file holds the chain's start: the zoom cursor's grace, the modal
+// overlays and the panels that float over the roll, and the key column's resize grip.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kZoomCursorStillDistance = 3;   // px the mouse may move while the zoom cursor stays
+constexpr float kScrollThumbReach = 4.0f;
+
+template <typename Rectangles>
+bool anyContains (const Rectangles& rectangles, juce::Point<float> point)
+{
+    return std::any_of (std::begin (rectangles), std::end (rectangles),
+                        [point] (const juce::Rectangle<float>& r) { return r.contains (point); });
+}
+
+juce::MouseCursor handOrArrow (bool overControl)
+{
+    return overControl ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+}
+} // namespace
+
+void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
+{
+    const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
+
+    if (hoverSuppressUntilMs != 0)
+    {
+        if (e.getPosition().getDistanceFrom (hoverSuppressPoint) <= kZoomCursorStillDistance)
+            return;
+
+        hoverSuppressUntilMs = 0;
+    }
+
+    if (shortcutOverlayOpen && ! shortcutScrollThumbBounds.isEmpty())
+    {
+        const bool hovered = shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
+
+        if (hovered != panelScrollHovered)
+        {
+            panelScrollHovered = hovered;
+            repaint();
+        }
+
+        if (hovered)
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            return;
+        }
+    }
+
+    // An open Scan Audio panel takes every move: nothing behind it gets hover.
+    if (scanAudioPanelOpen)
+    {
+        setMouseCursor (handOrArrow (anyContains (scanAudioButtonBounds, mouse)));
+        return;
+    }
+
+    if (recordingPanelOpen && recordingPanelBounds.contains (mouse))
+    {
+        setMouseCursor (handOrArrow (anyContains (recordingPanelControlBounds, mouse)));
+        repaint();
+        return;
+    }
+
+    const bool overRecordBadge = recordArmedBadgeBounds.contains (mouse);
+
+    if (overRecordBadge || (ccRecordPanelOpen && ccRecordPanelBounds.contains (mouse)))
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
+                                   : "Click a row to arm or disarm it";
+        repaint();
+        return;
+    }
+
+    itemHint.clear();
+
+    if (setPitchPanelOpen)
+    {
+        setMouseCursor (handOrArrow (anyContains (setPitchControlBounds, mouse)));
+        repaint();
+        return;
+    }
+
+    // A locked spectrogram panel lets the mouse through to what lies below it.
+    if (! scanPanelBounds.isEmpty() && ! scanPanelLocked && scanPanelBounds.contains (mouse))
+    {
+        setMouseCursor (handOrArrow (anyContains (scanPanelControlBounds, mouse)));
+
+        if (anyContains (scanPanelOctaveBounds, mouse))
+            hoverHint = "Octave  |  Shifts the display only - playback and your notes are untouched";
+        else if (scanPanelOverlayToggleBounds.contains (mouse))
+            hoverHint = "Overlay notes  |  Draw the heatmap over your notes instead of under them";
+        else
+            hoverHint = "Scan  |  Right-click: hide settings or lock the panel";
+
+        repaint();
+        return;
+    }
+
+    if (isOnKeyColumnEdge (mouse.x, mouse.y) || keyColumnResizing)
+    {
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
+        return;
+    }
+}

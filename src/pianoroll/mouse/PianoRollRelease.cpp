@@ -1,0 +1,199 @@
+// Mouse handling: the release dispatch. The release looks at the gesture members in one fixed
+// order, commits what the gesture built, resets its members and ends the auditions it started; the
+// closing step after every release re-bases a stacked primary note once the note store changed.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+
+namespace
+{
+constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
+constexpr int kAllSoundOff = 120;
+constexpr int kResetAllControllers = 123;
+constexpr double kMinRememberedLength = 1.0 / 32.0;
+} // namespace
+
+void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
+{
+    releaseDispatch (e);
+    closeRelease();
+}
+
+void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
+{
+    if (noteTransformBoxDragging || pointTransformBoxDragging)
+    {
+        pendingSegmentNoteId = -1;
+        pendingSegmentIndex = -1;
+    }
+
+    releaseSegmentPress (e);
+
+    if (lfoSpeedPointDragged >= 0 || lfoDepthPointDragged >= 0)
+    {
+        if (lfoSpeedPointDragged >= 0)
+        {
+            lfoSpeedPointDragged = -1;
+        }
+        else
+        {
+            lfoDepthPointDragged = -1;
+            lfoDepthHandleSide = 0;
+        }
+
+        clearDragMode();
+
+        if (activeLfoSpan.first >= 0)
+            sequence->propagateToStackGroup (activeLfoSpan.first);
+
+        repaint();
+        return;
+    }
+
+    if (keyColumnResizing)
+    {
+        keyColumnResizing = false;
+        clearDragMode();
+        UserSettings::instance().setPianoKeyUserWidth (keyColumnWidth);
+        repaint();
+        return;
+    }
+
+    // Auditions end: the sounding note first, then everything on the preview channel is silenced.
+    bool sent = false;
+
+    if (keyAuditionNote >= 0 && processor != nullptr)
+    {
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
+        keyAuditionNote = -1;
+        sent = true;
+        repaint();
+    }
+
+    if (auditionNote >= 0 && processor != nullptr)
+    {
+        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+        auditionNote = -1;
+
+        // During playback a point drag must not silence what the sketch itself plays on the channel.
+        const bool playing = processor->internalPlaying.load (std::memory_order_acquire)
+                             || processor->effectivePlaying.load (std::memory_order_acquire);
+
+        if (! (pointDragActive && playing))
+            sent = true;
+    }
+
+    releaseHeldAuditionNotes (sent);
+    lastAuditionPitch = -1;
+
+    if (sent && processor != nullptr)
+    {
+        queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
+        queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
+    }
+
+    if (pencilDragActive && pencilNoteId >= 0 && pencilLengthChanged)
+    {
+        const auto notes = sequence->getNotes();
+
+        for (const auto& note : notes)
+        {
+            if (note.id == pencilNoteId)
+            {
+                lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
+                break;
+            }
+        }
+    }
+
+    pencilDragActive = false;
+    pencilNoteId = -1;
+    pencilLengthChanged = false;
+
+    if (noteMoveActive || pointDragActive || resizeActive || cameraPointDragged >= 0 || groupDragActive)
+        setMouseCursor (getToolCursor());
+
+    if (cameraPointDragged >= 0)
+    {
+        cameraPointDragged = -1;
+        repaint();
+    }
+
+    if (brushStrokeActive)
+    {
+        // Another button's release leaves the stroke going while the left button still paints.
+        if (juce::ModifierKeys::currentModifiers.isLeftButtonDown())
+            return;
+
+        if (auditionNote >= 0 && processor != nullptr)
+        {
+            queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+            queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+            auditionNote = -1;
+        }
+
+        commitBrushStroke();
+        brushStrokeActive = false;
+        clearDragMode();
+        repaint();
+    }
+
+    if (releaseGestureEnds())
+        releaseNoteCommits (e);
+}
+
+void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)
+{
+    if (heldAuditionNotes.empty() || processor == nullptr)
+        return;
+
+    for (const auto& held : heldAuditionNotes)
+    {
+        queuePreview (juce::MidiMessage::noteOff (held.channel, held.note, (juce::uint8) 0));
+        queuePreview (juce::MidiMessage::pitchWheel (held.channel, PianoRollEditor::kPitchWheelCentre));
+    }
+
+    heldAuditionNotes.clear();
+    sentSomething = true;
+}
+
+juce::MouseCursor PianoRollEditor::getToolCursor() const
+{
+    switch (tool)
+    {
+        case PianoRollTool::pencil:  return pencilCursor;
+        case PianoRollTool::point:   return pointCursor;
+        case PianoRollTool::select:  return selectCursor;
+        case PianoRollTool::cut:     return cutCursor;
+        case PianoRollTool::brush:   return brushCursor;
+        case PianoRollTool::stamp:   return stampCursor;
+        case PianoRollTool::perform: return performCursor;
+        case PianoRollTool::camera:  return juce::MouseCursor::CrosshairCursor;
+    }
+
+    return pencilCursor;
+}
+
+void PianoRollEditor::closeRelease()
+{
+    if (primaryNoteId < 0)
+        return;
+
+    if (static_cast<std::int64_t> (sequence->getNotesVersion()) != stackRebaseVersion)
+    {
+        const NoteData* primary = sequence->findNote (primaryNoteId);
+
+        if (primary != nullptr && primary->stackGroup >= 1)
+        {
+            sequence->rebaseNoteToNearestSemitone (primaryNoteId);
+            sequence->propagateToStackGroup (primaryNoteId);
+            syncNotesFromModel();
+            repaint();
+        }
+
+        stackRebaseVersion = static_cast<std::int64_t> (sequence->getNotesVersion());
+    }
+}

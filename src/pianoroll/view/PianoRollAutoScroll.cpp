@@ -1,0 +1,38 @@
+// Auto-scroll of drags: a drag inside the band along an edge of the note grid scrolls the view one
+// step per drag event, faster the deeper it reaches into the band.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kEdgeBand = 60.0f;            // px
+constexpr float kBeatsPerStep = 0.35f;        // at full depth
+constexpr float kRowsPerStep = 0.3f;          // at full depth
+
+float depthInto (float distance) noexcept
+{
+    const float t = std::clamp (distance / kEdgeBand, 0.0f, 1.0f);
+    return t * t;
+}
+} // namespace
+
+void PianoRollEditor::autoScrollNearEdges (float x, float y)
+{
+    const auto grid = getGridArea().toFloat();
+
+    if (x < grid.getX() + kEdgeBand)
+        scrollBeat = std::max (scrollBeat - kBeatsPerStep * depthInto (grid.getX() + kEdgeBand - x),
+                               -getScrollMarginBeats());
+    else if (x > grid.getRight() - kEdgeBand)
+        scrollBeat += kBeatsPerStep * depthInto (x - (grid.getRight() - kEdgeBand));
+
+    if (y < grid.getY() + kEdgeBand)
+        scrollKey = clampScrollKey (scrollKey - kRowsPerStep * depthInto (grid.getY() + kEdgeBand - y));
+    else if (y > grid.getBottom() - kEdgeBand)
+        scrollKey += kRowsPerStep * depthInto (y - (grid.getBottom() - kEdgeBand));
+
+    const float timeline = static_cast<float> (timelineBeats);
+    scrollBeat = clampScrollBeat (scrollBeat, std::max (0.0f, timeline - timeline / horizontalZoom));
+    scrollKey = clampScrollKey (scrollKey);
+}

@@ -1,0 +1,472 @@
+// Overlays: the Export panel, a card the roll paints over its content that gathers the MIDI, audio
+// and sketch exports, its input rules, and the MIDI writers its drag area and "Export to File..."
+// use. The panel writes nothing itself: its buttons call the editor's callbacks.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "files/midi/MpeMidiExport.h"
+#include "files/midi/StandardMidiExport.h"
+#include "hosting/SynthHost.h"
+#include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int kPanelWidth = 460, kPanelHeight = 430;
+    constexpr int kHeaderHeight = 36;
+    constexpr int kContentInset = 20, kContentWidth = 420;
+    constexpr int kFirstLine = 84, kButtonRow = 390;
+    constexpr int kDragThresholdPixels = 5;
+    const juce::Colour kVeil (0xBB0A0A14);
+    const juce::Colour kWarning (0xFFF59E0B);
+
+    const char* const kTabNames[] = { "MIDI", "Audio", "Sketch" };
+    const char* const kCheckboxLabels[] = { "Include Pressure (Aftertouch)", "Include Slide (CC74)", "Include Pan (CC10)" };
+
+    /** Every rectangle of the panel, for painting and hit testing alike. */
+    struct ExportPanelLayout
+    {
+        explicit ExportPanelLayout (juce::Rectangle<int> panel)
+            : px (panel.getX()), py (panel.getY()), cx (px + kContentInset), ry (py + kFirstLine), by (py + kButtonRow) {}
+
+        juce::Rectangle<int> panel() const { return { px, py, kPanelWidth, kPanelHeight }; }
+        juce::Rectangle<int> header() const { return { px, py, kPanelWidth, kHeaderHeight }; }
+        juce::Rectangle<int> close() const { return { px + 430, py + 8, 20, 20 }; }
+        juce::Rectangle<int> tab (int i) const { return { px + 16 + 106 * i, py + 44, 100, 28 }; }
+        juce::Rectangle<int> standardRow() const { return { cx, py + 106, kContentWidth, 36 }; }
+        juce::Rectangle<int> mpeRow() const { return { cx, py + 142, kContentWidth, 42 }; }
+        juce::Rectangle<int> bendValue() const { return { cx + 148, py + 212, 48, 18 }; }
+        juce::Rectangle<int> bendMinus() const { return { cx + 200, py + 212, 20, 18 }; }
+        juce::Rectangle<int> bendPlus() const { return { cx + 223, py + 212, 20, 18 }; }
+        juce::Rectangle<int> checkboxRow (int k) const { return { cx + 8, py + 236 + 20 * k, 214, 16 }; }
+        juce::Rectangle<int> dragArea() const { return { cx, py + 328, kContentWidth, 38 }; }
+        juce::Rectangle<int> cancel() const { return { cx, by, 130, 32 }; }
+        juce::Rectangle<int> action() const { return { px + 310, by, 130, 32 }; }
+
+        const int px, py, cx, ry, by;
+    };
+
+    void fillAndOutline (juce::Graphics& g, juce::Rectangle<int> r, float radius, juce::Colour fill, juce::Colour outline, float thickness)
+    {
+        const auto f = r.toFloat();
+        g.setColour (fill);
+        g.fillRoundedRectangle (f, radius);
+        g.setColour (outline);
+        g.drawRoundedRectangle (f, radius, thickness);
+    }
+
+    void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> r, const juce::Font& font, juce::Colour colour,
+               juce::Justification justification = juce::Justification::centredLeft)
+    {
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawText (s, r, justification, true);
+    }
+
+    juce::String fromUtf8 (const char* s)
+    {
+        return juce::String (juce::CharPointer_UTF8 (s));
+    }
+
+    // The interface typeface has no beamed-notes or warning sign: both are drawn as paths in the
+    // text's colour, where the text would show them.
+    constexpr float kSignWidth = 12.0f;
+
+    void drawBeamedNotes (juce::Graphics& g, float x, float centreY, juce::Colour colour)
+    {
+        const float top = centreY - 6.0f, bottom = centreY + 4.0f;
+        juce::Path notes;
+        notes.addEllipse (x, bottom - 2.0f, 4.2f, 3.2f);
+        notes.addEllipse (x + 6.5f, bottom - 3.0f, 4.2f, 3.2f);
+        notes.addRectangle (x + 3.3f, top + 1.0f, 0.9f, bottom - top - 0.5f);
+        notes.addRectangle (x + 9.8f, top, 0.9f, bottom - top - 1.5f);
+        notes.addQuadrilateral (x + 3.3f, top + 1.0f, x + 10.7f, top, x + 10.7f, top + 2.2f, x + 3.3f, top + 3.2f);
+        g.setColour (colour);
+        g.fillPath (notes);
+    }
+
+    void drawWarningSign (juce::Graphics& g, float x, float centreY, juce::Colour colour)
+    {
+        juce::Path triangle;
+        triangle.addTriangle (x + 5.5f, centreY - 5.5f, x, centreY + 4.5f, x + 11.0f, centreY + 4.5f);
+        g.setColour (colour);
+        g.strokePath (triangle, juce::PathStrokeType (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        g.fillRect (x + 5.0f, centreY - 2.0f, 1.1f, 3.5f);
+        g.fillRect (x + 5.0f, centreY + 2.3f, 1.1f, 1.1f);
+    }
+
+    /** The sign, then the text, centred together in the area. */
+    void drawSignedTextCentred (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& s, const juce::Font& font,
+                                juce::Colour colour)
+    {
+        const float width = kSignWidth + font.getStringWidthFloat (s);
+        const float x = (float) area.getCentreX() - width / 2.0f;
+        drawBeamedNotes (g, x, (float) area.getCentreY(), colour);
+        text (g, s, { (int) (x + kSignWidth), area.getY(), (int) std::ceil (width), area.getHeight() }, font, colour);
+    }
+
+    /** "Export Audio..." works while an instrument can play: a hosted one, or the built-in one. */
+    bool isSynthReady (GlimmerodeAudioProcessor* processor)
+    {
+        return processor != nullptr
+               && (processor->getSynthHost().isPluginLoaded() || processor->useBuiltInSynth.load (std::memory_order_acquire));
+    }
+
+    bool isExactlyCtrl (const juce::ModifierKeys& mods)
+    {
+        return mods.isCtrlDown() && ! mods.isShiftDown() && ! mods.isAltDown();
+    }
+}
+
+//==================================================================================================
+juce::Rectangle<int> PianoRollEditor::getExportPanelBounds() const noexcept
+{
+    return { getWidth() / 2 - kPanelWidth / 2, getHeight() / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
+}
+
+void PianoRollEditor::openExportPanelFromMenu()
+{
+    exportFormat = kExportFollowOutputMode;
+    exportPanelOpen = true;
+    repaint();
+}
+
+int PianoRollEditor::getEffectiveExportFormat() const noexcept
+{
+    if (exportFormat == kExportStandardMidi || exportFormat == kExportMpeMidi)
+        return exportFormat;
+    const bool mpeMode = processor != nullptr
+                         && processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModeMpe;
+    return mpeMode ? kExportMpeMidi : kExportStandardMidi;
+}
+
+MidiExportSource PianoRollEditor::collectMidiExportSource() const
+{
+    auto source = MidiExportSource::collect (*sequence, processor, TimeSignature { timeSigNumerator, timeSigDenominator });
+    source.mpeOptions = mpeExportOptions;
+    return source;
+}
+
+juce::File PianoRollEditor::exportMidiFile()
+{
+    return ::exportMidiFile (collectMidiExportSource());
+}
+
+juce::File PianoRollEditor::exportMpeMidiFile()
+{
+    return ::exportMpeMidiFile (collectMidiExportSource());
+}
+
+void PianoRollEditor::startExternalFileDrag (const juce::File& file)
+{
+    constexpr bool kTargetMayMoveFile = false;
+    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, kTargetMayMoveFile, this);
+}
+
+//==================================================================================================
+bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
+{
+    if (! exportPanelOpen)
+        return false;
+
+    const ExportPanelLayout layout (getExportPanelBounds());
+    const auto p = event.getPosition();
+    const auto close = [this] { exportPanelOpen = false; };
+
+    if (! layout.panel().contains (p) || layout.close().contains (p))
+    {
+        close();
+        repaint();
+        return true;
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        if (layout.tab (i).contains (p))
+        {
+            exportTab = i;
+            repaint();
+            return true;
+        }
+    }
+
+    if (exportTab == kExportTabMidi)
+    {
+        const bool mpe = getEffectiveExportFormat() == kExportMpeMidi;
+        auto& options = mpeExportOptions;
+
+        if (layout.standardRow().contains (p))
+            exportFormat = kExportStandardMidi;
+        else if (layout.mpeRow().contains (p))
+            exportFormat = kExportMpeMidi;
+        else if (mpe && layout.bendMinus().contains (p))
+            options.bendRange = juce::jlimit (MpeExportOptions::kMinBendRange, MpeExportOptions::kMaxBendRange, options.bendRange - 1);
+        else if (mpe && layout.bendPlus().contains (p))
+            options.bendRange = juce::jlimit (MpeExportOptions::kMinBendRange, MpeExportOptions::kMaxBendRange, options.bendRange + 1);
+        else if (mpe && layout.checkboxRow (0).contains (p))
+            options.includePressure = ! options.includePressure;
+        else if (mpe && layout.checkboxRow (1).contains (p))
+            options.includeSlide = ! options.includeSlide;
+        else if (mpe && layout.checkboxRow (2).contains (p))
+            options.includePan = ! options.includePan;
+        else if (layout.dragArea().contains (p))
+            return true;   // the drag handler turns a move into a file drag
+        else if (layout.cancel().contains (p))
+            close();
+        else if (layout.action().contains (p))
+        {
+            const int format = getEffectiveExportFormat();
+            close();
+            repaint();
+            if (onExportMidi)
+                onExportMidi (format);
+            return true;
+        }
+    }
+    else if (exportTab == kExportTabAudio)
+    {
+        if (layout.cancel().contains (p))
+        {
+            close();
+        }
+        else if (layout.action().contains (p))
+        {
+            if (isSynthReady (processor))
+            {
+                close();
+                repaint();
+                if (onExportAudio)
+                    onExportAudio();
+                return true;
+            }
+        }
+    }
+    else if (layout.cancel().contains (p))
+    {
+        close();
+    }
+    else if (layout.action().contains (p))
+    {
+        close();
+        repaint();
+        if (onSaveSketch)
+            onSaveSketch();
+        return true;
+    }
+
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
+{
+    if (! exportPanelOpen)
+        return false;
+    if (exportTab != kExportTabMidi)
+        return true;
+
+    const ExportPanelLayout layout (getExportPanelBounds());
+    const auto p = event.getPosition();
+    const bool hover = layout.dragArea().contains (p);
+    if (hover != exportDragHover)
+    {
+        exportDragHover = hover;
+        repaint();
+    }
+
+    if (hover)
+        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    else if (layout.panel().contains (p))
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+    return true;
+}
+
+bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
+{
+    if (! exportPanelOpen)
+        return false;
+
+    const ExportPanelLayout layout (getExportPanelBounds());
+    if (exportTab != kExportTabMidi || exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
+        || ! layout.dragArea().contains (event.getMouseDownPosition()))
+        return true;
+
+    exportDragStarted = true;
+    const auto file = getEffectiveExportFormat() == kExportMpeMidi ? exportMpeMidiFile() : exportMidiFile();
+    if (file.existsAsFile())
+        startExternalFileDrag (file);
+    return true;
+}
+
+bool PianoRollEditor::exportPanelMouseUp (const juce::MouseEvent&)
+{
+    if (! exportPanelOpen)
+        return false;
+    exportDragStarted = false;
+    return true;
+}
+
+bool PianoRollEditor::exportPanelKeyPressed (const juce::KeyPress& key)
+{
+    if (exportPanelOpen && key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        exportPanelOpen = false;
+        repaint();
+        return true;
+    }
+
+    if (isExactlyCtrl (key.getModifiers()) && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'S')
+    {
+        exportTab = kExportTabSketch;
+        exportPanelOpen = true;
+        repaint();
+        return true;
+    }
+    return false;
+}
+
+//==================================================================================================
+void PianoRollEditor::paintExportPanel (juce::Graphics& g)
+{
+    auto& theme = ThemeManager::instance();
+    const auto textColour = theme.getTextColour();
+    const auto secondary = theme.getSecondaryTextColour();
+    const auto panel = theme.getPanelColour();
+    const auto contrast = theme.getContrastBackground();
+    const auto inset = theme.getInsetColour();
+    const auto border = theme.getBorderColour();
+    const auto accent = theme.getAccentColour();
+    const auto header = juce::Colour (theme.getCurrentTheme().header);
+    const ExportPanelLayout l (getExportPanelBounds());
+
+    g.fillAll (kVeil);
+    fillAndOutline (g, l.panel(), 8.0f, inset, border, 1.5f);
+
+    g.setColour (header);
+    g.fillRoundedRectangle (l.header().toFloat(), 8.0f);
+    g.fillRect (l.px, l.py + 28, kPanelWidth, 8);
+    g.setColour (border);
+    g.drawHorizontalLine (l.py + kHeaderHeight, (float) l.px, (float) (l.px + kPanelWidth));
+
+    text (g, "Export", { l.px + 16, l.py, 410, kHeaderHeight }, makeUiFontSemiBold (14.0f), textColour);
+    text (g, fromUtf8 ("\xc3\x97"), l.close(), makeUiFontSemiBold (14.0f), secondary, juce::Justification::centred);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const bool selected = exportTab == i;
+        fillAndOutline (g, l.tab (i), 4.0f, selected ? accent.withAlpha ((juce::uint8) 64) : panel, selected ? accent : contrast,
+                        selected ? 1.2f : 1.0f);
+        text (g, kTabNames[i], l.tab (i), makeUiFontSemiBold (11.0f), selected ? textColour : secondary, juce::Justification::centred);
+    }
+
+    juce::String actionLabel;
+    if (exportTab == kExportTabMidi)
+    {
+        const int format = getEffectiveExportFormat();
+        text (g, "Format", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
+
+        const auto radio = [&] (int y, bool on)
+        {
+            g.setColour (on ? accent : contrast);
+            g.drawEllipse ((float) (l.cx + 8), (float) y, 14.0f, 14.0f, 1.5f);
+            if (on)
+            {
+                g.setColour (accent);
+                g.fillEllipse ((float) (l.cx + 11), (float) (y + 3), 8.0f, 8.0f);
+            }
+        };
+        radio (l.py + 108, format == kExportStandardMidi);
+        text (g, "Standard MIDI", { l.cx + 30, l.py + 106, 200, 18 }, makeUiFont (12.0f), textColour);
+        text (g, "Bakes pitch curves into bend events on ch1", { l.cx + 30, l.py + 122, 300, 14 }, makeUiFont (9.5f), secondary);
+        radio (l.py + 144, format == kExportMpeMidi);
+        text (g, "MPE MIDI", { l.cx + 30, l.py + 142, 200, 18 }, makeUiFont (12.0f), textColour);
+        text (g, "Per-note expression on separate channels (MPE spec)", { l.cx + 30, l.py + 158, 350, 14 }, makeUiFont (9.5f), secondary);
+
+        if (format == kExportMpeMidi)
+        {
+            g.setColour (border.withAlpha (0.4f));
+            g.drawHorizontalLine (l.py + 184, (float) l.cx, (float) (l.cx + kContentWidth));
+            text (g, "MPE Settings", { l.cx, l.py + 192, 200, 16 }, makeUiFontSemiBold (10.0f), secondary);
+            text (g, "Pitch Bend Range:", { l.cx + 8, l.py + 212, 140, 18 }, makeUiFont (11.0f), textColour);
+            fillAndOutline (g, l.bendValue(), 4.0f, panel, contrast, 1.0f);
+            text (g, juce::String (mpeExportOptions.bendRange) + " st", l.bendValue(), makeUiFontSemiBold (11.0f), textColour,
+                  juce::Justification::centred);
+            for (const auto& [button, glyph] : { std::make_pair (l.bendMinus(), fromUtf8 ("\xe2\x88\x92")), std::make_pair (l.bendPlus(), juce::String ("+")) })
+            {
+                g.setColour (panel);
+                g.fillRoundedRectangle (button.toFloat(), 3.0f);
+                text (g, glyph, button, makeUiFontSemiBold (12.0f), secondary, juce::Justification::centred);
+            }
+
+            const bool states[] = { mpeExportOptions.includePressure, mpeExportOptions.includeSlide, mpeExportOptions.includePan };
+            for (int k = 0; k < 3; ++k)
+            {
+                const int y = l.py + 236 + 20 * k;
+                const juce::Rectangle<float> box ((float) (l.cx + 8), (float) (y + 1), 14.0f, 14.0f);
+                if (states[k])
+                {
+                    fillAndOutline (g, box.toNearestInt(), 3.0f, accent.withAlpha ((juce::uint8) 76), accent, 1.0f);
+                    juce::Path tick;
+                    tick.startNewSubPath ((float) (l.cx + 11), (float) (y + 8));
+                    tick.lineTo ((float) (l.cx + 14), (float) (y + 11));
+                    tick.lineTo ((float) (l.cx + 19), (float) y + 4.5f);
+                    g.setColour (accent);
+                    g.strokePath (tick, juce::PathStrokeType (1.8f));
+                }
+                else
+                {
+                    fillAndOutline (g, box.toNearestInt(), 3.0f, panel, contrast, 1.0f);
+                }
+                text (g, kCheckboxLabels[k], { l.cx + 28, y, 200, 16 }, makeUiFont (11.0f), textColour);
+            }
+        }
+
+        const auto drag = l.dragArea();
+        fillAndOutline (g, drag, 6.0f, exportDragHover ? accent.withAlpha (0.15f) : panel, exportDragHover ? accent : contrast, 1.2f);
+        drawSignedTextCentred (g, drag, "   Drag to your DAW", makeUiFontSemiBold (13.0f), exportDragHover ? accent : secondary);
+
+        fillAndOutline (g, l.action(), 5.0f, accent.withAlpha ((juce::uint8) 0xD9), accent, 1.2f);
+        actionLabel = "Export to File...";
+    }
+    else if (exportTab == kExportTabAudio)
+    {
+        const bool ready = isSynthReady (processor);
+        text (g, "Audio Export", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
+        text (g, "Renders your full chain - synth, effects and master level.", { l.cx + 8, l.py + 112, 350, 18 }, makeUiFont (12.0f),
+              textColour);
+        if (! ready)
+        {
+            fillAndOutline (g, { l.cx, l.py + 140, kContentWidth, 44 }, 6.0f, kWarning.withAlpha (0.2f), kWarning, 1.0f);
+            drawWarningSign (g, (float) (l.cx + 12), (float) (l.py + 162), kWarning);
+            text (g, "  Load a synth to enable audio export", { l.cx + 12 + (int) kSignWidth, l.py + 140, 396 - (int) kSignWidth, 44 },
+                  makeUiFontSemiBold (11.0f), kWarning);
+        }
+        text (g, "Format, bit depth and sample rate are chosen after Export Audio.",
+              { l.cx + 8, l.py + (ready ? 148 : 200), 300, 16 }, makeUiFont (10.0f), secondary);
+
+        fillAndOutline (g, l.action(), 5.0f, ready ? accent.withAlpha (0.85f) : panel, ready ? accent : contrast, 1.2f);
+        actionLabel = "Export Audio...";
+        if (! ready)
+        {
+            text (g, actionLabel, l.action(), makeUiFontSemiBold (11.0f), secondary.withAlpha (0.4f), juce::Justification::centred);
+            actionLabel.clear();
+        }
+    }
+    else
+    {
+        text (g, "Sketch Export", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
+        text (g, "Save as .gl (native Glimmerode format)", { l.cx + 8, l.py + 112, 400, 18 }, makeUiFont (12.0f), textColour);
+        text (g, "Preserves all notes, pitch curves, expression data,", { l.cx + 8, l.py + 136, 400, 14 }, makeUiFont (10.5f), secondary);
+        text (g, "colors, gradients, chop settings, and CC automation.", { l.cx + 8, l.py + 152, 400, 14 }, makeUiFont (10.5f), secondary);
+        fillAndOutline (g, l.action(), 5.0f, accent.withAlpha (0.85f), accent, 1.2f);
+        actionLabel = "Save Sketch...";
+    }
+
+    fillAndOutline (g, l.cancel(), 5.0f, panel, contrast, 1.0f);
+    text (g, "Cancel", l.cancel(), makeUiFontSemiBold (11.0f), secondary, juce::Justification::centred);
+    if (actionLabel.isNotEmpty())
+        text (g, actionLabel, l.action(), makeUiFontSemiBold (11.0f), juce::Colours::white, juce::Justification::centred);
+}

@@ -1,0 +1,461 @@
+// The one component of the "Voice / Input Settings" window. It owns every control of the seven
+// tabs (CAL, INPUT, TRACK, TUNE, ROUTES, TRIG, OUT), its own look-and-feels, the trigger pads of
+// the TRIG tab and the guided setup's transient state; everything it edits lives in the processor's
+// recorder, voice engine and calibration or in the editor, which it reaches through the editor it
+// was built for. Controls write their settings at once (single atomic stores into the engine and
+// recorder), so a change is heard on the next analysis frame.
+//
+// Message thread only. The members are built in declaration order and torn down in reverse. The
+// body is split by concern: VoiceSettingsComponent.cpp (construction, tabs, teardown, builders),
+// ...Layout.cpp (resized and the page layouts), ...Paint.cpp, ...Input.cpp, ...Track.cpp,
+// ...Tune.cpp (with key detection), ...Routes.cpp, ...RouteMenu.cpp (destinations, row menu,
+// print detail, learn sweep), ...Help.cpp, ...Timer.cpp, ...Pages.cpp (CAL, TRIG, OUT, presets
+// and the input source: their controls and the small guided-setup and pad services they need).
+#pragma once
+
+#include "voice/calibration/CalibrationSection.h"
+#include "voice/pads/TriggerPad.h"
+#include "voice/panel/CurvePad.h"
+#include "voice/panel/GlyphButton.h"
+#include "voice/panel/TakeDragRow.h"
+#include "voice/panel/VoiceKnob.h"
+#include "voice/panel/VoiceLnF.h"
+#include "voice/panel/VowelMap.h"
+#include "theme/LinkLnF.h"
+#include "theme/ModalBtnLF.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
+
+class GlimmerodeAudioProcessorEditor;
+class InputRecorder;
+class VoiceEngine;
+
+class VoiceSettingsComponent : public juce::Component,
+                               public juce::SettableTooltipClient,
+                               public juce::FileDragAndDropTarget,
+                               public juce::Timer
+{
+public:
+    using CurvePad = VoiceCurvePad;
+    using VowelMap = VoiceVowelMap;
+    using TakeDragRow = VoiceTakeDragRow;
+
+    /** The tabs in tab-button order. */
+    enum VoiceTab { tabCal = 0, tabInput, tabTrack, tabTune, tabRoutes, tabTrig, tabOut, numTabs };
+
+    static constexpr int kNumRoutes = 11;
+    static constexpr int kTimerHz = 30;
+    static constexpr int kBaseWidth = 480, kBaseHeight = 850;
+    static constexpr float kMinUiScale = 0.75f, kMaxUiScale = 2.5f;
+    static constexpr juce::uint32 kTabTextOn = 0xffffffff, kTabTextOff = 0xff8b97a8;
+
+    explicit VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& editor);
+    ~VoiceSettingsComponent() override;
+
+    /** Shows the tab's controls (0..6, VoiceTab), applies the tab's rules and lays the panel out. */
+    void setActiveTab (int tab);
+    int getActiveTab() const noexcept { return activeTab; }
+
+    /** n pixels at UI scale 1 in this panel's scale. */
+    int scaled (int n) const noexcept { return (int) std::round ((float) n * uiScale); }
+    float getUiScale() const noexcept { return uiScale; }
+
+    /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
+    static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
+
+    //==============================================================================================
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseExit (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+    void resized() override;
+
+    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
+    void filesDropped (const juce::StringArray&, int, int) override {}
+
+    //==============================================================================================
+    // Operations the tabs share (all on the message thread).
+
+    /** INPUT: the dynamics-curve preset of the preset box onto the dynamics pad. */
+    void applyCurvePreset();
+    /** INPUT: the bottom of the loudness range, keeping the top at least 6 dB above it. */
+    void setQuietLevel (double db);
+    /** TRACK: the Note Entry box's tooltip for the selected mode. */
+    void updateNoteEntryHelp();
+    /** TUNE: key and scale into the editor's tuning targets. */
+    void syncTuneTargets();
+    /** TUNE: empties the correction preset box once a knob no longer matches the preset. */
+    void clearTunePresetIfEdited();
+    /** TUNE: the key-detection button (start or stop listening). */
+    void toggleKeyDetection();
+    /** TUNE: one timer tick of listening. */
+    void tickKeyDetection();
+    /** TUNE: ranks the 24 keys against the histogram of heard pitch classes. */
+    void scoreKeyHistogram();
+    juce::String keyResultName (int index) const;
+    void applyKeyResult (int index);
+
+    /** ROUTES: rows, detail area, adding, swapping and switching routes. */
+    void refreshRouteRows();
+    void refreshRouteDetail();
+    void setRouteEnabled (int route, bool on);
+    void showAddRouteMenu();
+    void addRoute (int itemId);
+    void swapRowRoute (int row);
+    bool isSelectedRouteListed() const;
+    bool isSelectedRouteVowelAxis() const { return selectedRoute == 2 || selectedRoute == 3; }
+
+    /** ROUTES: the row menu, its result, and the learn sweep. */
+    juce::PopupMenu buildRouteMenu (int row) const;
+    void showRouteMenu (int row);
+    void applyRouteMenuChoice (int row, int route, int itemId);
+    bool canSweepRoute (int route) const;
+    void stepRouteSweep();
+    void sendRouteValue (int route, float x);
+
+    /** The long help texts; once, from the first layout pass. */
+    void installHelpTexts();
+
+    // Services of the guided setup and the pads that the tabs use.
+    void updateCalibrationStepButtons();
+    float calibrationSectionProgress (int section) const;
+    struct InputNotice
+    {
+        juce::String text;
+        juce::Colour colour;
+    };
+    InputNotice guidedSetupInputNotice() const;
+    TriggerPad* getSelectedPad();
+    void refreshPadEditor();
+    void refreshKitName();
+    void updateTakeCaptureButton();
+    void applyMonitorSwitches();
+
+    //==============================================================================================
+    /** Key candidates of the key detection. */
+    struct KeyCandidate
+    {
+        double score = 0.0;
+        int root = 0;
+        int scaleId = 2;   // 2 major, 3 minor (Scale box ids)
+    };
+
+    /** The state of the TUNE tab's key detection. */
+    struct KeyDetectState
+    {
+        bool listening = false;
+        bool inputSwitchedOn = false;   // the detection switched voice input on itself
+        std::array<double, 12> histogram {};
+        int countedTicks = 0;
+        int firstClass = -1, lastClass = -1;
+        int lastHeldNote = -1, noteTicks = 0, notesHeard = 0;
+        std::array<KeyCandidate, 3> results {};
+        int resultCount = 0;
+    };
+
+    /** A caption or heading the layout places and paint draws. */
+    struct PlacedText
+    {
+        juce::Rectangle<int> area;
+        juce::String text;
+    };
+
+    //==============================================================================================
+    // Members in construction order (destroyed in reverse). The class is the subsystem's shared
+    // context: its parts read and write these directly.
+
+    // 1: the guided setup's open section, -1 none
+    int calSection = -1;
+
+    // 2: state of the guided setup and the rectangles the layout stores for paint and the mouse
+    std::array<int, CalibrationSection::kNumSections> calSelectedStep {};
+    std::array<std::array<juce::String, CalibrationSection::kMaxSteps>, CalibrationSection::kNumSections> calStepLabel;
+    std::array<std::array<bool, CalibrationSection::kMaxSteps>, CalibrationSection::kNumSections> calStepCaptured {};
+    std::array<juce::Rectangle<int>, 10> vowelHoldCircles;
+    juce::Rectangle<int> presetRowArea, sourceSwitchArea, monitorPillArea, recordPillArea, inputRowArea;
+    juce::Rectangle<int> fileOverviewArea, busStatusArea, calCaptureStrip;
+    juce::Rectangle<int> cardRowArea, cardGripArea, gateMeterArea, pageArea, pageContent, tabBody, gateDragArea;
+    juce::Rectangle<int> audioContent, pitchContent;
+    juce::Rectangle<int> guidedHeaderArea, guidedNoticeArea, vowelStatusRow, vowelHoldGrid, stepReadoutArea, stepTextArea;
+    std::array<juce::Rectangle<int>, CalibrationSection::kNumSections> sectionCards, sectionHeaders;
+    std::array<juce::Rectangle<int>, CalibrationSection::kMaxSteps> stepRows;
+    juce::Rectangle<int> trackWaveformBox, keyDetectRow, tuneRollBox;
+    std::array<juce::Rectangle<int>, 3> keyChipAreas;
+    juce::Rectangle<int> emptyRouteMessageArea, routeListViewport;
+    std::array<juce::Rectangle<int>, kNumRoutes> routeRowAreas, routeValueBars, routeInvertBoxes, routeMenuGlyphs;
+    juce::Rectangle<int> trigOffMessageArea, padHeadingArea, takeStripArea, trigInputBox, trigOutputBox;
+    std::array<juce::Rectangle<int>, TriggerPad::kMaxPads> padCellAreas;
+    std::array<juce::Rectangle<int>, 3> outMatrixBoxes;
+    bool firstLayoutDone = false;
+    int cardRowExtra = 0;
+    bool cardRowPinned = false;
+    int contentHeight = 0, bottomBandHeight = 0, refusedHeight = -1;
+    std::vector<PlacedText> captionList, headingList;
+    int routeListScroll = 0, routeListMaxScroll = 0;
+    bool cardHeightDragRunning = false;
+
+    // 3: CAL and TRIG reset buttons
+    juce::TextButton resetButton { "RESET" }, clearTakesButton { "CLEAR" };
+
+    // 4: the guided setup's step circles and their companion (REDO) buttons
+    std::array<juce::TextButton, CalibrationSection::kMaxSteps> stepButtons, stepRedoButtons;
+
+    // 5: the guided-setup step being recorded
+    int calRecSection = -1, calRecStep = -1;
+
+    // 6: the TRIG tab's pads
+    std::vector<TriggerPad> triggerPads;
+    int selectedPadIndex = 0;
+
+    // 7: the TRIG pad editor
+    juce::Label kitNameLabel;
+    juce::TextEditor padNameEditor;
+    juce::ComboBox padNoteBox;
+    juce::ToggleButton padVelocityToggle { "Velocity from hit" };
+    juce::ComboBox padTypeBox;
+    juce::ToggleButton padCutSelfToggle { "Cut self" };
+    juce::Label trigInputLabel, trigOutputLabel;
+    juce::TextButton deletePadButton { "DELETE" }, padSampleButton { "SMP" };
+    juce::TextButton saveKitButton { "SAVE KIT" }, loadKitButton { "LOAD KIT" }, resetAllButton { "RESET ALL" };
+    VoiceKnob padGuardKnob { "GUARD" };
+    juce::ComboBox identitySpeedBox;
+    juce::File currentKitFile;
+
+    // 8: guided setup and take capture
+    juce::TextButton startGuidedButton { "START GUIDED SETUP" };
+    bool guidedSetupRunning = false;
+    bool guidedTakeRunning = false;
+    bool takeCaptureArmed = false;
+    juce::ToggleButton triggersActiveToggle { "Triggers active" };
+    juce::TextButton takeCaptureButton;
+
+    // 9: voice input switched on by the panel for a guided take
+    bool voiceInputForCapture = false;
+
+    // 10
+    GlimmerodeAudioProcessorEditor& editor;
+    float uiScale = 1.0f;
+
+    // 11
+    VoiceLnF lookAndFeel;
+    juce::TooltipWindow tooltipWindow { nullptr, VoiceLnF::kTooltipDelayMs };
+
+    // 12
+    int activeTab = tabInput;
+
+    // 13
+    std::array<juce::TextButton, numTabs> tabButtons;
+
+    // 14: AUDIO, splitter, VOWEL, splitter, PITCH and their title bands and contents
+    std::array<juce::Rectangle<int>, 9> cardAreas;
+
+    // 15: input-level advice
+    juce::Label inputAdviceLabel;
+    juce::TextButton fixGainButton { "FIX" };
+    int gainWarningLevel = 0;
+    float recommendedGainCutDb = 0.0f;
+
+    // 16: what the AUDIO and PITCH cards show
+    juce::TextButton waveButton { "WAVE" }, freqButton { "FREQ" };
+    bool audioCardShowsSpectrum = false;
+    juce::TextButton rollButton { "ROLL" }, wheelButton { "WHEEL" };
+    bool pitchCardShowsWheel = false;
+
+    // 17: route rows
+    int selectedRoute = 0;
+    int fitTab = -1, fittedHeight = -1;
+    std::array<juce::ComboBox, kNumRoutes> rowSourceBoxes;
+    int sweepingRoute = -1;
+    float sweepPhase = 0.0f;
+    juce::TextButton addRouteButton { "+ ADD ROUTE" };
+
+    // 18: INPUT chain
+    VoiceKnob gainKnob { "GAIN" }, lowCutKnob { "LOW CUT" }, highCutKnob { "HIGH CUT" };
+    CurvePad dynamicsPad;
+    juce::ComboBox curvePresetBox;
+    float manualGainDb = 0.0f;
+
+    // 19: TRACK and TUNE knobs
+    juce::Label tuneBindLabel;
+    VoiceKnob noteOnKnob { "NOTE ON" }, noteOffKnob { "NOTE OFF" }, clarityKnob { "CLARITY" }, breathKnob { "BREATH" };
+    VoiceKnob velWinKnob { "VEL WIN" }, splitKnob { "SPLIT" }, releaseKnob { "RELEASE" };
+    VoiceKnob autoTuneKnob { "AUTO-TUNE" }, retuneKnob { "RETUNE" }, lowKnob { "LOW" }, highKnob { "HIGH" };
+    juce::Label noteEntryLabel;
+    juce::ComboBox noteEntryBox;
+
+    // 20: transpose (shown on OUT)
+    juce::Label octaveLabel, semitonesLabel;
+    juce::Slider octaveSlider, semitoneSlider;
+
+    // 21: TUNE
+    juce::ComboBox tuneBindBox;
+    juce::TextButton learnButton { "Learn" };
+    juce::Label keyLabel, styleLabel;
+    juce::ComboBox styleBox;
+    VoiceKnob flexKnob { "FLEX" }, humanizeKnob { "HUMANIZE" }, smoothKnob { "SMOOTH" };
+    juce::ComboBox keyBox, scaleBox;
+    juce::TextButton detectButton { "DETECT" };
+    KeyDetectState keyDetect;
+    juce::ComboBox tunePresetBox;
+    juce::Label presetLabel;
+
+    // 22: voice presets
+    juce::ComboBox voicePresetBox;
+    juce::TextButton presetSaveButton { "SAVE" };
+
+    // 23: ROUTES switches and destinations
+    int learnGestureRoute = -1;
+    std::array<juce::ToggleButton, kNumRoutes> routeSwitches;
+    juce::ToggleButton invertCcToggle { "Invert CC" };
+    juce::ToggleButton holdThroughConsonantsToggle { "Hold notes through consonants" };
+    juce::ToggleButton voicelessStartsToggle { "Voiceless sounds start notes" };
+    juce::ToggleButton cc14BitToggle { "14-bit CCs (MSB+LSB pairs)" };
+    std::array<juce::ComboBox, kNumRoutes> routeDestinationBoxes;
+
+    // 24: CAL profile
+    juce::ComboBox profileBox;
+    juce::TextButton saveAsButton { "SAVE AS" };
+
+    // 25: vowel lock, print detail, voice bus, dynamics and loudness range
+    VoiceKnob lockKnob { "LOCK" };
+    juce::Label printDetailLabel;
+    juce::ComboBox busBox;
+    VoiceKnob dynamicsKnob { "DYNAMICS" }, quietKnob { "QUIET" }, fullKnob { "FULL" }, averagingKnob { "AVERAGING" };
+
+    // 26: look-and-feels lent to buttons of the CAL page and the link toggles
+    VoiceStyle::ModalBtnLF greenButtonLnF { 0xff4ade80, true };
+    VoiceStyle::ModalBtnLF greyButtonLnF { 0xff94a3b8, false };
+    VoiceStyle::ModalBtnLF redButtonLnF { 0xffef4444, true };
+    VoiceStyle::LinkLnF linkLnF;
+
+    // 27: link toggles and OUT capture options
+    juce::ToggleButton anchorToggle, gateLinkToggle;
+    juce::ToggleButton polishToggle { "Polish printed notes" }, liveTraceToggle { "Live trace" };
+    juce::ComboBox printDetailBox;
+
+    // 28: route detail widgets and the VOWEL card's map
+    std::array<VoiceKnob, kNumRoutes> routeSmoothKnobs { VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" },
+                                                         VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" },
+                                                         VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" },
+                                                         VoiceKnob { "SMOOTH" }, VoiceKnob { "SMOOTH" } };
+    VoiceKnob vowelKnob { "VOWEL" };
+    std::array<CurvePad, kNumRoutes> routePads;
+    VowelMap vowelMap;
+
+    // 29: OUT options
+    juce::ToggleButton spectrogramToggle { "Record spectrogram overlay" };
+    juce::ComboBox noteStyleBox, timingBox, velocityBox;
+    juce::Label switchAtLabel, timingLabel, velocityLabel;
+    juce::Slider switchSlider;
+    juce::ToggleButton keepInKeyToggle { "Keep notes in key" };
+    juce::ToggleButton legatoToggle { "Legato switches (mono porta)" };
+
+    // 30: input source strip, take row and delay read-out
+    juce::TextButton inputDeviceButton, trashButton { "Trash" }, scanButton { "SCAN" };
+    GlyphButton playButton;
+    juce::Label fileLabel;
+    GlyphButton monitorButton;
+    TakeDragRow takeRow;
+    juce::Label delayLabel;
+
+    /** One tick of the panel's 30 Hz timer. */
+    void timerCallback() override;
+
+private:
+    /** Starts capture when nothing feeds the recorder (the panel's first duty, also on every tick). */
+    void ensureVoiceInputLive();
+
+    // Construction of each area (in the constructor's order).
+    void buildTabButtons();
+    void buildInputControls();
+    void buildTrackControls();
+    void buildTuneControls();
+    void buildRouteControls();
+    void buildCardViewButtons();
+    void buildCalPage();
+    void buildTrigPage();
+    void buildDynamicsControls();
+    void buildRouteDetailControls();
+    void buildOutControls();
+    void buildPresetControls();
+    void buildSourceStrip();
+    void addRouteDestinationBox (juce::ComboBox& box, int route);
+    void buildPrintDetail();
+
+    // The knob and caption builders shared by every tab.
+    void buildKnob (juce::Slider& slider, double min, double max, double step, double value, const juce::String& suffix,
+                    const juce::String& tooltip);
+    void buildCaption (juce::Label& label, const juce::String& text);
+
+    // Visibility groups of the tab switch.
+    void showInputControls (bool show);
+    void showTrackControls (bool show);
+    void showTuneControls (bool show);
+    void showRouteControls (bool show);
+    void showOutControls (bool show);
+    void showCalControls (bool show);
+    void showTrigControls (bool show);
+
+    // Layout (VoiceSettingsComponentLayout.cpp).
+    void layoutHeader (juce::Rectangle<int>& area);
+    void layoutCardRow (juce::Rectangle<int>& area);
+    void layoutTabBar (juce::Rectangle<int>& area);
+    void hideOtherPages();
+    void layoutCalPage (juce::Rectangle<int> body);
+    void layoutInputPage (juce::Rectangle<int> body);
+    void layoutTrackPage (juce::Rectangle<int> body);
+    void layoutTunePage (juce::Rectangle<int> body);
+    void layoutRoutesPage (juce::Rectangle<int> body);
+    void layoutTrigPage (juce::Rectangle<int> body);
+    void layoutOutPage (juce::Rectangle<int> body);
+    void fitHeightToContent();
+    void layoutKnobCards (juce::Rectangle<int>& column, const juce::String& title, VoiceKnob* k1, VoiceKnob* k2,
+                          VoiceKnob* k3, juce::Component* linkToggle, juce::Component* anchor);
+    void layoutKnobGroup (juce::Rectangle<int>& captionRow, juce::Rectangle<int>& knobRow, const juce::String& title,
+                          std::initializer_list<VoiceKnob*> knobs);
+    juce::Rectangle<int> layoutOutCard (juce::Rectangle<int>& body, int height, const juce::String& title);
+    void layoutLabelledRow (juce::Rectangle<int>& area, juce::Label& label, juce::Component& control);
+    int buttonFitWidth (const juce::TextButton& button, int minimum) const;
+    int comboFitWidth (const juce::ComboBox& box, int minimum) const;
+    juce::Rectangle<int> cardContent (juce::Rectangle<int> card) const;
+    juce::Rectangle<int> cardTitleBand (juce::Rectangle<int> card) const;
+    void postFitHeightRequest (int height);
+    void postGrowHeightRequest (int height);
+
+    // Painting (VoiceSettingsComponentPaint.cpp).
+    void paintCards (juce::Graphics&);
+    void paintKeyChips (juce::Graphics&);
+    void paintRouteRows (juce::Graphics&);
+    void paintOutMatrix (juce::Graphics&);
+    void paintCalPage (juce::Graphics&);
+    void paintTrigPage (juce::Graphics&);
+
+    // Small helpers.
+    InputRecorder& recorder() const;
+    VoiceEngine& engine() const;
+    bool isPlugin() const;
+    void toast (const juce::String& title, const juce::String& message);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsComponent)
+};
+
+/** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
+juce::String routeDisplayName (int route);
+/** The route's help text and a line on swapping rows: the tooltip of a row's source box. */
+juce::String routeRowTooltip (int route);
+/** "Pressure (Z)", "Slide CC74 (Y)", "CC10 Pan", "CC1 Mod", "CC2 Breath" or "CC" + number. */
+juce::String routeDestinationName (int destination);
+/** The destination box item that shows a destination, 0 when the table has none for it. */
+int routeDestinationItemId (int destination);
+/** The destination that a destination box item stands for. */
+int routeDestinationFromItemId (int itemId);
+/** The editor's destination of a route; an index outside 0..9 gives PUNCH's. */
+int voiceRouteCcNumber (GlimmerodeAudioProcessorEditor& editor, int route);

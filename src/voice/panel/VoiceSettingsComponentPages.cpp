@@ -1,0 +1,343 @@
+// Voice settings panel: the controls of the CAL, TRIG and OUT pages, the voice presets and the
+// input-source strip, and the small guided-setup and pad services that the tab switch and the
+// layout rely on. What the guided setup, pad teaching, kits, presets and the file source do with
+// these controls arrives with those features; here they are built, shown and laid out.
+#include "voice/panel/VoiceSettingsComponent.h"
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+#include "theme/UiFonts.h"
+
+namespace
+{
+const juce::String kRecordGlyph = juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f"));   // a filled circle
+const juce::String kStopGlyph = juce::String (juce::CharPointer_UTF8 ("\xe2\x96\xa0"));     // a filled square
+const juce::Colour kRecording (0xffef4444);
+const juce::Colour kIdleButton (0xff0f0f14);
+const juce::Colour kSectionLabel (juce::Colours::white.withAlpha (0.45f));
+constexpr int kLowestPadNote = 24, kHighestPadNote = 84;
+constexpr int kMiddleCOctave = 5;
+constexpr int kVowelShapes = 10;   // a low and a high hold for each of the five vowels
+
+const char* const kIdentitySpeeds[] = { "Fastest - may jump a frame", "Balanced", "Accurate - waits when unsure" };
+const char* const kPadTypes[] = { "Auto", "Kick", "Snare", "Hi-hat", "Click", "Reject" };
+
+const char* const kNoteStyles[] = { "MPE - bends and curves", "Plain notes - no bends" };
+const char* const kVelocitySources[] = { "Loudness", "Attack speed", "Blend of both" };
+constexpr int kTimingDivisions[] = { 1, 2, 4, 8, 16, 32, 64, 128 };
+} // namespace
+
+//==================================================================================================
+void VoiceSettingsComponent::buildCalPage()
+{
+    profileBox.setTextWhenNothingSelected ("Calibration...");
+    addAndMakeVisible (profileBox);
+
+    saveAsButton.setLookAndFeel (&greenButtonLnF);
+    saveAsButton.setTooltip ("Save this calibration, choosing the name in the profiles folder - keep the name to overwrite, type a new "
+                             "one to add. Profiles are ordinary files; rename or delete them there, then SCAN.");
+    scanButton.setLookAndFeel (&greyButtonLnF);
+    scanButton.setTooltip ("Re-read the profiles folder. Use after adding, renaming or deleting files there yourself.");
+    resetButton.setLookAndFeel (&redButtonLnF);
+    resetButton.setTooltip ("Clear every measurement and start over, exactly as this tab looks the first time it is opened. Your SAVED "
+                            "profiles are not touched - they stay in the folder and in the list, so pick one to come back.");
+    startGuidedButton.setLookAndFeel (&greenButtonLnF);
+    for (auto* b : { &saveAsButton, &scanButton, &resetButton, &startGuidedButton })
+    {
+        b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        addAndMakeVisible (*b);
+    }
+
+    for (auto& step : stepButtons)
+    {
+        step.getProperties().set ("vsGlyph", true);
+        step.setButtonText (kRecordGlyph);
+        addChildComponent (step);
+    }
+    for (auto& redo : stepRedoButtons)
+    {
+        redo.setButtonText ("REDO");
+        redo.setTooltip ("Throw this take away and record it again.");
+        addChildComponent (redo);
+    }
+
+    resetAllButton.setColour (juce::TextButton::buttonColourId, juce::Colour (0xff7f1d1d));
+    resetAllButton.setTooltip ("Wipe all ten vowel takes and their measurements - a completely fresh vowel pass. Nothing else is touched.");
+    addChildComponent (resetAllButton);
+
+    inputAdviceLabel.setFont (makeUiFontSemiBold (11.0f));
+    inputAdviceLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff87171));
+    addChildComponent (inputAdviceLabel);
+    addChildComponent (fixGainButton);
+}
+
+void VoiceSettingsComponent::buildTrigPage()
+{
+    triggersActiveToggle.setToggleState (editor.triggersActiveRemembered, juce::dontSendNotification);
+    triggersActiveToggle.setTooltip ("Master switch for voice triggers. Off, nothing here listens or fires; your sung notes are untouched "
+                                     "either way.");
+    triggersActiveToggle.onClick = [this]
+    {
+        const bool on = triggersActiveToggle.getToggleState();
+        editor.triggersActiveRemembered = on;
+        if (! on)
+            takeCaptureArmed = false;
+        bool anyTaught = false;
+        for (const auto& pad : triggerPads)
+            anyTaught = anyTaught || pad.isTaught();
+        engine().triggersActive.store (on && anyTaught);
+        setActiveTab (activeTab);
+    };
+    addAndMakeVisible (triggersActiveToggle);
+
+    for (int i = 0; i < (int) std::size (kIdentitySpeeds); ++i)
+        identitySpeedBox.addItem (kIdentitySpeeds[i], i + 1);
+    identitySpeedBox.setSelectedId (juce::jlimit (1, 3, engine().trigWait.load()), juce::dontSendNotification);
+    identitySpeedBox.setTooltip ("How long identity waits after a hit opens.\nFaster settings lean harder on the learned velocity bloom "
+                                 "and judge the shape on fewer frames; Accurate is steadiest. Teaching measures at the same moment, so "
+                                 "re-teach a pad after a change for exact velocity.");
+    identitySpeedBox.onChange = [this] { engine().trigWait.store (juce::jlimit (1, 3, identitySpeedBox.getSelectedId())); };
+    addAndMakeVisible (identitySpeedBox);
+
+    padNameEditor.setFont (makeUiFontSemiBold (12.0f));
+    padNameEditor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffcbd5e1));
+    padNameEditor.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xff22c55e));
+    padNameEditor.setTextToShowWhenEmpty ("trigger name", juce::Colour (0xff64748b));
+    addAndMakeVisible (padNameEditor);
+
+    for (int note = kLowestPadNote; note <= kHighestPadNote; ++note)
+        padNoteBox.addItem (juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctave) + "   " + juce::String (note), note);
+    padNoteBox.setTooltip ("The MIDI note this trigger fires.");
+    addAndMakeVisible (padNoteBox);
+
+    padVelocityToggle.setTooltip ("On, the takes' loudness spread becomes velocity - play softer, get a softer note. Off, every hit fires "
+                                  "at one fixed velocity, which is what you want for a sound that should never vary.");
+    addAndMakeVisible (padVelocityToggle);
+
+    for (int i = 0; i < (int) std::size (kPadTypes); ++i)
+        padTypeBox.addItem (kPadTypes[i], i + 1);
+    padTypeBox.setTooltip ("What KIND of sound this pad is. Auto reads it from the takes; the type sets how fast the pad may fire, how "
+                           "the voice veto treats it, and the guard default.");
+    addAndMakeVisible (padTypeBox);
+
+    padCutSelfToggle.setTooltip ("A new hit of THIS pad stops its own ringing tail. Off = tails overlap naturally. Pads never cut each other.");
+    addAndMakeVisible (padCutSelfToggle);
+
+    for (auto* label : { &trigInputLabel, &trigOutputLabel })
+    {
+        label->setFont (makeUiFontBold (11.0f));
+        label->setColour (juce::Label::textColourId, kSectionLabel);
+        addAndMakeVisible (*label);
+    }
+    trigInputLabel.setText ("INPUT - how it hears", juce::dontSendNotification);
+    trigOutputLabel.setText ("OUTPUT - what it plays", juce::dontSendNotification);
+
+    kitNameLabel.setFont (makeUiFont (11.0f));
+    kitNameLabel.setColour (juce::Label::textColourId, kSectionLabel);
+    kitNameLabel.setJustificationType (juce::Justification::centredRight);
+    addAndMakeVisible (kitNameLabel);
+
+    deletePadButton.setTooltip ("Remove this trigger and its takes.");
+    padSampleButton.setTooltip ("Assign a one-shot sample to this trigger. Stored in the kit; the built-in playback engine is the next "
+                                "milestone, so for now the trigger fires its MIDI note and your synth makes the sound.");
+    saveKitButton.setTooltip ("Save the open kit (overwrites it). Right-click: Save as a new kit. Kits carry every pad's teaching, "
+                              "settings, samples and take audio.");
+    clearTakesButton.setTooltip ("Throw away this trigger's takes and start again.");
+    for (auto* b : { &deletePadButton, &padSampleButton, &saveKitButton, &loadKitButton, &clearTakesButton })
+        addAndMakeVisible (*b);
+
+    buildKnob (padGuardKnob, 30.0, 250.0, 5.0, 80.0, " ms",
+               "Retrigger guard for THIS pad: after it fires it cannot fire again for this long.\nRing-out and reflections double-fire "
+               "inside about 50 ms while the fastest vocal rolls sit near 80-100 ms: lower it for fast rolls, raise it against "
+               "accidental doubles.");
+
+    takeCaptureButton.getProperties().set ("vsGlyph", true);
+    takeCaptureButton.setColour (juce::TextButton::textColourOffId, kRecording);
+    takeCaptureButton.setColour (juce::TextButton::buttonColourId, kIdleButton);
+    addAndMakeVisible (takeCaptureButton);
+    updateTakeCaptureButton();
+
+    refreshKitName();
+    refreshPadEditor();
+}
+
+void VoiceSettingsComponent::buildOutControls()
+{
+    auto& eng = engine();
+
+    for (int i = 0; i < (int) std::size (kNoteStyles); ++i)
+        noteStyleBox.addItem (kNoteStyles[i], i + 1);
+    noteStyleBox.setSelectedId (eng.bendPolicy.load() == 1 ? 2 : 1, juce::dontSendNotification);
+    addAndMakeVisible (noteStyleBox);
+
+    buildKnob (switchSlider, 20.0, 95.0, 1.0, eng.renoteCents.load(), " cents", {});
+    buildCaption (switchAtLabel, "Switch at");
+
+    timingBox.addItem ("Free - switch anytime", 1);
+    int id = 2;
+    for (int division : kTimingDivisions)
+        for (const char* kind : { "", " dotted", " triplet" })
+            timingBox.addItem ("1/" + juce::String (division) + kind, id++);
+    timingBox.setSelectedId (1, juce::dontSendNotification);
+    addAndMakeVisible (timingBox);
+    buildCaption (timingLabel, "Timing");
+
+    for (int i = 0; i < (int) std::size (kVelocitySources); ++i)
+        velocityBox.addItem (kVelocitySources[i], i + 1);
+    velocityBox.setSelectedId (eng.velSource.load() + 1, juce::dontSendNotification);
+    addAndMakeVisible (velocityBox);
+    buildCaption (velocityLabel, "Velocity");
+
+    legatoToggle.setToggleState (eng.renoteLegato.load(), juce::dontSendNotification);
+    keepInKeyToggle.setToggleState (eng.noteSnapKey.load(), juce::dontSendNotification);
+    spectrogramToggle.setToggleState (editor.scan, juce::dontSendNotification);
+    polishToggle.setToggleState (UserSettings::instance().getVoicePolishPass(), juce::dontSendNotification);
+    liveTraceToggle.setToggleState (false, juce::dontSendNotification);
+    for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
+        addAndMakeVisible (*toggle);
+}
+
+void VoiceSettingsComponent::buildPresetControls()
+{
+    voicePresetBox.setTextWhenNothingSelected ("Voice preset...");
+    addAndMakeVisible (voicePresetBox);
+    addAndMakeVisible (presetSaveButton);
+}
+
+void VoiceSettingsComponent::buildSourceStrip()
+{
+    inputDeviceButton.setTooltip ("Click to change the input device / mic");
+    addChildComponent (inputDeviceButton);
+
+    trashButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff87171));
+    trashButton.setTooltip ("Move this take to the Recycle Bin (recoverable). The spectrogram already loaded on the roll is unaffected.");
+    addChildComponent (trashButton);
+
+    addChildComponent (playButton);
+    fileLabel.setFont (makeUiFontSemiBold (11.0f));
+    addChildComponent (fileLabel);
+    monitorButton.setGlyph (GlyphButton::mutedSpeaker);
+    addChildComponent (monitorButton);
+    addChildComponent (takeRow);
+
+    delayLabel.setFont (makeUiFontSemiBold (10.0f));
+    delayLabel.setColour (juce::Label::textColourId, juce::Colour (0xff64748b));
+    addChildComponent (delayLabel);
+}
+
+//==================================================================================================
+void VoiceSettingsComponent::updateCalibrationStepButtons()
+{
+    const bool open = activeTab == tabCal && calSection >= 0;
+    const int steps = calSection >= 0 ? calibrationSectionText (calSection).steps : 0;
+    const int selected = calSection >= 0 ? juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) calSection]) : -1;
+    const bool nothingRecords = calRecSection < 0;
+
+    for (int i = 0; i < CalibrationSection::kMaxSteps; ++i)
+    {
+        auto& record = stepButtons[(size_t) i];
+        auto& redo = stepRedoButtons[(size_t) i];
+        const bool shown = open && steps >= 1 && i == selected;
+
+        if (calSection >= 0)
+        {
+            const bool recording = calRecSection == calSection && calRecStep == i;
+            record.setButtonText (recording ? kStopGlyph : kRecordGlyph);
+            record.setEnabled (nothingRecords || recording);
+            record.setColour (juce::TextButton::buttonColourId, recording ? kRecording : kIdleButton);
+
+            const bool usable = nothingRecords && calStepCaptured[(size_t) calSection][(size_t) i];
+            redo.setEnabled (usable);
+            redo.setColour (juce::TextButton::buttonColourId, kRecording.withAlpha ((juce::uint8) (usable ? 41 : 13)));
+            redo.setColour (juce::TextButton::textColourOffId, juce::Colour (usable ? 0xfff87171 : 0xff6b3a3a));
+        }
+
+        record.setVisible (shown);
+        redo.setVisible (shown);
+        if (! shown)
+        {
+            record.setBounds ({});
+            redo.setBounds ({});
+        }
+    }
+}
+
+float VoiceSettingsComponent::calibrationSectionProgress (int section) const
+{
+    const auto& profile = editor.currentVoiceProfile;
+    switch (section)
+    {
+        case CalibrationSection::volume:
+        {
+            int captured = 0;
+            for (int step = 0; step < 3; ++step)
+                captured += calStepCaptured[0][(size_t) step] ? 1 : 0;
+            return juce::jmax ((float) captured / 3.0f, profile.haveLevels ? 1.0f : 0.0f);
+        }
+        case CalibrationSection::pitch:
+            return profile.pitchHiNote > profile.pitchLoNote + 1 ? 1.0f : 0.0f;
+        case CalibrationSection::vowels:
+        {
+            int shapes = 0;
+            for (const auto& vowel : profile.vowels)
+                shapes += vowel.repetitions > 0 && vowel.f0 > 0.0f ? 2 : 0;
+            return juce::jmin (1.0f, (float) shapes / (float) kVowelShapes);
+        }
+        default:
+            return 0.0f;
+    }
+}
+
+VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNotice() const
+{
+    return {};
+}
+
+TriggerPad* VoiceSettingsComponent::getSelectedPad()
+{
+    if (triggerPads.empty())
+        return nullptr;
+    if (selectedPadIndex < 0)
+        return &triggerPads.front();
+    return &triggerPads[(size_t) juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1)];
+}
+
+void VoiceSettingsComponent::refreshPadEditor()
+{
+    if (auto* pad = getSelectedPad())
+    {
+        padNameEditor.setText (pad->name, juce::dontSendNotification);
+        padNoteBox.setSelectedId (pad->note, juce::dontSendNotification);
+        refreshKitName();
+        padVelocityToggle.setToggleState (pad->vel, juce::dontSendNotification);
+        padGuardKnob.setValue (pad->guardMs, juce::dontSendNotification);
+        padTypeBox.setSelectedId (pad->type + 1, juce::dontSendNotification);
+        padCutSelfToggle.setToggleState (pad->cutSelf, juce::dontSendNotification);
+        padSampleButton.setButtonText (pad->sample.existsAsFile() ? pad->sample.getFileName() : juce::String ("SMP - drop or click to load"));
+    }
+    deletePadButton.setEnabled (triggerPads.size() > 1);
+}
+
+void VoiceSettingsComponent::refreshKitName()
+{
+    kitNameLabel.setText (currentKitFile == juce::File() ? juce::String ("Unsaved kit") : currentKitFile.getFileNameWithoutExtension(),
+                          juce::dontSendNotification);
+}
+
+void VoiceSettingsComponent::updateTakeCaptureButton()
+{
+    takeCaptureButton.setButtonText (takeCaptureArmed ? kStopGlyph : kRecordGlyph);
+    takeCaptureButton.setColour (juce::TextButton::buttonColourId, takeCaptureArmed ? kRecording : kIdleButton);
+    takeCaptureButton.setTooltip (takeCaptureArmed ? "Stop capturing"
+                                                   : "Arm, then play the selected trigger's sound - every hit lands as its own take");
+}
+
+void VoiceSettingsComponent::applyMonitorSwitches()
+{
+    auto& eng = engine();
+    const bool live = editor.previewMonitor && ! keyDetect.listening;
+    eng.muteNotes.store (! (editor.monNotes && live));
+    eng.muteExpression.store (! (editor.monExpr && live));
+    eng.muteTriggerHits.store (! (editor.monTrigs && (editor.previewMonitor || editor.voiceTakesArmed)));
+}

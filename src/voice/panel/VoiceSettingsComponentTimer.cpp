@@ -1,0 +1,92 @@
+// Voice settings panel: the 30 Hz timer. It keeps capture alive, drives the learn sweep and the
+// key detection, keeps the controls that other code moves underneath them in step (the pitch
+// range, the Learn caption, the voiceless option), resolves two routes on one destination, and
+// applies the monitor mutes. The live displays' duties join it with those displays.
+#include "voice/panel/VoiceSettingsComponent.h"
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+namespace
+{
+constexpr double kRangeFollowTolerance = 0.01;
+constexpr float kTuningAudible = 0.001f;
+constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
+const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
+
+/** Routes on channel pressure all share one destination, whatever negative number they hold. */
+int sharedDestination (int destination)
+{
+    return destination < 0 ? -1 : destination;
+}
+} // namespace
+
+void VoiceSettingsComponent::timerCallback()
+{
+    auto& eng = engine();
+    auto& gateKey = editor.getProcessor().getVoiceGateKey();
+
+    ensureVoiceInputLive();
+
+    if (sweepingRoute >= 0)
+        stepRouteSweep();
+
+    const bool noiseOn = eng.noiseRouteOn.load();
+    if (voicelessStartsToggle.isEnabled() != noiseOn)
+        voicelessStartsToggle.setEnabled (noiseOn);
+
+    // Learn shows what the bind listens to; green while correction is gated on and audible.
+    juce::String learnCaption = "Learn";
+    if (gateKey.learning.load())
+        learnCaption = "press a key...";
+    else if (editor.tuneBindSource != 0)
+        learnCaption = "-";
+    else if (const int note = gateKey.note.load(); note >= 0)
+        learnCaption = juce::MidiMessage::getMidiNoteName (note, true, true, kMiddleCOctaveForKeys);
+    if (learnButton.getButtonText() != learnCaption)
+        learnButton.setButtonText (learnCaption);
+    const auto learnColour = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible ? kLearnLit : kLearnUnlit;
+    if (learnButton.findColour (juce::TextButton::buttonColourId) != learnColour)
+    {
+        learnButton.setColour (juce::TextButton::buttonColourId, learnColour);
+        learnButton.repaint();
+    }
+
+    // Calibration, a profile or a dropped file move the range underneath the knobs.
+    for (auto [knob, value] : { std::pair<VoiceKnob*, float> { &lowKnob, eng.pitchRangeLow.load() },
+                                std::pair<VoiceKnob*, float> { &highKnob, eng.pitchRangeHigh.load() } })
+        if (! knob->isMouseButtonDown() && std::abs (knob->getValue() - value) > kRangeFollowTolerance)
+            knob->setValue (value, juce::dontSendNotification);
+
+    // Two switched-on routes on one destination would interleave into noise: the selected route
+    // survives, otherwise the lowest-numbered one.
+    for (int i = 0; i < kNumRoutes; ++i)
+    {
+        if (! eng.routeOnFlag (i).load())
+            continue;
+        const int destination = sharedDestination (voiceRouteCcNumber (editor, i));
+        for (int j = i + 1; j < kNumRoutes; ++j)
+        {
+            if (! eng.routeOnFlag (j).load() || sharedDestination (voiceRouteCcNumber (editor, j)) != destination)
+                continue;
+            const int off = j == selectedRoute ? i : j;
+            const int kept = off == i ? j : i;
+            eng.routeOnFlag (off).store (false);
+            routeSwitches[(size_t) off].setToggleState (false, juce::dontSendNotification);
+            toast (routeDisplayName (off) + " turned off",
+                   routeDisplayName (kept) + " already sends " + routeDestinationName (voiceRouteCcNumber (editor, kept))
+                       + ". Two routes on one destination interleave into noise - pick a different CC for one of them.");
+            if (activeTab == tabRoutes)
+                refreshRouteDetail();
+            repaint();
+        }
+    }
+
+    if (activeTab == tabTune)
+        clearTunePresetIfEdited();
+
+    if (keyDetect.listening)
+        tickKeyDetection();
+
+    applyMonitorSwitches();
+}

@@ -1,0 +1,309 @@
+// Import and Merge of MIDI and MPE files: fixtures written by mido, read by the import, turned into
+// notes with their pitch, pressure and slide curves.
+#include "FilesTestSupport.h"
+#include "support/IndependentMidiReader.h"
+#include "MidoMidiWriter.h"
+
+#include "files/midi/MidiEventsToNotes.h"
+#include "files/midi/MidiFileImport.h"
+#include "files/midi/MidiImportCommands.h"
+#include "files/midi/MpeMidiExport.h"
+#include "files/midi/MpeSketchFile.h"
+#include "model/NoteSequence.h"
+#include "settings/UserSettings.h"
+
+#include <gtest/gtest.h>
+
+using namespace Mido;
+
+namespace
+{
+    struct ImportEditor
+    {
+        explicit ImportEditor (NoteSequence& notes) : commands (notes, chooser, messages) {}
+
+        ScriptedChooser chooser;
+        RecordedMessages messages;
+        MidiImportCommands commands;
+    };
+
+    Track threeNotes()
+    {
+        return { noteOn (0, 1, 60), noteOff (480, 1, 60), noteOn (480, 1, 64), noteOff (960, 1, 64),
+                 noteOn (960, 1, 67), noteOff (1920, 1, 67) };
+    }
+
+    Track plus (Track a, const Track& b)
+    {
+        a.insert (a.end(), b.begin(), b.end());
+        return a;
+    }
+
+    MidiImportResult convert (const juce::File& file)
+    {
+        const auto read = readMidiFileInBeats (file);
+        EXPECT_TRUE (read.has_value());
+        return read ? midiEventsToNotes (read->file) : MidiImportResult {};
+    }
+
+    std::vector<double> valuesOf (const std::vector<PitchPoint>& curve)
+    {
+        std::vector<double> values;
+        for (const auto& p : curve)
+            values.push_back (p.value);
+        return values;
+    }
+}
+
+class MidiImportTest : public FilesTest
+{
+protected:
+    juce::File write (const char* name, const std::vector<Track>& tracks)
+    {
+        const auto file = temp.getChildFile (name);
+        EXPECT_TRUE (Mido::write (file, tracks));
+        return file;
+    }
+};
+
+TEST_F (MidiImportTest, ImportReplacesAndMergeAddsTheFilesNotesAsOneUndoStep)
+{
+    SKIP_WITHOUT_MIDO();
+
+    NoteSequence sequence;
+    for (int i = 0; i < 10; ++i)
+        sequence.addNote (makeNote (40 + i, i, 1.0));
+    ImportEditor editor (sequence);
+    const auto file = write ("three.mid", { threeNotes() });
+
+    editor.commands.launchImportMidiChooser();
+    EXPECT_EQ (editor.chooser.lastRequest().title, "Import MIDI / MPE File");
+    EXPECT_EQ (editor.chooser.lastRequest().patterns, "*.mid;*.midi;*.mpe");
+    EXPECT_EQ (editor.chooser.lastRequest().slot, ChooserSlot::open);
+    editor.chooser.choose (file);
+
+    auto notes = sequence.getNotes();
+    ASSERT_EQ (notes.size(), 3u);
+    EXPECT_EQ (notes[2].noteNumber, 67);
+    EXPECT_DOUBLE_EQ (notes[2].startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (notes[2].lengthBeats, 2.0);
+    EXPECT_GT (notes[0].id, 10) << "ids keep counting after the cleared notes";
+    EXPECT_EQ (valuesOf (notes[0].pressurePoints), (std::vector<double> { 1.0, 1.0 })) << "the store's default curves";
+    EXPECT_EQ (valuesOf (notes[0].slidePoints), (std::vector<double> { 0.5, 0.5 }));
+    EXPECT_EQ (valuesOf (notes[0].panPoints), (std::vector<double> { 0.5, 0.5 }));
+    EXPECT_EQ (UserSettings::instance().getMidiDirectory(), temp);
+
+    sequence.undo();
+    EXPECT_EQ (sequence.getNoteCount(), 10);
+
+    editor.commands.launchMergeMidiChooser();
+    EXPECT_EQ (editor.chooser.lastRequest().title, "Merge MIDI / MPE File");
+    editor.chooser.choose (file);
+    EXPECT_EQ (sequence.getNoteCount(), 13);
+    editor.commands.mergeFile (file);
+    notes = sequence.getNotes();
+    ASSERT_EQ (notes.size(), 16u);
+    EXPECT_EQ (notes[15].noteNumber, notes[12].noteNumber) << "a second merge doubles every note in place";
+    EXPECT_EQ (notes[15].startBeat, notes[12].startBeat);
+
+    sequence.undo();
+    sequence.undo();
+    EXPECT_EQ (sequence.getNoteCount(), 10);
+    EXPECT_TRUE (editor.messages.all.empty());
+}
+
+TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
+{
+    SKIP_WITHOUT_MIDO();
+
+    const auto lone = write ("lone.mid", { { noteOn (0, 1, 60) } });
+    const auto jsonAsMidi = temp.getChildFile ("sketch.mid");
+    ASSERT_TRUE (jsonAsMidi.replaceWithText (R"({"notes":[{"noteNumber":60,"startBeat":0,"lengthBeats":1}]})"));
+
+    struct Case { juce::File file; bool merge; const char* title; };
+    const Case cases[] = {
+        { lone, false, "Import" },
+        { lone, true, "Merge" },
+        { jsonAsMidi, false, "Import" },
+    };
+
+    for (const auto& c : cases)
+    {
+        NoteSequence sequence;
+        sequence.addNote (makeNote (50, 0.0, 1.0));
+        ImportEditor editor (sequence);
+        EXPECT_FALSE (c.merge ? editor.commands.mergeFile (c.file) : editor.commands.importFile (c.file));
+        ASSERT_EQ (editor.messages.all.size(), 1u);
+        EXPECT_EQ (editor.messages.all[0].kind, "inform");
+        EXPECT_EQ (editor.messages.all[0].title, c.title);
+        EXPECT_EQ (editor.messages.all[0].text, "No notes found in: " + c.file.getFileName());
+        EXPECT_EQ (sequence.getNoteCount(), 1);
+        EXPECT_FALSE (sequence.canUndo());
+    }
+
+    NoteSequence sequence;
+    ImportEditor editor (sequence);
+    for (const auto& quiet : { juce::File(), temp, temp.getChildFile ("missing.mid") })
+        EXPECT_FALSE (editor.commands.importFile (quiet));
+    EXPECT_TRUE (editor.messages.all.empty()) << "a cancelled choice, a folder or a missing file says nothing";
+}
+
+TEST_F (MidiImportTest, NotesLandOnTheirQuarterNotesWhateverTheTempoMap)
+{
+    SKIP_WITHOUT_MIDO();
+
+    struct Case { const char* name; std::vector<Track> tracks; double tempo; double start, length; };
+    const Case cases[] = {
+        { "no tempo", { { noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 120.0, 2.0, 1.0 },
+        { "500000 us", { { tempo (0, 500000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 120.0, 2.0, 1.0 },
+        { "600000 us", { { tempo (0, 600000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 100.0, 2.0, 1.0 },
+        { "tempo in track 2", { { noteOn (960, 1, 60), noteOff (1440, 1, 60) }, { tempo (0, 1000000) } }, 120.0, 2.0, 1.0 },
+        { "tempo change", { { tempo (0, 500000), tempo (960, 250000), noteOn (1920, 1, 60), noteOff (2400, 1, 60) } }, 120.0, 4.0, 1.0 },
+        { "later tempo of track 1", { { tempo (0, 600000), tempo (480, 400000), noteOn (0, 1, 60), noteOff (480, 1, 60) } }, 100.0, 0.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = write ("tempo.mid", c.tracks);
+        const auto read = readMidiFileInBeats (file);
+        ASSERT_TRUE (read.has_value());
+        EXPECT_NEAR (read->tempoBpm, c.tempo, 1.0e-9);
+
+        const auto notes = readMpeOrMidiFile (file);
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_NEAR (notes[0].startBeat, c.start, 1.0e-9);
+        EXPECT_NEAR (notes[0].lengthBeats, c.length, 1.0e-9);
+    }
+}
+
+TEST_F (MidiImportTest, BendsFollowTheBendRangeOfTheirChannel)
+{
+    SKIP_WITHOUT_MIDO();
+
+    const double full = 8191.0 / 8192.0;   // 16383 as a share of the upward range
+    struct Case { const char* name; Track events; int noteIndex; std::vector<double> pitch; double rangeReported; };
+    const Case cases[] = {
+        { "one channel, no RPN: 2 semitones",
+          { bend (0, 1, 16383), noteOn (0, 1, 60), noteOff (480, 1, 60) }, 0, { 2 * full, 2 * full }, 2.0 },
+        { "two channels, no RPN: 48 semitones",
+          { bend (0, 1, 16383), noteOn (0, 1, 60), noteOff (480, 1, 60), noteOn (0, 2, 36), noteOff (480, 2, 36) },
+          0, { 48 * full, 48 * full }, 48.0 },
+        { "RPN after the note still sets its range",
+          plus ({ noteOn (0, 2, 60), bend (240, 2, 16383), noteOff (480, 2, 60), noteOn (0, 3, 62), noteOff (480, 3, 62) },
+                bendRange (960, 2, 24)),
+          0, { 0.0, 24 * full, 24 * full }, 48.0 },
+        { "bends of another channel do not reach the note",
+          { noteOn (0, 3, 60), bend (240, 4, 0), noteOff (480, 3, 60), noteOn (0, 4, 61), noteOff (480, 4, 61) }, 0, {}, 48.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = convert (write ("bend.mid", { c.events }));
+        ASSERT_GT (result.notes.size(), (size_t) c.noteIndex);
+        const auto values = valuesOf (result.notes[(size_t) c.noteIndex].pitchPoints);
+        ASSERT_EQ (values.size(), c.pitch.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_NEAR (values[i], c.pitch[i], 1.0e-9);
+        EXPECT_EQ (result.pitchBendRange, c.rangeReported);
+    }
+}
+
+TEST_F (MidiImportTest, EventsBecomeNotesAndThinCurves)
+{
+    SKIP_WITHOUT_MIDO();
+
+    Track dense { noteOn (0, 1, 60), noteOff (4800, 1, 60) };   // ten beats
+    for (int tick = 1; tick < 4800; ++tick)
+        dense.push_back (bend (tick, 1, 9000));
+    dense.push_back (noteOn (4800, 2, 40));                  // a second channel: 48 semitones
+    dense.push_back (noteOff (4802, 2, 40));
+
+    const auto result = convert (write ("dense.mid", { dense }));
+    ASSERT_EQ (result.notes.size(), 2u);
+    const auto& bent = result.notes[0];
+    EXPECT_EQ (result.notesWithPitchCurve, 1);
+    ASSERT_GT (bent.pitchPoints.size(), 3u);
+    for (size_t i = 2; i + 1 < bent.pitchPoints.size(); ++i)
+        EXPECT_GE (bent.pitchPoints[i].time - bent.pitchPoints[i - 1].time, MidiImportFormat::kMinPointSpacing - 1.0e-12);
+    EXPECT_LE (bent.pitchPoints.size(), 252u);
+    EXPECT_NEAR (bent.pitchPoints.back().value, (9000 - 8192) / 8192.0 * 48.0, 1.0e-9);
+    EXPECT_DOUBLE_EQ (result.notes[1].lengthBeats, 0.25) << "a note shorter than 0.01 beat";
+
+    const auto expression = convert (write ("expression.mid", { {
+        noteOn (0, 1, 60), pressure (120, 1, 127), cc (240, 1, 74, 0), cc (240, 1, 10, 5), cc (240, 1, 38, 5),
+        polyPressure (360, 1, 60, 64), noteOn (480, 1, 60, 0),      // a note-on without velocity ends the note
+        noteOn (480, 1, 62), noteOff (960, 1, 62) } }));
+    ASSERT_EQ (expression.notes.size(), 2u);
+    const auto& first = expression.notes[0];
+    EXPECT_DOUBLE_EQ (first.lengthBeats, 1.0);
+    EXPECT_EQ (first.pitchPoints.size(), 0u) << "no bend at all gives no pitch curve";
+    EXPECT_EQ (valuesOf (first.pressurePoints), (std::vector<double> { 1.0, 1.0, 64 / 127.0, 64 / 127.0 }));
+    EXPECT_EQ (valuesOf (first.slidePoints), (std::vector<double> { 0.0, 0.0, 0.0 }));
+    EXPECT_TRUE (first.pressureEdited && first.slideEdited);
+    EXPECT_TRUE (first.panPoints.empty() && ! first.panEdited) << "controllers 10 and 38 leave no trace";
+    EXPECT_TRUE (expression.notes[1].pressurePoints.empty());
+}
+
+TEST_F (MidiImportTest, OverlappingNotesOfOneKeyCloseLastInFirstOut)
+{
+    SKIP_WITHOUT_MIDO();
+
+    const auto result = convert (write ("overlap.mid", { { noteOn (0, 1, 60), noteOff (480, 1, 60) },
+                                                         { noteOn (240, 1, 60), noteOff (960, 1, 60) } }));
+    ASSERT_EQ (result.notes.size(), 2u);
+    EXPECT_DOUBLE_EQ (result.notes[0].startBeat, 0.5);
+    EXPECT_DOUBLE_EQ (result.notes[0].lengthBeats, 0.5);
+    EXPECT_DOUBLE_EQ (result.notes[1].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (result.notes[1].lengthBeats, 2.0);
+
+    const auto none = convert (write ("none.mid", { { noteOn (0, 1, 60) } }));
+    EXPECT_TRUE (none.notes.empty());
+    EXPECT_EQ (none.notesWithPitchCurve, 0);
+    EXPECT_EQ (none.pitchBendRange, 0.0);
+}
+
+TEST_F (MidiImportTest, AnMpeExportReadsBackWithItsCurvesAtItsBendRange)
+{
+    NoteData note = makeNote (60, 1.0, 2.0);
+    note.pitchPoints = curve ({ { 0.0, 0.0 }, { 1.0, 12.0 } });
+    note.pressurePoints = curve ({ { 0.0, 0.2 }, { 1.0, 0.9 } });
+    note.slidePoints = curve ({ { 0.0, 0.8 }, { 1.0, 0.1 } });
+    note.panPoints = curve ({ { 0.0, 0.0 }, { 1.0, 1.0 } });
+
+    for (const int range : { 24, 48 })
+    {
+        MidiExportSource source;
+        source.hasProcessor = true;
+        source.notes = { note };
+        source.mpeOptions = MpeExportOptions { range, true, true, true };
+        const auto notes = readMpeOrMidiFile (exportMpeMidiFile (source));
+
+        ASSERT_EQ (notes.size(), 1u);
+        const auto& back = notes[0];
+        EXPECT_DOUBLE_EQ (back.startBeat, 1.0);
+        EXPECT_NEAR (back.lengthBeats, 2.0, 1.0 / 480.0);
+        ASSERT_GE (back.pitchPoints.size(), 3u);
+        EXPECT_NEAR (back.pitchPoints[back.pitchPoints.size() / 2].value, 6.0, 0.3) << "bend scaled by the RPN range " << range;
+        // The start group precedes its note-on: the curves start at the first update.
+        EXPECT_NEAR (back.pressurePoints.front().value, 0.2, 0.03);
+        EXPECT_NEAR (back.slidePoints.front().value, 0.8, 0.03);
+        EXPECT_NEAR (back.pressurePoints.back().value, 0.9, 0.03);
+        EXPECT_TRUE (back.panPoints.empty()) << "pan does not come back";
+    }
+}
+
+TEST_F (MidiImportTest, TheExtensionDecidesInAnyLetterCase)
+{
+    SKIP_WITHOUT_MIDO();
+
+    const auto midi = write ("SONG.MID", { threeNotes() });
+    EXPECT_EQ (readMpeOrMidiFile (midi).size(), 3u);
+
+    const auto mpe = temp.getChildFile ("notes.MPE");
+    ASSERT_TRUE (writeMpeSketchText (mpe, makeMpeSketchText ({ makeNote (61, 0.5, 1.0) }, {})));
+    const auto notes = readMpeOrMidiFile (mpe);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 61);
+}

@@ -1,0 +1,95 @@
+// A MIDI or ".mpe" file dragged over the roll previews its notes and lands where it is dropped,
+// moved by whole octaves to the row under the mouse, as one undo step.
+#include "RollTestSupport.h"
+#include "files/MidoMidiWriter.h"
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+    class DropRoll : public ProbeRoll
+    {
+    public:
+        using ProbeRoll::ProbeRoll;
+        using PianoRollEditor::dropPreview;
+    };
+}
+
+class RollFileDropTest : public RedirectedFolders
+{
+protected:
+    RollFixture<DropRoll> fixture;
+
+    /** A point inside the row of the note, just right of the beat's line. */
+    juce::Point<int> at (double beat, int note)
+    {
+        auto& roll = *fixture.roll;
+        return { (int) roll.beatToX (beat) + 2, (int) (roll.pitchToY (note) + roll.getKeyHeight() / 2.0f) };
+    }
+};
+
+TEST_F (RollFileDropTest, AMidiFileLandsAtTheDropWithItsLowestNoteInTheRowsOctave)
+{
+    SKIP_WITHOUT_MIDO();
+
+    const auto file = documents.getChildFile ("bass.mid");
+    ASSERT_TRUE (Mido::write (file, { { Mido::noteOn (960, 1, 36), Mido::noteOff (1440, 1, 36), Mido::bend (1000, 1, 16383), Mido::bend (1430, 1, 8192),
+                                        Mido::noteOn (1440, 1, 43), Mido::noteOff (1920, 1, 43) } }));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { documents.getChildFile ("a.txt").getFullPathName(), file.getFullPathName() };
+    ASSERT_TRUE (roll.isInterestedInFileDrag (files));
+    EXPECT_FALSE (roll.isInterestedInFileDrag ({ "a.txt" }));
+
+    const auto over62 = at (4.0, 62);
+    roll.fileDragEnter (files, over62.x, over62.y);
+    ASSERT_TRUE (roll.dropPreview.hasNotes);
+    EXPECT_EQ (roll.dropPreview.notes.size(), 2u);
+    EXPECT_EQ (roll.dropPreview.notes[0].startBeat, 0.0);
+    EXPECT_EQ (roll.dropPreview.startBeat, 4.0);
+    EXPECT_EQ (roll.dropPreview.transpose, 24) << "the octave of 62 is 5, of 36 is 3";
+
+    const auto over59 = at (2.0, 59);
+    roll.fileDragMove (files, over59.x, over59.y);
+    EXPECT_EQ (roll.dropPreview.transpose, 12);
+    roll.filesDropped (files, over59.x, over59.y);
+    EXPECT_FALSE (roll.dropPreview.active);
+
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].noteNumber, 48);
+    EXPECT_EQ (notes[0].startBeat, 2.0);
+    EXPECT_EQ (notes[1].noteNumber, 55);
+    EXPECT_EQ (notes[1].startBeat, 3.0);
+    EXPECT_FALSE (notes[0].pitchPoints.empty()) << "the drop keeps the bends";
+    EXPECT_EQ (roll.getToastTitle(), "2 notes imported, 1 with MPE expression");
+    EXPECT_EQ (roll.getToastMessage(), "Pitch bend read at +/-2 st");
+
+    fixture.sequence.undo();
+    EXPECT_EQ (fixture.sequence.getNoteCount(), 0) << "one undo step";
+}
+
+TEST_F (RollFileDropTest, AnMpeFileDroppedLeftOfBarOneStartsAtBeatZeroAndAnExitChangesNothing)
+{
+    const auto file = documents.getChildFile ("notes.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":3,"lengthBeats":1},{"noteNumber":60,"startBeat":5,"lengthBeats":2}]})"));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { file.getFullPathName() };
+
+    const auto there = at (1.0, 60);
+    roll.fileDragEnter (files, there.x, there.y);
+    EXPECT_TRUE (roll.dropPreview.hasNotes);
+    roll.fileDragExit (files);
+    EXPECT_FALSE (roll.dropPreview.active);
+    EXPECT_TRUE (roll.dropPreview.notes.empty());
+    EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
+
+    roll.filesDropped (files, roll.getKeyColumnWidth() - 10, there.y);
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_GE (notes[0].startBeat, 0.0);
+    EXPECT_LT (notes[0].startBeat, 0.001);
+    EXPECT_EQ (notes[1].startBeat - notes[0].startBeat, 2.0);
+}

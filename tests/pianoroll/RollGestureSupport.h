@@ -1,0 +1,223 @@
+// Gestures on a roll of the default size (31.25 px per beat from x 46, rows 20 px high, note 60's
+// row from y 340 to 360): synthesised drag and release events, the gesture state a press would
+// leave, and the auditions the roll queued, read back from the processor's preview ring.
+#pragma once
+
+#include "RollTestSupport.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace RollTestSupport
+{
+constexpr float kGridLeft = 46.0f;
+constexpr float kPixelsPerBeat = 31.25f;
+constexpr float kRowHeight = 20.0f;
+
+inline float xOfBeat (double beat) { return kGridLeft + kPixelsPerBeat * static_cast<float> (beat); }
+/** The centre of a pitch's row. */
+inline float yOfPitch (double pitch) { return 100.0f + kRowHeight * (127.0f - static_cast<float> (pitch) - 55.0f) + kRowHeight / 2.0f; }
+
+inline NoteData makeNote (int number, double start, double length, std::vector<PitchPoint> points = {})
+{
+    NoteData n;
+    n.noteNumber = number;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    n.pitchPoints = std::move (points);
+    return n;
+}
+
+class Gestures : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        makeRoll (ownSequence);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        processor.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    /** A processor whose note store the roll edits and whose preview ring takes its auditions. */
+    void attachProcessor()
+    {
+        roll.reset();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        makeRoll (processor->getNoteSequence());
+        roll->setProcessor (processor.get());
+    }
+
+    NoteSequence& store() { return processor != nullptr ? processor->getNoteSequence() : ownSequence; }
+
+    int add (NoteData note)
+    {
+        const int id = store().addNote (std::move (note));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteData stored (int id)
+    {
+        for (const auto& n : store().getNotes())
+            if (n.id == id)
+                return n;
+        ADD_FAILURE() << "no note " << id;
+        return {};
+    }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::Point<float> pressedAt,
+                            juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, pressedAt, now, 1, at != pressedAt };
+    }
+
+    void drag (juce::Point<float> at, juce::Point<float> pressedAt, juce::ModifierKeys keys = {})
+    {
+        roll->mouseDrag (event (at, pressedAt, keys.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    }
+
+    void release (juce::Point<float> at, juce::Point<float> pressedAt, juce::ModifierKeys keys = {})
+    {
+        roll->mouseUp (event (at, pressedAt, keys.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    }
+
+    // What the press leaves behind for each gesture, with the undo snapshot it pushes.
+    void pressMove (int id, juce::Point<float> at)
+    {
+        const NoteData note = stored (id);
+        store().pushUndoSnapshot();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        roll->noteMoveActive = true;
+        roll->noteMovePrimary = id;
+        roll->pressedNoteId = id;
+        roll->noteMovePressPos = at;
+        roll->noteMovePrimaryNote = note.noteNumber;
+        roll->noteMovePrimaryStart = note.startBeat;
+        roll->noteMovePrimaryMicro = note.microPitch;
+        roll->noteMoveOrigins = { { id, { note.noteNumber, note.startBeat } } };
+        roll->setDragMode (kDragNoteMove);
+    }
+
+    void pressResize (int id, bool fromStart)
+    {
+        const NoteData note = stored (id);
+        store().pushUndoSnapshot();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        roll->resizeActive = true;
+        roll->resizeFromLeft = fromStart;
+        roll->resizeNoteId = id;
+        roll->resizeGroup = { { id, note.lengthBeats } };
+        roll->resizeGroupStarts = { { id, note.startBeat } };
+        roll->setDragMode (kDragNoteResize);
+    }
+
+    void pressPoint (int id, int index, juce::Point<float> at)
+    {
+        const NoteData note = stored (id);
+        store().pushUndoSnapshot();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        roll->selectedPoints = { { id, index } };
+        roll->pointDragActive = true;
+        roll->pointDragIndex = index;
+        roll->pointDragPressPos = at;
+        roll->pointTimeAtPress = note.pitchPoints[(size_t) index].time;
+        roll->pointValueAtPress = note.pitchPoints[(size_t) index].value;
+        roll->setDragMode (kDragCurveEdit);
+    }
+
+    /** The press-and-hold on segment (first, first + 1) that then moves it as a whole. */
+    void pressSegmentMove (int id, int first, juce::Point<float> at)
+    {
+        const NoteData note = stored (id);
+        store().pushUndoSnapshot();
+        roll->primaryNoteId = id;
+        roll->noteMoveActive = true;
+        roll->noteMovePrimary = id;
+        roll->segmentMoveActive = true;
+        roll->segmentMoveNote = id;
+        roll->segmentMoveFirst = first;
+        roll->segmentMoveSecond = first + 1;
+        roll->segmentMovePressPos = at;
+        roll->segmentMoveTimeA = note.pitchPoints[(size_t) first].time;
+        roll->segmentMoveTimeB = note.pitchPoints[(size_t) first + 1].time;
+        roll->segmentMoveValueA = note.pitchPoints[(size_t) first].value;
+        roll->segmentMoveValueB = note.pitchPoints[(size_t) first + 1].value;
+        roll->segmentMoveNoteStart = note.startBeat;
+        roll->segmentMoveNoteLength = note.lengthBeats;
+        roll->segmentMoveOrigins.clear();
+
+        for (const auto& point : note.pitchPoints)
+            roll->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
+    }
+
+    /** Every message queued for the audio thread since the last call, in order. */
+    std::vector<juce::MidiMessage> queuedAuditions()
+    {
+        processor->getBlockMidiOut().clear();
+        processor->drainPreviewRing ({});
+        std::vector<juce::MidiMessage> out;
+
+        for (const auto metadata : processor->getBlockMidiOut())
+            out.push_back (metadata.getMessage());
+
+        processor->getBlockMidiOut().clear();
+        return out;
+    }
+
+    std::unique_ptr<PinnedSettings> pinned;
+    NoteSequence ownSequence;
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+    std::unique_ptr<ProbeRoll> roll;
+
+private:
+    void makeRoll (NoteSequence& notes)
+    {
+        roll = std::make_unique<ProbeRoll> (notes);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+};
+
+/** A readable form of a MIDI message for comparisons ("ch16 note-off 60"). */
+inline std::string describe (const juce::MidiMessage& m)
+{
+    const auto channel = "ch" + std::to_string (m.getChannel()) + " ";
+
+    if (m.isNoteOn())
+        return channel + "note-on " + std::to_string (m.getNoteNumber()) + " v" + std::to_string (m.getVelocity());
+    if (m.isNoteOff())
+        return channel + "note-off " + std::to_string (m.getNoteNumber());
+    if (m.isPitchWheel())
+        return channel + "wheel " + std::to_string (m.getPitchWheelValue());
+    if (m.isController())
+        return channel + "cc" + std::to_string (m.getControllerNumber()) + " " + std::to_string (m.getControllerValue());
+    if (m.isChannelPressure())
+        return channel + "pressure " + std::to_string (m.getChannelPressureValue());
+    return channel + "other";
+}
+
+inline std::vector<std::string> describe (const std::vector<juce::MidiMessage>& messages)
+{
+    std::vector<std::string> out;
+    for (const auto& m : messages)
+        out.push_back (describe (m));
+    return out;
+}
+} // namespace RollTestSupport

@@ -1,0 +1,71 @@
+// The start of the hover chain: the zoom cursor's grace, the panels that float over the roll and
+// the key column's grip, each with its cursor and status-bar hint.
+#include "RollGestureSupport.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+using Hover = Gestures;
+} // namespace
+
+TEST_F (Hover, eachZoneSetsItsCursorAndHint)
+{
+    struct Case
+    {
+        const char* zone;
+        std::function<void()> setUp;
+        juce::Point<float> at;
+        juce::MouseCursor::StandardCursorType cursor;
+        juce::String hoverHint, itemHint;
+    };
+
+    const juce::String keyColumnHint = "Drag: resize key column  |  Double-click: auto-fit";
+    const Case cases[] = {
+        { "key column grip", [] {}, { 42.0f, 300.0f }, juce::MouseCursor::LeftRightResizeCursor, keyColumnHint, {} },
+        { "key column above the grid", [] {}, { 42.0f, 90.0f }, juce::MouseCursor::NormalCursor, {}, {} },
+        { "record badge", [&] { roll->recordArmedBadgeBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
+          juce::MouseCursor::PointingHandCursor, {}, "Click: what gets recorded  |  Right-click: capture + reduction settings" },
+        { "Scan Audio panel over a note, off its buttons", [&] {
+              roll->scanAudioPanelOpen = true;
+              roll->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
+          { 42.0f, 300.0f }, juce::MouseCursor::NormalCursor, {}, {} },   // the grip behind it gets nothing
+        { "Scan Audio panel button", [&] {
+              roll->scanAudioPanelOpen = true;
+              roll->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
+          { 410.0f, 205.0f }, juce::MouseCursor::PointingHandCursor, {}, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        roll->setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll->hoverHint.clear();
+        roll->itemHint = "stale";
+        roll->scanAudioPanelOpen = false;
+        roll->recordArmedBadgeBounds = {};
+        c.setUp();
+
+        roll->mouseMove (event (c.at, c.at, {}));
+
+        EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (c.cursor)) << c.zone;
+        EXPECT_EQ (roll->hoverHint, c.hoverHint) << c.zone;
+
+        // The Scan Audio panel ends the chain before the grid item's hint is cleared.
+        EXPECT_EQ (roll->itemHint, roll->scanAudioPanelOpen ? juce::String ("stale") : c.itemHint) << c.zone;
+    }
+}
+
+TEST_F (Hover, theZoomCursorStaysUntilTheMouseMovesFourPixels)
+{
+    roll->hoverSuppressUntilMs = 1;
+    roll->hoverSuppressPoint = { 42, 300 };
+    roll->setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+
+    roll->mouseMove (event ({ 44.0f, 302.0f }, { 44.0f, 302.0f }, {}));   // 2.8 px away
+    EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    EXPECT_EQ (roll->hoverSuppressUntilMs, 1u);
+
+    roll->mouseMove (event ({ 42.0f, 304.0f }, { 42.0f, 304.0f }, {}));
+    EXPECT_EQ (roll->hoverSuppressUntilMs, 0u);
+    EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+}

@@ -1,0 +1,209 @@
+// The voice settings panel's widgets on their own: the knob's drag range and its disabled look,
+// the curve pad's report, gestures and insertion, and the tooltip's line kinds and width.
+#include "PanelTestSupport.h"
+
+#include "theme/ThemeManager.h"
+
+using namespace paneltest;
+
+namespace
+{
+struct Reports
+{
+    std::vector<std::vector<float>> curves;
+    std::function<void (const float*, int)> hook()
+    {
+        return [this] (const float* samples, int count) { curves.emplace_back (samples, samples + count); };
+    }
+};
+
+/** A pad of 212 x 150 pixels: the plot maps x across 200 pixels from 6 and y over 129 pixels. */
+std::unique_ptr<VoiceCurvePad> makePad()
+{
+    auto pad = std::make_unique<VoiceCurvePad>();
+    pad->setSize (212, 150);
+    return pad;
+}
+
+juce::Point<float> screenOf (const VoiceCurvePad& pad, float x, float y)
+{
+    const float plotHeight = (float) pad.getHeight() - 9.0f;
+    return { 6.0f + ((float) pad.getWidth() - 12.0f) * x, plotHeight - 6.0f - (plotHeight - 12.0f) * y };
+}
+
+bool sortedByX (const CurvePadPoints& points)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].x <= points[i - 1].x)
+            return false;
+    return true;
+}
+} // namespace
+
+class PanelWidgets : public RedirectedFolders {};
+
+TEST_F (PanelWidgets, aKnobDragged180PixelsUpSpansItsRangeAndADoubleClickKeepsItsValue)
+{
+    struct Range
+    {
+        double min, max, step;
+    };
+    for (const auto& range : { Range { -12.0, 48.0, 0.1 }, Range { 0.0, 400.0, 5.0 }, Range { 1.0, 13.0, 2.0 } })
+    {
+        VoiceKnob knob ("GAIN");
+        knob.setBounds (0, 0, 52, 50);
+        knob.setRange (range.min, range.max, range.step);
+        knob.setValue (range.min, juce::dontSendNotification);
+
+        const juce::Point<float> start { 26.0f, 25.0f };
+        knob.mouseDown (mouseAt (knob, start, leftButton));
+        knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -90.0f), leftButton));
+        EXPECT_NEAR (knob.getValue(), (range.min + range.max) / 2.0, range.step) << "half way after 90 pixels";
+        knob.mouseDrag (mouseAt (knob, start.translated (0.0f, -180.0f), leftButton));
+        knob.mouseUp (mouseAt (knob, start.translated (0.0f, -180.0f), leftButton));
+        EXPECT_DOUBLE_EQ (knob.getValue(), range.max) << range.min << ".." << range.max;
+
+        knob.mouseDoubleClick (mouseAt (knob, start, leftButton, 2));
+        EXPECT_DOUBLE_EQ (knob.getValue(), range.max);
+    }
+}
+
+TEST_F (PanelWidgets, aDisabledKnobDimsItsNeedleButNotItsTrack)
+{
+    const auto paintKnob = [] (bool enabled)
+    {
+        VoiceKnob knob ("LOW");
+        knob.setBounds (0, 0, 50, 50);
+        knob.setRange (0.0, 1.0, 0.01);
+        knob.setValue (0.5, juce::dontSendNotification);
+        knob.setEnabled (enabled);
+        juce::Image image (juce::Image::ARGB, 50, 50, true);
+        juce::Graphics g (image);
+        knob.paint (g);
+        return image;
+    };
+    const auto on = paintKnob (true), off = paintKnob (false);
+    // The needle of a half-way value points straight up from the centre (25, 18).
+    EXPECT_GT (on.getPixelAt (25, 6).getBrightness(), off.getPixelAt (25, 6).getBrightness() + 0.2f);
+    // The track at three o'clock, beyond the value arc: the same in both.
+    EXPECT_EQ (on.getPixelAt (40, 18), off.getPixelAt (40, 18));
+}
+
+TEST_F (PanelWidgets, aDefaultCurveReportsTheIdentityAndKeepsItsEndsInPlace)
+{
+    auto pad = makePad();
+    Reports reports;
+    pad->onCurveChanged = reports.hook();
+
+    pad->mouseDoubleClick (mouseAt (*pad, screenOf (*pad, 1.0f, 1.0f), leftButton, 2));
+    ASSERT_EQ (reports.curves.size(), 1u);
+    ASSERT_EQ (reports.curves[0].size(), 33u);
+    for (int i = 0; i <= 32; ++i)
+        EXPECT_FLOAT_EQ (reports.curves[0][(size_t) i], (float) i / 32.0f);
+
+    // Dragging the first point sideways moves only its value.
+    pad->mouseDown (mouseAt (*pad, screenOf (*pad, 0.0f, 0.0f), leftButton));
+    pad->mouseDrag (mouseAt (*pad, screenOf (*pad, 0.4f, 0.3f), leftButton));
+    pad->mouseUp (mouseAt (*pad, screenOf (*pad, 0.4f, 0.3f), leftButton));
+    EXPECT_FLOAT_EQ (pad->getPoints().front().x, 0.0f);
+    EXPECT_NEAR (pad->getPoints().front().y, 0.3f, 0.01f);
+
+    // A right click never removes an end; it removes an interior point.
+    pad->mouseDown (mouseAt (*pad, screenOf (*pad, 1.0f, 1.0f), rightButton));
+    EXPECT_EQ (pad->getPoints().size(), 5u);
+    pad->mouseDown (mouseAt (*pad, screenOf (*pad, 0.5f, 0.5f), rightButton));
+    EXPECT_EQ (pad->getPoints().size(), 4u);
+}
+
+TEST_F (PanelWidgets, aSnappedPointLandsOnTheGridUnlessItsNeighboursHoldIt)
+{
+    struct Case
+    {
+        std::array<float, 5> xs;
+        float dragTo, expected;
+    };
+    const Case cases[] = {
+        { { 0.0f, 0.1f, 0.5f, 0.75f, 1.0f }, 0.30f, 0.25f },     // snaps to the nearest eighth
+        { { 0.0f, 0.23f, 0.245f, 0.26f, 1.0f }, 0.30f, 0.245f }, // neighbours under 0.04 apart: x stays
+        { { 0.0f, 0.24f, 0.3f, 0.5f, 1.0f }, 0.20f, 0.26f },     // kept 0.02 from its left neighbour
+    };
+    for (const auto& c : cases)
+    {
+        auto pad = makePad();
+        pad->setPoints (c.xs, { 0.0f, 0.2f, 0.5f, 0.8f, 1.0f });
+        const auto from = screenOf (*pad, c.xs[2], 0.5f);
+        pad->mouseDown (mouseAt (*pad, from, leftButton));
+        pad->mouseDrag (mouseAt (*pad, screenOf (*pad, c.dragTo, 0.5f), leftButton));
+        EXPECT_NEAR (pad->getPoints()[2].x, c.expected, 0.0001f) << c.dragTo;
+    }
+}
+
+TEST_F (PanelWidgets, aDoubleClickInsertsBetweenItsNeighboursOrNotAtAll)
+{
+    struct Case
+    {
+        std::array<float, 5> xs;
+        float clickX;
+        size_t expectedCount;
+        float insertedX;
+    };
+    const Case cases[] = {
+        { { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.40f, 6, 0.40f },
+        { { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.50f, 6, 0.48f },   // at a point's x: beside it, not before the last point
+        { { 0.0f, 0.25f, 0.26f, 0.27f, 1.0f }, 0.255f, 5, 0.0f },  // no room between 0.25 and 0.26
+    };
+    for (const auto& c : cases)
+    {
+        auto pad = makePad();
+        pad->setPoints (c.xs, { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f });
+        Reports reports;
+        pad->onCurveChanged = reports.hook();
+
+        pad->mouseDoubleClick (mouseAt (*pad, screenOf (*pad, c.clickX, 0.95f), leftButton, 2));
+        const auto& points = pad->getPoints();
+        EXPECT_EQ (points.size(), c.expectedCount) << c.clickX;
+        EXPECT_TRUE (sortedByX (points)) << c.clickX;
+        if (c.expectedCount == 6)
+        {
+            const auto inserted = std::find_if (points.begin(), points.end(), [] (const auto& p) { return p.y > 0.9f; });
+            ASSERT_NE (inserted, points.end());
+            EXPECT_NEAR (inserted->x, c.insertedX, 0.006f);
+            EXPECT_NEAR (reports.curves.back()[32], 1.0f, 0.0001f) << "the curve still ends at the last point";
+        }
+    }
+}
+
+TEST_F (PanelWidgets, tooltipLinesAreStyledByWhatTheyStartWith)
+{
+    struct Case
+    {
+        const char* line;
+        TooltipLineKind kind;
+    };
+    const Case cases[] = {
+        { "LOUD - how loud you are, after the Input curve. The workhorse: volume, filter cutoff, pressure.", TooltipLineKind::keyed },
+        { "Loud - how loud you are, after the Input curve. The workhorse: volume, filter cutoff, pressure.", TooltipLineKind::body },
+        { "Lowest: no boost, the raw input", TooltipLineKind::labelled },
+        { "TIP: Aim for the green band on the meter while singing your loudest.", TooltipLineKind::tip },
+        { "CC2 - breath", TooltipLineKind::body },        // a digit is not part of a key
+        { "Boosts the incoming mic signal.", TooltipLineKind::body },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (classifyTooltipLine (c.line), c.kind) << c.line;
+
+    VoiceLnF look;
+    const juce::Rectangle<int> screen (0, 0, 1920, 1080);
+    EXPECT_EQ (look.getTooltipBounds ("Short", { 100, 100 }, screen).getWidth(), 170);
+    const auto longTip = look.getTooltipBounds (juce::String::repeatedString ("word ", 80), { 100, 100 }, screen);
+    EXPECT_EQ (longTip.getWidth(), 340);
+    EXPECT_GT (longTip.getHeight(), 60) << "it wraps";
+    EXPECT_EQ (look.getTooltipBounds ("Short\n\n\n", { 100, 100 }, screen).getHeight(),
+               look.getTooltipBounds ("Short", { 100, 100 }, screen).getHeight()) << "blank lines add nothing";
+
+    const auto nearCorner = look.getTooltipBounds ("Short", { 1900, 1070 }, screen);
+    EXPECT_LT (nearCorner.getRight(), 1900);
+    EXPECT_LT (nearCorner.getBottom(), 1070);
+
+    look.tooltipScale = 2.0f;
+    EXPECT_EQ (look.getTooltipBounds ("Short", { 100, 100 }, screen).getWidth(), 340);
+}
