@@ -11,9 +11,9 @@ class RoutingHookup : public EditorFixture {};
 
 TEST_F (RoutingHookup, applyCarriesTheChoicesIntoTheProcessorAndTheClampedRangeIntoTheSettings)
 {
+    auto& shell = openEditor();
     processor->mpePitchBendRange.store (24);
     processor->midiOutputMode.store (1);
-    auto& shell = openEditor();
     shell.showRoutingDialog();
     auto* dialog = shell.getRoutingDialog();
     ASSERT_NE (dialog, nullptr);

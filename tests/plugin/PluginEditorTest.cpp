@@ -99,6 +99,10 @@ TEST (PluginEditor, opensInAHostWindowResizesAndClosesWithoutError)
 
         window->clearContentComponent();
         window.reset();
+        // The framework's X embedding answers a late configure event of the plug-in's window with
+        // an asynchronous call on its own address: the events that closing the host window causes
+        // are handled while the embedding still exists.
+        pump (100);
         view.reset();
         pump (100);
     }
