@@ -38,7 +38,7 @@ const char* const kLogoSvg =
     R"(<path fill="#000A1D" d="M0 0H2172V724H0Z"/>)"
     R"(<path fill="#62D230" d="M144 158L244 338.5L144 519L44 338.5Z"/>)"
     R"(<path fill="#FDFDFD" d="M144 248L194 338.5L144 429L94 338.5Z"/>)"
-    R"(<text x="300" y="470" fill="#FDFDFD" font-family="sans-serif" font-weight="bold" font-size="380">Glimmerode</text>)"
+    R"(<text x="300" y="443" fill="#FDFDFD" font-family="sans-serif" font-weight="bold" font-size="290">Glimmerode</text>)"
     R"(</svg>)";
 
 // Overlay.

@@ -1,5 +1,6 @@
 // The performance overlay and its report, and the stand-alone window's fullscreen geometry.
 #include "EditorTestSupport.h"
+#include "support/PicturesForPeople.h"
 
 using namespace editortest;
 using Editor = GlimmerodeAudioProcessorEditor;
@@ -47,6 +48,7 @@ TEST_F (PerfOverlay, theOverlaySitsAtTheRollsBottomRightInItsFrameColour)
     ASSERT_TRUE (shell.isPerfOverlayOn());
 
     const auto image = shell.createComponentSnapshot (shell.getLocalBounds());
+    testpictures::keep (image, "editor_perf_overlay");
     const auto roll = shell.getPianoRoll()->getBounds();
     // The frame's bottom edge: 260 px wide, its right end 10 px left of the roll's right edge,
     // 52 px above the roll's bottom; green while the block uses no more than half its budget.
