@@ -14,16 +14,6 @@ constexpr int kUserAreaBottomReserve = 40;
 constexpr int kDisplayMargin = 64;
 } // namespace
 
-juce::Rectangle<int> totalDisplayArea()
-{
-    juce::Rectangle<int> area;
-
-    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-        area = area.isEmpty() ? display.totalArea : area.getUnion (display.totalArea);
-
-    return area;
-}
-
 GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       processorRef (owner),
@@ -51,8 +41,17 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     // roll) now that they do.
     resized();
 
-    timerStartMs = juce::Time::getMillisecondCounter();
+    setLookAndFeel (&menuLook);
+    installStandaloneServices();
+
+    // The tick's per-editor memory starts from what the processor has already counted, so that a
+    // reopened editor does not report an old recording start again.
+    watch.recordingStarts = processorRef.midiRecorder.recordingStarts.load (std::memory_order_acquire);
+    watch.externalEdits = processorRef.getExternalEditCount();
+
+    timerStartMs = millisecondCounter();
     startTimer (kTimerIntervalMs);
+    processorRef.firstEditorOpened.store (true, std::memory_order_release);
 }
 
 GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
@@ -64,6 +63,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
         removeMouseListener (zOrderListener.get());
 
     stopTimer();
+    removeStandaloneServices();
 
     // The voice window's panel reaches into this editor while it goes.
     closeVoiceSettingsWindow();
@@ -99,64 +99,10 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     builtInSynthShell.setVisible (false);
     updateSynthViewChrome();
     removeAllChildren();
+    setLookAndFeel (nullptr);
 }
 
 //==================================================================================================
-void GlimmerodeAudioProcessorEditor::copyViewStateIntoRoll()
-{
-    auto& p = processorRef;
-    const auto signature = p.getTimeSignature();
-    pianoRoll.setTimeSignature (signature.numerator, signature.denominator);
-    pianoRoll.setScaleHighlight (p.scaleHighlight, p.scaleRoot, p.scaleMode);
-    pianoRoll.setScaleLock (p.scaleLock);
-    pianoRoll.setScalePredictor (p.scalePredictor);
-    pianoRoll.setViewState (p.viewScrollX, p.viewScrollY, p.viewZoomX, p.viewZoomY);
-    pianoRoll.setToolValue (static_cast<PianoRollTool> (juce::jlimit (0, 7, p.uiTool)));
-    pianoRoll.setCleanView (p.uiClean);
-    pianoRoll.setUiRampD (p.uiRampD);
-    pianoRoll.setUiRampT (p.uiRampT);
-    pianoRoll.setUiRampExt (p.uiRampExt);
-    pianoRoll.setUiRampEnd (p.uiRampEnd);
-    pianoRoll.setStrumAmount (p.uiStrumAmt);
-    pianoRoll.setStrumDirection (p.uiStrumDir);
-    pianoRoll.setStrumKeep (p.uiStrumKeep);
-    pianoRoll.setLastNoteLength (p.uiNoteLen);
-    pianoRoll.setKeyboardOctave (p.uiKbOctave);
-    pianoRoll.setFollowMode (juce::jlimit (0, 3, p.uiFollow));
-    pianoRoll.setRevealOn (p.uiReveal);
-    pianoRoll.setSpaceBarToHost (p.spaceBarDAW);
-    pianoRoll.setPlaybackMode (p.playbackMode.load (std::memory_order_acquire));
-}
-
-void GlimmerodeAudioProcessorEditor::writeViewStateBack()
-{
-    auto& p = processorRef;
-    p.scaleHighlight = pianoRoll.isScaleHighlightOn();
-    p.scaleRoot = pianoRoll.getScaleRoot();
-    p.scaleMode = pianoRoll.getScaleMode();
-    p.scaleLock = pianoRoll.isScaleLockOn();
-    p.scalePredictor = pianoRoll.isScalePredictorOn();
-    p.viewScrollX = pianoRoll.getScrollBeat();
-    p.viewScrollY = pianoRoll.getScrollKey();
-    p.viewZoomX = pianoRoll.getHorizontalZoom();
-    p.viewZoomY = pianoRoll.getVerticalZoom();
-    p.uiTool = static_cast<int> (pianoRoll.getTool());
-    p.uiClean = pianoRoll.isCleanViewOn();
-    p.uiRampD = pianoRoll.getUiRampD();
-    p.uiRampT = pianoRoll.getUiRampT();
-    p.uiRampExt = pianoRoll.getUiRampExt();
-    p.uiRampEnd = pianoRoll.getUiRampEnd();
-    p.uiStrumAmt = pianoRoll.getStrumAmount();
-    p.uiStrumDir = pianoRoll.getStrumDirection();
-    p.uiStrumKeep = pianoRoll.getStrumKeep();
-    p.uiNoteLen = pianoRoll.getLastNoteLength();
-    p.uiKbOctave = pianoRoll.getKeyboardOctave();
-    p.uiFollow = pianoRoll.getFollowMode();
-    p.uiReveal = pianoRoll.isRevealOn();
-    p.spaceBarDAW = pianoRoll.getSpaceBarToHost();
-    p.uiTab = activeTab == Tab::synthView ? 1 : 0;
-}
-
 int GlimmerodeAudioProcessorEditor::maxEditorWidth()
 {
     const auto area = totalDisplayArea();
@@ -294,7 +240,14 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
 void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
 {
     pianoRoll.setProcessor (&processorRef);
-    pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.blockPeakMs);
+    pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.paintTotalPeakMs);
+
+    // A fresh instance takes the user's preferred MPE range; a restored project keeps its own.
+    const auto& settings = UserSettings::instance();
+    if (! processorRef.firstEditorOpened.load (std::memory_order_acquire) && ! processorRef.stateRestored.load (std::memory_order_acquire))
+        processorRef.mpePitchBendRange.store (settings.pitchBendRange, std::memory_order_release);
+    processorRef.midiRecorder.recordHighResolution.store (settings.mpeHighSampleRecording, std::memory_order_release);
+
     recorder = &processorRef.getRecorder();
     voiceEngine = &processorRef.getVoiceEngine();
     voiceCalibration = &processorRef.getVoiceCalibration();

@@ -10,6 +10,7 @@
 
 #include "editor/BpmDisplay.h"
 #include "editor/ConfirmDialog.h"
+#include "editor/EditorTickWatch.h"
 #include "editor/FollowRevealButtons.h"
 #include "editor/HeaderPanelButtons.h"
 #include "editor/MetronomeButton.h"
@@ -30,6 +31,7 @@
 #include "instrumentpanels/BuiltInSamplerPanel.h"
 #include "instrumentpanels/BuiltInSynthPanel.h"
 #include "instrumentpanels/BuiltInSynthShell.h"
+#include "midiio/ControllerTake.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
 #include "midiio/panels/RoutingDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -42,6 +44,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -51,9 +54,6 @@ class VoiceEngine;
 class VoiceCalibration;
 class FloatContentHost;
 class DetachedSynthWindow;
-
-/** The smallest rectangle that holds the areas of all connected displays (empty without one). */
-juce::Rectangle<int> totalDisplayArea();
 
 class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
@@ -184,7 +184,7 @@ public:
     /** Stores the stand-alone audio device setup whenever it changes. */
     struct DeviceStateSaver : public juce::ChangeListener
     {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+        void changeListenerCallback (juce::ChangeBroadcaster*) override;
     };
 
     //==============================================================================================
@@ -255,6 +255,41 @@ public:
     /** Largest window sizes: 2000 x 1200, or the displays' union plus 64 when larger. */
     static int maxEditorWidth();
     static int maxEditorHeight();
+    /** The union of the user areas of all displays (empty ones skipped); empty without displays. */
+    static juce::Rectangle<int> totalDisplayArea();
+
+    //==============================================================================================
+    // The tick and what it drives: the playhead, the record pipeline, the view exchange, painting
+    // and the performance overlay, the stand-alone window and the MIDI settings card.
+    static constexpr int kFastTimerIntervalMs = 16;
+    static constexpr int kFeedbackCheckTicks = 30;
+    static constexpr int kMaxNotesDrainedPerTick = 48;
+    static constexpr int kRunawayNotesPerWindow = 60;     // more in one window is a runaway
+    static constexpr juce::uint32 kRunawayWindowMs = 1000;
+    static constexpr int kControllerTakeIdleTicks = 150;
+    static constexpr juce::uint32 kVoiceTakeStallMs = 2000;
+
+    /** The overlay's figures as text for the clipboard. */
+    juce::String buildPerfReport() const;
+    bool isPerfOverlayOn() const noexcept { return perfOverlayEnabled; }
+    /** The overlay's frame colour for a load in percent and the overrun indicator. */
+    static juce::Colour perfFrameColour (double loadPercent, float overrunIndicator) noexcept;
+
+    /** Opens the "MIDI Settings" card on a copy of the processor's routing settings. */
+    void showRoutingDialog();
+    void refreshRoutingDialogPorts();
+    RoutingDialog* getRoutingDialog() const noexcept { return routingDialog.get(); }
+
+    /** Posted after a restore in fullscreen: the window covers its display again. */
+    void reassertFullscreenBounds();
+    /** Where a window goes when fullscreen ends: its saved bounds inside the area, or a centred
+        1280 x 860 (smaller on small displays) when they are empty or nearly fill it. */
+    static juce::Rectangle<int> windowedBoundsAfterFullscreen (juce::Rectangle<int> saved, juce::Rectangle<int> area) noexcept;
+    /** A display's area widened by one pixel on every side. */
+    static juce::Rectangle<int> fullscreenBoundsFor (juce::Rectangle<int> area) noexcept;
+
+    /** The clock the tick reads (ms); tests put one of their own here. */
+    std::function<juce::uint32()> millisecondCounter = [] { return juce::Time::getMillisecondCounter(); };
 
     //==============================================================================================
     // Voice input and the "Voice / Input Settings" window (GlimmerodeAudioProcessorEditorVoice.cpp).
@@ -360,6 +395,67 @@ private:
 
     void timerCallback() override;
     void paintOverChildren (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    // Stages of the tick, in the order it runs them.
+    void standaloneWindowStage();
+    void padFeatureStage();
+    void feedbackStage();
+    void filePlaybackFramesStage();
+    void firstRunMidiInputStage();
+    void mpeConfigurationStage();
+    void inputNoteStage();
+    void liveVoiceStage();
+    void voiceKeepAliveStage();
+    void filePlaybackNoteOffStage();
+    void onceASecondStage();
+    void themeStage();
+    void headerWidgetStages();
+    void newsStage() {}
+    void whatsNewStage() {}
+    void quickStartStage();
+    void transportAndTempoStages();
+    void voiceCountStages();
+    void builtInSynthKeysStage();
+    void statusBarStage();
+    void layoutStatusBar();
+    void hostedSynthEditorStage();
+    struct PlayheadSample
+    {
+        bool moving = false;
+        bool triggerMode = false;
+        bool hostPlaying = false;
+        double position = 0.0;
+    };
+    PlayheadSample samplePlayhead() const;
+    void playheadStage (PlayheadSample sample);
+    void repaintPlayhead (bool moving, double position);
+    void spaceHandOff();
+    void standaloneMidiInputWatch();
+
+    // The record pipeline.
+    void voiceTakeStage();
+    void closeVoiceTake();
+    void controllerTargetStage();
+    void recordedNoteStage();
+    void controllerPointStage();
+    void laneLearnStage();
+    void printTakeFrames (bool final) { juce::ignoreUnused (final); }
+    void resetTakeState() {}
+    bool isVoiceModeOn() const noexcept { return voiceInputRequested; }
+
+    // The view exchange.
+    void viewExchangeStage();
+    void pushRestoredViewIntoRoll();
+
+    // Stand-alone window and the hosted synth's editor.
+    void hideStandaloneOptionsButton();
+    void installStandaloneServices();
+    void removeStandaloneServices();
+    void growForHostedEditor (juce::Component& pluginEditor);
+    /** The voice panel's route slots and spacing come back after a restore. */
+    void restoreRouteSlotsAndSpacing() {}
 
     // Construction steps.
     void copyViewStateIntoRoll();
@@ -396,7 +492,6 @@ private:
     void showSynthTabMenu();
     void showRecordOptionsMenu() {}
     void showMetronomePopup() {}
-    void showRoutingDialog() {}
     void openStretchPanel() {}
     void showHostedPluginPage();
     void showBuiltInSynth();
@@ -482,7 +577,19 @@ private:
 
     // Kept by the tick.
     std::uint64_t lastSeenNotesVersion = 0;
-    juce::uint32 lastLogPollMs = 0;
+    juce::LookAndFeel_V4 menuLook;          // the editor's look; the tick keeps its menu colours on the theme
+    EditorTickWatch watch;
+    ControllerTake controllerTake;
+    juce::String statusOverride;            // shown instead of the roll's hint while not empty
+    juce::Rectangle<int> inlineEditBounds;  // the header's inline text field, empty when none
+    juce::Rectangle<int> perfOverlayBounds;
+    int perfFrameCounter = 0;
+    double perfWindowStartMs = 0.0;
+    float perfFps = 0.0f;
+    juce::Rectangle<float> logoBounds;
+    bool logoHovered = false;
+    std::unique_ptr<juce::Drawable> logoDrawable;
+    std::array<juce::uint32, 3> logoColours {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

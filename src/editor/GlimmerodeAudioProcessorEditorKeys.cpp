@@ -12,22 +12,6 @@ bool isBare (const juce::KeyPress& key, int code)
 {
     return key.getKeyCode() == code && ! key.getModifiers().isAnyModifierKeyDown();
 }
-
-juce::String performanceReport (GlimmerodeAudioProcessor& p, const PianoRollEditor& roll)
-{
-    auto& f = p.loadFigures;
-    juce::String report = "=== Glimmerode perf report ===\n";
-    report << "block ms: " << f.blockPeakMs.load() << "\n"
-           << "instrument ms: " << f.instrumentPeakMs.load() << "\n"
-           << "fx ms: " << f.fxChainPeakMs.load() << "\n"
-           << "engine ms: " << f.enginePeakMs.load() << "\n"
-           << "overruns: " << f.overrunCount.load() << "\n";
-
-    for (int section = 0; section < PianoRollEditor::numPaintSections; ++section)
-        report << "roll section " << section << " ms: " << roll.paintSectionMs[(size_t) section] << "\n";
-
-    return report;
-}
 } // namespace
 
 bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
@@ -42,7 +26,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         {
             auto& f = p.loadFigures;
             for (auto* figure : { &f.blockPeakMs, &f.instrumentPeakMs, &f.fxChainPeakMs, &f.enginePeakMs, &f.mergedTriggerPeakMs,
-                                  &f.loadScore })
+                                  &f.loadScore, &f.paintTotalPeakMs, &f.editorTickPeakMs })
                 figure->store (0.0f);
             f.overrunCount.store (0);
             pianoRoll.paintSectionMs.fill (0.0f);
@@ -55,7 +39,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (perfOverlayEnabled && key.getTextCharacter() == 'c')
     {
-        juce::SystemClipboard::copyTextToClipboard (performanceReport (p, pianoRoll));
+        juce::SystemClipboard::copyTextToClipboard (buildPerfReport());
         pianoRoll.showStatusText ("Perf report copied to clipboard", kReportToastMs);
         return true;
     }
@@ -87,21 +71,4 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         pianoRoll.togglePlayback();
 
     return true;
-}
-
-void GlimmerodeAudioProcessorEditor::toggleFullscreen()
-{
-    if (processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone || fullscreenReentry)
-        return;
-
-    const juce::ScopedValueSetter<bool> guard (fullscreenReentry, true);
-    auto* window = getTopLevelComponent();
-
-    if (window == nullptr || window == this)
-        return;
-
-    isFullscreen = ! isFullscreen;
-    juce::Desktop::getInstance().setKioskModeComponent (isFullscreen ? window : nullptr, false);
-    resized();
-    repaint();
 }

@@ -195,23 +195,3 @@ void GlimmerodeAudioProcessorEditor::resetEditorSize()
     setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, kMaxWidthWithoutDisplays, kMaxHeightWithoutDisplays);
     setBounds (getX(), getY(), 900, 700);
 }
-
-//==================================================================================================
-void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    const auto& theme = ThemeManager::instance();
-    g.fillAll (theme.getBackgroundColour());
-
-    const int header = juce::jmin (getHeight(), (int) (currentUiScaleFactor() * 48.0f));
-    g.setColour (juce::Colour (theme.getCurrentTheme().header));
-    g.fillRect (0, 0, getWidth(), header);
-
-    if (! transportGroupBounds.isEmpty())
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setOrigin (transportGroupBounds.getPosition().toInt());
-        const auto outline = HeaderButtonStyle::paintPanelFace (g, transportGroupBounds.getWidth(), transportGroupBounds.getHeight(),
-                                                                false, 9.0f);
-        HeaderButtonStyle::strokePanelBorder (g, outline, HeaderButtonStyle::restingBorder(), 0.8f);
-    }
-}

@@ -118,12 +118,6 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
     repaint();
 }
 
-void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (noticeShowing)
-        paintSynthNotice (g);
-}
-
 void GlimmerodeAudioProcessorEditor::paintSynthNotice (juce::Graphics& g)
 {
     const float s = noticeScale();

@@ -1,21 +1,60 @@
-// Editor window: the tick. It hands the audio thread's leftovers back, polls the diagnostic
-// markers once a second, and keeps the header widgets and the status bar in step with the
-// processor and the roll.
+// Editor window: the tick. It runs its stages in a fixed order: latency and hand-overs, the feedback
+// watch, voice takes, the once-a-second diagnostics, the header widgets, the toasts and status bar,
+// the hosted synth's editor, then the view exchange, the playhead and the record pipeline. Each
+// stage compares what it watches with its last copy and acts only on a change.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/FeedbackDetector.h"
+#include "editor/StandaloneWrapper.h"
+#include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/StageTimer.h"
 #include "settings/DiagnosticLog.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
 {
 constexpr float kPulseStep = 0.25f;
 constexpr double kWholeTempoTolerance = 0.0005;
-constexpr float kAudibleOn = 0.004f;
-constexpr float kAudibleHold = 0.0008f;
+constexpr double kFeedbackThreshold = 0.72;
+constexpr int kFeedbackHoldOffChecks = 20;
+constexpr double kPitchSumTolerance = 0.002;
+constexpr int kKeyStripExtra = 24;
+constexpr float kMpeNoticeFadeStep = 0.08f;
+constexpr float kUnscaledHeaderHeight = 48.0f;
+constexpr int kTransportStripHeight = 40;
+constexpr juce::uint32 kQuickStartDelayMs = 1400;
+constexpr int kMaxPolyphony = 15;
+constexpr int kPolyphonyCooldownTicks = 180;
+constexpr int kStuckNoteTicks = 90;
+constexpr int kStuckNoteCooldownTicks = 300;
+constexpr int kChordRefreshTicks = 15;
+constexpr int kKeyColumnExtra = 4;
+constexpr float kUnscaledStatusBarHeight = 22.0f;
+constexpr float kUnscaledStatusBarMinWidth = 100.0f;
+constexpr int kOverlayRepaintMargin = 2;
+constexpr float kLightThemeBrightness = 0.5f;
+constexpr const char* kDumpStateMarker = "DUMP_STATE";
+constexpr const char* kPluginStateFile = "glimmerode_plugin_state.bin";
 
 bool hasFraction (double bpm)
 {
     return std::abs (bpm - std::round (bpm)) > kWholeTempoTolerance;
+}
+
+template <typename Button, typename Value>
+void setAndRepaint (Button& button, Value& field, Value value)
+{
+    if (field == value)
+        return;
+
+    field = value;
+    button.repaint();
 }
 } // namespace
 
@@ -23,48 +62,307 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
 {
     auto& p = processorRef;
 
-    // Work the audio thread hands back: learned cue keys first, then the trigger snapshots it no
-    // longer reads, hosted-parameter values that arrived off the message thread, and retired notes.
-    p.applyLearnedTriggerNote();
-    p.releaseRetiredTriggerCues();
-    p.releaseRetiredTriggerModRoutes();
+    p.reportLatencyIfChanged();
+    if (p.takeVoiceRoutesRestored())
+        restoreRouteSlotsAndSpacing();
+
+    // The tick's own time goes into the overlay's figures on every way out of it.
+    const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
+
+    // Work the other threads hand back: hosted-parameter values and retired note snapshots.
     p.applyPendingHostedParameters();
     p.getNoteSequence().housekeep();
-    pollVoiceState();
 
-    // The Desktop marker files are looked for once a second, not on every tick.
-    const auto now = juce::Time::getMillisecondCounter();
-    if (lastLogPollMs == 0 || now - lastLogPollMs >= kLogPollIntervalMs)
+    standaloneWindowStage();
+    padFeatureStage();
+    feedbackStage();
+    if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        voiceTakeStage();
+    filePlaybackFramesStage();
+    firstRunMidiInputStage();
+    mpeConfigurationStage();
+    inputNoteStage();
+    liveVoiceStage();
+    voiceKeepAliveStage();
+    filePlaybackNoteOffStage();
+    onceASecondStage();
+    themeStage();
+    headerWidgetStages();
+    newsStage();
+    whatsNewStage();
+    quickStartStage();
+    transportAndTempoStages();
+    pianoRoll.advanceToast();
+    voiceCountStages();
+    pianoRoll.revertHeldPreview();
+    pianoRoll.firePendingMenus();
+    builtInSynthKeysStage();
+    pianoRoll.advanceOverlayAnimation();
+    statusBarStage();
+
+    const bool firstTick = watch.firstTick;
+    hostedSynthEditorStage();
+    if (firstTick)
+        return;
+
+    const auto playhead = samplePlayhead();
+    viewExchangeStage();
+    playheadStage (playhead);
+    recordedNoteStage();
+    controllerPointStage();
+    laneLearnStage();
+
+    // The roll copies the notes itself when it paints; it only needs a repaint once they moved.
+    const auto version = p.getNoteSequence().getNotesVersion();
+    if (version != lastSeenNotesVersion)
     {
-        lastLogPollMs = now;
-        pollMpeRecordLogMarkers (DiagnosticLog::instance());
-        DiagnosticLog::instance().flush();
+        lastSeenNotesVersion = version;
+        pianoRoll.repaint();
+    }
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
+{
+    if (watch.standaloneTitleBarSet || processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    if (auto* window = dynamic_cast<juce::TopLevelWindow*> (getTopLevelComponent()); window != nullptr && (juce::Component*) window != this)
+    {
+        watch.standaloneTitleBarSet = true;
+        if (! isFullscreen)
+            window->setUsingNativeTitleBar (true);
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::padFeatureStage()
+{
+    // The pitch tracker's drum-pad features are switched by the pad detector, which comes with the
+    // drum pads; nothing asks for them before.
+}
+
+void GlimmerodeAudioProcessorEditor::feedbackStage()
+{
+    if (++watch.tickCounter < kFeedbackCheckTicks)
+        return;
+
+    watch.tickCounter = 0;
+    if (watch.feedbackHoldOff > 0)
+        --watch.feedbackHoldOff;
+
+    const double correlation = FeedbackDetector::correlate (processorRef.outputMeters);
+
+    if (correlation > kFeedbackThreshold && watch.feedbackHoldOff == 0)
+    {
+        watch.feedbackHoldOff = kFeedbackHoldOffChecks;
+        pianoRoll.showToast ("Audio feedback loop detected",
+                             "The audio reaching Glimmerode is its OWN output. Glimmerode FX is probably on the master bus - "
+                             "move it to the mic track only.");
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::filePlaybackFramesStage()
+{
+    if (recorder->filePlaying.load (std::memory_order_acquire) && isVoiceModeOn())
+        printTakeFrames (false);
+}
+
+void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
+{
+    if (watch.firstRunMidiInputsDone || processorRef.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
+        return;
+
+    auto* holder = findStandalonePluginHolder();
+    if (holder == nullptr)
+        return;
+
+    watch.firstRunMidiInputsDone = true;
+    auto& devices = holder->deviceManager;
+    const auto available = juce::MidiInput::getAvailableDevices();
+    const auto& saved = processorRef.getMidiInputIds();
+
+    if (! saved.isEmpty())
+    {
+        for (const auto& device : available)
+            if (saved.contains (device.identifier) || saved.contains (device.name))
+                devices.setMidiInputDeviceEnabled (device.identifier, true);
+        return;
     }
 
-    auto& sequence = p.getNoteSequence();
-    for (auto [button, enabled] : { std::pair<UndoRedoButton*, bool> { &undoButton, sequence.canUndo() },
-                                    std::pair<UndoRedoButton*, bool> { &redoButton, sequence.canRedo() } })
+    auto& settings = UserSettings::instance();
+    if (settings.midiInputsChosen || available.isEmpty())
+        return;
+
+    juce::StringArray opened, openedNames;
+    for (const auto& device : available)
     {
-        if (button->enabled != enabled)
+        devices.setMidiInputDeviceEnabled (device.identifier, true);
+        if (devices.isMidiInputDeviceEnabled (device.identifier))
         {
-            button->enabled = enabled;
-            button->repaint();
+            opened.add (device.identifier);
+            openedNames.add (device.name);
+        }
+    }
+    settings.markMidiInputsChosen();
+
+    if (opened.isEmpty())
+    {
+        pianoRoll.showToast ("MIDI ports are in use by another program",
+                             juce::String (available.size())
+                                 + " port(s) found but none could be opened - close the DAW or standalone holding them, then enable them in MIDI Settings.");
+        return;
+    }
+
+    processorRef.rememberMidiInputIds (opened);
+    pianoRoll.showToast (opened.size() == 1 ? "MIDI input enabled: " + openedNames[0]
+                                            : juce::String (opened.size()) + " MIDI inputs enabled",
+                         "First run - your controllers are switched on. Change this any time in MIDI Settings.");
+}
+
+void GlimmerodeAudioProcessorEditor::mpeConfigurationStage()
+{
+    const auto count = processorRef.getPlaybackEngine().mpeConfigSendCount.load (std::memory_order_acquire);
+    if (count == watch.mpeConfigCount)
+        return;
+
+    const bool firstSeen = watch.mpeConfigCount == 0;
+    watch.mpeConfigCount = count;
+    if (firstSeen)
+        return;
+
+    pianoRoll.showToast (juce::String (juce::CharPointer_UTF8 ("MPE re-configured: \xc2\xb1"))
+                             + juce::String (processorRef.mpePitchBendRange.load (std::memory_order_acquire)) + " st",
+                         "The hosted synth's bend range was just re-programmed. Set the range in Glimmerode (MPE pill) - "
+                         "synth-side settings are overwritten.");
+}
+
+void GlimmerodeAudioProcessorEditor::inputNoteStage()
+{
+    auto& p = processorRef;
+    const std::array<std::uint64_t, 2> masks { p.soundingNoteMask[0].load (std::memory_order_acquire),
+                                               p.soundingNoteMask[1].load (std::memory_order_acquire) };
+    const auto channels = p.getSoundingInputChannels() & 0xFFFFu;
+
+    double pitchSum = 0.0;
+    for (int channel = 0; channel < 16; ++channel)
+        if ((channels & (1u << channel)) != 0)
+            pitchSum += p.getInputChannelPitch (channel);
+
+    if (masks == watch.inputNoteMasks && channels == watch.inputChannelMask
+        && std::abs (pitchSum - watch.inputPitchSum) <= kPitchSumTolerance)
+        return;
+
+    watch.inputNoteMasks = masks;
+    watch.inputChannelMask = channels;
+    watch.inputPitchSum = pitchSum;
+    pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyStripExtra, pianoRoll.getHeight());
+}
+
+void GlimmerodeAudioProcessorEditor::liveVoiceStage()
+{
+    pollVoiceState();
+}
+
+void GlimmerodeAudioProcessorEditor::voiceKeepAliveStage()
+{
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone || ! previewMonitor)
+        return;
+
+    if (! recorder->isAnalysisRunning() && ! recorder->filePlaying.load (std::memory_order_acquire))
+        setVoiceInputEnabled (true);
+}
+
+void GlimmerodeAudioProcessorEditor::filePlaybackNoteOffStage()
+{
+    if (recorder->fileMode.load (std::memory_order_acquire) && ! recorder->filePlaying.load (std::memory_order_acquire)
+        && voiceEngine->heldNote.load (std::memory_order_acquire) >= 0)
+        voiceEngine->releaseRequested.store (true, std::memory_order_release);
+}
+
+void GlimmerodeAudioProcessorEditor::onceASecondStage()
+{
+    const auto now = millisecondCounter();
+    if (watch.lastSecondMs != 0 && now - watch.lastSecondMs < kLogPollIntervalMs)
+        return;
+
+    watch.lastSecondMs = now;
+    auto& log = DiagnosticLog::instance();
+    pollMpeRecordLogMarkers (log);
+
+    const bool open = log.isOpen();
+    if (open && ! watch.logWasOpen)
+    {
+        if (auto* holder = findStandalonePluginHolder())
+        {
+            for (const auto& device : juce::MidiInput::getAvailableDevices())
+                log.writeString ("MIDI-IN " + juce::String (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier) ? "[ON ] " : "[off] ")
+                                 + device.name);
+
+            const auto output = holder->deviceManager.getDefaultMidiOutputName();
+            log.writeString (output.isNotEmpty() ? "MIDI-OUT " + output : juce::String ("MIDI-OUT (none)"));
         }
     }
 
-    const bool armed = p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
-    const bool live = armed && p.hostPlaying.load (std::memory_order_acquire);
-    if (recordButton.recordingLive != live || recordButton.armed != armed)
+    watch.logWasOpen = open;
+    log.flush();
+
+    const auto desktop = PlatformFolders::get (PlatformFolders::Kind::desktop);
+    if (desktop != juce::File() && desktop.getChildFile (kDumpStateMarker).existsAsFile())
     {
-        recordButton.recordingLive = live;
-        recordButton.armed = armed;
-        recordButton.repaint();
+        desktop.getChildFile (kDumpStateMarker).deleteFile();
+        processorRef.getSynthHost().writePluginStateToFile (desktop.getChildFile (kPluginStateFile));
     }
+}
+
+void GlimmerodeAudioProcessorEditor::themeStage()
+{
+    auto& themes = ThemeManager::instance();
+    if (themes.getCurrentThemeIndex() == watch.themeIndex)
+        return;
+
+    watch.themeIndex = themes.getCurrentThemeIndex();
+    const auto background = themes.getBackgroundColour();
+    const bool light = (float) juce::jmax (background.getRed(), background.getGreen(), background.getBlue()) / 255.0f
+                       > kLightThemeBrightness;
+
+    menuLook.setColour (juce::PopupMenu::backgroundColourId, light ? juce::Colour (0xFFF0F0F0) : themes.getPanelColour());
+    menuLook.setColour (juce::PopupMenu::textColourId, light ? juce::Colour (0xFF111111) : themes.getTextColour());
+    menuLook.setColour (juce::PopupMenu::highlightedBackgroundColourId, light ? juce::Colour (0xFF333333) : themes.getAccentColour());
+    menuLook.setColour (juce::PopupMenu::headerTextColourId, light ? juce::Colour (0xFF444444) : themes.getSecondaryTextColour());
+    menuLook.setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xFFFFFFFF));
+}
+
+void GlimmerodeAudioProcessorEditor::headerWidgetStages()
+{
+    auto& p = processorRef;
+    auto& sequence = p.getNoteSequence();
+    setAndRepaint (undoButton, undoButton.enabled, sequence.canUndo());
+    setAndRepaint (redoButton, redoButton.enabled, sequence.canRedo());
+
+    const bool hostPlaying = p.hostPlaying.load (std::memory_order_acquire);
+    const bool ownPlaying = p.internalPlaying.load (std::memory_order_acquire);
+    if (hostPlaying != watch.hostPlaying || ownPlaying != watch.ownPlaying)
+    {
+        watch.hostPlaying = hostPlaying;
+        watch.ownPlaying = ownPlaying;
+        repaint (0, 0, getWidth(), (int) (kUnscaledHeaderHeight * currentUiScaleFactor()));
+    }
+
+    if (noticeShowing && noticeProgress < 1.0f)
+    {
+        noticeProgress = juce::jmin (1.0f, noticeProgress + kMpeNoticeFadeStep);
+        repaint();
+    }
+
+    const bool armed = p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
+    const bool live = armed && hostPlaying;
+    setAndRepaint (recordButton, recordButton.recordingLive, live);
     if (live)
     {
         recordButton.pulsePhase = std::fmod (recordButton.pulsePhase + kPulseStep, juce::MathConstants<float>::twoPi);
         recordButton.repaint();
     }
+    setAndRepaint (recordButton, recordButton.armed, armed);
 
     const bool pitchWheel = p.midiOutputMode.load (std::memory_order_acquire) == 1;
     const int range = pitchWheel ? p.monoBendRange.load (std::memory_order_acquire) : p.mpePitchBendRange.load (std::memory_order_acquire);
@@ -77,6 +375,23 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
         outputModePill.repaint();
         resized();
     }
+}
+
+void GlimmerodeAudioProcessorEditor::quickStartStage()
+{
+    if (millisecondCounter() - timerStartMs >= kQuickStartDelayMs)
+        pianoRoll.showQuickStartIfPending();
+}
+
+void GlimmerodeAudioProcessorEditor::transportAndTempoStages()
+{
+    auto& p = processorRef;
+    const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
+    if (moving != watch.transportMoving)
+    {
+        watch.transportMoving = moving;
+        repaint (0, 0, getWidth(), kTransportStripHeight);
+    }
 
     const double tempo = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
     if (tempo > 0.0 && bpmDisplay.linkedToDaw && tempo != bpmDisplay.dawBpm)
@@ -88,57 +403,186 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
             resized();
     }
 
-    const int follow = pianoRoll.getFollowMode();
-    const int shownFollow = (follow >= 1 && follow <= 3) ? follow : 0;
-    if (followButton.followMode != shownFollow)
+    if (perfOverlayEnabled && ! perfOverlayBounds.isEmpty())
+        repaint (perfOverlayBounds.expanded (kOverlayRepaintMargin));
+}
+
+void GlimmerodeAudioProcessorEditor::voiceCountStages()
+{
+    auto& p = processorRef;
+    const int voices = p.getPlaybackEngine().getActiveVoiceCount();
+
+    if (watch.polyphonyCooldown > 0)
+        --watch.polyphonyCooldown;
+    if (voices >= kMaxPolyphony && watch.polyphonyCooldown == 0)
     {
-        followButton.followMode = shownFollow;
-        followButton.repaint();
-    }
-    if (revealButton.revealOn != pianoRoll.isRevealOn())
-    {
-        revealButton.revealOn = pianoRoll.isRevealOn();
-        revealButton.repaint();
+        pianoRoll.toastMaxPolyphony();
+        watch.polyphonyCooldown = kPolyphonyCooldownTicks;
     }
 
-    if (activeTab != Tab::pianoRoll)
+    if (watch.stuckCooldown > 0)
+        --watch.stuckCooldown;
+
+    const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
+    if (voices == 0 || moving || p.triggerPlayer.heldTriggerKeysShown.load (std::memory_order_acquire) > 0)
+    {
+        watch.stuckCounter = 0;
+    }
+    else if (++watch.stuckCounter > kStuckNoteTicks && watch.stuckCooldown == 0)
+    {
+        pianoRoll.toastStuckNotes();
+        watch.stuckCooldown = kStuckNoteCooldownTicks;
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::builtInSynthKeysStage()
+{
+    if (! processorRef.useBuiltInSynth.load (std::memory_order_acquire))
+        return;
+
+    const auto masks = processorRef.getBuiltInSynth().getSoundingNoteMasks();
+    if (masks == watch.synthKeyMasks)
+        return;
+
+    watch.synthKeyMasks = masks;
+    pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyColumnExtra, pianoRoll.getHeight());
+}
+
+void GlimmerodeAudioProcessorEditor::statusBarStage()
+{
+    const int follow = pianoRoll.getFollowMode();
+    setAndRepaint (followButton, followButton.followMode, (follow >= 1 && follow <= 3) ? follow : 0);
+    setAndRepaint (revealButton, revealButton.revealOn, pianoRoll.isRevealOn());
+
+    auto& p = processorRef;
+    const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
+
+    if (statusOverride.isNotEmpty())
+    {
+        statusBar.showMessage ({}, statusOverride, {});
+    }
+    else if (activeTab != Tab::pianoRoll)
     {
         statusBar.clearMessage();
     }
     else
     {
-        const juce::Image* icon = nullptr;
-        const auto hint = pianoRoll.getStatusHint (icon);
-        statusBar.showMessage ({}, hint, icon != nullptr ? *icon : juce::Image());
+        if (moving && --watch.chordCountdown <= 0)
+        {
+            watch.chordCountdown = kChordRefreshTicks;
+            watch.chordReadout = pianoRoll.getChordKeyReadout();
+        }
+
+        if (moving && watch.chordReadout.isNotEmpty())
+        {
+            statusBar.showMessage (juce::String (juce::CharPointer_UTF8 ("\xe2\x99\xab")), watch.chordReadout, {});
+        }
+        else
+        {
+            const juce::Image* icon = nullptr;
+            const auto hint = pianoRoll.getStatusHint (icon);
+            statusBar.showMessage ({}, hint, icon != nullptr ? *icon : juce::Image());
+        }
     }
+
     statusBar.advanceFade();
-    statusBar.setVisible (activeTab == Tab::pianoRoll && routingDialog == nullptr && modeOnboardingDialog == nullptr
-                          && audioExport.getExportSettingsModal() == nullptr && audioExport.getAudioRenderModal() == nullptr);
+    layoutStatusBar();
+}
 
-    const bool playing = p.effectivePlaying.load (std::memory_order_acquire);
-    pianoRoll.isPlaying.store (playing, std::memory_order_release);
-    pianoRoll.playheadBeat.store (p.internalPosition.load (std::memory_order_acquire), std::memory_order_release);
-    if (playButton.playing != playing)
+void GlimmerodeAudioProcessorEditor::layoutStatusBar()
+{
+    if (statusArea.isEmpty())
     {
-        playButton.playing = playing;
-        playButton.repaint();
+        statusBar.setVisible (false);
+        return;
     }
 
-    const bool soundOn = ! p.outputMuted.load (std::memory_order_acquire);
-    const float level = p.outputMeters.outputPeak.load (std::memory_order_acquire);
-    const bool audible = soundButton.audible ? level > kAudibleHold : level > kAudibleOn;
-    if (soundButton.soundOn != soundOn || soundButton.audible != audible)
+    const float s = currentUiScaleFactor();
+    const int height = (int) (kUnscaledStatusBarHeight * s);
+    const int width = juce::jmax (statusArea.getWidth(), (int) (kUnscaledStatusBarMinWidth * s));
+    statusBar.setBounds (statusArea.getX(), statusArea.getCentreY() - height / 2, width, height);
+
+    const bool overlayOpen = routingDialog != nullptr || modeOnboardingDialog != nullptr || audioExport.getExportSettingsModal() != nullptr
+                          || audioExport.getAudioRenderModal() != nullptr || activeGuideDialog != nullptr;
+    statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
+}
+
+void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
+{
+    auto& host = processorRef.getSynthHost();
+    const bool loaded = host.isPluginLoaded();
+    const auto generation = host.getLoadGeneration();
+
+    const auto install = [this, &host]
     {
-        soundButton.soundOn = soundOn;
-        soundButton.audible = audible;
-        soundButton.repaint();
+        hostedPluginPage.setPluginEditor (host.createPluginEditor(), host.getPluginName());
+    };
+
+    if (watch.firstTick)
+    {
+        watch.firstTick = false;
+        if (loaded && ! hostedPluginPage.hasPluginEditor())
+        {
+            install();
+            synthTabButton.setLabel (host.getPluginName());
+            parameterStrip.refreshParameterNames();
+        }
+    }
+    else if (loaded && (! watch.synthLoaded || generation != watch.synthLoadGeneration))
+    {
+        synthTabButton.setLabel (host.getPluginName());
+        parameterStrip.refreshParameterNames();
+        hostedPluginPage.destroyDetachedWindow();
+        hostedPluginPage.clearPluginEditor();
+        install();
+
+        if (auto* pluginEditor = hostedPluginPage.getPluginEditor())
+        {
+            if (UserSettings::instance().getSynthOpensDetached())
+                hostedPluginPage.setDetached (true);
+
+            if (! hostedPluginPage.isDetached())
+                growForHostedEditor (*pluginEditor);
+        }
+    }
+    else if (! loaded && watch.synthLoaded)
+    {
+        hostedPluginPage.destroyDetachedWindow();
+        hostedPluginPage.clearPluginEditor();
+        synthTabButton.setLabel ("Synth");
     }
 
-    // The roll copies the notes itself when it paints; it only needs a repaint once they moved.
-    const auto version = sequence.getNotesVersion();
-    if (version != lastSeenNotesVersion)
+    watch.synthLoaded = loaded;
+    watch.synthLoadGeneration = generation;
+}
+
+void GlimmerodeAudioProcessorEditor::growForHostedEditor (juce::Component& pluginEditor)
+{
+    constexpr int kLargeEditorWidth = 1400, kLargeEditorHeight = 900;
+    constexpr int kChromeWidth = 22, kChromeHeight = 129;
+    constexpr int kMinWidth = 900, kMinHeight = 400;
+    constexpr int kLimitMargin = 200;
+
+    int w = pluginEditor.getWidth(), h = pluginEditor.getHeight();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+
+    // A plug-in that sizes itself in physical pixels on a scaled display would ask for too much.
+    if (display != nullptr && display->scale > 1.0 && (w > kLargeEditorWidth || h > kLargeEditorHeight))
     {
-        lastSeenNotesVersion = version;
-        pianoRoll.repaint();
+        w = (int) (w / display->scale);
+        h = (int) (h / display->scale);
     }
+
+    int newW = juce::jmax (getWidth(), juce::jmax (kMinWidth, w + kChromeWidth));
+    int newH = juce::jmax (getHeight(), juce::jmax (kMinHeight, h + kChromeHeight));
+    if (display != nullptr)
+    {
+        newW = juce::jmin (newW, display->userArea.getWidth());
+        newH = juce::jmin (newH, display->userArea.getHeight());
+    }
+
+    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), newW + kLimitMargin),
+                     juce::jmax (maxEditorHeight(), newH + kLimitMargin));
+    if (! isFullscreen)
+        setSize (newW, newH);
 }

@@ -107,6 +107,8 @@ public:
     /** Message thread: queues an MPE Configuration Message with this many member channels
         (clamped to 0..15) for the next rendered block; does nothing without an instrument. */
     void requestMpeConfiguration (int memberCount);
+    /** The member count waiting to be sent with the next block; kNoPendingMpeMessage when none. */
+    int getPendingMpeMembers() const noexcept { return pendingMpeMembers.load (std::memory_order_seq_cst); }
 
     //==============================================================================================
     /** Message thread: starts loading a plug-in file; returns at once. The callback runs later on

@@ -33,6 +33,9 @@ public:
     template <typename Consume>
     int drain (Consume&& consume) { return ring.drain (std::forward<Consume> (consume)); }
 
+    /** Consumer: moves the oldest event out; false when empty. */
+    bool pop (ControllerEvent& out) { return ring.pop (out); }
+
     int getNumWaiting() const noexcept { return ring.getNumWaiting(); }
     int getPushCount() const noexcept { return pushCount.load (std::memory_order_relaxed); }
 

@@ -39,6 +39,7 @@
 #include "processor/TriggerSnapshots.h"
 #include "processor/VoiceBus.h"
 #include "processor/VoiceGateKey.h"
+#include "processor/ViewStateExchange.h"
 #include "voice/InputRecorder.h"
 #include "voice/SpectrogramScanner.h"
 #include "voice/VoiceCalibration.h"
@@ -140,6 +141,7 @@ public:
     /** Message thread: the voice window's route list and per-route print spacing, each a
         comma-separated list, saved with the voice routes as "slots" and "spacing". */
     void setVoiceRouteLayout (const juce::String& slots, const juce::String& spacing) { routeSlots = slots; routeSpacing = spacing; }
+    std::atomic<bool> firstEditorOpened { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
         side; the sections not taken stay as they are. */
     void applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound);
@@ -314,6 +316,28 @@ public:
     /** Samples per channel of the voice-bus scratch buffer (sized by prepareToPlay). */
     int getVoiceBufferSamples() const noexcept { return voiceBuffer.getNumSamples(); }
     int getReportedLatency() const noexcept { return reportedLatency.load (std::memory_order_acquire); }
+    /** The effects chain's part of the reported latency (samples). */
+    int getEffectsLatency() const noexcept { return fxLatency.load (std::memory_order_acquire); }
+
+    //==============================================================================================
+    // What the editor's tick drains and watches (message thread unless noted).
+
+    /** Audio thread: a finished recorded note into the ring; counted even when the ring is full. */
+    bool pushRecordedNote (const NoteData& note) { return midiRecorder.getRecordedNoteRing().push (note); }
+    /** Applies a learned cue key and frees retired trigger snapshots first, then moves the oldest
+        recorded note out; false when none waits. */
+    bool popRecordedNote (NoteData& out);
+    /** Moves the oldest recorded controller value out; false when none waits. */
+    bool popRecordedControllerPoint (ControllerEvent& out);
+    /** Every recorded note ever offered to the ring. */
+    int getEmittedNoteCount() const noexcept { return midiRecorder.getRecordedNoteRing().getPushCount(); }
+    /** Moves whenever the notes change from outside the editor (a restore, a linked instance). */
+    int getExternalEditCount() const noexcept { return externalEditCounter.load (std::memory_order_acquire); }
+    void noteExternalEdit() noexcept { externalEditCounter.fetch_add (1, std::memory_order_acq_rel); }
+    /** Input channels (bit 0 = channel 1) with a sounding input note, and each one's pitch (its
+        lowest held note plus its bend, semitones). */
+    std::uint32_t getSoundingInputChannels() const noexcept { return channelPitchValidMask.load (std::memory_order_acquire); }
+    float getInputChannelPitch (int channelIndex) const noexcept { return channelPitch[(size_t) channelIndex].load (std::memory_order_acquire); }
 
     //==============================================================================================
     // Audio-thread services (GlimmerodeAudioProcessorServices.cpp): trigger cues, MIDI recording,
@@ -369,9 +393,9 @@ public:
 
     /** Set by a state restore; the editor offers no output-mode onboarding while it is set. */
     std::atomic<bool> stateRestored { false };
-    /** Set at the end of a restore; the editor's timer exchanges it and pushes the restored view,
-        tool, design and per-key settings into the roll. */
-    std::atomic<bool> viewRestorePending { false };
+    /** Guards the view fields below against a save running while the editor copies them in, and
+        tells the editor when a restore replaced them (it then pushes them into the roll). */
+    ViewStateExchange viewStateExchange;
 
     /** The copy of the record-offset preference that the audio block reads (ms). */
     std::atomic<int> recordOffsetMs { 0 };
@@ -383,6 +407,11 @@ public:
     static constexpr int kPlaybackModeAuto = 0;
     static constexpr int kPlaybackModeTrigger = 1;
 
+    /** A sketch position after the loops: inside an active region it wraps at the region's end;
+        otherwise at loopEnd back to wrapStart, for ever or (countPasses) until `passes` passes
+        have played (0 or less: endless). */
+    static double wrapIntoLoop (double position, const LoopRegion& region, double loopEnd, double wrapStart,
+                                double passes, bool countPasses) noexcept;
     /** The time signature unpacked from the packed atomic. */
     TimeSignature getTimeSignature() const noexcept;
     /** Quarter notes per bar of the project's time signature. */
@@ -470,6 +499,7 @@ public:
     std::atomic<bool> hostPpqSeen { false };
     std::atomic<double> hostBpm { GlimmerodePlayHead::kDefaultTempo };
     std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> hostRecording { false };
     std::atomic<TimeSignaturePacked> hostTimeSignaturePacked { 0 };   // 0: none or invalid
     std::atomic<bool> effectivePlaying { false };
     std::atomic<double> firstPlayBeat { -1.0 };        // -1: the run was started by a trigger
@@ -561,8 +591,6 @@ private:
     void advanceInternalTransport (const BlockTransport& transport, const BlockSettings& settings,
                                    const LoopRegion& region) noexcept;
     void publishTransport (const BlockTransport& transport, int numSamples, bool triggerMode) noexcept;
-    static double wrapIntoLoop (double position, const LoopRegion& region, double loopEnd, double wrapStart,
-                                double passes, bool countPasses) noexcept;
 
     // Steps of the block whose subsystems come later: each keeps its place in the block.
     void beginLoadMeasurement (int numSamples) noexcept;
@@ -646,6 +674,7 @@ private:
     RecursiveCriticalSection processorLock;                                   // 27
     std::atomic<int> fxLatency { 0 };                                         // 28
     std::atomic<int> reportedLatency { -1 };
+    std::atomic<int> externalEditCounter { 0 };
     PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
     MidiInputDeviceTable inputDevices;
     MidiBridgeOut midiBridgeOut;                                              // 30

@@ -130,6 +130,21 @@ int GlimmerodeAudioProcessor::cancelTriggerLearn()
     return triggerLearn.cancelTriggerLearn();
 }
 
+bool GlimmerodeAudioProcessor::popRecordedNote (NoteData& out)
+{
+    // The editor's drain is the message thread's regular visit: the learned cue key and the
+    // snapshots the audio thread let go are handled here too.
+    applyLearnedTriggerNote();
+    releaseRetiredTriggerCues();
+    releaseRetiredTriggerModRoutes();
+    return midiRecorder.getRecordedNoteRing().pop (out);
+}
+
+bool GlimmerodeAudioProcessor::popRecordedControllerPoint (ControllerEvent& out)
+{
+    return midiRecorder.getControllerEventRing().pop (out);
+}
+
 //==================================================================================================
 void GlimmerodeAudioProcessor::recordMidiInput (const juce::MidiBuffer& hostMidi, const BlockTransport& transport,
                                                 int numSamples) noexcept

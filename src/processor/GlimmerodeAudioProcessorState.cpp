@@ -73,6 +73,10 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         { root.createNewChildElement ("Notes"), [&notes] (StateTextWriter& w) { StateNoteElement::writeAll (w, notes); } }
     };
 
+    // The editor copies the view fields in on the message thread while a host may save from
+    // another one: they are read under the exchange's lock, and only the text is written after it.
+    auto viewLock = viewStateExchange.lock();
+
     const auto signature = getTimeSignature();
     root.setAttribute ("editorW", editorW);
     root.setAttribute ("editorH", editorH);
@@ -193,6 +197,8 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     setFlag (root, "tuneSnapOn", tuneSnapOn);
     root.setAttribute ("tuneSnapIdx", tuneSnapIdx);
     root.setAttribute ("tuneSnapHz", tuneSnapHz);
+
+    viewLock.unlock();
 
     StateDocumentText::writeBinary (root, textSections, kDocumentBytesWithoutNotes + notes.size() * kBytesPerNote, destData);
 }

@@ -159,6 +159,14 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
 {
     stateRestored.store (true, release);
 
+    // The editor's copy-back pauses while the view fields are replaced, whatever happens below.
+    viewStateExchange.beginRestore();
+    struct RestoreEnd
+    {
+        ViewStateExchange& exchange;
+        ~RestoreEnd() { exchange.endRestore(); }
+    } restoreEnd { viewStateExchange };
+
     if (const auto* hosted = d.getChildByName ("HostedPlugin"))
         synthHost.restoreFromState (*hosted);
 
@@ -208,7 +216,7 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
         noteSequence.setCCLanes (lanes);
     }
 
-    viewRestorePending.store (true, release);
+    noteExternalEdit();
     nudgeUndoGuard();
 
     if (clearUndo)

@@ -81,6 +81,7 @@ GlimmerodeAudioProcessor::BlockTransport GlimmerodeAudioProcessor::followTranspo
             }
 
             transport.hostIsPlaying = position->getIsPlaying();
+            hostRecording.store (position->getIsRecording(), std::memory_order_release);
 
             TimeSignaturePacked hostSignature = 0;
             if (const auto signature = position->getTimeSignature();

@@ -101,7 +101,10 @@ void MidiNoteRecorder::processBlock (const Block& block)
         {
             managerBend = 0.0;
             lastRecordBeat = -1.0;
+            lastPickedUpKey.store (-1, std::memory_order_relaxed);
             pickUpHeldKeys (block, heldBefore);
+            // Published after the key it announces.
+            recordingStarts.fetch_add (1, std::memory_order_release);
         }
         recordingActive = true;
 

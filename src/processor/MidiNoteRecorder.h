@@ -124,6 +124,7 @@ public:
     void setControllerTargets (const std::vector<ControllerTarget>& targets);
 
     RecordedNoteRing& getRecordedNoteRing() noexcept { return recordedNoteRing; }
+    const RecordedNoteRing& getRecordedNoteRing() const noexcept { return recordedNoteRing; }
     ControllerEventRing& getControllerEventRing() noexcept { return controllerEventRing; }
     const std::array<LiveViewSlot, kLiveViewSlots>& getLiveView() const noexcept { return liveView; }
     const RecordingSlotTable& getRecordingSlots() const noexcept { return slots; }
@@ -140,7 +141,8 @@ public:
     std::atomic<bool> recordHighResolution { false };
 
     // Diagnostic counters for the editor's record log.
-    std::atomic<int> lastPickedUpKey { -1 };            // note + channel x 256
+    std::atomic<int> lastPickedUpKey { -1 };            // note + channel x 256 of the last start, -1 none
+    std::atomic<int> recordingStarts { 0 };             // counts recording passes that began
     std::atomic<int> keysPickedUpSlots { 0 };
     std::atomic<int> keysPickedUpSimple { 0 };
     std::atomic<int> noteOnsSeen { 0 };

@@ -43,6 +43,18 @@ public:
         return read != writeIndex.load (std::memory_order_acquire) ? &slots[(size_t) read] : nullptr;
     }
 
+    /** Consumer: moves the oldest waiting item out; false when the ring is empty. */
+    bool pop (Item& out)
+    {
+        const int read = readIndex.load (std::memory_order_relaxed);
+        if (read == writeIndex.load (std::memory_order_acquire))
+            return false;
+
+        out = slots[(size_t) read];
+        readIndex.store ((read + 1) % NumSlots, std::memory_order_release);
+        return true;
+    }
+
     /** Consumer: hands every waiting item, oldest first, to `consume`, then frees their slots.
         Returns the number of items handed over. */
     template <typename Consume>

@@ -46,6 +46,8 @@ struct ProcessLoadFigures
     std::atomic<float> fxChainPeakMs { 0.0f };
     std::atomic<float> enginePeakMs { 0.0f };
     std::atomic<float> mergedTriggerPeakMs { 0.0f };
+    std::atomic<float> paintTotalPeakMs { 0.0f };       // the piano roll's whole paint (message thread)
+    std::atomic<float> editorTickPeakMs { 0.0f };       // the editor's tick (message thread)
     std::atomic<int> overrunCount { 0 };
     std::atomic<float> loadScore { 0.0f };
     std::atomic<int> lastMeasuredBlockSize { 0 };

@@ -249,3 +249,45 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
     const auto grown = after > before ? after - before : 0;
     EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
 }
+
+//==================================================================================================
+class EditorConstruction : public EditorFixture {};
+
+TEST_F (EditorConstruction, onlyTheFirstEditorOfAFreshInstanceTakesThePreferredMpeRange)
+{
+    auto& settings = UserSettings::instance();
+    settings.pitchBendRange = 24;
+    openEditor();
+    EXPECT_EQ (processor->mpePitchBendRange.load(), 24);
+
+    // The user's later choice in this instance survives the next editor.
+    processor->mpePitchBendRange.store (60);
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (processor->mpePitchBendRange.load(), 60);
+
+    // A project's own range is kept.
+    juce::MemoryBlock saved;
+    {
+        GlimmerodeAudioProcessor other;
+        other.mpePitchBendRange.store (12);
+        other.getStateInformation (saved);
+    }
+    editor.reset();
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    openEditor();
+    EXPECT_EQ (processor->mpePitchBendRange.load(), 12);
+}
+
+TEST_F (EditorConstruction, everyEditorCopiesTheHighSampleRecordingPreferenceIntoTheRecorder)
+{
+    auto& settings = UserSettings::instance();
+    for (const bool on : { true, false, true })
+    {
+        settings.mpeHighSampleRecording = on;
+        editor.reset();
+        openEditor();
+        EXPECT_EQ (processor->midiRecorder.recordHighResolution.load(), on);
+    }
+}

@@ -127,3 +127,20 @@ protected:
     std::unique_ptr<GlimmerodeAudioProcessorEditor> editor;
 };
 } // namespace editortest
+
+/** Reaches the editor's tick and what it keeps between ticks. */
+class GlimmerodeAudioProcessorEditorTestAccess
+{
+public:
+    static void tick (GlimmerodeAudioProcessorEditor& e) { e.timerCallback(); }
+    static void tick (GlimmerodeAudioProcessorEditor& e, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            e.timerCallback();
+    }
+    static const EditorTickWatch& watch (const GlimmerodeAudioProcessorEditor& e) { return e.watch; }
+    static const ControllerTake& controllerTake (const GlimmerodeAudioProcessorEditor& e) { return e.controllerTake; }
+    static int timerInterval (const GlimmerodeAudioProcessorEditor& e) { return e.getTimerInterval(); }
+    /** Puts the tick on a clock that only the test moves. */
+    static void useClock (GlimmerodeAudioProcessorEditor& e, const juce::uint32& now) { e.millisecondCounter = [&now] { return now; }; }
+};

@@ -51,7 +51,7 @@ TEST_F (StateTest, DocumentsThatAreNotItsStateChangeNothing)
         const auto before = textOf (*documentOf (processor));
         restore (processor, bytes);
         EXPECT_FALSE (processor.stateRestored.load());
-        EXPECT_FALSE (processor.viewRestorePending.load());
+        EXPECT_FALSE (processor.viewStateExchange.isRestorePending());
         EXPECT_EQ (textOf (*documentOf (processor)), before);
     }
 }
@@ -96,7 +96,7 @@ TEST_F (StateTest, MissingKeysTakeTheirDefaultsAndUnknownOnesAreIgnored)
     EXPECT_TRUE (processor.getTriggerModRoutes().empty());
     EXPECT_TRUE (processor.customNoteSettings.empty());
     EXPECT_TRUE (processor.stateRestored.load());
-    EXPECT_TRUE (processor.viewRestorePending.load());
+    EXPECT_TRUE (processor.viewStateExchange.isRestorePending());
 }
 
 TEST_F (StateTest, ValuesOutsideTheirRangesAreBroughtIntoThem)

@@ -1,9 +1,31 @@
-// The "MIDI Settings" card, laid over the whole editor. Only its place in the editor exists so far:
-// its ports, modes and ranges come with the MIDI settings dialog.
+// The "MIDI Settings" card, laid over the whole editor. So far it holds the choices the editor
+// reads back and the callbacks it fills; its port lists, mode cards and range entries come with
+// the MIDI settings dialog.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class RoutingDialog : public juce::Component
 {
+public:
+    // The choices, edited on a copy of the processor's settings.
+    bool midiOutputEnabled = true;
+    bool internalAudioEnabled = true;
+    int mpeBendRange = 48;            // per-note range, semitones (the entries allow 1..96)
+    int globalWheelRange = 2;         // the MPE manager channel's range, semitones
+    bool globalWheelEnabled = false;
+    int outputMode = 0;               // 0 MPE, 1 Pitch Wheel
+    int pitchWheelRange = 12;         // semitones
+    bool ignoreDawNotes = false;
+
+    /** Filled by the editor. */
+    std::function<void()> onRefreshPorts;
+    std::function<void()> onClosed;
+    std::function<void()> onApply;
+    std::function<void (bool)> onIgnoreDawNotesChanged;
+    std::function<void (int)> onOutputRateChanged;
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xCC000000)); }
 };

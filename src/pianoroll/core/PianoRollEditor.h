@@ -18,6 +18,9 @@
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/paint/ActionToolbar.h"
 #include "processor/KeyNoteSettings.h"
+#include "processor/LoopRegion.h"
+#include "processor/SavedExpressionGradient.h"
+#include "processor/SavedNoteDesign.h"
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
 
@@ -177,7 +180,8 @@ public:
     juce::File exportMidiFile();
     juce::File exportMpeMidiFile();
 
-    /** The end of the playback loop in beats; 999999 while the loop end is switched off. */
+    /** Where playback wraps: kLoopEndDisabled while the loop marker is ghosted, else the content's
+        end (a manual end when set, 4 bars without notes, else the last note end rounded up to a bar). */
     double getLoopEndBeat() const;
     /** The earliest start and latest end of the selected notes that exist; false (outputs left
         alone) when there are none. */
@@ -483,6 +487,122 @@ public:
     void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
 
     //==============================================================================================
+    // What the editor's tick exchanges with the roll and asks of it on every tick
+    // (src/pianoroll/core/PianoRollExchange.cpp). The view values mirror keys of the plug-in state.
+
+    static constexpr double kLoopEndDisabled = 999999.0;
+
+    double getLoopStartBar() const noexcept { return loopStartBar; }
+    void setLoopStartBar (double bar) noexcept { loopStartBar = bar; }
+    double getStoredLoopEndBeat() const noexcept { return loopEndBeat; }
+    void setStoredLoopEndBeat (double beat) noexcept { loopEndBeat = beat; }
+    bool isLoopEndManual() const noexcept { return loopEndManual; }
+    void setLoopEndManual (bool on) noexcept { loopEndManual = on; }
+    bool isLoopMarkerGhosted() const noexcept { return loopMarkerGhosted; }
+    void setLoopMarkerGhosted (bool on) noexcept { loopMarkerGhosted = on; }
+    double getLoopWrapStart() const noexcept { return loopWrapStart; }
+    void setLoopWrapStart (double beat) noexcept { loopWrapStart = beat; }
+    int getLoopCount() const noexcept { return loopCount; }
+    void setLoopCount (int count) noexcept { loopCount = count; }
+    const LoopRegion& getLoopRegion() const noexcept { return loopRegion; }
+    void setLoopRegion (const LoopRegion& region) noexcept { loopRegion = region; }
+    int getTriggerNote() const noexcept { return triggerNote; }
+    void setTriggerNote (int note) noexcept { triggerNote = note; }
+    void setMarkerBeat (double beat) noexcept { markerBeat = beat; }
+
+    struct JoinSettings
+    {
+        double length = 0.5;
+        bool random = false;
+        double randomMin = 0.01, randomMax = 1.0;
+    };
+    JoinSettings getJoinSettings() const noexcept { return { joinLength, joinRandom, joinRandomMin, joinRandomMax }; }
+    void setJoinSettings (const JoinSettings& j) noexcept;
+
+    bool isTripletGrid() const noexcept { return tripletGrid; }
+    void setTripletGrid (bool on) noexcept { tripletGrid = on; }
+    int getGridDivision() const noexcept { return gridDivision; }
+    void setGridDivision (int division) noexcept { gridDivision = division; }
+    bool isGridVisible() const noexcept { return gridVisible; }
+    void setGridVisible (bool on) noexcept { gridVisible = on; }
+    float getGridOpacity() const noexcept { return gridOpacity; }
+    int getExpressionPanelHeight() const noexcept { return expressionPanelHeight; }
+    void setExpressionPanelHeight (int h) noexcept { expressionPanelHeight = h; }
+    int getEdoDivision() const noexcept { return edoDivision; }
+    void setEdoDivision (int n) noexcept { edoDivision = n; }
+
+    /** The note and playhead look kept with the project. */
+    struct LookSettings
+    {
+        float noteWidthFactor = 0.35f, pitchPointSize = 10.0f;
+        juce::Colour playheadColour { 0xFFFBBF24 };
+        float playheadOpacity = 1.0f, playheadThickness = 2.0f;
+    };
+    LookSettings getLookSettings() const noexcept { return { noteWidthFactor, pitchPointSize, playheadColour, playheadOpacity, playheadThickness }; }
+    void setLookSettings (const LookSettings& look) noexcept;
+    bool isAutoNoteColourOn() const noexcept { return autoNoteColour; }
+    void setAutoNoteColour (bool on) noexcept { autoNoteColour = on; }
+    bool isExpressionPitchGlobal() const noexcept { return expressionPitchGlobal; }
+    void setExpressionPitchGlobal (bool on) noexcept { expressionPitchGlobal = on; }
+    bool isLinkPanelShown() const noexcept { return linkPanelShown; }
+
+    const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return savedDesigns; }
+    void setSavedDesigns (std::vector<SavedNoteDesign> designs) { savedDesigns = std::move (designs); }
+    const std::vector<SavedExpressionGradient>& getSavedExpressionGradients() const noexcept { return savedExprGradients; }
+    void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { savedExprGradients = std::move (g); }
+    const std::map<int, KeyNoteSettings>& getKeyNoteSettings() const noexcept { return keyNoteSettings; }
+    void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { keyNoteSettings = std::move (settings); }
+
+    struct TuningSnap
+    {
+        bool on = false;
+        int index = 0;
+        double referenceHz = 440.0;
+    };
+    TuningSnap getTuningSnap() const noexcept { return { tuneSnapOn, tuneSnapIndex, tuneSnapHz }; }
+    void setTuningSnap (const TuningSnap& t) noexcept;
+    /** Takes the chosen tuning preset into the roll's tuning state. */
+    void applyTuningPreset();
+
+    /** The Recording panel's switches, which the audio block's recorder follows. */
+    struct RecordSwitches
+    {
+        bool notes = true, pitchBend = true, pressure = true, slide = true;
+    };
+    RecordSwitches recordSwitches;
+
+    /** The stand-alone MIDI-input panel; while it shows, the editor keeps the enabled inputs. */
+    bool midiInputPanelOpen = false;
+
+    /** Controller lanes armed for recording, by lane id. */
+    std::map<int, bool> ccLaneRecordArmed;
+    /** The lane waiting for its controller to be learned (-1 none), and the processor's learn
+        counter when the learn started. */
+    int ccLearnLaneId = -1;
+    int ccLearnStartCounter = 0;
+
+    // Per-tick services.
+    void advanceToast();
+    bool isToastVisible() const noexcept { return toastAlpha > 0.0f; }
+    void toastMaxPolyphony();
+    void toastStuckNotes();
+    void revertHeldPreview();
+    void firePendingMenus();
+    void advanceOverlayAnimation();
+    /** The chord or key at the playhead for the status bar; empty when there is none. */
+    juce::String getChordKeyReadout() const;
+    /** True while any of the roll's own panels, cards or tool dialogs shows. */
+    bool isAnyPanelOpen() const noexcept;
+    /** Opens the quick-start panel once when it waits to be shown; true when it opened. */
+    bool showQuickStartIfPending();
+    bool isQuickStartPanelOpen() const noexcept { return quickStartPanelOpen; }
+    juce::Rectangle<int> getOverviewViewWindowBounds() const noexcept { return overviewViewWindowBounds; }
+
+    /** A voice take starts: the roll forgets the frames of the previous one. */
+    void beginVoiceFrames (int takeTarget);
+    int getVoiceTakeTarget() const noexcept { return voiceTakeTarget; }
+
+    //==============================================================================================
     // Paint timing.
     bool isPaintTimingEnabled() const noexcept;
     std::array<float, numPaintSections> paintSectionMs {};
@@ -733,6 +853,14 @@ protected:
     bool spaceBarToHost = false;                  // "spaceBarDAW"
     bool autoNoteColour = true;                   // "autoColor"
     bool expressionPitchGlobal = false;           // "exprPitchGlobal"
+    LoopRegion loopRegion;                        // the ruler's loop region
+    int triggerNote = -1;                         // "triggerNote", -1 any key
+    std::vector<SavedNoteDesign> savedDesigns;    // "SavedDesigns"
+    std::vector<SavedExpressionGradient> savedExprGradients;   // "SavedExprGrads"
+    bool quickStartPanelOpen = false;
+    int voiceTakeTarget = -1;
+    juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
+    int toastAgeTicks = 0;
 
     //==============================================================================================
     // Copies of the note store.

@@ -30,6 +30,7 @@ void PianoRollEditor::showToast (const juce::String& title, const juce::String& 
     toastTitle = title;
     toastMessage = message;
     toastAlpha = 1.0f;
+    toastAgeTicks = 0;
     repaint();
 }
 

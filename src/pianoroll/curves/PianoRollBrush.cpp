@@ -173,10 +173,7 @@ void PianoRollEditor::commitBrushStroke()
             break;
 
     const int id = sequence->addNoteAt (noteNumber, start, length);
-    const auto key = keyNoteSettings.find (noteNumber);
-
-    if (key != keyNoteSettings.end() && key->second.autoColour)
-        sequence->setNoteColours (id, key->second.colour, key->second.colour);
+    applyKeyColourToNote (id, noteNumber);
 
     sequence->setPitchPoints (id, curve);
 

@@ -1,0 +1,220 @@
+// Editor window: the stand-alone application's window. Borderless fullscreen on and off, keeping
+// the window over its display, hiding the wrapper's "Options" button, and writing the audio device
+// setup into the wrapper's settings on every change. Inside a host none of this runs.
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+
+#include "editor/StandaloneWrapper.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+namespace
+{
+constexpr int kShrunkByUser = 40;          // smaller than the display by this much: the user resized it
+constexpr int kNearlyFullMargin = 8;
+constexpr int kFallbackWidth = 1280, kFallbackHeight = 860;
+constexpr int kFallbackMargin = 120;
+constexpr int kDisplayMargin = 64;
+constexpr int kOptionsButtonDelayMs = 400;
+
+bool isStandalone (const juce::AudioProcessor& p)
+{
+    return p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+}
+
+const juce::Displays::Display* displayHolding (const juce::Component& top)
+{
+    return juce::Desktop::getInstance().getDisplays().getDisplayForRect (top.getScreenBounds());
+}
+} // namespace
+
+juce::StandalonePluginHolder* findStandalonePluginHolder()
+{
+    return juce::StandalonePluginHolder::getInstance();
+}
+
+juce::Rectangle<int> GlimmerodeAudioProcessorEditor::totalDisplayArea()
+{
+    juce::Rectangle<int> area;
+
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        if (! display.userArea.isEmpty())
+            area = area.isEmpty() ? display.userArea : area.getUnion (display.userArea);
+
+    return area;
+}
+
+juce::Rectangle<int> GlimmerodeAudioProcessorEditor::windowedBoundsAfterFullscreen (juce::Rectangle<int> saved,
+                                                                                   juce::Rectangle<int> area) noexcept
+{
+    int x = saved.getX(), y = saved.getY(), w = saved.getWidth(), h = saved.getHeight();
+
+    if (w < 1 || h < 1 || w >= area.getWidth() - kNearlyFullMargin || h >= area.getHeight() - kNearlyFullMargin)
+    {
+        w = juce::jmin (kFallbackWidth, area.getWidth() - kFallbackMargin);
+        h = juce::jmin (kFallbackHeight, area.getHeight() - kFallbackMargin);
+        x = area.getX() + (area.getWidth() - w) / 2;
+        y = area.getY() + (area.getHeight() - h) / 2;
+    }
+
+    x = x >= area.getX() ? juce::jmin (x, area.getX() + juce::jmax (0, area.getWidth() - w)) : area.getX();
+    y = y >= area.getY() ? juce::jmin (y, area.getY() + juce::jmax (0, area.getHeight() - h)) : area.getY();
+    return { x, y, juce::jmin (w, area.getWidth()), juce::jmin (h, area.getHeight()) };
+}
+
+juce::Rectangle<int> GlimmerodeAudioProcessorEditor::fullscreenBoundsFor (juce::Rectangle<int> area) noexcept
+{
+    return { area.getX() - 1, area.getY() - 1, juce::jmax (0, area.getWidth() + 2), juce::jmax (0, area.getHeight() + 2) };
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::toggleFullscreen()
+{
+    if (! isStandalone (processorRef))
+        return;
+
+    auto* top = getTopLevelComponent();
+    if (top == nullptr || top == this)
+        return;
+
+    auto* resizable = dynamic_cast<juce::ResizableWindow*> (top);
+    auto* document = dynamic_cast<juce::DocumentWindow*> (top);
+    auto* topLevel = dynamic_cast<juce::TopLevelWindow*> (top);
+    const auto* display = displayHolding (*top);
+
+    if (isFullscreen)
+    {
+        // Resized by the user while flagged fullscreen: F11 covers the display again instead.
+        if (display != nullptr && (top->getWidth() < display->totalArea.getWidth() - kShrunkByUser
+                                   || top->getHeight() < display->totalArea.getHeight() - kShrunkByUser))
+        {
+            isFullscreen = false;
+            const juce::ScopedValueSetter<bool> reentry (fullscreenReentry, true);
+            toggleFullscreen();
+            return;
+        }
+
+        isFullscreen = false;
+        if (document != nullptr)
+            document->setTitleBarHeight (titleBarHeightBeforeFullscreen);
+        if (resizable != nullptr)
+            resizable->setResizable (resizableBeforeFullscreen, false);
+        setResizable (true, true);
+        if (topLevel != nullptr)
+            topLevel->setUsingNativeTitleBar (true);
+
+        const auto area = display != nullptr ? display->userArea : totalDisplayArea();
+        const auto bounds = windowedBoundsAfterFullscreen (boundsBeforeFullscreen, area);
+        top->setBounds (bounds);
+
+        // The window manager may move a window that just got its frame back; it is put there again.
+        juce::Component::SafePointer<juce::Component> safeTop (top);
+        juce::MessageManager::callAsync ([safeTop, bounds]
+        {
+            if (safeTop != nullptr && safeTop->getBounds() != bounds)
+                safeTop->setBounds (bounds);
+        });
+
+        fullscreenButton.repaint();
+        return;
+    }
+
+    if (! fullscreenReentry)
+        boundsBeforeFullscreen = top->getBounds();
+
+    const auto area = display != nullptr ? display->totalArea : totalDisplayArea();
+    const int maxW = area.getWidth() + kDisplayMargin, maxH = area.getHeight() + kDisplayMargin;
+
+    if (auto* limits = getConstrainer())
+        setResizeLimits (limits->getMinimumWidth(), limits->getMinimumHeight(), juce::jmax (limits->getMaximumWidth(), maxW),
+                         juce::jmax (limits->getMaximumHeight(), maxH));
+    if (resizable != nullptr)
+        if (auto* limits = resizable->getConstrainer())
+            limits->setSizeLimits (juce::jmax (0, limits->getMinimumWidth()), juce::jmax (0, limits->getMinimumHeight()),
+                                   juce::jmax (limits->getMaximumWidth(), maxW), juce::jmax (limits->getMaximumHeight(), maxH));
+
+    if (topLevel != nullptr)
+        topLevel->setUsingNativeTitleBar (false);
+    if (resizable != nullptr)
+    {
+        resizableBeforeFullscreen = resizable->isResizable();
+        resizable->setResizable (false, false);
+    }
+    setResizable (true, false);
+    if (document != nullptr)
+    {
+        titleBarHeightBeforeFullscreen = document->getTitleBarHeight();
+        document->setTitleBarHeight (0);
+    }
+
+    top->setBounds (fullscreenBoundsFor (area));
+    isFullscreen = true;
+    fullscreenButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::reassertFullscreenBounds()
+{
+    if (! isFullscreen)
+        return;
+
+    auto* top = getTopLevelComponent();
+    if (top == nullptr || top == this)
+        return;
+
+    if (const auto* display = displayHolding (*top))
+        if (const auto target = fullscreenBoundsFor (display->totalArea); top->getBounds() != target)
+            top->setBounds (target);
+}
+
+void GlimmerodeAudioProcessorEditor::hideStandaloneOptionsButton()
+{
+    if (! isStandalone (processorRef))
+        return;
+
+    auto* top = getTopLevelComponent();
+    if (top == nullptr)
+        return;
+
+    for (auto* child : top->getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText() == "Options")
+        {
+            button->setVisible (false);
+            return;
+        }
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::DeviceStateSaver::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto* holder = findStandalonePluginHolder();
+    if (holder == nullptr || holder->settings == nullptr)
+        return;
+
+    const auto setup = holder->deviceManager.createStateXml();
+    holder->settings->setValue ("audioSetup", setup.get());
+    holder->settings->setValue ("shouldMuteInput", (bool) holder->getMuteInputValue().getValue());
+}
+
+void GlimmerodeAudioProcessorEditor::installStandaloneServices()
+{
+    if (! isStandalone (processorRef))
+        return;
+
+    if (auto* holder = findStandalonePluginHolder())
+        holder->deviceManager.addChangeListener (&deviceStateSaver);
+
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    juce::Timer::callAfterDelay (kOptionsButtonDelayMs, [safe]
+    {
+        if (safe != nullptr)
+            safe->hideStandaloneOptionsButton();
+    });
+}
+
+void GlimmerodeAudioProcessorEditor::removeStandaloneServices()
+{
+    if (auto* holder = isStandalone (processorRef) ? findStandalonePluginHolder() : nullptr)
+        holder->deviceManager.removeChangeListener (&deviceStateSaver);
+}

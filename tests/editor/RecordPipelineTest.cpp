@@ -1,0 +1,299 @@
+// The record pipeline of the editor's tick: recorded notes into the sketch (batches, undo steps,
+// the runaway guard, the raw copies), controller values into lanes as takes, the recording-start
+// notice and the lane learn.
+#include "EditorTestSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+
+namespace
+{
+NoteData plainNote (int number, double start)
+{
+    NoteData note;
+    note.noteNumber = number;
+    note.startBeat = start;
+    note.lengthBeats = 0.5;
+    return note;
+}
+
+PitchPoint at (double time, double value)
+{
+    PitchPoint p;
+    p.time = time;
+    p.value = value;
+    return p;
+}
+} // namespace
+
+class RecordPipeline : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        UserSettings::instance().recordRawAndSimplified = false;
+        auto& shell = openEditor();
+        Access::useClock (shell, now);
+        Access::tick (shell);   // the first tick only installs the hosted synth's editor
+    }
+
+    void TearDown() override
+    {
+        UserSettings::instance().recordRawAndSimplified = false;
+        EditorFixture::TearDown();
+    }
+
+    NoteSequence& sequence() { return processor->getNoteSequence(); }
+    juce::String statusText()
+    {
+        const juce::Image* icon = nullptr;
+        return editor->getPianoRoll()->getStatusHint (icon);
+    }
+
+    /** A controller value as the audio thread hands it over. */
+    void recordController (int controller, int channel, double beat, double value)
+    {
+        ASSERT_TRUE (processor->midiRecorder.getControllerEventRing().push ({ controller, channel, beat, value }));
+    }
+
+    std::vector<PitchPoint> lanePoints (int laneId)
+    {
+        for (const auto& lane : sequence().getCCLanes())
+            if (lane.id == laneId)
+                return lane.points;
+        return {};
+    }
+
+    juce::uint32 now = 100000;
+};
+
+TEST_F (RecordPipeline, fortyNineWaitingNotesDrainFortyEightInOneTickAndOneInTheNextEachTickOneUndoStep)
+{
+    for (int i = 0; i < 49; ++i)
+        processor->pushRecordedNote (plainNote (40 + i % 40, i * 0.5));
+
+    Access::tick (*editor);
+    EXPECT_EQ (sequence().getNoteCount(), 48);
+    Access::tick (*editor);
+    EXPECT_EQ (sequence().getNoteCount(), 49);
+
+    sequence().undo();
+    EXPECT_EQ (sequence().getNoteCount(), 48);
+    sequence().undo();
+    EXPECT_EQ (sequence().getNoteCount(), 0);
+    EXPECT_FALSE (sequence().canUndo());
+}
+
+TEST_F (RecordPipeline, theFirstTickOfANewEditorLeavesRecordedNotesWaiting)
+{
+    processor->pushRecordedNote (plainNote (60, 0.0));
+    auto second = std::unique_ptr<juce::AudioProcessorEditor> (processor->createEditor());
+    auto& fresh = dynamic_cast<GlimmerodeAudioProcessorEditor&> (*second);
+
+    Access::tick (fresh);
+    EXPECT_EQ (sequence().getNoteCount(), 0);
+    Access::tick (fresh);
+    EXPECT_EQ (sequence().getNoteCount(), 1);
+}
+
+TEST_F (RecordPipeline, theRunawayNoticeAppearsAboveSixtyNotesInOneWindowAndNeverAtSixty)
+{
+    for (const int emitted : { 60, 61 })
+    {
+        editor->getPianoRoll()->showStatusText ({}, 0);
+        Access::tick (*editor);   // the window starts (or restarts) here
+        for (int i = 0; i < emitted; ++i)
+            processor->pushRecordedNote (plainNote (60, i));
+
+        now += 999;
+        Access::tick (*editor, 2);
+        EXPECT_FALSE (statusText().contains ("runaway")) << "the window is not over before 1000 ms";
+
+        now += 1;
+        Access::tick (*editor);
+        EXPECT_EQ (statusText() == "Recorder emitted 61 notes/s - runaway capture, stop recording", emitted == 61) << emitted;
+        now += 10000;
+    }
+}
+
+TEST_F (RecordPipeline, withRawCopiesOnARecordedTakeNoteArrivesTwiceOnceAsARedGhost)
+{
+    UserSettings::instance().recordRawAndSimplified = true;
+
+    auto recorded = plainNote (62, 1.0);
+    recorded.hasRecordedCurves = true;
+    recorded.pitchPoints = { at (0.0, 0.0), at (0.3, 0.2), at (0.6, -0.1), at (1.0, 0.0) };
+    processor->pushRecordedNote (recorded);
+    processor->pushRecordedNote (plainNote (64, 2.0));
+
+    Access::tick (*editor);
+    const auto notes = sequence().getNotes();
+    ASSERT_EQ (notes.size(), 3u) << "the plain note is not copied";
+
+    int ghosts = 0;
+    for (const auto& note : notes)
+    {
+        if (! note.ghosted)
+            continue;
+        ++ghosts;
+        EXPECT_EQ (note.noteNumber, 62);
+        EXPECT_EQ (note.colourA, 0xFFEF4444u);
+        EXPECT_EQ (note.colourB, 0xFFB91C1Cu);
+        EXPECT_TRUE (note.hasCustomColours);
+        EXPECT_FLOAT_EQ (note.lineWidth, 0.12f);
+        EXPECT_FALSE (note.hasRecordedCurves);
+        EXPECT_EQ (note.pitchPoints.size(), 4u) << "the raw curve as recorded";
+    }
+    EXPECT_EQ (ghosts, 1);
+}
+
+TEST_F (RecordPipeline, aRecordingThatStartsWithAKeyHeldSaysWhichKeyAndChannel)
+{
+    auto& recorder = processor->midiRecorder;
+    recorder.lastPickedUpKey.store (60 + 2 * 256);
+    recorder.recordingStarts.fetch_add (1);
+    Access::tick (*editor);
+    EXPECT_EQ (statusText(), "Recording started with C4 held (ch 2)");
+
+    editor->getPianoRoll()->showStatusText ({}, 0);
+    recorder.lastPickedUpKey.store (-1);
+    recorder.recordingStarts.fetch_add (1);
+    Access::tick (*editor);
+    EXPECT_FALSE (statusText().startsWith ("Recording started")) << "nothing held, nothing said";
+}
+
+TEST_F (RecordPipeline, anArmedLaneRecordsTheControllerThatTheAudioThreadSees)
+{
+    const int lane = sequence().addCCLane (7, "Volume");
+    editor->getPianoRoll()->ccLaneRecordArmed[lane] = true;
+    Access::tick (*editor);   // the recorder learns the armed lane's controller
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), 0);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 8, 100), 0);   // no lane: dropped
+    MidiNoteRecorder::Block block;
+    block.midi = &midi;
+    block.playing = true;
+    block.numSamples = 64;
+    block.position = 2.0;
+    processor->midiRecorder.midiRecordArmed.store (true);
+    processor->midiRecorder.processBlock (block);
+    processor->midiRecorder.midiRecordArmed.store (false);
+
+    Access::tick (*editor);
+    const auto points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 1u);
+    EXPECT_DOUBLE_EQ (points[0].time, 2.0);
+    EXPECT_NEAR (points[0].value, 100.0 / 127.0, 1e-9);
+}
+
+TEST_F (RecordPipeline, repeatedControllerValuesAreStoredOnce)
+{
+    const int lane = sequence().addCCLane (1, "Mod");
+    Access::tick (*editor);
+
+    // At 120 bpm one millisecond is 0.002 beats.
+    const struct
+    {
+        double beat, value;
+        bool stored;
+    } cases[] = {
+        { 1.0, 0.5, true },
+        { 1.0005, 0.5, false },            // the same value at once
+        { 500.0, 0.5, false },             // the same value however much later
+        { 500.0, 0.6, true },
+        { 500.001, 0.602, false },         // less than half a MIDI step within a millisecond
+        { 500.0025, 0.603, true },         // a small step a little later
+        { 500.003, 0.7, true },            // a real step at once
+    };
+
+    size_t expected = 0;
+    for (const auto& c : cases)
+    {
+        recordController (1, 1, c.beat, c.value);
+        Access::tick (*editor);
+        expected += c.stored ? 1 : 0;
+        EXPECT_EQ (lanePoints (lane).size(), expected) << c.beat << " " << c.value;
+    }
+}
+
+TEST_F (RecordPipeline, aControllerTakeOutsideRecordingEndsAfterOneHundredFiftyIdleTicksAsOneUndoStep)
+{
+    const int lane = sequence().addCCLane (11, "Expression");
+    sequence().insertCCLanePoint (lane, 0.5, 0.9);
+    sequence().insertCCLanePoint (lane, 3.5, 0.1);
+    Access::tick (*editor);
+
+    recordController (11, 1, 1.0, 0.2);
+    recordController (11, 1, 2.0, 0.4);
+    Access::tick (*editor);
+    ASSERT_TRUE (Access::controllerTake (*editor).active);
+    EXPECT_EQ (lanePoints (lane).size(), 4u) << "the take shows in the lane as it comes";
+
+    Access::tick (*editor, 150);
+    EXPECT_TRUE (Access::controllerTake (*editor).active);
+    Access::tick (*editor);
+    EXPECT_FALSE (Access::controllerTake (*editor).active);
+
+    const auto points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 4u);
+    EXPECT_DOUBLE_EQ (points[1].value, 0.2);
+    EXPECT_DOUBLE_EQ (points[2].value, 0.4);
+
+    sequence().undo();
+    EXPECT_EQ (lanePoints (lane).size(), 2u) << "the whole take is one undo step";
+}
+
+TEST_F (RecordPipeline, aControllerTakeWhileTheHostRecordsEndsWhenRecordingStopsAndReplacesTheLaneInsideItsRange)
+{
+    const int lane = sequence().addCCLane (11, "Expression");
+    sequence().insertCCLanePoint (lane, 0.5, 0.9);
+    sequence().insertCCLanePoint (lane, 1.5, 0.7);   // inside the take's range: replaced
+    sequence().insertCCLanePoint (lane, 3.5, 0.1);
+    Access::tick (*editor);
+
+    processor->midiRecorder.midiRecordArmed.store (true);
+    processor->hostRecording.store (true);
+    recordController (11, 1, 1.0, 0.2);
+    recordController (11, 1, 2.0, 0.4);
+    Access::tick (*editor, 200);
+    EXPECT_TRUE (Access::controllerTake (*editor).active) << "idle ticks do not count while recording";
+
+    processor->hostRecording.store (false);
+    Access::tick (*editor);
+    EXPECT_FALSE (Access::controllerTake (*editor).active);
+
+    const auto points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 4u);
+    const double expected[] = { 0.9, 0.2, 0.4, 0.1 };
+    for (size_t i = 0; i < points.size(); ++i)
+        EXPECT_DOUBLE_EQ (points[i].value, expected[i]) << i;
+    processor->midiRecorder.midiRecordArmed.store (false);
+}
+
+TEST_F (RecordPipeline, aLaneWaitingForLearnTakesTheNextMovedController)
+{
+    auto& roll = *editor->getPianoRoll();
+    const int lane = sequence().addCCLane (1, "Learning...");
+    auto& moved = processor->lastControllerMoved;
+    roll.ccLearnLaneId = lane;
+    roll.ccLearnStartCounter = moved.counter.load();
+
+    Access::tick (*editor);
+    EXPECT_EQ (roll.ccLearnLaneId, lane) << "nothing moved yet";
+
+    moved.controller.store (74);
+    moved.channel.store (3);
+    moved.counter.fetch_add (1);
+    Access::tick (*editor);
+    EXPECT_EQ (roll.ccLearnLaneId, -1);
+
+    const auto lanes = sequence().getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    EXPECT_EQ (lanes[0].cc, 74);
+    EXPECT_EQ (lanes[0].channel, 3);
+    EXPECT_EQ (lanes[0].name, ccControllerName (74));
+}

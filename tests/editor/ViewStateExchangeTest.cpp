@@ -1,0 +1,123 @@
+// The roll's view settings between the roll and the processor: a restored state reaches the roll
+// at the next tick (clamped where the roll needs it), the roll's edits reach the processor and a
+// save, and a restore is never overwritten by the roll's older values.
+#include "EditorTestSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+
+class ViewStateExchange_ : public EditorFixture
+{
+protected:
+    /** A saved state from another instance whose view settings the test chose. */
+    juce::MemoryBlock savedState (const std::function<void (GlimmerodeAudioProcessor&)>& set)
+    {
+        GlimmerodeAudioProcessor other;
+        set (other);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        return state;
+    }
+};
+
+TEST_F (ViewStateExchange_, aRestoredStateMovesTheRollAtTheNextTickWithOutOfRangeValuesClamped)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    Access::tick (shell);
+
+    const struct
+    {
+        int edo, exprHeight;
+        int rollEdo, rollExprHeight;
+    } cases[] = { { 0, 100, 1, 150 }, { 500, 149, 128, 150 }, { 19, 151, 19, 151 } };
+
+    for (const auto& c : cases)
+    {
+        const auto state = savedState ([&c] (GlimmerodeAudioProcessor& p)
+        {
+            p.uiEDO = c.edo;
+            p.uiExprH = c.exprHeight;
+            p.viewScrollX = 12.0f;
+            p.viewZoomY = 7.5f;
+            p.uiGridOp = 0.93f;
+            p.scaleLock = true;
+            p.uiNoteLen = 0.25;
+            p.customNoteSettings[36] = { "Kick", true, 0xFF112233u };
+            p.savedDesigns = { { "Warm", 0xFFFF0000u, 0xFF00FF00u, true } };
+            p.grooveSwing.store (0.4f);
+        });
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+
+        Access::tick (shell);
+        EXPECT_EQ (roll.getEdoDivision(), c.rollEdo);
+        EXPECT_EQ (roll.getExpressionPanelHeight(), c.rollExprHeight);
+        EXPECT_FLOAT_EQ (roll.getScrollBeat(), 12.0f);
+        EXPECT_FLOAT_EQ (roll.getVerticalZoom(), 7.5f);
+        EXPECT_NE (roll.getGridOpacity(), 0.93f) << "the theme's grid look, not the saved opacity";
+        EXPECT_TRUE (roll.isScaleLockOn());
+        EXPECT_DOUBLE_EQ (roll.getLastNoteLength(), 0.25);
+        EXPECT_EQ (roll.getKeyNoteSettings().at (36).customName, "Kick");
+        ASSERT_EQ (roll.getSavedDesigns().size(), 1u);
+        EXPECT_FLOAT_EQ (roll.getGrooveSettings().swing, 0.4f);
+
+        // What the roll now holds is what the processor saves.
+        EXPECT_EQ (processor->uiEDO, c.rollEdo);
+        EXPECT_EQ (processor->uiExprH, c.rollExprHeight);
+    }
+}
+
+TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    Access::tick (shell, 2);
+
+    roll.setViewState (30.0f, 40.0f, 3.0f, 6.0f);
+    roll.setLoopRegion ({ true, 4.0, 8.0 });
+    roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
+    roll.recordSwitches.pressure = false;
+    roll.setLoopMarkerGhosted (false);
+    EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
+
+    Access::tick (shell);
+    EXPECT_FLOAT_EQ (processor->viewScrollX, 30.0f);
+    EXPECT_TRUE (processor->loopRegion.load().isActive());
+    EXPECT_FALSE (processor->midiRecorder.recordPressure.load());
+    EXPECT_DOUBLE_EQ (processor->effectiveLoopEnd.load(), roll.getLoopEndBeat());
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_DOUBLE_EQ (document->getDoubleAttribute ("viewZoomX"), 3.0);
+    ASSERT_NE (document->getChildByName ("SavedDesigns"), nullptr);
+    EXPECT_EQ (document->getChildByName ("SavedDesigns")->getNumChildElements(), 1);
+}
+
+TEST_F (ViewStateExchange_, aRestoreIsNeverOverwrittenByTheRollsOlderValues)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    Access::tick (shell, 2);
+    roll.setViewState (99.0f, 40.0f, 3.0f, 6.0f);
+
+    // A restore running on another thread while the tick writes back: its values stand.
+    processor->viewStateExchange.beginRestore();
+    processor->viewScrollX = 5.0f;
+    Access::tick (shell);
+    EXPECT_FLOAT_EQ (processor->viewScrollX, 5.0f);
+    processor->viewStateExchange.endRestore();
+
+    // The destructor's copy-back waits for the restore to reach the roll too.
+    const auto state = savedState ([] (GlimmerodeAudioProcessor& p) { p.viewScrollX = 7.0f; });
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    editor.reset();
+    EXPECT_FLOAT_EQ (processor->viewScrollX, 7.0f);
+
+    auto& reopened = openEditor();
+    Access::tick (reopened, 2);
+    EXPECT_FLOAT_EQ (reopened.getPianoRoll()->getScrollBeat(), 7.0f);
+}
