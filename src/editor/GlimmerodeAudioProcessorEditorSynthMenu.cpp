@@ -283,6 +283,11 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     hostedPluginPage.setPluginEditor (editor, name);
     appendEditorLogLine ("  [12] setEditor() complete");
 
+    // This load's editor is in place: the tick must not take the new load for one made elsewhere
+    // and replace the editor with a second one.
+    watch.synthLoaded = true;
+    watch.synthLoadGeneration = host.getLoadGeneration();
+
     if (editor != nullptr)
     {
         if (UserSettings::instance().synthOpensDetached)
