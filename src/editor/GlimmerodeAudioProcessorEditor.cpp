@@ -41,7 +41,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
-    fillRouteSlotsFromEngine();
+    loadVoiceSetupAtStart();
     installContent();
     installRollRequests();
     installFileCommands();

@@ -90,7 +90,7 @@ VoiceSettingsComponent::~VoiceSettingsComponent()
     tooltipWindow.setLookAndFeel (nullptr);
 
     auto& calibration = editor.getVoiceCalibration();
-    if (calibration.isCapturing())
+    if (calibration.isRunning())
         calibration.cancel();
 }
 

@@ -281,7 +281,7 @@ float VoiceSettingsComponent::calibrationSectionProgress (int section) const
         {
             int shapes = 0;
             for (const auto& vowel : profile.vowels)
-                shapes += vowel.repetitions > 0 && vowel.f0 > 0.0f ? 2 : 0;
+                shapes += vowel.reps > 0 && vowel.f0 > 0.0f ? 2 : 0;
             return juce::jmin (1.0f, (float) shapes / (float) kVowelShapes);
         }
         default:
