@@ -140,6 +140,77 @@ public:
     void applyMonitorSwitches();
 
     //==============================================================================================
+    // The guided setup (VoiceSettingsComponentGuided.cpp, ...GuidedVowels.cpp).
+    static constexpr int kLevelHistory = 110;
+    static constexpr int kNumHolds = 10;
+    static constexpr int kPitchCountdownTicks = 150;
+
+    void toggleCalibrationStep (int step);
+    void pushStepLevel (float level);
+    float stepLevelDb (int section, int step) const;
+    juce::String stepResultText (int section, int step) const;
+    juce::String calibrationSectionStatus (int section) const;
+    bool advanceGuidedSetup();
+    void applyCalibrationSection (int section);
+    void syncGuidedSetupFromProfile();
+    void resetCalibration();
+    void armCalibrationInput();
+    void releaseCalibrationInput();
+    void evaluatePitchTake (int take);
+    void writePitchCalibLog() const;
+    void tickVowelHold (float level);
+    void finishVowelHold (int hold);
+    void resetHoldAccumulators();
+    juce::String vowelHoldLabel (int hold) const;
+    void reviewVowelCalibration();
+    void scoreVowelCalibration();
+    /** RESET ALL: every hold and every vowel of the profile cleared, the capture stopped. */
+    void resetAllVowelHolds();
+    int countProfileShapes() const;
+    /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
+    void tickGuidedSetup();
+    bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
+
+    // State of the guided setup's steps and of the PITCH and VOWELS sections.
+    float calStepLevels[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps][kLevelHistory] {};
+    int calStepLevelCount[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
+    float calStepDb[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
+    bool calSectionWasComplete = false, calArmedVoiceInput = false, vowelCaptureRunning = false;
+    float calRangeLow = 0.0f, calRangeHigh = 0.0f, calLivePitch = 0.0f;
+    int calPitchHist[2][128] {};
+    int calPitchNote[2] { -1, -1 };
+    int calPitchFrames = 0, calCountdown = 0, calPitchTicks = 0;
+    juce::String calPitchRefusal;
+    float calPitchTrace[700] {};
+
+    struct HoldMeasure
+    {
+        float x = 0.0f, y = 0.0f;             // jaw and tongue position
+        float f1 = 0.0f, f2 = 0.0f;           // mean formants, Hz
+        float f1Range = 0.0f, f2Range = 0.0f;
+        float brightness = 0.0f, reso = 0.0f, pitchHz = 0.0f;
+        std::array<float, 16> shape {};
+    };
+    std::array<bool, kNumHolds> holdDone {}, holdHasData {};
+    std::array<HoldMeasure, kNumHolds> holds {};
+    int nextHold = 0, lastHold = -1, holdsMissingAtStart = kNumHolds, holdArmTicks = 0, holdVoicedTicks = 0;
+    float holdSumX = 0.0f, holdSumY = 0.0f;
+    int holdPosCount = 0;
+    float holdSumF1 = 0.0f, holdSumF2 = 0.0f, holdMinF1 = 1e9f, holdMinF2 = 1e9f, holdMaxF1 = 0.0f, holdMaxF2 = 0.0f;
+    float holdSumBrightness = 0.0f, holdSumReso = 0.0f, holdSumPitchHz = 0.0f;
+    std::array<float, 16> holdBandSum {};
+    int holdBandCount = 0, holdBothCount = 0, holdF1Count = 0, holdF2Count = 0;
+    int vowelScore = -1;
+    juce::String vowelReview;
+
+    // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
+    int redoTakeIndex = -1;
+    int lastTeachCaptureSeq = 0;
+    int heldBackPad = -1;
+    TeachCapture heldBackTake;
+    bool hasHeldBackTake = false;
+
+    //==============================================================================================
     /** Key candidates of the key detection. */
     struct KeyCandidate
     {

@@ -88,5 +88,6 @@ void VoiceSettingsComponent::timerCallback()
     if (keyDetect.listening)
         tickKeyDetection();
 
+    tickGuidedSetup();
     applyMonitorSwitches();
 }
