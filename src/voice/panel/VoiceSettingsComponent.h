@@ -203,6 +203,20 @@ public:
     int vowelScore = -1;
     juce::String vowelReview;
 
+    // Pad teaching and kits (VoiceSettingsComponentTeach.cpp).
+    void syncTriggerKitToEngine();
+    /** Selects a pad; another pad than the selected one drops the held-back capture and the redo. */
+    void selectPad (int index);
+    /** One new hit of the engine's into a take of the selected pad (the timer, while armed). */
+    void pollTeachCapture();
+    void disarmTakeCapture();
+    /** The newest 24000 input samples, trimmed to the hit. */
+    void copyRecentInput (juce::AudioBuffer<float>& take) const;
+    /** "Kit saved" only after a written file; a failed write says so and changes nothing. */
+    bool saveKitTo (const juce::File& file);
+    /** A file that is no kit leaves the pads as they are. */
+    bool loadKitFrom (const juce::File& file);
+
     // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
     int redoTakeIndex = -1;
     int lastTeachCaptureSeq = 0;

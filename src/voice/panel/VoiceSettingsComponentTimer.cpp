@@ -89,5 +89,11 @@ void VoiceSettingsComponent::timerCallback()
         tickKeyDetection();
 
     tickGuidedSetup();
+
+    eng.teachArmed.store (takeCaptureArmed);
+    if (! takeCaptureArmed)
+        hasHeldBackTake = false;
     applyMonitorSwitches();
+    if (takeCaptureArmed)
+        pollTeachCapture();
 }
