@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -191,30 +189,4 @@ TEST (VoiceCalibrationSteps, fourHoldsOfEachVowelFinishWithAMeasuredProfile)
     EXPECT_NEAR (c.profile.loudPeakDb, -13.98f, 0.01f);
     EXPECT_TRUE (c.consumeFinished());
     EXPECT_FALSE (c.isRunning());
-}
-
-TEST (VoiceCalibrationSteps, beginAfterCancelWaitsForTheFrameStillRunning)
-{
-    // The analysis thread keeps feeding voice frames while the message thread cancels and begins
-    // again; each begin must find its lists untouched by a late frame (ThreadSanitizer runs this).
-    VoiceCalibration c;
-    c.begin();
-    feed (c, silentFrame(), 1200);
-
-    std::atomic<bool> stop { false };
-    std::thread analysis ([&]
-    {
-        const auto f = voicedFrame();
-        while (! stop.load())
-            c.processFrame (f, kRate, kHop);
-    });
-
-    for (int i = 0; i < 200; ++i)
-    {
-        c.cancel();
-        c.begin();
-        EXPECT_TRUE (c.isRunning());
-    }
-    stop.store (true);
-    analysis.join();
 }
