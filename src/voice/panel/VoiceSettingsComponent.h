@@ -167,6 +167,11 @@ public:
     /** RESET ALL: every hold and every vowel of the profile cleared, the capture stopped. */
     void resetAllVowelHolds();
     int countProfileShapes() const;
+    /** The CAL page's guided setup and the TRIG page's take counts (VoiceSettingsComponentGuidedPaint.cpp). */
+    void paintGuidedSetup (juce::Graphics&);
+    void paintTriggerPageTakes (juce::Graphics&);
+    /** Voice audio has arrived through the voice bus (in a host). */
+    bool voiceBusAudioSeen = false;
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
     void tickGuidedSetup();
     bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
@@ -532,6 +537,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsComponent)
 };
 
+/** The title of a guided-setup step ("Record your room" ...). */
+juce::String calibrationStepTitle (int section, int step);
 /** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
 juce::String routeDisplayName (int route);
 /** The route's help text and a line on swapping rows: the tooltip of a row's source box. */

@@ -292,11 +292,6 @@ float VoiceSettingsComponent::calibrationSectionProgress (int section) const
     }
 }
 
-VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNotice() const
-{
-    return {};
-}
-
 TriggerPad* VoiceSettingsComponent::getSelectedPad()
 {
     if (triggerPads.empty())

@@ -1,6 +1,7 @@
 // The CAL page's guided setup on a real panel: scripted levels, pitch spans and vowel readings
 // drive the steps as the panel's timer would, and the results land in the profile, the engine,
 // the knobs, the toasts and the files.
+#include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 
@@ -222,4 +223,39 @@ TEST_F (GuidedSetup, resetClearsTheMeasurementsAndTheSavedCurrentProfile)
     }
     EXPECT_EQ (p.calStepLevelCount[0][1], 110);
     EXPECT_FLOAT_EQ (p.calStepLevels[0][1][0], 90.0f);
+}
+
+TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
+{
+    auto& p = panel();
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    p.calSection = CalibrationSection::volume;
+    recordStep (p, 0, { linear (-60.0f), linear (-58.0f) });
+    p.calSection = CalibrationSection::pitch;
+    p.toggleCalibrationStep (0);
+    p.calLivePitch = 45.0f;
+    p.calCountdown = 87;
+    pumpMessages (30);
+    const auto pitch = paintPanel (p);
+    testpictures::keep (pitch, "guided-pitch");
+    const auto bar = p.stepTextArea;
+    ASSERT_FALSE (bar.isEmpty());
+    EXPECT_EQ (pitch.getPixelAt (bar.getX() + bar.getWidth() / 4, bar.getCentreY()).getGreen() > 20, true)
+        << "the bar left of the live low note is lit green";
+    p.toggleCalibrationStep (0);
+
+    p.calSection = CalibrationSection::vowels;
+    p.holdDone[0] = p.holdDone[1] = p.holdDone[2] = true;
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    pumpMessages (30);
+    const auto vowels = paintPanel (p);
+    testpictures::keep (vowels, "guided-vowels");
+    const auto done = p.vowelHoldCircles[1].getCentre();
+    EXPECT_EQ (vowels.getPixelAt (done.x, done.y), juce::Colour (0xff22c55e)) << "a done hold is a green circle";
+
+    p.triggersActiveToggle.setToggleState (true, juce::sendNotificationSync);
+    p.setActiveTab (VoiceSettingsComponent::tabTrig);
+    p.triggerPads[0].takeCount = p.triggerPads[0].tmplN = 5;
+    pumpMessages (30);
+    testpictures::keep (paintPanel (p), "trig-taught");
 }
