@@ -349,8 +349,8 @@ private:
     void toggleMidiRecordArm();
     void refreshMicButton();
     void fillRouteSlotsFromEngine();
-    /** The constructor's voice set-up: "Default.gvp" for an instance's first editor, the route
-        slots from the engine for a later one, then the current profile. */
+    /** The constructor's voice set-up: "Default.gvp" for an instance's first editor, otherwise the
+        route slots from the engine; then the current profile. */
     void loadVoiceSetupAtStart();
     void showFileMenu();
     void installFileCommands();

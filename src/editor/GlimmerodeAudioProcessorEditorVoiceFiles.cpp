@@ -89,16 +89,12 @@ void readFloat (const juce::XmlElement& e, const char* key, float& value)
 //==================================================================================================
 void GlimmerodeAudioProcessorEditor::loadVoiceSetupAtStart()
 {
-    if (! processorRef.firstEditorOpened.exchange (true))
-    {
-        const auto preset = voicePresetsFolder().getChildFile ("Default.gvp");
-        if (preset.existsAsFile())
-            loadVoicePreset (preset, true);
-    }
-    else
-    {
+    // Without a readable "Default.gvp" the list shows the routes the engine has switched on, so
+    // that a route that plays is never missing from the ROUTES page.
+    const auto preset = voicePresetsFolder().getChildFile ("Default.gvp");
+    const bool first = ! processorRef.firstEditorOpened.exchange (true);
+    if (! (first && preset.existsAsFile() && loadVoicePreset (preset, true)))
         fillRouteSlotsFromEngine();
-    }
     loadCurrentVoiceProfile();
 }
 
