@@ -88,12 +88,15 @@ TEST_F (VoiceFiles, aPresetRoundTripRestoresThePanelAndHandEditedValuesAreHeld)
     auto text = file.loadFileAsString();
     text = text.replace ("trigWait=\"3\"", "trigWait=\"0\"").replace ("routeSlots=\"3,0,5\"", "routeSlots=\"3,3,11,-1,2\"");
     text = text.replace ("<Engine ", "<Engine levelWindowMs=\"50\" ");
+    text = text.replace ("loudTarget=\"", "loudTarget=\"300\" x=\"").replace ("noteEntryMode=\"", "noteEntryMode=\"99\" y=\"");
     const auto edited = voicePresetsFolder().getChildFile ("Edited.gvp");
     edited.replaceWithText (text);
     ASSERT_TRUE (editor->loadVoicePreset (edited, true));
     EXPECT_EQ (engine.trigWait.load(), 1);
     EXPECT_EQ (editor->routeSlotsToString(), "3,2");
     EXPECT_FLOAT_EQ (recorder.levelWindowMs.load(), 21.0f);
+    EXPECT_LE (engine.loudTarget.load(), 127) << "controller numbers reach the analysis thread clamped";
+    EXPECT_EQ (engine.noteEntryMode.load(), 3);
 }
 
 TEST_F (VoiceFiles, aFailedPresetWriteSaysSoAndABadPresetLoadsNothing)

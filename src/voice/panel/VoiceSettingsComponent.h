@@ -172,6 +172,8 @@ public:
     void paintTriggerPageTakes (juce::Graphics&);
     /** Voice audio has arrived through the voice bus (in a host). */
     bool voiceBusAudioSeen = false;
+    /** The timer's part of the quick calibration: a finished one becomes the current profile. */
+    void tickQuickCalibration();
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
     void tickGuidedSetup();
     bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
@@ -221,6 +223,15 @@ public:
     bool saveKitTo (const juce::File& file);
     /** A file that is no kit leaves the pads as they are. */
     bool loadKitFrom (const juce::File& file);
+
+    // The pad editor and the kit choosers (VoiceSettingsComponentPadEditor.cpp).
+    void buildPadEditorHandlers();
+    /** CLEAR: the selected pad's takes and teaching thrown away. */
+    void clearPadTakes();
+    /** The pad's sample file into its slot of the processor; a file that is no audio says so. */
+    bool loadPadSampleFile (int index);
+    void chooseKitFile (bool save);
+    std::unique_ptr<juce::FileChooser> activeChooser;
 
     // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
     int redoTakeIndex = -1;

@@ -525,6 +525,21 @@ void VoiceSettingsComponent::writePitchCalibLog() const
 }
 
 //==================================================================================================
+void VoiceSettingsComponent::tickQuickCalibration()
+{
+    auto& calibration = editor.getVoiceCalibration();
+    if (! calibration.finished.load())
+        return;
+    // The analysis thread no longer touches the profile once it has set `finished`.
+    editor.currentVoiceProfile = calibration.profile;
+    calibration.consumeFinished();
+    editor.applyVoiceProfile();
+    editor.saveCurrentVoiceProfile();
+    syncGuidedSetupFromProfile();
+    toast ("Profile captured", "Saved and applied");
+    repaint();
+}
+
 void VoiceSettingsComponent::tickGuidedSetup()
 {
     if (calRecSection < 0 || calRecStep < 0)

@@ -82,7 +82,14 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         done += isCalibrationSectionComplete (s) ? 1 : 0;
 
-    if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
+    if (const auto& quick = editor.getVoiceCalibration(); quick.isRunning() && ! guidedHeaderArea.isEmpty())
+    {
+        // The quick calibration's prompt takes the header's place while it runs.
+        g.setFont (makeUiFontSemiBold (11.0f));
+        g.setColour (kRed);
+        g.drawText (quick.stepPrompt() + "   " + quick.stepInstruction(), guidedHeaderArea, juce::Justification::centredLeft, true);
+    }
+    else if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
     {
         g.setFont (makeUiFontSemiBold (11.0f));
         g.setColour (accent);

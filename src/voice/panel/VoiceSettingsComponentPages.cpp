@@ -160,6 +160,7 @@ void VoiceSettingsComponent::buildTrigPage()
 
     refreshKitName();
     refreshPadEditor();
+    buildPadEditorHandlers();
 }
 
 void VoiceSettingsComponent::buildOutControls()

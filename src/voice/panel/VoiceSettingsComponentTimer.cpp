@@ -88,6 +88,7 @@ void VoiceSettingsComponent::timerCallback()
     if (keyDetect.listening)
         tickKeyDetection();
 
+    tickQuickCalibration();
     tickGuidedSetup();
 
     eng.teachArmed.store (takeCaptureArmed);

@@ -259,3 +259,19 @@ TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
     pumpMessages (30);
     testpictures::keep (paintPanel (p), "trig-taught");
 }
+
+TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
+{
+    auto& p = panel();
+    auto& calibration = processor->getVoiceCalibration();
+    calibration.begin();
+    calibration.profile.loudPeakDb = -9.0f;
+    calibration.profile.haveLevels = true;
+    calibration.mode.store (VoiceCalibration::kDone);
+    calibration.finished.store (true);
+    p.tickQuickCalibration();
+    EXPECT_FALSE (calibration.finished.load());
+    EXPECT_FALSE (calibration.isRunning());
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
+}

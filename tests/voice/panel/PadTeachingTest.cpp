@@ -120,3 +120,35 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     EXPECT_EQ (p.triggerPads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
 }
+
+TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
+{
+    auto& p = openPanel();
+    p.padTypeBox.setSelectedId (1 + (int) TriggerPadType::snare, juce::sendNotificationSync);
+    EXPECT_EQ (p.getSelectedPad()->type, (int) TriggerPadType::snare);
+    EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, 40.0f);
+    EXPECT_DOUBLE_EQ (p.padGuardKnob.getValue(), 40.0);
+    p.padNoteBox.setSelectedId (40, juce::sendNotificationSync);
+    EXPECT_EQ (p.getSelectedPad()->note, 40);
+
+    const auto wav = documents.getChildFile ("hit.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> hit (1, 4410);
+        for (int i = 0; i < hit.getNumSamples(); ++i)
+            hit.setSample (0, i, 0.5f * std::exp (-0.002f * (float) i));
+        writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
+    }
+    p.getSelectedPad()->sample = wav;
+    ASSERT_TRUE (p.loadPadSampleFile (0));
+    EXPECT_TRUE (p.getSelectedPad()->hasSamplePeaks);
+    EXPECT_NEAR (p.getSelectedPad()->samplePeaks[0], 0.5f, 0.01f);
+
+    const auto notAudio = documents.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("text");
+    p.getSelectedPad()->sample = notAudio;
+    EXPECT_FALSE (p.loadPadSampleFile (0));
+    EXPECT_EQ (toastTitle(), "Sample not loaded");
+}
