@@ -69,6 +69,7 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
 
     triggerPads.reserve ((size_t) TriggerPad::kMaxPads);
     syncGuidedSetupFromProfile();
+    buildCalPageHandlers();
     int complete = 0;
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         complete += isCalibrationSectionComplete (s) ? 1 : 0;

@@ -172,6 +172,13 @@ public:
     void paintTriggerPageTakes (juce::Graphics&);
     /** Voice audio has arrived through the voice bus (in a host). */
     bool voiceBusAudioSeen = false;
+    /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
+    void refreshProfileList();
+    void chooseVoiceProfile();
+    void saveCalibrationAsProfile();
+    /** The SAVE AS chooser's answer: an empty file is a cancel. */
+    void finishSaveCalibrationAs (const juce::File& chosen);
+    void buildCalPageHandlers();
     /** The timer's part of the quick calibration: a finished one becomes the current profile. */
     void tickQuickCalibration();
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */

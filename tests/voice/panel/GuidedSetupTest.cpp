@@ -275,3 +275,21 @@ TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
     EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
 }
+
+TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
+{
+    auto& p = panel();
+    p.finishSaveCalibrationAs (documents.getChildFile ("elsewhere").getChildFile ("Alto.take.gvc"));
+    EXPECT_EQ (toastTitle(), "Profile saved");
+    EXPECT_EQ (editor->currentVoiceProfile.name, "Alto.take");
+    EXPECT_TRUE (voiceProfilesFolder().getChildFile ("Alto.take.gvc").existsAsFile());
+    EXPECT_EQ (p.profileBox.getText(), "Alto.take");
+
+    p.finishSaveCalibrationAs ({});
+    EXPECT_EQ (toastTitle(), "Not saved");
+
+    editor->currentVoiceProfile.pitchHiNote = 80.0f;
+    p.profileBox.setSelectedId (0, juce::dontSendNotification);
+    p.profileBox.setSelectedId (100, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchHiNote, 0.0f) << "choosing the saved profile loads it";
+}
