@@ -31,7 +31,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
-    fillRouteSlotsFromEngine();
+    loadVoiceSetupAtStart();
     installContent();
     installRollRequests();
     installFileCommands();

@@ -333,6 +333,34 @@ public:
     /** The editor's point list of a route's curve pad (route 0 LOUD .. 10 PUNCH). */
     CurvePadPoints& routeCurvePoints (int route);
 
+    //==============================================================================================
+    // The singer's profile, voice presets and the route slots (GlimmerodeAudioProcessorEditorVoiceFiles.cpp).
+
+    /** The current profile into the tracker and the engine. */
+    void applyVoiceProfile();
+    /** The current profile into "VoiceProfile.xml"; a failed write keeps the old file. */
+    void saveCurrentVoiceProfile();
+    /** Reads "VoiceProfile.xml" (and the named profile it names) and applies it; the constructor's. */
+    void loadCurrentVoiceProfile();
+    /** Saves the current profile under a cleaned name; true when the named file was written. */
+    bool saveVoiceProfileAs (const juce::String& name);
+    /** Reads a named profile over the current one, applies and saves it; false when there is no such
+        profile file or it is not a profile. */
+    bool loadVoiceProfileFile (const juce::String& name);
+    /** The route slots as "3,0,5". */
+    juce::String routeSlotsToString() const;
+    /** Replaces the route slots by those the text lists, then mirrors them into the processor. */
+    void setRouteSlotsFromString (const juce::String& text);
+    /** Takes the slots and spacing back from the processor after a state load. */
+    void restoreRouteSlotsAndSpacing();
+    /** Writes every voice-panel setting to the file; says so on the roll either way. True when written. */
+    bool saveVoicePreset (const juce::File& file);
+    /** Applies a preset; a silent load shows nothing and leaves voice input as it is. False for a
+        file that is not a voice preset. */
+    bool loadVoicePreset (const juce::File& file, bool silent);
+    /** The "Save voice preset" chooser, starting at "MyVoice.gvp" in the presets folder. */
+    void launchSaveVoicePresetChooser();
+
     // The voice window's settings, kept here so that they outlive it (message thread only).
     int style = 1;                  // Style box id 1..5
     int keySel = 100;               // Key box id: 100 follows the roll, 1..12 C..B
@@ -351,6 +379,7 @@ public:
     bool scan = false, flatNotes = false;
     bool previewMonitor = false;    // voice input is on
     bool previewPlayback = true;
+    bool voiceTrace = false;
     bool voiceTakesArmed = false;   // voice takes record while the transport runs
     bool voiceInputRequested = false;
     bool recNotesOff = false;
@@ -454,8 +483,6 @@ private:
     void installStandaloneServices();
     void removeStandaloneServices();
     void growForHostedEditor (juce::Component& pluginEditor);
-    /** The voice panel's route slots and spacing come back after a restore. */
-    void restoreRouteSlotsAndSpacing() {}
 
     // Construction steps.
     void copyViewStateIntoRoll();
@@ -486,6 +513,9 @@ private:
     void toggleMidiRecordArm();
     void refreshMicButton();
     void fillRouteSlotsFromEngine();
+    /** The constructor's voice set-up: "Default.gvp" for an instance's first editor, otherwise the
+        route slots from the engine; then the current profile. */
+    void loadVoiceSetupAtStart();
     void showFileMenu();
     void installFileCommands();
     void showSettingsMenu() {}

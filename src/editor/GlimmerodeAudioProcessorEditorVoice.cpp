@@ -62,6 +62,17 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     auto& target = processorRef;
     voiceEngine->midiCallback = [&target] (const juce::MidiMessage& message) { target.queueTimedMidi (message); };
 
+    // Every frame leaves its readings for the voice settings and feeds a running quick calibration,
+    // which counts time at the hop the recorder really uses.
+    auto& engine = *voiceEngine;
+    auto& calibration = *voiceCalibration;
+    rec.setFrameCallback ([&engine, &calibration, &rec] (const PitchTracker::Frame& frame)
+    {
+        engine.noteFrameReadings (frame);
+        if (calibration.isRunning())
+            calibration.processFrame (frame, rec.getSampleRate(), rec.hopSamples.load (std::memory_order_relaxed));
+    });
+
     if (auto* devices = findStandaloneDeviceManager())
         rec.startDevice (*devices, true);
     else
@@ -86,6 +97,10 @@ void GlimmerodeAudioProcessorEditor::refreshMicButton()
 void GlimmerodeAudioProcessorEditor::pollVoiceState()
 {
     auto& engine = *voiceEngine;
+
+    // A state load replaced the route layout: the editor takes it once.
+    if (processorRef.takeVoiceRoutesRestored())
+        restoreRouteSlotsAndSpacing();
 
     std::uint16_t mask = kAllNotes;
     int root = 0;
@@ -135,12 +150,10 @@ void GlimmerodeAudioProcessorEditor::pollVoiceState()
 
 void GlimmerodeAudioProcessorEditor::storeRouteSlotsAndSpacing()
 {
-    juce::StringArray slots, spacing;
-    for (int route : routeSlots)
-        slots.add (juce::String (route));
+    juce::StringArray spacing;
     for (int ms : routeSpacingMs)
         spacing.add (juce::String (ms));
-    processorRef.setVoiceRouteLayout (slots.joinIntoString (","), spacing.joinIntoString (","));
+    processorRef.setVoiceRouteLayout (routeSlotsToString(), spacing.joinIntoString (","));
 }
 
 void GlimmerodeAudioProcessorEditor::fillRouteSlotsFromEngine()

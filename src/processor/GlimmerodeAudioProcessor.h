@@ -141,6 +141,9 @@ public:
     /** Message thread: the voice window's route list and per-route print spacing, each a
         comma-separated list, saved with the voice routes as "slots" and "spacing". */
     void setVoiceRouteLayout (const juce::String& slots, const juce::String& spacing) { routeSlots = slots; routeSpacing = spacing; }
+    const juce::String& getVoiceRouteSlots() const noexcept { return routeSlots; }
+    const juce::String& getVoiceRouteSpacing() const noexcept { return routeSpacing; }
+    /** False until the first editor of this instance opens; that editor loads the default voice preset. */
     std::atomic<bool> firstEditorOpened { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
         side; the sections not taken stay as they are. */
@@ -354,7 +357,7 @@ public:
     void requestPadPreview (int sampleIndex) noexcept { padSampleVoices.padPreviewRequest.store (sampleIndex, std::memory_order_release); }
     /** Message thread (the voice settings panel): makes `sample` the sound of pad `index` (0..7,
         8 the preview buffer). Copies outside the lock and swaps under it; the old sound is freed
-        here, never on the audio thread. */
+        here, never on the audio thread. Voices still playing the old sound stop at the next block. */
     void loadPadSample (int index, const juce::AudioBuffer<float>& sample);
     /** Audio thread: reference playback is on and the scanner holds decoded audio. */
     bool isScanPlaybackActive() const noexcept;

@@ -205,6 +205,7 @@ void GlimmerodeAudioProcessor::loadPadSample (int index, const juce::AudioBuffer
         const SpinLock::ScopedAcquire scoped (padSampleLock);
         std::swap (padSamples[(size_t) index], incoming);
         padSampleLengths[(size_t) index].store (padSamples[(size_t) index].getNumSamples(), std::memory_order_release);
+        padSampleVoices.stopVoicesOfSample (index);
     }
     // `incoming` now holds the old sound and is freed here, outside the lock.
 }

@@ -28,6 +28,11 @@ void PadSampleVoices::startPadVoice (int pad, float gain, bool cutSelf) noexcept
 void PadSampleVoices::processBlock (juce::AudioBuffer<float>& output, const Samples& samples, const Lengths& lengths,
                                     SpinLock& lock, const PadHit* hit) noexcept
 {
+    if (const auto replaced = replacedSamples.exchange (0, std::memory_order_acq_rel); replaced != 0)
+        for (auto& voice : voices)
+            if (voice.padIndex >= 0 && (replaced & (1u << voice.padIndex)) != 0)
+                voice.padIndex = PadSampleVoice::kFree;
+
     const int request = padPreviewRequest.exchange (kNoRequest, std::memory_order_acq_rel);
     if (request >= 0)
     {

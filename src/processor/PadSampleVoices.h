@@ -58,9 +58,18 @@ public:
 
     const PadSampleVoice& getVoice (int index) const noexcept { return voices[(size_t) index]; }
 
+    /** Any thread: voices that play this sample stop at the start of the next block (its sound was
+        replaced; the voices belong to the audio thread, so it frees them itself). */
+    void stopVoicesOfSample (int sampleIndex) noexcept
+    {
+        if (sampleIndex >= 0 && sampleIndex < kNumSamples)
+            replacedSamples.fetch_or (1u << sampleIndex, std::memory_order_acq_rel);
+    }
+
     std::atomic<int> padPreviewRequest { kNoRequest };
 
 private:
+    std::atomic<std::uint32_t> replacedSamples { 0 };
     std::array<PadSampleVoice, kNumVoices> voices {};
     int lastPadHitCount = 0;
 };

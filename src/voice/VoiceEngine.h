@@ -8,6 +8,11 @@
 // half-written curve.
 #pragma once
 
+#include "voice/PitchTracker.h"
+#include "voice/SeqLockedWords.h"
+#include "voice/pads/TeachCapture.h"
+#include "voice/pads/TriggerKitPad.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -92,11 +97,21 @@ public:
     static constexpr int kNumVowelCentres = 5;
     static constexpr double kDefaultTempo = 120.0;
 
+    static constexpr int kNumBands = PitchTracker::kShapeSize;
+    static constexpr double kDefaultFramePeriodMs = 5.8;
+
     /** Settings at their defaults and every route curve the identity. */
     VoiceEngine()
     {
         for (auto& curve : routeCurves)
             curve.resetToIdentity();
+        const float jaw[kNumVowelCentres] = { 0.14f, 0.06f, 0.59f, 0.84f, 0.64f };
+        const float tongue[kNumVowelCentres] = { 0.17f, 0.93f, 0.76f, 0.35f, 0.14f };
+        for (int i = 0; i < kNumVowelCentres; ++i)
+        {
+            vowelCentreJaw[(size_t) i].store (jaw[i]);
+            vowelCentreTongue[(size_t) i].store (tongue[i]);
+        }
     }
 
     // ---------------------------------------------------------------- settings block
@@ -164,9 +179,10 @@ public:
     std::atomic<bool> mapShowOut { true };
     std::atomic<bool> mapShowMeas { true };
     std::atomic<bool> mapShowTmpl { true };
-    /** Vowel centres (jaw, tongue) that the vowel tune pulls toward. */
-    std::array<float, kNumVowelCentres> vowelCentreJaw { 0.14f, 0.06f, 0.59f, 0.84f, 0.64f };
-    std::array<float, kNumVowelCentres> vowelCentreTongue { 0.17f, 0.93f, 0.76f, 0.35f, 0.14f };
+    /** Vowel centres (jaw from F1, tongue from F2) that the vowel tune pulls toward, in the slot
+        order OO, EE, EH, AH, OH. A voice profile moves them while frames are analysed. */
+    std::array<std::atomic<float>, kNumVowelCentres> vowelCentreJaw {};
+    std::array<std::atomic<float>, kNumVowelCentres> vowelCentreTongue {};
     std::atomic<bool> tongueRouteOn { false };
     std::atomic<float> tongueSmooth { 0.1f };
     std::atomic<int> tongueTarget { 75 };
@@ -260,6 +276,50 @@ public:
     std::atomic<bool> muteNotes { false };
     std::atomic<bool> muteExpression { false };
     std::atomic<bool> muteTriggerHits { false };
+
+    // ---------------------------------------------------------------- readings of the frame
+    // Written by the analysis thread for every frame, read by the guided setup on its ticks.
+    /** The tuned vowel position (0..1 each, -1 unknown). */
+    std::atomic<float> tunedVowelJaw { -1.0f }, tunedVowelTongue { -1.0f };
+    /** F1 and F2 of the frame in Hz (0 when none), brightness, resonance (negative when none). */
+    std::atomic<float> currentF1Hz { 0.0f }, currentF2Hz { 0.0f };
+    std::atomic<float> currentBrightness { 0.0f }, currentResonance { -1.0f };
+    /** The frame's pitch as a fractional MIDI note, untransposed; 0 when none. */
+    std::atomic<float> currentPitch { 0.0f };
+    /** The lowest and highest pitch heard with confidence since a reader last took them. */
+    std::atomic<float> lowestPitchSeen { 0.0f }, highestPitchSeen { 0.0f };
+    /** The frame's 16 band levels; the counter is odd while they are written. */
+    std::array<std::atomic<float>, kNumBands> bandValues {};
+    std::atomic<int> bandValuesSeq { 0 };
+
+    /** Analysis thread: the readings above from one frame. */
+    void noteFrameReadings (const PitchTracker::Frame& frame) noexcept;
+    /** Message thread: the lowest and highest pitch seen, both reset to 0. */
+    void takePitchSeen (float& lowest, float& highest) noexcept;
+    /** Message thread: a copy of the band levels no write overlapped; false after three attempts. */
+    bool readBandValues (float (&out)[kNumBands]) const noexcept;
+
+    // ---------------------------------------------------------------- pad teaching and the kit
+    /** Written by the voice settings' timer: hits are described for teaching while set. */
+    std::atomic<bool> teachArmed { false };
+    /** The latest hit described for teaching, behind teachCaptureSeq (odd while written). */
+    SeqLockedWords<TeachCapture> teachCapture;
+    std::atomic<int> teachCaptureSeq { 0 };
+    /** The trigger kit: records below triggerKitCount are used. triggerKitSeq is odd while the
+        voice settings replace the kit. */
+    using TriggerKit = std::array<TriggerKitPad, TriggerKitPad::kMaxPads>;
+    SeqLockedWords<TriggerKit> triggerKit;
+    std::atomic<int> triggerKitCount { 0 };
+    std::atomic<int> triggerKitSeq { 0 };
+    /** Milliseconds one analysis frame lasts; pad guards are counted in frames with it. */
+    std::atomic<double> framePeriodMs { kDefaultFramePeriodMs };
+
+    /** Analysis thread: publishes one hit's description. */
+    void publishTeachCapture (const TeachCapture& capture) noexcept;
+    /** Message thread: replaces the first count records of the kit (the rest keep their contents). */
+    void publishTriggerKit (const TriggerKitPad* records, int count) noexcept;
+    /** Any thread: the kit and its count as one consistent copy; false while a replacement runs. */
+    bool readTriggerKit (TriggerKit& out, int& count) const noexcept;
 
     /** Set by the audio block; the engine releases its held note at its next analysis frame. */
     std::atomic<bool> releaseRequested { false };

@@ -57,8 +57,8 @@ TEST_F (EngineRecordDefaults, VoiceSettingsProfileAndChainsStartAtTheirDefaults)
     EXPECT_EQ (engine.tuneScaleMask.load(), 0x0FFF);
     EXPECT_EQ (engine.attackHoldMs.load(), 60);
     EXPECT_EQ (engine.trigWait, 2);
-    EXPECT_FLOAT_EQ (engine.vowelCentreJaw[1], 0.06f);
-    EXPECT_FLOAT_EQ (engine.vowelCentreTongue[1], 0.93f);
+    EXPECT_FLOAT_EQ (engine.vowelCentreJaw[1].load(), 0.06f);
+    EXPECT_FLOAT_EQ (engine.vowelCentreTongue[1].load(), 0.93f);
     EXPECT_EQ (engine.heldNote.load(), -1);
     EXPECT_DOUBLE_EQ (engine.tempo.load(), 120.0);
     EXPECT_FALSE (engine.midiCallback);
@@ -66,8 +66,8 @@ TEST_F (EngineRecordDefaults, VoiceSettingsProfileAndChainsStartAtTheirDefaults)
     const auto& profile = processor.getVoiceCalibration().profile;
     EXPECT_FLOAT_EQ (profile.noiseFloorDb, -100.0f);
     EXPECT_FLOAT_EQ (profile.inputGainDb, 999.0f);
-    EXPECT_EQ (profile.vowels[VoiceProfile::vowelEE].repetitions, 0);
-    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelOO].shape[17], 0.0f);
+    EXPECT_EQ (profile.vowels[VoiceProfile::vowelEE].reps, 0);
+    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelOO].shapes[1].v[15], 0.0f);
 
     auto& chain = processor.getFxChain();
     EXPECT_EQ (chain.getLearnResult(), FxChain::kNothingLearned);

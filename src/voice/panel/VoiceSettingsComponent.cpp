@@ -68,6 +68,13 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
         routePads[(size_t) route].bindPoints (&editor.routeCurvePoints (route));
 
     triggerPads.reserve ((size_t) TriggerPad::kMaxPads);
+    syncGuidedSetupFromProfile();
+    buildCalPageHandlers();
+    int complete = 0;
+    for (int s = 0; s < CalibrationSection::kNumSections; ++s)
+        complete += isCalibrationSectionComplete (s) ? 1 : 0;
+    guidedSetupRunning = complete < CalibrationSection::kNumSections;
+    startGuidedButton.setButtonText (guidedSetupRunning ? "EXIT" : "START GUIDED SETUP");
     setActiveTab (tabCal);
     startTimerHz (kTimerHz);
 
@@ -90,7 +97,7 @@ VoiceSettingsComponent::~VoiceSettingsComponent()
     tooltipWindow.setLookAndFeel (nullptr);
 
     auto& calibration = editor.getVoiceCalibration();
-    if (calibration.isCapturing())
+    if (calibration.isRunning())
         calibration.cancel();
 }
 

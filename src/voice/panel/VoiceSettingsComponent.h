@@ -140,6 +140,114 @@ public:
     void applyMonitorSwitches();
 
     //==============================================================================================
+    // The guided setup (VoiceSettingsComponentGuided.cpp, ...GuidedVowels.cpp).
+    static constexpr int kLevelHistory = 110;
+    static constexpr int kNumHolds = 10;
+    static constexpr int kPitchCountdownTicks = 150;
+
+    void toggleCalibrationStep (int step);
+    void pushStepLevel (float level);
+    float stepLevelDb (int section, int step) const;
+    juce::String stepResultText (int section, int step) const;
+    juce::String calibrationSectionStatus (int section) const;
+    bool advanceGuidedSetup();
+    void applyCalibrationSection (int section);
+    void syncGuidedSetupFromProfile();
+    void resetCalibration();
+    void armCalibrationInput();
+    void releaseCalibrationInput();
+    void evaluatePitchTake (int take);
+    void writePitchCalibLog() const;
+    void tickVowelHold (float level);
+    void finishVowelHold (int hold);
+    void resetHoldAccumulators();
+    juce::String vowelHoldLabel (int hold) const;
+    void reviewVowelCalibration();
+    void scoreVowelCalibration();
+    /** RESET ALL: every hold and every vowel of the profile cleared, the capture stopped. */
+    void resetAllVowelHolds();
+    int countProfileShapes() const;
+    /** The CAL page's guided setup and the TRIG page's take counts (VoiceSettingsComponentGuidedPaint.cpp). */
+    void paintGuidedSetup (juce::Graphics&);
+    void paintTriggerPageTakes (juce::Graphics&);
+    /** Voice audio has arrived through the voice bus (in a host). */
+    bool voiceBusAudioSeen = false;
+    /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
+    void refreshProfileList();
+    void chooseVoiceProfile();
+    void saveCalibrationAsProfile();
+    /** The SAVE AS chooser's answer: an empty file is a cancel. */
+    void finishSaveCalibrationAs (const juce::File& chosen);
+    void buildCalPageHandlers();
+    /** The timer's part of the quick calibration: a finished one becomes the current profile. */
+    void tickQuickCalibration();
+    /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
+    void tickGuidedSetup();
+    bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
+
+    // State of the guided setup's steps and of the PITCH and VOWELS sections.
+    float calStepLevels[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps][kLevelHistory] {};
+    int calStepLevelCount[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
+    float calStepDb[CalibrationSection::kNumSections][CalibrationSection::kMaxSteps] {};
+    bool calSectionWasComplete = false, calArmedVoiceInput = false, vowelCaptureRunning = false;
+    float calRangeLow = 0.0f, calRangeHigh = 0.0f, calLivePitch = 0.0f;
+    int calPitchHist[2][128] {};
+    int calPitchNote[2] { -1, -1 };
+    int calPitchFrames = 0, calCountdown = 0, calPitchTicks = 0;
+    juce::String calPitchRefusal;
+    float calPitchTrace[700] {};
+
+    struct HoldMeasure
+    {
+        float x = 0.0f, y = 0.0f;             // jaw and tongue position
+        float f1 = 0.0f, f2 = 0.0f;           // mean formants, Hz
+        float f1Range = 0.0f, f2Range = 0.0f;
+        float brightness = 0.0f, reso = 0.0f, pitchHz = 0.0f;
+        std::array<float, 16> shape {};
+    };
+    std::array<bool, kNumHolds> holdDone {}, holdHasData {};
+    std::array<HoldMeasure, kNumHolds> holds {};
+    int nextHold = 0, lastHold = -1, holdsMissingAtStart = kNumHolds, holdArmTicks = 0, holdVoicedTicks = 0;
+    float holdSumX = 0.0f, holdSumY = 0.0f;
+    int holdPosCount = 0;
+    float holdSumF1 = 0.0f, holdSumF2 = 0.0f, holdMinF1 = 1e9f, holdMinF2 = 1e9f, holdMaxF1 = 0.0f, holdMaxF2 = 0.0f;
+    float holdSumBrightness = 0.0f, holdSumReso = 0.0f, holdSumPitchHz = 0.0f;
+    std::array<float, 16> holdBandSum {};
+    int holdBandCount = 0, holdBothCount = 0, holdF1Count = 0, holdF2Count = 0;
+    int vowelScore = -1;
+    juce::String vowelReview;
+
+    // Pad teaching and kits (VoiceSettingsComponentTeach.cpp).
+    void syncTriggerKitToEngine();
+    /** Selects a pad; another pad than the selected one drops the held-back capture and the redo. */
+    void selectPad (int index);
+    /** One new hit of the engine's into a take of the selected pad (the timer, while armed). */
+    void pollTeachCapture();
+    void disarmTakeCapture();
+    /** The newest 24000 input samples, trimmed to the hit. */
+    void copyRecentInput (juce::AudioBuffer<float>& take) const;
+    /** "Kit saved" only after a written file; a failed write says so and changes nothing. */
+    bool saveKitTo (const juce::File& file);
+    /** A file that is no kit leaves the pads as they are. */
+    bool loadKitFrom (const juce::File& file);
+
+    // The pad editor and the kit choosers (VoiceSettingsComponentPadEditor.cpp).
+    void buildPadEditorHandlers();
+    /** CLEAR: the selected pad's takes and teaching thrown away. */
+    void clearPadTakes();
+    /** The pad's sample file into its slot of the processor; a file that is no audio says so. */
+    bool loadPadSampleFile (int index);
+    void chooseKitFile (bool save);
+    std::unique_ptr<juce::FileChooser> activeChooser;
+
+    // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
+    int redoTakeIndex = -1;
+    int lastTeachCaptureSeq = 0;
+    int heldBackPad = -1;
+    TeachCapture heldBackTake;
+    bool hasHeldBackTake = false;
+
+    //==============================================================================================
     /** Key candidates of the key detection. */
     struct KeyCandidate
     {
@@ -447,6 +555,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsComponent)
 };
 
+/** The title of a guided-setup step ("Record your room" ...). */
+juce::String calibrationStepTitle (int section, int step);
 /** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
 juce::String routeDisplayName (int route);
 /** The route's help text and a line on swapping rows: the tooltip of a row's source box. */

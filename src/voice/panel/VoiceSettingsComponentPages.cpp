@@ -160,6 +160,7 @@ void VoiceSettingsComponent::buildTrigPage()
 
     refreshKitName();
     refreshPadEditor();
+    buildPadEditorHandlers();
 }
 
 void VoiceSettingsComponent::buildOutControls()
@@ -276,22 +277,20 @@ float VoiceSettingsComponent::calibrationSectionProgress (int section) const
             return juce::jmax ((float) captured / 3.0f, profile.haveLevels ? 1.0f : 0.0f);
         }
         case CalibrationSection::pitch:
-            return profile.pitchHiNote > profile.pitchLoNote + 1 ? 1.0f : 0.0f;
+        {
+            float picked = calRangeHigh > calRangeLow ? 1.0f : 0.4f * (float) ((calPitchNote[0] >= 0) + (calPitchNote[1] >= 0));
+            return juce::jmax (picked, profile.pitchHiNote > profile.pitchLoNote + 1 ? 1.0f : 0.0f);
+        }
         case CalibrationSection::vowels:
         {
-            int shapes = 0;
-            for (const auto& vowel : profile.vowels)
-                shapes += vowel.repetitions > 0 && vowel.f0 > 0.0f ? 2 : 0;
-            return juce::jmin (1.0f, (float) shapes / (float) kVowelShapes);
+            int done = 0;
+            for (bool d : holdDone)
+                done += d ? 1 : 0;
+            return juce::jmax ((float) done, (float) countProfileShapes()) / (float) kVowelShapes;
         }
         default:
             return 0.0f;
     }
-}
-
-VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNotice() const
-{
-    return {};
 }
 
 TriggerPad* VoiceSettingsComponent::getSelectedPad()

@@ -332,29 +332,7 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
 
 void VoiceSettingsComponent::paintCalPage (juce::Graphics& g)
 {
-    const auto accent = ThemeManager::instance().getAccentColour();
-    for (int s = 0; s < CalibrationSection::kNumSections; ++s)
-    {
-        const auto card = sectionCards[(size_t) s];
-        if (card.isEmpty())
-            continue;
-        const auto& section = calibrationSectionText (s);
-        const float progress = calibrationSectionProgress (s);
-        drawGlassButton (g, card.toFloat(), s == calSection, false, accent);
-
-        auto header = sectionHeaders[(size_t) s].reduced (scaled (10), 0);
-        const auto status = header.removeFromRight (scaled (60));
-        g.setFont (makeUiFontSemiBold (11.0f));
-        g.setColour (progress >= 1.0f ? accent : kLightText);
-        g.drawText (section.title, header.removeFromLeft (scaled (70)), juce::Justification::centredLeft, true);
-        g.setFont (makeUiFont (9.0f));
-        g.setColour (kSlate);
-        g.drawText (section.description, header, juce::Justification::centredLeft, true);
-        g.setFont (makeUiFontSemiBold (9.0f));
-        g.setColour (progress >= 1.0f ? accent : kDimText);
-        g.drawText (progress >= 1.0f ? "DONE" : juce::String (juce::roundToInt (progress * 100.0f)) + " %", status,
-                    juce::Justification::centredRight, true);
-    }
+    paintGuidedSetup (g);
 }
 
 void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
@@ -383,4 +361,5 @@ void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
     for (const auto& box : { trigInputBox, trigOutputBox })
         if (! box.isEmpty())
             drawInsetWell (g, box.toFloat(), juce::Colour());
+    paintTriggerPageTakes (g);
 }

@@ -88,5 +88,13 @@ void VoiceSettingsComponent::timerCallback()
     if (keyDetect.listening)
         tickKeyDetection();
 
+    tickQuickCalibration();
+    tickGuidedSetup();
+
+    eng.teachArmed.store (takeCaptureArmed);
+    if (! takeCaptureArmed)
+        hasHeldBackTake = false;
     applyMonitorSwitches();
+    if (takeCaptureArmed)
+        pollTeachCapture();
 }

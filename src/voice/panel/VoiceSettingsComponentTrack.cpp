@@ -125,7 +125,7 @@ void VoiceSettingsComponent::buildTrackControls()
             lowKnob.setValue (b, juce::dontSendNotification);
         }
         e.pitchRangeLow.store ((float) b);
-        editor.currentVoiceProfile.pitchLoNote = (int) b;
+        editor.currentVoiceProfile.pitchLoNote = (float) b;
     };
 
     buildKnob (highKnob, 24.0, 96.0, 1.0, eng.pitchRangeHigh.load(), {}, kHighTip);
@@ -141,7 +141,7 @@ void VoiceSettingsComponent::buildTrackControls()
             highKnob.setValue (b, juce::dontSendNotification);
         }
         e.pitchRangeHigh.store ((float) b);
-        editor.currentVoiceProfile.pitchHiNote = (int) b;
+        editor.currentVoiceProfile.pitchHiNote = (float) b;
     };
 }
 

@@ -90,14 +90,14 @@ TEST_F (VoiceWindow, aCloseStillQueuedWhenTheEditorGoesDoesNothing)
 {
     openPanel();
     auto& calibration = processor->getVoiceCalibration();
-    calibration.mode.store (VoiceCalibration::Mode::voiceHolds);
+    calibration.mode.store (VoiceCalibration::kVoice);
     calibration.finished.store (true);
 
     editor->getVoiceSettingsWindow()->closeButtonPressed();
     editor.reset();
     pumpMessages();
 
-    EXPECT_EQ (calibration.mode.load(), VoiceCalibration::Mode::idle) << "a capture running when the panel goes is cancelled";
+    EXPECT_EQ (calibration.mode.load(), VoiceCalibration::kIdle) << "a capture running when the panel goes is cancelled";
     EXPECT_FALSE (calibration.finished.load());
 }
 

@@ -1,0 +1,344 @@
+// Voice settings panel: what the guided setup draws on the CAL page (header, input notice, section
+// cards with their progress, the open section's steps with pitch bar or level trace, the vowel
+// hold circles) and the take counts of the TRIG page's pads.
+#include "voice/panel/VoiceSettingsComponent.h"
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/DrawingHelpers.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+#include "voice/InputRecorder.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour kGreen (0xff22c55e), kRed (0xffef4444), kAmber (0xfff59e0b);
+const juce::Colour kLight (0xffcbd5e1), kSlateText (0xff64748b);
+const juce::Colour kOpenCard (0xff111118), kRing (0xff1e1e28), kPitchBar (0xff0b0b12), kPitchFrame (0xff2a2a36);
+constexpr int kBarLowNote = 33, kBarSpan = 48;
+constexpr int kMiddleCOctave = 5;
+
+const char* const kStepTitles[3][3] = { { "Record your room", "Your quietest real note", "Your loudest note" },
+                                        { "Your LOWEST note", "Your HIGHEST note", "" },
+                                        { "Ten short holds - click a circle to start", "", "" } };
+
+juce::String stepDescription (int section, int step)
+{
+    if (section == CalibrationSection::volume)
+        return step == 0 ? "Silence, a few seconds."
+             : step == 1 ? "The quietest sound you still want turned into notes - sing, hum or play it. Anything softer gets ignored."
+                         : "As loud as you'd actually record - no louder. This becomes the top of Loudness Range.";
+    if (section == CalibrationSection::pitch)
+        return step == 0 ? "Five seconds. Sing as low as you can and keep pushing lower - the bar shows how low you are getting and marks "
+                           "your best. Only the note you HOLD counts."
+                         : "Five seconds. Sing as high as you can cleanly. Same again: push, and the bar marks your best.";
+    return "Hold each vowel ~2 s - it fills and the next arms itself. Breathe between takes. REDO redoes this one; click a circle to jump.";
+}
+
+juce::String levelText (float level)
+{
+    return juce::String (juce::jmax (-90.0f, 20.0f * std::log10 (juce::jmax (level, 0.000001f))), 1) + " dB";
+}
+} // namespace
+
+juce::String calibrationStepTitle (int section, int step)
+{
+    return kStepTitles[juce::jlimit (0, 2, section)][juce::jlimit (0, 2, step)];
+}
+
+//==================================================================================================
+VoiceSettingsComponent::InputNotice VoiceSettingsComponent::guidedSetupInputNotice() const
+{
+    if (recorder().fileMode.load())
+        return { "Measuring the loaded FILE, not your mic - the room step needs your room. Switch to MIC above.", kAmber };
+    if (! isPlugin())
+    {
+        auto* devices = editor.findStandaloneDeviceManager();
+        auto* device = devices != nullptr ? devices->getCurrentAudioDevice() : nullptr;
+        if (device == nullptr)
+            return { "No input device. Choose your mic with the button above before measuring.", kRed };
+        // JACK is the low-latency device type on Linux.
+        if (device->getTypeName() != "JACK")
+        {
+            auto name = devices->getAudioDeviceSetup().inputDeviceName;
+            if (name.isEmpty())
+                name = device->getName();
+            return { "Measuring " + name + ". A JACK device gives the lowest delay - change it above.", kAmber };
+        }
+        return {};
+    }
+    if (voiceBusAudioSeen)
+        return {};
+    return { "No audio yet - put Glimmerode FX on your mic track and set it to bus " + voiceBusLetter (editor.getVoiceBusIndex()) + ".",
+             kRed };
+}
+
+void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
+{
+    const auto accent = ThemeManager::instance().getAccentColour();
+    int done = 0;
+    for (int s = 0; s < CalibrationSection::kNumSections; ++s)
+        done += isCalibrationSectionComplete (s) ? 1 : 0;
+
+    if (const auto& quick = editor.getVoiceCalibration(); quick.isRunning() && ! guidedHeaderArea.isEmpty())
+    {
+        // The quick calibration's prompt takes the header's place while it runs.
+        g.setFont (makeUiFontSemiBold (11.0f));
+        g.setColour (kRed);
+        g.drawText (quick.stepPrompt() + "   " + quick.stepInstruction(), guidedHeaderArea, juce::Justification::centredLeft, true);
+    }
+    else if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
+    {
+        g.setFont (makeUiFontSemiBold (11.0f));
+        g.setColour (accent);
+        g.drawText ("GUIDED SETUP   (" + juce::String (done) + "/3 done)", guidedHeaderArea, juce::Justification::centredLeft, true);
+    }
+    if (! guidedNoticeArea.isEmpty())
+    {
+        const auto notice = guidedSetupInputNotice();
+        g.setFont (makeUiFont (10.5f));
+        g.setColour (notice.colour);
+        g.drawText (notice.text, guidedNoticeArea, juce::Justification::centredLeft, true);
+    }
+
+    for (int s = 0; s < CalibrationSection::kNumSections; ++s)
+    {
+        const auto card = sectionCards[(size_t) s];
+        if (card.isEmpty())
+            continue;
+        const bool complete = isCalibrationSectionComplete (s);
+        if (s == calSection)
+        {
+            g.setColour (kOpenCard);
+            g.fillRoundedRectangle (card.toFloat(), 6.0f);
+            g.setColour (kGreen.withAlpha ((juce::uint8) 0x99));
+            g.drawRoundedRectangle (card.toFloat().reduced (0.5f), 6.0f, 1.0f);
+        }
+        else
+        {
+            drawGlassButton (g, card.toFloat(), false, false, juce::Colour());
+        }
+
+        auto header = sectionHeaders[(size_t) s].reduced (scaled (8), 0);
+        const int d = scaled (10);
+        const auto ring = header.removeFromLeft (d).withSizeKeepingCentre (d, d).toFloat();
+        if (complete)
+        {
+            g.setColour (kGreen.withAlpha ((juce::uint8) 0x40));
+            g.fillEllipse (ring.expanded (2.5f));
+            g.setColour (kGreen);
+            g.fillEllipse (ring);
+        }
+        else
+        {
+            g.setColour (kRing);
+            g.fillEllipse (ring);
+            if (const float progress = calibrationSectionProgress (s); progress > 0.0f)
+            {
+                juce::Path pie;
+                pie.addPieSegment (ring, 0.0f, juce::MathConstants<float>::twoPi * progress, 0.0f);
+                g.setColour (kAmber);
+                g.fillPath (pie);
+            }
+            g.setColour (kSlateText);
+            g.drawEllipse (ring, 1.0f);
+        }
+        header.removeFromLeft (scaled (8));
+        g.setFont (makeUiFontSemiBold (12.5f));
+        g.setColour (complete ? kGreen : juce::Colours::white.withAlpha ((juce::uint8) 235));
+        g.drawText (calibrationSectionText (s).title, header.removeFromLeft (scaled (100)), juce::Justification::centredLeft, true);
+        // The arrow is drawn: the interface typeface has no triangle glyphs.
+        const auto arrowBox = header.removeFromLeft (scaled (14)).toFloat().withSizeKeepingCentre ((float) scaled (7), (float) scaled (7));
+        juce::Path arrow;
+        if (s == calSection)
+            arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getTopRight(), { arrowBox.getCentreX(), arrowBox.getBottom() });
+        else
+            arrow.addTriangle (arrowBox.getTopLeft(), arrowBox.getBottomLeft(), { arrowBox.getRight(), arrowBox.getCentreY() });
+        g.setColour (kLight);
+        g.fillPath (arrow);
+        g.setFont (makeUiFont (11.0f));
+        g.setColour (complete ? kGreen : kSlateText);
+        g.drawText (calibrationSectionStatus (s), header, juce::Justification::centredRight, true);
+    }
+
+    const int s = calSection;
+    if (s < 0)
+        return;
+    const int steps = calibrationSectionText (s).steps;
+    const int selected = juce::jlimit (0, juce::jmax (steps - 1, 0), calSelectedStep[(size_t) s]);
+    for (int step = 0; step < steps && step < CalibrationSection::kMaxSteps; ++step)
+    {
+        auto area = stepRows[(size_t) step];
+        if (area.isEmpty())
+            continue;
+        const bool captured = calStepCaptured[(size_t) s][(size_t) step] || calStepLabel[(size_t) s][(size_t) step].isNotEmpty();
+        const auto& label = calStepLabel[(size_t) s][(size_t) step];
+        if (step != selected)
+        {
+            auto inner = area.reduced (scaled (11), 0);
+            g.setFont (makeUiFontSemiBold (10.5f));
+            g.setColour (captured ? kGreen : juce::Colours::white.withAlpha (0.55f));
+            if (captured)
+            {
+                // A drawn tick: the interface typeface has no check mark.
+                const auto box = inner.removeFromLeft (scaled (14)).toFloat().withSizeKeepingCentre ((float) scaled (9), (float) scaled (7));
+                juce::Path tick;
+                tick.startNewSubPath (box.getX(), box.getCentreY());
+                tick.lineTo (box.getX() + box.getWidth() * 0.4f, box.getBottom());
+                tick.lineTo (box.getRight(), box.getY());
+                g.strokePath (tick, juce::PathStrokeType (1.6f));
+            }
+            g.drawText (calibrationStepTitle (s, step), inner.removeFromLeft (inner.getWidth() / 2), juce::Justification::centredLeft, true);
+            if (captured)
+            {
+                g.setFont (makeUiFont (10.0f));
+                g.drawText (label, inner, juce::Justification::centredRight, true);
+            }
+            continue;
+        }
+
+        drawInsetWell (g, area.toFloat(), kGreen);
+        auto inner = area.reduced (scaled (11), scaled (8));
+        g.setFont (makeUiFontSemiBold (11.5f));
+        g.setColour (accent);
+        g.drawText (calibrationStepTitle (s, step), inner.removeFromTop (scaled (15)), juce::Justification::centredLeft, true);
+        g.setFont (makeUiFont (10.5f));
+        g.setColour (kLight);
+        g.drawFittedText (stepDescription (s, step), inner.removeFromTop (scaled (28)), juce::Justification::topLeft, 2);
+
+        const bool recording = calRecSection == s && calRecStep == step;
+        const auto visual = stepTextArea.isEmpty() ? juce::Rectangle<int>() : stepTextArea.reduced (0, scaled (4));
+        if (! visual.isEmpty())
+        {
+            if (s == CalibrationSection::pitch)
+            {
+                const auto bar = visual.toFloat();
+                const auto xOf = [&bar] (float note)
+                { return bar.getX() + bar.getWidth() * juce::jlimit (0.0f, 1.0f, (note - (float) kBarLowNote) / (float) kBarSpan); };
+                g.setColour (kPitchBar);
+                g.fillRect (bar);
+                g.setColour (recording ? kRed.withAlpha (0.55f) : kPitchFrame);
+                g.drawRect (bar, 1.0f);
+                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x1a));
+                for (int note : { 36, 48, 60, 72 })
+                    g.drawVerticalLine ((int) xOf ((float) note), bar.getY(), bar.getBottom());
+                if (recording && calLivePitch > 0.0f)
+                {
+                    const float x = xOf (calLivePitch);
+                    g.setColour (kGreen.withAlpha (0.22f));
+                    g.fillRect (step == 0 ? bar.withLeft (x) : bar.withRight (x));
+                    g.setColour (juce::Colours::white);
+                    g.fillRect (x - 1.0f, bar.getY(), 2.0f, bar.getHeight());
+                }
+                if (const int note = calPitchNote[juce::jlimit (0, 1, step)]; note >= 0)
+                {
+                    g.setColour (kGreen);
+                    g.fillRect (xOf ((float) note) - 1.0f, bar.getY(), 2.0f, bar.getHeight());
+                }
+            }
+            else if (recording || calStepLevelCount[s][step] > 0)
+            {
+                const int n = calStepLevelCount[s][step];
+                const float w = (float) visual.getWidth() / (float) kLevelHistory;
+                const float mid = (float) visual.getCentreY();
+                g.setColour (recording ? kRed : kGreen.withAlpha (0.55f));
+                for (int i = 0; i < n; ++i)
+                {
+                    const float half = juce::jmax (1.0f, 0.42f * (float) visual.getHeight() * juce::jlimit (0.0f, 1.0f, calStepLevels[s][step][i]));
+                    g.fillRect ((float) visual.getX() + w * (float) i, mid - half, juce::jmax (w - 1.0f, 1.0f), 2.0f * half);
+                }
+            }
+        }
+
+        if (! stepReadoutArea.isEmpty())
+        {
+            if (recording)
+            {
+                g.setFont (makeUiFontSemiBold (11.0f));
+                g.setColour (kRed);
+                juce::String text;
+                if (s == CalibrationSection::pitch)
+                {
+                    const int note = juce::roundToInt (calLivePitch);
+                    text = juce::String ((calCountdown + 29) / 30) + "s   "
+                           + (calLivePitch > 0.0f ? juce::String (juce::roundToInt (440.0 * std::pow (2.0, (note - 69) / 12.0))) + " Hz"
+                                                  : juce::String ("--"));
+                }
+                else
+                {
+                    text = levelText (recorder().latestLevel.load());
+                }
+                g.drawText (text, stepReadoutArea, juce::Justification::centredRight, true);
+            }
+            else if (label.isNotEmpty())
+            {
+                g.setFont (makeUiFontSemiBold (10.5f));
+                g.setColour (kGreen);
+                g.drawFittedText (label, stepReadoutArea, juce::Justification::centredRight, 2);
+            }
+        }
+    }
+
+    if (s == CalibrationSection::vowels && ! vowelHoldGrid.isEmpty())
+    {
+        // Five columns (OO .. EE), the low hold above the high one.
+        const int column = vowelHoldGrid.getWidth() / 5;
+        const int d = juce::jmin (scaled (16), vowelHoldGrid.getHeight() / 2 - scaled (2));
+        for (int h = 0; h < kNumHolds; ++h)
+        {
+            const auto cell = juce::Rectangle<int> (vowelHoldGrid.getX() + column * (h / 2), vowelHoldGrid.getY() + (h & 1) * (d + scaled (4)),
+                                                    column, d);
+            auto circle = cell.withSizeKeepingCentre (d, d);
+            vowelHoldCircles[(size_t) h] = circle;
+            const bool armed = vowelCaptureRunning && h == nextHold;
+            g.setColour (holdDone[(size_t) h] ? kGreen : armed ? kRed.withAlpha (0.6f) : kRing);
+            g.fillEllipse (circle.toFloat());
+            g.setColour (kSlateText);
+            g.drawEllipse (circle.toFloat(), 1.0f);
+            if ((h & 1) == 0)
+            {
+                g.setFont (makeUiFontSemiBold (9.0f));
+                g.setColour (kLight);
+                g.drawText (VoiceProfile::vowelName (h / 2), circle.translated (-d, 0).withWidth (d - scaled (2)),
+                            juce::Justification::centredRight, false);
+            }
+        }
+    }
+    if (s == CalibrationSection::vowels && ! vowelStatusRow.isEmpty() && vowelScore >= 0)
+    {
+        g.setFont (makeUiFont (10.0f));
+        g.setColour (vowelScore >= 70 ? kGreen : kAmber);
+        g.drawText ("score " + juce::String (vowelScore) + "/100   " + vowelReview, vowelStatusRow, juce::Justification::centredLeft, true);
+    }
+}
+
+void VoiceSettingsComponent::paintTriggerPageTakes (juce::Graphics& g)
+{
+    for (size_t k = 0; k < padCellAreas.size() && k < triggerPads.size(); ++k)
+    {
+        const auto cell = padCellAreas[k];
+        if (cell.isEmpty())
+            continue;
+        const auto& pad = triggerPads[k];
+        g.setFont (makeUiFont (9.0f));
+        g.setColour (pad.isTaught() ? kGreen : kSlateText);
+        g.drawText (juce::MidiMessage::getMidiNoteName (pad.note, true, true, kMiddleCOctave) + "   " + juce::String (pad.takeCount) + "/12",
+                    cell.reduced (scaled (4), scaled (3)), juce::Justification::centredBottom, true);
+    }
+
+    const auto* pad = selectedPadIndex >= 0 && selectedPadIndex < (int) triggerPads.size() ? &triggerPads[(size_t) selectedPadIndex] : nullptr;
+    if (pad == nullptr || takeStripArea.isEmpty())
+        return;
+    const float w = (float) takeStripArea.getWidth() / (float) TriggerPad::kMaxTakes;
+    for (int t = 0; t < TriggerPad::kMaxTakes; ++t)
+    {
+        const auto slot = juce::Rectangle<float> ((float) takeStripArea.getX() + w * (float) t + 1.0f, (float) takeStripArea.getY(), w - 2.0f,
+                                                  (float) takeStripArea.getHeight());
+        const bool taken = t < pad->takeCount;
+        g.setColour (t == redoTakeIndex ? kRed.withAlpha (0.5f) : taken ? kGreen.withAlpha (0.35f + 0.4f * juce::jlimit (0.0f, 1.0f, (pad->takeDb[(size_t) t] + 60.0f) / 60.0f))
+                                                                      : kRing);
+        g.fillRoundedRectangle (slot, 3.0f);
+    }
+}

@@ -1,0 +1,158 @@
+// Voice settings panel: the TRIG page's pad editor (name, note, velocity, guard, type, cut-self,
+// sample, delete, clear) and the kit choosers; each edit that changes matching rebuilds the kit.
+#include "voice/panel/VoiceSettingsComponent.h"
+
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/pads/PadSampleFile.h"
+#include "voice/profiles/VoiceProfileFiles.h"
+
+namespace
+{
+constexpr double kFallbackRate = 44100.0;
+}
+
+void VoiceSettingsComponent::buildPadEditorHandlers()
+{
+    padNameEditor.onTextChange = [this]
+    {
+        if (auto* pad = getSelectedPad())
+            pad->name = padNameEditor.getText();
+        repaint();
+    };
+    padNoteBox.onChange = [this]
+    {
+        if (auto* pad = getSelectedPad(); pad != nullptr && padNoteBox.getSelectedId() > 0)
+            pad->note = padNoteBox.getSelectedId();
+        syncTriggerKitToEngine();
+        repaint();
+    };
+    padVelocityToggle.onClick = [this]
+    {
+        if (auto* pad = getSelectedPad())
+            pad->vel = padVelocityToggle.getToggleState();
+        syncTriggerKitToEngine();
+    };
+    padGuardKnob.onValueChange = [this]
+    {
+        if (auto* pad = getSelectedPad())
+            pad->guardMs = (float) padGuardKnob.getValue();
+        syncTriggerKitToEngine();
+    };
+    padTypeBox.onChange = [this]
+    {
+        auto* pad = getSelectedPad();
+        if (pad == nullptr || padTypeBox.getSelectedId() <= 0)
+            return;
+        pad->type = padTypeBox.getSelectedId() - 1;
+        if (pad->type != (int) TriggerPadType::automatic)
+        {
+            pad->guardMs = defaultGuardMsForType ((TriggerPadType) pad->type);
+            padGuardKnob.setValue (pad->guardMs, juce::dontSendNotification);
+        }
+        syncTriggerKitToEngine();
+    };
+    padCutSelfToggle.onClick = [this]
+    {
+        if (auto* pad = getSelectedPad())
+            pad->cutSelf = padCutSelfToggle.getToggleState();
+        syncTriggerKitToEngine();
+    };
+    deletePadButton.onClick = [this]
+    {
+        if (triggerPads.size() < 2)
+            return;
+        triggerPads.erase (triggerPads.begin() + juce::jlimit (0, (int) triggerPads.size() - 1, selectedPadIndex));
+        selectPad (juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1));
+        syncTriggerKitToEngine();
+        resized();
+    };
+    clearTakesButton.onClick = [this] { clearPadTakes(); };
+    padSampleButton.onClick = [this]
+    {
+        activeChooser = std::make_unique<juce::FileChooser> ("Assign sample", juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac");
+        juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+        activeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                    [safe] (const juce::FileChooser& chooser)
+                                    {
+                                        const auto file = chooser.getResult();
+                                        if (safe == nullptr || file == juce::File())
+                                            return;
+                                        if (auto* pad = safe->getSelectedPad())
+                                            pad->sample = file;
+                                        safe->loadPadSampleFile (safe->selectedPadIndex);
+                                        safe->refreshPadEditor();
+                                    });
+    };
+    saveKitButton.onClick = [this]
+    {
+        if (currentKitFile == juce::File())
+            chooseKitFile (true);
+        else
+            saveKitTo (currentKitFile);
+    };
+    loadKitButton.onClick = [this] { chooseKitFile (false); };
+}
+
+void VoiceSettingsComponent::clearPadTakes()
+{
+    if (auto* pad = getSelectedPad())
+    {
+        pad->takeCount = pad->tmplN = 0;
+        pad->simLo = TriggerPad::kUntaughtSimilarity;
+        pad->tmpl.fill (0.0f);
+        for (auto& take : pad->takeAudio)
+            take.setSize (0, 0);
+        pad->takeAudioValid.fill (false);
+    }
+    syncTriggerKitToEngine();
+    redoTakeIndex = -1;
+    repaint();
+}
+
+bool VoiceSettingsComponent::loadPadSampleFile (int index)
+{
+    if (index < 0 || index >= (int) triggerPads.size())
+        return false;
+    auto& pad = triggerPads[(size_t) index];
+    if (pad.sample.getFullPathName().isEmpty() || ! pad.sample.existsAsFile())
+        return false;
+
+    const double rate = editor.getProcessor().getSampleRate();
+    juce::AudioBuffer<float> sample;
+    if (! readPadSampleFile (pad.sample, rate > 0.0 ? rate : kFallbackRate, sample, pad.samplePeaks))
+    {
+        toast ("Sample not loaded", pad.sample.getFileName() + " could not be read as audio. The pad keeps its sound.");
+        return false;
+    }
+    pad.hasSamplePeaks = true;
+    editor.getProcessor().loadPadSample (index, sample);
+    repaint();
+    return true;
+}
+
+void VoiceSettingsComponent::chooseKitFile (bool save)
+{
+    const auto folder = voiceProfilesFolder().getChildFile ("Kits");
+    folder.createDirectory();
+    const auto start = currentKitFile != juce::File() ? currentKitFile : folder.getChildFile ("My Kit.glkit");
+    activeChooser = std::make_unique<juce::FileChooser> (save ? "Save kit" : "Load kit", start, "*.glkit");
+    juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+    const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                            : juce::FileBrowserComponent::openMode)
+                      | juce::FileBrowserComponent::canSelectFiles;
+    activeChooser->launchAsync (flags, [safe, save] (const juce::FileChooser& chooser)
+    {
+        auto file = chooser.getResult();
+        if (safe == nullptr || file == juce::File())
+            return;
+        if (save)
+        {
+            safe->saveKitTo (file.withFileExtension ("glkit"));
+            return;
+        }
+        if (safe->loadKitFrom (file))
+            for (int i = 0; i < (int) safe->triggerPads.size(); ++i)
+                safe->loadPadSampleFile (i);
+    });
+}

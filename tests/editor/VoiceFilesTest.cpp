@@ -1,0 +1,137 @@
+// The editor's voice files: named profiles and the current one, whole-panel presets, the route
+// slots mirrored into the processor, and what the editor restores when it opens.
+#include "editor/EditorTestSupport.h"
+#include "voice/profiles/VoiceProfileFiles.h"
+
+using namespace editortest;
+
+namespace
+{
+class VoiceFiles : public EditorFixture
+{
+protected:
+    juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
+};
+} // namespace
+
+TEST_F (VoiceFiles, namedProfilesAreListedOnceAndSavingReplacesTheOlderCopy)
+{
+    openEditor();
+    const auto folder = voiceProfilesFolder();
+    VoiceProfile ann;
+    ann.name = "Ann";
+    ASSERT_TRUE (writeVoiceProfileFile (folder.getChildFile ("Ann.gvc"), ann));
+    ASSERT_TRUE (writeVoiceProfileFile (folder.getChildFile ("Ann.xml"), ann));
+    EXPECT_EQ (listVoiceProfileNames(), juce::StringArray ("Ann"));
+
+    editor->currentVoiceProfile.gateOnDb = -44.0f;
+    ASSERT_TRUE (editor->saveVoiceProfileAs ("Ann"));
+    EXPECT_FALSE (folder.getChildFile ("Ann.xml").exists());
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("name=\"Ann\""));
+
+    ASSERT_TRUE (editor->saveVoiceProfileAs ("  A/B:C  "));
+    EXPECT_TRUE (folder.getChildFile ("ABC.gvc").existsAsFile());
+    EXPECT_EQ (editor->currentVoiceProfile.name, "ABC");
+}
+
+TEST_F (VoiceFiles, aNamedFileThatIsNoProfileChangesNothing)
+{
+    openEditor();
+    editor->currentVoiceProfile.gateOnDb = -44.0f;
+    editor->saveCurrentVoiceProfile();
+    const auto before = currentVoiceProfileFile().loadFileAsString();
+
+    voiceProfilesFolder().getChildFile ("Bob.gvc").replaceWithText ("<GLKit><Trig name=\"x\"/></GLKit>");
+    EXPECT_FALSE (editor->loadVoiceProfileFile ("Bob"));
+    EXPECT_FALSE (editor->loadVoiceProfileFile ("Nobody"));
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.gateOnDb, -44.0f);
+    EXPECT_EQ (currentVoiceProfileFile().loadFileAsString(), before);
+}
+
+TEST_F (VoiceFiles, aPresetRoundTripRestoresThePanelAndHandEditedValuesAreHeld)
+{
+    openEditor();
+    auto& engine = processor->getVoiceEngine();
+    auto& recorder = processor->getRecorder();
+    engine.trigWait.store (3);
+    engine.gateOn.store (0.2f);
+    editor->style = 4;
+    editor->gateSame = true;
+    editor->exprSpacingMs = 33;
+    editor->setRouteSlotsFromString ("3,0,5");
+    recorder.hpfHz.store (120.0f);
+
+    const auto file = voicePresetsFolder().getChildFile ("Mine.gvp");
+    ASSERT_TRUE (editor->saveVoicePreset (file));
+    EXPECT_EQ (toastTitle(), "Preset saved: Mine");
+
+    engine.trigWait.store (1);
+    engine.gateOn.store (0.01f);
+    editor->style = 1;
+    editor->gateSame = false;
+    editor->exprSpacingMs = 15;
+    editor->setRouteSlotsFromString ("1");
+    recorder.hpfHz.store (55.0f);
+    recorder.autoGain.store (true);
+
+    ASSERT_TRUE (editor->loadVoicePreset (file, false));
+    EXPECT_EQ (engine.trigWait.load(), 3);
+    EXPECT_FLOAT_EQ (engine.gateOn.load(), 0.2f);
+    EXPECT_EQ (editor->style, 4);
+    EXPECT_TRUE (editor->gateSame);
+    EXPECT_EQ (editor->exprSpacingMs, 33);
+    EXPECT_EQ (editor->routeSlotsToString(), "3,0,5");
+    EXPECT_EQ (processor->getVoiceRouteSlots(), "3,0,5");
+    EXPECT_FLOAT_EQ (recorder.hpfHz.load(), 120.0f);
+    EXPECT_FALSE (recorder.autoGain.load()) << "a preset always switches automatic gain off";
+
+    auto text = file.loadFileAsString();
+    text = text.replace ("trigWait=\"3\"", "trigWait=\"0\"").replace ("routeSlots=\"3,0,5\"", "routeSlots=\"3,3,11,-1,2\"");
+    text = text.replace ("<Engine ", "<Engine levelWindowMs=\"50\" ");
+    text = text.replace ("loudTarget=\"", "loudTarget=\"300\" x=\"").replace ("noteEntryMode=\"", "noteEntryMode=\"99\" y=\"");
+    const auto edited = voicePresetsFolder().getChildFile ("Edited.gvp");
+    edited.replaceWithText (text);
+    ASSERT_TRUE (editor->loadVoicePreset (edited, true));
+    EXPECT_EQ (engine.trigWait.load(), 1);
+    EXPECT_EQ (editor->routeSlotsToString(), "3,2");
+    EXPECT_FLOAT_EQ (recorder.levelWindowMs.load(), 21.0f);
+    EXPECT_LE (engine.loudTarget.load(), 127) << "controller numbers reach the analysis thread clamped";
+    EXPECT_EQ (engine.noteEntryMode.load(), 3);
+}
+
+TEST_F (VoiceFiles, aFailedPresetWriteSaysSoAndABadPresetLoadsNothing)
+{
+    openEditor();
+    const auto blocked = voicePresetsFolder().getChildFile ("blocked");
+    ASSERT_TRUE (blocked.createDirectory());
+    EXPECT_FALSE (editor->saveVoicePreset (blocked.getChildFile ("missing").getChildFile ("x.gvp")));
+    EXPECT_EQ (toastTitle(), "Could not save preset");
+
+    const auto bad = voicePresetsFolder().getChildFile ("bad.gvp");
+    bad.replaceWithText ("<VoiceProfile/>");
+    processor->getVoiceEngine().trigWait.store (3);
+    EXPECT_FALSE (editor->loadVoicePreset (bad, false));
+    EXPECT_EQ (toastTitle(), "Could not read preset");
+    EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 3);
+}
+
+TEST_F (VoiceFiles, theFirstEditorLoadsTheDefaultPresetAndTheProfileALaterOneKeepsTheSlots)
+{
+    openEditor();
+    editor->setRouteSlotsFromString ("4,1");
+    ASSERT_TRUE (editor->saveVoicePreset (voicePresetsFolder().getChildFile ("Default.gvp")));
+    editor->currentVoiceProfile.pitchLoNote = 40.0f;
+    editor->currentVoiceProfile.pitchHiNote = 70.0f;
+    editor->saveCurrentVoiceProfile();
+    editor.reset();
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+
+    openEditor();
+    EXPECT_EQ (editor->routeSlotsToString(), "4,1");
+    EXPECT_FLOAT_EQ (processor->getVoiceEngine().pitchRangeLow.load(), 40.0f);
+
+    processor->getVoiceEngine().trigWait.store (3);
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (processor->getVoiceEngine().trigWait.load(), 3) << "a later editor of the instance does not load Default.gvp again";
+}

@@ -1,0 +1,295 @@
+// The CAL page's guided setup on a real panel: scripted levels, pitch spans and vowel readings
+// drive the steps as the panel's timer would, and the results land in the profile, the engine,
+// the knobs, the toasts and the files.
+#include "support/PicturesForPeople.h"
+#include "voice/panel/PanelTestSupport.h"
+#include "voice/profiles/VoiceProfileFiles.h"
+
+#include <cmath>
+
+using namespace paneltest;
+
+namespace
+{
+float linear (float db)
+{
+    return std::pow (10.0f, db / 20.0f);
+}
+
+class GuidedSetup : public PanelFixture
+{
+protected:
+    VoiceSettingsComponent& panel()
+    {
+        auto& p = openPanel();
+        editor->previewMonitor = true;   // voice input counts as on: the page arms nothing
+        editor->gateSame = false;
+        editor->anchorQuiet = false;
+        return p;
+    }
+
+    /** Records one VOLUME or PITCH step of the open section with the given levels. */
+    static void recordStep (VoiceSettingsComponent& p, int step, std::initializer_list<float> levels)
+    {
+        p.toggleCalibrationStep (step);
+        for (float level : levels)
+            p.pushStepLevel (level);
+        p.toggleCalibrationStep (step);
+    }
+
+    /** Sings one vowel hold: readings held for six ticks, then nine quiet ticks arm the next. */
+    void singHold (VoiceSettingsComponent& p, float f1, float f2, float pitch)
+    {
+        auto& e = engine();
+        e.currentF1Hz.store (f1);
+        e.currentF2Hz.store (f2);
+        e.currentPitch.store (pitch);
+        e.tunedVowelJaw.store (0.5f);
+        e.tunedVowelTongue.store (0.25f);
+        for (int t = 0; t < 6; ++t)
+            p.tickVowelHold (0.2f);
+        for (int t = 0; t < 9; ++t)
+            p.tickVowelHold (0.0f);
+    }
+
+    juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
+    juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
+};
+
+// Five vowels at least 25 % apart in both formants, each high take an octave above its low one.
+constexpr float kF1[] = { 300.0f, 420.0f, 700.0f, 560.0f, 250.0f };
+constexpr float kF2[] = { 700.0f, 950.0f, 1300.0f, 1800.0f, 2500.0f };
+} // namespace
+
+TEST_F (GuidedSetup, volumeStepsSetTheGatesTheLoudnessFloorAndTheGain)
+{
+    auto& p = panel();
+    p.gainKnob.setEnabled (false);
+    p.calSection = CalibrationSection::volume;
+    p.calSectionWasComplete = false;
+
+    recordStep (p, 0, { linear (-70.0f), linear (-70.0f) });
+    EXPECT_EQ (p.calibrationSectionStatus (0), "1 of 3 takes");
+    EXPECT_EQ (p.calStepLabel[0][0], "room -70.0 dB");
+    recordStep (p, 1, { linear (-50.0f), linear (-40.0f) });
+    recordStep (p, 2, { linear (-10.0f) });
+
+    const auto& profile = editor->currentVoiceProfile;
+    EXPECT_NEAR (profile.gateOnDb, -48.0f, 0.01f);
+    EXPECT_NEAR (profile.gateOffDb, -54.0f, 0.01f);
+    EXPECT_NEAR (profile.loudFloorDb, -43.0f, 0.01f);
+    EXPECT_FLOAT_EQ (profile.inputGainDb, 999.0f);
+    EXPECT_NEAR (engine().gateOn.load(), linear (-48.0f), 1e-6f);
+    EXPECT_NEAR (engine().loudRangeLowDb.load(), -43.0f, 0.01f);
+    EXPECT_NEAR (p.noteOffKnob.getValue(), -54.0, 0.51);
+    EXPECT_EQ (toastTitle(), "Gates set from your voice");
+    EXPECT_EQ (toastMessage(), "Note starts at -48 dB, stops at -54 dB. Expression spans -43 to 0 dB.");
+    EXPECT_EQ (p.calSection, CalibrationSection::pitch) << "the next unfinished section opens";
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("gateOnDb=\"-48"));
+
+    // With the gain under the panel's control a loud take of -20 dB moves GAIN from 0 to +14.
+    p.gainKnob.setEnabled (true);
+    p.gainKnob.setValue (0.0, juce::dontSendNotification);
+    p.calSection = CalibrationSection::volume;
+    recordStep (p, 2, { linear (-20.0f) });
+    EXPECT_NEAR (p.gainKnob.getValue(), 14.0, 0.01);
+    EXPECT_NEAR (p.calStepDb[0][2], -6.0f, 0.01f);
+    EXPECT_NEAR (editor->currentVoiceProfile.inputGainDb, 14.0f, 0.01f);
+    EXPECT_EQ (p.calSection, CalibrationSection::volume) << "a redo of a finished section stays where it is";
+}
+
+TEST_F (GuidedSetup, pitchTakesPickTheNotesHeldSteadilyAndSetTheRange)
+{
+    auto& p = panel();
+    p.calSection = CalibrationSection::pitch;
+
+    const auto takeWith = [&p] (int take, std::initializer_list<std::pair<int, int>> bins)
+    {
+        std::fill (std::begin (p.calPitchHist[take]), std::end (p.calPitchHist[take]), 0);
+        for (auto [note, count] : bins)
+            p.calPitchHist[take][note] = count;
+        p.evaluatePitchTake (take);
+        return p.calPitchNote[take];
+    };
+
+    EXPECT_EQ (takeWith (0, { { 45, 30 }, { 44, 10 }, { 43, 6 }, { 42, 2 }, { 38, 5 } }), 38);
+    EXPECT_EQ (takeWith (0, { { 45, 30 }, { 44, 10 }, { 43, 6 }, { 42, 2 }, { 37, 5 } }), 43);
+    EXPECT_EQ (takeWith (0, { { 50, 20 }, { 52, 20 } }), 50);
+    EXPECT_EQ (takeWith (0, { { 50, 7 } }), -1);
+    EXPECT_EQ (p.calPitchRefusal, "no pitch heard - sing during the countdown");
+
+    takeWith (0, { { 57, 40 } });
+    takeWith (1, { { 59, 40 } });
+    EXPECT_EQ (p.calPitchRefusal, "both notes were the same - redo the high one");
+    EXPECT_FLOAT_EQ (p.calRangeHigh, 0.0f);
+    EXPECT_LT (p.calibrationSectionProgress (1), 1.0f);
+
+    // The stop of a take evaluates it; an accepted pair completes and applies the section.
+    takeWith (0, { { 45, 40 } });
+    p.toggleCalibrationStep (1);
+    for (int n = 69; n >= 60; --n)
+        p.calPitchHist[1][n] = n == 69 ? 40 : 0;
+    p.pushStepLevel (0.1f);
+    p.toggleCalibrationStep (1);
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchLoNote, 42.0f);
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchHiNote, 74.0f);
+    EXPECT_FLOAT_EQ (engine().pitchRangeHigh.load(), 74.0f);
+    EXPECT_EQ (toastMessage(), "Notes outside F#3 to D6 are now treated as octave errors rather than notes.");
+    EXPECT_EQ (p.calibrationSectionStatus (1), "110-440 Hz   A3-A5   24 st");
+
+    const auto log = productFolder().getChildFile ("pitch_calib.log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("  REFUSED: both notes were the same - redo the high one\r\n"));
+    EXPECT_TRUE (log.contains ("  [HIGH]\r\n    A5 (440 Hz)  40\r\n"));
+}
+
+TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
+{
+    auto& p = panel();
+    p.calSection = CalibrationSection::vowels;
+    p.toggleCalibrationStep (0);
+    ASSERT_TRUE (p.vowelCaptureRunning);
+    for (int h = 0; h < 10; ++h)
+        singHold (p, kF1[h / 2], kF2[h / 2], (h & 1) != 0 ? 69.0f : 57.0f);
+
+    EXPECT_FALSE (p.vowelCaptureRunning);
+    EXPECT_EQ (p.vowelScore, 100);
+    EXPECT_EQ (p.vowelReview, "clean separation, steady holds");
+    const auto& profile = editor->currentVoiceProfile;
+    EXPECT_TRUE (profile.hasAllVowels());
+    EXPECT_FLOAT_EQ (profile.vowels[2].f1, 700.0f);
+    EXPECT_EQ (p.calibrationSectionStatus (2), "10 of 10 holds");
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("f1=\"700.0\""));
+
+    // A fresh panel knows the holds only as done; redoing one hold keeps every other vowel and
+    // saves what it changed.
+    editor->rebuildVoiceSettingsPanel();
+    auto& fresh = *editor->getVoiceSettingsWindow()->getPanel();
+    fresh.calSection = CalibrationSection::vowels;
+    fresh.holdDone[9] = false;
+    fresh.nextHold = 9;
+    fresh.toggleCalibrationStep (0);
+    singHold (fresh, 260.0f, 2600.0f, 70.0f);
+    EXPECT_EQ (toastTitle(), "Take replaced");
+    EXPECT_TRUE (toastMessage().startsWith ("EE high   F1 50%   F2 25%"));
+    EXPECT_FLOAT_EQ (profile.vowels[2].f1, 700.0f) << "a vowel without hold data keeps its record";
+    EXPECT_FLOAT_EQ (profile.vowels[4].f1, 260.0f);
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("f1=\"260.0\"")) << "the replaced take is saved";
+
+    fresh.resetAllVowelHolds();
+    EXPECT_EQ (fresh.countProfileShapes(), 0);
+    EXPECT_FALSE (editor->currentVoiceProfile.vowels[2].isValid());
+}
+
+TEST_F (GuidedSetup, aHoldThatBreaksOffOrLacksF2NeverCompletes)
+{
+    auto& p = panel();
+    p.calSection = CalibrationSection::vowels;
+    p.toggleCalibrationStep (0);
+    engine().currentF1Hz.store (500.0f);
+    engine().currentF2Hz.store (1500.0f);
+    for (int t = 0; t < 5; ++t)
+        p.tickVowelHold (0.2f);
+    p.tickVowelHold (0.04f);
+    EXPECT_EQ (p.holdF1Count, 0);
+    EXPECT_FALSE (p.holdDone[0]);
+
+    engine().currentF2Hz.store (0.0f);
+    for (int t = 0; t < 50; ++t)
+        p.tickVowelHold (0.2f);
+    EXPECT_FALSE (p.holdDone[0]);
+    EXPECT_TRUE (p.calStepLabel[2][0].endsWith ("   no F2 - try a more open vowel or closer mic"));
+}
+
+TEST_F (GuidedSetup, resetClearsTheMeasurementsAndTheSavedCurrentProfile)
+{
+    auto& p = panel();
+    editor->currentVoiceProfile.quietPeakDb = -40.0f;
+    editor->currentVoiceProfile.haveLevels = true;
+    p.syncGuidedSetupFromProfile();
+    EXPECT_TRUE (p.calStepCaptured[0][1]);
+    EXPECT_EQ (p.calSection, CalibrationSection::pitch);
+
+    p.resetCalibration();
+    EXPECT_FALSE (p.calStepCaptured[0][1]);
+    EXPECT_FALSE (editor->currentVoiceProfile.haveLevels);
+    EXPECT_EQ (toastTitle(), "Calibration cleared");
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("haveLevels=\"0\""));
+
+    for (int i = 0; i < 200; ++i)
+    {
+        p.calRecSection = 0;
+        p.calRecStep = 1;
+        p.pushStepLevel ((float) i);
+    }
+    EXPECT_EQ (p.calStepLevelCount[0][1], 110);
+    EXPECT_FLOAT_EQ (p.calStepLevels[0][1][0], 90.0f);
+}
+
+TEST_F (GuidedSetup, thePageDrawsTheSectionsTheRecordingStepAndTheHolds)
+{
+    auto& p = panel();
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    p.calSection = CalibrationSection::volume;
+    recordStep (p, 0, { linear (-60.0f), linear (-58.0f) });
+    p.calSection = CalibrationSection::pitch;
+    p.toggleCalibrationStep (0);
+    p.calLivePitch = 45.0f;
+    p.calCountdown = 87;
+    pumpMessages (30);
+    const auto pitch = paintPanel (p);
+    testpictures::keep (pitch, "guided-pitch");
+    const auto bar = p.stepTextArea;
+    ASSERT_FALSE (bar.isEmpty());
+    EXPECT_EQ (pitch.getPixelAt (bar.getX() + bar.getWidth() / 4, bar.getCentreY()).getGreen() > 20, true)
+        << "the bar left of the live low note is lit green";
+    p.toggleCalibrationStep (0);
+
+    p.calSection = CalibrationSection::vowels;
+    p.holdDone[0] = p.holdDone[1] = p.holdDone[2] = true;
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    pumpMessages (30);
+    const auto vowels = paintPanel (p);
+    testpictures::keep (vowels, "guided-vowels");
+    const auto done = p.vowelHoldCircles[1].getCentre();
+    EXPECT_EQ (vowels.getPixelAt (done.x, done.y), juce::Colour (0xff22c55e)) << "a done hold is a green circle";
+
+    p.triggersActiveToggle.setToggleState (true, juce::sendNotificationSync);
+    p.setActiveTab (VoiceSettingsComponent::tabTrig);
+    p.triggerPads[0].takeCount = p.triggerPads[0].tmplN = 5;
+    pumpMessages (30);
+    testpictures::keep (paintPanel (p), "trig-taught");
+}
+
+TEST_F (GuidedSetup, aFinishedQuickCalibrationBecomesTheSavedCurrentProfile)
+{
+    auto& p = panel();
+    auto& calibration = processor->getVoiceCalibration();
+    calibration.begin();
+    calibration.profile.loudPeakDb = -9.0f;
+    calibration.profile.haveLevels = true;
+    calibration.mode.store (VoiceCalibration::kDone);
+    calibration.finished.store (true);
+    p.tickQuickCalibration();
+    EXPECT_FALSE (calibration.finished.load());
+    EXPECT_FALSE (calibration.isRunning());
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.loudPeakDb, -9.0f);
+    EXPECT_TRUE (currentVoiceProfileFile().loadFileAsString().contains ("loudPeakDb=\"-9.0\""));
+}
+
+TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
+{
+    auto& p = panel();
+    p.finishSaveCalibrationAs (documents.getChildFile ("elsewhere").getChildFile ("Alto.take.gvc"));
+    EXPECT_EQ (toastTitle(), "Profile saved");
+    EXPECT_EQ (editor->currentVoiceProfile.name, "Alto.take");
+    EXPECT_TRUE (voiceProfilesFolder().getChildFile ("Alto.take.gvc").existsAsFile());
+    EXPECT_EQ (p.profileBox.getText(), "Alto.take");
+
+    p.finishSaveCalibrationAs ({});
+    EXPECT_EQ (toastTitle(), "Not saved");
+
+    editor->currentVoiceProfile.pitchHiNote = 80.0f;
+    p.profileBox.setSelectedId (0, juce::dontSendNotification);
+    p.profileBox.setSelectedId (100, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchHiNote, 0.0f) << "choosing the saved profile loads it";
+}

@@ -1,0 +1,154 @@
+// Teaching a pad on a real panel: hits the engine publishes become takes, an odd one is held back
+// until it repeats, twelve takes complete the pad; kits are saved and loaded from the TRIG page.
+#include "voice/panel/PanelTestSupport.h"
+
+using namespace paneltest;
+
+namespace
+{
+class PadTeaching : public PanelFixture
+{
+protected:
+    /** A hit whose features are ones in block k of eight values: hits of different blocks are
+        nothing alike. */
+    void hit (VoiceSettingsComponent& p, int block, float peak = 0.5f)
+    {
+        TeachCapture c;
+        for (int i = 0; i < TeachCapture::kNumFeatures; ++i)
+            c.features[i] = i / 8 == block ? 1.0f : 0.0f;
+        c.peakLevel = peak;
+        c.identityLevel = peak * 0.5f;
+        c.brightness = 0.65f;
+        engine().publishTeachCapture (c);
+        p.pollTeachCapture();
+    }
+
+    juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
+    juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
+};
+} // namespace
+
+TEST_F (PadTeaching, anOddHitIsHeldBackARepeatTeachesAVariantAndTwelveTakesGoLive)
+{
+    auto& p = openPanel();
+    productFolder().createDirectory();
+    p.triggersActiveToggle.setToggleState (true, juce::dontSendNotification);
+    p.takeCaptureArmed = true;
+
+    hit (p, 0);
+    hit (p, 0);
+    ASSERT_EQ (p.getSelectedPad()->takeCount, 2);
+    EXPECT_TRUE (engine().triggersActive.load()) << "every take rebuilds the engine's kit";
+
+    hit (p, 1);
+    EXPECT_EQ (toastTitle(), "Take held back");
+    EXPECT_EQ (toastMessage(), "Matched the earlier takes at 0.00, needed 0.18. If it IS a variant, do it again now - two in a row teaches it.");
+    EXPECT_EQ (p.getSelectedPad()->takeCount, 2);
+
+    hit (p, 1);
+    EXPECT_EQ (toastTitle(), "New variant learned");
+    EXPECT_EQ (p.getSelectedPad()->takeCount, 4);
+    EXPECT_FALSE (p.getSelectedPad()->takeAudioValid[2]) << "the variant take has no audio";
+    EXPECT_TRUE (p.getSelectedPad()->takeAudioValid[3]);
+
+    p.pollTeachCapture();
+    EXPECT_EQ (p.getSelectedPad()->takeCount, 4) << "a capture is consumed once";
+    while (p.getSelectedPad()->takeCount < 12)
+        hit (p, 0);
+    EXPECT_EQ (toastTitle(), "Taught - triggers are LIVE");
+    EXPECT_TRUE (toastMessage().startsWith ("12 takes learned. Sounds like a "));
+    EXPECT_TRUE (toastMessage().contains ("Heads-up: every take was about the same loudness"));
+    EXPECT_FALSE (p.takeCaptureArmed);
+    EXPECT_EQ (p.getSelectedPad()->tmplN, 11) << "the held-back variant does not enter the mean";
+
+    const auto log = productFolder().getChildFile ("trig_teach.log").loadFileAsString();
+    EXPECT_TRUE (log.contains ("Kick take 12  -6 dB  br 0.65  bal 1.00\r\n")) << log;
+}
+
+TEST_F (PadTeaching, aRedoReplacesOneTakeAndAnotherPadDropsTheHeldBackHitAndTheRedo)
+{
+    auto& p = openPanel();
+    p.triggerPads.push_back (TriggerPad());
+    p.takeCaptureArmed = true;
+    hit (p, 0);
+    hit (p, 0);
+    hit (p, 0, 0.1f);
+    p.redoTakeIndex = 1;
+    hit (p, 1, 0.25f);
+    EXPECT_EQ (toastTitle(), "Take 2 redone");
+    EXPECT_FLOAT_EQ (p.getSelectedPad()->bank[1][8], 1.0f);
+    EXPECT_EQ (p.getSelectedPad()->takeCount, 3);
+    EXPECT_FALSE (p.takeCaptureArmed);
+
+    p.takeCaptureArmed = true;
+    hit (p, 2);
+    ASSERT_TRUE (p.hasHeldBackTake);
+    p.redoTakeIndex = 0;
+    p.selectPad (1);
+    EXPECT_FALSE (p.hasHeldBackTake);
+    EXPECT_EQ (p.redoTakeIndex, -1);
+    hit (p, 0);
+    EXPECT_EQ (p.triggerPads[1].takeCount, 1);
+    EXPECT_EQ (p.triggerPads[0].takeCount, 3);
+}
+
+TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
+{
+    auto& p = openPanel();
+    p.triggerPads[0].name = "Boom";
+    p.triggerPads.push_back (TriggerPad());
+    p.triggerPads[1].name = "Tss";
+
+    EXPECT_FALSE (p.saveKitTo (documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.glkit")));
+    EXPECT_EQ (toastTitle(), "Kit not saved");
+    EXPECT_EQ (p.currentKitFile, juce::File());
+
+    const auto kit = documents.getChildFile ("Beat.glkit");
+    ASSERT_TRUE (p.saveKitTo (kit));
+    EXPECT_EQ (toastTitle(), "Kit saved");
+    EXPECT_EQ (p.kitNameLabel.getText(), "Beat");
+
+    p.triggerPads.resize (1);
+    const auto bad = documents.getChildFile ("bad.glkit");
+    bad.replaceWithText ("<GLVoicePreset/>");
+    EXPECT_FALSE (p.loadKitFrom (bad));
+    EXPECT_EQ (toastTitle(), "Kit not loaded");
+    EXPECT_EQ (p.triggerPads.size(), 1u);
+
+    ASSERT_TRUE (p.loadKitFrom (kit));
+    ASSERT_EQ (p.triggerPads.size(), 2u);
+    EXPECT_EQ (p.triggerPads[1].name, "Tss");
+    EXPECT_EQ (p.padNameEditor.getText(), "Boom");
+}
+
+TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
+{
+    auto& p = openPanel();
+    p.padTypeBox.setSelectedId (1 + (int) TriggerPadType::snare, juce::sendNotificationSync);
+    EXPECT_EQ (p.getSelectedPad()->type, (int) TriggerPadType::snare);
+    EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, 40.0f);
+    EXPECT_DOUBLE_EQ (p.padGuardKnob.getValue(), 40.0);
+    p.padNoteBox.setSelectedId (40, juce::sendNotificationSync);
+    EXPECT_EQ (p.getSelectedPad()->note, 40);
+
+    const auto wav = documents.getChildFile ("hit.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        juce::AudioBuffer<float> hit (1, 4410);
+        for (int i = 0; i < hit.getNumSamples(); ++i)
+            hit.setSample (0, i, 0.5f * std::exp (-0.002f * (float) i));
+        writer->writeFromAudioSampleBuffer (hit, 0, hit.getNumSamples());
+    }
+    p.getSelectedPad()->sample = wav;
+    ASSERT_TRUE (p.loadPadSampleFile (0));
+    EXPECT_TRUE (p.getSelectedPad()->hasSamplePeaks);
+    EXPECT_NEAR (p.getSelectedPad()->samplePeaks[0], 0.5f, 0.01f);
+
+    const auto notAudio = documents.getChildFile ("notes.wav");
+    notAudio.replaceWithText ("text");
+    p.getSelectedPad()->sample = notAudio;
+    EXPECT_FALSE (p.loadPadSampleFile (0));
+    EXPECT_EQ (toastTitle(), "Sample not loaded");
+}
