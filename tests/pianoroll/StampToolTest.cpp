@@ -2,6 +2,7 @@
 // an image, patterns placed and saved, and the custom chord editor.
 #include "RollGestureSupport.h"
 #include "pianoroll/stamps/StampLibrary.h"
+#include "support/PicturesForPeople.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,17 @@ public:
     using PianoRollEditor::customChordEditName;
     using PianoRollEditor::stampPrompter;
     using PianoRollEditor::pendingPatternTags;
+    using PianoRollEditor::stampArpEnabled;
+    using PianoRollEditor::stampBassMode;
+    using PianoRollEditor::stampArpIncludeBass;
+    using PianoRollEditor::stampCreateButtonBounds;
+    using PianoRollEditor::customChordEditorMouseDown;
+    using PianoRollEditor::getCurrentChordName;
+    using PianoRollEditor::getChordFamilyTable;
+    using PianoRollEditor::placeStampPattern;
+    using PianoRollEditor::openSaveAsPatternPanel;
+    using PianoRollEditor::commitSaveAsPattern;
+    using PianoRollEditor::closeSaveAsPatternPanel;
 };
 
 class StampTool : public RedirectedFolders
@@ -111,7 +123,7 @@ TEST_F (StampTool, theWheelStepsChordFamilyAndInversion)
         wheel (0.2f, juce::ModifierKeys::ctrlModifier);   // 5, 6 (empty Custom), 0, 1
 
     EXPECT_EQ (roll->stampChordFamily, 1);
-    EXPECT_EQ (roll->stampInversion, 1);                  // limited to the two-note chord
+    EXPECT_EQ (roll->stampInversion, 0);                  // limited when the one-note Single chord came by
 }
 
 TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
@@ -119,14 +131,14 @@ TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
     makeRoll();
     paintFrame();
     const auto undoBefore = sequence.getUndoCount();
-    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (48));
-    const juce::Point<float> end (xOfBeat (3.0), yOfPitch (48));
+    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
+    const juce::Point<float> end (xOfBeat (3.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE (roll->stampPressActive);
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
 
-    EXPECT_EQ (notes(), (std::vector<std::pair<int, double>> { { 48, 1.0 }, { 52, 1.0 }, { 55, 1.0 } }));
+    EXPECT_EQ (notes(), (std::vector<std::pair<int, double>> { { 60, 1.0 }, { 64, 1.0 }, { 67, 1.0 } }));
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
     sequence.undo();
     EXPECT_TRUE (sequence.getNotes().empty());
@@ -255,4 +267,49 @@ TEST_F (StampTool, aChordFileHoldingAnObjectIsLeftAloneAndOneIntervalChordsAreRe
     EXPECT_EQ (roll->stampChordFamily, 6);
     EXPECT_STREQ (roll->getCurrentChordName(), "Wide");
     EXPECT_TRUE (file.loadFileAsString().contains ("\"Wide\""));
+}
+
+
+TEST_F (StampTool, paintsEveryStateAMusicianSees)
+{
+    for (const auto& n : { makeNote (60, 0.0, 2.0), makeNote (64, 0.0, 2.0), makeNote (67, 0.0, 2.0) })
+        sequence.addNote (n);
+
+    makeRoll();
+    roll->syncNotesFromModel();
+    paintFrame();
+    roll->stampHoverPosition = { xOfBeat (5.0), yOfPitch (62) };
+    testpictures::keep (paintFrame(), "stamp_chords");
+
+    roll->stampArpEnabled = roll->stampBassMode = roll->stampArpIncludeBass = true;
+    roll->stampChordFamily = 3;
+    roll->stampInversion = 1;
+    const auto before = roll->stampPanelBounds.getHeight();
+    const auto arp = paintFrame();
+    EXPECT_GT (roll->stampPanelBounds.getHeight(), before);
+    testpictures::keep (arp, "stamp_arp_bass");
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pattern = StampPattern::fromNotes ({ makeNote (60 + i, 0.0, 1.0), makeNote (64, 1.0, 1.0),
+                                                  makeNote (67, 2.0, 2.0, { { 0.0, 0.0 }, { 1.0, 2.0 } }) });
+        pattern.name = "Riff " + juce::String (i);
+        pattern.tags = { i == 0 ? "bass" : "lead" };
+        ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
+    }
+
+    roll->stampPanelTab = 1;
+    roll->selectedPatternIndex = 1;
+    testpictures::keep (paintFrame(), "stamp_patterns");
+
+    roll->selectedNoteIds = { 1, 2, 3 };
+    roll->openSaveAsPatternPanel();
+    testpictures::keep (paintFrame(), "stamp_save_as_pattern");
+    roll->closeSaveAsPatternPanel();
+
+    roll->stampPanelTab = 0;
+    paintFrame();
+    const auto create = roll->stampCreateButtonBounds.getCentre();
+    roll->mouseDown (event (create, create, juce::ModifierKeys::leftButtonModifier));
+    testpictures::keep (paintFrame(), "stamp_chord_editor");
 }

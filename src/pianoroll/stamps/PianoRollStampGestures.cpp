@@ -33,14 +33,12 @@ PianoRollEditor::StampPrompter PianoRollEditor::makeDefaultStampPrompter()
         window->addTextEditor (fieldName, initialText, fieldLabel);
         window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // The modal manager runs the callback before it deletes the window, so the text is still there.
         window->enterModalState (true, juce::ModalCallbackFunction::create ([window, fieldName, done] (int result)
         {
-            const auto text = window->getTextEditorContents (fieldName);
-            std::unique_ptr<juce::AlertWindow> owned (window);
-
             if (done)
-                done (result == 1, text);
-        }), false);
+                done (result == 1, window->getTextEditorContents (fieldName));
+        }), true);
     };
     prompter.reveal = [] (const juce::File& folder) { folder.revealToUser(); };
     return prompter;
