@@ -15,6 +15,8 @@ class BenchRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::customChords;
+    using PianoRollEditor::rebuildCustomChordTable;
+    using PianoRollEditor::commitSnapshotEdit;
     using PianoRollEditor::paintStampPanel;
     using PianoRollEditor::stampChordFamily;
     using PianoRollEditor::stampPanelTab;

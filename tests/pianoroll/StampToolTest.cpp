@@ -33,6 +33,7 @@ public:
     using PianoRollEditor::stampBassMode;
     using PianoRollEditor::stampArpIncludeBass;
     using PianoRollEditor::stampCreateButtonBounds;
+    using PianoRollEditor::stampGateTrackBounds;
     using PianoRollEditor::customChordEditorMouseDown;
     using PianoRollEditor::getCurrentChordName;
     using PianoRollEditor::getChordFamilyTable;
@@ -40,6 +41,9 @@ public:
     using PianoRollEditor::openSaveAsPatternPanel;
     using PianoRollEditor::commitSaveAsPattern;
     using PianoRollEditor::closeSaveAsPatternPanel;
+    using PianoRollEditor::applyPatternMenuResult;
+    using PianoRollEditor::saveCustomChords;
+    using PianoRollEditor::stampArpGate;
 };
 
 class StampTool : public RedirectedFolders
@@ -312,4 +316,64 @@ TEST_F (StampTool, paintsEveryStateAMusicianSees)
     const auto create = roll->stampCreateButtonBounds.getCentre();
     roll->mouseDown (event (create, create, juce::ModifierKeys::leftButtonModifier));
     testpictures::keep (paintFrame(), "stamp_chord_editor");
+}
+
+TEST_F (StampTool, thePatternMenuActsOnTheFileItWasOpenedFor)
+{
+    makeRoll();
+    auto pattern = StampPattern::fromNotes ({ makeNote (60, 0.0, 1.0) });
+    pattern.name = "Riff";
+    ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
+    const auto file = pattern.file;
+    auto& stored = StampLibrary::getInstance().patterns[0];
+
+    juce::String answer;
+    roll->stampPrompter.askText = [&answer] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
+    { done (true, answer); };
+
+    answer = "Drums, , LoFi, drums";
+    roll->applyPatternMenuResult (2, file);
+    EXPECT_EQ (stored.tags, (std::vector<juce::String> { "drums", "lofi", "drums" }));
+    EXPECT_EQ (StampLibrary::readPatternFile (file, false).tags, stored.tags);
+
+    answer = "  Groove  ";
+    roll->applyPatternMenuResult (1, file);
+    EXPECT_EQ (StampLibrary::readPatternFile (file, false).name, "Groove");
+
+    roll->applyPatternMenuResult (3, file.getSiblingFile ("Other.glkstamp"));   // not listed: nothing happens
+    EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
+
+    roll->selectedPatternIndex = 0;
+    roll->applyPatternMenuResult (3, file);
+    EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 0);
+    EXPECT_FALSE (file.existsAsFile());
+    EXPECT_EQ (roll->selectedPatternIndex, -1);
+}
+
+TEST_F (StampTool, theGateFollowsADragAlongItsTrackWithinItsLimits)
+{
+    makeRoll();
+    roll->stampArpEnabled = true;
+    paintFrame();
+    const auto track = roll->stampGateTrackBounds;
+    const juce::Point<float> press (track.getX() + track.getWidth() * 0.5f, track.getCentreY());
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_NEAR (roll->stampArpGate, 0.5, 0.01);
+
+    const juce::Point<float> left (track.getX() - 50.0f, track.getCentreY());
+    roll->mouseDrag (event (left, press, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_DOUBLE_EQ (roll->stampArpGate, 0.05);
+    roll->mouseUp (event (left, press, {}));
+    EXPECT_TRUE (sequence.getNotes().empty());
+}
+
+
+TEST_F (StampTool, aChordListThatCannotBeWrittenIsToldWithItsPath)
+{
+    makeRoll();
+    ASSERT_TRUE (customChordsFile().createDirectory().wasOk());   // a folder where the file belongs
+    roll->customChords.push_back ({ "Kept", { 0, 7 }, "Custom", true });
+    roll->saveCustomChords();
+    EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
+    EXPECT_EQ (roll->getToastMessage(), customChordsFile().getFullPathName());
 }
