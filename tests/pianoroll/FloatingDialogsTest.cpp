@@ -140,3 +140,28 @@ TEST (FloatingDialogs, closingAllVisualizersEmptiesTheListEvenWhenNoneIsOpen)
     EXPECT_TRUE (f.roll->visualizerWindows.empty());
     EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
 }
+
+TEST (FloatingDialogs, centredKindsKeepAGripOnScreenWhileCornerKindsMoveFreely)
+{
+    for (const bool constrained : { true, false })
+    {
+        juce::Component roll, dialog;
+        roll.setSize (800, 600);
+        dialog.setBounds (100, 100, 200, 100);
+        roll.addAndMakeVisible (dialog);
+
+        const auto event = [&dialog] (juce::Point<float> at)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                                     0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &dialog, &dialog, now, { 10.0f, 10.0f }, now, 1, true);
+        };
+
+        FloatingDialogs::Dragger dragger;
+        dragger.start (dialog, event ({ 10.0f, 10.0f }), constrained, 1.0f);
+        dragger.drag (dialog, event ({ -2000.0f, 10.0f }));
+        EXPECT_EQ (dialog.getX(), constrained ? -140 : -1910);
+        dragger.end();
+        EXPECT_FALSE (dragger.isDragging());
+    }
+}
