@@ -93,7 +93,7 @@ void GlimmerodeAudioProcessorEditor::showRoutingDialog()
     dialog->onOutputRateChanged = [safe] (int rate)
     {
         if (safe != nullptr)
-            safe->processorRef.getMidiBridgeOut().outputRate.store (rate, release);
+            safe->processorRef.getMidiBridgeOut().rate.store (rate, release);
     };
 
     if (routingDialog != nullptr)

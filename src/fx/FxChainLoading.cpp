@@ -1,12 +1,6 @@
 // FxChain: asynchronous slot loads, clearing and swapping slots, and the learn listeners.
 #include "fx/FxChain.h"
-
-namespace
-{
-    constexpr int kEffectChannels = 2;
-    constexpr double kFallbackSampleRate = 44100.0;
-    constexpr int kFallbackBlockSize = 512;
-}
+#include "fx/FxPluginLoad.h"
 
 void FxChain::FxLearnGesture::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex)
 {
@@ -30,29 +24,18 @@ void FxChain::loadSlotFromFile (int slot, const juce::File& file, juce::AudioPlu
         return;
     }
 
-    juce::OwnedArray<juce::PluginDescription> found;
-    for (auto* format : formats.getFormats())
-    {
-        if (! format->fileMightContainThisPluginType (file.getFullPathName()))
-            continue;
-        format->findAllTypesForFile (found, file.getFullPathName());
-        if (! found.isEmpty())
-            break;
-    }
-
-    if (found.isEmpty())
+    const auto description = FxPluginLoad::firstDescriptionIn (file, formats);
+    if (description == nullptr)
     {
         if (callback)
-            callback (false, "No plugin found in " + file.getFileName());
+            callback (false, FxPluginLoad::noPluginMessage (file));
         return;
     }
 
     const auto generation = loadGeneration[(size_t) slot].fetch_add (1, std::memory_order_acq_rel) + 1;
     const std::shared_ptr<std::atomic<bool>> alive = aliveToken;
-    const double rate = sampleRate > 0.0 ? sampleRate : kFallbackSampleRate;
-    const int block = blockSize >= 1 ? blockSize : kFallbackBlockSize;
 
-    formats.createPluginInstanceAsync (*found.getFirst(), rate, block,
+    FxPluginLoad::createAsync (formats, *description, sampleRate, blockSize,
         [this, alive, slot, generation, file, callback] (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
         {
             if (! alive->load (std::memory_order_acquire) || ! isCurrentLoad (slot, generation))
@@ -73,12 +56,7 @@ void FxChain::loadSlotFromFile (int slot, const juce::File& file, juce::AudioPlu
 
 void FxChain::installLoaded (int slot, std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& file)
 {
-    instance->setPlayConfigDetails (kEffectChannels, kEffectChannels, sampleRate, blockSize);
-    if (prepared.load (std::memory_order_acquire))
-    {
-        instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
-        instance->prepareToPlay (sampleRate, blockSize);
-    }
+    FxPluginLoad::configure (*instance, sampleRate, blockSize, prepared.load (std::memory_order_acquire));
 
     detachLearnListener (slot);
     if (onSlotWillChange)

@@ -1,5 +1,6 @@
 // FxChain: the "FxChain" element of the plug-in state, written and restored.
 #include "fx/FxChain.h"
+#include "fx/FxPluginLoad.h"
 
 #include <cmath>
 
@@ -50,9 +51,7 @@ std::unique_ptr<juce::XmlElement> FxChain::createStateXml()
         juce::String state;
         if (slot.plugin != nullptr)
         {
-            juce::MemoryBlock data;
-            slot.plugin->getStateInformation (data);
-            state = data.toBase64Encoding();
+            state = FxPluginLoad::stateText (*slot.plugin);
         }
         else if (slot.missing && slot.file.isNotEmpty())
         {
@@ -128,12 +127,10 @@ void FxChain::restoreFromStateXml (const juce::XmlElement& element, juce::AudioP
             {
                 if (! ok)
                     return;
-                juce::MemoryBlock data;
-                if (data.fromBase64Encoding (state) && data.getSize() > 0)
                 {
                     const SpinLock::ScopedAcquire lock (slotLock);
                     if (auto* plugin = slots[(size_t) index].plugin.get())
-                        plugin->setStateInformation (data.getData(), (int) data.getSize());
+                        FxPluginLoad::applyStateText (*plugin, state);
                 }
                 applyFlags();
                 version.fetch_add (1, std::memory_order_acq_rel);

@@ -41,7 +41,7 @@ TEST_F (RoutingHookup, applyCarriesTheChoicesIntoTheProcessorAndTheClampedRangeI
     dialog->onIgnoreDawNotesChanged (true);
     EXPECT_TRUE (processor->midiInIgnoreHost.load());
     dialog->onOutputRateChanged (250);
-    EXPECT_EQ (processor->getMidiBridgeOut().outputRate.load(), 250);
+    EXPECT_EQ (processor->getMidiBridgeOut().rate.load(), 250);
 
     dialog->onClosed();
     EXPECT_EQ (shell.getRoutingDialog(), nullptr);
