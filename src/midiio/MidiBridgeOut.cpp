@@ -18,6 +18,24 @@ namespace
     {
         return a.numBytes == b.numBytes && std::memcmp (a.data, b.data, (size_t) a.numBytes) == 0;
     }
+
+    constexpr int kMaxShortEventBytes = 3;
+
+    /** An event of up to three bytes as one word (its length included); 0 for a longer one. */
+    std::uint32_t shortKey (const juce::MidiMessageMetadata& event) noexcept
+    {
+        if (event.numBytes < 1 || event.numBytes > kMaxShortEventBytes)
+            return 0;
+        std::uint32_t key = (std::uint32_t) event.numBytes << 24;
+        for (int i = 0; i < event.numBytes; ++i)
+            key |= (std::uint32_t) event.data[i] << (16 - 8 * i);
+        return key;
+    }
+
+    std::uint64_t filterBit (std::uint32_t key) noexcept
+    {
+        return std::uint64_t { 1 } << ((key * 2654435761u) >> 26);
+    }
 }
 
 MidiBridgeOut::MidiBridgeOut()
@@ -47,8 +65,9 @@ void MidiBridgeOut::enqueueBlock (const juce::MidiBuffer& outgoing, const juce::
     enqueuesInProgress.fetch_add (1, std::memory_order_seq_cst);
     if (portOpen.load (std::memory_order_seq_cst) && ! outgoing.isEmpty())
     {
-        inputClaimed.fill (false);
         const bool filterEchoes = ! passthrough.load (std::memory_order_acquire);
+        if (filterEchoes)
+            collectInputKeys (incoming);
 
         for (const auto event : outgoing)
         {
@@ -66,24 +85,52 @@ void MidiBridgeOut::enqueueBlock (const juce::MidiBuffer& outgoing, const juce::
     enqueuesInProgress.fetch_sub (1, std::memory_order_seq_cst);
 }
 
-bool MidiBridgeOut::isPassthroughCopyOrEcho (const juce::MidiMessageMetadata& event, const juce::MidiBuffer& incoming) noexcept
+void MidiBridgeOut::collectInputKeys (const juce::MidiBuffer& incoming) noexcept
 {
-    bool matched = false;
-    int index = 0;
+    numInputKeys = 0;
+    inputKeyFilter = 0;
     for (const auto in : incoming)
     {
-        if (sameBytes (event, in))
-        {
-            matched = true;
-            if (index >= kMaxMatchedInputs)
-                return true;   // past the claim table every match counts as the input's own copy
-            if (! inputClaimed[(size_t) index])
-            {
-                inputClaimed[(size_t) index] = true;
+        const auto key = shortKey (in);
+        if (key == 0)
+            continue;
+        // Past the table an input's copy goes out as it is; a block with so many played events is
+        // beyond any loop worth guarding.
+        if (numInputKeys == kMaxMatchedInputs)
+            break;
+        inputKeys[(size_t) numInputKeys] = key;
+        inputClaimed[(size_t) numInputKeys] = false;
+        ++numInputKeys;
+        inputKeyFilter |= filterBit (key);
+    }
+}
+
+bool MidiBridgeOut::isPassthroughCopyOrEcho (const juce::MidiMessageMetadata& event, const juce::MidiBuffer& incoming) noexcept
+{
+    const auto key = shortKey (event);
+    if (key == 0)
+    {
+        // Long events (system exclusive) are rare: an equal one is held back as the input's copy.
+        for (const auto in : incoming)
+            if (sameBytes (event, in))
                 return true;
-            }
+        return false;
+    }
+
+    if ((inputKeyFilter & filterBit (key)) == 0)
+        return false;
+
+    bool matched = false;
+    for (int i = 0; i < numInputKeys; ++i)
+    {
+        if (inputKeys[(size_t) i] != key)
+            continue;
+        matched = true;
+        if (! inputClaimed[(size_t) i])
+        {
+            inputClaimed[(size_t) i] = true;
+            return true;
         }
-        ++index;
     }
 
     // Every matching input already has its copy: this one came from the sketch, as a loop returns it.

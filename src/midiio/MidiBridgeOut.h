@@ -94,6 +94,7 @@ private:
         std::array<juce::uint8, kInlineBytes> bytes {};   // long events keep theirs in the long ring
     };
 
+    void collectInputKeys (const juce::MidiBuffer& incoming) noexcept;
     bool isPassthroughCopyOrEcho (const juce::MidiMessageMetadata& event, const juce::MidiBuffer& incoming) noexcept;
     bool push (const juce::MidiMessageMetadata& event) noexcept;
     void sendNow (const juce::MidiMessage& message);
@@ -102,7 +103,12 @@ private:
     std::vector<QueuedEvent> fifoMessages;
     juce::AbstractFifo longFifo { kLongEventBytes };
     std::vector<juce::uint8> longBytes;
+    // The block's short input events packed into one word each, with a 64-bit filter over them, so
+    // that most outgoing events are cleared of being echoes without a scan.
+    std::array<std::uint32_t, kMaxMatchedInputs> inputKeys {};
     std::array<bool, kMaxMatchedInputs> inputClaimed {};
+    int numInputKeys = 0;
+    std::uint64_t inputKeyFilter = 0;
 
     std::atomic<bool> portOpen { false };
     std::atomic<int> enqueuesInProgress { 0 };
