@@ -277,6 +277,11 @@ public:
 
     /** Opens the "MIDI Settings" card on a copy of the processor's routing settings. */
     void showRoutingDialog();
+    /** The MIDI settings' output choice: an empty name sends to the host only. A port that is
+        switched on as an input is refused; every refusal, failure and opened port is told in a toast. */
+    void selectMidiOutputPort (const juce::String& portName);
+    /** The MIDI settings' passthrough switch; switching it on warns about loops in a toast. */
+    void setMidiPassthrough (bool on);
     void refreshRoutingDialogPorts();
     RoutingDialog* getRoutingDialog() const noexcept { return routingDialog.get(); }
 

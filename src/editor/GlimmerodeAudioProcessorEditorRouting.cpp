@@ -27,6 +27,8 @@ void GlimmerodeAudioProcessorEditor::showRoutingDialog()
     dialog->outputMode = p.midiOutputMode.load (acquire);
     dialog->pitchWheelRange = p.monoBendRange.load (acquire);
     dialog->ignoreDawNotes = p.midiInIgnoreHost.load (acquire);
+    dialog->passthrough = p.getMidiBridgeOut().passthrough.load (acquire);
+    dialog->outputPortName = p.getMidiBridgeOut().getDeviceName();
 
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     dialog->onRefreshPorts = [safe]
@@ -93,7 +95,19 @@ void GlimmerodeAudioProcessorEditor::showRoutingDialog()
     dialog->onOutputRateChanged = [safe] (int rate)
     {
         if (safe != nullptr)
-            safe->processorRef.getMidiBridgeOut().outputRate.store (rate, release);
+            safe->processorRef.getMidiBridgeOut().rate.store (rate, release);
+    };
+
+    dialog->onOutputPortChosen = [safe] (const juce::String& portName)
+    {
+        if (safe != nullptr)
+            safe->selectMidiOutputPort (portName);
+    };
+
+    dialog->onPassthroughChanged = [safe] (bool on)
+    {
+        if (safe != nullptr)
+            safe->setMidiPassthrough (on);
     };
 
     if (routingDialog != nullptr)
@@ -104,6 +118,43 @@ void GlimmerodeAudioProcessorEditor::showRoutingDialog()
     addAndMakeVisible (*routingDialog);
     routingDialog->setBounds (getLocalBounds());
     routingDialog->toFront (true);
+}
+
+void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& portName)
+{
+    auto& bridge = processorRef.getMidiBridgeOut();
+    if (portName.isNotEmpty() && processorRef.getMidiInputIds().contains (portName))
+    {
+        pianoRoll.showToast ("That port is already a MIDI INPUT",
+                             "Sending to a port we also listen on would loop our own MIDI back into itself. "
+                             "Turn it off as an input first.");
+        return;
+    }
+
+    // Opening closes the current port first, so a failed choice leaves none open.
+    const bool ok = bridge.setOutputDevice (portName);
+    if (routingDialog != nullptr)
+    {
+        routingDialog->outputFailed = ! ok;
+        routingDialog->outputPortName = ok ? portName : juce::String();
+        routingDialog->repaint();
+    }
+
+    if (! ok)
+        pianoRoll.showToast ("Could not open " + portName, "Another program may hold that port. Free it and try again.");
+    else if (portName.isNotEmpty())
+        pianoRoll.showToast ("MIDI out: " + portName,
+                             "MPE goes straight to the port, around the host. Thin it below if the receiver chokes on dense data.");
+}
+
+void GlimmerodeAudioProcessorEditor::setMidiPassthrough (bool on)
+{
+    processorRef.getMidiBridgeOut().passthrough.store (on, release);
+    if (routingDialog != nullptr)
+        routingDialog->passthrough = on;
+    if (on)
+        pianoRoll.showToast ("Passthrough on - watch for loops",
+                             "Incoming MIDI now leaves via the port too. If your DAW also listens on it, that is a feedback loop.");
 }
 
 void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()

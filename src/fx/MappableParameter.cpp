@@ -28,8 +28,8 @@ juce::String MappableParameter::defaultNameForIndex (int paramIndex)
 void MappableParameter::setValueCallback (ValueCallback callback)
 {
     callbackEnabled.store (false, std::memory_order_release);
-    valueCallback = std::move (callback);
-    callbackEnabled.store (valueCallback != nullptr, std::memory_order_release);
+    onValueChanged = std::move (callback);
+    callbackEnabled.store (onValueChanged != nullptr, std::memory_order_release);
 }
 
 juce::String MappableParameter::getName (int maximumStringLength) const
@@ -57,15 +57,12 @@ void MappableParameter::setMapping (int newTargetIndex, const juce::String& newT
         displayName = newTargetName.isEmpty() ? defaultNameForIndex (index) : newTargetName;
     }
 
-    // The source is published before the index: a reader that sees the new index sees its source.
-    targetSource.store (source, std::memory_order_release);
-    targetIndex.store (newTargetIndex, std::memory_order_release);
+    binding.store (pack (newTargetIndex, source), std::memory_order_release);
 }
 
 void MappableParameter::clearMapping()
 {
-    targetIndex.store (kTargetUnbound, std::memory_order_release);
-    targetSource.store (kSourceInstrument, std::memory_order_release);
+    binding.store (pack (kTargetUnbound, kSourceInstrument), std::memory_order_release);
 
     const std::lock_guard<std::mutex> lock (nameMutex);
     targetName.clear();
@@ -74,6 +71,6 @@ void MappableParameter::clearMapping()
 
 void MappableParameter::valueChanged (float newValue)
 {
-    if (callbackEnabled.load (std::memory_order_acquire) && valueCallback)
-        valueCallback (index, newValue);
+    if (callbackEnabled.load (std::memory_order_acquire) && onValueChanged)
+        onValueChanged (index, newValue);
 }

@@ -2,8 +2,9 @@
 // built-in synthesizer or to an effect slot's mix.
 //
 // The host may set the value from any thread; valueChanged forwards it to the value callback.
-// The binding's target index and source are atomics (the audio thread and the host's automation
-// threads read them); its names are guarded by a small mutex because the host asks for the
+// The binding's target index and source share one atomic word, so a forwarding that races with a
+// binding change sees either the old binding or the new one, never the target of one with the
+// source of the other. Its names are guarded by a small mutex because the host asks for the
 // parameter's name from threads of its own. No name is read on the audio thread.
 //
 // The callback is installed once by the processor before the host can see the parameter and is
@@ -13,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 
@@ -46,9 +48,18 @@ public:
     /** Binds the parameter; an empty name shows as "Param " + (index + 1). */
     void setMapping (int targetIndex, const juce::String& targetName, int source);
     void clearMapping();
+    /** Target parameter and source, read together. */
+    struct Binding
+    {
+        int targetParameterIndex = kTargetUnbound;
+        int targetSource = kSourceInstrument;
+    };
+    Binding getBinding() const noexcept { return unpack (binding.load (std::memory_order_acquire)); }
+
+    /** True for a binding to a parameter; a slot-mix binding does not count. */
     bool isMapped() const noexcept { return getTargetParameterIndex() >= 0; }
-    int getTargetParameterIndex() const noexcept { return targetIndex.load (std::memory_order_acquire); }
-    int getTargetSource() const noexcept { return targetSource.load (std::memory_order_acquire); }
+    int getTargetParameterIndex() const noexcept { return getBinding().targetParameterIndex; }
+    int getTargetSource() const noexcept { return getBinding().targetSource; }
     juce::String getTargetName() const;
     juce::String getDisplayName() const;
 
@@ -56,13 +67,21 @@ protected:
     void valueChanged (float newValue) override;
 
 private:
+    static std::uint64_t pack (int target, int source) noexcept
+    {
+        return ((std::uint64_t) (std::uint32_t) target << 32) | (std::uint32_t) source;
+    }
+    static Binding unpack (std::uint64_t word) noexcept
+    {
+        return { (int) (std::int32_t) (std::uint32_t) (word >> 32), (int) (std::int32_t) (std::uint32_t) word };
+    }
+
     const int index;
-    std::atomic<int> targetIndex { kTargetUnbound };
-    std::atomic<int> targetSource { kSourceInstrument };
+    std::atomic<std::uint64_t> binding { pack (kTargetUnbound, kSourceInstrument) };
     mutable std::mutex nameMutex;
     juce::String targetName;     // under nameMutex
     juce::String displayName;    // under nameMutex
-    ValueCallback valueCallback;
+    ValueCallback onValueChanged;
     std::atomic<bool> callbackEnabled { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappableParameter)

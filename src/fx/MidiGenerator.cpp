@@ -1,10 +1,16 @@
+// MidiGenerator: preparation, the audio-thread pass, and loading and unloading the plug-in.
 #include "fx/MidiGenerator.h"
+#include "fx/FxPluginLoad.h"
 
 MidiGenerator::~MidiGenerator()
 {
+    aliveToken->store (false, std::memory_order_release);
     prepared.store (false, std::memory_order_release);
-    const SpinLock::ScopedAcquire lock (slotLock);
-    plugin.reset();
+    std::unique_ptr<juce::AudioPluginInstance> retired;
+    {
+        const SpinLock::ScopedAcquire lock (slotLock);
+        retired = std::move (plugin);
+    }
 }
 
 void MidiGenerator::prepareToPlay (double newSampleRate, int maxBlockSize)
@@ -48,4 +54,76 @@ void MidiGenerator::processBlock (juce::MidiBuffer& midi, juce::AudioPlayHead* p
     view.clear();
     plugin->setPlayHead (playHead);
     plugin->processBlock (view, midi);
+    lastRunMs.store (juce::Time::getMillisecondCounter(), std::memory_order_release);
+}
+
+void MidiGenerator::loadFromFile (const juce::File& source, juce::AudioPluginFormatManager& formats, LoadCallback callback)
+{
+    const auto description = FxPluginLoad::firstDescriptionIn (source, formats);
+    if (description == nullptr)
+    {
+        if (callback)
+            callback (false, FxPluginLoad::noPluginMessage (source));
+        return;
+    }
+
+    const auto generation = loadGeneration.fetch_add (1, std::memory_order_acq_rel) + 1;
+    const std::shared_ptr<std::atomic<bool>> alive = aliveToken;
+
+    FxPluginLoad::createAsync (formats, *description, sampleRate, blockSize,
+        [this, alive, generation, source, callback] (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String& error)
+        {
+            if (! alive->load (std::memory_order_acquire) || loadGeneration.load (std::memory_order_acquire) != generation)
+                return;   // superseded or the generator is gone: the instance dies here, unheard
+
+            if (instance == nullptr)
+            {
+                if (callback)
+                    callback (false, error);
+                return;
+            }
+
+            install (std::move (instance), source);
+            if (callback)
+                callback (true, {});
+        });
+}
+
+void MidiGenerator::install (std::unique_ptr<juce::AudioPluginInstance> instance, const juce::File& source)
+{
+    FxPluginLoad::configure (*instance, sampleRate, blockSize, prepared.load (std::memory_order_acquire));
+
+    if (plugin != nullptr && onWillUnload)
+        onWillUnload();
+
+    name = instance->getPluginDescription().name;
+    {
+        const SpinLock::ScopedAcquire lock (slotLock);
+        std::swap (plugin, instance);
+    }
+    instance.reset();
+
+    file = source.getFullPathName();
+    bypass.store (false, std::memory_order_release);
+    version.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void MidiGenerator::unload()
+{
+    if (plugin == nullptr && name.isEmpty())
+        return;
+
+    if (onWillUnload)
+        onWillUnload();
+
+    std::unique_ptr<juce::AudioPluginInstance> retired;
+    {
+        const SpinLock::ScopedAcquire lock (slotLock);
+        retired = std::move (plugin);
+    }
+    retired.reset();
+
+    name.clear();
+    file.clear();
+    version.fetch_add (1, std::memory_order_acq_rel);
 }

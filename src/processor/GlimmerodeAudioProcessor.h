@@ -179,6 +179,10 @@ public:
     void clearParameterMapping (int index);
     /** Message thread: binds one parameter; indexes outside 0..127 are ignored. */
     void setParameterMapping (int index, int targetIndex, const juce::String& name, int source);
+    /** Message thread: binds a parameter to an effect slot's mix (reusing one already bound to it,
+        else the first without a parameter binding), named "<slot name> Mix" or "FX n Mix".
+        Returns the parameter's index, or -1 when none is free. */
+    int mapFxSlotMix (int slot, const juce::String& slotName);
     /** Message thread: applies the hosted-instrument values that other threads left waiting. */
     void applyPendingHostedParameters();
 

@@ -687,7 +687,11 @@ void GlimmerodeAudioProcessor::releaseTriggerSnapshots() noexcept
 }
 
 bool GlimmerodeAudioProcessor::fxChainReceivesMidi() noexcept { return fxChain.hasMidiReceivingSlot(); }
-void GlimmerodeAudioProcessor::handBlockToMidiBridge (const juce::MidiBuffer&) noexcept {}
+void GlimmerodeAudioProcessor::handBlockToMidiBridge (const juce::MidiBuffer& hostMidi) noexcept
+{
+    // The port hears what the instrument hears: the sketch's MIDI with the block's input merged in.
+    midiBridgeOut.enqueueBlock (blockMidiOut, hostMidi);
+}
 
 void GlimmerodeAudioProcessor::setVoiceEngineTiming (double tempo, double position, bool playing) noexcept
 {

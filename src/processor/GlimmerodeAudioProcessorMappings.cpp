@@ -15,8 +15,7 @@ void GlimmerodeAudioProcessor::applyMappedParameter (int index, double value) no
     if (param == nullptr)
         return;
 
-    const int target = param->getTargetParameterIndex();
-    const int source = param->getTargetSource();
+    const auto [target, source] = param->getBinding();
     const auto v = (float) value;
 
     if (target == MappableParameter::kTargetUnbound)
@@ -142,6 +141,35 @@ void GlimmerodeAudioProcessor::clearParameterMapping (int index)
         param->clearMapping();
         announceMappingChange (*param);
     }
+}
+
+int GlimmerodeAudioProcessor::mapFxSlotMix (int slot, const juce::String& slotName)
+{
+    if (! juce::isPositiveAndBelow (slot, kNumEffectSlots))
+        return -1;
+
+    MappableParameter* chosen = nullptr;
+    for (auto* param : mappableParams)
+    {
+        if (param == nullptr)
+            continue;
+        const auto binding = param->getBinding();
+        if (binding.targetParameterIndex == MappableParameter::kTargetEffectMix && binding.targetSource == slot)
+        {
+            chosen = param;
+            break;
+        }
+        if (chosen == nullptr && binding.targetParameterIndex < 0)
+            chosen = param;
+    }
+
+    if (chosen == nullptr)
+        return -1;
+
+    const auto name = (slotName.isNotEmpty() ? slotName : "FX " + juce::String (slot + 1)) + " Mix";
+    chosen->setMapping (MappableParameter::kTargetEffectMix, name, slot);
+    announceMappingChange (*chosen);
+    return chosen->getIndex();
 }
 
 void GlimmerodeAudioProcessor::setParameterMapping (int index, int targetIndex, const juce::String& name, int source)

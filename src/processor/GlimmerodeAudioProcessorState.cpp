@@ -158,8 +158,8 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     setFloat (root, "metroVol", metroVol.load (acquire));
     root.setAttribute ("metroSound", metroSound.load (acquire));
     root.setAttribute ("midiInDev", midiInputIds.joinIntoString (kMidiInputSeparator));
-    root.setAttribute ("midiOutDev", midiBridgeOut.getDeviceIdentifier());
-    root.setAttribute ("midiOutRate", midiBridgeOut.outputRate.load (acquire));
+    root.setAttribute ("midiOutDev", midiBridgeOut.getSavedDeviceName());
+    root.setAttribute ("midiOutRate", midiBridgeOut.rate.load (acquire));
     setFlag (root, "midiInIgnoreHost", midiInIgnoreHost.load (acquire));
     setFlag (root, "uiLinkPanel", uiLinkPanel);
     setFlag (root, "uiReveal", uiReveal);
@@ -210,13 +210,17 @@ std::unique_ptr<juce::XmlElement> GlimmerodeAudioProcessor::createParamMappingsX
     for (int i = 0; i < kNumMappableParameters; ++i)
     {
         const auto* param = getMappableParameter (i);
-        if (param == nullptr || ! param->isMapped())
+        if (param == nullptr)
+            continue;
+        // Slot-mix bindings are saved too: a musician's mix automation must survive the project.
+        const auto binding = param->getBinding();
+        if (binding.targetParameterIndex < 0 && binding.targetParameterIndex != MappableParameter::kTargetEffectMix)
             continue;
 
         auto* slot = element->createNewChildElement ("Slot");
         slot->setAttribute ("index", i);
-        slot->setAttribute ("hostedParam", param->getTargetParameterIndex());
-        slot->setAttribute ("fxSlot", param->getTargetSource());
+        slot->setAttribute ("hostedParam", binding.targetParameterIndex);
+        slot->setAttribute ("fxSlot", binding.targetSource);
         slot->setAttribute ("name", param->getTargetName());
         slot->setAttribute ("value", (double) static_cast<const juce::AudioProcessorParameter*> (param)->getValue());
     }

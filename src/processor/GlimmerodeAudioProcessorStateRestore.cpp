@@ -233,8 +233,11 @@ void GlimmerodeAudioProcessor::restoreParamMappings (const juce::XmlElement& ele
         const int source = slot->getIntAttribute ("fxSlot", MappableParameter::kSourceInstrument);
         auto* param = getMappableParameter (index);
 
-        // A source outside the instrument and the effect slots names nothing to bind to.
-        if (param == nullptr || hostedParam < 0 || source < MappableParameter::kSourceInstrument || source >= FxChain::kNumSlots)
+        // A source outside the instrument and the effect slots names nothing to bind to, and a
+        // slot mix needs a slot.
+        const bool slotMix = hostedParam == MappableParameter::kTargetEffectMix;
+        if (param == nullptr || (hostedParam < 0 && ! slotMix) || source < MappableParameter::kSourceInstrument
+            || source >= FxChain::kNumSlots || (slotMix && source < 0))
             continue;
 
         param->setMapping (hostedParam, slot->getStringAttribute ("name"), source);
@@ -396,10 +399,10 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
     metroSound.store (integer (d, "metroSound", 0), release);
 
     midiInIgnoreHost.store (false, release);
-    midiBridgeOut.outputRate.store (std::max (0, integer (d, "midiOutRate", 0)), release);
+    midiBridgeOut.rate.store (std::max (0, integer (d, "midiOutRate", 0)), release);
 
     if (const auto outputId = d.getStringAttribute ("midiOutDev"); outputId.isNotEmpty())
-        midiBridgeOut.setOutputDevice (outputId);
+        midiBridgeOut.setOutputDevice (outputId, true);
 
     juce::StringArray inputIds;
     inputIds.addTokens (d.getStringAttribute ("midiInDev"), kMidiInputSeparator, {});

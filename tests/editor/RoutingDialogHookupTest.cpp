@@ -41,7 +41,7 @@ TEST_F (RoutingHookup, applyCarriesTheChoicesIntoTheProcessorAndTheClampedRangeI
     dialog->onIgnoreDawNotesChanged (true);
     EXPECT_TRUE (processor->midiInIgnoreHost.load());
     dialog->onOutputRateChanged (250);
-    EXPECT_EQ (processor->getMidiBridgeOut().outputRate.load(), 250);
+    EXPECT_EQ (processor->getMidiBridgeOut().rate.load(), 250);
 
     dialog->onClosed();
     EXPECT_EQ (shell.getRoutingDialog(), nullptr);
@@ -85,4 +85,35 @@ TEST_F (RoutingHookup, switchingTheOutputModeSchedulesTheMemberCountForTheHosted
     editor.reset();
     processor->releaseResources();
     drainMessages();
+}
+
+TEST_F (RoutingHookup, theOutputChoiceAndPassthroughReachTheBridgeAndExplainThemselvesInToasts)
+{
+    auto& shell = openEditor();
+    shell.showRoutingDialog();
+    auto* dialog = shell.getRoutingDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto& roll = *shell.getPianoRoll();
+    auto& bridge = processor->getMidiBridgeOut();
+
+    dialog->onPassthroughChanged (true);
+    EXPECT_TRUE (bridge.passthrough.load());
+    EXPECT_EQ (roll.getToastTitle(), "Passthrough on - watch for loops");
+    dialog->onPassthroughChanged (false);
+    EXPECT_FALSE (bridge.passthrough.load());
+    EXPECT_EQ (roll.getToastTitle(), "Passthrough on - watch for loops") << "switching off says nothing";
+
+    dialog->onOutputPortChosen ("Glimmerode No Such Port");
+    EXPECT_EQ (roll.getToastTitle(), "Could not open Glimmerode No Such Port");
+    EXPECT_EQ (roll.getToastMessage(), "Another program may hold that port. Free it and try again.");
+    EXPECT_TRUE (dialog->outputFailed);
+    EXPECT_TRUE (dialog->outputPortName.isEmpty());
+    EXPECT_FALSE (bridge.isPortOpen());
+
+    dialog->onOutputPortChosen ({});
+    EXPECT_FALSE (dialog->outputFailed) << "host only is always possible";
+    EXPECT_FALSE (bridge.isPortOpen());
+
+    dialog->onClosed();
+    HostingTestSupport::drainMessages();
 }

@@ -23,7 +23,8 @@ namespace HostingTestSupport
     {
         static const char* const bundleNames[kNumTestVariants] = {
             "GlimmerodeTestSine", "GlimmerodeTestEightOut", "GlimmerodeTestMono",
-            "GlimmerodeTestVitalSigns", "GlimmerodeTestLearn", "GlimmerodeTestCrash", "GlimmerodeTestEditor"
+            "GlimmerodeTestVitalSigns", "GlimmerodeTestLearn", "GlimmerodeTestCrash", "GlimmerodeTestEditor",
+            "GlimmerodeTestGain", "GlimmerodeTestLatency", "GlimmerodeTestTransposer"
         };
         return juce::File (GLIMMERODE_TEST_PLUGIN_DIR).getChildFile (juce::String (bundleNames[variant]) + ".vst3").getFullPathName();
     }

@@ -1,5 +1,5 @@
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/MidiOutputThinner.h"
+#include "midiio/MidiOutputThinner.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>

@@ -106,3 +106,34 @@ TEST_F (ParameterMapping, BindingOutsideTheRangeIsIgnored)
     processor.applyMappedParameter (128, 0.5);
     EXPECT_EQ (processor.getMappableParameter (127)->getTargetParameterIndex(), MappableParameter::kTargetUnbound);
 }
+
+TEST_F (ParameterMapping, AutomatingAnEffectMixBindsOneFreeParameterPerSlotThatDrivesTheMixEvenWhileTheChainIsLockedAndIsSaved)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.setParameterMapping (15, MappableParameter::kTargetEffectMix, "FX 1 Mix", 0);
+
+    // Parameters 0..14 hold the synth defaults; 15 is another slot's mix, which a new mix may take.
+    const int index = processor.mapFxSlotMix (2, {});
+    EXPECT_EQ (index, 15);
+    EXPECT_EQ (processor.getParameters()[index]->getName (64), "FX 3 Mix");
+    EXPECT_EQ (processor.mapFxSlotMix (2, "Shimmer"), index) << "the slot's own binding is reused";
+    EXPECT_EQ (processor.getParameters()[index]->getName (64), "Shimmer Mix");
+    EXPECT_EQ (processor.mapFxSlotMix (4, "Echo"), -1);
+
+    {
+        const SpinLock::ScopedAcquire busy (processor.getFxChain().getSlotLock());
+        automate (processor, index, 0.25f);
+        EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 0.25f);
+        processor.applyMappedParameter (index, 1.5);
+        EXPECT_FLOAT_EQ (processor.getFxChain().getSlot (2).mix.load(), 1.0f);
+    }
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    GlimmerodeAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto binding = reopened.getMappableParameter (index)->getBinding();
+    EXPECT_EQ (binding.targetParameterIndex, MappableParameter::kTargetEffectMix);
+    EXPECT_EQ (binding.targetSource, 2);
+    EXPECT_EQ (reopened.getParameters()[index]->getName (64), "Shimmer Mix");
+}

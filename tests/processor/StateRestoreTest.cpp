@@ -377,12 +377,15 @@ TEST_F (StateTest, TheAssignWidthSourceIsClampedIntoTheSettings)
     EXPECT_EQ (UserSettings::instance().getAssignWidthSource(), 0);
 }
 
-TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothing)
+TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTheNextSave)
 {
     GlimmerodeAudioProcessor processor;
     restore (processor, "<Glimmerode midiInDev=\"||no-such-port-a||no-such-port-b|\" midiOutDev=\"no-such-out\" midiOutRate=\"64\"/>");
     EXPECT_FALSE (processor.midiInputsOpen.load());
     EXPECT_TRUE (processor.getMidiInputIds().isEmpty());
-    EXPECT_TRUE (processor.getMidiBridgeOut().getDeviceIdentifier().isEmpty());
+    EXPECT_FALSE (processor.getMidiBridgeOut().isPortOpen());
+    EXPECT_TRUE (processor.getMidiBridgeOut().getDeviceName().isEmpty());
     EXPECT_EQ (documentOf (processor)->getIntAttribute ("midiOutRate"), 64);
+    // Opening the project on a machine without the port must not lose the musician's choice.
+    EXPECT_EQ (documentOf (processor)->getStringAttribute ("midiOutDev"), "no-such-out");
 }

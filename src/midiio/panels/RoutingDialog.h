@@ -19,6 +19,9 @@ public:
     int outputMode = 0;               // 0 MPE, 1 Pitch Wheel
     int pitchWheelRange = 12;         // semitones
     bool ignoreDawNotes = false;
+    bool passthrough = false;
+    juce::String outputPortName;      // the open output port, empty: host only
+    bool outputFailed = false;        // the last output choice could not be opened
 
     /** Filled by the editor. */
     std::function<void()> onRefreshPorts;
@@ -26,6 +29,8 @@ public:
     std::function<void()> onApply;
     std::function<void (bool)> onIgnoreDawNotesChanged;
     std::function<void (int)> onOutputRateChanged;
+    std::function<void (const juce::String&)> onOutputPortChosen;
+    std::function<void (bool)> onPassthroughChanged;
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xCC000000)); }
 };

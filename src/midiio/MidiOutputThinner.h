@@ -26,6 +26,8 @@ public:
     /** Messages per second; below 1 thinning is off and every message passes. */
     void setRate (int messagesPerSecond) noexcept { rate = messagesPerSecond; }
     int getRate() const noexcept { return rate; }
+    /** Forgets every held-back value and every last send time (a newly opened port). */
+    void reset() noexcept;
 
     /** The slot of a message that is thinned, kNoSlot for a message that always passes. */
     static int slotFor (const juce::MidiMessage& message) noexcept;

@@ -1,4 +1,4 @@
-#include "processor/MidiOutputThinner.h"
+#include "midiio/MidiOutputThinner.h"
 
 namespace
 {
@@ -70,4 +70,15 @@ bool MidiOutputThinner::offer (const juce::MidiMessage& message, std::uint32_t n
         --numPending;
     slot.pendingMark = false;
     return true;
+}
+
+void MidiOutputThinner::reset() noexcept
+{
+    for (auto& slot : slots)
+    {
+        slot.lastSentMs = 0;
+        slot.everSent = false;
+        slot.pendingMark = false;
+    }
+    numPending = 0;
 }
