@@ -14,6 +14,7 @@
 #pragma once
 
 #include "voice/calibration/CalibrationSection.h"
+#include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerPad.h"
 #include "voice/panel/CurvePad.h"
 #include "voice/panel/GlyphButton.h"
@@ -63,13 +64,18 @@ public:
     int scaled (int n) const noexcept { return (int) std::round ((float) n * uiScale); }
     float getUiScale() const noexcept { return uiScale; }
 
+    /** Minutes, a colon and seconds with one decimal padded to four characters (65.3 gives "1:05.3"). */
+    static juce::String formatMinutesSeconds (double seconds);
+    /** The value with one decimal and " ms". */
+    static juce::String formatMilliseconds (double ms);
+
     /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
     //==============================================================================================
     void mouseMove (const juce::MouseEvent&) override {}
     void mouseExit (const juce::MouseEvent&) override {}
-    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override {}
     void mouseDoubleClick (const juce::MouseEvent&) override {}
@@ -78,8 +84,8 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
 
     //==============================================================================================
     // Operations the tabs share (all on the message thread).
@@ -223,6 +229,8 @@ public:
     void selectPad (int index);
     /** One new hit of the engine's into a take of the selected pad (the timer, while armed). */
     void pollTeachCapture();
+    /** Arms the take capture, switching voice input on for it when it was off. */
+    void armTakeCapture();
     void disarmTakeCapture();
     /** The newest 24000 input samples, trimmed to the hit. */
     void copyRecentInput (juce::AudioBuffer<float>& take) const;
@@ -237,8 +245,37 @@ public:
     void clearPadTakes();
     /** The pad's sample file into its slot of the processor; a file that is no audio says so. */
     bool loadPadSampleFile (int index);
+    /** Slots first..7 filled again from the pads now at those positions; a slot without a pad or
+        sample is emptied. */
+    void reloadPadSamplesFrom (int first);
     void chooseKitFile (bool save);
     std::unique_ptr<juce::FileChooser> activeChooser;
+
+    // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
+    // the capture pulse, a guard measured from two hits, and the last decision as a line and a tip.
+    static constexpr juce::int64 kTriggerLogLimitBytes = 2097152;
+    void tickTriggerFeedback();
+    void applyMeasuredGuard();
+    void readTriggerDiagnostic();
+    void paintTriggerFeedback (juce::Graphics&);
+    float pulsePhase = 0.0f;
+    int lastTriggerDiagSeq = 0;
+    juce::String triggerDiagLine, triggerDiagTip;
+
+    // Presses and drops on the TRIG page's painted pad grid and take strip (VoiceSettingsComponentTrigMouse.cpp).
+    /** Appends a pad (at most eight): "Trigger n" on note 38, or the Reject pad; selects it. */
+    void addPad (bool reject);
+    /** Take cell k (0..11) inside the take strip; empty without a strip. */
+    juce::Rectangle<float> takeCellArea (int k) const;
+    bool pressPadGrid (juce::Point<int> position);
+    bool pressTakeStrip (const juce::MouseEvent& e);
+    void showGuardMenu();
+    /** A left click on a take: the next hit replaces it; capture is armed for it. */
+    void redoTake (int k);
+    /** A right click on a take: it plays through the processor's preview slot. */
+    void auditionTake (int k);
+    /** An audio file dropped on pad cell i becomes that pad's sample. */
+    bool dropSampleOnPad (const juce::File& file, juce::Point<int> position);
 
     // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
     int redoTakeIndex = -1;
@@ -557,6 +594,15 @@ private:
 
 /** The title of a guided-setup step ("Record your room" ...). */
 juce::String calibrationStepTitle (int section, int step);
+/** The engine's name of a trigger verdict; codes outside 0..10 are clamped. */
+juce::String triggerVerdictName (float verdict);
+/** A trigger decision as one line: verdict, score against bar, level, clarity, tone and the pad's name
+    ("?" without a valid pad). */
+juce::String triggerDiagnosticLine (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
+/** What the singer can do about a trigger decision; empty when there is nothing to say. */
+juce::String triggerDiagnosticTip (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
+/** Appends a line to a log file unless the file has reached limitBytes; false when nothing was written. */
+bool appendCappedLogLine (const juce::File& file, const juce::String& line, juce::int64 limitBytes);
 /** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
 juce::String routeDisplayName (int route);
 /** The route's help text and a line on swapping rows: the tooltip of a row's source box. */

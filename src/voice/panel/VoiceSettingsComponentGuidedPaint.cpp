@@ -331,11 +331,9 @@ void VoiceSettingsComponent::paintTriggerPageTakes (juce::Graphics& g)
     const auto* pad = selectedPadIndex >= 0 && selectedPadIndex < (int) triggerPads.size() ? &triggerPads[(size_t) selectedPadIndex] : nullptr;
     if (pad == nullptr || takeStripArea.isEmpty())
         return;
-    const float w = (float) takeStripArea.getWidth() / (float) TriggerPad::kMaxTakes;
     for (int t = 0; t < TriggerPad::kMaxTakes; ++t)
     {
-        const auto slot = juce::Rectangle<float> ((float) takeStripArea.getX() + w * (float) t + 1.0f, (float) takeStripArea.getY(), w - 2.0f,
-                                                  (float) takeStripArea.getHeight());
+        const auto slot = takeCellArea (t);
         const bool taken = t < pad->takeCount;
         g.setColour (t == redoTakeIndex ? kRed.withAlpha (0.5f) : taken ? kGreen.withAlpha (0.35f + 0.4f * juce::jlimit (0.0f, 1.0f, (pad->takeDb[(size_t) t] + 60.0f) / 60.0f))
                                                                       : kRing);

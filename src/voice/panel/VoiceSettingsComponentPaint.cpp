@@ -362,4 +362,5 @@ void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
         if (! box.isEmpty())
             drawInsetWell (g, box.toFloat(), juce::Colour());
     paintTriggerPageTakes (g);
+    paintTriggerFeedback (g);
 }

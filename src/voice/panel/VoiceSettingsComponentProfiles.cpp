@@ -58,9 +58,14 @@ void VoiceSettingsComponent::finishSaveCalibrationAs (const juce::File& chosen)
     }
     // The name is the chosen file's name up to its last dot; its folder is not used.
     const auto name = chosen.getFileNameWithoutExtension();
-    editor.currentVoiceProfile.name = name;
-    if (! editor.saveVoiceProfileAs (name))
+    const auto clean = juce::File::createLegalFileName (name).trim();
+    if (clean.isEmpty())
         return;
+    if (! editor.saveVoiceProfileAs (name))
+    {
+        toast ("Profile not saved", "Could not write " + clean + ".gvc in the profiles folder. The calibration keeps its name.");
+        return;
+    }
     refreshProfileList();
     toast ("Profile saved", editor.currentVoiceProfile.name);
 }

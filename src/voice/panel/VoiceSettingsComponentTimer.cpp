@@ -95,6 +95,7 @@ void VoiceSettingsComponent::timerCallback()
     if (! takeCaptureArmed)
         hasHeldBackTake = false;
     applyMonitorSwitches();
+    tickTriggerFeedback();
     if (takeCaptureArmed)
         pollTeachCapture();
 }

@@ -288,6 +288,12 @@ TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
     p.finishSaveCalibrationAs ({});
     EXPECT_EQ (toastTitle(), "Not saved");
 
+    // A name whose file cannot be written (a folder stands in its way) keeps the profile's name.
+    ASSERT_TRUE (voiceProfilesFolder().getChildFile ("Blocked.gvc").createDirectory().wasOk());
+    p.finishSaveCalibrationAs (documents.getChildFile ("Blocked.gvc"));
+    EXPECT_EQ (toastTitle(), "Profile not saved");
+    EXPECT_EQ (editor->currentVoiceProfile.name, "Alto.take");
+
     editor->currentVoiceProfile.pitchHiNote = 80.0f;
     p.profileBox.setSelectedId (0, juce::dontSendNotification);
     p.profileBox.setSelectedId (100, juce::sendNotificationSync);
