@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -347,16 +348,21 @@ void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
     }
 
     const auto accent = ThemeManager::instance().getAccentColour();
+    // The pads, then the add-trigger cell, then (while no pad is a Reject pad) the add-Reject cell.
+    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
+                                        [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
+    const size_t lastCell = triggerPads.size() + (hasReject ? 0 : 1);
     for (size_t k = 0; k < padCellAreas.size(); ++k)
     {
         const auto cell = padCellAreas[k];
-        if (cell.isEmpty() || k > triggerPads.size())
+        if (cell.isEmpty() || k > lastCell)
             continue;
         const bool isPad = k < triggerPads.size();
         drawGlassButton (g, cell.toFloat(), isPad && (int) k == selectedPadIndex, false, accent);
         g.setFont (makeUiFontSemiBold (10.0f));
         g.setColour (isPad ? kLightText : kDimText);
-        g.drawText (isPad ? triggerPads[k].name : juce::String ("+ TRIGGER"), cell, juce::Justification::centred, true);
+        g.drawText (isPad ? triggerPads[k].name : juce::String (k == triggerPads.size() ? "+ TRIGGER" : "+ REJECT"), cell,
+                    juce::Justification::centred, true);
     }
     for (const auto& box : { trigInputBox, trigOutputBox })
         if (! box.isEmpty())

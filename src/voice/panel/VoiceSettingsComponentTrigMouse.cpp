@@ -8,6 +8,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/VoiceEngine.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int kAddedPadNote = 38;
@@ -47,10 +49,8 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
 bool VoiceSettingsComponent::pressPadGrid (juce::Point<int> position)
 {
     const int n = (int) triggerPads.size();
-    bool hasReject = false;
-    for (const auto& pad : triggerPads)
-        hasReject = hasReject || pad.type == (int) TriggerPadType::reject;
-
+    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
+                                        [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
     if (n < TriggerPad::kMaxPads && padCellAreas[(size_t) n].contains (position))
     {
         addPad (false);

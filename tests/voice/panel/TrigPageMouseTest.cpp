@@ -37,6 +37,10 @@ TEST_F (TrigPageMouse, theGridAddsARejectPadOnceAddsTriggersAndSelectsPads)
     auto& p = openTrigTab();
     ASSERT_EQ (p.triggerPads.size(), 1u);
     ASSERT_FALSE (p.padCellAreas[2].isEmpty()) << "Kick, the add cell and the add-Reject cell";
+    const auto rejectCell = p.padCellAreas[2].getCentre(), spareCell = p.padCellAreas[3].getCentre();
+    const auto before = paintPanel (p);
+    EXPECT_NE (before.getPixelAt (rejectCell.x, rejectCell.y - p.scaled (12)), before.getPixelAt (spareCell.x, spareCell.y - p.scaled (12)))
+        << "the add-Reject cell is painted like a button";
 
     click (p, centreOf (p.padCellAreas[2]));
     ASSERT_EQ (p.triggerPads.size(), 2u);
