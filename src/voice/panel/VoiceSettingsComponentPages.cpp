@@ -9,6 +9,8 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::String kRecordGlyph = juce::String (juce::CharPointer_UTF8 ("\xe2\x97\x8f"));   // a filled circle
@@ -26,6 +28,31 @@ const char* const kPadTypes[] = { "Auto", "Kick", "Snare", "Hi-hat", "Click", "R
 const char* const kNoteStyles[] = { "MPE - bends and curves", "Plain notes - no bends" };
 const char* const kVelocitySources[] = { "Loudness", "Attack speed", "Blend of both" };
 constexpr int kTimingDivisions[] = { 1, 2, 4, 8, 16, 32, 64, 128 };
+constexpr int kFreeTimingId = 1, kFirstRateId = 2, kStraight32Id = 17;
+constexpr int kNumRates = 3 * (int) std::size (kTimingDivisions);
+constexpr double kPlainSwitchCents = 60.0;
+constexpr double kStepMatchTolerance = 1e-6;
+
+/** The switch grid in beats of a Timing item: straight, dotted or triplet 1/n; 0 (free) below the rates. */
+double renoteStepOfTimingId (int id)
+{
+    if (id < kFirstRateId)
+        return 0.0;
+    const int k = id - kFirstRateId;
+    const int n = kTimingDivisions[juce::jmin (k / 3, (int) std::size (kTimingDivisions) - 1)];
+    const double base = 4.0 / n;
+    return k % 3 == 1 ? base * 1.5 : k % 3 == 2 ? base * 2.0 / 3.0 : base;
+}
+
+/** The Timing item that shows a stored grid; free when no rate matches it. */
+int timingIdOfRenoteStep (double step)
+{
+    if (step > 0.0)
+        for (int id = kFirstRateId; id < kFirstRateId + kNumRates; ++id)
+            if (std::abs (renoteStepOfTimingId (id) - step) < kStepMatchTolerance)
+                return id;
+    return kFreeTimingId;
+}
 } // namespace
 
 //==================================================================================================
@@ -180,8 +207,11 @@ void VoiceSettingsComponent::buildOutControls()
     for (int division : kTimingDivisions)
         for (const char* kind : { "", " dotted", " triplet" })
             timingBox.addItem ("1/" + juce::String (division) + kind, id++);
-    timingBox.setSelectedId (1, juce::dontSendNotification);
+    timingBox.setSelectedId (timingIdOfRenoteStep (eng.renoteStepBeats.load()), juce::dontSendNotification);
     addAndMakeVisible (timingBox);
+    const bool plain = eng.bendPolicy.load() == 1;
+    switchSlider.setEnabled (plain);
+    timingBox.setEnabled (plain);
     buildCaption (timingLabel, "Timing");
 
     for (int i = 0; i < (int) std::size (kVelocitySources); ++i)
@@ -197,6 +227,25 @@ void VoiceSettingsComponent::buildOutControls()
     liveTraceToggle.setToggleState (false, juce::dontSendNotification);
     for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
         addAndMakeVisible (*toggle);
+    noteStyleBox.onChange = [this]
+    {
+        const bool plainNotes = noteStyleBox.getSelectedId() == 2;
+        engine().bendPolicy.exchange (plainNotes ? 1 : 0);
+        editor.flatNotes = plainNotes;
+        fitTab = -1;
+        resized();
+        switchSlider.setEnabled (plainNotes);
+        timingBox.setEnabled (plainNotes);
+        // Plain notes from free switching would re-fire on every wobble: start from a 1/32 grid
+        // and a 60-cent switch. A rate the singer already chose stays.
+        if (plainNotes && timingBox.getSelectedId() <= kFreeTimingId)
+        {
+            timingBox.setSelectedId (kStraight32Id, juce::sendNotificationSync);
+            switchSlider.setValue (kPlainSwitchCents, juce::sendNotificationSync);
+        }
+    };
+    timingBox.onChange = [this] { engine().renoteStepBeats.exchange (renoteStepOfTimingId (timingBox.getSelectedId())); };
+    switchSlider.onValueChange = [this] { engine().renoteCents.exchange ((float) switchSlider.getValue()); };
 }
 
 void VoiceSettingsComponent::buildPresetControls()
