@@ -173,9 +173,8 @@ public:
     /** RESET ALL: every hold and every vowel of the profile cleared, the capture stopped. */
     void resetAllVowelHolds();
     int countProfileShapes() const;
-    /** The CAL page's guided setup and the TRIG page's take counts (VoiceSettingsComponentGuidedPaint.cpp). */
+    /** The CAL page's guided setup (VoiceSettingsComponentGuidedPaint.cpp). */
     void paintGuidedSetup (juce::Graphics&);
-    void paintTriggerPageTakes (juce::Graphics&);
     /** Voice audio has arrived through the voice bus (in a host). */
     bool voiceBusAudioSeen = false;
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
@@ -257,15 +256,28 @@ public:
     void tickTriggerFeedback();
     void applyMeasuredGuard();
     void readTriggerDiagnostic();
-    void paintTriggerFeedback (juce::Graphics&);
+    /** The engine's last pad hit makes its cell flash for a few ticks. */
+    void tickHitFlash();
     float pulsePhase = 0.0f;
     int lastTriggerDiagSeq = 0;
     juce::String triggerDiagLine, triggerDiagTip;
+    int lastPadHitSeen = 0, hitFlashPad = -1, hitFlashCountdown = 0;
+
+    // The TRIG page's drawing (VoiceSettingsComponentTrigPaint.cpp).
+    void paintTriggerPage (juce::Graphics&);
+    void paintTriggersOff (juce::Graphics&);
+    void paintTriggerBanner (juce::Graphics&, const TriggerPad* selected, juce::Colour accent);
+    void paintPadCells (juce::Graphics&, juce::Colour accent);
+    void paintTakeStrip (juce::Graphics&, const TriggerPad* selected, juce::Colour accent);
+    /** Where take slot k (0..11) lies in the take strip; empty without a strip. */
+    juce::Rectangle<float> takeSlotArea (int k) const;
+    /** The take slots as last painted; presses on the strip are tested against them. */
+    std::array<juce::Rectangle<int>, TriggerPad::kMaxTakes> takeSlotBounds {};
 
     // Presses and drops on the TRIG page's painted pad grid and take strip (VoiceSettingsComponentTrigMouse.cpp).
     /** Appends a pad (at most eight): "Trigger n" on note 38, or the Reject pad; selects it. */
     void addPad (bool reject);
-    /** Take cell k (0..11) inside the take strip; empty without a strip. */
+    /** Take cell k (0..11) as last painted; empty before a paint or out of range. */
     juce::Rectangle<float> takeCellArea (int k) const;
     bool pressPadGrid (juce::Point<int> position);
     bool pressTakeStrip (const juce::MouseEvent& e);
@@ -581,7 +593,6 @@ private:
     void paintRouteRows (juce::Graphics&);
     void paintOutMatrix (juce::Graphics&);
     void paintCalPage (juce::Graphics&);
-    void paintTrigPage (juce::Graphics&);
 
     // Small helpers.
     InputRecorder& recorder() const;
@@ -591,6 +602,19 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsComponent)
 };
+
+/** How the selected pad's takes stand: per take, 0 (least consistent with its siblings) to 1 (most,
+    and every take when they are about equally consistent), and whether another pad has a take as
+    close to it as its own siblings are (at least 0.65). */
+struct TakeStripQuality
+{
+    int takes = 0;
+    std::array<float, TriggerPad::kMaxTakes> consistency {};
+    std::array<bool, TriggerPad::kMaxTakes> confusable {};
+};
+TakeStripQuality measureTakeStrip (const std::vector<TriggerPad>& pads, int selected);
+/** The teaching banner's upper line: the pad and the take the next hit becomes (at most 12). */
+juce::String teachingBannerTitle (const TriggerPad& pad);
 
 /** The title of a guided-setup step ("Record your room" ...). */
 juce::String calibrationStepTitle (int section, int step);

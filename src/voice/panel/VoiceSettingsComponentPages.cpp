@@ -8,6 +8,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceEngine.h"
 
 #include <cmath>
 
@@ -101,6 +102,7 @@ void VoiceSettingsComponent::buildCalPage()
 
 void VoiceSettingsComponent::buildTrigPage()
 {
+    lastPadHitSeen = engine().padHitCounter.load (std::memory_order_acquire);   // hits before the panel opened do not flash
     triggersActiveToggle.setToggleState (editor.triggersActiveRemembered, juce::dontSendNotification);
     triggersActiveToggle.setTooltip ("Master switch for voice triggers. Off, nothing here listens or fires; your sung notes are untouched "
                                      "either way.");

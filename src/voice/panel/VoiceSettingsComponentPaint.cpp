@@ -99,7 +99,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     if (activeTab == tabCal)
         paintCalPage (g);
     if (activeTab == tabTrig)
-        paintTrigPage (g);
+        paintTriggerPage (g);
 
     if (! trackWaveformBox.isEmpty())
         drawInsetWell (g, trackWaveformBox.toFloat(), juce::Colour());
@@ -334,39 +334,4 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
 void VoiceSettingsComponent::paintCalPage (juce::Graphics& g)
 {
     paintGuidedSetup (g);
-}
-
-void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
-{
-    if (! trigOffMessageArea.isEmpty())
-    {
-        g.setFont (makeUiFont (11.0f));
-        g.setColour (kSlate);
-        g.drawFittedText ("Triggers are off. Switch them on to teach drum pads from your own mouth sounds.",
-                          trigOffMessageArea.reduced (scaled (4), 0), juce::Justification::centredLeft, 3);
-        return;
-    }
-
-    const auto accent = ThemeManager::instance().getAccentColour();
-    // The pads, then the add-trigger cell, then (while no pad is a Reject pad) the add-Reject cell.
-    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
-                                        [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
-    const size_t lastCell = triggerPads.size() + (hasReject ? 0 : 1);
-    for (size_t k = 0; k < padCellAreas.size(); ++k)
-    {
-        const auto cell = padCellAreas[k];
-        if (cell.isEmpty() || k > lastCell)
-            continue;
-        const bool isPad = k < triggerPads.size();
-        drawGlassButton (g, cell.toFloat(), isPad && (int) k == selectedPadIndex, false, accent);
-        g.setFont (makeUiFontSemiBold (10.0f));
-        g.setColour (isPad ? kLightText : kDimText);
-        g.drawText (isPad ? triggerPads[k].name : juce::String (k == triggerPads.size() ? "+ TRIGGER" : "+ REJECT"), cell,
-                    juce::Justification::centred, true);
-    }
-    for (const auto& box : { trigInputBox, trigOutputBox })
-        if (! box.isEmpty())
-            drawInsetWell (g, box.toFloat(), juce::Colour());
-    paintTriggerPageTakes (g);
-    paintTriggerFeedback (g);
 }

@@ -5,8 +5,6 @@
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
-#include "theme/ThemeManager.h"
-#include "theme/UiFonts.h"
 #include "voice/VoiceEngine.h"
 
 #include <cmath>
@@ -18,7 +16,7 @@ constexpr float kGuardFactor = 0.8f, kGuardMinMs = 30.0f, kGuardMaxMs = 250.0f;
 constexpr float kGuardNoTwoHits = -2.0f, kGuardNothing = -1.0f;
 constexpr int kDiagReadAttempts = 4;
 constexpr float kNearBarMargin = 0.1f;
-const juce::Colour kLineColour (0xFF94A3B8), kTipColour (0xFFFBBF24), kArmedRed (0xFFEF4444);
+constexpr int kHitFlashTicks = 5;
 
 const char* const kVerdictNames[] = { "no template", "FIRED",  "shape too far", "ambiguous",     "too quiet",  "voiced",
                                       "wrong tone",  "guarded", "wrong balance", "died too fast", "background" };
@@ -105,12 +103,36 @@ void VoiceSettingsComponent::tickTriggerFeedback()
             pulsePhase -= juce::MathConstants<float>::twoPi;
         const auto* pad = getSelectedPad();
         if (takeCaptureArmed || (pad != nullptr && pad->takeCount == 0))
-            for (const auto area : { takeCaptureButton.getBounds(), takeStripArea })
+            for (const auto area : { takeCaptureButton.getBounds(), trigInputBox })
                 if (! area.isEmpty())
                     repaint (area.expanded (scaled (6)));
     }
+    tickHitFlash();
     applyMeasuredGuard();
     readTriggerDiagnostic();
+}
+
+void VoiceSettingsComponent::tickHitFlash()
+{
+    auto& eng = engine();
+    const int counter = eng.padHitCounter.load (std::memory_order_acquire);
+    if (counter != lastPadHitSeen)
+    {
+        lastPadHitSeen = counter;
+        hitFlashPad = eng.padHitIndex.load (std::memory_order_relaxed);
+        hitFlashCountdown = kHitFlashTicks;
+    }
+    else if (hitFlashCountdown > 0)
+    {
+        --hitFlashCountdown;
+    }
+    else
+    {
+        return;
+    }
+    // The flash fades a step each tick, so its cells are repainted while it counts.
+    if (activeTab == tabTrig && juce::isPositiveAndBelow (hitFlashPad, TriggerPad::kMaxPads))
+        repaint (padCellAreas[(size_t) hitFlashPad]);
 }
 
 void VoiceSettingsComponent::applyMeasuredGuard()
@@ -172,36 +194,4 @@ void VoiceSettingsComponent::readTriggerDiagnostic()
     }
     if (activeTab == tabTrig)
         repaint();
-}
-
-void VoiceSettingsComponent::paintTriggerFeedback (juce::Graphics& g)
-{
-    const auto* pad = getSelectedPad();
-    if (takeCaptureArmed || (pad != nullptr && pad->takeCount == 0))
-    {
-        // The glow breathes around the capture button and the take strip: red while armed, the
-        // accent while the pad still waits for its first take.
-        const float breath = std::sin (pulsePhase) * 0.5f + 0.5f;
-        const auto colour = (takeCaptureArmed ? kArmedRed : ThemeManager::instance().getAccentColour()).withAlpha (0.15f + 0.45f * breath);
-        for (const auto area : { takeCaptureButton.getBounds(), takeStripArea })
-        {
-            if (area.isEmpty())
-                continue;
-            g.setColour (colour);
-            g.drawRoundedRectangle (area.toFloat().expanded ((float) scaled (3)), (float) scaled (4), juce::jmax (1.0f, 1.5f * uiScale));
-        }
-    }
-
-    if (padHeadingArea.isEmpty() || triggerDiagLine.isEmpty())
-        return;
-    auto area = padHeadingArea.reduced (scaled (4), 0);
-    const auto lineRow = triggerDiagTip.isEmpty() ? area : area.removeFromTop (area.getHeight() / 2);
-    g.setFont (makeUiFont (9.0f));
-    g.setColour (kLineColour);
-    g.drawText (triggerDiagLine, lineRow, juce::Justification::centredLeft, true);
-    if (triggerDiagTip.isNotEmpty())
-    {
-        g.setColour (kTipColour);
-        g.drawFittedText (triggerDiagTip, area, juce::Justification::centredLeft, 1, 0.8f);
-    }
 }

@@ -101,19 +101,21 @@ void VoiceSettingsComponent::addPad (bool reject)
 
 juce::Rectangle<float> VoiceSettingsComponent::takeCellArea (int k) const
 {
-    if (takeStripArea.isEmpty() || k < 0 || k >= TriggerPad::kMaxTakes)
+    if (k < 0 || k >= TriggerPad::kMaxTakes)
         return {};
-    const float w = (float) takeStripArea.getWidth() / (float) TriggerPad::kMaxTakes;
-    return { (float) takeStripArea.getX() + w * (float) k + 1.0f, (float) takeStripArea.getY(), w - 2.0f, (float) takeStripArea.getHeight() };
+    return takeSlotBounds[(size_t) k].toFloat();
 }
 
 bool VoiceSettingsComponent::pressTakeStrip (const juce::MouseEvent& e)
 {
-    if (takeStripArea.isEmpty() || ! takeStripArea.contains (e.getPosition()))
+    if (takeStripArea.isEmpty())
         return false;
     const auto* pad = getSelectedPad();
-    const int k = juce::jlimit (0, TriggerPad::kMaxTakes - 1,
-                                (e.x - takeStripArea.getX()) * TriggerPad::kMaxTakes / juce::jmax (1, takeStripArea.getWidth()));
+    const auto hit = std::find_if (takeSlotBounds.begin(), takeSlotBounds.end(),
+                                   [&e] (const juce::Rectangle<int>& slot) { return slot.contains (e.getPosition()); });
+    if (hit == takeSlotBounds.end())
+        return false;
+    const int k = (int) std::distance (takeSlotBounds.begin(), hit);
     if (pad == nullptr || k >= pad->takeCount)
         return false;
     if (e.mods.isPopupMenu())

@@ -77,7 +77,7 @@ TEST_F (TrigPageMouse, aTakeCellRedoesOrAuditionsItsTakeAndAnEmptyCellDoesNothin
     pad->takeAudio[0].setSize (1, 1234);
     pad->takeAudio[0].clear();
     pad->takeAudioValid[0] = true;
-    p.repaint();
+    paintPanel (p);   // the take cells a press is tested against are the ones last painted
 
     click (p, p.takeCellArea (0).getCentre(), rightButton);
     EXPECT_EQ (slotLength (GlimmerodeAudioProcessor::kNumPadSamples - 1), 1234) << "the take sits in the preview slot";

@@ -122,7 +122,7 @@ TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtIt
 TEST_F (TriggerFeedback, theCapturePulseBreathesAroundTheCaptureButtonOfAnUntaughtPad)
 {
     auto& p = openTrigTab();
-    const auto ring = p.takeCaptureButton.getBounds().expanded (p.scaled (3)).getBottomLeft().translated (p.scaled (6), 0);
+    const auto ring = p.takeCaptureButton.getBounds().expanded (p.scaled (2)).getBottomLeft().translated (p.scaled (6), -1);
     std::vector<juce::Colour> seen;
     for (int tick = 0; tick < 16; ++tick)
     {
