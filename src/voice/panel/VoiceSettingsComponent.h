@@ -73,11 +73,11 @@ public:
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
     //==============================================================================================
-    void mouseMove (const juce::MouseEvent&) override {}
-    void mouseExit (const juce::MouseEvent&) override {}
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
-    void mouseDrag (const juce::MouseEvent&) override {}
-    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override {}
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
     void paint (juce::Graphics&) override;
@@ -289,6 +289,39 @@ public:
     /** An audio file dropped on pad cell i becomes that pad's sample. */
     bool dropSampleOnPad (const juce::File& file, juce::Point<int> position);
 
+    // Presses, drags and hover on the rest of the painted surface (VoiceSettingsComponentMouse.cpp):
+    // the header pills, the card splitters and grip, the gate meter and the gate-drag area, the
+    // OUT matrix. The FREQ filter handles and the file strip come with their views.
+    bool pressSurface (const juce::MouseEvent& e);
+    /** The gate level a drag at height y in the gate-drag area means: the distance from its centre
+        line, 0.00025 on the line to 0.9 at the edges; stored into gate off or gate on. */
+    void setGateFromDragHeight (int y);
+    /** x of a level on the gate meter strip: -60 dB at its left end, 0 dB at its right. */
+    float meterLevelX (float db) const;
+    /** The bar of the gate meter strip that levels are drawn on. */
+    juce::Rectangle<float> gateMeterBar() const;
+    juce::Rectangle<int> splitterArea (int i) const;
+    int hoveredSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
+    bool gripHovered = false;
+    int gateHandleDrag = 0, filterHandleDrag = 0, splitterDrag = -1, splitterDragStartX = 0;
+    float splitterDragLeftWeight = 0.0f, splitterDragRightWeight = 0.0f;
+    bool gripDrag = false;
+    int gripDragStartY = 0, gripDragStartExtra = 0;
+    bool gateAreaDrag = false, gateAreaDragsGateOff = false;
+    juce::Rectangle<int> gateOnHandleArea, gateOffHandleArea, lowCutHandleArea, highCutHandleArea, freqViewArea;
+    juce::MouseCursor::StandardCursorType shownCursor = juce::MouseCursor::NormalCursor;
+
+    // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
+    void buildOutHandlers();
+    /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
+    void showCaptureFlagsMenu (bool monitorSet, juce::Rectangle<int> area);
+    /** That menu: items 1..3, each ticked while its flag is on. */
+    juce::PopupMenu buildCaptureFlagsMenu (bool monitorSet) const;
+    /** A choice of that menu (1..3; anything else changes nothing). */
+    void applyCaptureMenuChoice (bool monitorSet, int itemId);
+    /** OUT matrix row 0..2: off -> monitor -> record -> both -> off. */
+    void stepCaptureRow (int row);
+
     // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
     int redoTakeIndex = -1;
     int lastTeachCaptureSeq = 0;
@@ -464,9 +497,12 @@ public:
     juce::ComboBox tunePresetBox;
     juce::Label presetLabel;
 
-    // 22: voice presets
+    // 22: voice presets; item i + 1 of the selector loads presetFiles[i]
     juce::ComboBox voicePresetBox;
     juce::TextButton presetSaveButton { "SAVE" };
+    juce::StringArray presetFiles;
+    /** The "*.gvp" files of the presets folder into the selector, by file name in code-point order. */
+    void fillPresetSelector();
 
     // 23: ROUTES switches and destinations
     int learnGestureRoute = -1;

@@ -9,7 +9,9 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "voice/VoiceEngine.h"
+#include "voice/profiles/VoiceProfileFiles.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -196,6 +198,10 @@ void VoiceSettingsComponent::buildOutControls()
 {
     auto& eng = engine();
 
+    // A preset may hold plain-notes recording with MPE output; plain notes win.
+    if (editor.flatNotes && eng.bendPolicy.load() == 0)
+        eng.bendPolicy.store (1);
+
     for (int i = 0; i < (int) std::size (kNoteStyles); ++i)
         noteStyleBox.addItem (kNoteStyles[i], i + 1);
     noteStyleBox.setSelectedId (eng.bendPolicy.load() == 1 ? 2 : 1, juce::dontSendNotification);
@@ -226,7 +232,7 @@ void VoiceSettingsComponent::buildOutControls()
     keepInKeyToggle.setToggleState (eng.noteSnapKey.load(), juce::dontSendNotification);
     spectrogramToggle.setToggleState (editor.scan, juce::dontSendNotification);
     polishToggle.setToggleState (UserSettings::instance().getVoicePolishPass(), juce::dontSendNotification);
-    liveTraceToggle.setToggleState (false, juce::dontSendNotification);
+    liveTraceToggle.setToggleState (editor.voiceTrace, juce::dontSendNotification);
     for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
         addAndMakeVisible (*toggle);
     noteStyleBox.onChange = [this]
@@ -248,13 +254,51 @@ void VoiceSettingsComponent::buildOutControls()
     };
     timingBox.onChange = [this] { engine().renoteStepBeats.exchange (renoteStepOfTimingId (timingBox.getSelectedId())); };
     switchSlider.onValueChange = [this] { engine().renoteCents.exchange ((float) switchSlider.getValue()); };
+    buildOutHandlers();
 }
 
 void VoiceSettingsComponent::buildPresetControls()
 {
-    voicePresetBox.setTextWhenNothingSelected ("Voice preset...");
+    presetSaveButton.setTooltip ("Save the whole panel as a preset - what it does, not who is singing.\nNot saved: mic gain, "
+                                 "calibration, song key, record armed.\nTIP: so switching presets never changes your levels or "
+                                 "your key.");
+    presetSaveButton.onClick = [this] { editor.launchSaveVoicePresetChooser(); };
+    voicePresetBox.setTextWhenNothingSelected ("Preset...");
+    voicePresetBox.setTooltip ("Load a preset: every tab at once.\nLeaves alone: your mic gain, your calibration, the song key, and "
+                               "whether record is armed.");
+    fillPresetSelector();
+    voicePresetBox.onChange = [this]
+    {
+        const int index = voicePresetBox.getSelectedItemIndex();
+        if (index < 0 || index >= presetFiles.size())
+            return;
+        // The load rebuilds the panel that owns this box, so it runs after this callback returns.
+        juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (&editor);
+        juce::MessageManager::callAsync ([safe, path = presetFiles[index]]
+        {
+            if (safe != nullptr)
+                safe->loadVoicePreset (juce::File (path), false);
+        });
+    };
     addAndMakeVisible (voicePresetBox);
     addAndMakeVisible (presetSaveButton);
+}
+
+void VoiceSettingsComponent::fillPresetSelector()
+{
+    presetFiles.clear();
+    voicePresetBox.clear (juce::dontSendNotification);
+    std::vector<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (voicePresetsFolder(), false, "*.gvp", juce::File::findFiles))
+        files.push_back (entry.getFile());
+    // By file name in code-point order, so upper case comes before lower case.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compare (b.getFileName()) < 0; });
+    for (const auto& file : files)
+    {
+        presetFiles.add (file.getFullPathName());
+        voicePresetBox.addItem (file.getFileNameWithoutExtension(), presetFiles.size());
+    }
 }
 
 void VoiceSettingsComponent::buildSourceStrip()

@@ -127,11 +127,14 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     if (! gateMeterArea.isEmpty())
     {
         drawInsetWell (g, gateMeterArea.toFloat(), juce::Colour());
-        const auto meter = gateMeterArea.withTrimmedRight (scaled (52)).toFloat().reduced (2.0f, 2.5f);
+        const auto meter = gateMeterBar();
         g.setColour (juce::Colour (0xFF05050A));
         g.fillRoundedRectangle (meter, 1.5f);
 
-        const auto x = [meter] (float db) { return meter.getX() + juce::jlimit (0.0f, 1.0f, (db - kGateFloorDb) / -kGateFloorDb) * meter.getWidth(); };
+        const auto x = [this] (float db) { return meterLevelX (db); };
+        // The handles' hit rectangles follow the gates on every paint; presses are tested against them.
+        gateOnHandleArea = { (int) x (levelDb (engine().gateOn.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
+        gateOffHandleArea = { (int) x (levelDb (engine().gateOff.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
         for (const auto& [db, colour, pointsRight] : { std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOff.load()), kGateOffColour, false },
                                                        std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOn.load()), accent, true } })
         {
@@ -156,6 +159,11 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     for (const juce::Component* c : { static_cast<const juce::Component*> (&voicePresetBox), static_cast<const juce::Component*> (&inputDeviceButton) })
         if (! c->getBounds().isEmpty())
             g.fillRect (0, c->getY() - 3, getWidth(), 1);
+}
+
+juce::Rectangle<float> VoiceSettingsComponent::gateMeterBar() const
+{
+    return gateMeterArea.withTrimmedRight (scaled (52)).toFloat().reduced (2.0f, 2.5f);
 }
 
 void VoiceSettingsComponent::paintCards (juce::Graphics& g)

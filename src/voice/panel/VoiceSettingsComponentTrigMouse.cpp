@@ -1,4 +1,5 @@
-// Voice settings panel: presses and drops on the TRIG page's painted surface. The pad grid selects
+// Voice settings panel: presses and drops on the TRIG page's painted surface (the press starts
+// here and goes on to the rest of the surface when no TRIG rule takes it). The pad grid selects
 // and adds pads, the take strip redoes or auditions a take, the GUARD knob's right click measures a
 // guard from two hits, SAVE KIT's right click saves a new kit, and audio dropped on a pad cell
 // becomes that pad's sample.
@@ -39,11 +40,10 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
 
-    const auto position = e.getPosition();
-    if (activeTab == tabTrig && calRecSection < 0 && pressPadGrid (position))
+    gateAreaDrag = false;
+    if (activeTab == tabTrig && calRecSection < 0 && pressPadGrid (e.getPosition()))
         return;
-    if (activeTab == tabTrig)
-        pressTakeStrip (e);
+    pressSurface (e);
 }
 
 bool VoiceSettingsComponent::pressPadGrid (juce::Point<int> position)
