@@ -311,6 +311,11 @@ public:
     juce::Rectangle<int> gateOnHandleArea, gateOffHandleArea, lowCutHandleArea, highCutHandleArea, freqViewArea;
     juce::MouseCursor::StandardCursorType shownCursor = juce::MouseCursor::NormalCursor;
 
+    /** The PITCH card's wheel of the twelve pitch classes (VoiceSettingsComponentCards.cpp). */
+    void paintPitchWheel (juce::Graphics&, juce::Rectangle<float> area);
+    /** The wheel's needle, as a pitch-class position 0..12 that follows the voice; -1 unset. */
+    float wheelAngle = -1.0f;
+
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
     /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
@@ -623,8 +628,10 @@ private:
     void postFitHeightRequest (int height);
     void postGrowHeightRequest (int height);
 
-    // Painting (VoiceSettingsComponentPaint.cpp).
+    // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
     void paintCards (juce::Graphics&);
+    void paintCardFrame (juce::Graphics&, juce::Rectangle<int> card, const juce::String& title, const juce::String& value,
+                         bool active, bool live);
     void paintKeyChips (juce::Graphics&);
     void paintRouteRows (juce::Graphics&);
     void paintOutMatrix (juce::Graphics&);
@@ -651,6 +658,10 @@ struct TakeStripQuality
 TakeStripQuality measureTakeStrip (const std::vector<TriggerPad>& pads, int selected);
 /** The teaching banner's upper line: the pad and the take the next hit becomes (at most 12). */
 juce::String teachingBannerTitle (const TriggerPad& pad);
+
+/** A pitch as the PITCH card reads it: the nearest note (60 is C4) and, when not 0, the cents
+    off it ("A4 +20c", "A4 -10c"); "--" for no pitch (0 or below). */
+juce::String pitchReadout (float pitch);
 
 /** The title of a guided-setup step ("Record your room" ...). */
 juce::String calibrationStepTitle (int section, int step);

@@ -166,21 +166,6 @@ juce::Rectangle<float> VoiceSettingsComponent::gateMeterBar() const
     return gateMeterArea.withTrimmedRight (scaled (52)).toFloat().reduced (2.0f, 2.5f);
 }
 
-void VoiceSettingsComponent::paintCards (juce::Graphics& g)
-{
-    const char* const titles[] = { "AUDIO", "VOWEL", "PITCH" };
-    for (int card = 0; card < 3; ++card)
-    {
-        const auto area = cardAreas[(size_t) card + 1];
-        if (area.isEmpty())
-            continue;
-        drawInsetWell (g, area.toFloat(), juce::Colour());
-        g.setColour (kDimText);
-        g.setFont (makeUiFontSemiBold (9.0f));
-        g.drawText (titles[card], cardAreas[(size_t) card + 6], juce::Justification::centredLeft, true);
-    }
-}
-
 void VoiceSettingsComponent::paintOutMatrix (juce::Graphics& g)
 {
     if (outMatrixBoxes[0].isEmpty())

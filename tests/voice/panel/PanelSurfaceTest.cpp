@@ -238,3 +238,44 @@ TEST_F (PanelSurface, aLongBufferTurnsTheDelayRedAndSaysWhatToSet)
     EXPECT_FALSE (p.delayLabel.getText().contains ("buffer"));
     EXPECT_EQ (p.delayLabel.findColour (juce::Label::textColourId), juce::Colour (0xff64748b));
 }
+
+TEST (PanelReadouts, thePitchCardNamesTheNearestNoteAndItsCents)
+{
+    EXPECT_EQ (pitchReadout (69.2f), "A4 +20c");
+    EXPECT_EQ (pitchReadout (68.9f), "A4 -10c");
+    EXPECT_EQ (pitchReadout (60.0f), "C4");
+    EXPECT_EQ (pitchReadout (-1.0f), "--");
+}
+
+TEST_F (PanelSurface, theWheelsNeedleIsGreenInTuneAndYellowOffAndATinyWheelDrawsNothing)
+{
+    auto& p = openPanel();
+    const auto needleAt = [&] (float pitch, float scale)
+    {
+        engine().rawPitch = pitch;
+        p.wheelAngle = -1.0f;   // the needle snaps to a first pitch
+        const int side = juce::roundToInt (100.0f * scale);
+        juce::Image image (juce::Image::ARGB, side, side, true);
+        juce::Graphics g (image);
+        p.paintPitchWheel (g, image.getBounds().toFloat());
+        const float radius = (float) side / 2.0f - 2.0f, angle = std::fmod (pitch, 12.0f) / 12.0f * juce::MathConstants<float>::twoPi;
+        return image.getPixelAt (juce::roundToInt ((float) side / 2.0f + std::sin (angle) * 0.96f * radius),
+                                 juce::roundToInt ((float) side / 2.0f - std::cos (angle) * 0.96f * radius));
+    };
+    for (const float scale : { 1.0f, 2.5f })
+    {
+        const auto inTune = needleAt (68.9f, scale), off = needleAt (69.2f, scale);
+        EXPECT_GT (inTune.getGreen(), inTune.getRed() + 80) << "68.9 is 10 cents off: green, scale " << scale;
+        EXPECT_GT (off.getRed(), 150) << "69.2 is 20 cents off: yellow, scale " << scale;
+        EXPECT_GT (off.getGreen(), 120);
+    }
+
+    juce::Image tiny (juce::Image::ARGB, 27, 27, true);
+    {
+        juce::Graphics g (tiny);
+        p.paintPitchWheel (g, tiny.getBounds().toFloat());
+    }
+    for (int y = 0; y < 27; ++y)
+        for (int x = 0; x < 27; ++x)
+            ASSERT_EQ (tiny.getPixelAt (x, y).getAlpha(), 0) << "a wheel under 28 pixels draws nothing";
+}
