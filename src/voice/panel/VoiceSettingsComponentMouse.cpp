@@ -1,5 +1,5 @@
 // Voice settings panel: presses, drags and hover on the painted surface outside the TRIG grid.
-// The card splitters share the card row's width, the grip makes the card row taller, the gate
+// The guided setup's cards, steps and vowel-hold circles open and choose what is recorded, the card splitters share the card row's width, the grip makes the card row taller, the gate
 // meter's handles and the gate-drag area set the note gate, the OUT matrix cycles what is heard and
 // printed, the key chips apply a detected key, the route rows select, invert and open their menu,
 // and the pills switch monitoring and recording or, with the right button, open the capture menu.
@@ -51,6 +51,54 @@ void VoiceSettingsComponent::setGateFromDragHeight (int y)
 bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
 {
     const auto position = e.getPosition();
+
+    if (activeTab == tabCal)
+    {
+        const bool recording = calRecSection >= 0;
+        // A vowel-hold circle makes that hold the next one and starts the pass when none runs.
+        if (calSection == CalibrationSection::vowels)
+            for (int m = 0; m < kNumHolds; ++m)
+                if (! vowelHoldCircles[(size_t) m].isEmpty() && vowelHoldCircles[(size_t) m].expanded (scaled (4)).contains (position))
+                {
+                    nextHold = m;
+                    holdVoicedTicks = holdArmTicks = 0;
+                    calStepLabel[CalibrationSection::vowels][0] = holdDone[(size_t) m] ? vowelHoldLabel (m) : juce::String();
+                    if (! vowelCaptureRunning)
+                        toggleCalibrationStep (0);
+                    repaint();
+                    return true;
+                }
+        if (calSection >= 0 && ! recording)
+        {
+            const int steps = std::min (calibrationSectionText (calSection).steps, (int) stepRows.size());
+            for (int m = 0; m < steps; ++m)
+                if (m != calSelectedStep[(size_t) calSection] && stepRows[(size_t) m].contains (position))
+                {
+                    calSelectedStep[(size_t) calSection] = m;
+                    updateCalibrationStepButtons();
+                    resized();
+                    repaint();
+                    return true;
+                }
+        }
+        for (int m = 0; m < CalibrationSection::kNumSections; ++m)
+        {
+            if (m != calSection && sectionCards[(size_t) m].contains (position))
+            {
+                calSection = m;
+                fitTab = -1;
+                setActiveTab (tabCal);
+                return true;
+            }
+            if (m == calSection && ! recording && sectionHeaders[(size_t) m].contains (position))
+            {
+                calSection = -1;
+                fitTab = -1;
+                setActiveTab (tabCal);
+                return true;
+            }
+        }
+    }
 
     // Card splitters: a drag shares the two neighbours' weights, a double click restores them.
     for (int i = 0; i < 2; ++i)

@@ -1,6 +1,7 @@
 // The OUT tab's controls and the presses and drags on the panel's painted surface, on a real panel:
 // what each control writes, the capture matrix and menu with the engine's mutes, the pills, the
-// card splitters and grip, the gate set by dragging, the preset selector, and the Delay read-out.
+// guided setup's cards and steps, the card splitters and grip, the gate set by dragging, the preset
+// selector, the Delay read-out and the PITCH card's readings.
 #include "voice/panel/PanelTestSupport.h"
 
 #include "settings/UserSettings.h"
@@ -278,4 +279,23 @@ TEST_F (PanelSurface, theWheelsNeedleIsGreenInTuneAndYellowOffAndATinyWheelDraws
     for (int y = 0; y < 27; ++y)
         for (int x = 0; x < 27; ++x)
             ASSERT_EQ (tiny.getPixelAt (x, y).getAlpha(), 0) << "a wheel under 28 pixels draws nothing";
+}
+
+TEST_F (PanelSurface, aGuidedSetupCardOpensItsSectionAndItsHeaderFoldsIt)
+{
+    auto& p = openPanel();
+    p.calSection = -1;
+    p.setActiveTab (VoiceSettingsComponent::tabCal);
+    ASSERT_FALSE (p.sectionCards[1].isEmpty());
+    click (p, p.sectionCards[1].getCentre().toFloat());
+    EXPECT_EQ (p.calSection, 1);
+    ASSERT_FALSE (p.sectionHeaders[1].isEmpty());
+    click (p, p.sectionHeaders[1].getCentre().toFloat());
+    EXPECT_EQ (p.calSection, -1) << "the open section's header folds it";
+
+    click (p, p.sectionCards[0].getCentre().toFloat());
+    ASSERT_EQ (p.calSection, 0);
+    ASSERT_FALSE (p.stepRows[2].isEmpty());
+    click (p, p.stepRows[2].getCentre().toFloat());
+    EXPECT_EQ (p.calSelectedStep[0], 2) << "a step row becomes the step to record";
 }
