@@ -1,6 +1,7 @@
 // Voice settings panel: the row of live cards above the tabs. The splitter grips between them, each
-// card's frame with its heading, activity dot and live value, and the PITCH card's wheel of the
-// twelve pitch classes with a needle that follows the voice.
+// card's frame with its heading, activity dot and live value, the input filters' handles on the
+// FREQ view, and the PITCH card's wheel of the twelve pitch classes with a needle that follows the
+// voice.
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -12,12 +13,15 @@
 #include "voice/VoiceEngine.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
 constexpr int kMiddleCOctaveOnCard = 4;   // the PITCH card names note 60 C4
 constexpr float kInTuneCents = 12.0f;
 constexpr float kWheelFollow = 0.35f;
+constexpr float kLowestBandHz = 60.0f, kBandSpan = 233.33333333333334f;   // the FREQ axis: 60 Hz to 14 kHz
+const juce::Colour kFilterHandle (0xFFEAB308);
 const juce::Colour kGripHot (0xFF3A3A48), kGripCold (0xFF1C1C26), kGripDot (0xFF555568);
 const juce::Colour kBandTop (0xFF16161E), kBandBottom (0xFF101018), kBandLine (0xFF252530);
 const juce::Colour kDotOff (0xFF2A2A36), kTitle (0xFFA0AEC0), kValueOff (0xFF555568);
@@ -34,6 +38,29 @@ std::pair<int, int> nearestClass (float u)
 {
     const float rounded = std::round (u);   // half away from zero
     return { ((int) rounded) % 12, juce::roundToInt ((u - rounded) * 100.0f) };
+}
+/** The input filters' handles on the FREQ view: a bar and a tab at each active cutoff on the view's
+    60 Hz .. 14 kHz axis. Their hit rectangles (halfWidth either side) go to low and high, which
+    stay empty for a filter that is off. */
+void paintFilterHandles (juce::Graphics& g, juce::Rectangle<float> area, const InputRecorder& rec, int halfWidth,
+                         juce::Rectangle<int>& low, juce::Rectangle<int>& high)
+{
+    const double rate = std::max (rec.getSampleRate(), 8000.0);
+    const float lowCut = rec.hpfHz.load(), highCut = rec.lpfHz.load();
+    const bool lowActive = lowCut >= 20.0f && lowCut <= 2000.0f;
+    const bool highActive = highCut >= 200.0f && (double) highCut <= 0.45 * rate;
+    for (const auto& [active, cutoff, hit] : { std::tuple<bool, float, juce::Rectangle<int>*> { lowActive, lowCut, &low },
+                                               std::tuple<bool, float, juce::Rectangle<int>*> { highActive, highCut, &high } })
+    {
+        if (! active)
+            continue;
+        const float x = area.getX() + juce::jlimit (0.0f, 1.0f, std::log (std::max (cutoff, kLowestBandHz) / kLowestBandHz) / std::log (kBandSpan))
+                                          * area.getWidth();
+        *hit = { (int) x - halfWidth, (int) area.getY(), 2 * halfWidth, (int) area.getHeight() };
+        g.setColour (kFilterHandle);
+        g.fillRect (x - 0.75f, area.getY(), 1.5f, area.getHeight());
+        g.fillRoundedRectangle (x - 3.0f, area.getY() + 1.0f, 6.0f, 6.0f, 1.5f);
+    }
 }
 } // namespace
 
@@ -79,6 +106,13 @@ void VoiceSettingsComponent::paintCards (juce::Graphics& g)
     paintCardFrame (g, cardAreas[1], "Audio", audioLive ? juce::String (juce::roundToInt (levelDb)) + " dB" : juce::String ("--"),
                     activeTab == tabInput, audioLive);
     drawInsetWell (g, audioContent.toFloat(), juce::Colour());
+    lowCutHandleArea = highCutHandleArea = {};
+    freqViewArea = {};
+    if (audioCardShowsSpectrum && audioContent.getWidth() > 4 && audioContent.getHeight() > 4)
+    {
+        freqViewArea = audioContent.reduced (2);
+        paintFilterHandles (g, freqViewArea.toFloat(), rec, scaled (5), lowCutHandleArea, highCutHandleArea);
+    }
 
     paintCardFrame (g, cardAreas[2], "Vowel", {}, activeTab == tabRoutes, false);
 

@@ -1,12 +1,15 @@
 // Voice settings panel: presses, drags and hover on the painted surface outside the TRIG grid.
-// The guided setup's cards, steps and vowel-hold circles open and choose what is recorded, the card splitters share the card row's width, the grip makes the card row taller, the gate
-// meter's handles and the gate-drag area set the note gate, the OUT matrix cycles what is heard and
-// printed, the key chips apply a detected key, the route rows select, invert and open their menu,
-// and the pills switch monitoring and recording or, with the right button, open the capture menu.
+// The guided setup's cards, steps and vowel-hold circles choose what is recorded; the card splitters
+// share the card row's width and the grip makes it taller; the gate meter's handles and the
+// gate-drag area set the note gate; the FREQ view's handles move the input filters; the OUT matrix
+// cycles what is heard and printed; the key chips apply a detected key; the route rows select,
+// invert and open their menu; the pills switch monitoring and recording or, with the right button,
+// open the capture menu.
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/InputRecorder.h"
 #include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
 
@@ -177,6 +180,18 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
         return true;
     }
 
+    if (audioCardShowsSpectrum && audioContent.contains (position))
+    {
+        for (const auto& [handle, which] : { std::pair<juce::Rectangle<int>, int> { lowCutHandleArea, 1 },
+                                             std::pair<juce::Rectangle<int>, int> { highCutHandleArea, 2 } })
+            if (! handle.isEmpty() && handle.expanded (scaled (4), 0).contains (position))
+            {
+                filterHandleDrag = which;
+                return true;
+            }
+        filterHandleDrag = 0;
+    }
+
     if (monitorPillArea.contains (position))
     {
         if (e.mods.isPopupMenu())
@@ -287,6 +302,26 @@ void VoiceSettingsComponent::mouseDrag (const juce::MouseEvent& e)
         editor.stripExtra = juce::roundToInt ((float) extra / std::max (uiScale, 0.01f));
         editor.stripPinned = true;
         setBounds (getX(), getY(), getWidth(), getHeight() + grow);
+        return;
+    }
+    if (filterHandleDrag != 0)
+    {
+        // The FREQ view's axis: 60 Hz at its left to 14 kHz at its right, logarithmic.
+        const int w = audioContent.getWidth() < 5 ? 0 : audioContent.getWidth() - 4;
+        const float t = juce::jlimit (0.0f, 1.0f, (float) (position.x - (audioContent.getX() + 2)) / (float) std::max (w, 1));
+        const float f = 60.0f * std::pow (233.33333333333334f, t);
+        auto& rec = recorder();
+        if (filterHandleDrag == 1)
+        {
+            rec.hpfHz.store (juce::jlimit (30.0f, 800.0f, f));
+            lowCutKnob.setValue (rec.hpfHz.load(), juce::dontSendNotification);
+        }
+        else
+        {
+            rec.lpfHz.store (juce::jlimit (1000.0f, 16000.0f, f));
+            highCutKnob.setValue (rec.lpfHz.load(), juce::dontSendNotification);
+        }
+        repaint (cardAreas[1]);
         return;
     }
     if (gateAreaDrag)

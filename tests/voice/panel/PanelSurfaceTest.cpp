@@ -299,3 +299,36 @@ TEST_F (PanelSurface, aGuidedSetupCardOpensItsSectionAndItsHeaderFoldsIt)
     click (p, p.stepRows[2].getCentre().toFloat());
     EXPECT_EQ (p.calSelectedStep[0], 2) << "a step row becomes the step to record";
 }
+
+TEST_F (PanelSurface, theLowCutHandleSpansSixtyToEightHundredHertzAndTheHighCutStartsAtOneKilohertz)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    p.freqButton.triggerClick();
+    pumpMessages();
+    ASSERT_TRUE (p.audioCardShowsSpectrum);
+    auto& rec = processor->getRecorder();
+    rec.hpfHz = 120.0f;
+    rec.lpfHz = 3000.0f;   // active below 0.45 of the rate (8 kHz while the recorder has none)
+    paintPanel (p);   // places the handles
+    ASSERT_FALSE (p.lowCutHandleArea.isEmpty());
+    ASSERT_FALSE (p.highCutHandleArea.isEmpty());
+    const int y = p.audioContent.getCentreY();
+
+    press (p, { p.lowCutHandleArea.getCentreX(), y });
+    EXPECT_EQ (p.filterHandleDrag, 1);
+    drag (p, { p.audioContent.getX() - 50, y });
+    EXPECT_FLOAT_EQ (rec.hpfHz.load(), 60.0f) << "the axis' low end, above the 30 Hz floor";
+    drag (p, { p.audioContent.getRight() + 50, y });
+    EXPECT_FLOAT_EQ (rec.hpfHz.load(), 800.0f) << "clamped from 14 kHz";
+    EXPECT_DOUBLE_EQ (p.lowCutKnob.getValue(), p.lowCutKnob.getMaximum()) << "the knob shows as far as its range goes";
+    release (p, {});
+
+    paintPanel (p);
+    press (p, { p.highCutHandleArea.getCentreX(), y });
+    EXPECT_EQ (p.filterHandleDrag, 2);
+    drag (p, { p.audioContent.getX(), y });
+    EXPECT_FLOAT_EQ (rec.lpfHz.load(), 1000.0f);
+    release (p, {});
+    EXPECT_EQ (p.filterHandleDrag, 0);
+}
