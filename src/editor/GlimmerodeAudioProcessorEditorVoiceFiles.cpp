@@ -132,10 +132,15 @@ bool GlimmerodeAudioProcessorEditor::saveVoiceProfileAs (const juce::String& req
     if (name.isEmpty())
         return false;
 
+    // The profile takes the new name only once a file holds it: a failed write leaves it as it was.
+    const auto previousName = currentVoiceProfile.name;
     currentVoiceProfile.name = name;
     const auto folder = voiceProfilesFolder();
     if (! writeVoiceProfileFile (folder.getChildFile (name + ".gvc"), currentVoiceProfile))
+    {
+        currentVoiceProfile.name = previousName;
         return false;
+    }
 
     const auto older = folder.getChildFile (name + ".xml");
     if (older.existsAsFile())

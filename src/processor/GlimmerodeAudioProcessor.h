@@ -363,6 +363,11 @@ public:
         8 the preview buffer). Copies outside the lock and swaps under it; the old sound is freed
         here, never on the audio thread. Voices still playing the old sound stop at the next block. */
     void loadPadSample (int index, const juce::AudioBuffer<float>& sample);
+    /** Any thread: the length in samples of pad sound `index` (0 when empty or out of range). */
+    int getPadSampleLength (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, kNumPadSamples) ? padSampleLengths[(size_t) index].load (std::memory_order_acquire) : 0;
+    }
     /** Audio thread: reference playback is on and the scanner holds decoded audio. */
     bool isScanPlaybackActive() const noexcept;
     /** Audio thread: adds the scanned audio for a block starting at `blockStartBeat` into every

@@ -11,6 +11,7 @@
 #include "voice/PitchTracker.h"
 #include "voice/SeqLockedWords.h"
 #include "voice/pads/TeachCapture.h"
+#include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerKitPad.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -314,6 +315,17 @@ public:
     /** Milliseconds one analysis frame lasts; pad guards are counted in frames with it. */
     std::atomic<double> framePeriodMs { kDefaultFramePeriodMs };
 
+    /** The last trigger decision, behind triggerDiagSeq (odd while written). */
+    SeqLockedWords<TriggerDiagnostic> triggerDiagnostic;
+    std::atomic<int> triggerDiagSeq { 0 };
+    /** The two-hit guard measurement: the voice settings write state 1 and result -1 to ask for
+        one; the analysis leaves -1 for nothing to report, -2 when two hits were not heard, else
+        the gap between the two hits in ms. */
+    std::atomic<int> guardMeasureState { 0 };
+    std::atomic<float> guardMeasureResult { -1.0f };
+
+    /** Analysis thread: publishes one trigger decision. */
+    void publishTriggerDiagnostic (const TriggerDiagnostic& diagnostic) noexcept;
     /** Analysis thread: publishes one hit's description. */
     void publishTeachCapture (const TeachCapture& capture) noexcept;
     /** Message thread: replaces the first count records of the kit (the rest keep their contents). */

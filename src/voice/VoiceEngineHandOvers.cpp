@@ -68,6 +68,11 @@ void VoiceEngine::publishTeachCapture (const TeachCapture& capture) noexcept
     teachCapture.write (teachCaptureSeq, capture);
 }
 
+void VoiceEngine::publishTriggerDiagnostic (const TriggerDiagnostic& diagnostic) noexcept
+{
+    triggerDiagnostic.write (triggerDiagSeq, diagnostic);
+}
+
 void VoiceEngine::publishTriggerKit (const TriggerKitPad* records, int count) noexcept
 {
     count = juce::jlimit (0, TriggerKitPad::kMaxPads, count);

@@ -56,6 +56,7 @@ VoiceSettingsComponent::VoiceSettingsComponent (GlimmerodeAudioProcessorEditor& 
     buildPrintDetail();
     buildRouteDetailControls();
     buildOutControls();
+    applyMonitorSwitches();
     buildPresetControls();
     buildSourceStrip();
 

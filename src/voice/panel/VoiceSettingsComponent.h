@@ -14,6 +14,7 @@
 #pragma once
 
 #include "voice/calibration/CalibrationSection.h"
+#include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerPad.h"
 #include "voice/panel/CurvePad.h"
 #include "voice/panel/GlyphButton.h"
@@ -63,23 +64,28 @@ public:
     int scaled (int n) const noexcept { return (int) std::round ((float) n * uiScale); }
     float getUiScale() const noexcept { return uiScale; }
 
+    /** Minutes, a colon and seconds with one decimal padded to four characters (65.3 gives "1:05.3"). */
+    static juce::String formatMinutesSeconds (double seconds);
+    /** The value with one decimal and " ms". */
+    static juce::String formatMilliseconds (double ms);
+
     /** The panel's starting size for a UI scale, limited by a display's user area when there is one. */
     static juce::Point<int> initialSize (float uiScale, const juce::Rectangle<int>* userArea);
 
     //==============================================================================================
-    void mouseMove (const juce::MouseEvent&) override {}
-    void mouseExit (const juce::MouseEvent&) override {}
-    void mouseDown (const juce::MouseEvent&) override {}
-    void mouseDrag (const juce::MouseEvent&) override {}
-    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override {}
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    bool isInterestedInFileDrag (const juce::StringArray&) override { return false; }
-    void filesDropped (const juce::StringArray&, int, int) override {}
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
 
     //==============================================================================================
     // Operations the tabs share (all on the message thread).
@@ -167,9 +173,8 @@ public:
     /** RESET ALL: every hold and every vowel of the profile cleared, the capture stopped. */
     void resetAllVowelHolds();
     int countProfileShapes() const;
-    /** The CAL page's guided setup and the TRIG page's take counts (VoiceSettingsComponentGuidedPaint.cpp). */
+    /** The CAL page's guided setup (VoiceSettingsComponentGuidedPaint.cpp). */
     void paintGuidedSetup (juce::Graphics&);
-    void paintTriggerPageTakes (juce::Graphics&);
     /** Voice audio has arrived through the voice bus (in a host). */
     bool voiceBusAudioSeen = false;
     /** The profile list, a choice in it, SAVE AS and the CAL page's buttons (...Profiles.cpp). */
@@ -223,6 +228,8 @@ public:
     void selectPad (int index);
     /** One new hit of the engine's into a take of the selected pad (the timer, while armed). */
     void pollTeachCapture();
+    /** Arms the take capture, switching voice input on for it when it was off. */
+    void armTakeCapture();
     void disarmTakeCapture();
     /** The newest 24000 input samples, trimmed to the hit. */
     void copyRecentInput (juce::AudioBuffer<float>& take) const;
@@ -237,8 +244,88 @@ public:
     void clearPadTakes();
     /** The pad's sample file into its slot of the processor; a file that is no audio says so. */
     bool loadPadSampleFile (int index);
+    /** Slots first..7 filled again from the pads now at those positions; a slot without a pad or
+        sample is emptied. */
+    void reloadPadSamplesFrom (int first);
     void chooseKitFile (bool save);
     std::unique_ptr<juce::FileChooser> activeChooser;
+
+    // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
+    // the capture pulse, a guard measured from two hits, and the last decision as a line and a tip.
+    static constexpr juce::int64 kTriggerLogLimitBytes = 2097152;
+    void tickTriggerFeedback();
+    void applyMeasuredGuard();
+    void readTriggerDiagnostic();
+    /** The engine's last pad hit makes its cell flash for a few ticks. */
+    void tickHitFlash();
+    float pulsePhase = 0.0f;
+    int lastTriggerDiagSeq = 0;
+    juce::String triggerDiagLine, triggerDiagTip;
+    int lastPadHitSeen = 0, hitFlashPad = -1, hitFlashCountdown = 0;
+
+    // The TRIG page's drawing (VoiceSettingsComponentTrigPaint.cpp).
+    void paintTriggerPage (juce::Graphics&);
+    void paintTriggersOff (juce::Graphics&);
+    void paintTriggerBanner (juce::Graphics&, const TriggerPad* selected, juce::Colour accent);
+    void paintPadCells (juce::Graphics&, juce::Colour accent);
+    void paintTakeStrip (juce::Graphics&, const TriggerPad* selected, juce::Colour accent);
+    /** Where take slot k (0..11) lies in the take strip; empty without a strip. */
+    juce::Rectangle<float> takeSlotArea (int k) const;
+    /** The take slots as last painted; presses on the strip are tested against them. */
+    std::array<juce::Rectangle<int>, TriggerPad::kMaxTakes> takeSlotBounds {};
+
+    // Presses and drops on the TRIG page's painted pad grid and take strip (VoiceSettingsComponentTrigMouse.cpp).
+    /** Appends a pad (at most eight): "Trigger n" on note 38, or the Reject pad; selects it. */
+    void addPad (bool reject);
+    /** Take cell k (0..11) as last painted; empty before a paint or out of range. */
+    juce::Rectangle<float> takeCellArea (int k) const;
+    bool pressPadGrid (juce::Point<int> position);
+    bool pressTakeStrip (const juce::MouseEvent& e);
+    void showGuardMenu();
+    /** A left click on a take: the next hit replaces it; capture is armed for it. */
+    void redoTake (int k);
+    /** A right click on a take: it plays through the processor's preview slot. */
+    void auditionTake (int k);
+    /** An audio file dropped on pad cell i becomes that pad's sample. */
+    bool dropSampleOnPad (const juce::File& file, juce::Point<int> position);
+
+    // Presses, drags and hover on the rest of the painted surface (VoiceSettingsComponentMouse.cpp):
+    // the header pills, the card splitters and grip, the gate meter and the gate-drag area, the
+    // OUT matrix. The FREQ filter handles and the file strip come with their views.
+    bool pressSurface (const juce::MouseEvent& e);
+    /** The gate level a drag at height y in the gate-drag area means: the distance from its centre
+        line, 0.00025 on the line to 0.9 at the edges; stored into gate off or gate on. */
+    void setGateFromDragHeight (int y);
+    /** x of a level on the gate meter strip: -60 dB at its left end, 0 dB at its right. */
+    float meterLevelX (float db) const;
+    /** The bar of the gate meter strip that levels are drawn on. */
+    juce::Rectangle<float> gateMeterBar() const;
+    juce::Rectangle<int> splitterArea (int i) const;
+    int hoveredSection = -1, hoveredRouteRow = -1, hoveredSplitter = -1, hoveredSpectrumBand = -1;
+    bool gripHovered = false;
+    int gateHandleDrag = 0, filterHandleDrag = 0, splitterDrag = -1, splitterDragStartX = 0;
+    float splitterDragLeftWeight = 0.0f, splitterDragRightWeight = 0.0f;
+    bool gripDrag = false;
+    int gripDragStartY = 0, gripDragStartExtra = 0;
+    bool gateAreaDrag = false, gateAreaDragsGateOff = false;
+    juce::Rectangle<int> gateOnHandleArea, gateOffHandleArea, lowCutHandleArea, highCutHandleArea, freqViewArea;
+    juce::MouseCursor::StandardCursorType shownCursor = juce::MouseCursor::NormalCursor;
+
+    /** The PITCH card's wheel of the twelve pitch classes (VoiceSettingsComponentCards.cpp). */
+    void paintPitchWheel (juce::Graphics&, juce::Rectangle<float> area);
+    /** The wheel's needle, as a pitch-class position 0..12 that follows the voice; -1 unset. */
+    float wheelAngle = -1.0f;
+
+    // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
+    void buildOutHandlers();
+    /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */
+    void showCaptureFlagsMenu (bool monitorSet, juce::Rectangle<int> area);
+    /** That menu: items 1..3, each ticked while its flag is on. */
+    juce::PopupMenu buildCaptureFlagsMenu (bool monitorSet) const;
+    /** A choice of that menu (1..3; anything else changes nothing). */
+    void applyCaptureMenuChoice (bool monitorSet, int itemId);
+    /** OUT matrix row 0..2: off -> monitor -> record -> both -> off. */
+    void stepCaptureRow (int row);
 
     // Pad teaching: the take slot being redone (-1 none) and a capture held back for confirmation.
     int redoTakeIndex = -1;
@@ -415,9 +502,12 @@ public:
     juce::ComboBox tunePresetBox;
     juce::Label presetLabel;
 
-    // 22: voice presets
+    // 22: voice presets; item i + 1 of the selector loads presetFiles[i]
     juce::ComboBox voicePresetBox;
     juce::TextButton presetSaveButton { "SAVE" };
+    juce::StringArray presetFiles;
+    /** The "*.gvp" files of the presets folder into the selector, by file name in code-point order. */
+    void fillPresetSelector();
 
     // 23: ROUTES switches and destinations
     int learnGestureRoute = -1;
@@ -538,13 +628,14 @@ private:
     void postFitHeightRequest (int height);
     void postGrowHeightRequest (int height);
 
-    // Painting (VoiceSettingsComponentPaint.cpp).
+    // Painting (VoiceSettingsComponentPaint.cpp; the cards in VoiceSettingsComponentCards.cpp).
     void paintCards (juce::Graphics&);
+    void paintCardFrame (juce::Graphics&, juce::Rectangle<int> card, const juce::String& title, const juce::String& value,
+                         bool active, bool live);
     void paintKeyChips (juce::Graphics&);
     void paintRouteRows (juce::Graphics&);
     void paintOutMatrix (juce::Graphics&);
     void paintCalPage (juce::Graphics&);
-    void paintTrigPage (juce::Graphics&);
 
     // Small helpers.
     InputRecorder& recorder() const;
@@ -555,8 +646,34 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceSettingsComponent)
 };
 
+/** How the selected pad's takes stand: per take, 0 (least consistent with its siblings) to 1 (most,
+    and every take when they are about equally consistent), and whether another pad has a take as
+    close to it as its own siblings are (at least 0.65). */
+struct TakeStripQuality
+{
+    int takes = 0;
+    std::array<float, TriggerPad::kMaxTakes> consistency {};
+    std::array<bool, TriggerPad::kMaxTakes> confusable {};
+};
+TakeStripQuality measureTakeStrip (const std::vector<TriggerPad>& pads, int selected);
+/** The teaching banner's upper line: the pad and the take the next hit becomes (at most 12). */
+juce::String teachingBannerTitle (const TriggerPad& pad);
+
+/** A pitch as the PITCH card reads it: the nearest note (60 is C4) and, when not 0, the cents
+    off it ("A4 +20c", "A4 -10c"); "--" for no pitch (0 or below). */
+juce::String pitchReadout (float pitch);
+
 /** The title of a guided-setup step ("Record your room" ...). */
 juce::String calibrationStepTitle (int section, int step);
+/** The engine's name of a trigger verdict; codes outside 0..10 are clamped. */
+juce::String triggerVerdictName (float verdict);
+/** A trigger decision as one line: verdict, score against bar, level, clarity, tone and the pad's name
+    ("?" without a valid pad). */
+juce::String triggerDiagnosticLine (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
+/** What the singer can do about a trigger decision; empty when there is nothing to say. */
+juce::String triggerDiagnosticTip (const TriggerDiagnostic& d, const std::vector<TriggerPad>& pads);
+/** Appends a line to a log file unless the file has reached limitBytes; false when nothing was written. */
+bool appendCappedLogLine (const juce::File& file, const juce::String& line, juce::int64 limitBytes);
 /** The route's caption ("LOUD" .. "PUNCH"); below 0 gives "LOUD", above 10 "PUNCH". */
 juce::String routeDisplayName (int route);
 /** The route's help text and a line on swapping rows: the tooltip of a row's source box. */

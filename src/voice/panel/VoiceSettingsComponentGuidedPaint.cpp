@@ -1,6 +1,6 @@
 // Voice settings panel: what the guided setup draws on the CAL page (header, input notice, section
 // cards with their progress, the open section's steps with pitch bar or level trace, the vowel
-// hold circles) and the take counts of the TRIG page's pads.
+// hold circles).
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
@@ -18,7 +18,6 @@ const juce::Colour kGreen (0xff22c55e), kRed (0xffef4444), kAmber (0xfff59e0b);
 const juce::Colour kLight (0xffcbd5e1), kSlateText (0xff64748b);
 const juce::Colour kOpenCard (0xff111118), kRing (0xff1e1e28), kPitchBar (0xff0b0b12), kPitchFrame (0xff2a2a36);
 constexpr int kBarLowNote = 33, kBarSpan = 48;
-constexpr int kMiddleCOctave = 5;
 
 const char* const kStepTitles[3][3] = { { "Record your room", "Your quietest real note", "Your loudest note" },
                                         { "Your LOWEST note", "Your HIGHEST note", "" },
@@ -311,34 +310,5 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         g.setFont (makeUiFont (10.0f));
         g.setColour (vowelScore >= 70 ? kGreen : kAmber);
         g.drawText ("score " + juce::String (vowelScore) + "/100   " + vowelReview, vowelStatusRow, juce::Justification::centredLeft, true);
-    }
-}
-
-void VoiceSettingsComponent::paintTriggerPageTakes (juce::Graphics& g)
-{
-    for (size_t k = 0; k < padCellAreas.size() && k < triggerPads.size(); ++k)
-    {
-        const auto cell = padCellAreas[k];
-        if (cell.isEmpty())
-            continue;
-        const auto& pad = triggerPads[k];
-        g.setFont (makeUiFont (9.0f));
-        g.setColour (pad.isTaught() ? kGreen : kSlateText);
-        g.drawText (juce::MidiMessage::getMidiNoteName (pad.note, true, true, kMiddleCOctave) + "   " + juce::String (pad.takeCount) + "/12",
-                    cell.reduced (scaled (4), scaled (3)), juce::Justification::centredBottom, true);
-    }
-
-    const auto* pad = selectedPadIndex >= 0 && selectedPadIndex < (int) triggerPads.size() ? &triggerPads[(size_t) selectedPadIndex] : nullptr;
-    if (pad == nullptr || takeStripArea.isEmpty())
-        return;
-    const float w = (float) takeStripArea.getWidth() / (float) TriggerPad::kMaxTakes;
-    for (int t = 0; t < TriggerPad::kMaxTakes; ++t)
-    {
-        const auto slot = juce::Rectangle<float> ((float) takeStripArea.getX() + w * (float) t + 1.0f, (float) takeStripArea.getY(), w - 2.0f,
-                                                  (float) takeStripArea.getHeight());
-        const bool taken = t < pad->takeCount;
-        g.setColour (t == redoTakeIndex ? kRed.withAlpha (0.5f) : taken ? kGreen.withAlpha (0.35f + 0.4f * juce::jlimit (0.0f, 1.0f, (pad->takeDb[(size_t) t] + 60.0f) / 60.0f))
-                                                                      : kRing);
-        g.fillRoundedRectangle (slot, 3.0f);
     }
 }

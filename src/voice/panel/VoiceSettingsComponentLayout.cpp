@@ -9,6 +9,7 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -857,9 +858,8 @@ void VoiceSettingsComponent::layoutTrigPage (juce::Rectangle<int> body)
         return;
     }
 
-    bool hasReject = false;
-    for (const auto& pad : triggerPads)
-        hasReject = hasReject || pad.type == (int) TriggerPadType::reject;
+    const bool hasReject = std::any_of (triggerPads.begin(), triggerPads.end(),
+                                        [] (const TriggerPad& pad) { return pad.type == (int) TriggerPadType::reject; });
     const int cells = juce::jmin (TriggerPad::kMaxPads, (int) triggerPads.size() + 1 + (hasReject ? 0 : 1));
     const int rows = juce::jmax (1, (cells + 3) / 4);
 

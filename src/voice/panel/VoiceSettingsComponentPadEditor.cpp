@@ -18,6 +18,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     {
         if (auto* pad = getSelectedPad())
             pad->name = padNameEditor.getText();
+        syncTriggerKitToEngine();
         repaint();
     };
     padNoteBox.onChange = [this]
@@ -62,12 +63,25 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     {
         if (triggerPads.size() < 2)
             return;
-        triggerPads.erase (triggerPads.begin() + juce::jlimit (0, (int) triggerPads.size() - 1, selectedPadIndex));
+        const int removed = juce::jlimit (0, (int) triggerPads.size() - 1, selectedPadIndex);
+        triggerPads.erase (triggerPads.begin() + removed);
         selectPad (juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1));
         syncTriggerKitToEngine();
+        // Sample slots go by position: the later pads moved down one, so their sounds move too.
+        reloadPadSamplesFrom (removed);
         resized();
     };
     clearTakesButton.onClick = [this] { clearPadTakes(); };
+    takeCaptureButton.onClick = [this]
+    {
+        if (takeCaptureArmed)
+            disarmTakeCapture();
+        else
+            armTakeCapture();
+        repaint();
+    };
+    padGuardKnob.addMouseListener (this, false);
+    saveKitButton.addMouseListener (this, false);
     padSampleButton.onClick = [this]
     {
         activeChooser = std::make_unique<juce::FileChooser> ("Assign sample", juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac");
@@ -108,6 +122,14 @@ void VoiceSettingsComponent::clearPadTakes()
     syncTriggerKitToEngine();
     redoTakeIndex = -1;
     repaint();
+}
+
+void VoiceSettingsComponent::reloadPadSamplesFrom (int first)
+{
+    auto& processor = editor.getProcessor();
+    for (int i = juce::jmax (0, first); i < TriggerPad::kMaxPads; ++i)
+        if (i >= (int) triggerPads.size() || ! loadPadSampleFile (i))
+            processor.loadPadSample (i, juce::AudioBuffer<float>());
 }
 
 bool VoiceSettingsComponent::loadPadSampleFile (int index)

@@ -8,6 +8,11 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceEngine.h"
+#include "voice/profiles/VoiceProfileFiles.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -26,6 +31,31 @@ const char* const kPadTypes[] = { "Auto", "Kick", "Snare", "Hi-hat", "Click", "R
 const char* const kNoteStyles[] = { "MPE - bends and curves", "Plain notes - no bends" };
 const char* const kVelocitySources[] = { "Loudness", "Attack speed", "Blend of both" };
 constexpr int kTimingDivisions[] = { 1, 2, 4, 8, 16, 32, 64, 128 };
+constexpr int kFreeTimingId = 1, kFirstRateId = 2, kStraight32Id = 17;
+constexpr int kNumRates = 3 * (int) std::size (kTimingDivisions);
+constexpr double kPlainSwitchCents = 60.0;
+constexpr double kStepMatchTolerance = 1e-6;
+
+/** The switch grid in beats of a Timing item: straight, dotted or triplet 1/n; 0 (free) below the rates. */
+double renoteStepOfTimingId (int id)
+{
+    if (id < kFirstRateId)
+        return 0.0;
+    const int k = id - kFirstRateId;
+    const int n = kTimingDivisions[juce::jmin (k / 3, (int) std::size (kTimingDivisions) - 1)];
+    const double base = 4.0 / n;
+    return k % 3 == 1 ? base * 1.5 : k % 3 == 2 ? base * 2.0 / 3.0 : base;
+}
+
+/** The Timing item that shows a stored grid; free when no rate matches it. */
+int timingIdOfRenoteStep (double step)
+{
+    if (step > 0.0)
+        for (int id = kFirstRateId; id < kFirstRateId + kNumRates; ++id)
+            if (std::abs (renoteStepOfTimingId (id) - step) < kStepMatchTolerance)
+                return id;
+    return kFreeTimingId;
+}
 } // namespace
 
 //==================================================================================================
@@ -74,6 +104,7 @@ void VoiceSettingsComponent::buildCalPage()
 
 void VoiceSettingsComponent::buildTrigPage()
 {
+    lastPadHitSeen = engine().padHitCounter.load (std::memory_order_acquire);   // hits before the panel opened do not flash
     triggersActiveToggle.setToggleState (editor.triggersActiveRemembered, juce::dontSendNotification);
     triggersActiveToggle.setTooltip ("Master switch for voice triggers. Off, nothing here listens or fires; your sung notes are untouched "
                                      "either way.");
@@ -167,6 +198,10 @@ void VoiceSettingsComponent::buildOutControls()
 {
     auto& eng = engine();
 
+    // A preset may hold plain-notes recording with MPE output; plain notes win.
+    if (editor.flatNotes && eng.bendPolicy.load() == 0)
+        eng.bendPolicy.store (1);
+
     for (int i = 0; i < (int) std::size (kNoteStyles); ++i)
         noteStyleBox.addItem (kNoteStyles[i], i + 1);
     noteStyleBox.setSelectedId (eng.bendPolicy.load() == 1 ? 2 : 1, juce::dontSendNotification);
@@ -180,8 +215,11 @@ void VoiceSettingsComponent::buildOutControls()
     for (int division : kTimingDivisions)
         for (const char* kind : { "", " dotted", " triplet" })
             timingBox.addItem ("1/" + juce::String (division) + kind, id++);
-    timingBox.setSelectedId (1, juce::dontSendNotification);
+    timingBox.setSelectedId (timingIdOfRenoteStep (eng.renoteStepBeats.load()), juce::dontSendNotification);
     addAndMakeVisible (timingBox);
+    const bool plain = eng.bendPolicy.load() == 1;
+    switchSlider.setEnabled (plain);
+    timingBox.setEnabled (plain);
     buildCaption (timingLabel, "Timing");
 
     for (int i = 0; i < (int) std::size (kVelocitySources); ++i)
@@ -194,16 +232,73 @@ void VoiceSettingsComponent::buildOutControls()
     keepInKeyToggle.setToggleState (eng.noteSnapKey.load(), juce::dontSendNotification);
     spectrogramToggle.setToggleState (editor.scan, juce::dontSendNotification);
     polishToggle.setToggleState (UserSettings::instance().getVoicePolishPass(), juce::dontSendNotification);
-    liveTraceToggle.setToggleState (false, juce::dontSendNotification);
+    liveTraceToggle.setToggleState (editor.voiceTrace, juce::dontSendNotification);
     for (auto* toggle : { &legatoToggle, &keepInKeyToggle, &spectrogramToggle, &polishToggle, &liveTraceToggle })
         addAndMakeVisible (*toggle);
+    noteStyleBox.onChange = [this]
+    {
+        const bool plainNotes = noteStyleBox.getSelectedId() == 2;
+        engine().bendPolicy.exchange (plainNotes ? 1 : 0);
+        editor.flatNotes = plainNotes;
+        fitTab = -1;
+        resized();
+        switchSlider.setEnabled (plainNotes);
+        timingBox.setEnabled (plainNotes);
+        // Plain notes from free switching would re-fire on every wobble: start from a 1/32 grid
+        // and a 60-cent switch. A rate the singer already chose stays.
+        if (plainNotes && timingBox.getSelectedId() <= kFreeTimingId)
+        {
+            timingBox.setSelectedId (kStraight32Id, juce::sendNotificationSync);
+            switchSlider.setValue (kPlainSwitchCents, juce::sendNotificationSync);
+        }
+    };
+    timingBox.onChange = [this] { engine().renoteStepBeats.exchange (renoteStepOfTimingId (timingBox.getSelectedId())); };
+    switchSlider.onValueChange = [this] { engine().renoteCents.exchange ((float) switchSlider.getValue()); };
+    buildOutHandlers();
 }
 
 void VoiceSettingsComponent::buildPresetControls()
 {
-    voicePresetBox.setTextWhenNothingSelected ("Voice preset...");
+    presetSaveButton.setTooltip ("Save the whole panel as a preset - what it does, not who is singing.\nNot saved: mic gain, "
+                                 "calibration, song key, record armed.\nTIP: so switching presets never changes your levels or "
+                                 "your key.");
+    presetSaveButton.onClick = [this] { editor.launchSaveVoicePresetChooser(); };
+    voicePresetBox.setTextWhenNothingSelected ("Preset...");
+    voicePresetBox.setTooltip ("Load a preset: every tab at once.\nLeaves alone: your mic gain, your calibration, the song key, and "
+                               "whether record is armed.");
+    fillPresetSelector();
+    voicePresetBox.onChange = [this]
+    {
+        const int index = voicePresetBox.getSelectedItemIndex();
+        if (index < 0 || index >= presetFiles.size())
+            return;
+        // The load rebuilds the panel that owns this box, so it runs after this callback returns.
+        juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (&editor);
+        juce::MessageManager::callAsync ([safe, path = presetFiles[index]]
+        {
+            if (safe != nullptr)
+                safe->loadVoicePreset (juce::File (path), false);
+        });
+    };
     addAndMakeVisible (voicePresetBox);
     addAndMakeVisible (presetSaveButton);
+}
+
+void VoiceSettingsComponent::fillPresetSelector()
+{
+    presetFiles.clear();
+    voicePresetBox.clear (juce::dontSendNotification);
+    std::vector<juce::File> files;
+    for (const auto& entry : juce::RangedDirectoryIterator (voicePresetsFolder(), false, "*.gvp", juce::File::findFiles))
+        files.push_back (entry.getFile());
+    // By file name in code-point order, so upper case comes before lower case.
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compare (b.getFileName()) < 0; });
+    for (const auto& file : files)
+    {
+        presetFiles.add (file.getFullPathName());
+        voicePresetBox.addItem (file.getFileNameWithoutExtension(), presetFiles.size());
+    }
 }
 
 void VoiceSettingsComponent::buildSourceStrip()

@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -98,7 +99,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     if (activeTab == tabCal)
         paintCalPage (g);
     if (activeTab == tabTrig)
-        paintTrigPage (g);
+        paintTriggerPage (g);
 
     if (! trackWaveformBox.isEmpty())
         drawInsetWell (g, trackWaveformBox.toFloat(), juce::Colour());
@@ -126,11 +127,14 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
     if (! gateMeterArea.isEmpty())
     {
         drawInsetWell (g, gateMeterArea.toFloat(), juce::Colour());
-        const auto meter = gateMeterArea.withTrimmedRight (scaled (52)).toFloat().reduced (2.0f, 2.5f);
+        const auto meter = gateMeterBar();
         g.setColour (juce::Colour (0xFF05050A));
         g.fillRoundedRectangle (meter, 1.5f);
 
-        const auto x = [meter] (float db) { return meter.getX() + juce::jlimit (0.0f, 1.0f, (db - kGateFloorDb) / -kGateFloorDb) * meter.getWidth(); };
+        const auto x = [this] (float db) { return meterLevelX (db); };
+        // The handles' hit rectangles follow the gates on every paint; presses are tested against them.
+        gateOnHandleArea = { (int) x (levelDb (engine().gateOn.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
+        gateOffHandleArea = { (int) x (levelDb (engine().gateOff.load())) - scaled (3), (int) meter.getY(), scaled (6), (int) meter.getHeight() };
         for (const auto& [db, colour, pointsRight] : { std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOff.load()), kGateOffColour, false },
                                                        std::tuple<float, juce::Colour, bool> { levelDb (engine().gateOn.load()), accent, true } })
         {
@@ -157,19 +161,9 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
             g.fillRect (0, c->getY() - 3, getWidth(), 1);
 }
 
-void VoiceSettingsComponent::paintCards (juce::Graphics& g)
+juce::Rectangle<float> VoiceSettingsComponent::gateMeterBar() const
 {
-    const char* const titles[] = { "AUDIO", "VOWEL", "PITCH" };
-    for (int card = 0; card < 3; ++card)
-    {
-        const auto area = cardAreas[(size_t) card + 1];
-        if (area.isEmpty())
-            continue;
-        drawInsetWell (g, area.toFloat(), juce::Colour());
-        g.setColour (kDimText);
-        g.setFont (makeUiFontSemiBold (9.0f));
-        g.drawText (titles[card], cardAreas[(size_t) card + 6], juce::Justification::centredLeft, true);
-    }
+    return gateMeterArea.withTrimmedRight (scaled (52)).toFloat().reduced (2.0f, 2.5f);
 }
 
 void VoiceSettingsComponent::paintOutMatrix (juce::Graphics& g)
@@ -333,33 +327,4 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
 void VoiceSettingsComponent::paintCalPage (juce::Graphics& g)
 {
     paintGuidedSetup (g);
-}
-
-void VoiceSettingsComponent::paintTrigPage (juce::Graphics& g)
-{
-    if (! trigOffMessageArea.isEmpty())
-    {
-        g.setFont (makeUiFont (11.0f));
-        g.setColour (kSlate);
-        g.drawFittedText ("Triggers are off. Switch them on to teach drum pads from your own mouth sounds.",
-                          trigOffMessageArea.reduced (scaled (4), 0), juce::Justification::centredLeft, 3);
-        return;
-    }
-
-    const auto accent = ThemeManager::instance().getAccentColour();
-    for (size_t k = 0; k < padCellAreas.size(); ++k)
-    {
-        const auto cell = padCellAreas[k];
-        if (cell.isEmpty() || k > triggerPads.size())
-            continue;
-        const bool isPad = k < triggerPads.size();
-        drawGlassButton (g, cell.toFloat(), isPad && (int) k == selectedPadIndex, false, accent);
-        g.setFont (makeUiFontSemiBold (10.0f));
-        g.setColour (isPad ? kLightText : kDimText);
-        g.drawText (isPad ? triggerPads[k].name : juce::String ("+ TRIGGER"), cell, juce::Justification::centred, true);
-    }
-    for (const auto& box : { trigInputBox, trigOutputBox })
-        if (! box.isEmpty())
-            drawInsetWell (g, box.toFloat(), juce::Colour());
-    paintTriggerPageTakes (g);
 }

@@ -3,32 +3,74 @@
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
+#include "voice/profiles/TypicalVoices.h"
 #include "voice/profiles/VoiceProfileFiles.h"
+
+#include <cmath>
 
 namespace
 {
 constexpr int kFirstSavedProfileId = 100;
+constexpr double kGateFloorDb = -60.0;
+
+double levelDb (float amplitude)
+{
+    return amplitude > 0.0f ? juce::jmax (kGateFloorDb, 20.0 * std::log10 ((double) amplitude)) : kGateFloorDb;
 }
+
+/** The INPUT knobs a profile moves show the engine's and the recorder's new values. */
+void showProfileKnobs (VoiceSettingsComponent& p, VoiceEngine& engine, InputRecorder& recorder)
+{
+    p.noteOnKnob.setValue (levelDb (engine.gateOn.load()), juce::dontSendNotification);
+    p.noteOffKnob.setValue (levelDb (engine.gateOff.load()), juce::dontSendNotification);
+    p.quietKnob.setValue (engine.loudRangeLowDb.load(), juce::dontSendNotification);
+    p.fullKnob.setValue (engine.loudRangeHighDb.load(), juce::dontSendNotification);
+    if (p.gainKnob.isEnabled())
+        p.gainKnob.setValue (recorder.inputGainDb.load(), juce::dontSendNotification);
+}
+} // namespace
 
 void VoiceSettingsComponent::refreshProfileList()
 {
     profileBox.clear (juce::dontSendNotification);
-    profileBox.addSectionHeading ("Calibrated");
+    profileBox.addSectionHeading ("Typical voices");
+    for (int row = 0; row < TypicalVoices::kCount; ++row)
+        profileBox.addItem (TypicalVoices::name (row), row + 1);
     const auto names = listVoiceProfileNames();
-    for (int i = 0; i < names.size(); ++i)
-        profileBox.addItem (names[i], kFirstSavedProfileId + i);
-    const int index = names.indexOf (editor.currentVoiceProfile.name);
-    if (index >= 0)
+    if (! names.isEmpty())
+    {
+        profileBox.addSeparator();
+        profileBox.addSectionHeading ("Calibrated");
+        for (int i = 0; i < names.size(); ++i)
+            if (names[i].isNotEmpty())
+                profileBox.addItem (names[i], kFirstSavedProfileId + i);
+    }
+    const auto& current = editor.currentVoiceProfile.name;
+    if (const int index = names.indexOf (current); index >= 0)
         profileBox.setSelectedId (kFirstSavedProfileId + index, juce::dontSendNotification);
+    else if (const int row = TypicalVoices::rowOfName (current); row >= 0)
+        profileBox.setSelectedId (row + 1, juce::dontSendNotification);
 }
 
 void VoiceSettingsComponent::chooseVoiceProfile()
 {
     const int id = profileBox.getSelectedId();
-    if (id < kFirstSavedProfileId)
+    if (id < 1)
         return;
-    if (! editor.loadVoiceProfileFile (profileBox.getItemText (profileBox.indexOfItemId (id))))
-        toast ("Profile not loaded", profileBox.getText() + " is missing or is not a voice profile. Nothing was changed.");
+    if (id >= kFirstSavedProfileId)
+    {
+        if (! editor.loadVoiceProfileFile (profileBox.getItemText (profileBox.indexOfItemId (id))))
+            toast ("Profile not loaded", profileBox.getText() + " is missing or is not a voice profile. Nothing was changed.");
+    }
+    else
+    {
+        editor.currentVoiceProfile = TypicalVoices::profile (id - 1);
+        editor.applyVoiceProfile();
+        editor.saveCurrentVoiceProfile();
+    }
+    showProfileKnobs (*this, editor.getVoiceEngine(), editor.getRecorder());
     syncGuidedSetupFromProfile();
     setActiveTab (activeTab);
 }
@@ -58,9 +100,14 @@ void VoiceSettingsComponent::finishSaveCalibrationAs (const juce::File& chosen)
     }
     // The name is the chosen file's name up to its last dot; its folder is not used.
     const auto name = chosen.getFileNameWithoutExtension();
-    editor.currentVoiceProfile.name = name;
-    if (! editor.saveVoiceProfileAs (name))
+    const auto clean = juce::File::createLegalFileName (name).trim();
+    if (clean.isEmpty())
         return;
+    if (! editor.saveVoiceProfileAs (name))
+    {
+        toast ("Profile not saved", "Could not write " + clean + ".gvc in the profiles folder. The calibration keeps its name.");
+        return;
+    }
     refreshProfileList();
     toast ("Profile saved", editor.currentVoiceProfile.name);
 }

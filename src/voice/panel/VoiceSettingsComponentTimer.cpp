@@ -1,11 +1,14 @@
 // Voice settings panel: the 30 Hz timer. It keeps capture alive, drives the learn sweep and the
 // key detection, keeps the controls that other code moves underneath them in step (the pitch
-// range, the Learn caption, the voiceless option), resolves two routes on one destination, and
-// applies the monitor mutes. The live displays' duties join it with those displays.
+// range, the Learn caption, the voiceless option), shows the delay of the chain, resolves two routes
+// on one destination, and applies the monitor mutes. The live displays' duties join it with those displays.
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "voice/VoiceEngine.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -13,6 +16,35 @@ constexpr double kRangeFollowTolerance = 0.01;
 constexpr float kTuningAudible = 0.001f;
 constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
 const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
+
+constexpr double kLongLegMs = 12.0;
+const juce::Colour kDelayWarning (0xfff87171), kDelayQuiet (0xff64748b);
+
+/** The Delay read-out: the software chain from the voice to the synth (on TRIG from a hit to its
+    MIDI), each leg in ms. The onset frames and the voice queue are not reported by the engine yet:
+    the onset counts the velocity look-ahead alone and the queue its floor of 0.5 ms. */
+struct DelayFigures
+{
+    double audioIn = 0.0, fxRing = 0.0, analysis = 0.0, hop = 0.0, onset = 0.0, queue = 0.5;
+};
+
+juce::String delayText (const DelayFigures& d, bool trigTab, int identityFrames)
+{
+    juce::String text;
+    if (trigTab)
+    {
+        const double identity = (identityFrames + 1) * d.hop;
+        text = "Trigger delay  ~" + juce::String ((int) (d.fxRing + d.audioIn + d.analysis + identity + d.queue + d.audioIn))
+               + " ms   (hover for the sources)";
+    }
+    else
+    {
+        text = "Delay  ~" + juce::String ((int) (d.fxRing + d.audioIn + d.analysis + d.onset + d.queue + d.audioIn)) + " ms";
+    }
+    if (d.audioIn > kLongLegMs)
+        text << "   -  buffer " << (int) d.audioIn << " ms/leg, set 128-256";
+    return text;
+}
 
 /** Routes on channel pressure all share one destination, whatever negative number they hold. */
 int sharedDestination (int destination)
@@ -82,6 +114,35 @@ void VoiceSettingsComponent::timerCallback()
         }
     }
 
+    {
+        auto& processor = editor.getProcessor();
+        const double r = std::max (processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0, 1.0);
+        const int block = processor.getBlockSizeValue() < 1 ? 512 : processor.getBlockSizeValue();
+        DelayFigures d;
+        d.audioIn = block * 1000.0 / r;
+        if (auto* devices = editor.findStandaloneDeviceManager())
+            if (auto* device = devices->getCurrentAudioDevice())
+                d.audioIn = device->getCurrentBufferSizeSamples() * 1000.0 / std::max (device->getCurrentSampleRate(), 1.0);
+        d.fxRing = isPlugin() ? d.audioIn : 0.0;
+        d.analysis = 512.0 * 1000.0 / r;
+        d.hop = eng.framePeriodMs.load();
+        d.onset = eng.velLookaheadMs.load();
+        int identityFrames = 2;
+        if (const auto* pad = getSelectedPad())
+        {
+            auto type = (TriggerPadType) pad->type;
+            if (type == TriggerPadType::automatic)
+                type = pad->detectType();
+            identityFrames = eng.trigWait.load() < 2 ? 1 : (type == TriggerPadType::hiHat || type == TriggerPadType::click ? 1 : 2);
+        }
+        const auto text = delayText (d, activeTab == tabTrig, identityFrames);
+        if (delayLabel.getText() != text)
+            delayLabel.setText (text, juce::dontSendNotification);
+        const auto colour = d.audioIn > kLongLegMs ? kDelayWarning : kDelayQuiet;
+        if (delayLabel.findColour (juce::Label::textColourId) != colour)
+            delayLabel.setColour (juce::Label::textColourId, colour);
+    }
+
     if (activeTab == tabTune)
         clearTunePresetIfEdited();
 
@@ -95,6 +156,7 @@ void VoiceSettingsComponent::timerCallback()
     if (! takeCaptureArmed)
         hasHeldBackTake = false;
     applyMonitorSwitches();
+    tickTriggerFeedback();
     if (takeCaptureArmed)
         pollTeachCapture();
 }

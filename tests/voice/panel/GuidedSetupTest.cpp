@@ -288,8 +288,44 @@ TEST_F (GuidedSetup, saveAsNamesTheProfileAfterTheChosenFileAndTheListOffersIt)
     p.finishSaveCalibrationAs ({});
     EXPECT_EQ (toastTitle(), "Not saved");
 
+    // A name whose file cannot be written (a folder stands in its way) keeps the profile's name.
+    ASSERT_TRUE (voiceProfilesFolder().getChildFile ("Blocked.gvc").createDirectory().wasOk());
+    p.finishSaveCalibrationAs (documents.getChildFile ("Blocked.gvc"));
+    EXPECT_EQ (toastTitle(), "Profile not saved");
+    EXPECT_EQ (editor->currentVoiceProfile.name, "Alto.take");
+
     editor->currentVoiceProfile.pitchHiNote = 80.0f;
     p.profileBox.setSelectedId (0, juce::dontSendNotification);
     p.profileBox.setSelectedId (100, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchHiNote, 0.0f) << "choosing the saved profile loads it";
+}
+
+TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNaturalOrder)
+{
+    auto& p = panel();
+    p.refreshProfileList();
+    ASSERT_EQ (p.profileBox.getNumItems(), 5) << "without profile files only the typical voices";
+    EXPECT_EQ (p.profileBox.getItemText (0), "Adult male");
+    EXPECT_EQ (p.profileBox.getItemText (4), "Child");
+
+    for (const char* file : { "Alto.gvc", "Alto.xml", "Voice 10.gvc", "Voice 2.xml" })
+        voiceProfilesFolder().getChildFile (file).replaceWithText ("<VoiceProfile/>");
+    p.refreshProfileList();
+    juce::StringArray saved;
+    for (int i = 5; i < p.profileBox.getNumItems(); ++i)
+        saved.add (p.profileBox.getItemText (i));
+    EXPECT_EQ (saved, juce::StringArray ({ "Alto", "Voice 2", "Voice 10" }));
+
+    p.profileBox.setSelectedId (1, juce::sendNotificationSync);
+    const auto& profile = editor->currentVoiceProfile;
+    EXPECT_EQ (profile.name, "Adult male");
+    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelOO].f1, 300.0f);
+    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelOO].f2, 870.0f);
+    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelEE].f1, 270.0f);
+    EXPECT_FLOAT_EQ (profile.vowels[VoiceProfile::vowelEE].f2, 2290.0f);
+    EXPECT_EQ (profile.vowels[VoiceProfile::vowelAH].reps, 1);
+    EXPECT_FLOAT_EQ (profile.pitchLoNote, 38.0f);
+    EXPECT_FLOAT_EQ (profile.pitchHiNote, 72.0f);
+    p.refreshProfileList();
+    EXPECT_EQ (p.profileBox.getSelectedId(), 1) << "a typical voice is found again by its name";
 }

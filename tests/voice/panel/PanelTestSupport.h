@@ -48,6 +48,15 @@ protected:
         return *panel;
     }
 
+    /** The panel on TRIG with "Triggers active" on, so the pad grid and the pad editor are laid out. */
+    VoiceSettingsComponent& openTrigTab()
+    {
+        auto& p = openPanel();
+        p.triggersActiveToggle.setToggleState (true, juce::dontSendNotification);
+        p.setActiveTab (VoiceSettingsComponent::tabTrig);
+        return p;
+    }
+
     VoiceEngine& engine() { return processor->getVoiceEngine(); }
 
     /** Every message the audio thread would take from the timed ring now. */

@@ -180,6 +180,35 @@ TEST_F (PanelTabs, theTabSwitchShowsOnlyTheTabsControls)
 }
 
 //==================================================================================================
+TEST_F (PanelTabs, plainNotesFromFreeSwitchingStartOnA32ndGridAndAStoredGridIsShownBack)
+{
+    openEditor();
+    engine().renoteStepBeats.store (0.75);
+    auto* p = &openPanel();
+    EXPECT_EQ (p->timingBox.getText(), "1/8 dotted");
+    EXPECT_FALSE (p->timingBox.isEnabled()) << "the grid only matters for plain notes";
+    editor->closeVoiceSettingsWindow();
+    pumpMessages (5);
+
+    engine().renoteStepBeats.store (0.7);
+    p = &openPanel();
+    EXPECT_EQ (p->timingBox.getSelectedId(), 1) << "a grid no rate matches reads as Free";
+
+    p->noteStyleBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (engine().bendPolicy.load(), 1);
+    EXPECT_TRUE (editor->flatNotes);
+    EXPECT_EQ (p->timingBox.getText(), "1/32");
+    EXPECT_DOUBLE_EQ (engine().renoteStepBeats.load(), 0.125);
+    EXPECT_FLOAT_EQ (engine().renoteCents.load(), 60.0f);
+    EXPECT_TRUE (p->switchSlider.isEnabled());
+
+    p->noteStyleBox.setSelectedId (1, juce::sendNotificationSync);
+    p->timingBox.setSelectedId (4, juce::sendNotificationSync);   // 1/1 triplet
+    EXPECT_NEAR (engine().renoteStepBeats.load(), 4.0 * 2.0 / 3.0, 1e-9);
+    p->noteStyleBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (p->timingBox.getSelectedId(), 4) << "a rate already chosen stays";
+}
+
 class KeyDetection : public PanelFixture
 {
 protected:

@@ -207,3 +207,15 @@ TEST_F (PanelWidgets, tooltipLinesAreStyledByWhatTheyStartWith)
     look.tooltipScale = 2.0f;
     EXPECT_EQ (look.getTooltipBounds ("Short", { 100, 100 }, screen).getWidth(), 340);
 }
+
+TEST (PanelReadouts, minutesAndSecondsRoundToTenthsBeforeTheMinuteIsSplitOff)
+{
+    struct Case
+    {
+        double seconds;
+        const char* text;
+    };
+    for (const auto c : { Case { 5.0, "0:05.0" }, Case { 59.96, "1:00.0" }, Case { 65.3, "1:05.3" }, Case { 600.04, "10:00.0" }, Case { 0.0, "0:00.0" } })
+        EXPECT_EQ (VoiceSettingsComponent::formatMinutesSeconds (c.seconds), c.text) << c.seconds;
+    EXPECT_EQ (VoiceSettingsComponent::formatMilliseconds (21.33), "21.3 ms");
+}

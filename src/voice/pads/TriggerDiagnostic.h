@@ -1,0 +1,35 @@
+// The voice engine's account of its last trigger decision: why a hit fired or did not. The engine
+// publishes the latest one behind a sequence counter; the voice settings turn it into a readable
+// line, a tip and a log entry.
+#pragma once
+
+/** What the engine decided about a hit (the code is carried as a float in the record). */
+enum class TriggerVerdict
+{
+    noTemplate = 0,
+    fired,
+    shapeTooFar,
+    ambiguous,
+    tooQuiet,
+    voiced,
+    wrongTone,
+    guarded,
+    wrongBalance,
+    diedTooFast,
+    background,
+};
+
+struct TriggerDiagnostic
+{
+    float score = 0.0f;           // similarity of the hit to the best pad
+    float bar = 0.0f;             // that pad's similarity threshold
+    float levelDb = 0.0f;         // hit level
+    float floorReference = 0.0f;  // the noise floor plus 20 dB
+    float clarity = 0.0f;         // pitch clarity of the hit
+    float verdict = 0.0f;         // TriggerVerdict code
+    float tone = 0.0f;            // brightness of the hit
+    float balance = 0.0f;         // low-end balance of the hit
+    float pad = -1.0f;            // index of the pad concerned; -1 or out of range: none
+    float toneLow = 0.0f, toneHigh = 0.0f;   // the pad's takes' tone span
+    float balanceBound = 0.0f;    // the pad's takes' balance bound
+};

@@ -1,0 +1,136 @@
+// The TRIG tab's share of the panel timer on a real panel: a guard measured from two hits, the
+// engine's trigger decisions read through their sequence counter into a line, a tip and a capped
+// log, and the capture pulse painted around the capture button.
+#include "voice/panel/PanelTestSupport.h"
+
+using namespace paneltest;
+
+namespace
+{
+class TriggerFeedback : public PanelFixture
+{
+protected:
+    juce::File diagLog() { return productFolder().getChildFile ("trig_diag.log"); }
+};
+
+std::vector<TriggerPad> namedPads (int count)
+{
+    std::vector<TriggerPad> pads ((size_t) count);
+    for (int i = 0; i < count; ++i)
+        pads[(size_t) i].name = "Pad" + juce::String (i);
+    return pads;
+}
+} // namespace
+
+TEST_F (TriggerFeedback, twoHitsSetTheSelectedPadsGuardAndAMissedMeasurementLeavesIt)
+{
+    auto& p = openTrigTab();
+    struct Case
+    {
+        float gapMs, guardMs;
+    };
+    for (const auto c : { Case { 60.0f, 48.0f }, Case { 20.0f, 30.0f }, Case { 400.0f, 250.0f } })
+    {
+        engine().guardMeasureResult.store (c.gapMs);
+        p.timerCallback();
+        EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, c.guardMs) << c.gapMs;
+        EXPECT_NEAR (p.padGuardKnob.getValue(), c.guardMs, 2.5) << "the knob shows it to its 5 ms step";
+        EXPECT_FLOAT_EQ (engine().guardMeasureResult.load(), -1.0f) << "each result is consumed once";
+    }
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "400 ms between hits -> 250 ms guard.");
+
+    engine().guardMeasureResult.store (-2.0f);
+    p.timerCallback();
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "GUARD unchanged");
+    EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, 250.0f);
+    EXPECT_FLOAT_EQ (engine().guardMeasureResult.load(), -1.0f);
+}
+
+TEST (TriggerDiagnosticText, verdictsPadsAndTipsReadAsTheSingerNeedsThem)
+{
+    const auto pads = namedPads (6);
+    TriggerDiagnostic d;
+    d.score = 0.716f;
+    d.bar = 0.8f;
+    d.levelDb = -23.7f;
+    d.floorReference = -41.0f;
+    d.clarity = 0.3f;
+    d.tone = 0.5f;
+    d.balance = 0.1f;
+    d.pad = 2.0f;
+    d.toneLow = 0.4f;
+    d.toneHigh = 0.6f;
+    d.verdict = (float) TriggerVerdict::shapeTooFar;
+    EXPECT_EQ (triggerDiagnosticLine (d, pads), "shape too far   score 0.72 / bar 0.80   -23 dB (floor -61)   clar 0.30   br 0.50 bal 0.10   Pad2");
+    EXPECT_EQ (triggerDiagnosticTip (d, pads), "Close to Pad2 but under its bar. If that WAS it, click a chip to reteach one take.");
+
+    d.verdict = (float) TriggerVerdict::wrongTone;   // a tone inside the takes' span is not darker
+    EXPECT_TRUE (triggerDiagnosticTip (d, pads).startsWith ("Came BRIGHTER than Pad2's takes (tone 0.50 vs 0.40-0.60)."));
+    d.tone = 0.3f;
+    EXPECT_TRUE (triggerDiagnosticTip (d, pads).startsWith ("Came DARKER"));
+
+    d.verdict = 14.0f;
+    EXPECT_EQ (triggerVerdictName (d.verdict), "background");
+    d.verdict = -3.0f;
+    EXPECT_EQ (triggerVerdictName (d.verdict), "no template");
+    EXPECT_EQ (triggerDiagnosticTip (d, pads), "");
+
+    d.pad = 8.0f;
+    d.verdict = (float) TriggerVerdict::tooQuiet;
+    EXPECT_TRUE (triggerDiagnosticLine (d, pads).endsWith ("   ?"));
+    EXPECT_EQ (triggerDiagnosticTip (d, pads), "Too quiet for pad: hit harder, or CLEAR and teach softer takes.");
+}
+
+TEST_F (TriggerFeedback, eachPublishedDecisionIsReadOnceLoggedAndTheLogStopsAtItsCap)
+{
+    auto& p = openTrigTab();
+    TriggerDiagnostic d;
+    d.verdict = (float) TriggerVerdict::guarded;
+    d.pad = 0.0f;
+    engine().publishTriggerDiagnostic (d);
+    p.timerCallback();
+    EXPECT_TRUE (p.triggerDiagLine.startsWith ("guarded   score 0.00"));
+    EXPECT_TRUE (p.triggerDiagTip.startsWith ("Inside Kick's GUARD window."));
+    const auto logged = diagLog().loadFileAsString();
+    EXPECT_TRUE (logged.contains ("guarded   score") && logged.contains ("   | Inside Kick's") && logged.endsWith ("\r\n")) << logged;
+
+    p.timerCallback();
+    EXPECT_EQ (diagLog().getSize(), (juce::int64) logged.getNumBytesAsUTF8()) << "an unchanged counter writes nothing";
+
+    // A write in progress (odd counter) is left for a later tick.
+    engine().triggerDiagSeq.fetch_add (1);
+    p.timerCallback();
+    EXPECT_EQ (diagLog().getSize(), (juce::int64) logged.getNumBytesAsUTF8());
+    engine().triggerDiagSeq.fetch_add (1);
+    p.timerCallback();
+    EXPECT_GT (diagLog().getSize(), (juce::int64) logged.getNumBytesAsUTF8());
+
+    {
+        juce::FileOutputStream out (diagLog());
+        out.setPosition (0);
+        out.truncate();
+        juce::MemoryBlock filler ((size_t) VoiceSettingsComponent::kTriggerLogLimitBytes, true);
+        out.write (filler.getData(), filler.getSize());
+    }
+    d.verdict = (float) TriggerVerdict::fired;
+    engine().publishTriggerDiagnostic (d);
+    p.timerCallback();
+    EXPECT_EQ (diagLog().getSize(), VoiceSettingsComponent::kTriggerLogLimitBytes);
+    EXPECT_TRUE (p.triggerDiagLine.startsWith ("FIRED")) << "the panel still shows what the log no longer keeps";
+}
+
+TEST_F (TriggerFeedback, theCapturePulseBreathesAroundTheCaptureButtonOfAnUntaughtPad)
+{
+    auto& p = openTrigTab();
+    const auto ring = p.takeCaptureButton.getBounds().expanded (p.scaled (2)).getBottomLeft().translated (p.scaled (6), -1);
+    std::vector<juce::Colour> seen;
+    for (int tick = 0; tick < 16; ++tick)
+    {
+        p.timerCallback();
+        seen.push_back (paintPanel (p).getPixelAt (ring.x, ring.y));
+    }
+    EXPECT_GT (p.pulsePhase, 0.0f);
+    EXPECT_LT (p.pulsePhase, juce::MathConstants<float>::twoPi);
+    const auto [lo, hi] = std::minmax_element (seen.begin(), seen.end(), [] (auto a, auto b) { return a.getBrightness() < b.getBrightness(); });
+    EXPECT_GT (hi->getBrightness() - lo->getBrightness(), 0.05f) << "the ring brightens and fades";
+}
