@@ -60,20 +60,25 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     }
 
     auto& target = processorRef;
-    voiceEngine->midiCallback = [&target] (const juce::MidiMessage& message) { target.queueTimedMidi (message); };
+    auto* devices = findStandaloneDeviceManager();
+    auto* device = devices != nullptr ? devices->getCurrentAudioDevice() : nullptr;
+    const double rate = device != nullptr ? device->getCurrentSampleRate() : getVoiceSampleRate();
+    voiceEngine->prepare (rate, rec.hopSamples.load (std::memory_order_relaxed), (double) processorRef.getActiveBendRange(),
+                          [&target] (const juce::MidiMessage& message) { target.queueTimedMidi (message); });
 
-    // Every frame leaves its readings for the voice settings and feeds a running quick calibration,
-    // which counts time at the hop the recorder really uses.
+    // Every frame plays the voice through the engine and feeds a running quick calibration, which
+    // counts time at the hop the recorder really uses.
     auto& engine = *voiceEngine;
     auto& calibration = *voiceCalibration;
     rec.setFrameCallback ([&engine, &calibration, &rec] (const PitchTracker::Frame& frame)
     {
-        engine.noteFrameReadings (frame);
+        engine.timeBase.exchange (rec.lastFrameCaptureEnd.load (std::memory_order_acquire));
+        engine.processFrame (frame);
         if (calibration.isRunning())
             calibration.processFrame (frame, rec.getSampleRate(), rec.hopSamples.load (std::memory_order_relaxed));
     });
 
-    if (auto* devices = findStandaloneDeviceManager())
+    if (devices != nullptr)
         rec.startDevice (*devices, true);
     else
         rec.startHostFed (getVoiceSampleRate());
