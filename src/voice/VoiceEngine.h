@@ -10,6 +10,7 @@
 
 #include "voice/PitchTracker.h"
 #include "voice/SeqLockedWords.h"
+#include "voice/VoiceFrameIn.h"
 #include "voice/pads/TeachCapture.h"
 #include "voice/pads/TriggerKitPad.h"
 
@@ -378,6 +379,12 @@ public:
     /** The output display value of the first route, in route order, that is on and sends this
         controller; -1 when none. */
     float getRouteOutputForCc (int controller) const noexcept;
+
+    /** What a route would send for a stored take frame, for printing takes as data. The two cells
+        carry the route's state from frame to frame within one print (held values, the smoothed
+        vowel position, the punch peak and the previous beat); tempo in bpm. */
+    float routeValueForTakeFrame (int route, const VoiceFrameIn& frame, float& first, float& second,
+                                  double tempo) const noexcept;
 
     /** End of the newest frame in capture-count samples, stored by the caller before every frame. */
     std::atomic<std::int64_t> timeBase { 0 };

@@ -211,3 +211,65 @@ float VoiceEngine::getRouteOutputForCc (int controller) const noexcept
             return routeOutput[(size_t) route].load();
     return -1.0f;
 }
+
+float VoiceEngine::routeValueForTakeFrame (int route, const VoiceFrameIn& frame, float& first, float& second,
+                                          double tempo) const noexcept
+{
+    const auto unit = [] (float v) { return juce::jlimit (0.0f, 1.0f, v); };
+    route = juce::jlimit (0, numRoutes - 1, route);
+    float raw = 0.0f;
+    switch (route)
+    {
+        case routeLoud:  raw = loudRawValue (frame.level, frame.peak); break;
+        case routeMouth: raw = unit (frame.brightness); break;
+        case routeJaw:
+        case routeTongue:
+        {
+            // Jaw is kept in the route's own cell and tongue in the other for the jaw route, the
+            // other way round for the tongue route.
+            float& jawCell = route == routeJaw ? first : second;
+            float& tongueCell = route == routeJaw ? second : first;
+            if (frame.jaw >= 0.0f)
+                jawCell = frame.jaw;
+            if (frame.tongue >= 0.0f)
+                tongueCell = frame.tongue;
+            float jaw = jawCell, tongue = tongueCell;
+            applyVowelTune (jaw, tongue);
+            raw = route == routeJaw ? jaw : tongue;
+            break;
+        }
+        case routeNoise: raw = loudnessAboveFloor (frame.level) * voiceNoiseWeight (frame.noise, frame.confidence); break;
+        case routePitch:
+        {
+            const float low = pitchRangeLow.load (std::memory_order_relaxed), high = pitchRangeHigh.load (std::memory_order_relaxed);
+            const int transpose = octaveShift.load (std::memory_order_relaxed) * 12 + semitoneShift.load (std::memory_order_relaxed);
+            if (frame.pitch > 20.0f)
+                first = unit (((float) transpose + frame.pitch - low) / juce::jmax (high - low, 1.0f));
+            raw = first;
+            break;
+        }
+        case routeGrowl: raw = unit (frame.growl); break;
+        case routeReso:
+            if (frame.resonance >= 0.0f)
+                first = frame.resonance;
+            raw = first;
+            break;
+        case routeBend:
+            if (frame.pitch > 20.0f)
+                first = unit ((frame.pitch - std::round (frame.pitch)) / (2.0f * juce::jmax (bendRouteRange.load (std::memory_order_relaxed), 0.25f)) + 0.5f);
+            raw = first;
+            break;
+        case routeClip: raw = unit (frame.clip); break;
+        case routePunch:
+        default:
+        {
+            const double elapsedMs = second >= 0.0f ? juce::jlimit (1.0, 200.0, (frame.beat - second) * 60000.0 / juce::jmax (tempo, 1.0)) : 0.0;
+            second = (float) frame.beat;
+            first = juce::jmax (first * (float) std::exp (-elapsedMs / (punchSmooth.load (std::memory_order_relaxed) * 380.0 + 20.0)), frame.punch);
+            raw = unit (first);
+            break;
+        }
+    }
+    const float value = evalCurve33 (routeCurves[(size_t) route], raw);
+    return route == routeNoise && noiseInvert.load (std::memory_order_relaxed) ? 1.0f - value : value;
+}
