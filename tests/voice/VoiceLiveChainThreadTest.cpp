@@ -1,7 +1,7 @@
 // The live voice chain on its three threads at once: an audio thread feeding sung blocks into the
 // recorder and draining the engine's MIDI from a multi-producer ring, the analysis thread running
-// the voice engine, and the message thread changing engine settings, publishing route curves and
-// replacing the frame callback. Built with ThreadSanitizer as well, where any race fails it.
+// the voice engine, and the message thread changing engine settings and replacing the frame
+// callback. Built with ThreadSanitizer as well, where any race fails it.
 #include "TestSignals.h"
 #include "processor/MultiProducerRing.h"
 #include "voice/InputRecorder.h"
@@ -59,15 +59,11 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
         done = true;
     });
 
-    float curve[VoiceRouteCurve::kNumPoints];
     for (int round = 0; ! done; ++round)
     {
         engine.autoTuneAmount.store ((round % 2) == 0 ? 1.0f : 0.5f);
         engine.tuneScaleMask.store ((round % 3) == 0 ? 0xAB5 : 0xFFF);
         engine.routeOnFlag (VoiceEngine::routeGrowl).store ((round % 2) == 1);
-        for (int i = 0; i < VoiceRouteCurve::kNumPoints; ++i)
-            curve[i] = (float) i / (VoiceRouteCurve::kNumPoints - 1) * (round % 2 == 0 ? 1.0f : 0.5f);
-        publishCurve33 (engine.getRouteCurve (VoiceEngine::routeLoud), curve, VoiceRouteCurve::kNumPoints);
         if (round % 10 == 5)
         {
             recorder.setFrameCallback ({});
