@@ -54,6 +54,15 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     refreshMicButton();
 
     auto& rec = *recorder;
+    const auto startHostFedVoiceInput = [this, &rec]
+    {
+        const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : getVoiceSampleRate();
+        rec.hopSamples.store (kLiveHop);
+        rec.startHostFed (rate);
+        prepareVoiceEngine (rate);
+        installVoiceFrameCallback();
+    };
+
     if (! isRunningAsPlugin())
     {
         // An open take file keeps its capture until the take ends.
@@ -63,9 +72,15 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
         rec.setFrameCallback ({});
         voiceEngine->releaseHeldNote (kReleaseLookBack);
 
-        auto* devices = findStandaloneDeviceManager();
-        if (! enable || devices == nullptr)
+        if (! enable)
             return;
+        auto* devices = findStandaloneDeviceManager();
+        if (devices == nullptr)
+        {
+            // No device of its own to open: listen to the audio block as a plug-in does.
+            startHostFedVoiceInput();
+            return;
+        }
         auto* device = devices->getCurrentAudioDevice();
         const double rate = device != nullptr && device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate()
                                                                                      : kFallbackDeviceRate;
@@ -81,12 +96,12 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     rec.setFrameCallback ({});
     voiceEngine->releaseHeldNote (kReleaseLookBack);
     if (! enable)
+    {
+        // Capture restarts with the next host-fed take; an open take keeps it (stop ignores it).
+        rec.stop();
         return;
-    const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : getVoiceSampleRate();
-    rec.hopSamples.store (kLiveHop);
-    rec.startHostFed (rate);
-    prepareVoiceEngine (rate);
-    installVoiceFrameCallback();
+    }
+    startHostFedVoiceInput();
 }
 
 void GlimmerodeAudioProcessorEditor::prepareVoiceEngine (double rate)
