@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace
@@ -21,7 +22,7 @@ std::vector<VoiceFrameIn> fiveHundredNoteTake()
     for (int n = 0; n < kTakeNotes; ++n)
     {
         const float note = 48.0f + (float) ((n * 5) % 24);
-        for (int i = 0; i < 90; ++i, ++index)
+        for (int i = 0; i < 120; ++i, ++index)
         {
             VoiceFrameIn f;
             f.beat = 400.0 + index * kFrameBeats;
@@ -46,17 +47,20 @@ static void placeFiveHundredNoteTakeIntoFiveThousandNotes (benchmark::State& sta
     const auto take = fiveHundredNoteTake();
     std::atomic<double> tempo { 120.0 };
     int placed = 0;
+    std::unique_ptr<NoteSequence> sequence;
+    std::unique_ptr<PianoRollEditor> roll;
     for (auto _ : state)
     {
         state.PauseTiming();
-        NoteSequence sequence;
-        RollBenchSupport::fillSequence (sequence);
-        PianoRollEditor roll (sequence);
-        roll.tempoSource = &tempo;
+        roll.reset();
+        sequence = std::make_unique<NoteSequence>();
+        RollBenchSupport::fillSequence (*sequence);
+        roll = std::make_unique<PianoRollEditor> (*sequence);
+        roll->tempoSource = &tempo;
         state.ResumeTiming();
-        placed = roll.placeVoiceTakeNotes (take, 0.126f, 0.05f, 1.0f, 10.0f, false, 0, 15.0f, 0x0FFF, 0, {}, {}, {}, -34.0f, -8.0f);
-        state.PauseTiming();
+        placed = roll->placeVoiceTakeNotes (take, 0.126f, 0.05f, 1.0f, 10.0f, false, 0, 15.0f, 0x0FFF, 0, {}, {}, {}, -34.0f, -8.0f);
     }
+    roll.reset();
     state.counters["notes"] = placed;
 }
 BENCHMARK (placeFiveHundredNoteTakeIntoFiveThousandNotes)->Unit (benchmark::kMillisecond)->Iterations (3);
