@@ -240,6 +240,7 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
 void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
 {
     pianoRoll.setProcessor (&processorRef);
+    pianoRoll.tempoSource = &processorRef.getOwnPlayHead().tempo;
     pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.paintTotalPeakMs);
 
     // A fresh instance takes the user's preferred MPE range; a restored project keeps its own.

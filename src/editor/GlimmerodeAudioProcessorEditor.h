@@ -312,7 +312,7 @@ public:
     /** The microphone button's toggle: in the plug-in, switching on first opens the window when
         openPanel is set. */
     void requestVoiceInput (bool enable, bool openPanel);
-    /** The editor's voice tick: tuning targets and the Tune Bind gate into the engine. */
+    /** The tuning targets and the Tune Bind gate into the engine (part of the voice step). */
     void pollVoiceState();
     /** Copies the route list and the per-route print spacing into the processor's state. */
     void storeRouteSlotsAndSpacing();
@@ -337,6 +337,33 @@ public:
     bool enableStandaloneInputChannels();
     /** The editor's point list of a route's curve pad (route 0 LOUD .. 10 PUNCH). */
     CurvePadPoints& routeCurvePoints (int route);
+    /** Stand-alone only: the device, rate, buffer and channel dialog on the holder's devices. */
+    void showAudioSettingsDialog();
+    /** The open audio settings dialog, or null. */
+    juce::DialogWindow* getAudioSettingsDialog() const noexcept { return audioSettingsDialog.getComponent(); }
+    /** Makes the stand-alone device manager one of the caller's (tests sing into the editor
+        through a device of their own); null returns to the holder's. */
+    void useStandaloneDeviceManager (juce::AudioDeviceManager* devices) noexcept { standaloneDevicesOverride = devices; }
+
+    //==============================================================================================
+    // Voice takes (GlimmerodeAudioProcessorEditorVoiceTake.cpp).
+    using TakeRouteFunction = PianoRollEditor::TakeRouteFunction;
+    /** The tick's voice step: stand-alone takes follow the transport, the engine is muted during
+        playback, the tuning targets, and the live pitch marker beside the keys. */
+    void voiceTimerStep();
+    /** Stand-alone only: opens a take file on the holder's device; on failure says why and opens
+        the audio settings. */
+    void startVoiceTake();
+    /** Closes a stand-alone take file and releases the voice. */
+    void finishVoiceTake();
+    /** A route's value for stored frames, with state of its own for one print. */
+    TakeRouteFunction makeTakeRouteFunction (int routeIndex);
+    /** The first route that is on and sends to this target, or an empty function. */
+    TakeRouteFunction takeRouteFunctionForTarget (int target);
+    /** The roll's point densities for printing at the tempo from the expression spacing. */
+    void updatePrintRates (double tempo);
+    /** The controller routes of the frames into the sketch's lanes, replacing the frames' span. */
+    void printVoiceLanes (const std::vector<VoiceFrameIn>& frames);
 
     //==============================================================================================
     // The singer's profile, voice presets and the route slots (GlimmerodeAudioProcessorEditorVoiceFiles.cpp).
@@ -604,6 +631,12 @@ private:
     DeviceStateSaver deviceStateSaver;
     std::unique_ptr<juce::FileChooser> voicePresetChooser;
     std::unique_ptr<VoiceSettingsWindow> voiceSettingsWindow;
+    juce::Component::SafePointer<juce::DialogWindow> audioSettingsDialog;
+    juce::AudioDeviceManager* standaloneDevicesOverride = nullptr;
+    /** Prepares the engine for live analysis at the rate with the live hop, its MIDI to the processor. */
+    void prepareVoiceEngine (double rate);
+    /** The one frame body for live input and takes: time base, engine, running calibration. */
+    void installVoiceFrameCallback();
     std::unique_ptr<RoutingDialog> routingDialog;
     std::unique_ptr<ModeOnboardingDialog> modeOnboardingDialog;
     std::unique_ptr<MpeGuideDialog> activeGuideDialog;

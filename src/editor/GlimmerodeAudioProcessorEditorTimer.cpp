@@ -260,7 +260,7 @@ void GlimmerodeAudioProcessorEditor::inputNoteStage()
 
 void GlimmerodeAudioProcessorEditor::liveVoiceStage()
 {
-    pollVoiceState();
+    voiceTimerStep();
 }
 
 void GlimmerodeAudioProcessorEditor::voiceKeepAliveStage()

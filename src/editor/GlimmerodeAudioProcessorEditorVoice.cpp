@@ -4,6 +4,8 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/AudioSetupLnF.h"
+#include "theme/UiFonts.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -15,6 +17,10 @@ namespace
 constexpr std::uint16_t kScaleMasks[] = { 0xFFF, 0xAB5, 0x5AD, 0x9AD, 0x6AD, 0x6B5, 0x295, 0x4A9 };
 constexpr std::uint16_t kAllNotes = 0xFFF;
 constexpr int kFollowRoll = 1;
+
+constexpr int kLiveHop = 128;
+constexpr double kFallbackDeviceRate = 44100.0;
+constexpr std::int64_t kReleaseLookBack = 1024;   // a released note ends at the window's start
 
 constexpr int kBindAlways = -1, kBindMidiKey = 0, kBindMiddleMouse = 1, kBindCtrl = 2, kBindAlt = 3;
 } // namespace
@@ -47,44 +53,117 @@ void GlimmerodeAudioProcessorEditor::setVoiceInputEnabled (bool enable)
     previewMonitor = enable;
     refreshMicButton();
 
-    // The engine's MIDI callback may only change while the analysis thread is stopped.
     auto& rec = *recorder;
-    rec.stop();
-    voiceEngine->releaseRequested.store (true, std::memory_order_release);
-
-    if (! enable)
+    const auto startHostFedVoiceInput = [this, &rec]
     {
-        voiceEngine->midiCallback = nullptr;
+        const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : getVoiceSampleRate();
+        rec.hopSamples.store (kLiveHop);
+        rec.startHostFed (rate);
+        prepareVoiceEngine (rate);
+        installVoiceFrameCallback();
+    };
+
+    if (! isRunningAsPlugin())
+    {
+        // An open take file keeps its capture until the take ends.
+        if (rec.isWritingTakeFile())
+            return;
+        rec.stop();
         rec.setFrameCallback ({});
+        voiceEngine->releaseHeldNote (kReleaseLookBack);
+
+        if (! enable)
+            return;
+        auto* devices = findStandaloneDeviceManager();
+        if (devices == nullptr)
+        {
+            // No device of its own to open: listen to the audio block as a plug-in does.
+            startHostFedVoiceInput();
+            return;
+        }
+        auto* device = devices->getCurrentAudioDevice();
+        const double rate = device != nullptr && device->getCurrentSampleRate() > 0.0 ? device->getCurrentSampleRate()
+                                                                                     : kFallbackDeviceRate;
+        rec.hopSamples.store (kLiveHop);
+        prepareVoiceEngine (rate);
+        installVoiceFrameCallback();
+        if (! rec.startDevice (*devices, true) && enableStandaloneInputChannels())
+            rec.startDevice (*devices, true);
         return;
     }
 
-    auto& target = processorRef;
-    voiceEngine->midiCallback = [&target] (const juce::MidiMessage& message) { target.queueTimedMidi (message); };
+    // The engine may only change while no frame runs through it: the callback goes first.
+    rec.setFrameCallback ({});
+    voiceEngine->releaseHeldNote (kReleaseLookBack);
+    if (! enable)
+    {
+        // Capture restarts with the next host-fed take; an open take keeps it (stop ignores it).
+        rec.stop();
+        return;
+    }
+    startHostFedVoiceInput();
+}
 
-    // Every frame leaves its readings for the voice settings and feeds a running quick calibration,
-    // which counts time at the hop the recorder really uses.
+void GlimmerodeAudioProcessorEditor::prepareVoiceEngine (double rate)
+{
+    auto& target = processorRef;
+    voiceEngine->prepare (rate, kLiveHop, (double) processorRef.getActiveBendRange(),
+                          [&target] (const juce::MidiMessage& message) { target.queueTimedMidi (message); });
+}
+
+void GlimmerodeAudioProcessorEditor::installVoiceFrameCallback()
+{
+    // Every frame plays the voice through the engine and feeds a running calibration, which counts
+    // time at the hop the recorder really uses.
     auto& engine = *voiceEngine;
     auto& calibration = *voiceCalibration;
+    auto& rec = *recorder;
     rec.setFrameCallback ([&engine, &calibration, &rec] (const PitchTracker::Frame& frame)
     {
-        engine.noteFrameReadings (frame);
+        engine.timeBase.exchange (rec.lastFrameCaptureEnd.load (std::memory_order_acquire));
+        engine.processFrame (frame);
         if (calibration.isRunning())
             calibration.processFrame (frame, rec.getSampleRate(), rec.hopSamples.load (std::memory_order_relaxed));
     });
-
-    if (auto* devices = findStandaloneDeviceManager())
-        rec.startDevice (*devices, true);
-    else
-        rec.startHostFed (getVoiceSampleRate());
 }
 
 void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPanel)
 {
-    voiceInputRequested = enable;
-    if (enable && openPanel && isRunningAsPlugin())
+    if (! enable)
+    {
+        if (recorder->isWritingTakeFile())
+            finishVoiceTake();
+        setVoiceInputEnabled (false);
+        voiceInputRequested = false;
+        refreshMicButton();
+        closeVoiceSettingsWindow();
+        return;
+    }
+
+    voiceInputRequested = true;
+    refreshMicButton();
+    if (! isRunningAsPlugin())
+    {
+        if (! enableStandaloneInputChannels())
+        {
+            pianoRoll.showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
+            showAudioSettingsDialog();
+        }
+        else if (openPanel)
+        {
+            showVoiceSettingsDialog();
+        }
+        setVoiceInputEnabled (true);
+        return;
+    }
+
+    if (openPanel)
         showVoiceSettingsDialog();
-    setVoiceInputEnabled (enable);
+    setVoiceInputEnabled (true);
+    const auto& bus = processorRef.getVoiceBus();
+    if (! bus.isMapped() || bus.getWriterActivity() == 0)
+        pianoRoll.showToast ("Add Glimmerode FX to your mic's track",
+                             "Voice input reaches the plugin through Glimmerode FX - set both to the same Voice bus.");
 }
 
 void GlimmerodeAudioProcessorEditor::refreshMicButton()
@@ -201,6 +280,8 @@ juce::AudioDeviceManager* GlimmerodeAudioProcessorEditor::findStandaloneDeviceMa
 {
     if (isRunningAsPlugin())
         return nullptr;
+    if (standaloneDevicesOverride != nullptr)
+        return standaloneDevicesOverride;
     auto* holder = juce::StandalonePluginHolder::getInstance();
     return holder != nullptr ? &holder->deviceManager : nullptr;
 }
@@ -220,9 +301,45 @@ bool GlimmerodeAudioProcessorEditor::enableStandaloneInputChannels()
         return true;
 
     auto setup = devices->getAudioDeviceSetup();
-    setup.useDefaultInputChannels = true;
-    devices->setAudioDeviceSetup (setup, true);
-    return hasActiveInput();
+    setup.useDefaultInputChannels = false;
+    setup.inputChannels.clear();
+    setup.inputChannels.setRange (0, 2, true);
+    return devices->setAudioDeviceSetup (setup, true).isEmpty() && hasActiveInput();
+}
+
+void GlimmerodeAudioProcessorEditor::showAudioSettingsDialog()
+{
+    auto* devices = findStandaloneDeviceManager();
+    if (devices == nullptr)
+        return;
+    if (auto* open = audioSettingsDialog.getComponent())
+    {
+        open->toFront (true);
+        return;
+    }
+
+    constexpr int kMaxChannels = 8, kScreenMargin = 80;
+    auto selector = std::make_unique<juce::AudioDeviceSelectorComponent> (*devices, 0, kMaxChannels, 0, kMaxChannels,
+                                                                           false, false, true, false);
+    const double scale = juce::jlimit (1.0, 2.0, (double) currentUiScaleFactor());
+    selector->setItemHeight ((int) std::lround (24.0 * scale));
+    auto& look = VoiceStyle::AudioSetupLnF::shared();
+    selector->setLookAndFeel (&look);
+
+    auto area = juce::Rectangle<int> (1920, 1080);
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        area = display->userArea;
+    selector->setSize (juce::jmin ((int) std::lround (640.0 * scale), area.getWidth() - kScreenMargin),
+                       juce::jmin ((int) std::lround (560.0 * scale), area.getHeight() - kScreenMargin));
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "Audio Settings  (MIDI: gear > MIDI Settings)";
+    options.dialogBackgroundColour = look.findColour (juce::ResizableWindow::backgroundColourId);
+    options.content.setOwned (selector.release());
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    audioSettingsDialog = options.launchAsync();
 }
 
 CurvePadPoints& GlimmerodeAudioProcessorEditor::routeCurvePoints (int route)

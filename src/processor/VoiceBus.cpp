@@ -118,6 +118,12 @@ void VoiceBus::close() noexcept
     openIndex = -1;
 }
 
+std::int64_t VoiceBus::getWriterActivity() const noexcept
+{
+    auto* view = getView();
+    return view != nullptr ? longAt (view, kWriterActivityOffset).load (std::memory_order_acquire) : 0;
+}
+
 int VoiceBus::available() const noexcept
 {
     auto* view = getView();

@@ -63,6 +63,8 @@ public:
     int read (float* destination, int count) noexcept;
 
     bool isMapped() const noexcept { return region.isMapped(); }
+    /** The writer's activity counter: 0 while no writer has written to the bus (or it is closed). */
+    std::int64_t getWriterActivity() const noexcept;
     /** The bus index of the open mapping, -1 when closed. */
     int getOpenIndex() const noexcept { return openIndex; }
     std::int64_t getReaderId() const noexcept { return readerId; }

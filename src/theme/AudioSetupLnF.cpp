@@ -133,4 +133,42 @@ juce::Font AudioSetupLnF::getLabelFont (juce::Label& label)
     return makeUiFont (juce::jlimit (kLabelFontMin, kLabelFontMax,
                                      (float) label.getHeight() * kLabelFontOfHeight / currentUiScaleFactor()));
 }
+AudioSetupLnF::AudioSetupLnF()
+{
+    const auto accent = juce::Colour (ThemeManager::instance().getCurrentTheme().accent);
+    const juce::Colour text (0xFFCBD5E1), field (0xFF0F0F14), outline (0xFF252530), list (0xFF07070C), dim (0xFF555568);
+    const std::pair<int, juce::Colour> colours[] = {
+        { juce::ResizableWindow::backgroundColourId, juce::Colour (0xFF0A0A10) },
+        { juce::Label::textColourId, text },
+        { juce::ComboBox::backgroundColourId, field },
+        { juce::ComboBox::buttonColourId, field },
+        { juce::ComboBox::textColourId, text },
+        { juce::ComboBox::outlineColourId, outline },
+        { juce::ComboBox::arrowColourId, dim },
+        { juce::ListBox::backgroundColourId, list },
+        { juce::ListBox::outlineColourId, outline },
+        { juce::ListBox::textColourId, text },
+        { juce::TextEditor::highlightColourId, accent.withAlpha (0.2f) },
+        { juce::TextButton::buttonColourId, field },
+        { juce::TextButton::textColourOffId, text },
+        { juce::TextButton::textColourOnId, juce::Colours::white },
+        { juce::ToggleButton::textColourId, text },
+        { juce::ToggleButton::tickColourId, accent },
+        { juce::ToggleButton::tickDisabledColourId, dim },
+        { juce::PopupMenu::backgroundColourId, field },
+        { juce::PopupMenu::textColourId, text },
+        { juce::PopupMenu::highlightedBackgroundColourId, accent.withAlpha (0.22f) },
+        { juce::PopupMenu::highlightedTextColourId, juce::Colours::white },
+        { juce::ScrollBar::thumbColourId, juce::Colour (0xFF3A3A48) },
+        { juce::ScrollBar::trackColourId, list },
+    };
+    for (const auto& [id, colour] : colours)
+        setColour (id, colour);
+}
+
+AudioSetupLnF& AudioSetupLnF::shared()
+{
+    static AudioSetupLnF look;
+    return look;
+}
 } // namespace VoiceStyle

@@ -10,7 +10,10 @@ namespace VoiceStyle
 class AudioSetupLnF : public juce::LookAndFeel_V4
 {
 public:
-    AudioSetupLnF() = default;
+    /** The dark colours of the dialog and the palette's accent at the moment of creation. */
+    AudioSetupLnF();
+    /** One instance for the process, created on first use and kept until exit. */
+    static AudioSetupLnF& shared();
 
     void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;

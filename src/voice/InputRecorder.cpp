@@ -10,6 +10,21 @@ constexpr double kFallbackRate = 48000.0;
 constexpr int kMinLevelWindow = 16, kMaxLevelWindow = 1024;
 constexpr float kMinLatencyThreshold = 0.06f, kMaxLatencyThreshold = 0.4f, kLatencyPeakFactor = 2.5f;
 constexpr double kMinTakeSeconds = 0.05;
+constexpr int kTakeWriterBufferSamples = 262144;
+constexpr int kTakeBitsPerSample = 24;
+
+/** The file itself when free, else the first free "name_2.ext", "name_3.ext", ... beside it. */
+juce::File firstFreeTakeName (const juce::File& file)
+{
+    if (! file.exists())
+        return file;
+    for (int n = 2;; ++n)
+    {
+        auto candidate = file.getSiblingFile (file.getFileNameWithoutExtension() + "_" + juce::String (n) + file.getFileExtension());
+        if (! candidate.exists())
+            return candidate;
+    }
+}
 
 int levelWindowSamples (float ms, double rate) noexcept
 {
@@ -230,7 +245,7 @@ void InputRecorder::audioDeviceAboutToStart (juce::AudioIODevice* device)
 }
 
 //==============================================================================
-void InputRecorder::startTake (double startValue)
+void InputRecorder::clearTakeFrames()
 {
     // The analysis thread may be appending to the previous take: let it finish first.
     recording.store (false);
@@ -247,9 +262,101 @@ void InputRecorder::startTake (double startValue)
         // Appends stop at the capacity there is; the take keeps fewer frames.
     }
     takeFrameCount.store (0, std::memory_order_release);
+}
+
+void InputRecorder::startTake (double startValue)
+{
+    clearTakeFrames();
     takeStartValue.store (startValue);
     takeStartCount.store (hostFedCount.load());
     recording.store (true);
+}
+
+juce::String InputRecorder::openTakeWriter (const juce::File& file, double rate)
+{
+    if (! file.getParentDirectory().createDirectory())
+        return "Could not create " + file.getFullPathName();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    if (! stream->openedOk())
+        return "Could not create " + file.getFullPathName();
+
+    // The writer owns the stream only when it was created.
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        juce::WavAudioFormat().createWriterFor (stream.get(), rate, 1, kTakeBitsPerSample, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        file.deleteFile();
+        return "WAV writer failed";
+    }
+    stream.release();
+
+    writerThread.startThread();
+    takeWriter = std::make_unique<juce::AudioFormatWriter::ThreadedWriter> (writer.release(), writerThread,
+                                                                            kTakeWriterBufferSamples);
+    return {};
+}
+
+bool InputRecorder::startTakeFile (juce::AudioDeviceManager& manager, juce::File file,
+                                   const std::atomic<double>* positionSource, bool analyse)
+{
+    if (writingTakeFile.load())
+        return true;
+
+    if (running.load())
+    {
+        running.store (false);
+        if (auto* previous = deviceManager.exchange (nullptr))
+            previous->removeAudioCallback (this);
+        disposeAnalysisThread (kStopTimeoutMs);
+    }
+
+    const auto fail = [this] (const juce::String& text)
+    {
+        lastError = text;
+        return false;
+    };
+
+    auto* device = manager.getCurrentAudioDevice();
+    if (device == nullptr)
+        return fail ("No audio device open");
+    if (! fileMode.load() && device->getActiveInputChannels().countNumberOfSetBits() == 0)
+        return fail ("No input channels enabled");
+    const double rate = device->getCurrentSampleRate();
+    if (! (rate > 0.0))
+        return fail ("Device not started");
+
+    // A second take within the same second gets a name of its own rather than replacing the first.
+    file = firstFreeTakeName (file);
+    if (const auto error = openTakeWriter (file, rate); error.isNotEmpty())
+        return fail (error);
+
+    takeFile = file;
+    takePositionSource.store (positionSource, std::memory_order_release);
+    takePositionCaptured.store (false, std::memory_order_release);
+    takeStartValue.store (positionSource != nullptr ? positionSource->load() : 0.0);
+    recordedSamples.store (0);
+
+    if (! setUpCapture (rate, analyse))
+    {
+        takeWriter.reset();
+        file.deleteFile();
+        return fail ("Voice analysis could not start");
+    }
+    if (analyse)
+    {
+        clearTakeFrames();
+        takeStartCount.store (0);
+    }
+
+    // The device is the only producer while the take runs.
+    hostFed.store (false);
+    deviceManager.store (&manager);
+    recording.store (true);
+    writingTakeFile.store (true);
+    manager.addAudioCallback (this);
+    lastError.clear();
+    return true;
 }
 
 InputRecorder::TakeFileResult InputRecorder::finishTakeFile()

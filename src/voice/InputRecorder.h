@@ -123,6 +123,13 @@ public:
     void stopTake() noexcept                  { recording.store (false, std::memory_order_release); }
     bool isRecordingHostFed() const noexcept  { return isHostFed() && recording.load (std::memory_order_acquire); }
     bool isWritingTakeFile() const noexcept   { return writingTakeFile.load (std::memory_order_acquire); }
+    /** Opens a take file on the manager's current device: stops device capture, writes 24-bit mono
+        WAV at the device rate and, when analyse is set, analyses the same audio into take frames.
+        A name already taken gets "_2", "_3", ... before its extension, so no take is overwritten.
+        True without action while a take file is open; false with lastError set on failure, with
+        nothing left open. */
+    bool startTakeFile (juce::AudioDeviceManager& manager, juce::File file, const std::atomic<double>* positionSource,
+                        bool analyse);
     /** Closes a take file: the file (empty when shorter than 0.05 s or missing), its start value and
         its length in seconds. */
     TakeFileResult finishTakeFile();
@@ -226,6 +233,8 @@ public:
     juce::TimeSliceThread writerThread { "Glimmerode Rec Writer" };
     std::unique_ptr<juce::AudioFormatWriter::ThreadedWriter> takeWriter;
     juce::File takeFile;
+    /** The text of the last failure of startTakeFile (message thread). */
+    juce::String lastError;
 
 private:
     friend bool decodeAudioFileWorker (InputRecorder&, const juce::File&, double, juce::String&);
@@ -241,6 +250,8 @@ private:
     };
 
     bool setUpCapture (double rate, bool analyse);
+    void clearTakeFrames();
+    juce::String openTakeWriter (const juce::File& file, double rate);
     void disposeAnalysisThread (int timeoutMs);
     void waitForRetiredThread();
     void processBlock (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,

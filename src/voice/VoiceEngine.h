@@ -10,6 +10,7 @@
 
 #include "voice/PitchTracker.h"
 #include "voice/SeqLockedWords.h"
+#include "voice/VoiceFrameIn.h"
 #include "voice/pads/TeachCapture.h"
 #include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerKitPad.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 
 /** One route's 33-point transfer curve (x = i / 32) in two halves and the index of the active one. */
 class VoiceRouteCurve
@@ -79,6 +81,13 @@ inline void publishCurve33 (VoiceRouteCurve& curve, const float* values, int cou
     }
     curve.publish (resampled);
 }
+
+/** Reads a route curve at x (clamped to 0..1), linear between its points. */
+float evalCurve33 (const VoiceRouteCurve& curve, float x) noexcept;
+
+/** One step of a route's adaptive smoothing: slow for small or hesitant moves, quick for large
+    moves that keep one direction. `direction` counts frames moving one way (negative: down). */
+float smoothRouteValue (float previous, float target, float smooth, double framePeriodMs, int& direction) noexcept;
 
 class VoiceEngine
 {
@@ -348,10 +357,187 @@ public:
         cleared only while the analysis thread is not running. */
     MidiCallback midiCallback;
 
+    // ---------------------------------------------------------------- the frame loop
+    static constexpr int kVoiceChannel = 16;
+    static constexpr double kDefaultBendRange = 48.0;
+    static constexpr int kNoteEventCapacity = 64;
+    static constexpr int kTraceCapacity = 1024;
+    static constexpr int kHitCapacity = 256;
+
+    /** Installs the MIDI callback (the previous one is destroyed) and the timing of the frames to
+        come; forgets the held note without sending anything. Only while no frame is processed. */
+    void prepare (double sampleRate, int hopSamples, double bendRangeSemitones, MidiCallback callback);
+
+    /** Analysis thread: one frame. The caller stores `timeBase` before each call. */
+    void processFrame (const PitchTracker::Frame& frame) noexcept;
+
+    /** Ends the held note now; its note-off is logged samplesBack before the time base. */
+    void releaseHeldNote (std::int64_t samplesBack) noexcept;
+
+    int getHeldNote() const noexcept { return heldNote.load (std::memory_order_acquire); }
+    /** Frames an onset waits in the current note entry mode. */
+    int onsetWaitFrames() const noexcept;
+    /** The pitch the held note follows (semitones before transposition). */
+    double getReferencePitch() const noexcept { return referencePitch; }
+
+    float loudnessNorm (float x) const noexcept;
+    float loudnessAboveFloor (float x) const noexcept;
+    float loudRawValue (float level, float peak) const noexcept;
+    void applyVowelTune (float& jaw, float& tongue) const noexcept;
+    int nearestScaleNote (double x) const noexcept;
+    int tuneTargetNote (double x) noexcept;
+    double tuneStrength (double distance) const noexcept;
+
+    /** The output display value of the first route, in route order, that is on and sends this
+        controller; -1 when none. */
+    float getRouteOutputForCc (int controller) const noexcept;
+
+    /** What a route would send for a stored take frame, for printing takes as data. The two cells
+        carry the route's state from frame to frame within one print (held values, the smoothed
+        vowel position, the punch peak and the previous beat); tempo in bpm. */
+    float routeValueForTakeFrame (int route, const VoiceFrameIn& frame, float& first, float& second,
+                                  double tempo) const noexcept;
+
+    /** End of the newest frame in capture-count samples, stored by the caller before every frame. */
+    std::atomic<std::int64_t> timeBase { 0 };
+
+    /** Note starts and ends as the voice panel draws them: kind 1 note-on, 2 note-on after a split
+        or renote, 0 note-off. Single writer; noteEventCount runs on. */
+    struct NoteEvent { std::int64_t time = 0; int kind = 0; };
+    std::array<NoteEvent, kNoteEventCapacity> noteEvents {};
+    std::atomic<int> noteEventCount { 0 };
+
+    /** Traces for the panel: input pitch, output pitch (both transposed, -1 while releasing) and
+        held note + 1; traceIndex runs on. */
+    std::array<float, kTraceCapacity> traceInput {}, traceOutput {}, traceHeld {};
+    std::atomic<int> traceIndex { 0 };
+    std::atomic<float> displayInputPitch { -1.0f }, displayOutputPitch { -1.0f };
+    std::atomic<int> displayTunedNote { -1 };
+
+    /** Set when a steady tone suggests the voice input hears the plug-in's own output. */
+    std::atomic<bool> feedbackSuspected { false };
+    std::atomic<bool> feedbackSeen { false };
+    /** -1 below the voice range, 0 inside, +1 above. */
+    std::atomic<int> outOfRange { 0 };
+
+    // ---------------------------------------------------------------- pad matching
+    static constexpr int kDecisionNoPad = 0, kDecisionAccepted = 1, kDecisionBelowFloor = 2, kDecisionAmbiguous = 3,
+                         kDecisionTooQuiet = 4, kDecisionTooTonal = 5, kDecisionBrightness = 6, kDecisionGuarded = 7,
+                         kDecisionTilt = 8, kDecisionDecayed = 9, kDecisionRejected = 10;
+    /** Analysis thread: follows hits in the frames and fires the pad a hit matches. */
+    void matchTriggerFrame (const PitchTracker::Frame& frame) noexcept;
+    /** Plays a pad and records the hit. */
+    void firePad (int pad) noexcept;
+    /** Copies, oldest first, the newest hits at or after sinceBeat; returns how many (at most 256). */
+    int collectTriggerHits (double* beats, int* notes, int* velocities, double sinceBeat) const noexcept;
+
+    /** Use the frame's late shape for matching when it has one. */
+    std::atomic<bool> useLateShape { true };
+    /** The latest decision: its code and scores, counter odd while written. */
+    struct PadDecision
+    {
+        float similarity = 0, floor = 0, levelDb = 0, levelLowDb = 0, maxConfidence = 0;
+        int code = 0;
+        float brightness = 0, tilt = 0;
+        int pad = -1;
+        float brightnessLow = 0, brightnessHigh = 0, tiltLow = 0, tiltHigh = 0;
+    };
+    SeqLockedWords<PadDecision> padDecision;
+    std::atomic<int> padDecisionSeq { 0 };
+    struct PadHit { double beat = 0; int note = 0; int velocity = 0; };
+    std::array<PadHit, kHitCapacity> padHits {};
+    std::atomic<int> padHitRingCount { 0 };
+    std::atomic<int> lastFiredPad { -1 };
+    /** Every pad fired, heard or muted (padHitCounter counts only the heard ones). */
+    std::atomic<int> padFireCount { 0 };
+    /** Round-trip test: armed, the result in ms (-1 none, -2 timed out). */
+    std::atomic<bool> latencyArmed { false };
+    std::atomic<float> latencyResultMs { -1.0f };
+
 private:
+    void sendMidi (const juce::MidiMessage& message) noexcept { if (midiCallback) midiCallback (message); }
+    void sendNoteOn (int note, int velocity) noexcept;
+    void sendNoteOff (int note) noexcept;
+    void sendPitchBend (double semitones) noexcept;
+    void sendPitchBendLimited (double target) noexcept;
+    void logNoteEvent (std::int64_t time, int kind) noexcept;
+    void pushTrace (float input, float output, float held) noexcept;
+    void watchRange (const PitchTracker::Frame& frame) noexcept;
+    void handleFlush() noexcept;
+    void onsetPath (const PitchTracker::Frame& frame, bool voiced, int transpose) noexcept;
+    bool noiseOnset (const PitchTracker::Frame& frame, int transpose) noexcept;
+    void sustainPath (const PitchTracker::Frame& frame, int transpose) noexcept;
+    void releasePath (const PitchTracker::Frame& frame, int transpose) noexcept;
+    void restartSteadyDetector() noexcept { steadyFrames = 0; steadyMin = 1.0e9f; steadyMax = -1.0e9f; steadyConfidence = 0; }
+    void endNoteForNewOnset (const PitchTracker::Frame& frame, bool logOff) noexcept;
+    void forceRouteResend() noexcept;
+    void runRoutes (const PitchTracker::Frame& frame, int transpose) noexcept;
+    void refreshRouteDisplays (const PitchTracker::Frame& frame, int transpose) noexcept;
+    void countDownRouteReleases() noexcept;
+    void sendRouteValue (int target, float value, int& lastSent, int route) noexcept;
+    void sendRoute (int route, float raw, bool invertCurve = false) noexcept;
+    float noteFramePeriod() const noexcept { return (float) framePeriod; }
+
     static size_t routeSlot (int route) noexcept { return (size_t) (juce::isPositiveAndBelow (route, (int) numRoutes) ? route : routePunch); }
 
     std::array<VoiceRouteCurve, numRoutes> routeCurves;
+
+    // Analysis-thread state: touched only by processFrame and what it calls (and prepare).
+    static constexpr int kHistory = 64, kLevelRing = 16, kMedianRing = 13;
+    double framePeriod = kDefaultFramePeriodMs;
+    double releaseFramePeriod = 2.67;
+    double bendRange = kDefaultBendRange;
+    int hop = 128;
+    int lastNote = -1;
+    bool noiseNote = false;
+    int noiseNoteVoiced = 0, noiseOnsetCount = 0;
+    int onsetWait = 0, onsetOffset = 0;
+    float onsetPeak = 0, onsetSum = 0;
+    int onsetCount = 0;
+    float pitchHistory[kHistory] {};
+    double referencePitch = 0, followedPitch = 0, pendingJump = 0;
+    int framesSinceOnset = -1, slewCount = 0, releaseCount = 0, cooldown = 0, retrigger = 0, unstableCount = 0;
+    double previewBend = 0;
+    float peakFollower = 0, dipMin = 0;
+    bool inDip = false;
+    double tuneWeight = 1, retuneOffset = 0;
+    int onNoteFrames = 0, lastTunedNote = std::numeric_limits<int>::min();
+    float medianRing[kMedianRing] {};
+    int medianIndex = 0, medianCount = 0;
+    int lastVelocity = 100;
+    bool reOnset = false;
+    int renoteCount = 0;
+    double beatAccumulator = 0;
+    std::int64_t lastGridStep = -1;
+    float levelRing[kLevelRing] {};
+    int levelCount = 0;
+    double currentBend = 0;
+    int lastBendSent = -999;
+    int steadyFrames = 0;
+    float steadyMin = 1.0e9f, steadyMax = -1.0e9f, steadyConfidence = 0;
+    int rangeFrames = 0;
+
+    // routes
+    std::array<float, numRoutes> routeValue {};
+    std::array<int, numRoutes> routeDirection {};
+    std::array<int, numRoutes> routeLastSent {};
+    std::array<int, numRoutes> routeReleaseCountdown {};
+    float jawInput = 0.5f, tongueInput = 0.5f, resoInput = 0.3f, punchHeld = 0;
+
+    // pads
+    TriggerKit kit {};
+    int kitCount = 0;
+    bool inHit = false;
+    int hitState = -1, hitFrames = 0, quietFrames = 0, summedFrames = 0, brightnessCount = 0, teachCooldown = 0;
+    float hitPeak = 0, brightnessSum = 0, hitMaxConfidence = 0;
+    float bandSums[kNumBands] {}, firstShape[kNumBands] {};
+    float capturedTemplate[2 * kNumBands] {};
+    bool haveTemplate = false;
+    float templatePeak = 0, templateBrightness = 0;
+    std::array<int, TriggerKitPad::kMaxPads> padGuard {};
+    int soundingPadNote = -1, padNoteOffCountdown = 0, padSuppression = 0;
+    int latencyFrames = -1;
+    int kitSeqSeen = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceEngine)
 };

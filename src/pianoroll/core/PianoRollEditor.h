@@ -27,6 +27,7 @@
 #include "processor/SavedNoteDesign.h"
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
+#include "voice/VoiceFrameIn.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -658,6 +659,37 @@ public:
     /** A voice take starts: the roll forgets the frames of the previous one. */
     void beginVoiceFrames (int takeTarget);
     int getVoiceTakeTarget() const noexcept { return voiceTakeTarget; }
+
+    //==============================================================================================
+    // Voice frames printed as notes (PianoRollVoiceTake.cpp).
+    using VoiceFrameIn = ::VoiceFrameIn;
+    using TakeRouteFunction = std::function<float (const VoiceFrameIn&)>;
+    /** Turns analysed frames with beat times into notes with pitch and expression curves; all its
+        notes are one undo step and one publication. The route functions (may be empty) give the
+        pressure, slide and pan curves. Returns the number of segments that became a note. */
+    int placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frames, float gateOn, float gateOff, float autoTuneAmount,
+                             float retuneMs, bool flatNotes, int transpose, float velLookaheadMs,
+                             std::uint16_t tuneScaleMask, int tuneKeyRoot, TakeRouteFunction pressureFn,
+                             TakeRouteFunction slideFn, TakeRouteFunction panFn, float velocityFloorDb,
+                             float velocityCeilingDb);
+    /** The nearest note, or the nearest scale note when renote snaps to the key. */
+    int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
+    /** Tidies a printed take note's pitch and expression curves. */
+    void polishTakeNote (std::int32_t id, bool pitch, bool expression);
+    /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
+    void setLiveVoicePitch (float smoothed, float raw) noexcept
+    {
+        liveVoicePitch = smoothed;
+        liveVoiceRawPitch = raw;
+    }
+    bool hasLiveVoicePitch() const noexcept { return liveVoicePitch != -1.0f || liveVoiceRawPitch != -1.0f; }
+
+    // Print settings, written by the editor before every take or file print.
+    const std::atomic<double>* tempoSource = nullptr;   // bpm
+    int printPointsPerBeat = 33;
+    int pressurePointsPerBeat = 0, slidePointsPerBeat = 0, panPointsPerBeat = 0;   // 0: printPointsPerBeat
+    double pitchCurveTolerance = 0.03;                  // semitones
+    TakeRenoteSettings takeRenote;
 
     //==============================================================================================
     // Paint timing.

@@ -1,0 +1,253 @@
+// Editor window: voice takes. The tick's voice step (stand-alone takes started and ended with the
+// transport, the engine kept quiet during playback, the tuning targets, the live pitch marker),
+// starting a stand-alone take file, and printing voice routes as data: the route functions, the
+// print rates and the controller lanes.
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+
+#include "model/NoteSequence.h"
+#include "platform/PlatformFolders.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <optional>
+
+namespace
+{
+constexpr int kLiveHop = 128;
+constexpr double kFallbackDeviceRate = 44100.0;
+constexpr double kMinTempo = 20.0, kMaxTempo = 400.0;
+constexpr int kMinPointsPerBeat = 4, kMaxPointsPerBeat = 512;
+constexpr int kMaxLanePoints = 4000;
+constexpr double kLaneSpanSlack = 1.0e-6;
+constexpr float kFlatRun = 0.004f;
+constexpr int kSlideController = 74, kPanController = 10;
+constexpr int kKeyStripExtra = 24;   // the live pitch marker reaches this far past the key column
+constexpr std::int64_t kReleaseLookBack = 1024;
+
+const char* const kRouteLaneNames[] = { "Voice LOUD", "Voice OPEN",  "Voice JAW",  "Voice TONGUE", "Voice NOISE", "Voice PITCH",
+                                        "Voice GROWL", "Voice RESO", "Voice BEND", "Voice CLIP",   "Voice PUNCH" };
+
+double tempoOrDefault (double tempo) noexcept
+{
+    return tempo > 0.0 ? tempo : VoiceEngine::kDefaultTempo;
+}
+
+/** "take_" + local time to the second + ".wav" in "Glimmerode Recordings" of the Documents folder. */
+juce::File newTakeFile()
+{
+    // Without a Documents folder the take goes to the home folder rather than the working folder.
+    auto documents = PlatformFolders::get (PlatformFolders::Kind::documents);
+    if (documents == juce::File())
+        documents = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    return documents.getChildFile ("Glimmerode Recordings")
+        .getChildFile ("take_" + juce::Time::getCurrentTime().formatted ("%Y%m%d_%H%M%S") + ".wav");
+}
+} // namespace
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::voiceTimerStep()
+{
+    auto& engine = *voiceEngine;
+    auto& rec = *recorder;
+
+    if (! isRunningAsPlugin())
+    {
+        const bool playing = processorRef.internalPlaying.load (std::memory_order_acquire);
+        engine.mute.exchange (playing && ! previewPlayback && ! rec.isWritingTakeFile());
+        if (previewMonitor && voiceTakesArmed && playing && ! rec.isWritingTakeFile())
+            startVoiceTake();
+        else if (rec.isWritingTakeFile() && (! playing || ! voiceTakesArmed || ! previewMonitor))
+            finishVoiceTake();
+    }
+
+    pollVoiceState();
+
+    const bool live = rec.isWritingTakeFile() || rec.isRecordingHostFed();
+    if (isVoiceModeOn() && (live || rec.isRunning()))
+    {
+        pianoRoll.setLiveVoicePitch (engine.displayOutputPitch.load (std::memory_order_relaxed),
+                                     engine.displayInputPitch.load (std::memory_order_relaxed));
+    }
+    else if (pianoRoll.hasLiveVoicePitch())
+    {
+        pianoRoll.setLiveVoicePitch (-1.0f, -1.0f);
+        pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyStripExtra, pianoRoll.getHeight());
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::startVoiceTake()
+{
+    auto* devices = findStandaloneDeviceManager();
+    if (devices == nullptr)
+        return;
+
+    auto& rec = *recorder;
+    rec.hopSamples.store (kLiveHop);
+    // The engine changes only while no frame runs through it.
+    rec.setFrameCallback ({});
+    if (isVoiceModeOn())
+    {
+        auto* device = devices->getCurrentAudioDevice();
+        const double rate = device != nullptr ? device->getCurrentSampleRate() : kFallbackDeviceRate;
+        prepareVoiceEngine (rate > 0.0 ? rate : kFallbackDeviceRate);
+        installVoiceFrameCallback();
+    }
+
+    if (rec.startTakeFile (*devices, newTakeFile(), &processorRef.internalPosition, isVoiceModeOn()))
+    {
+        if (rec.fileMode.load())
+            rec.filePlaying.store (true);
+        rec.droppedSamples.store (0);
+        pianoRoll.beginVoiceFrames (pianoRoll.getVoiceTakeTarget());
+        return;
+    }
+
+    voiceTakesArmed = false;
+    refreshMicButton();
+    pianoRoll.showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
+    showAudioSettingsDialog();
+}
+
+void GlimmerodeAudioProcessorEditor::finishVoiceTake()
+{
+    auto& rec = *recorder;
+    if (rec.fileMode.load())
+        rec.filePlaying.store (false);
+    const auto result = rec.finishTakeFile();
+    voiceEngine->releaseHeldNote (kReleaseLookBack);
+    rec.setFrameCallback ({});
+
+    // Printing the take's notes, hits and lanes joins here when the take printer arrives.
+    if (result.file == juce::File() || ! result.file.existsAsFile())
+        return;
+    lastTakePath = result.file.getFullPathName();
+    pianoRoll.showToast ("Take saved: " + result.file.getFileName() + "  (" + juce::String (result.seconds, 1) + "s)", {});
+}
+
+//==================================================================================================
+GlimmerodeAudioProcessorEditor::TakeRouteFunction GlimmerodeAudioProcessorEditor::makeTakeRouteFunction (int routeIndex)
+{
+    const bool peakRoute = routeIndex == VoiceEngine::routeClip || routeIndex == VoiceEngine::routePunch;
+    auto cells = std::make_shared<std::array<float, 2>> (std::array<float, 2> { peakRoute ? 0.0f : 0.5f,
+                                                                               routeIndex == VoiceEngine::routePunch ? -1.0f : 0.5f });
+    auto* engine = voiceEngine;
+    auto* tempo = &processorRef.getOwnPlayHead().tempo;
+    return [engine, tempo, routeIndex, cells] (const VoiceFrameIn& frame)
+    {
+        return engine->routeValueForTakeFrame (routeIndex, frame, (*cells)[0], (*cells)[1], tempo->load (std::memory_order_acquire));
+    };
+}
+
+GlimmerodeAudioProcessorEditor::TakeRouteFunction GlimmerodeAudioProcessorEditor::takeRouteFunctionForTarget (int target)
+{
+    for (int route = 0; route < VoiceEngine::numRoutes; ++route)
+        if (voiceEngine->isRouteOn (route) && voiceEngine->getRouteTarget (route) == target)
+            return makeTakeRouteFunction (route);
+    return {};
+}
+
+void GlimmerodeAudioProcessorEditor::updatePrintRates (double tempo)
+{
+    tempo = tempo > 0.0 ? juce::jlimit (kMinTempo, kMaxTempo, tempo) : VoiceEngine::kDefaultTempo;
+    const double msPerBeat = 60000.0 / tempo;
+    const auto rate = [msPerBeat] (int spacing)
+    { return spacing > 0 ? (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, msPerBeat / spacing) : 0; };
+
+    auto& roll = pianoRoll;
+    roll.printPointsPerBeat = (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat,
+                                                  msPerBeat / juce::jmax (exprSpacingMs, 1));
+    roll.pressurePointsPerBeat = rate (routeSpacingMs[0]);
+    roll.slidePointsPerBeat = rate (routeSpacingMs[1]);
+    roll.panPointsPerBeat = 0;
+    for (int route = 0; route < VoiceEngine::numRoutes; ++route)
+    {
+        const int target = voiceEngine->getRouteTarget (route);
+        if (target == kSlideController)
+            roll.slidePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+        else if (target == kPanController)
+            roll.panPointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+        else if (target < 0)
+            roll.pressurePointsPerBeat = rate (routeSpacingMs[(size_t) route]);
+    }
+    roll.pitchCurveTolerance = juce::jlimit (0.005, 0.1, exprSpacingMs * 0.002);
+}
+
+void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFrameIn>& frames)
+{
+    if (frames.size() < 2)
+        return;
+    auto& sequence = processorRef.getNoteSequence();
+    const double first = frames.front().beat, last = frames.back().beat;
+    const double span = juce::jmax (last - first, 0.001);
+    const double tempo = tempoOrDefault (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
+    bool wrote = false;
+
+    for (int route = 0; route < VoiceEngine::numRoutes; ++route)
+    {
+        const int target = voiceEngine->getRouteTarget (route);
+        if (! voiceEngine->isRouteOn (route) || target < 0 || target == kSlideController || target == kPanController)
+            continue;
+        auto fn = makeTakeRouteFunction (route);
+
+        // The lane keeps its points outside the take; the take's span is printed anew.
+        std::vector<PitchPoint> points;
+        std::int32_t laneId = -1;
+        for (const auto& lane : sequence.getCCLanes())
+            if (lane.cc == target)
+            {
+                laneId = lane.id;
+                for (const auto& p : lane.points)
+                    if (p.time < first - kLaneSpanSlack || p.time > last + kLaneSpanSlack)
+                        points.push_back (p);
+                break;
+            }
+        if (laneId < 0)
+            laneId = sequence.addCCLane (target, juce::String (kRouteLaneNames[route]) + " (global CC" + juce::String (target) + ")");
+        if (auto* lane = sequence.editCCLane (laneId))
+            lane->channel = 0;
+
+        const int spacing = routeSpacingMs[(size_t) juce::jlimit (0, VoiceEngine::numRoutes - 1, route)];
+        const double ppb = spacing >= 1 ? juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, 60000.0 / tempo / spacing)
+                                        : (double) pianoRoll.printPointsPerBeat;
+        const int step = juce::jmax (1, (int) ((double) frames.size() / juce::jmax (ppb * span, 2.0)));
+
+        // Flat runs collapse to their first point and one pending point at their end.
+        std::vector<PitchPoint> printed;
+        std::optional<PitchPoint> pending;
+        float lastEmitted = 0.0f;
+        bool emitted = false;
+        for (size_t i = 0; i < frames.size(); i += (size_t) step)
+        {
+            const float v = juce::jlimit (0.0f, 1.0f, fn (frames[i]));
+            if (emitted && std::abs (v - lastEmitted) <= kFlatRun)
+            {
+                pending = PitchPoint (frames[i].beat, v);
+                continue;
+            }
+            if (pending)
+                printed.push_back (*pending);
+            pending.reset();
+            printed.emplace_back (frames[i].beat, v);
+            lastEmitted = v;
+            emitted = true;
+        }
+        if (pending)
+            printed.push_back (*pending);
+
+        points.insert (points.end(), printed.begin(), printed.end());
+        if ((int) points.size() > kMaxLanePoints)
+        {
+            std::vector<PitchPoint> thinned;
+            thinned.reserve ((size_t) kMaxLanePoints);
+            for (int i = 0; i < kMaxLanePoints; ++i)
+                thinned.push_back (points[(size_t) ((std::int64_t) i * ((std::int64_t) points.size() - 1) / (kMaxLanePoints - 1))]);
+            points = std::move (thinned);
+        }
+        points.emplace_back (last, juce::jlimit (0.0f, 1.0f, fn (frames.back())));
+        std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+        sequence.reanchorCCLaneLfos (laneId, points);
+        wrote = true;
+    }
+
+    if (wrote)
+        pianoRoll.repaint();
+}

@@ -1,0 +1,258 @@
+// Voice takes through the editor: a stand-alone take started and ended by the transport on a
+// device that sings, the failure without an input channel, the print rates, and voice routes
+// printed into controller lanes.
+#include "EditorTestSupport.h"
+
+#include "model/NoteSequence.h"
+#include "platform/PlatformFolders.h"
+#include "support/SingingAudioDevice.h"
+#include "support/VirtualDisplay.h"
+#include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
+
+#include "voice/TestSignals.h"
+
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+
+namespace
+{
+constexpr double kRate = 44100.0;
+
+/** While it lives, processors are made as the stand-alone wrapper makes them. */
+struct StandaloneType
+{
+    StandaloneType() { set (juce::AudioProcessor::wrapperType_Standalone); }
+    ~StandaloneType() { set (juce::AudioProcessor::wrapperType_Undefined); }
+    static void set (juce::AudioProcessor::WrapperType type)
+    {
+        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    }
+};
+
+juce::String describeWithPython (const juce::File& file)
+{
+    juce::ChildProcess python;
+    if (! python.start (juce::StringArray { "python3", "-c",
+                                            "import wave,sys\nw=wave.open(sys.argv[1])\n"
+                                            "print(w.getnchannels(), w.getsampwidth(), w.getframerate())",
+                                            file.getFullPathName() }))
+        return "python3 did not start";
+    const auto out = python.readAllProcessOutput().trim();
+    python.waitForProcessToFinish (10000);
+    return out;
+}
+
+bool waitFor (const std::function<bool()>& condition, int ms = 10000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+} // namespace
+
+class StandaloneVoiceTake : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The audio settings dialog is a window: the display is there before the framework first
+        // looks for one.
+        if (display().ok())
+            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        type = std::make_unique<StandaloneType>();
+        EditorFixture::SetUp();
+    }
+
+    static glimmerode::testing::ProcessDisplay& display()
+    {
+        // The server outlives the framework's connections, which close when the program ends.
+        static glimmerode::testing::ProcessDisplay server;
+        return server;
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            editor->requestVoiceInput (false, false);
+            editor->useStandaloneDeviceManager (nullptr);
+            if (auto* dialog = editor->getAudioSettingsDialog())
+                delete dialog;
+        }
+        EditorFixture::TearDown();
+        manager.closeAudioDevice();
+        type.reset();
+    }
+
+    GlimmerodeAudioProcessorEditor& openWithSinger (int inputChannels)
+    {
+        song->inputChannels = inputChannels;
+        song->sing (testsignals::sine (220.0, kRate, (int) kRate * 6, 0.4));
+        EXPECT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+        auto& shell = openEditor();
+        shell.useStandaloneDeviceManager (&manager);
+        Access::tick (shell);
+        return shell;
+    }
+
+    juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
+
+    std::unique_ptr<StandaloneType> type;
+    std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
+    juce::AudioDeviceManager manager;
+};
+
+TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwentyFourBitMonoFile)
+{
+    auto& shell = openWithSinger (1);
+    auto& rec = shell.getRecorder();
+
+    // Armed without playing: nothing opens.
+    shell.requestVoiceInput (true, false);
+    shell.voiceTakesArmed = true;
+    Access::tick (shell);
+    EXPECT_FALSE (rec.isWritingTakeFile());
+
+    processor->internalPlaying = true;
+    Access::tick (shell);
+    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
+    ASSERT_TRUE (waitFor ([&rec] { return rec.recordedSamples.load() > (std::int64_t) (0.3 * kRate); }));
+
+    processor->internalPlaying = false;
+    Access::tick (shell);
+    EXPECT_FALSE (rec.isWritingTakeFile());
+
+    const juce::File take (shell.lastTakePath);
+    EXPECT_EQ (take.getParentDirectory(), recordings());
+    EXPECT_TRUE (take.getFileName().matchesWildcard ("take_????????_??????.wav", false)) << take.getFileName();
+    EXPECT_EQ (describeWithPython (take), "1 3 44100");
+    EXPECT_TRUE (shell.getPianoRoll()->getToastTitle().startsWith ("Take saved: take_"));
+}
+
+TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndTheAudioSettingsOpen)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openWithSinger (0);
+    auto* roll = shell.getPianoRoll();
+
+    shell.requestVoiceInput (true, false);
+    EXPECT_EQ (roll->getToastTitle(), "No audio inputs available on this device");
+    ASSERT_NE (shell.getAudioSettingsDialog(), nullptr);
+    delete shell.getAudioSettingsDialog();
+
+    shell.voiceTakesArmed = true;
+    processor->internalPlaying = true;
+    Access::tick (shell);
+
+    EXPECT_FALSE (shell.getRecorder().isWritingTakeFile());
+    EXPECT_EQ (roll->getToastTitle(), "Audio record failed: No input channels enabled");
+    EXPECT_EQ (roll->getToastMessage(), "Enable an input in File > Audio Settings...");
+    EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
+    EXPECT_FALSE (shell.voiceTakesArmed);
+    EXPECT_FALSE (recordings().exists() && recordings().getNumberOfChildFiles (juce::File::findFiles) > 0);
+}
+
+//==================================================================================================
+class VoicePrinting : public EditorFixture
+{
+protected:
+    std::vector<VoiceFrameIn> frames (double from, double to, float growl)
+    {
+        std::vector<VoiceFrameIn> out;
+        for (double beat = from; beat <= to + 1e-9; beat += 0.01)
+        {
+            VoiceFrameIn f;
+            f.beat = beat;
+            f.growl = growl + (float) (beat - from);
+            out.push_back (f);
+        }
+        return out;
+    }
+
+    const CCLane* laneFor (const std::vector<CCLane>& lanes, int cc)
+    {
+        for (const auto& lane : lanes)
+            if (lane.cc == cc)
+                return &lane;
+        return nullptr;
+    }
+};
+
+TEST_F (VoicePrinting, printRatesFollowTempoAndSpacing)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    struct Case { double tempo; int spacing; int pointsPerBeat; double tolerance; };
+    for (const auto& c : { Case { 120, 15, 33, 0.03 }, Case { 120, 2, 250, 0.005 }, Case { 120, 60, 8, 0.1 },
+                           Case { 20, 2, 512, 0.005 }, Case { 400, 60, 4, 0.1 }, Case { 120, 30, 16, 0.06 } })
+    {
+        shell.exprSpacingMs = c.spacing;
+        shell.updatePrintRates (c.tempo);
+        EXPECT_EQ (roll.printPointsPerBeat, c.pointsPerBeat) << c.tempo << " " << c.spacing;
+        EXPECT_NEAR (roll.pitchCurveTolerance, c.tolerance, 1e-12) << c.spacing;
+    }
+}
+
+TEST_F (VoicePrinting, aGrowlRouteOnControllerSixteenMakesItsLaneAndReplacesOnlyTheTakesSpan)
+{
+    auto& shell = openEditor();
+    auto& engine = shell.getVoiceEngine();
+    auto& sequence = processor->getNoteSequence();
+    engine.routeOnFlag (VoiceEngine::routeGrowl).store (true);
+    engine.routeTarget (VoiceEngine::routeGrowl).store (16);
+    // Routes to pressure, slide and pan shape notes, never lanes.
+    engine.routeOnFlag (VoiceEngine::routeMouth).store (true);
+    engine.routeTarget (VoiceEngine::routeMouth).store (74);
+    shell.updatePrintRates (120.0);
+
+    shell.printVoiceLanes (frames (1.0, 2.0, 0.1f));
+    auto lanes = sequence.getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    const auto* lane = laneFor (lanes, 16);
+    ASSERT_NE (lane, nullptr);
+    EXPECT_EQ (lane->name, "Voice GROWL (global CC16)");
+    EXPECT_EQ (lane->channel, 0);
+    ASSERT_FALSE (lane->points.empty());
+    EXPECT_NEAR (lane->points.front().time, 1.0, 1e-9);
+    EXPECT_NEAR (lane->points.back().time, 2.0, 1e-9);
+    EXPECT_NEAR (lane->points.back().value, 1.0, 1e-6);   // growl 1.1 clamped
+    const auto firstPrint = lane->points;
+
+    // A point after the take and a second take elsewhere: the first take's points stay.
+    sequence.insertCCLanePoint (lane->id, 4.0, 0.25);
+    shell.printVoiceLanes (frames (3.0, 3.5, 0.3f));
+    lanes = sequence.getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    lane = laneFor (lanes, 16);
+    std::vector<PitchPoint> before, inside, after;
+    for (const auto& p : lane->points)
+        (p.time <= 2.0 + 1e-9 ? before : p.time < 3.0 - 1e-9 ? after : p.time <= 3.5 + 1e-9 ? inside : after).push_back (p);
+    ASSERT_EQ (before.size(), firstPrint.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_DOUBLE_EQ (before[i].value, firstPrint[i].value);
+    ASSERT_EQ (after.size(), 1u);
+    EXPECT_DOUBLE_EQ (after[0].time, 4.0);
+    ASSERT_FALSE (inside.empty());
+    EXPECT_NEAR (inside.front().value, 0.3, 1e-6);
+
+    // Printing the first span again replaces its points: none of the first print's low values stay.
+    shell.printVoiceLanes (frames (1.0, 2.0, 0.5f));
+    lanes = sequence.getCCLanes();
+    int inFirstSpan = 0;
+    for (const auto& p : laneFor (lanes, 16)->points)
+        if (p.time >= 1.0 - 1e-9 && p.time <= 2.0 + 1e-9)
+        {
+            ++inFirstSpan;
+            EXPECT_GE (p.value, 0.5 - 1e-6);
+        }
+    EXPECT_GT (inFirstSpan, 2);
+}

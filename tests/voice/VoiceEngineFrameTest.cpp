@@ -1,0 +1,247 @@
+// The voice engine driven by scripted analysis frames: onsets, bends, splits, renotes, routes,
+// pad decisions, and the room check of the quick calibration.
+#include "AllocationCounter.h"
+
+#include "voice/VoiceCalibration.h"
+#include "voice/VoiceEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr double kFramePeriodMs = 5.8;
+constexpr int kHop = 128;
+constexpr double kRate = kHop * 1000.0 / kFramePeriodMs;
+
+PitchTracker::Frame sung (float pitch, float level = 0.2f, float peak = 0.3f)
+{
+    PitchTracker::Frame f;
+    f.pitch = pitch;
+    f.confidence = 0.9f;
+    f.level = level;
+    f.peak = peak;
+    f.peakIndex = 512;
+    f.brightness = 0.5f;
+    return f;
+}
+
+struct ScriptedEngine
+{
+    VoiceEngine engine;
+    std::vector<juce::MidiMessage> sent;
+
+    ScriptedEngine()
+    {
+        engine.noteEntryMode = 1;   // Smooth
+        engine.prepare (kRate, kHop, 48.0, [this] (const juce::MidiMessage& m) { sent.push_back (m); });
+    }
+
+    /** Feeds frames; returns the 1-based frame at which the first note-on arrived (0: none). */
+    int feed (const PitchTracker::Frame& frame, int count)
+    {
+        int firstNoteOn = 0;
+        for (int i = 1; i <= count; ++i)
+        {
+            const size_t before = sent.size();
+            engine.processFrame (frame);
+            for (size_t k = before; k < sent.size() && firstNoteOn == 0; ++k)
+                if (sent[k].isNoteOn())
+                    firstNoteOn = i;
+        }
+        return firstNoteOn;
+    }
+
+    int indexOf (std::function<bool (const juce::MidiMessage&)> match) const
+    {
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (match (sent[i]))
+                return (int) i;
+        return -1;
+    }
+
+    int count (std::function<bool (const juce::MidiMessage&)> match) const
+    {
+        int n = 0;
+        for (auto& m : sent)
+            n += match (m) ? 1 : 0;
+        return n;
+    }
+};
+
+bool isNoteOn (const juce::MidiMessage& m, int note) { return m.isNoteOn() && m.getNoteNumber() == note && m.getChannel() == 16; }
+bool isNoteOff (const juce::MidiMessage& m, int note) { return m.isNoteOff() && m.getNoteNumber() == note && m.getChannel() == 16; }
+} // namespace
+
+TEST (VoiceEngineFrames, aSteadyToneStartsItsNoteAfterTheSmoothWaitWithTheTunedBend)
+{
+    struct Case { float autoTune; int bend; };
+    for (const Case c : { Case { 1.0f, 8192 }, Case { 0.0f, 8243 } })
+    {
+        ScriptedEngine s;
+        s.engine.autoTuneAmount = c.autoTune;
+        EXPECT_EQ (s.feed (sung (60.3f), 12), 8) << c.autoTune;
+        const int on = s.indexOf ([] (auto& m) { return isNoteOn (m, 60); });
+        ASSERT_GT (on, 0);
+        EXPECT_TRUE (s.sent[(size_t) on - 1].isPitchWheel());
+        EXPECT_EQ (s.sent[(size_t) on - 1].getPitchWheelValue(), c.bend) << c.autoTune;
+        EXPECT_EQ (s.engine.getHeldNote(), 60);
+    }
+}
+
+TEST (VoiceEngineFrames, aPitchAboveTheRangeIsFollowedAnOctaveDown)
+{
+    ScriptedEngine s;
+    EXPECT_EQ (s.feed (sung (90.0f), 8), 8);   // range 36..84; checked at the onset frame
+    EXPECT_EQ (s.engine.getHeldNote(), 90);
+    EXPECT_DOUBLE_EQ (s.engine.getReferencePitch(), 78.0);
+}
+
+TEST (VoiceEngineFrames, aJumpSplitsTheNoteOnlyWhenLargerThanTheSplitInterval)
+{
+    for (const float split : { 24.0f, 4.0f })
+    {
+        ScriptedEngine s;
+        s.engine.splitInterval = split;
+        s.feed (sung (60.0f), 20);
+        s.feed (sung (65.0f), 20);
+        const bool splits = split < 5.0f;
+        EXPECT_EQ (s.count ([] (auto& m) { return isNoteOff (m, 60); }), splits ? 1 : 0) << split;
+        EXPECT_EQ (s.count ([] (auto& m) { return isNoteOn (m, 65); }), splits ? 1 : 0) << split;
+        EXPECT_EQ (s.engine.getHeldNote(), splits ? 65 : 60) << split;
+    }
+}
+
+TEST (VoiceEngineFrames, aRenoteSendsTheNewNoteBeforeTheOldEndsOnlyWhenLegato)
+{
+    for (const bool legato : { true, false })
+    {
+        ScriptedEngine s;
+        s.engine.bendPolicy = 1;
+        s.engine.renoteLegato = legato;
+        s.feed (sung (60.0f), 20);
+        s.feed (sung (62.0f), 30);
+        const int on = s.indexOf ([] (auto& m) { return isNoteOn (m, 62); });
+        const int off = s.indexOf ([] (auto& m) { return isNoteOff (m, 60); });
+        ASSERT_GE (on, 0);
+        ASSERT_GE (off, 0);
+        EXPECT_EQ (on < off, legato);
+        EXPECT_EQ (s.engine.getHeldNote(), 62);
+    }
+}
+
+TEST (VoiceEngineFrames, aFourteenBitRouteSendsTheControllerAndItsPartnerOnBothChannels)
+{
+    ScriptedEngine s;
+    s.engine.cc14bit = true;
+    s.engine.mouthTarget = 1;
+    s.feed (sung (60.0f), 12);
+    for (int channel : { 1, 16 })
+        for (int controller : { 1, 33 })
+            EXPECT_GT (s.count ([=] (auto& m) { return m.isController() && m.getChannel() == channel && m.getControllerNumber() == controller; }), 0)
+                << channel << " " << controller;
+
+    // A 7-bit route at a controller above 31 stays one message per channel.
+    ScriptedEngine plain;
+    plain.engine.cc14bit = true;
+    plain.engine.mouthTarget = 40;
+    plain.feed (sung (60.0f), 12);
+    EXPECT_EQ (plain.count ([] (auto& m) { return m.isController() && m.getControllerNumber() == 72; }), 0);
+    EXPECT_GT (plain.count ([] (auto& m) { return m.isController() && m.getControllerNumber() == 40; }), 0);
+}
+
+TEST (VoiceEngineFrames, theQuietEndOfANoteReleasesItAndCentresTheBend)
+{
+    ScriptedEngine s;
+    s.feed (sung (60.0f), 12);
+    s.feed (sung (0.0f, 0.0f, 0.0f), 12);   // 30 ms release at 5.8 ms frames
+    EXPECT_EQ (s.engine.getHeldNote(), -1);
+    const int off = s.indexOf ([] (auto& m) { return isNoteOff (m, 60); });
+    ASSERT_GE (off, 0);
+    ASSERT_LT ((size_t) off + 1, s.sent.size());
+    EXPECT_EQ (s.sent[(size_t) off + 1].getPitchWheelValue(), 8192);
+}
+
+namespace
+{
+PitchTracker::Frame hitFrame()
+{
+    PitchTracker::Frame f;
+    f.peak = 0.5f;
+    f.level = 0.3f;
+    f.confidence = 0.1f;
+    f.brightness = 0.5f;
+    for (int i = 0; i < PitchTracker::kShapeSize; ++i)
+        f.shape[i] = i < 8 ? 1.0f : 0.2f;
+    f.shapeValid = true;
+    return f;
+}
+
+TriggerKitPad padMatching (const PitchTracker::Frame& f, float floor, int note)
+{
+    TriggerKitPad pad;
+    pad.hasTemplate = true;
+    pad.templateCount = 1;
+    for (int i = 0; i < PitchTracker::kShapeSize; ++i)
+        pad.templates[0][i] = f.shape[i];
+    pad.templates[0][TriggerKitPad::kDims - 1] = 0.25f * f.brightness;
+    pad.similarityThreshold = floor;
+    pad.note = note;
+    return pad;
+}
+} // namespace
+
+TEST (VoiceEngineFrames, padsDecideOnTheirMarginOverTheSecondBest)
+{
+    struct Case { float secondFloor; int code; bool fires; };
+    for (const Case c : { Case { 0.82f, VoiceEngine::kDecisionAmbiguous, false },   // 0.20 against 0.18
+                          Case { 0.95f, VoiceEngine::kDecisionAccepted, true } })
+    {
+        ScriptedEngine s;
+        s.engine.triggersActive = true;
+        const auto hit = hitFrame();
+        const TriggerKitPad kit[] = { padMatching (hit, 0.80f, 36), padMatching (hit, c.secondFloor, 38) };
+        s.engine.publishTriggerKit (kit, 2);
+        s.feed (hit, 3);
+
+        VoiceEngine::PadDecision decision;
+        int seq = 0;
+        ASSERT_TRUE (s.engine.padDecision.read (s.engine.padDecisionSeq, decision, seq));
+        EXPECT_EQ (decision.code, c.code);
+        EXPECT_EQ (s.count ([] (auto& m) { return isNoteOn (m, 36); }), c.fires ? 1 : 0);
+        EXPECT_EQ (s.engine.padFireCount.load(), c.fires ? 1 : 0);
+    }
+}
+
+TEST (VoiceEngineFrames, aNoisyRoomKeepsTheCalibrationWaitingForQuiet)
+{
+    VoiceCalibration calibration;
+    calibration.begin();
+    PitchTracker::Frame room;
+    room.level = 0.03f;
+    for (int i = 0; i < 1000; ++i)
+        calibration.processFrame (room, 48000.0, kHop);
+    EXPECT_EQ (calibration.mode.load(), VoiceCalibration::kRoom);
+    EXPECT_TRUE (calibration.tooLoud.load());
+}
+
+TEST (VoiceEngineFrames, framesAllocateNothing)
+{
+    VoiceEngine engine;
+    int messages = 0;
+    engine.prepare (kRate, kHop, 48.0, [&messages] (const juce::MidiMessage&) { ++messages; });
+    engine.pitchRouteOn = engine.growlRouteOn = engine.bendRouteOn = engine.punchRouteOn = true;
+    engine.triggersActive = true;
+    const auto hit = hitFrame();
+    const TriggerKitPad kit[] = { padMatching (hit, 0.8f, 36) };
+    engine.publishTriggerKit (kit, 1);
+
+    allocation::arm();
+    for (int i = 0; i < 200; ++i)
+        engine.processFrame (sung (60.0f + (float) (i / 40), 0.2f, i % 50 < 40 ? 0.3f : 0.0f));
+    for (int i = 0; i < 20; ++i)
+        engine.processFrame (hit);
+    EXPECT_EQ (allocation::disarm(), 0u);
+    EXPECT_GT (messages, 0);
+}
