@@ -1513,6 +1513,32 @@ private:
     /** Note-off of the sounding audition, then the wheel, expression and note-on of the new one. */
     void auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression);
 
+    //==============================================================================================
+    // The toolbar's snapping and grid menus, the expression editor's presses, the LFO region editor
+    // and the side panels' presses.
+public:
+    /** The menus as the user sees them, built from the roll's state, and their one dispatch each. */
+    juce::PopupMenu buildSnappingMenu() const;
+    void handleSnappingMenuResult (int result);
+    juce::PopupMenu buildGridMenu() const;
+    void handleGridMenuResult (int result);
+    void showTuneDialog();
+
+protected:
+    /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
+        so that a test takes the menu instead of a window. */
+    virtual void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
+                               std::function<void (int)> onResult);
+
+    bool computerKeyboardInput = false;           // the computer keyboard plays notes
+    int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
+
+private:
+    /** Sets the roll's meter and the processor's, which playback and the saved state read. */
+    void applyMenuTimeSignature (int numerator, int denominator);
+    void unghostAllNotes();
+    void deleteAllGhostNotes();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 

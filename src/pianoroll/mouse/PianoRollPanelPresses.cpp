@@ -92,6 +92,3 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent&) {}
 void PianoRollEditor::pressExpressionLane (const juce::MouseEvent&) {}
 void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent&) {}
 void PianoRollEditor::pressStampTool (const juce::MouseEvent&) {}
-
-void PianoRollEditor::showSnappingMenu (juce::Point<int>) {}
-void PianoRollEditor::showGridMenu (juce::Point<int>) {}
