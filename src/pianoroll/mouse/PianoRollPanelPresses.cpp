@@ -83,7 +83,6 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     repaint();
 }
 
-bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent&) { return false; }
