@@ -78,7 +78,13 @@ void PianoRollEditor::writeExpressionCurvePoints (int noteId, const std::vector<
 void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint& p)
 {
     const auto body = getExpressionPanelBounds();
-    const CCLane* lane = sequence->editCCLane (expressionLaneId);
+    // Read from the roll's copy: the store's edit accessor marks the lanes changed, which would
+    // republish every lane for a press that edits nothing.
+    refreshLocalCCLanes();
+    const CCLane* lane = nullptr;
+    for (const auto& candidate : localLanes)
+        if (candidate.id == expressionLaneId)
+            lane = &candidate;
     if (lane == nullptr || ! body.expanded (kLaneBodySlack).contains (p.position()))
     {
         repaint();
@@ -86,7 +92,7 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
     }
 
     const int laneId = lane->id;
-    const auto points = lane->points;
+    const auto& points = lane->points;
     const auto positionOf = [this, body] (const PitchPoint& pt)
     { return juce::Point<float> (beatToX (pt.time), expressionValueToY (pt.value, body)); };
     const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
