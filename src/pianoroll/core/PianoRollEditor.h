@@ -16,6 +16,7 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
+#include "pianoroll/mouse/ExpressionEditorState.h"
 #include "pianoroll/paint/ActionToolbar.h"
 #include "pianoroll/stamps/ChordTables.h"
 #include "pianoroll/stamps/CustomChord.h"
@@ -1714,6 +1715,105 @@ private:
     std::pair<int, int> hitTestAnySegment (float x, float y) const;
     /** Note-off of the sounding audition, then the wheel, expression and note-on of the new one. */
     void auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression);
+
+    //==============================================================================================
+    // The toolbar's snapping and grid menus, the expression editor's presses, the LFO region editor
+    // and the side panels' presses.
+public:
+    /** The menus as the user sees them, built from the roll's state, and their one dispatch each. */
+    juce::PopupMenu buildSnappingMenu() const;
+    void handleSnappingMenuResult (int result);
+    juce::PopupMenu buildGridMenu() const;
+    void handleGridMenuResult (int result);
+    void showTuneDialog();
+    /** Flips the expression editor's open flag and repaints. */
+    void toggleExpressionPanel();
+    /** The lane tab's menu and the add-lane menu, at a screen point. */
+    void showCCLaneMenu (int laneId, juce::Point<int> screenPoint);
+    void showAddLaneMenu (juce::Point<int> screenPoint);
+
+    // The expression editor's geometry, below the grid: the bar (lane strip), its 18 px header
+    // and the body. Values 0..1 are shown over -0.1..1.0.
+    juce::Rectangle<float> getExpressionPanelHeaderBounds() const noexcept;
+    juce::Rectangle<float> getExpressionPanelBounds() const noexcept;
+    float expressionValueToY (double value, juce::Rectangle<float> body) const noexcept;
+    double yToExpressionValue (float y, juce::Rectangle<float> body) const noexcept;
+    float expressionValueToHeight (double offset, juce::Rectangle<float> body) const noexcept;
+    /** (bottom - y) / height x 126 + 1, rounded, 1..127. */
+    static int yToVelocity (float y, juce::Rectangle<float> body) noexcept;
+    /** A visible note (of the selection when there is one) whose start lies within 10 px of x. */
+    int findNoteStartNearX (float x) const;
+    /** A selected or primary, non-ghost note whose velocity bar top lies near the press. */
+    int findVelocityBarAt (float x, float y) const;
+    /** The bar's controls while the editor is open; the painter draws from the same layout. */
+    ExpressionBarLayout layoutExpressionBar() const;
+
+    /** The point menus of the expression editor's body, built from the selection, and their
+        dispatch. */
+    juce::PopupMenu buildLanePointMenu() const;
+    void handleLanePointMenuResult (int result);
+    juce::PopupMenu buildCurvePointMenu (double pressedValue) const;
+    void handleCurvePointMenuResult (int result);
+
+protected:
+    /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
+        so that a test takes the menu instead of a window. */
+    virtual void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
+                               std::function<void (int)> onResult);
+
+    bool computerKeyboardInput = false;           // the computer keyboard plays notes
+    int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
+
+    // Expression editor presses: what the bar, the header strip and the body leave for the drag.
+    bool expressionResizing = false;
+    float expressionResizeStartY = 0.0f;
+    int expressionResizeStartHeight = 0;
+    std::vector<juce::Rectangle<float>> laneTabBounds;   // one per local lane, in lane order
+    juce::Rectangle<float> addLaneButtonBounds, expressionOpenHandleBounds;
+    int velocityTarget = 0;                       // 0 strike, 1 release
+    bool expressionSnap = false;                  // "Snap": inserted points snap to grid and value steps
+    bool velocityRecordArm = false, recordPan = false;
+    ExpressionBeatRange laneCopyRange;            // beats
+    ExpressionMark lanePaste;
+    ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
+    ExpressionMark curvePaste;
+    int curveCopyNoteId = -1, curvePasteNoteId = -1;
+    bool velocityDragActive = false, velocityPainting = false;
+    int velocityDragNoteId = -1;
+    /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
+        its first change, so it never merges into the step before. */
+    bool velocityUndoTaken = false;
+    std::set<int> selectedLanePoints;
+    int selectedLanePointsLane = -1;
+    std::set<int> selectedCurvePoints;
+    int selectedCurvePointsNote = -1;
+    double laneClipboardValue = -1.0, curveClipboardValue = -1.0;   // negative: empty
+    ExpressionPointDrag lanePointDrag, curvePointDrag;
+    bool expressionMarqueeActive = false;
+    juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
+
+private:
+    /** Sets the roll's meter and the processor's, which playback and the saved state read. */
+    void applyMenuTimeSignature (int numerator, int denominator);
+    void unghostAllNotes();
+    void deleteAllGhostNotes();
+    /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
+    void storeExpressionBarBounds();
+    bool pressExpressionResizeEdge (const PressPoint& p);
+    bool pressExpressionBarOpen (const juce::MouseEvent& e, const PressPoint& p);
+    bool pressExpressionBarClosed (const juce::MouseEvent& e, const PressPoint& p);
+    bool pressExpressionHeader (const PressPoint& p);
+    void pressVelocityBody (const PressPoint& p);
+    void pressLaneBody (const juce::MouseEvent& e, const PressPoint& p);
+    void pressCurveBody (const juce::MouseEvent& e, const PressPoint& p);
+    /** With "Snap" on and no Alt: the beat on the grid and the value on the body's step. */
+    std::pair<double, double> snapExpressionInsert (double beat, double value, bool alt, juce::Rectangle<float> body) const;
+    std::vector<PitchPoint> expressionCurveOf (const NoteData& note) const;
+    void writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points);
+    /** One step of a velocity stroke: the note's strike or release velocity from y; the stroke's
+        undo snapshot comes before its first change. */
+    void paintVelocityOf (int noteId, float y);
+    void dragVelocityStroke (float x, float y);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -53,6 +53,12 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
+    if (velocityPainting && dragMode == kDragLanePoint)
+    {
+        dragVelocityStroke (p.x, p.y);
+        return;
+    }
+
     if (newLfoDepthDrag.first >= 0)
     {
         dragNewLfoDepth (p);

@@ -83,7 +83,6 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     repaint();
 }
 
-bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent&) { return false; }
@@ -92,6 +91,3 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent&) {}
 void PianoRollEditor::pressExpressionLane (const juce::MouseEvent&) {}
 void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent&) {}
 void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stampGridMouseDown (e); }
-
-void PianoRollEditor::showSnappingMenu (juce::Point<int>) {}
-void PianoRollEditor::showGridMenu (juce::Point<int>) {}

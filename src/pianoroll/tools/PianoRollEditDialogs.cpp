@@ -5,3 +5,4 @@
 void PianoRollEditor::showKeyboardMidiDialog() {}
 void PianoRollEditor::showGrooveDialog() {}
 void PianoRollEditor::showScaleHighlightDialog() {}
+void PianoRollEditor::showTuneDialog() {}

@@ -11,6 +11,7 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics&)
 
 void PianoRollEditor::paintExpressionEditor (juce::Graphics&)
 {
+    storeExpressionBarBounds();
 }
 
 void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics&)

@@ -1,0 +1,44 @@
+// What the expression editor's presses leave for its drags, and the layout of its tab row that the
+// painter and the press share.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+/** A copy range of the header strip: beats on a lane, fractions of a note on a curve. */
+struct ExpressionBeatRange
+{
+    bool active = false;
+    double start = 0.0, end = 0.0;
+    bool dragging = false;
+};
+
+/** A paste position of the header strip. */
+struct ExpressionMark
+{
+    bool set = false;
+    double at = 0.0;
+    bool dragging = false;
+};
+
+/** A drag of a lane or curve point, of a handle, or of a segment, begun by a body press. */
+struct ExpressionPointDrag
+{
+    bool active = false;
+    int owner = -1;                  // lane id or note id
+    int index = -1;                  // the pressed point, or the segment's first point
+    bool multi = false;              // the whole selection moves
+    bool handle = false, inHandle = false, createHandles = false, altHeld = false;
+    bool segment = false;
+    juce::Point<float> press;
+};
+
+/** The tab row of the open expression editor. Empty rectangles are never hit. */
+struct ExpressionBarLayout
+{
+    static constexpr int numTabs = 4;
+    std::array<juce::Rectangle<float>, numTabs> tabs {};
+    juce::Rectangle<float> strike, release;            // tab 0 only
+    juce::Rectangle<float> record, snap, lock, simplify;
+};

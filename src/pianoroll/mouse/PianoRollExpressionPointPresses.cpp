@@ -1,0 +1,485 @@
+// Mouse handling: presses on points in the expression editor's body: the selected controller lane
+// (tab 4) and the pressure, slide and pan curves of the selected notes (tabs 1 to 3). Picking,
+// selecting, deleting and inserting points, handle resets and the point menus; every edit pushes
+// one undo snapshot before its first change.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kUnderReach = 7.0f, kNearestReach = 10.0f, kLaneBodySlack = 12.0f;
+constexpr double kInsertMatch = 0.001;
+constexpr int kHighlightSelectModifier = 0;
+
+enum PointMenuItem { pointMenuDelete = 1, pointMenuCopy = 2, pointMenuPaste = 3, pointMenuAddLfo = 4, pointMenuSimplify = 5 };
+
+/** The value step of a snapped insertion: finer the taller the body. */
+double valueStepFor (float bodyHeight) noexcept
+{
+    return bodyHeight >= 300.0f ? 0.05 : bodyHeight >= 180.0f ? 0.1 : 0.25;
+}
+
+/** Index of the point nearest the press below 10 px (ties keep the lower index), and its distance. */
+template <typename PositionOf>
+std::pair<int, float> nearestPoint (const std::vector<PitchPoint>& points, juce::Point<float> at, PositionOf positionOf)
+{
+    int best = -1;
+    float bestDistance = kNearestReach;
+    for (int i = 0; i < (int) points.size(); ++i)
+    {
+        const float d = at.getDistanceFrom (positionOf (points[(size_t) i]));
+        if (d < bestDistance)
+        {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return { best, bestDistance };
+}
+
+juce::String plural (int n, const char* word) { return juce::String (n) + " " + word + (n >= 2 ? "s" : ""); }
+} // namespace
+
+std::pair<double, double> PianoRollEditor::snapExpressionInsert (double beat, double value, bool alt,
+                                                                 juce::Rectangle<float> body) const
+{
+    if (! expressionSnap || alt)
+        return { beat, value };
+    const double step = valueStepFor (body.getHeight());
+    return { snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
+}
+
+std::vector<PitchPoint> PianoRollEditor::expressionCurveOf (const NoteData& note) const
+{
+    switch (expressionTab)
+    {
+        case 1:  return note.pressurePoints;
+        case 2:  return note.slidePoints;
+        default: return note.panPoints;
+    }
+}
+
+void PianoRollEditor::writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points)
+{
+    switch (expressionTab)
+    {
+        case 1:  sequence->setPressurePoints (noteId, points); break;
+        case 2:  sequence->setSlidePoints (noteId, points); break;
+        default: sequence->setPanPoints (noteId, points); break;
+    }
+}
+
+//==================================================================================================
+void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint& p)
+{
+    const auto body = getExpressionPanelBounds();
+    // Read from the roll's copy: the store's edit accessor marks the lanes changed, which would
+    // republish every lane for a press that edits nothing.
+    refreshLocalCCLanes();
+    const CCLane* lane = nullptr;
+    for (const auto& candidate : localLanes)
+        if (candidate.id == expressionLaneId)
+            lane = &candidate;
+    if (lane == nullptr || ! body.expanded (kLaneBodySlack).contains (p.position()))
+    {
+        repaint();
+        return;
+    }
+
+    const int laneId = lane->id;
+    const auto& points = lane->points;
+    const auto positionOf = [this, body] (const PitchPoint& pt)
+    { return juce::Point<float> (beatToX (pt.time), expressionValueToY (pt.value, body)); };
+    const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
+    const bool ownSelection = selectedLanePointsLane == laneId;
+
+    const auto removePoint = [this, laneId] (int index)
+    {
+        sequence->pushUndoSnapshot();
+        sequence->removeCCLanePoint (laneId, index);
+        refreshLocalCCLanes();
+        selectedLanePoints.clear();
+        repaint();
+    };
+
+    if (p.right())
+    {
+        if (nearest >= 0)
+        {
+            if (ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0)
+                showRollMenu (buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { handleLanePointMenuResult (r); });
+            else if (points.size() > 1)
+                removePoint (nearest);
+            return;
+        }
+        if (! selectedLanePoints.empty())
+        {
+            selectedLanePoints.clear();
+            repaint();
+        }
+        return;
+    }
+
+    if (nearest >= 0)
+    {
+        const auto& point = points[(size_t) nearest];
+        if (p.clicks >= 2 && points.size() > 1)
+        {
+            removePoint (nearest);
+            return;
+        }
+        if (p.alt() || p.middle())
+        {
+            sequence->pushUndoSnapshot();
+            if (point.hasHandles() && ownSelection && selectedLanePoints.count (nearest) != 0 && p.alt())
+            {
+                sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
+                refreshLocalCCLanes();
+                repaint();
+                return;
+            }
+            if (! p.shift() || ! ownSelection)
+                selectedLanePoints.clear();
+            selectedLanePoints.insert (nearest);
+            selectedLanePointsLane = laneId;
+            lanePointDrag = {};
+            lanePointDrag.active = lanePointDrag.handle = true;
+            lanePointDrag.owner = laneId;
+            lanePointDrag.index = nearest;
+            lanePointDrag.createHandles = ! point.hasHandles();
+            lanePointDrag.altHeld = p.alt();
+            lanePointDrag.press = p.position();
+            setDragMode (kDragPitchEdit);
+            repaint();
+            return;
+        }
+        sequence->pushUndoSnapshot();
+        lanePointDrag = {};
+        lanePointDrag.active = true;
+        lanePointDrag.owner = laneId;
+        lanePointDrag.index = nearest;
+        lanePointDrag.press = p.position();
+        lanePointDrag.multi = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
+        if (! lanePointDrag.multi)
+        {
+            if (! p.shift() && ! (ownSelection && selectedLanePoints.count (nearest) != 0))
+                selectedLanePoints.clear();
+            selectedLanePoints.insert (nearest);
+            selectedLanePointsLane = laneId;
+        }
+        setDragMode (kDragLanePoint);
+        repaint();
+        return;
+    }
+
+    if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
+    {
+        if (! p.shift())
+            selectedLanePoints.clear();
+        expressionMarqueeActive = true;
+        expressionMarqueeStart = expressionMarqueeEnd = p.position();
+        setDragMode (kDragBoxSelect);
+        repaint();
+        return;
+    }
+
+    const auto [beat, value] = snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt(), body);
+    selectedLanePoints.clear();
+    sequence->pushUndoSnapshot();
+    sequence->insertCCLanePoint (laneId, beat, value);
+    refreshLocalCCLanes();
+    lanePointDrag = {};
+    if (const CCLane* updated = sequence->editCCLane (laneId))
+    {
+        for (int i = 0; i < (int) updated->points.size(); ++i)
+        {
+            if (std::abs (updated->points[(size_t) i].time - beat) <= kInsertMatch)
+            {
+                lanePointDrag.active = true;
+                lanePointDrag.owner = laneId;
+                lanePointDrag.index = i;
+                lanePointDrag.press = p.position();
+                break;
+            }
+        }
+    }
+    setDragMode (kDragLanePoint);
+    repaint();
+}
+
+juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
+{
+    const int n = (int) selectedLanePoints.size();
+    juce::PopupMenu menu;
+    menu.addItem (pointMenuDelete, "Delete " + juce::String (n) + " points");
+    if (laneClipboardValue >= 0.0)
+    {
+        menu.addSeparator();
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (laneClipboardValue * 127.0)) + ") to "
+                                          + juce::String (n) + " points");
+    }
+    menu.addSeparator();
+    menu.addItem (pointMenuAddLfo, "Add LFO...");
+    return menu;
+}
+
+void PianoRollEditor::handleLanePointMenuResult (int result)
+{
+    CCLane* lane = sequence->editCCLane (selectedLanePointsLane);
+    if (lane == nullptr)
+        return;
+    const int laneId = lane->id;
+    if (result == pointMenuDelete)
+    {
+        sequence->pushUndoSnapshot();
+        for (auto it = selectedLanePoints.rbegin(); it != selectedLanePoints.rend(); ++it)
+        {
+            const CCLane* current = sequence->editCCLane (laneId);
+            if (current == nullptr || current->points.size() <= 1)
+                break;
+            if (*it < (int) current->points.size())
+                sequence->removeCCLanePoint (laneId, *it);
+        }
+        refreshLocalCCLanes();
+        selectedLanePoints.clear();
+        repaint();
+    }
+    else if (result == pointMenuPaste && laneClipboardValue >= 0.0)
+    {
+        sequence->pushUndoSnapshot();
+        for (const int index : selectedLanePoints)
+            if (index < (int) lane->points.size())
+                sequence->moveCCLanePoint (laneId, index, sequence->editCCLane (laneId)->points[(size_t) index].time,
+                                           laneClipboardValue);
+        refreshLocalCCLanes();
+        repaint();
+    }
+}
+
+//==================================================================================================
+void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoint& p)
+{
+    const auto body = getExpressionPanelBounds();
+
+    // The nearest point over the curves of the selected and primary notes.
+    int nearestNote = -1, nearestIndex = -1;
+    float nearestDistance = kNearestReach;
+    for (const auto& note : localNotes)
+    {
+        if (note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0)
+            continue;
+        const float x0 = beatToX (note.startBeat), x1 = beatToX (note.startBeat + note.lengthBeats);
+        const auto [index, d] = nearestPoint (expressionCurveOf (note), p.position(), [&] (const PitchPoint& pt)
+                                              { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+        if (index >= 0 && d < nearestDistance)
+        {
+            nearestNote = note.id;
+            nearestIndex = index;
+            nearestDistance = d;
+        }
+    }
+
+    if (nearestIndex < 0)
+    {
+        const NoteData* primary = findLocalNote (primaryNoteId);
+        if (p.right())
+        {
+            if (! selectedCurvePoints.empty())
+            {
+                selectedCurvePoints.clear();
+                repaint();
+            }
+            return;
+        }
+        if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
+        {
+            if (! p.shift())
+                selectedCurvePoints.clear();
+            expressionMarqueeActive = true;
+            expressionMarqueeStart = expressionMarqueeEnd = p.position();
+            setDragMode (kDragBoxSelect);
+            repaint();
+            return;
+        }
+        if (primary == nullptr)
+            return;
+        const float x0 = beatToX (primary->startBeat), x1 = beatToX (primary->startBeat + primary->lengthBeats);
+        if (x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
+            return;
+
+        const double t = (p.x - x0) / (x1 - x0);
+        auto [beat, value] = snapExpressionInsert (primary->startBeat + t * primary->lengthBeats, yToExpressionValue (p.y, body),
+                                                   p.alt(), body);
+        const double time = std::clamp ((beat - primary->startBeat) / primary->lengthBeats, 0.0, 1.0);
+        auto curve = expressionCurveOf (*primary);
+        curve.emplace_back (time, value);
+        std::stable_sort (curve.begin(), curve.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+        sequence->pushUndoSnapshot();
+        const int id = primary->id;
+        writeExpressionCurvePoints (id, curve);
+        syncNotesFromModel();
+        selectedCurvePoints.clear();
+        selectedCurvePointsNote = id;
+        curvePointDrag = {};
+        for (int i = 0; i < (int) curve.size(); ++i)
+        {
+            if (std::abs (curve[(size_t) i].time - time) <= kInsertMatch && std::abs (curve[(size_t) i].value - value) <= kInsertMatch)
+            {
+                selectedCurvePoints.insert (i);
+                curvePointDrag.active = true;
+                curvePointDrag.owner = id;
+                curvePointDrag.index = i;
+                curvePointDrag.press = p.position();
+                break;
+            }
+        }
+        setDragMode (kDragLanePoint);
+        repaint();
+        return;
+    }
+
+    const NoteData* note = findLocalNote (nearestNote);
+    const auto curve = expressionCurveOf (*note);
+    const bool ownSelection = selectedCurvePointsNote == nearestNote;
+    const bool inMultiSelection = ownSelection && selectedCurvePoints.size() > 1 && selectedCurvePoints.count (nearestIndex) != 0;
+
+    if (((p.right() && ! inMultiSelection) || p.clicks >= 2) && nearestIndex > 0 && curve.size() > 2)
+    {
+        sequence->pushUndoSnapshot();
+        switch (expressionTab)
+        {
+            case 1:  sequence->removePressurePoint (nearestNote, nearestIndex); break;
+            case 2:  sequence->removeSlidePoint (nearestNote, nearestIndex); break;
+            default: sequence->removePanPoint (nearestNote, nearestIndex); break;
+        }
+        selectedCurvePoints.clear();
+        syncNotesFromModel();
+        repaint();
+        return;
+    }
+
+    if (p.alt() || p.middle())
+    {
+        const auto& point = curve[(size_t) nearestIndex];
+        sequence->pushUndoSnapshot();
+        if (point.hasHandles() && ownSelection && selectedCurvePoints.count (nearestIndex) != 0 && p.alt())
+        {
+            auto reset = curve;
+            reset[(size_t) nearestIndex] = PitchPoint (point.time, point.value);
+            writeExpressionCurvePoints (nearestNote, reset);
+            syncNotesFromModel();
+            repaint();
+            return;
+        }
+        curvePointDrag = {};
+        curvePointDrag.active = curvePointDrag.handle = true;
+        curvePointDrag.owner = nearestNote;
+        curvePointDrag.index = nearestIndex;
+        curvePointDrag.createHandles = ! point.hasHandles();
+        curvePointDrag.altHeld = p.alt();
+        curvePointDrag.press = p.position();
+        setDragMode (kDragPitchEdit);
+        repaint();
+        return;
+    }
+
+    if (p.right())
+    {
+        if (! ownSelection || selectedCurvePoints.count (nearestIndex) == 0)
+        {
+            selectedCurvePoints = { nearestIndex };
+            selectedCurvePointsNote = nearestNote;
+        }
+        showRollMenu (buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
+                      [this] (int r) { handleCurvePointMenuResult (r); });
+        return;
+    }
+
+    sequence->pushUndoSnapshot();
+    curvePointDrag = {};
+    curvePointDrag.active = true;
+    curvePointDrag.owner = nearestNote;
+    curvePointDrag.index = nearestIndex;
+    curvePointDrag.press = p.position();
+    curvePointDrag.multi = inMultiSelection;
+    if (! inMultiSelection)
+    {
+        if (! ownSelection || (! p.shift() && selectedCurvePoints.count (nearestIndex) == 0))
+            selectedCurvePoints.clear();
+        selectedCurvePoints.insert (nearestIndex);
+        selectedCurvePointsNote = nearestNote;
+    }
+    setDragMode (kDragLanePoint);
+    repaint();
+}
+
+juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
+{
+    const int n = (int) selectedCurvePoints.size();
+    juce::PopupMenu menu;
+    menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
+    menu.addSeparator();
+    if (n == 1)
+        menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
+    if (curveClipboardValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (curveClipboardValue * 127.0)) + ") to "
+                                          + plural (n, "point"));
+    if (n > 1)
+    {
+        menu.addSeparator();
+        menu.addItem (pointMenuAddLfo, "Add LFO...");
+    }
+    if (n > 2)
+        menu.addItem (pointMenuSimplify, "Simplify " + juce::String (n) + " points  (Ctrl+Q)");
+    return menu;
+}
+
+void PianoRollEditor::handleCurvePointMenuResult (int result)
+{
+    const NoteData* note = sequence->findNote (selectedCurvePointsNote);
+    if (note == nullptr || selectedCurvePoints.empty())
+        return;
+    auto curve = expressionCurveOf (*note);
+    const int noteId = note->id;
+
+    switch (result)
+    {
+        case pointMenuDelete:
+        {
+            if (curve.size() <= 2)
+                return;
+            sequence->pushUndoSnapshot();
+            for (auto it = selectedCurvePoints.rbegin(); it != selectedCurvePoints.rend() && curve.size() > 2; ++it)
+                if (*it < (int) curve.size())
+                    curve.erase (curve.begin() + *it);
+            writeExpressionCurvePoints (noteId, curve);
+            selectedCurvePoints.clear();
+            break;
+        }
+        case pointMenuCopy:
+            if (*selectedCurvePoints.begin() < (int) curve.size())
+                curveClipboardValue = curve[(size_t) *selectedCurvePoints.begin()].value;
+            return;
+        case pointMenuPaste:
+            if (curveClipboardValue < 0.0)
+                return;
+            sequence->pushUndoSnapshot();
+            for (const int index : selectedCurvePoints)
+                if (index < (int) curve.size())
+                    curve[(size_t) index].value = curveClipboardValue;
+            writeExpressionCurvePoints (noteId, curve);
+            break;
+        case pointMenuSimplify:
+            openExpressionSimplify();
+            return;
+        default:
+            return;
+    }
+    syncNotesFromModel();
+    repaint();
+}

@@ -1,0 +1,286 @@
+// Mouse handling: the two menus of the toolbar row, snapping and grid. Each is built afresh from the
+// roll's state by one function and answered by one dispatch on its item ids, so the menu a test
+// walks is the one the user sees.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <cmath>
+
+namespace
+{
+enum SnappingMenuItem { snapTime = 1, snapPitch = 2, snapTuningPanel = 3 };
+
+enum GridMenuItem
+{
+    gridQuad = 1,
+    gridTriplet = 2,
+    gridComputerKeyboard = 14,
+    gridUnghostAll = 19,
+    gridMpeDefaults = 21,
+    gridTogglePoints = 23,
+    gridTunePoints = 24,
+    gridGroove = 27,
+    gridDeleteGhosts = 28,
+    gridPitch12 = 40,
+    gridPitch19 = 41,
+    gridPitch24 = 42,
+    gridPitch31 = 43,
+    gridPitchCustom = 49,
+    gridAdaptive = 60,
+    gridFirstDivision = 61,      // 61..66: bar, beat, 1/8, 1/16, 1/32, 1/64
+    gridFollowHostMeter = 700,
+    gridFirstMeter = 701         // 701..712: the fixed meters below
+};
+
+constexpr int kSnappingMenuWidth = 180;
+constexpr int kGridMenuWidth = 150;
+
+constexpr int kNumDivisions = 6;
+const char* const kDivisionNames[kNumDivisions] = { "Bar", "Beat", "1/8", "1/16", "1/32", "1/64" };
+
+struct Meter
+{
+    int numerator, denominator;
+};
+constexpr Meter kMeters[] = { { 4, 4 }, { 3, 4 }, { 2, 4 }, { 5, 4 }, { 6, 4 }, { 7, 4 },
+                              { 3, 8 }, { 5, 8 }, { 6, 8 }, { 7, 8 }, { 9, 8 }, { 12, 8 } };
+constexpr int kNumMeters = (int) (sizeof (kMeters) / sizeof (kMeters[0]));
+
+constexpr int kPitchDivisions[] = { 12, 19, 24, 31 };
+const char* const kPitchDivisionNames[] = { "12-TET (Standard)", "19-EDO", "24-EDO (Quarter-tone)", "31-EDO" };
+
+juce::String onOff (const char* name, bool on) { return juce::String (name) + (on ? "  (On)" : "  (Off)"); }
+} // namespace
+
+void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
+                                    std::function<void (int)> onResult)
+{
+    const auto screen = localPointToGlobal (at);
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (this)
+                            .withTargetScreenArea ({ screen.x, screen.y, 1, 1 })
+                            .withMinimumWidth (minimumWidth),
+                        [safe, onResult = std::move (onResult)] (int result)
+                        {
+                            if (safe != nullptr && result != 0 && onResult)
+                                onResult (result);
+                        });
+}
+
+//==================================================================================================
+juce::PopupMenu PianoRollEditor::buildSnappingMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (snapTime, onOff ("Time Snapping", timeSnap));
+    menu.addItem (snapPitch, onOff ("Pitch Snapping", pitchSnap));
+    menu.addSeparator();
+    menu.addItem (snapTuningPanel, tuneSnapOn ? "Tuning Snap  (On)" : "Tuning Snap...");
+    return menu;
+}
+
+void PianoRollEditor::handleSnappingMenuResult (int result)
+{
+    switch (result)
+    {
+        case snapTime:        timeSnap = ! timeSnap; break;
+        case snapPitch:       pitchSnap = ! pitchSnap; break;
+        case snapTuningPanel: tuningSnapPanelOpen = ! tuningSnapPanelOpen; break;
+        default:              return;
+    }
+    repaint();
+}
+
+void PianoRollEditor::showSnappingMenu (juce::Point<int> at)
+{
+    showRollMenu (buildSnappingMenu(), at, kSnappingMenuWidth, [this] (int result) { handleSnappingMenuResult (result); });
+}
+
+//==================================================================================================
+juce::PopupMenu PianoRollEditor::buildGridMenu() const
+{
+    int ghosts = 0;
+    for (const auto& note : localNotes)
+        ghosts += note.ghosted ? 1 : 0;
+
+    juce::PopupMenu menu;
+    const auto tuneKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::tune);
+    menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! selectedNoteIds.empty());
+    menu.addSeparator();
+    menu.addItem (gridMpeDefaults, mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
+    menu.addItem (gridComputerKeyboard, computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
+    menu.addItem (gridTogglePoints, juce::String (pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
+    juce::String groove ("Groove");
+    if (liveGrooveSettings.isActive())
+        groove << "  (" << juce::roundToInt (liveGrooveSettings.amount * 100.0f) << "%)";
+    menu.addItem (gridGroove, groove + "        Shift+G");
+
+    juce::PopupMenu division;
+    division.addItem (gridQuad, "Quad (1/4 beat)", true, ! tripletGrid);
+    division.addItem (gridTriplet, "Triplet (1/3 beat)", true, tripletGrid);
+    division.addSeparator();
+    division.addItem (gridAdaptive, "Adaptive  (follows zoom)", true, gridDivision < 0);
+    for (int i = 0; i < kNumDivisions; ++i)
+    {
+        // Bar and beat are whole units: only the subdivisions take the triplet mark.
+        const juce::String name = juce::String (kDivisionNames[i]) + (tripletGrid && i >= 2 ? "T" : "");
+        division.addItem (gridFirstDivision + i, name, true, gridDivision == i);
+    }
+    menu.addSubMenu ("Grid Division", division);
+
+    const bool follows = processor != nullptr && processor->timeSigFollowHost;
+    juce::PopupMenu meter;
+    juce::String followText ("Auto (follow host)");
+    const TimeSignaturePacked hostMeter = processor != nullptr
+                                              ? processor->hostTimeSignaturePacked.load (std::memory_order_acquire)
+                                              : TimeSignaturePacked { 0 };
+    if (hostMeter != 0)
+    {
+        const auto host = unpackTimeSignature (hostMeter);
+        followText << "  -  host is " << host.numerator << "/" << host.denominator;
+    }
+    else
+    {
+        followText << "  -  no host meter";
+    }
+    meter.addItem (gridFollowHostMeter, followText, true, follows);
+    meter.addSeparator();
+    for (int i = 0; i < kNumMeters; ++i)
+    {
+        const auto& m = kMeters[i];
+        meter.addItem (gridFirstMeter + i, juce::String (m.numerator) + "/" + juce::String (m.denominator), true,
+                       ! follows && m.numerator == timeSigNumerator && m.denominator == timeSigDenominator);
+    }
+    menu.addSubMenu ("Time Signature  (" + juce::String (timeSigNumerator) + "/" + juce::String (timeSigDenominator) + ")",
+                     meter);
+
+    menu.addSeparator();
+    menu.addItem (gridUnghostAll, "Unghost All Notes", ghosts > 0);
+    menu.addItem (gridDeleteGhosts, ghosts > 0 ? "Delete All Ghost Notes (" + juce::String (ghosts) + ")"
+                                                : juce::String ("Delete All Ghost Notes"),
+                  ghosts > 0);
+
+    juce::PopupMenu pitch;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (i == 1)
+            pitch.addSeparator();
+        pitch.addItem (gridPitch12 + i,
+                       juce::String::fromUTF8 (kPitchDivisionNames[i]) + (edoDivision == kPitchDivisions[i] ? juce::String::fromUTF8 ("  \xe2\x9c\x93") : juce::String()));
+    }
+    pitch.addSeparator();
+    pitch.addItem (gridPitchCustom, "Custom...");
+    menu.addSubMenu (edoDivision == 12 ? juce::String ("Pitch Division  (12-TET)")
+                                       : "Pitch Division  (" + juce::String (edoDivision) + "-EDO)",
+                     pitch);
+    return menu;
+}
+
+void PianoRollEditor::showGridMenu (juce::Point<int> at)
+{
+    showRollMenu (buildGridMenu(), at, kGridMenuWidth, [this] (int result) { handleGridMenuResult (result); });
+}
+
+void PianoRollEditor::handleGridMenuResult (int result)
+{
+    if (result >= gridFirstDivision && result < gridFirstDivision + kNumDivisions)
+    {
+        gridDivision = result - gridFirstDivision;
+    }
+    else if (result >= gridFirstMeter && result < gridFirstMeter + kNumMeters)
+    {
+        const auto& m = kMeters[result - gridFirstMeter];
+        applyMenuTimeSignature (m.numerator, m.denominator);
+        return;
+    }
+    else if (result >= gridPitch12 && result <= gridPitch31)
+    {
+        const int division = kPitchDivisions[result - gridPitch12];
+        if (division == edoDivision)
+            return;
+        edoDivision = division;
+    }
+    else
+    {
+        switch (result)
+        {
+            case gridQuad:             tripletGrid = false; break;
+            case gridTriplet:          tripletGrid = true; break;
+            case gridAdaptive:         gridDivision = -1; break;
+            case gridTunePoints:       showTuneDialog(); break;
+            case gridMpeDefaults:      mpeDefaultsPanelOpen = true; break;
+            case gridComputerKeyboard: showKeyboardMidiDialog(); return;
+            case gridTogglePoints:     pitchPointsHidden = ! pitchPointsHidden; break;
+            case gridGroove:           showGrooveDialog(); break;
+            case gridUnghostAll:       unghostAllNotes(); break;
+            case gridDeleteGhosts:     deleteAllGhostNotes(); break;
+            case gridFollowHostMeter:
+            {
+                if (processor == nullptr)
+                    return;
+                processor->timeSigFollowHost = ! processor->timeSigFollowHost;
+                const auto host = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
+                if (processor->timeSigFollowHost && host != 0)
+                {
+                    const auto meter = unpackTimeSignature (host);
+                    applyMenuTimeSignature (meter.numerator, meter.denominator);
+                }
+                break;
+            }
+            default: return;
+        }
+    }
+    repaint();
+}
+
+void PianoRollEditor::applyMenuTimeSignature (int numerator, int denominator)
+{
+    setTimeSignature (numerator, denominator);
+    if (processor != nullptr)
+        processor->timeSignaturePacked.store (packTimeSignature (numerator, denominator), std::memory_order_release);
+    repaint();
+}
+
+void PianoRollEditor::unghostAllNotes()
+{
+    std::vector<int> ghosted;
+    for (const auto& note : localNotes)
+        if (note.ghosted)
+            ghosted.push_back (note.id);
+    if (ghosted.empty())
+        return;
+
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+    for (const int id : ghosted)
+        sequence->setNoteGhosted (id, false);
+    sequence->endBatch();
+    syncNotesFromModel();
+}
+
+void PianoRollEditor::deleteAllGhostNotes()
+{
+    std::vector<int> ghosted;
+    for (const auto& note : localNotes)
+        if (note.ghosted)
+            ghosted.push_back (note.id);
+    if (ghosted.empty())
+        return;
+
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+    for (const int id : ghosted)
+    {
+        sequence->removeNote (id);
+        selectedNoteIds.erase (id);
+        if (primaryNoteId == id)
+            primaryNoteId = -1;
+    }
+    sequence->endBatch();
+    selectedPoints.clear();
+    selectedSegments.clear();
+    syncNotesFromModel();
+}

@@ -1,0 +1,286 @@
+// Presses on the expression editor under the grid, after a paint: the bar's chips and tabs, the
+// Velocity tab's painting, and the points of controller lanes and note curves. The roll is 1046 x
+// 600 with a 200 px body: the bar spans y 342..382, the header strip 382..400, the body 400..600.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+constexpr float kBodyTop = 400.0f, kBodyBottom = 600.0f, kBodyHeight = 200.0f;
+constexpr float kBarMiddle = 362.0f;
+
+float yOfValue (double v) { return kBodyBottom - (float) ((v + 0.1) / 1.1) * kBodyHeight; }
+float yOfVelocity (int v) { return kBodyBottom - (float) (v - 1) / 126.0f * kBodyHeight; }
+
+class ExpressionRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionSnap;
+    using PianoRollEditor::selectedLanePoints;
+    using PianoRollEditor::selectedLanePointsLane;
+    using PianoRollEditor::selectedCurvePoints;
+    using PianoRollEditor::selectedCurvePointsNote;
+    using PianoRollEditor::lanePointDrag;
+    using PianoRollEditor::curvePointDrag;
+    using PianoRollEditor::ccLaneRecordArmed;
+    using PianoRollEditor::velocityPainting;
+    using PianoRollEditor::laneTabBounds;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int minimumWidth, std::function<void (int)> onResult) override
+    {
+        shown = std::move (menu);
+        shownWidth = minimumWidth;
+        answer = std::move (onResult);
+        ++opened;
+    }
+
+    juce::PopupMenu shown;
+    int shownWidth = -1, opened = 0;
+    std::function<void (int)> answer;
+};
+
+juce::StringArray textsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            texts.add (it.getItem().text);
+    return texts;
+}
+
+class ExpressionPresses : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        roll = std::make_unique<ExpressionRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        roll->setExpressionPanelHeight ((int) kBodyHeight);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    void open (int tab)
+    {
+        roll->expressionEditorOpen = true;
+        roll->expressionSlide = 1.0f;
+        roll->expressionTab = tab;
+        paint();
+    }
+
+    void paint()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, at, now, clicks, false };
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+    {
+        roll->mouseDown (event (at, mods, clicks));
+    }
+    void rightPress (juce::Point<float> at) { press (at, juce::ModifierKeys::rightButtonModifier); }
+
+    int addLane (std::vector<std::pair<double, double>> points)
+    {
+        const int id = store.addCCLane (1, "Mod");
+        for (const auto& [beat, value] : points)
+            store.insertCCLanePoint (id, beat, value);
+        roll->refreshLocalCCLanes();
+        roll->expressionLaneId = id;
+        return id;
+    }
+
+    std::vector<PitchPoint> lanePoints (int id) { return store.editCCLane (id)->points; }
+
+    int addNote (double start, double length, std::vector<PitchPoint> pressure = {})
+    {
+        auto note = makeNote (60, start, length);
+        note.pressurePoints = std::move (pressure);
+        const int id = store.addNote (note);
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<ExpressionRoll> roll;
+};
+} // namespace
+
+TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIsHeld)
+{
+    open (4);
+    roll->expressionSnap = true;
+    const int lane = addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
+    const auto before = store.getUndoCount();
+
+    press ({ xOfBeat (2.3), yOfValue (0.43) });
+    auto points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 3u);
+    EXPECT_DOUBLE_EQ (points[1].value, 0.4);
+    EXPECT_DOUBLE_EQ (points[1].time, roll->snapBeat (2.3, false));
+    EXPECT_NE (points[1].time, 2.3);
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+    EXPECT_TRUE (roll->lanePointDrag.active);
+    EXPECT_EQ (roll->lanePointDrag.index, 1);
+    EXPECT_TRUE (roll->selectedLanePoints.empty()) << "the inserted point moves without being selected";
+
+    press ({ xOfBeat (5.3), yOfValue (0.43) }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    points = lanePoints (lane);
+    ASSERT_EQ (points.size(), 4u);
+    EXPECT_NEAR (points[2].value, 0.43, 0.003);
+    EXPECT_NEAR (points[2].time, 5.3, 0.02);
+}
+
+TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
+{
+    open (4);
+    const int lane = addLane ({ { 2.0, 0.5 } });
+    const auto before = store.getUndoCount();
+    rightPress ({ xOfBeat (2.0), yOfValue (0.5) });
+    EXPECT_EQ (lanePoints (lane).size(), 1u);
+    EXPECT_EQ (store.getUndoCount(), before) << "the only point stays and no step is taken";
+
+    store.insertCCLanePoint (lane, 4.0, 0.2);
+    roll->refreshLocalCCLanes();
+    press ({ xOfBeat (4.0), yOfValue (0.2) }, juce::ModifierKeys::leftButtonModifier, 2);
+    EXPECT_EQ (lanePoints (lane).size(), 1u);
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+
+    {
+        SCOPED_TRACE ("a right press inside a multi-selection opens the lane point menu");
+        store.insertCCLanePoint (lane, 4.0, 0.2);
+        store.insertCCLanePoint (lane, 6.0, 0.8);
+        roll->refreshLocalCCLanes();
+        roll->selectedLanePoints = { 0, 1, 2 };
+        roll->selectedLanePointsLane = lane;
+        rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Add LFO..." }));
+        roll->answer (1);
+        EXPECT_EQ (lanePoints (lane).size(), 1u) << "a lane keeps one point";
+        EXPECT_EQ (store.getUndoCount(), before + 2);
+    }
+}
+
+TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
+{
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.9 }, { 1.0, 0.4 } });
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    {
+        SCOPED_TRACE ("a right press on the first point opens the menu instead of deleting it");
+        rightPress ({ xOfBeat (0.0), yOfValue (0.2) });
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (25)" }));
+        roll->answer (2);
+        EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 3u);
+    }
+    {
+        SCOPED_TRACE ("three selected points of a three-point curve: two are left");
+        roll->selectedCurvePoints = { 0, 1, 2 };
+        roll->selectedCurvePointsNote = id;
+        const auto before = store.getUndoCount();
+        rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (textsOf (roll->shown),
+                   juce::StringArray ({ "Delete 3 points", "Paste value (25) to 3 points", "Add LFO...", "Simplify 3 points  (Ctrl+Q)" }));
+        roll->answer (1);
+        EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 2u);
+        EXPECT_EQ (store.getUndoCount(), before + 1);
+    }
+    {
+        SCOPED_TRACE ("on a two-point curve a right press on the last point opens the menu instead of deleting");
+        const auto& last = store.findNote (id)->pressurePoints.back();
+        rightPress ({ xOfBeat (8.0 * last.time), yOfValue (last.value) });
+        EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 2u);
+        EXPECT_EQ (roll->opened, 3);
+    }
+}
+
+TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFirstChange)
+{
+    open (0);
+    const int a = addNote (1.0, 1.0);
+    const int b = addNote (4.0, 1.0);
+    const auto before = store.getUndoCount();
+
+    press ({ xOfBeat (2.5), yOfVelocity (40) });
+    EXPECT_TRUE (roll->velocityPainting);
+    EXPECT_EQ (roll->dragMode, kDragLanePoint);
+    EXPECT_EQ (store.getUndoCount(), before) << "nothing changed yet";
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> start (xOfBeat (2.5), yOfVelocity (40));
+    for (const double beat : { 3.0, 4.0, 4.05 })
+    {
+        const juce::Point<float> at (xOfBeat (beat), yOfVelocity (40));
+        roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
+                           0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, start, now, 1, true });
+    }
+    EXPECT_EQ (store.findNote (b)->velocity, 40);
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+    store.undo();
+    EXPECT_EQ (store.findNote (b)->velocity, 100) << "undo takes back the stroke alone";
+
+    press ({ xOfBeat (1.0), yOfVelocity (90) });
+    EXPECT_EQ (store.findNote (a)->velocity, 90);
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+}
+
+TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
+{
+    paint();
+    const auto timeChip = roll->timeSnapButtonBounds;
+    ASSERT_FALSE (timeChip.isEmpty());
+    {
+        SCOPED_TRACE ("closed: a right press on Time Snap opens the snapping menu and toggles nothing");
+        rightPress (timeChip.getCentre());
+        EXPECT_EQ (roll->opened, 1);
+        EXPECT_EQ (roll->shownWidth, 180);
+        EXPECT_TRUE (roll->timeSnap);
+        press (timeChip.getCentre());
+        EXPECT_FALSE (roll->timeSnap);
+    }
+    {
+        SCOPED_TRACE ("open: tabs select, and Rec of a lane without an entry arms it");
+        open (0);
+        const int lane = addLane ({ { 0.0, 0.5 } });
+        paint();
+        const auto layout = roll->layoutExpressionBar();
+        press (layout.tabs[2].getCentre());
+        EXPECT_EQ (roll->expressionTab, 2);
+        ASSERT_EQ (roll->laneTabBounds.size(), 1u);
+        press (roll->laneTabBounds[0].getCentre());
+        EXPECT_EQ (roll->expressionTab, 4);
+        EXPECT_EQ (roll->expressionLaneId, lane);
+        const auto record = roll->layoutExpressionBar().record;
+        ASSERT_EQ (roll->ccLaneRecordArmed.count (lane), 0u);
+        press (record.getCentre());
+        EXPECT_TRUE (roll->ccLaneRecordArmed.at (lane));
+        const bool snapBefore = roll->timeSnap;
+        press ({ timeChip.getCentreX(), kBarMiddle });
+        EXPECT_EQ (roll->timeSnap, snapBefore) << "the chips are gone while the editor is open";
+    }
+}

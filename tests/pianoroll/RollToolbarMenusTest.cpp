@@ -1,0 +1,245 @@
+// The toolbar's grid and snapping menus: opened by presses on their buttons after a paint, walked
+// item by item, and answered as a chosen item would be.
+#include "RollGestureSupport.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <map>
+
+using namespace RollTestSupport;
+
+namespace
+{
+struct MenuItem
+{
+    juce::String text;
+    bool enabled = false, ticked = false;
+};
+
+/** Every item of the menu and its submenus by id; separators and submenu headers left out. */
+std::map<int, MenuItem> itemsOf (const juce::PopupMenu& menu)
+{
+    std::map<int, MenuItem> items;
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID != 0)
+            items[item.itemID] = { item.text, item.isEnabled, item.isTicked };
+    }
+    return items;
+}
+
+juce::StringArray subMenuNames (const juce::PopupMenu& menu)
+{
+    juce::StringArray names;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().subMenu != nullptr)
+            names.add (it.getItem().text);
+    return names;
+}
+
+/** A roll whose menus are caught instead of opened in a window. */
+class MenuRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::tuningSnapPanelOpen;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth, std::function<void (int)> onResult) override
+    {
+        shown = std::move (menu);
+        shownAt = at;
+        shownWidth = minimumWidth;
+        answer = std::move (onResult);
+        ++opened;
+    }
+
+    juce::PopupMenu shown;
+    juce::Point<int> shownAt;
+    int shownWidth = 0, opened = 0;
+    std::function<void (int)> answer;
+};
+
+class ToolbarMenus : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        roll = std::make_unique<MenuRoll> (processor->getNoteSequence());
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        roll->setProcessor (processor.get());
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        processor.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    NoteSequence& store() { return processor->getNoteSequence(); }
+
+    void addNotes (int count, bool ghosted)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const int id = store().addNote (makeNote (60 + i, i, 1.0));
+            if (ghosted)
+                store().setNoteGhosted (id, true);
+        }
+        roll->syncNotesFromModel();
+    }
+
+    void press (juce::Point<float> at)
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            roll->paint (g);
+        }
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                           0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, false });
+    }
+
+    /** The grid button: 27 x 18 px at x 6, centred in the 52 px toolbar row. */
+    void openGridMenu() { press ({ 15.0f, 26.0f }); }
+
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+    std::unique_ptr<MenuRoll> roll;
+};
+} // namespace
+
+TEST_F (ToolbarMenus, theGridButtonOpensTheGridMenuAtItsBottomLeftCorner)
+{
+    openGridMenu();
+    ASSERT_EQ (roll->opened, 1);
+    EXPECT_EQ (roll->shownWidth, 150);
+    EXPECT_EQ (roll->shownAt, juce::Point<int> (6, 35));
+    EXPECT_EQ (subMenuNames (roll->shown), juce::StringArray ({ "Grid Division", "Time Signature  (4/4)", "Pitch Division  (12-TET)" }));
+}
+
+TEST_F (ToolbarMenus, ghostNoteItemsCountTheGhostsAndDeleteThemInOneUndoStep)
+{
+    {
+        SCOPED_TRACE ("no ghosts: both ghost items are disabled");
+        addNotes (2, false);
+        openGridMenu();
+        const auto items = itemsOf (roll->shown);
+        EXPECT_FALSE (items.at (19).enabled);
+        EXPECT_FALSE (items.at (28).enabled);
+        EXPECT_EQ (items.at (28).text, "Delete All Ghost Notes");
+    }
+    addNotes (5, true);
+    roll->selectedNoteIds = { roll->getLocalNotes().back().id };
+    roll->primaryNoteId = roll->getLocalNotes().back().id;
+    openGridMenu();
+    const auto items = itemsOf (roll->shown);
+    EXPECT_TRUE (items.at (19).enabled);
+    ASSERT_TRUE (items.at (28).enabled);
+    EXPECT_EQ (items.at (28).text, "Delete All Ghost Notes (5)");
+
+    const auto undoBefore = store().getUndoCount();
+    roll->answer (28);
+    EXPECT_EQ (store().getNotes().size(), 2u);
+    EXPECT_EQ (store().getUndoCount(), undoBefore + 1);
+    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_EQ (roll->primaryNoteId, -1);
+    store().undo();
+    EXPECT_EQ (store().getNotes().size(), 7u);
+
+    roll->syncNotesFromModel();
+    roll->handleGridMenuResult (19);
+    int ghosts = 0;
+    for (const auto& n : store().getNotes())
+        ghosts += n.ghosted ? 1 : 0;
+    EXPECT_EQ (ghosts, 0);
+    EXPECT_EQ (store().getUndoCount(), undoBefore + 1) << "unghosting is one more step after the undo";
+}
+
+TEST_F (ToolbarMenus, gridDivisionsFollowTheTripletGrid)
+{
+    const std::map<int, juce::String> quad { { 61, "Bar" }, { 62, "Beat" }, { 63, "1/8" }, { 64, "1/16" }, { 65, "1/32" }, { 66, "1/64" } };
+    const std::map<int, juce::String> triplet { { 61, "Bar" }, { 62, "Beat" }, { 63, "1/8T" }, { 64, "1/16T" }, { 65, "1/32T" }, { 66, "1/64T" } };
+    for (const bool on : { false, true })
+    {
+        roll->tripletGrid = on;
+        const auto items = itemsOf (roll->buildGridMenu());
+        for (const auto& [id, text] : on ? triplet : quad)
+            EXPECT_EQ (items.at (id).text, text) << id;
+        EXPECT_EQ (items.at (1).ticked, ! on);
+        EXPECT_EQ (items.at (2).ticked, on);
+    }
+    roll->handleGridMenuResult (64);
+    EXPECT_EQ (roll->gridDivision, 3);
+    EXPECT_TRUE (itemsOf (roll->buildGridMenu()).at (64).ticked);
+    EXPECT_FALSE (itemsOf (roll->buildGridMenu()).at (60).ticked);
+    roll->handleGridMenuResult (60);
+    EXPECT_EQ (roll->gridDivision, -1);
+}
+
+TEST_F (ToolbarMenus, timeSignatureItemsTickOnlyWithoutTheHost)
+{
+    processor->timeSigFollowHost = true;
+    processor->hostTimeSignaturePacked.store (packTimeSignature (7, 8));
+    auto items = itemsOf (roll->buildGridMenu());
+    EXPECT_EQ (items.at (700).text, "Auto (follow host)  -  host is 7/8");
+    EXPECT_TRUE (items.at (700).ticked);
+    for (int id = 701; id <= 712; ++id)
+        EXPECT_FALSE (items.at (id).ticked) << id;
+
+    roll->handleGridMenuResult (700);
+    EXPECT_FALSE (processor->timeSigFollowHost);
+    roll->handleGridMenuResult (709);   // 6/8
+    EXPECT_EQ (roll->timeSigNumerator, 6);
+    EXPECT_EQ (roll->timeSigDenominator, 8);
+    EXPECT_EQ (processor->getTimeSignature().numerator, 6);
+    items = itemsOf (roll->buildGridMenu());
+    EXPECT_TRUE (items.at (709).ticked);
+
+    roll->handleGridMenuResult (700);
+    EXPECT_TRUE (processor->timeSigFollowHost);
+    EXPECT_EQ (roll->timeSigNumerator, 7) << "following the host takes its meter at once";
+
+    processor->hostTimeSignaturePacked.store (0);
+    EXPECT_EQ (itemsOf (roll->buildGridMenu()).at (700).text, "Auto (follow host)  -  no host meter");
+}
+
+TEST_F (ToolbarMenus, pitchDivisionItemsMarkTheCurrentDivision)
+{
+    roll->edoDivision = 19;
+    auto items = itemsOf (roll->buildGridMenu());
+    EXPECT_EQ (items.at (41).text, juce::String::fromUTF8 ("19-EDO  \xe2\x9c\x93"));
+    EXPECT_EQ (items.at (40).text, "12-TET (Standard)");
+    EXPECT_FALSE (items.at (41).ticked);
+    EXPECT_TRUE (subMenuNames (roll->buildGridMenu()).contains ("Pitch Division  (19-EDO)"));
+    roll->handleGridMenuResult (41);
+    EXPECT_EQ (roll->edoDivision, 19);
+    roll->handleGridMenuResult (42);
+    EXPECT_EQ (roll->edoDivision, 24);
+}
+
+TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
+{
+    auto items = itemsOf (roll->buildSnappingMenu());
+    EXPECT_EQ (items.at (1).text, "Time Snapping  (On)");
+    EXPECT_EQ (items.at (2).text, "Pitch Snapping  (On)");
+    EXPECT_EQ (items.at (3).text, "Tuning Snap...");
+    roll->handleSnappingMenuResult (1);
+    roll->handleSnappingMenuResult (3);
+    EXPECT_FALSE (roll->timeSnap);
+    EXPECT_TRUE (roll->tuningSnapPanelOpen);
+    EXPECT_EQ (itemsOf (roll->buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
+
+    const auto button = roll->playbackStripBounds.snappingButton;
+    if (! button.isEmpty())
+    {
+        press (button.getCentre());
+        EXPECT_EQ (roll->shownWidth, 180);
+    }
+}
