@@ -38,7 +38,7 @@ public:
     {
         const int inactive = 1 - activeHalf.load (std::memory_order_acquire);
         for (size_t i = 0; i < values.size(); ++i)
-            halves[(size_t) inactive][i] = juce::jlimit (0.0f, 1.0f, values[i]);
+            halves[(size_t) inactive][i].store (juce::jlimit (0.0f, 1.0f, values[i]), std::memory_order_relaxed);
         activeHalf.store (inactive, std::memory_order_release);
     }
 
@@ -54,12 +54,16 @@ public:
     /** Analysis thread: point i of the active half. */
     float pointAt (int index) const noexcept
     {
-        return halves[(size_t) activeHalf.load (std::memory_order_acquire)][(size_t) juce::jlimit (0, kNumPoints - 1, index)];
+        return halves[(size_t) activeHalf.load (std::memory_order_acquire)][(size_t) juce::jlimit (0, kNumPoints - 1, index)]
+            .load (std::memory_order_relaxed);
     }
     int getActiveHalf() const noexcept { return activeHalf.load (std::memory_order_acquire); }
 
 private:
-    std::array<std::array<float, kNumPoints>, 2> halves {};
+    // Each point is atomic: a reader that took the active half just before a switch may still be
+    // reading it when the next publish rewrites that half. It then sees a mix of two curves, every
+    // point a valid value, for that one frame.
+    std::array<std::array<std::atomic<float>, kNumPoints>, 2> halves {};
     std::atomic<int> activeHalf { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (VoiceRouteCurve)

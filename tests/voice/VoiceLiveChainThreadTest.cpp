@@ -1,7 +1,7 @@
 // The live voice chain on its three threads at once: an audio thread feeding sung blocks into the
 // recorder and draining the engine's MIDI from a multi-producer ring, the analysis thread running
-// the voice engine, and the message thread changing engine settings and replacing the frame
-// callback. Built with ThreadSanitizer as well, where any race fails it.
+// the voice engine, and the message thread changing engine settings and route curves and replacing
+// the frame callback. Built with ThreadSanitizer as well, where any race fails it.
 #include "TestSignals.h"
 #include "processor/MultiProducerRing.h"
 #include "voice/InputRecorder.h"
@@ -64,6 +64,8 @@ TEST (VoiceLiveChainThreads, audioAnalysisAndMessageThreadsShareTheChainWithoutR
         engine.autoTuneAmount.store ((round % 2) == 0 ? 1.0f : 0.5f);
         engine.tuneScaleMask.store ((round % 3) == 0 ? 0xAB5 : 0xFFF);
         engine.routeOnFlag (VoiceEngine::routeGrowl).store ((round % 2) == 1);
+        const float curve[] = { 0.0f, (round % 2) == 0 ? 0.8f : 0.2f, 1.0f };
+        publishCurve33 (engine.getRouteCurve (VoiceEngine::routeGrowl), curve, 3);
         if (round % 10 == 5)
         {
             recorder.setFrameCallback ({});
