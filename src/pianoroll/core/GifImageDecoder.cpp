@@ -55,8 +55,9 @@ namespace
         }
 
         std::size_t produced = 0;
-        const std::uint64_t totalBits = (std::uint64_t) byteCount * 8;
-        std::uint64_t bitPosition = 0;
+        std::size_t nextByte = 0;
+        std::uint32_t bitBuffer = 0;
+        int bufferedBits = 0;
 
         auto emit = [&] (int code, int trailingFirst) -> bool
         {
@@ -73,11 +74,18 @@ namespace
             return true;
         };
 
-        while (bitPosition + (std::uint64_t) width <= totalBits)
+        for (;;)
         {
-            int code = 0;
-            for (int bit = 0; bit < width; ++bit, ++bitPosition)
-                code |= ((bytes[bitPosition >> 3] >> (bitPosition & 7)) & 1) << bit;
+            while (bufferedBits < width && nextByte < byteCount)
+            {
+                bitBuffer |= (std::uint32_t) bytes[nextByte++] << bufferedBits;
+                bufferedBits += 8;
+            }
+            if (bufferedBits < width)
+                return;   // too few bits left: the stream ends as if the end code came
+            const int code = (int) (bitBuffer & ((1u << width) - 1));
+            bitBuffer >>= width;
+            bufferedBits -= width;
 
             if (code == end)
                 return;
@@ -331,18 +339,36 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
 
             juce::Image::BitmapData pixels (canvas, juce::Image::BitmapData::readWrite);
             const int transparent = pending.transparentIndex;
-            decodeLzw (compressed.data(), compressed.size(), minimumCodeSize, (std::size_t) lastNeeded,
-                       [&] (std::size_t at, std::uint16_t index)
+            const int paletteCount = palette->count;
+            const auto* rgb = palette->rgb.data();
+            // Indices arrive in stored order, so the column and row advance by one; no division per pixel.
+            int column = 0;
+            int storedRow = 0;
+            juce::PixelARGB* rowPixels = nullptr;
+            auto startRow = [&]
             {
-                if ((int) index == transparent || (int) index >= palette->count)
-                    return true;
-                const auto storedRow = (int) (at / (std::size_t) w);
-                const int x = left + (int) (at % (std::size_t) w);
                 const int y = top + (interlaced ? displayRows[(size_t) storedRow] : storedRow);
-                if (x < visible.getX() || x >= visible.getRight() || y < visible.getY() || y >= visible.getBottom())
-                    return true;
-                const auto* rgb = palette->rgb.data() + (size_t) index * 3;
-                reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y))->setARGB (255, rgb[0], rgb[1], rgb[2]);
+                rowPixels = y >= visible.getY() && y < visible.getBottom()
+                              ? reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y)) : nullptr;
+            };
+            startRow();
+            const int firstColumn = visible.getX() - left;
+            const int endColumn = visible.getRight() - left;
+            decodeLzw (compressed.data(), compressed.size(), minimumCodeSize, (std::size_t) lastNeeded,
+                       [&] (std::size_t, std::uint16_t index)
+            {
+                if (rowPixels != nullptr && column >= firstColumn && column < endColumn
+                    && (int) index != transparent && (int) index < paletteCount)
+                {
+                    const auto* colour = rgb + (size_t) index * 3;
+                    rowPixels[left + column].setARGB (255, colour[0], colour[1], colour[2]);
+                }
+                if (++column == w)
+                {
+                    column = 0;
+                    if (++storedRow < h)
+                        startRow();
+                }
                 return true;
             });
         }
