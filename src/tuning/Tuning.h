@@ -15,4 +15,9 @@ struct Tuning
     std::vector<double> centOffsets;    // degree 0 first; a missing degree has no offset
     bool builtIn = true;
     juce::String sourcePath;            // the Scala file a user tuning came from
+
+    /** Cents that move the MIDI note from its equal-tempered pitch: the offset of the note's degree
+        (counted from root when root-dependent, else the pitch class taken to the nearest of the
+        table's steps), plus the reference pitch's distance from 440 Hz. 0 for an empty table. */
+    double centsForNote (int note, int root, double refHz) const;
 };

@@ -11,6 +11,7 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/SimplifyDialog.h"
+#include "editor/ConfirmDialog.h"
 #include "files/midi/MidiExportSource.h"
 #include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
@@ -343,9 +344,20 @@ public:
     /** Moves the note's LFO spans onto the curve points they belong to and takes their end
         values from the curve again, after the curve was edited. */
     void refitNoteLfos (int noteId);
-    /** With tuning snap on and a tuning loaded, gives the notes the tuning's fine pitch. */
+    /** With tuning snap on (and no n-EDO grid), bends the notes onto the current tuning table. */
     void retuneNote (int noteId);
     void retuneNotes (const std::set<int>& noteIds);
+    /** Bends one note onto the tuning: a note without points gets a flat curve at the degree's
+        offset, a curved note has every point moved to its nearest tuned pitch. root -1 takes each
+        moment's root from the lowest note sounding in the context. True when a point changed. */
+    static bool retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
+                                    const std::vector<NoteData>& context, double refHz, int root);
+    /** After the pitch grid changed, asks whether the notes should move onto its steps. */
+    void changeTuningGrid();
+    /** Moves every note to the nearest step of the pitch grid as one undo step; curves ride along. */
+    void conformNotesToGrid();
+    /** Takes the dialog off the roll and deletes it once its own callback has returned. */
+    void dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog);
     /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
     void selectInRect (float x1, float y1, float x2, float y2, bool additive);
 
@@ -800,6 +812,7 @@ protected:
     double tuneSnapHz = 440.0;          // "tuneSnapHz"
     Tuning currentTuning;
     bool tuningLoaded = false;
+    std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
 
     // Scale.
     bool scaleHighlight = false;        // "scaleHighlight"

@@ -1,5 +1,5 @@
 // Note edits of the roll that the store offers no single operation for: point insertion with its
-// anchors, the LFO spans following an edited curve, and retuning to the loaded tuning.
+// anchors, and the LFO spans following an edited curve.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -10,7 +10,6 @@ namespace
 {
 constexpr double kStartPointMinTime = 0.01;
 constexpr double kEndPointMaxTime = 0.99;
-constexpr double kCentsPerSemitone = 100.0;
 
 // Inserts before the first point whose time is at least `time` and moves every anchor that named
 // that index or a later one, so spans and chop ranges stay on the points they were anchored to.
@@ -78,32 +77,3 @@ void PianoRollEditor::refitNoteLfos (int noteId)
     sequence->setPitchPoints (noteId, note->pitchPoints);
 }
 
-void PianoRollEditor::retuneNote (int noteId)
-{
-    retuneNotes ({ noteId });
-}
-
-void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
-{
-    if (! tuneSnapOn || ! tuningLoaded || currentTuning.centOffsets.empty() || currentTuning.numIntervals < 1)
-        return;
-
-    const int root = currentTuning.rootDependent ? scaleRoot : 0;
-    const int steps = currentTuning.numIntervals;
-
-    sequence->beginBatch();
-
-    for (const int id : noteIds)
-    {
-        const NoteData* note = sequence->findNote (id);
-
-        if (note == nullptr)
-            continue;
-
-        const auto degree = static_cast<std::size_t> (((note->noteNumber - root) % steps + steps) % steps);
-        const double cents = degree < currentTuning.centOffsets.size() ? currentTuning.centOffsets[degree] : 0.0;
-        sequence->setNoteMicroPitch (id, cents / kCentsPerSemitone);
-    }
-
-    sequence->endBatch();
-}
