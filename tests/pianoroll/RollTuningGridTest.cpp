@@ -1,6 +1,7 @@
 // Leaving equal temperament: a changed pitch grid offers to conform the notes in one undo step,
 // and tuning snap bends notes onto a tuning table from the harmony sounding with them.
 #include "RollTestSupport.h"
+#include "TestTunings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,25 +16,8 @@ public:
     using PianoRollEditor::tuningConfirmDialog;
 };
 
-Tuning fiveLimit()
-{
-    Tuning t;
-    t.name = "5-limit";
-    t.rootDependent = true;
-    t.numIntervals = 12;
-    t.centOffsets = { 0.0, 11.73, 3.91, 15.64, -13.69, -1.96, -9.78, 1.96, 13.69, -15.64, 17.60, -11.73 };
-    return t;
-}
-
-Tuning nineteenEqual()
-{
-    Tuning t;
-    t.name = "19-EDO";
-    t.rootDependent = false;
-    t.numIntervals = 19;
-    t.centOffsets.assign (19, 0.0);
-    return t;
-}
+using TestTunings::fiveLimit;
+using TestTunings::nineteenEqual;
 
 NoteData noteAt (int number, double start, double length, std::vector<PitchPoint> points = {})
 {
@@ -166,4 +150,33 @@ TEST (RollTuningGrid, TuningTablesGiveCentsFromTheRootOrThePitchClass)
     f.roll->edoDivision = 12;
     f.roll->retuneNote (id);
     EXPECT_EQ (pointValues (f.sequence, id).size(), 2u);
+}
+
+TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChanged)
+{
+    RollFixture<GridRoll> f;
+    f.sequence.addNoteAt (61, 0.0, 1.0);
+    f.roll->syncNotesFromModel();
+
+    for (const int refused : { 1, 0, -12, 129 })
+    {
+        EXPECT_FALSE (f.roll->choosePitchDivision (refused));
+        EXPECT_EQ (f.roll->getEdoDivision(), 12);
+    }
+    EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
+
+    EXPECT_TRUE (f.roll->choosePitchDivision (12));
+    EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr) << "the same division asks nothing";
+
+    EXPECT_TRUE (f.roll->choosePitchDivision (19));
+    ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
+    EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
+    EXPECT_EQ (f.roll->getEdoDivision(), 19) << "the grid has changed before the answer";
+
+    f.roll->dismissConfirmDialog (f.roll->tuningConfirmDialog);
+    EXPECT_TRUE (f.roll->choosePitchDivision (19));
+    EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
+    EXPECT_TRUE (f.roll->choosePitchDivision (128));
+    ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
+    EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 128-EDO");
 }

@@ -16,12 +16,14 @@
 #include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
+#include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/paint/ActionToolbar.h"
 #include "processor/KeyNoteSettings.h"
 #include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
+#include "settings/ShortcutRegistry.h"
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
 
@@ -366,6 +368,8 @@ public:
     /** The note's expression at that fraction of it: pan, slide, then pressure. */
     void previewNoteExpressionAt (int noteId, double fraction);
     void previewExpressionDefaultsOnChannel16();
+    /** The pan, slide and pressure a new note takes, sent ahead of a preview note on the channel. */
+    void previewExpressionDefaults (int channel);
     /** Ends every note still held on its own channel (note-off, then the wheel centred); sets
         sentSomething when anything was queued. */
     void releaseHeldAuditionNotes (bool& sentSomething);
@@ -609,6 +613,56 @@ public:
     bool showQuickStartIfPending();
     bool isQuickStartPanelOpen() const noexcept { return quickStartPanelOpen; }
     juce::Rectangle<int> getOverviewViewWindowBounds() const noexcept { return overviewViewWindowBounds; }
+
+    //==============================================================================================
+    // The roll's own tick (PianoRollTimer.cpp), toasts and deferred actions (PianoRollToasts.cpp),
+    // the pitch grid control and the helpers other parts call on new and recorded notes.
+    /** What the tick reads of time and keys: the millisecond counter, the wall clock in ms and
+        whether the key behind a key code is physically down. Tests install their own. */
+    struct TickClocks
+    {
+        std::function<juce::uint32()> counterMs;
+        std::function<std::int64_t()> wallMs;
+        std::function<bool (int keyCode)> isKeyDown;
+    };
+    void setTickClocks (TickClocks clocks) { tickClocks = std::move (clocks); }
+    /** The pitch grid control: a division of 2 to 128 becomes the grid, asking whether to conform
+        the notes when it changed; any other value changes nothing and answers false. */
+    bool choosePitchDivision (int divisions);
+    /** The expression editor has finished sliding open or closed. */
+    bool isExpressionPanelSettled() const noexcept;
+    /** Beats before the first bar of the loop region's "Start At Bar". */
+    double getLoopStartOffsetBeats() const noexcept;
+    /** The ms between arpeggio steps: rate row 0..6 (1 bar .. 1/64; negative: 1 bar), note type
+        0 plain, 1 dotted, 2 triplet, at the tempo (120 below 20 bpm). */
+    static double arpeggioStepMs (int rate, int noteType, double bpm) noexcept;
+    void toastPitchModeNeeded();
+    /** Where Space starts playback: the ruler selection's start, else the marker, less the follow
+        offset while following. */
+    double getPlaybackStartBeat() const;
+    /** A count-in precedes playback: the Perform tool, or recording armed with "recordCountIn". */
+    bool isCountInWanted() const;
+    /** Clicks once now and then once a beat from the roll's tick until the bar is counted. */
+    void startCountIn (double startBeat, bool forHost);
+    bool isCountInActive() const noexcept { return countIn.active; }
+    /** Vibrato capture, reduction and polish of one recorded or extracted note, written back in
+        place; the number of vibrato spans captured. */
+    int polishTakeNote (int noteId, bool takeMode, bool captureLfos);
+    /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
+    void ensureParameterLane (int parameterIndex, const juce::String& name);
+    void openRecordingPanel();
+    /** The computer keyboard as MIDI: the note a key code plays in the current layout and octave
+        (-1 for none), one message played from it, and the releases found by asking for the keys. */
+    int computerKeyToMidiNote (int keyCode) const;
+    void sendKeyboardMidi (const juce::MidiMessage& message);
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType cause) override;
+    bool isComputerKeyboardEnabled() const noexcept { return computerKeyboardEnabled; }
+    void setComputerKeyboardEnabled (bool on) noexcept { computerKeyboardEnabled = on; }
+    /** The note menu for the pending request and the pitch-point menu. Virtual so that the
+        deferred requests can be observed without a menu. */
+    virtual void showNoteContextMenu();
+    virtual void showPitchPointMenu (int noteId, int pointIndex, float x, float y);
 
     /** A voice take starts: the roll forgets the frames of the previous one. */
     void beginVoiceFrames (int takeTarget);
@@ -873,7 +927,6 @@ protected:
     bool quickStartPanelOpen = false;
     int voiceTakeTarget = -1;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
-    int toastAgeTicks = 0;
 
     //==============================================================================================
     // Copies of the note store.
@@ -887,6 +940,83 @@ protected:
     juce::uint32 statusUntilMs = 0;
     juce::String toastTitle, toastMessage;       // the toast shown last
     float toastAlpha = 0.0f;
+    bool toastShown = false;
+    float toastRise = 0.0f;                       // px risen since it was shown
+
+    // Right-click menus that open after a delay ("rightClickMode" 1), and the note menu request.
+    bool deferredNoteMenu = false;
+    int deferredNoteMenuId = -1;
+    float deferredNoteMenuX = 0.0f;
+    std::int64_t deferredNoteMenuMs = 0;          // wall clock of the click
+    bool deferredPointMenu = false;
+    int deferredPointMenuNoteId = -1, deferredPointMenuIndex = -1;
+    float deferredPointMenuX = 0.0f, deferredPointMenuY = 0.0f;
+    std::int64_t deferredPointMenuMs = 0;
+    bool rightPressActive = false;
+
+    // The tick's own state (PianoRollTimer.cpp).
+    TickClocks tickClocks;
+    juce::uint32 toolCursorColour = 0;            // note colour the tool cursors were built with
+    juce::uint32 cursorFlashDeadlineMs = 0;       // 0: no flash pending
+    juce::MouseCursor flashCursorA, flashCursorB, flashSavedCursor;
+    double lastPlayheadBeat = -1.0e9;             // host position drawn by the last tick
+    int pendingRebaseNoteId = -1;
+    std::uint64_t lastNotesSnapshot = ~std::uint64_t {};   // version of the published notes seen last
+    bool recordArmedSeen = false;
+    int linkTickCounter = 0;
+    juce::String linkMessage;
+    float linkMessageAlpha = 0.0f;
+    std::uint64_t midiInKeyMaskLow = 0, midiInKeyMaskHigh = 0;
+    bool wholeNoteGrab = false;
+    double cachedBeatsPerBar = 4.0;
+    CountIn countIn;
+    StampChordPreview chordPreview;
+    int stampArpRate = 3;                         // row of 1 bar .. 1/64
+    int stampArpNoteType = 0;                     // 0 plain, 1 dotted, 2 triplet
+    int stampArpPattern = 0;                      // 0 up, 1 down, 2 up-down, 3 random
+
+    // What the key dispatcher keeps between presses (PianoRollKeys.cpp).
+    juce::String helpSearchText;                  // the Help overlay's search field
+    int helpCategoryTab = 0;                      // 0 "All"
+    float helpListScroll = 0.0f;                  // px
+    juce::String toolHintOverride;                // shown in place of the tool hint; emptied by tool keys
+    PianoRollTool previousTool = PianoRollTool::pencil;
+    int performWheelAxis = 0;                     // 0 nothing, 1 pressure, 2 slide, 3 pan
+    double performWheelValue = 0.0;
+    bool noteRiderOn = false;
+    std::int64_t noteRiderClock = 0;
+    // The Help overlay's Customize Shortcuts page: its keys while it is open.
+    bool shortcutPageOpen = false;
+    int shortcutPageTab = 0;                      // 0 "Keys", 1 "Modifiers"
+    bool shortcutCapturing = false;               // the next character becomes a key
+    ShortcutAction shortcutCaptureAction = ShortcutAction::toolPencil;
+    bool shortcutCaptureAlternative = false;
+    juce::String shortcutPageMessage;
+    bool shortcutPageKeyPressed (const juce::KeyPress& key);
+
+    /** Note-offs for every held computer key (nothing recorded), then forgets them. */
+    void releaseHeldKeys();
+    /** The channel of a held key whose channel was not kept: 1 in Pitch Wheel mode, else 16. */
+    int defaultKeyboardChannel() const noexcept;
+    /** Hands a space-bar press to the host's window, for the host's transport. */
+    void handSpaceToHost();
+    /** Fits the view to the selected notes, or to all notes when none is selected. */
+    void zoomToFit();
+    /** Forgets, without sending anything, the sounds keys started: after a stop request the
+        processor silences every channel itself. */
+    void forgetKeyboardSounds();
+
+    // The computer keyboard as MIDI: the keys down, by key code.
+    bool computerKeyboardEnabled = false;
+    std::map<int, int> heldKeyNotes, heldKeyChannels;
+    std::map<int, double> heldKeyStartBeats;
+    int nextKeyboardChannel = 2;
+
+    // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
+    // automatic set while expressionDefaultsAuto, else the manual one).
+    NoteDesign currentNoteDesign;
+    bool expressionDefaultsAuto = true;
+    ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
     // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
@@ -930,6 +1060,10 @@ protected:
     float backgroundImageScaleY = 1.0f;
     float backgroundImageZoomX = kDefaultHorizontalZoom;
     float backgroundImageZoomY = kDefaultVerticalZoom;
+    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
+    int backgroundImageFrameIndex = 0;
+    double backgroundImageElapsedMs = 0.0;
+    juce::uint32 backgroundImageFrameClockMs = 0;
 
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
@@ -1345,6 +1479,12 @@ private:
     void paintControlLayer (juce::Graphics& g);
     void paintDialogsLayer (juce::Graphics& g);
     float evaluateCameraPath (double beat) const noexcept;
+    // Steps of the roll's tick (PianoRollTimer.cpp).
+    void followHostPlayhead();
+    void grabHeldNote();
+    void chordPreviewStep (std::int64_t nowMs, bool spaceDown);
+    void countInStep (std::int64_t nowMs);
+    void idleStep();
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
 
     // Simplify steps (src/pianoroll/curves).

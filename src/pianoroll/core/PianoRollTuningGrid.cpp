@@ -1,4 +1,4 @@
-// The pitch grid's conform question and step, and the retuning of notes onto a tuning table.
+// The pitch grid control, its conform question and step, and the retuning of notes onto a tuning table.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -17,6 +17,7 @@ constexpr double kCentsPerOctave = 1200.0;
 constexpr double kStandardPitchHz = 440.0;
 constexpr double kReferenceTolerance = 0.01;
 constexpr double kRetuneTolerance = 1.0e-4;
+constexpr int kMinPitchDivisions = 2, kMaxPitchDivisions = 128;
 
 int pitchClassOf (long value) { return (int) ((value % kSemitonesPerOctave + kSemitonesPerOctave) % kSemitonesPerOctave); }
 
@@ -55,6 +56,21 @@ double nearestEqualDivisionValue (double absolutePitch, int noteNumber, int step
                                ? kSemitonesPerOctave * std::log2 (refHz / kStandardPitchHz) : 0.0;
     return bestPosition / kCentsPerSemitone + kSemitonesPerOctave * octave - noteNumber + reference;
 }
+}
+
+bool PianoRollEditor::choosePitchDivision (int divisions)
+{
+    if (divisions < kMinPitchDivisions || divisions > kMaxPitchDivisions)
+        return false;
+
+    const int old = edoDivision;
+    edoDivision = divisions;
+
+    if (divisions != old)
+        changeTuningGrid();
+
+    repaint();
+    return true;
 }
 
 void PianoRollEditor::changeTuningGrid()
@@ -144,11 +160,11 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
 bool PianoRollEditor::retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
                                           const std::vector<NoteData>& context, double refHz, int root)
 {
-    const auto notes = seq.getNotes();
-    const auto found = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
-    if (found == notes.end())
+    // Only this note is copied: a batch of thousands must not copy the whole sketch per note.
+    const NoteData* live = seq.findNote (id);
+    if (live == nullptr)
         return false;
-    const NoteData& note = *found;
+    const NoteData note = *live;
 
     const bool rootDependent = tuning.rootDependent;
     if (rootDependent && std::none_of (context.begin(), context.end(), [id] (const NoteData& n) { return n.id != id; }))
