@@ -180,3 +180,38 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 128-EDO");
 }
+
+TEST (RollTuningGrid, ABatchRetunesEachNoteAsTheWholeSketchWould)
+{
+    // Overlapping chords, lone notes far away, curved and flat notes, a long held bass.
+    std::vector<NoteData> sketch;
+    for (int i = 0; i < 60; ++i)
+    {
+        std::vector<PitchPoint> points;
+        if (i % 3 == 0)
+            points = { { 0.0, 0.3 }, { 0.5, (i % 5) * 0.9 }, { 1.0, -0.4 } };
+        sketch.push_back (noteAt (48 + (i * 7) % 24, (i / 3) * 0.75 + (i % 2) * 0.2, 0.5 + (i % 4) * 0.5, points));
+    }
+    sketch.push_back (noteAt (36, 2.0, 12.0));
+    sketch.push_back (noteAt (70, 400.0, 1.0, { { 0.0, 0.3 }, { 1.0, 2.2 } }));
+
+    RollFixture<GridRoll> f;
+    f.sequence.replaceAllNotes (sketch);
+    NoteSequence expected;
+    expected.replaceAllNotes (sketch);
+
+    f.roll->tuneSnapOn = true;
+    f.roll->tuningLoaded = true;
+    f.roll->currentTuning = fiveLimit();
+    std::set<int> ids;
+    for (const auto& n : f.sequence.getNotes())
+        ids.insert (n.id);
+    f.roll->retuneNotes (ids);
+
+    const auto context = expected.getNotes();
+    for (const int id : ids)
+        PianoRollEditor::retuneNoteToTuning (expected, id, fiveLimit(), context, 440.0, -1);
+
+    for (const int id : ids)
+        EXPECT_EQ (pointValues (f.sequence, id), pointValues (expected, id)) << "note " << id;
+}

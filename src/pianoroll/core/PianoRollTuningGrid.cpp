@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace
 {
@@ -148,12 +149,43 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
     if (! tuningLoaded)
         return;
 
-    const auto context = sequence->getNotes();
+    auto context = sequence->getNotes();
     const int root = UserSettings::instance().jiRootSource == 1 ? scaleRoot : -1;
 
+    // Only notes that overlap a note can sound at one of its moments, so each note is tuned
+    // against those alone (found by start in the sorted context), plus one other note when none
+    // overlaps, which tells a lone note from a sketch of one. Same answer as the whole context,
+    // without a pass over every note for every point of every note.
+    std::sort (context.begin(), context.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+    double longest = 0.0;
+    for (const auto& n : context)
+        longest = std::max (longest, n.lengthBeats);
+
+    std::unordered_map<int, size_t> indexOfId;
+    for (size_t i = 0; i < context.size(); ++i)
+        indexOfId.emplace (context[i].id, i);
+
+    std::vector<NoteData> overlapping;
     sequence->beginBatch();
     for (const int id : noteIds)
-        retuneNoteToTuning (*sequence, id, currentTuning, context, tuneSnapHz, root);
+    {
+        const auto found = indexOfId.find (id);
+        if (found == indexOfId.end())
+            continue;
+        const auto self = context.begin() + (long) found->second;
+
+        overlapping.clear();
+        const auto first = std::lower_bound (context.begin(), context.end(), self->startBeat - longest,
+                                             [] (const NoteData& n, double beat) { return n.startBeat < beat; });
+        for (auto it = first; it != context.end() && it->startBeat <= self->endBeat(); ++it)
+            if (it->endBeat() > self->startBeat || it->id == id)
+                overlapping.push_back (*it);
+
+        if (overlapping.size() == 1 && context.size() > 1)
+            overlapping.push_back (context.front().id != id ? context.front() : context.back());
+
+        retuneNoteToTuning (*sequence, id, currentTuning, overlapping, tuneSnapHz, root);
+    }
     sequence->endBatch();
 }
 
