@@ -41,6 +41,7 @@ public:
     using PianoRollEditor::heldKeyStartBeats;
     using PianoRollEditor::tool;
     using PianoRollEditor::isPlaying;
+    using PianoRollEditor::dragMode;
 
     void showNoteContextMenu() override
     {
@@ -342,4 +343,25 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_TRUE (xOff);
     keysDown.clear();
     EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)
+{
+    GlimmerodeAudioProcessor theirs;
+    theirs.getNoteSequence().addNoteAt (40, 0.0, 1.0);
+    processor->linkToInstance (&theirs);
+    ASSERT_EQ (processor->getNoteLinkTarget(), &theirs);
+
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "nothing new to push";
+
+    sequence().addNoteAt (47, 2.0, 1.0);
+    roll->dragMode = kDragNoteMove;
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "not in the middle of a drag";
+
+    roll->dragMode = kDragIdle;
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 2);
+    processor->unlinkInstance();
 }

@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 
@@ -192,10 +193,16 @@ void PianoRollEditor::timerCallback()
     expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
     syncNotesFromModel();
 
-    if (processor != nullptr && ++linkTickCounter >= kLinkPollTicks)
+    // The note-linked instance gets this sketch's edits, never half a gesture.
+    const bool interacting = dragMode != kDragIdle || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (processor != nullptr && ! interacting && processor->getNoteLinkTarget() != nullptr
+        && (std::int64_t) processor->getNoteSequence().getNotesVersion() != processor->getLinkedNotesVersion())
+        processor->pushNotesToLinkedInstance();
+
+    if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
     {
         linkTickCounter = 0;
-        if (linkPanelShown)
+        if (InstanceLinkRegistry::instance().getNumInstances() > 1 || linkPanelShown)
             repaint();
     }
 
