@@ -21,11 +21,16 @@ double Tuning::centsForNote (int note, int root, double refHz) const
     int degree;
     if (rootDependent)
         degree = positiveModulo (note - root, numIntervals);
+    else if (numIntervals == kSemitonesPerOctave)
+        degree = positiveModulo (note, kSemitonesPerOctave);
     else
-        degree = positiveModulo ((int) std::lround (positiveModulo (note, kSemitonesPerOctave) * (double) numIntervals
-                                                    / kSemitonesPerOctave), numIntervals);
+        degree = positiveModulo ((int) std::lround (positiveModulo (note, kSemitonesPerOctave) * 100.0
+                                                    / (kCentsPerOctave / numIntervals)), numIntervals);
 
-    double cents = (size_t) degree < centOffsets.size() ? centOffsets[(size_t) degree] : 0.0;
+    if ((size_t) degree >= centOffsets.size())
+        return 0.0;
+
+    double cents = centOffsets[(size_t) degree];
     if (std::abs (refHz - kStandardPitchHz) > kReferenceTolerance && refHz > 0.0)
         cents += kCentsPerOctave * std::log2 (refHz / kStandardPitchHz);
     return cents;

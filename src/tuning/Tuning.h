@@ -18,6 +18,7 @@ struct Tuning
 
     /** Cents that move the MIDI note from its equal-tempered pitch: the offset of the note's degree
         (counted from root when root-dependent, else the pitch class taken to the nearest of the
-        table's steps), plus the reference pitch's distance from 440 Hz. 0 for an empty table. */
+        table's steps), plus the reference pitch's distance from 440 Hz. 0, with no reference
+        shift, for an empty table or a degree beyond it. */
     double centsForNote (int note, int root, double refHz) const;
 };

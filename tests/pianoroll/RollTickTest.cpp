@@ -35,7 +35,7 @@ public:
     using PianoRollEditor::countIn;
     using PianoRollEditor::chordPreview;
     using PianoRollEditor::stampArpRate;
-    using PianoRollEditor::stampArpNoteType;
+    using PianoRollEditor::stampArpMode;
     using PianoRollEditor::heldKeyNotes;
     using PianoRollEditor::heldKeyChannels;
     using PianoRollEditor::heldKeyStartBeats;

@@ -133,6 +133,9 @@ TEST (RollTuningGrid, TuningTablesGiveCentsFromTheRootOrThePitchClass)
     EXPECT_DOUBLE_EQ (ji.centsForNote (64, 4, 440.0), 0.0);
     EXPECT_NEAR (ji.centsForNote (67, 0, 432.0), 1.96 + 1200.0 * std::log2 (432.0 / 440.0), 1e-9);
     EXPECT_EQ (Tuning().centsForNote (61, 0, 432.0), 0.0) << "an empty table";
+    auto shortTable = ji;
+    shortTable.centOffsets.resize (3);
+    EXPECT_EQ (shortTable.centsForNote (64, 0, 432.0), 0.0) << "a degree beyond the table, no reference shift";
 
     auto fixed = ji;
     fixed.rootDependent = false;

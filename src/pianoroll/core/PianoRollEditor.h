@@ -19,6 +19,10 @@
 #include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/paint/ActionToolbar.h"
+#include "pianoroll/stamps/ChordTables.h"
+#include "pianoroll/stamps/CustomChord.h"
+#include "pianoroll/stamps/StampPattern.h"
+#include "pianoroll/tools/FloatingDialogs.h"
 #include "processor/KeyNoteSettings.h"
 #include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
@@ -103,6 +107,8 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     /** Commits and resets the gesture, ends its auditions, then re-bases a stacked primary note. */
     void mouseUp (const juce::MouseEvent& event) override;
+    /** The Stamp tool steps its chord, family or inversion; other tools leave the wheel alone. */
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
         sounding. clearDragMode returns to idle. */
@@ -503,6 +509,57 @@ public:
     void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
 
     //==============================================================================================
+    // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll. A launcher
+    // checks its precondition and, for the kinds that preview, takes its snapshot; these do the rest.
+    /** Ends an open dialog of the kind at once (its snapshot is the launcher's to write back first),
+        stores the new one in the slot, sizes and places it and adds it on top. */
+    template <typename Dialog>
+    Dialog& openFloatingDialog (std::unique_ptr<Dialog>& slot, std::unique_ptr<Dialog> dialog, FloatingDialogs::Placement placement,
+                                int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
+    {
+        if (slot != nullptr)
+        {
+            removeChildComponent (slot.get());
+            slot.reset();
+        }
+
+        slot = std::move (dialog);
+        placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
+        return *slot;
+    }
+
+    void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
+                              int logicalHeight, FloatingDialogs::Focus focus);
+    /** A preview: the result (computed from the snapshot) written back by id as one publish, without
+        an undo step. */
+    void previewFromSnapshot (const std::vector<NoteData>& result);
+    /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
+        released from inside its own callback. */
+    template <typename Dialog>
+    void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
+    {
+        commitSnapshotEdit (snapshot, result);
+        releaseChildAsync (slot);
+        syncNotesFromModel();
+        repaint();
+    }
+    /** The cancel: snapshot back, cleared, dialog released; no undo step. */
+    template <typename Dialog>
+    void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
+    {
+        cancelSnapshotEdit (snapshot);
+        releaseChildAsync (slot);
+        syncNotesFromModel();
+        repaint();
+    }
+    void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
+    void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
+
+    /** Closes every open Visualizer window of the roll at once. */
+    void closeAllVisualizers();
+    std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
+
+    //==============================================================================================
     // What the editor's tick exchanges with the roll and asks of it on every tick
     // (src/pianoroll/core/PianoRollExchange.cpp). The view values mirror keys of the plug-in state.
 
@@ -830,6 +887,119 @@ protected:
     void loadCustomChords();
 
     //==============================================================================================
+    // The Stamp tool (src/pianoroll/stamps): chords, custom chords, patterns and the Save as Pattern
+    // panel. Its state lives only as long as the roll; custom chords and patterns are files.
+    const std::vector<ChordShape>& getChordFamilyTable (int family) const noexcept;
+    /** The selected chord: the Single chord for an empty table, the first or last row for an index
+        outside the table. */
+    const ChordShape& getCurrentChord() const noexcept;
+    std::vector<int> getCurrentChordIntervals() const;
+    const char* getCurrentChordName() const noexcept;
+    /** Chord rows the chord area keeps room for: the most any family needs, "+ Create" included. */
+    int maxChordChipRows() const;
+    /** Every rectangle of the Stamp panel at the current size, scale and state: the painter draws
+        from it and the press handler hits it, so the two never disagree. */
+    struct StampPanelLayout;
+    StampPanelLayout layoutStampPanel() const;
+
+    void saveCustomChords();
+    void rebuildCustomChordTable();
+    void deleteCustomChord (int index);
+    void paintCustomChordEditor (juce::Graphics& g);
+    /** False while the editor is closed (the press is not the editor's). */
+    bool customChordEditorMouseDown (float x, float y);
+    bool dragCustomChordEditor (float x, float y);
+
+    void paintPatternBrowser (juce::Graphics& g, float x, float y, float width, float height);
+    void paintPatternGhost (juce::Graphics& g);
+    /** The selected pattern with its earliest note at the beat and lowest at the root: one undo step. */
+    void placeStampPattern (double beat, int rootPitch);
+    void openSaveAsPatternPanel();
+    void closeSaveAsPatternPanel();
+    void commitSaveAsPattern();
+
+    // The Stamp gestures, until the roll's own wheel, press and release handlers take them over.
+    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
+    bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
+    /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
+    bool stampPanelMouseDown (const juce::MouseEvent& e);
+    /** A press on the grid: places a pattern, or starts the chord gesture. */
+    void stampGridMouseDown (const juce::MouseEvent& e);
+    bool stampMouseDrag (const juce::MouseEvent& e);
+    /** Ends the chord gesture by placing the chord as one undo step; false when none was under way. */
+    bool stampMouseUp (const juce::MouseEvent& e);
+    /** The chord gesture's notes for a press at root from start, `length` beats long: the chord
+        (an octave up over a bass note in Bass mode) or its arpeggio, pitches scale-snapped. */
+    /** `kinds`, when given, receives per note 0 chord, 1 arpeggio, 2 bass (the ghost's colours). */
+    std::vector<NoteData> buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds = nullptr) const;
+    /** Places the notes as new roll notes with the current design, retuned when tuning snap is on. */
+    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes);
+
+    /** The text prompt (an AlertWindow in the product) and the folder reveal; tests answer them. */
+    struct StampPrompter
+    {
+        std::function<void (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                            const juce::String& fieldLabel, const juce::String& initialText,
+                            std::function<void (bool ok, const juce::String& text)> done)> askText;
+        std::function<void (const juce::File& folder)> reveal;
+    };
+    StampPrompter stampPrompter = makeDefaultStampPrompter();
+    static StampPrompter makeDefaultStampPrompter();
+    /** The pattern card menu's actions on the pattern it was opened for: 1 rename, 2 tags, 3 delete. */
+    void applyPatternMenuResult (int itemId, const juce::File& patternFile);
+    /** The chip layout the panel paints and the presses hit: one rectangle per chip in the row. */
+    std::vector<juce::Rectangle<float>> layoutChipRow (const std::vector<float>& widths, float left, float top,
+                                                       float chipHeight, float gap, float rowStep) const;
+
+    int stampPanelTab = 0;                        // 0 Chords, 1 Patterns
+    juce::Point<float> stampPanelOffset;
+    int stampChordFamily = ChordFamilies::triads;
+    int stampChordIndex = 0;
+    int stampInversion = 0;
+    bool stampArpEnabled = false;
+    int stampArpRate = 3;                         // index into the step table {4, 2, 1, 0.5, ...} beats
+    int stampArpMode = 0;                         // 0 Norm, 1 Dot, 2 Trip
+    int stampArpDirection = 0;                    // 0 Up, 1 Dn, 2 UD, 3 Rnd
+    double stampArpGate = 0.8;
+    bool stampBassMode = false;
+    bool stampArpIncludeBass = false;
+    juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
+    juce::Point<float> stampHoverPosition;
+    bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
+    double stampPressBeat = 0.0;                  // the chord gesture's start and root (stampPressActive)
+    int stampPressPitch = 60;
+    float stampWheelAccumulator = 0.0f;
+    bool stampPanelDragging = false, stampGateDragging = false;
+    juce::Point<float> stampPanelLastMouse;
+
+    std::vector<CustomChord> customChords;
+    std::vector<ChordShape> customChordTable;     // names borrowed from customChords
+    bool customChordEditorOpen = false;
+    juce::Rectangle<float> customChordEditorBounds;
+    juce::Point<float> customChordEditorOffset;
+    bool customChordEditorDragging = false;
+    juce::Point<float> customChordEditorLastMouse;
+    int editingCustomChordIndex = -1;
+    juce::String customChordEditName;
+    std::vector<int> customChordEditIntervals;
+    bool customChordEditAllowInversions = true;
+
+    int selectedPatternIndex = -1;                // into StampLibrary::patterns
+    juce::String patternSearchText, selectedPatternTag;
+    float patternBrowserScroll = 0.0f;
+    std::unique_ptr<juce::TextEditor> patternSearchField;
+    juce::Rectangle<float> patternOpenFolderBounds, patternRescanBounds;
+    std::vector<std::pair<juce::Rectangle<float>, juce::String>> patternTagChipBounds;   // "All" has no tag
+    std::vector<std::pair<juce::Rectangle<float>, int>> patternCardBounds;               // card -> pattern index
+
+    StampPattern pendingPattern;
+    juce::String pendingPatternName;
+    std::vector<juce::String> pendingPatternTags;
+    std::unique_ptr<juce::TextEditor> patternNameField;
+    std::vector<std::pair<juce::Rectangle<float>, juce::String>> saveAsPatternTagBounds;
+    juce::Rectangle<float> saveAsPatternAddTagBounds, saveAsPatternCancelBounds, saveAsPatternSaveBounds;
+
+    //==============================================================================================
     // Links to the rest of the system.
     NoteSequence* sequence;                                  // never null, never owned
     GlimmerodeAudioProcessor* processor = nullptr;           // null until the editor sets it
@@ -971,9 +1141,6 @@ protected:
     double cachedBeatsPerBar = 4.0;
     CountIn countIn;
     StampChordPreview chordPreview;
-    int stampArpRate = 3;                         // row of 1 bar .. 1/64
-    int stampArpNoteType = 0;                     // 0 plain, 1 dotted, 2 triplet
-    int stampArpPattern = 0;                      // 0 up, 1 down, 2 up-down, 3 random
 
     // What the key dispatcher keeps between presses (PianoRollKeys.cpp).
     juce::String helpSearchText;                  // the Help overlay's search field

@@ -70,12 +70,6 @@ void PianoRollEditor::advanceOverlayAnimation()
     }
 }
 
-juce::String PianoRollEditor::getChordKeyReadout() const
-{
-    // The chord and key naming comes with the stamps and scales; no read-out until then.
-    return {};
-}
-
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
     return helpPanelOpen || designPanelOpen || noteDesignPanelOpen || exportPanelOpen || preferencesPanelOpen

@@ -329,7 +329,7 @@ void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
     if (preview.arpRunning && preview.chordHeld && ! preview.arpNotes.empty())
     {
         const double bpm = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
-        const auto stepMs = (std::int64_t) arpeggioStepMs (stampArpRate, stampArpNoteType, bpm);
+        const auto stepMs = (std::int64_t) arpeggioStepMs (stampArpRate, stampArpMode, bpm);
 
         if (now - preview.arpLastStepMs >= stepMs)
         {
@@ -349,7 +349,7 @@ void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
 
             ++preview.arpStep;
             const auto n = (int) preview.arpNotes.size();
-            const int note = stampArpPattern == 3 ? preview.arpNotes[(size_t) juce::Random::getSystemRandom().nextInt (n)]
+            const int note = stampArpDirection == 3 ? preview.arpNotes[(size_t) juce::Random::getSystemRandom().nextInt (n)]
                                                   : preview.arpNotes[(size_t) (preview.arpStep % n)];
             queue (p, juce::MidiMessage::pitchWheel (kArpChannel, kPitchWheelCentre));
             previewExpressionDefaults (kArpChannel);
