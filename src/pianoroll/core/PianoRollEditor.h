@@ -1649,10 +1649,25 @@ private:
     // Steps of the roll's tick (PianoRollTimer.cpp).
     void followHostPlayhead();
     void grabHeldNote();
-    void chordPreviewStep (std::int64_t nowMs, bool spaceDown);
     void countInStep (std::int64_t nowMs);
     void idleStep();
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
+    bool isTransportRunning() const noexcept;
+
+    // The Stamp tool's chord preview (PianoRollChordPreview.cpp).
+    enum ChordPreviewParts { previewArpPart = 1, previewSchedulePart = 2, previewBassPart = 4, previewSilenceAll = 8 };
+    /** Space in the Stamp tool: true when the key goes no further (a plain Space goes on to playback). */
+    bool stampSpaceKeyPressed (bool shiftDown);
+    /** Sounds the current chord, or starts its arpeggio, at the row; false outside 0..127. */
+    bool soundHeldChord (int row);
+    int soundPlainChord (int root, const std::vector<int>& intervals, int bass);
+    /** Note-off and bend centre for every held preview note, then for the listed parts. */
+    void releaseChordPreview (int parts);
+    void sendChordPreviewNote (int note, int channel);
+    int chordPreviewRow (bool followMouse) const;
+    std::int64_t chordPreviewNowMs() const;
+    void chordPreviewStep (std::int64_t nowMs, bool spaceDown);
+    void ghostPreviewStep();
 
     // Simplify steps (src/pianoroll/curves).
     int simplifyCurveMode() const noexcept;

@@ -12,9 +12,7 @@ namespace
 {
 constexpr int kPitchWheelMode = 1;
 constexpr int kPitchWheelCentre = 8192;
-constexpr int kFirstKeyboardChannel = 2, kLastKeyboardChannel = 15;
 constexpr int kPreviewChannel = 16;
-constexpr int kAllNotesOff = 123;
 constexpr double kMinRecordedBeats = 1.0 / 32.0;
 constexpr double kMaxRecordedBeats = 64.0;
 constexpr int kKeyboardVelocity = 100;
@@ -121,41 +119,12 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
 void PianoRollEditor::focusLost (FocusChangeType)
 {
-    auto& preview = chordPreview;
-
-    if (processor != nullptr)
-    {
-        for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
-        {
-            const int channel = j < preview.heldPreviewChannels.size() ? preview.heldPreviewChannels[j] : kPreviewChannel;
-            processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, preview.heldPreviewNotes[j], (juce::uint8) 0));
-            processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-        }
-        preview.heldPreviewNotes.clear();
-        preview.heldPreviewChannels.clear();
-        preview.previewRow = -1;
-    }
-
-    preview.chordHeld = preview.previewSounding = false;
-    preview.arpRunning = false;
-    preview.arpNote = preview.arpChannel = -1;
+    releaseChordPreview (previewBassPart | previewSilenceAll);
+    chordPreview.chordHeld = chordPreview.previewSounding = chordPreview.arpRunning = false;
+    chordPreview.arpNote = chordPreview.arpChannel = -1;
 
     if (processor == nullptr)
         return;
-
-    if (preview.bassNote >= 0 && preview.bassChannel >= 0)
-    {
-        processor->queuePreviewMidi (juce::MidiMessage::noteOff (preview.bassChannel, preview.bassNote, (juce::uint8) 0));
-        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (preview.bassChannel, kPitchWheelCentre));
-    }
-    preview.bassNote = preview.bassChannel = -1;
-
-    if (! processor->hostPlaying.load (std::memory_order_acquire) && ! processor->internalPlaying.load (std::memory_order_acquire))
-        for (int channel = kFirstKeyboardChannel; channel <= kLastKeyboardChannel; ++channel)
-        {
-            processor->queuePreviewMidi (juce::MidiMessage::controllerEvent (channel, kAllNotesOff, 0));
-            processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-        }
 
     if (auditionNote >= 0)
     {

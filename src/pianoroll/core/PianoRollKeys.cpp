@@ -233,8 +233,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // Shift+Space in the Stamp tool belongs to its chord preview.
-    if (code == juce::KeyPress::spaceKey && ! (mods.isShiftDown() && tool == PianoRollTool::stamp))
+    // In the Stamp tool Shift+Space sounds the chord; a plain Space arms the preview, then plays.
+    if (code == juce::KeyPress::spaceKey && tool == PianoRollTool::stamp && processor != nullptr
+        && stampSpaceKeyPressed (mods.isShiftDown()))
+        return true;
+
+    if (code == juce::KeyPress::spaceKey)
     {
         if (processor != nullptr && ! processor->outputEnabled.load (std::memory_order_acquire))
         {

@@ -1,6 +1,6 @@
 // Core: the roll's own tick. It takes back flashed cursors, decides a press-and-hold, follows the
-// host's play position, keeps the note copy in step with the store, plays the chord preview's
-// arpeggio and the count-in, and stops itself once nothing is left to animate. Time and keys come
+// host's play position, keeps the note copy in step with the store, gives the chord preview its
+// step, clicks the count-in and stops itself once nothing is left to animate. Time and keys come
 // through tickClocks so that every step can run without a display.
 #include "pianoroll/core/PianoRollEditor.h"
 
@@ -24,78 +24,10 @@ constexpr float kLinkMessageFadeStep = 0.025f;
 constexpr int kLinkPollTicks = 8;
 constexpr float kStripHeightUnscaled = 40.0f;
 constexpr double kStripScaleShare = 0.4;
-constexpr double kDefaultBpm = 120.0;
-constexpr double kMinBpm = 20.0;
 constexpr int kKeyColumnMargin = 4;
-constexpr int kPreviewChannel = 16;
-constexpr int kArpChannel = 15;
-constexpr int kFirstMemberChannel = 2, kLastMemberChannel = 15;
-constexpr int kAllNotesOff = 123;
-constexpr int kPitchWheelCentre = 8192;
-constexpr int kPreviewVelocity = 100;
-constexpr std::array<double, 7> kArpRateBeats { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625 };
-
-void queue (GlimmerodeAudioProcessor& p, const juce::MidiMessage& m)
-{
-    p.queuePreviewMidi (m);
-}
-
-void noteOffAndCentre (GlimmerodeAudioProcessor& p, int note, int channel, bool centre = true)
-{
-    queue (p, juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
-    if (centre)
-        queue (p, juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-}
-
-/** Note-off and bend centre for every note the preview holds, on its channel (16 when none). */
-void releaseHeldPreviewNotes (GlimmerodeAudioProcessor& p, StampChordPreview& preview)
-{
-    for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
-    {
-        const int channel = j < preview.heldPreviewChannels.size() ? std::clamp (preview.heldPreviewChannels[j], 1, 16) : kPreviewChannel;
-        noteOffAndCentre (p, preview.heldPreviewNotes[j], channel);
-    }
-
-    preview.heldPreviewNotes.clear();
-    preview.heldPreviewChannels.clear();
-}
-
-void releaseBass (GlimmerodeAudioProcessor& p, StampChordPreview& preview)
-{
-    if (preview.bassNote >= 0 && preview.bassChannel >= 0)
-        noteOffAndCentre (p, preview.bassNote, preview.bassChannel);
-    preview.bassNote = preview.bassChannel = -1;
-}
-
-void releaseArpNote (GlimmerodeAudioProcessor& p, StampChordPreview& preview)
-{
-    if (preview.arpNote >= 0 && preview.arpChannel >= 0)
-        noteOffAndCentre (p, preview.arpNote, preview.arpChannel);
-    preview.arpRunning = false;
-    preview.arpNote = preview.arpChannel = -1;
-}
-
-bool transportRuns (const GlimmerodeAudioProcessor& p)
-{
-    return p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
-}
 } // namespace
 
 //==================================================================================================
-double PianoRollEditor::arpeggioStepMs (int rate, int noteType, double bpm) noexcept
-{
-    const double beats = rate < 0 ? kArpRateBeats[0] : kArpRateBeats[(size_t) std::min (rate, (int) kArpRateBeats.size() - 1)];
-    const double tempo = bpm < kMinBpm ? kDefaultBpm : bpm;
-    double ms = beats * 60000.0 / tempo;
-
-    if (noteType == 1)
-        ms *= 1.5;
-    else if (noteType == 2)
-        ms *= 2.0 / 3.0;
-
-    return ms;
-}
-
 bool PianoRollEditor::isExpressionPanelSettled() const noexcept
 {
     return expressionEditorOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
@@ -155,7 +87,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr)
     {
         const auto packed = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
-        if (processor->timeSigFollowHost && packed != 0 && ! transportRuns (*processor))
+        if (processor->timeSigFollowHost && packed != 0 && ! isTransportRunning())
         {
             const auto signature = unpackTimeSignature (packed);
             if (signature.numerator != timeSigNumerator || signature.denominator != timeSigDenominator)
@@ -299,84 +231,6 @@ void PianoRollEditor::grabHeldNote()
     wholeNoteGrab = true;
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
-}
-
-void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
-{
-    auto& p = *processor;
-    auto& preview = chordPreview;
-
-    // A tap of Space was decided: the chord itself is sounded by the Stamp tool's key handler.
-    if (preview.spaceHoldPending && ! spaceDown)
-        preview.spaceHoldPending = false;
-
-    if (preview.chordHeld && ! spaceDown)
-    {
-        releaseHeldPreviewNotes (p, preview);
-        preview.previewRow = -1;
-        preview.chordHeld = false;
-        releaseArpNote (p, preview);
-        releaseBass (p, preview);
-
-        if (! transportRuns (p))
-            for (int channel = kFirstMemberChannel; channel <= kLastMemberChannel; ++channel)
-            {
-                queue (p, juce::MidiMessage::controllerEvent (channel, kAllNotesOff, 0));
-                queue (p, juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-            }
-    }
-
-    if (preview.arpRunning && preview.chordHeld && ! preview.arpNotes.empty())
-    {
-        const double bpm = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
-        const auto stepMs = (std::int64_t) arpeggioStepMs (stampArpRate, stampArpMode, bpm);
-
-        if (now - preview.arpLastStepMs >= stepMs)
-        {
-            preview.arpLastStepMs = now;
-
-            if (preview.arpNote >= 0 && preview.arpChannel >= 0)
-            {
-                noteOffAndCentre (p, preview.arpNote, preview.arpChannel, false);
-                preview.heldPreviewNotes.clear();
-                preview.heldPreviewChannels.clear();
-                if (preview.bassNote >= 0 && preview.bassChannel >= 0)
-                {
-                    preview.heldPreviewNotes.push_back (preview.bassNote);
-                    preview.heldPreviewChannels.push_back (preview.bassChannel);
-                }
-            }
-
-            ++preview.arpStep;
-            const auto n = (int) preview.arpNotes.size();
-            const int note = stampArpDirection == 3 ? preview.arpNotes[(size_t) juce::Random::getSystemRandom().nextInt (n)]
-                                                  : preview.arpNotes[(size_t) (preview.arpStep % n)];
-            queue (p, juce::MidiMessage::pitchWheel (kArpChannel, kPitchWheelCentre));
-            previewExpressionDefaults (kArpChannel);
-            queue (p, juce::MidiMessage::noteOn (kArpChannel, note, (juce::uint8) kPreviewVelocity));
-            preview.arpNote = note;
-            preview.arpChannel = kArpChannel;
-            preview.heldPreviewNotes.push_back (note);
-            preview.heldPreviewChannels.push_back (kArpChannel);
-        }
-    }
-
-    const bool keepsSounding = preview.chordHeld || preview.previewArmed || preview.previewSounding || preview.arpRunning;
-    if (! preview.heldPreviewNotes.empty() && ! keepsSounding)
-    {
-        releaseHeldPreviewNotes (p, preview);
-        preview.previewRow = -1;
-        releaseBass (p, preview);
-    }
-
-    if (tool != PianoRollTool::stamp && (! preview.heldPreviewNotes.empty() || preview.chordHeld || preview.previewArmed))
-    {
-        releaseHeldPreviewNotes (p, preview);
-        preview.previewRow = -1;
-        preview.previewArmed = preview.previewSounding = preview.chordHeld = false;
-        releaseArpNote (p, preview);
-        releaseBass (p, preview);
-    }
 }
 
 void PianoRollEditor::countInStep (std::int64_t now)

@@ -205,11 +205,19 @@ struct CountIn
 };
 
 /** The Stamp tool's chord preview: what sounds on which channel, and its arpeggio. */
+/** One step of the ghost's timed arpeggio during playback: a note over [start, end) beats. */
+struct ArpScheduleEntry
+{
+    int note = 0;
+    double start = 0.0, end = 0.0;
+};
+
 struct StampChordPreview
 {
     std::vector<int> heldPreviewNotes, heldPreviewChannels;   // same index: note and channel 1..16
     int previewRow = -1;
     bool previewArmed = false, previewSounding = false, chordHeld = false;
+    std::int64_t lastSpaceMs = 0;               // wall clock of the last Space the preview accepted
     bool spaceHoldPending = false;
     std::int64_t spaceDownMs = 0;               // wall clock of the Space press
     bool arpRunning = false;
@@ -218,5 +226,6 @@ struct StampChordPreview
     std::int64_t arpLastStepMs = 0;
     int arpNote = -1, arpChannel = -1;
     int bassNote = -1, bassChannel = -1;
-    int arpPattern = 0;                         // 0 up, 1 down, 2 up-down, 3 random
+    std::vector<ArpScheduleEntry> arpSchedule;
+    int arpScheduleIndex = -1, arpScheduleChannel = -1;
 };
