@@ -178,7 +178,9 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
     EXPECT_EQ (p.colourB >> 24, theme >> 24);
     EXPECT_TRUE (p.usesDefaultDesign);
     if (theme == 0xFF22C55Eu)
+    {
         EXPECT_EQ (p.colourB, 0xFF1DAB51u) << "29, 171, 81";
+    }
 
     auto& design = roll->currentNoteDesign;
     design.active = true;

@@ -73,7 +73,9 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
             EXPECT_NEAR (n.microPitch, 97 * 1200.0 / 19 / 100 - 61, 1e-9) << "61.0 goes to 61 + 0.263";
         }
         if (n.id == b)
+        {
             EXPECT_NEAR (n.exactPitch(), 101 * 1200.0 / 19 / 100, 1e-9);
+        }
     }
 
     f.sequence.undo();
