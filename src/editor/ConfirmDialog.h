@@ -21,6 +21,9 @@ public:
     ConfirmDialog (const juce::String& title, const juce::String& message, const juce::String& confirmText,
                    int destructive, const juce::String& cancelText);
 
+    const juce::String& getTitle() const noexcept { return title; }
+    const juce::String& getMessage() const noexcept { return message; }
+
     /** Called once: true confirm, false cancel. */
     std::function<void (bool)> onResult;
 

@@ -16,7 +16,9 @@ struct Tuning
     bool builtIn = true;
     juce::String sourcePath;            // the Scala file a user tuning came from
 
-    /** Cents for a MIDI note with a root pitch class (ignored unless rootDependent) and the reference
-        pitch of A4 in Hz; 0 when the tuning has no offsets or the degree lies beyond them. */
-    double centsForNote (int note, int root, double referenceHz) const;
+    /** Cents that move the MIDI note from its equal-tempered pitch: the offset of the note's degree
+        (counted from root when root-dependent, else the pitch class taken to the nearest of the
+        table's steps), plus the reference pitch's distance from 440 Hz. 0, with no reference
+        shift, for an empty table or a degree beyond it. */
+    double centsForNote (int note, int root, double refHz) const;
 };

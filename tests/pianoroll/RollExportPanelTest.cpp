@@ -198,7 +198,10 @@ TEST_F (RollExportPanelTest, KeysOpenAndCloseThePanel)
     EXPECT_EQ (roll().exportTab, PianoRollEditor::kExportTabSketch) << "Ctrl+S on the MIDI tab switches to Sketch";
     EXPECT_TRUE (roll().keyPressed (escape));
     EXPECT_FALSE (roll().isExportPanelOpen());
-    EXPECT_FALSE (roll().keyPressed (escape)) << "a closed panel leaves Escape to others";
+    EXPECT_FALSE (processor.stopRequested.load());
+    EXPECT_TRUE (roll().keyPressed (escape)) << "with the panel closed, Escape stops the sounds";
+    EXPECT_TRUE (processor.stopRequested.load());
+    EXPECT_FALSE (roll().isExportPanelOpen());
     EXPECT_FALSE (roll().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_FALSE (roll().isExportPanelOpen());
     EXPECT_TRUE (roll().keyPressed (juce::KeyPress ('S', juce::ModifierKeys::ctrlModifier, 0)));

@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 #include "files/MidoMidiWriter.h"
 #include "settings/RedirectedFolders.h"
+#include "GifWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,13 @@ namespace
     public:
         using ProbeRoll::ProbeRoll;
         using PianoRollEditor::dropPreview;
+        using PianoRollEditor::backgroundImage;
+        using PianoRollEditor::backgroundImageShown;
+        using PianoRollEditor::backgroundImageFrames;
+        using PianoRollEditor::backgroundImageFrameIndex;
+        using PianoRollEditor::backgroundImageFrameClockMs;
+        using PianoRollEditor::backgroundImageBeat;
+        using PianoRollEditor::backgroundImageKey;
     };
 }
 
@@ -22,6 +30,7 @@ class RollFileDropTest : public RedirectedFolders
 {
 protected:
     RollFixture<DropRoll> fixture;
+    juce::uint32 clock = 5000;
 
     /** A point inside the row of the note, just right of the beat's line. */
     juce::Point<int> at (double beat, int note)
@@ -92,4 +101,62 @@ TEST_F (RollFileDropTest, AnMpeFileDroppedLeftOfBarOneStartsAtBeatZeroAndAnExitC
     EXPECT_GE (notes[0].startBeat, 0.0);
     EXPECT_LT (notes[0].startBeat, 0.001);
     EXPECT_EQ (notes[1].startBeat - notes[0].startBeat, 2.0);
+}
+
+TEST_F (RollFileDropTest, AnImageTakesTheDropAloneAndAnAnimatedGifKeepsItsFrames)
+{
+    const std::vector<juce::uint32> palette { 0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF };
+    const auto animated = documents.getChildFile ("trace.gif");
+    const auto frames = GifWriter (2, 2, palette).control (5, 1).image (0, 0, 2, 2, { 1, 1, 1, 1 })
+                            .control (10, 1).image (0, 0, 2, 2, { 2, 2, 2, 2 }).finish();
+    ASSERT_TRUE (animated.replaceWithData (frames.data(), frames.size()));
+    const auto notes = documents.getChildFile ("notes.mpe");
+    ASSERT_TRUE (notes.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":0,"lengthBeats":1}]})"));
+
+    auto& roll = *fixture.roll;
+    roll.setTickClocks ({ [this] { return clock; }, {}, {} });
+    const juce::StringArray files { notes.getFullPathName(), documents.getChildFile ("broken.png").getFullPathName(), animated.getFullPathName() };
+    ASSERT_TRUE (roll.isInterestedInFileDrag ({ animated.getFullPathName() }));
+    ASSERT_TRUE (roll.isInterestedInFileDrag ({ "take.flac" }));
+
+    roll.filesDropped (files, 300, 300);
+    EXPECT_EQ (fixture.sequence.getNoteCount(), 0) << "the image took the drop; the notes are not imported";
+    ASSERT_TRUE (roll.backgroundImageShown);
+    ASSERT_EQ (roll.backgroundImageFrames.size(), 2u);
+    EXPECT_EQ (roll.backgroundImage.getPixelAt (0, 0), juce::Colour (0xFFFF0000));
+    EXPECT_FLOAT_EQ (roll.backgroundImageKey, 60.0f);
+
+    roll.backgroundImageFrameClockMs = clock;
+    clock += 49;
+    roll.advanceOverlayAnimation();
+    EXPECT_EQ (roll.backgroundImageFrameIndex, 0);
+    clock += 1;
+    roll.advanceOverlayAnimation();
+    EXPECT_EQ (roll.backgroundImageFrameIndex, 1);
+    EXPECT_EQ (roll.backgroundImage.getPixelAt (1, 1), juce::Colour (0xFF00FF00));
+
+    // One frame only: the framework's loader gives a still overlay.
+    const auto still = documents.getChildFile ("still.gif");
+    const auto one = GifWriter (2, 2, palette).image (0, 0, 2, 2, { 3, 3, 3, 3 }).finish();
+    ASSERT_TRUE (still.replaceWithData (one.data(), one.size()));
+    roll.filesDropped ({ still.getFullPathName() }, 300, 300);
+    EXPECT_TRUE (roll.backgroundImageFrames.empty());
+    EXPECT_TRUE (roll.backgroundImage.isValid());
+}
+
+TEST_F (RollFileDropTest, AnMpeDropSkipsNotesWithoutLengthOrEndingPastAMillionBeats)
+{
+    const auto file = documents.getChildFile ("odd.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
+                                       R"({"noteNumber":65,"startBeat":999999.5,"lengthBeats":1},)"
+                                       R"({"noteNumber":66,"startBeat":3,"lengthBeats":0},)"
+                                       R"({"noteNumber":68,"startBeat":4,"lengthBeats":1e308}]})"));
+    auto& roll = *fixture.roll;
+    const auto there = at (8.0, 64);
+    roll.filesDropped ({ file.getFullPathName() }, there.x, there.y);
+
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
 }

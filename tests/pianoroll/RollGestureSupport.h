@@ -33,6 +33,51 @@ inline NoteData makeNote (int number, double start, double length, std::vector<P
     return n;
 }
 
+/** Every message queued on the processor's preview ring since the last call, in order. */
+inline std::vector<juce::MidiMessage> drainQueuedPreviews (GlimmerodeAudioProcessor& processor)
+{
+    processor.getBlockMidiOut().clear();
+    processor.drainPreviewRing ({});
+    std::vector<juce::MidiMessage> out;
+
+    for (const auto metadata : processor.getBlockMidiOut())
+        out.push_back (metadata.getMessage());
+
+    processor.getBlockMidiOut().clear();
+    return out;
+}
+
+/** A roll of the default size editing a real processor's store, with the settings pinned. */
+template <typename Roll>
+class ProcessorRollTest : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        roll = std::make_unique<Roll> (processor->getNoteSequence());
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        roll->setProcessor (processor.get());
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        processor.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    NoteSequence& sequence() { return processor->getNoteSequence(); }
+    std::vector<juce::MidiMessage> queued() { return drainQueuedPreviews (*processor); }
+
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<GlimmerodeAudioProcessor> processor;
+    std::unique_ptr<Roll> roll;
+};
+
 class Gestures : public RedirectedFolders
 {
 protected:
@@ -169,18 +214,7 @@ protected:
     }
 
     /** Every message queued for the audio thread since the last call, in order. */
-    std::vector<juce::MidiMessage> queuedAuditions()
-    {
-        processor->getBlockMidiOut().clear();
-        processor->drainPreviewRing ({});
-        std::vector<juce::MidiMessage> out;
-
-        for (const auto metadata : processor->getBlockMidiOut())
-            out.push_back (metadata.getMessage());
-
-        processor->getBlockMidiOut().clear();
-        return out;
-    }
+    std::vector<juce::MidiMessage> queuedAuditions() { return drainQueuedPreviews (*processor); }
 
     std::unique_ptr<PinnedSettings> pinned;
     NoteSequence ownSequence;

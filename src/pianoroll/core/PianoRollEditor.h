@@ -11,10 +11,12 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/SimplifyDialog.h"
+#include "editor/ConfirmDialog.h"
 #include "files/midi/MidiExportSource.h"
 #include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
+#include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
 #include "pianoroll/paint/ActionToolbar.h"
@@ -26,6 +28,7 @@
 #include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
 #include "processor/SavedNoteDesign.h"
+#include "settings/ShortcutRegistry.h"
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
 #include "voice/VoiceFrameIn.h"
@@ -351,9 +354,20 @@ public:
     /** Moves the note's LFO spans onto the curve points they belong to and takes their end
         values from the curve again, after the curve was edited. */
     void refitNoteLfos (int noteId);
-    /** With tuning snap on and a tuning loaded, gives the notes the tuning's fine pitch. */
+    /** With tuning snap on (and no n-EDO grid), bends the notes onto the current tuning table. */
     void retuneNote (int noteId);
     void retuneNotes (const std::set<int>& noteIds);
+    /** Bends one note onto the tuning: a note without points gets a flat curve at the degree's
+        offset, a curved note has every point moved to its nearest tuned pitch. root -1 takes each
+        moment's root from the lowest note sounding in the context. True when a point changed. */
+    static bool retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
+                                    const std::vector<NoteData>& context, double refHz, int root);
+    /** After the pitch grid changed, asks whether the notes should move onto its steps. */
+    void changeTuningGrid();
+    /** Moves every note to the nearest step of the pitch grid as one undo step; curves ride along. */
+    void conformNotesToGrid();
+    /** Takes the dialog off the roll and deletes it once its own callback has returned. */
+    void dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog);
     /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
     void selectInRect (float x1, float y1, float x2, float y2, bool additive);
 
@@ -362,6 +376,8 @@ public:
     /** The note's expression at that fraction of it: pan, slide, then pressure. */
     void previewNoteExpressionAt (int noteId, double fraction);
     void previewExpressionDefaultsOnChannel16();
+    /** The pan, slide and pressure a new note takes, sent ahead of a preview note on the channel. */
+    void previewExpressionDefaults (int channel);
     /** Ends every note still held on its own channel (note-off, then the wheel centred); sets
         sentSomething when anything was queued. */
     void releaseHeldAuditionNotes (bool& sentSomething);
@@ -656,6 +672,56 @@ public:
     bool showQuickStartIfPending();
     bool isQuickStartPanelOpen() const noexcept { return quickStartPanelOpen; }
     juce::Rectangle<int> getOverviewViewWindowBounds() const noexcept { return overviewViewWindowBounds; }
+
+    //==============================================================================================
+    // The roll's own tick (PianoRollTimer.cpp), toasts and deferred actions (PianoRollToasts.cpp),
+    // the pitch grid control and the helpers other parts call on new and recorded notes.
+    /** What the tick reads of time and keys: the millisecond counter, the wall clock in ms and
+        whether the key behind a key code is physically down. Tests install their own. */
+    struct TickClocks
+    {
+        std::function<juce::uint32()> counterMs;
+        std::function<std::int64_t()> wallMs;
+        std::function<bool (int keyCode)> isKeyDown;
+    };
+    void setTickClocks (TickClocks clocks) { tickClocks = std::move (clocks); }
+    /** The pitch grid control: a division of 2 to 128 becomes the grid, asking whether to conform
+        the notes when it changed; any other value changes nothing and answers false. */
+    bool choosePitchDivision (int divisions);
+    /** The expression editor has finished sliding open or closed. */
+    bool isExpressionPanelSettled() const noexcept;
+    /** Beats before the first bar of the loop region's "Start At Bar". */
+    double getLoopStartOffsetBeats() const noexcept;
+    /** The ms between arpeggio steps: rate row 0..6 (1 bar .. 1/64; negative: 1 bar), note type
+        0 plain, 1 dotted, 2 triplet, at the tempo (120 below 20 bpm). */
+    static double arpeggioStepMs (int rate, int noteType, double bpm) noexcept;
+    void toastPitchModeNeeded();
+    /** Where Space starts playback: the ruler selection's start, else the marker, less the follow
+        offset while following. */
+    double getPlaybackStartBeat() const;
+    /** A count-in precedes playback: the Perform tool, or recording armed with "recordCountIn". */
+    bool isCountInWanted() const;
+    /** Clicks once now and then once a beat from the roll's tick until the bar is counted. */
+    void startCountIn (double startBeat, bool forHost);
+    bool isCountInActive() const noexcept { return countIn.active; }
+    /** Vibrato capture, reduction and polish of one recorded or extracted note, written back in
+        place; the number of vibrato spans captured. */
+    int polishTakeNote (int noteId, bool takeMode, bool captureLfos);
+    /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
+    void ensureParameterLane (int parameterIndex, const juce::String& name);
+    void openRecordingPanel();
+    /** The computer keyboard as MIDI: the note a key code plays in the current layout and octave
+        (-1 for none), one message played from it, and the releases found by asking for the keys. */
+    int computerKeyToMidiNote (int keyCode) const;
+    void sendKeyboardMidi (const juce::MidiMessage& message);
+    bool keyStateChanged (bool isKeyDown) override;
+    void focusLost (FocusChangeType cause) override;
+    bool isComputerKeyboardEnabled() const noexcept { return computerKeyboardEnabled; }
+    void setComputerKeyboardEnabled (bool on) noexcept { computerKeyboardEnabled = on; }
+    /** The note menu for the pending request and the pitch-point menu. Virtual so that the
+        deferred requests can be observed without a menu. */
+    virtual void showNoteContextMenu();
+    virtual void showPitchPointMenu (int noteId, int pointIndex, float x, float y);
 
     /** A voice take starts: the roll forgets the frames of the previous one. */
     void beginVoiceFrames (int takeTarget);
@@ -1003,6 +1069,7 @@ protected:
     double tuneSnapHz = 440.0;          // "tuneSnapHz"
     Tuning currentTuning;
     bool tuningLoaded = false;
+    std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
 
     // Scale.
     bool scaleHighlight = false;        // "scaleHighlight"
@@ -1063,7 +1130,6 @@ protected:
     bool quickStartPanelOpen = false;
     int voiceTakeTarget = -1;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
-    int toastAgeTicks = 0;
 
     //==============================================================================================
     // Copies of the note store.
@@ -1077,6 +1143,80 @@ protected:
     juce::uint32 statusUntilMs = 0;
     juce::String toastTitle, toastMessage;       // the toast shown last
     float toastAlpha = 0.0f;
+    bool toastShown = false;
+    float toastRise = 0.0f;                       // px risen since it was shown
+
+    // Right-click menus that open after a delay ("rightClickMode" 1), and the note menu request.
+    bool deferredNoteMenu = false;
+    int deferredNoteMenuId = -1;
+    float deferredNoteMenuX = 0.0f;
+    std::int64_t deferredNoteMenuMs = 0;          // wall clock of the click
+    bool deferredPointMenu = false;
+    int deferredPointMenuNoteId = -1, deferredPointMenuIndex = -1;
+    float deferredPointMenuX = 0.0f, deferredPointMenuY = 0.0f;
+    std::int64_t deferredPointMenuMs = 0;
+    bool rightPressActive = false;
+
+    // The tick's own state (PianoRollTimer.cpp).
+    TickClocks tickClocks;
+    juce::uint32 toolCursorColour = 0;            // note colour the tool cursors were built with
+    juce::uint32 cursorFlashDeadlineMs = 0;       // 0: no flash pending
+    juce::MouseCursor flashCursorA, flashCursorB, flashSavedCursor;
+    double lastPlayheadBeat = -1.0e9;             // host position drawn by the last tick
+    int pendingRebaseNoteId = -1;
+    std::uint64_t lastNotesSnapshot = ~std::uint64_t {};   // version of the published notes seen last
+    bool recordArmedSeen = false;
+    int linkTickCounter = 0;
+    juce::String linkMessage;
+    float linkMessageAlpha = 0.0f;
+    std::uint64_t midiInKeyMaskLow = 0, midiInKeyMaskHigh = 0;
+    bool wholeNoteGrab = false;
+    double cachedBeatsPerBar = 4.0;
+    CountIn countIn;
+    StampChordPreview chordPreview;
+
+    // What the key dispatcher keeps between presses (PianoRollKeys.cpp).
+    juce::String helpSearchText;                  // the Help overlay's search field
+    int helpCategoryTab = 0;                      // 0 "All"
+    float helpListScroll = 0.0f;                  // px
+    juce::String toolHintOverride;                // shown in place of the tool hint; emptied by tool keys
+    PianoRollTool previousTool = PianoRollTool::pencil;
+    int performWheelAxis = 0;                     // 0 nothing, 1 pressure, 2 slide, 3 pan
+    double performWheelValue = 0.0;
+    bool noteRiderOn = false;
+    std::int64_t noteRiderClock = 0;
+    // The Help overlay's Customize Shortcuts page: its keys while it is open.
+    bool shortcutPageOpen = false;
+    int shortcutPageTab = 0;                      // 0 "Keys", 1 "Modifiers"
+    bool shortcutCapturing = false;               // the next character becomes a key
+    ShortcutAction shortcutCaptureAction = ShortcutAction::toolPencil;
+    bool shortcutCaptureAlternative = false;
+    juce::String shortcutPageMessage;
+    bool shortcutPageKeyPressed (const juce::KeyPress& key);
+
+    /** Note-offs for every held computer key (nothing recorded), then forgets them. */
+    void releaseHeldKeys();
+    /** The channel of a held key whose channel was not kept: 1 in Pitch Wheel mode, else 16. */
+    int defaultKeyboardChannel() const noexcept;
+    /** Hands a space-bar press to the host's window, for the host's transport. */
+    void handSpaceToHost();
+    /** Fits the view to the selected notes, or to all notes when none is selected. */
+    void zoomToFit();
+    /** Forgets, without sending anything, the sounds keys started: after a stop request the
+        processor silences every channel itself. */
+    void forgetKeyboardSounds();
+
+    // The computer keyboard as MIDI: the keys down, by key code.
+    bool computerKeyboardEnabled = false;
+    std::map<int, int> heldKeyNotes, heldKeyChannels;
+    std::map<int, double> heldKeyStartBeats;
+    int nextKeyboardChannel = 2;
+
+    // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
+    // automatic set while expressionDefaultsAuto, else the manual one).
+    NoteDesign currentNoteDesign;
+    bool expressionDefaultsAuto = true;
+    ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
     // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
@@ -1120,6 +1260,10 @@ protected:
     float backgroundImageScaleY = 1.0f;
     float backgroundImageZoomX = kDefaultHorizontalZoom;
     float backgroundImageZoomY = kDefaultVerticalZoom;
+    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
+    int backgroundImageFrameIndex = 0;
+    double backgroundImageElapsedMs = 0.0;
+    juce::uint32 backgroundImageFrameClockMs = 0;
 
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
@@ -1535,7 +1679,28 @@ private:
     void paintControlLayer (juce::Graphics& g);
     void paintDialogsLayer (juce::Graphics& g);
     float evaluateCameraPath (double beat) const noexcept;
+    // Steps of the roll's tick (PianoRollTimer.cpp).
+    void followHostPlayhead();
+    void grabHeldNote();
+    void countInStep (std::int64_t nowMs);
+    void idleStep();
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
+    bool isTransportRunning() const noexcept;
+
+    // The Stamp tool's chord preview (PianoRollChordPreview.cpp).
+    enum ChordPreviewParts { previewArpPart = 1, previewSchedulePart = 2, previewBassPart = 4, previewSilenceAll = 8 };
+    /** Space in the Stamp tool: true when the key goes no further (a plain Space goes on to playback). */
+    bool stampSpaceKeyPressed (bool shiftDown);
+    /** Sounds the current chord, or starts its arpeggio, at the row; false outside 0..127. */
+    bool soundHeldChord (int row);
+    int soundPlainChord (int root, const std::vector<int>& intervals, int bass);
+    /** Note-off and bend centre for every held preview note, then for the listed parts. */
+    void releaseChordPreview (int parts);
+    void sendChordPreviewNote (int note, int channel);
+    int chordPreviewRow (bool followMouse) const;
+    std::int64_t chordPreviewNowMs() const;
+    void chordPreviewStep (std::int64_t nowMs, bool spaceDown);
+    void ghostPreviewStep();
 
     // Simplify steps (src/pianoroll/curves).
     int simplifyCurveMode() const noexcept;

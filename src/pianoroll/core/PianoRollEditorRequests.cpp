@@ -1,4 +1,4 @@
-// Core: what the editor window asks of the roll (playback toggle, toasts, the status-bar hint).
+// Core: what the editor window asks of the roll (playback toggle, the status-bar hint).
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -7,6 +7,8 @@
 
 namespace
 {
+constexpr double kDefaultCountInBpm = 120.0;
+
 juce::String keyed (ShortcutAction action, const char* rest)
 {
     return "(" + ShortcutRegistry::instance().getKeyLabel (action) + ") " + rest;
@@ -21,27 +23,65 @@ void PianoRollEditor::togglePlayback()
         return;
     }
 
-    if (onTogglePlayback)
-        onTogglePlayback (markerBeat);
+    if (processor != nullptr && processor->internalPlaying.load (std::memory_order_acquire))
+    {
+        if (onTogglePlayback)
+            onTogglePlayback (0.0);
+        return;
+    }
+
+    if (countIn.active)
+    {
+        countIn = {};
+        repaint();
+        return;
+    }
+
+    if (isCountInWanted())
+        startCountIn (getPlaybackStartBeat(), false);
+    else if (onTogglePlayback)
+        onTogglePlayback (getPlaybackStartBeat());
 }
 
-void PianoRollEditor::showToast (const juce::String& title, const juce::String& message)
+double PianoRollEditor::getPlaybackStartBeat() const
 {
-    toastTitle = title;
-    toastMessage = message;
-    toastAlpha = 1.0f;
-    toastAgeTicks = 0;
+    double start = timeRangeShown && timeRangeStart < timeRangeEnd ? timeRangeStart : markerBeat;
+    const double offset = UserSettings::instance().followOffset;
+
+    if (followMode != followOff && offset > 0.0)
+        start = std::max (0.0, start - offset);
+
+    return start;
+}
+
+bool PianoRollEditor::isCountInWanted() const
+{
+    if (tool == PianoRollTool::perform)
+        return true;
+
+    return processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
+        && UserSettings::instance().getRecordCountIn();
+}
+
+void PianoRollEditor::startCountIn (double startBeat, bool forHost)
+{
+    double bpm = processor != nullptr ? processor->getOwnPlayHead().tempo.load (std::memory_order_acquire) : 0.0;
+    if (! (bpm > 0.0))
+        bpm = kDefaultCountInBpm;
+
+    const auto now = tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
+    countIn.active = true;
+    countIn.startBeat = startBeat;
+    countIn.forHost = forHost;
+    countIn.beatMs = (4.0 / timeSigDenominator) * 60000.0 / bpm;
+    countIn.beatsLeft = std::max (0, timeSigNumerator - 1);
+    countIn.nextClickMs = now + (std::int64_t) countIn.beatMs;
+
+    if (processor != nullptr)
+        processor->metronome.downbeatClickVoice.start (0);
+
+    startTimer (kTimerPeriodMs);
     repaint();
-}
-
-void PianoRollEditor::toastOutputDisabled()
-{
-    showToast ("Output is disabled", "Right-click the loop bar to re-enable output");
-}
-
-void PianoRollEditor::toastPauseHost()
-{
-    showToast ("Pause the DAW to use plugin playback", "Drag the playhead to set a start location");
 }
 
 juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)

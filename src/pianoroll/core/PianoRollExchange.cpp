@@ -1,15 +1,11 @@
 // Core: what the editor's tick exchanges with the roll (the view values kept in the plug-in state)
-// and the per-tick services it calls: the toast's fade, the once-only quick start, the panels'
-// open state, and the look a recorded note takes when it enters the sketch.
+// and the per-tick services it calls: the once-only quick start, the panels' open state, and the
+// look a recorded note takes when it enters the sketch.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
 
-namespace
-{
-constexpr int kToastHoldTicks = 120;          // about four seconds at the tick's 30 Hz
-constexpr float kToastFadeStep = 0.05f;
-} // namespace
+#include <algorithm>
 
 void PianoRollEditor::setJoinSettings (const JoinSettings& j) noexcept
 {
@@ -42,42 +38,36 @@ void PianoRollEditor::applyTuningPreset()
     tuningLoaded = false;
 }
 
-//==================================================================================================
-void PianoRollEditor::advanceToast()
-{
-    if (toastAlpha <= 0.0f)
-        return;
-
-    if (++toastAgeTicks <= kToastHoldTicks)
-        return;
-
-    toastAlpha = std::max (0.0f, toastAlpha - kToastFadeStep);
-    repaint();
-}
-
-void PianoRollEditor::toastMaxPolyphony()
-{
-    showToast ("Max polyphony reached", "15 voices are sounding - further notes take over the oldest voices.");
-}
-
-void PianoRollEditor::toastStuckNotes()
-{
-    showToast ("Notes are still sounding", "Voices kept playing after the notes ended - press Esc to stop all notes.");
-}
-
-void PianoRollEditor::revertHeldPreview()
-{
-    // Hold-to-preview gestures come with the roll's tools; nothing is held until then.
-}
-
-void PianoRollEditor::firePendingMenus()
-{
-    // The note and point menus that open after a long press come with the roll's mouse handling.
-}
-
 void PianoRollEditor::advanceOverlayAnimation()
 {
-    // Animated background images come with the image overlay; a still image needs no step.
+    // A still image has no frames to step through.
+    if (! backgroundImageShown || backgroundImageFrames.size() < 2)
+        return;
+
+    const juce::uint32 now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    backgroundImageElapsedMs += (double) (now - backgroundImageFrameClockMs);
+    backgroundImageFrameClockMs = now;
+
+    const auto count = (int) backgroundImageFrames.size();
+    const int before = backgroundImageFrameIndex;
+    backgroundImageFrameIndex = juce::jlimit (0, count - 1, backgroundImageFrameIndex);
+
+    // At most one lap per tick: after a long stall the animation resumes instead of spinning.
+    for (int steps = 0; steps < count; ++steps)
+    {
+        const double delay = std::max (1, backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs);
+        if (backgroundImageElapsedMs < delay)
+            break;
+        backgroundImageElapsedMs -= delay;
+        backgroundImageFrameIndex = (backgroundImageFrameIndex + 1) % count;
+    }
+    backgroundImageElapsedMs = std::min (backgroundImageElapsedMs, (double) std::max (1, backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs));
+
+    if (backgroundImageFrameIndex != before)
+    {
+        backgroundImage = backgroundImageFrames[(size_t) backgroundImageFrameIndex].image;
+        repaint();
+    }
 }
 
 bool PianoRollEditor::isAnyPanelOpen() const noexcept

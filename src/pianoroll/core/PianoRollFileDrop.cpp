@@ -1,10 +1,12 @@
-// File drag-and-drop onto the roll: a MIDI or ".mpe" file shows its notes while it hovers and is
-// imported where it is dropped, as one undo step.
+// File drag-and-drop onto the roll: an image becomes the tracing overlay (an animated GIF with all its
+// frames); a MIDI or ".mpe" file shows its notes while it hovers and is imported where it is
+// dropped, as one undo step.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
+#include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
 
 #include <algorithm>
@@ -20,9 +22,26 @@ namespace
         return extension == ".mid" || extension == ".midi";
     }
 
+    constexpr double kLatestDroppedNoteEnd = 1000000.0;   // beats: a note ending later is not imported
+    constexpr float kOverlayAnchorKey = 60.0f;
+    constexpr float kOverlayOpacity = 0.5f;
+
     bool isMpePath (const juce::String& path)
     {
         return juce::File (path).getFileExtension().toLowerCase() == ".mpe";
+    }
+
+    bool isImagePath (const juce::String& path)
+    {
+        const auto extension = juce::File (path).getFileExtension().toLowerCase();
+        return extension == ".png" || extension == ".jpg" || extension == ".jpeg" || extension == ".bmp" || extension == ".gif";
+    }
+
+    bool isAudioPath (const juce::String& path)
+    {
+        const auto extension = juce::File (path).getFileExtension().toLowerCase();
+        return extension == ".wav" || extension == ".mp3" || extension == ".ogg" || extension == ".flac"
+            || extension == ".aiff" || extension == ".aif";
     }
 
     juce::String firstNoteFile (const juce::StringArray& files)
@@ -44,7 +63,8 @@ namespace
 
 bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray& files)
 {
-    return firstNoteFile (files).isNotEmpty();
+    return std::any_of (files.begin(), files.end(), [] (const juce::String& path)
+                        { return isMidiPath (path) || isMpePath (path) || isImagePath (path) || isAudioPath (path); });
 }
 
 void PianoRollEditor::fileDragEnter (const juce::StringArray& files, int x, int y)
@@ -107,6 +127,61 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     dropPreview = {};
     filesDraggedOver = false;
 
+    // Image pass: the first image that loads becomes the overlay; later paths are ignored.
+    const auto takeImage = [this, &files]
+    {
+        for (const auto& path : files)
+        {
+            if (! isImagePath (path))
+                continue;
+
+            const juce::File file (path);
+            std::vector<GifFrame> frames;
+
+            if (file.getFileExtension().toLowerCase() == ".gif")
+            {
+                juce::MemoryBlock data;
+                if (file.loadFileAsData (data))
+                    GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data.getData()), data.getSize());
+            }
+
+            if (frames.size() >= 2)
+            {
+                backgroundImage = frames.front().image;
+                backgroundImageFrames = std::move (frames);
+                backgroundImageFrameIndex = 0;
+                backgroundImageElapsedMs = 0.0;
+                backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
+            }
+            else
+            {
+                const auto image = juce::ImageFileFormat::loadFrom (file);
+                if (! image.isValid())
+                    continue;
+                backgroundImageFrames.clear();
+                backgroundImage = image;
+            }
+
+            backgroundImageShown = true;
+            backgroundImageBeat = scrollBeat;
+            backgroundImageKey = kOverlayAnchorKey;
+            backgroundImageScaleX = backgroundImageScaleY = 1.0f;
+            backgroundImageOpacity = kOverlayOpacity;
+            backgroundImageZoomX = horizontalZoom;
+            backgroundImageZoomY = verticalZoom;
+            repaint();
+            return true;
+        }
+
+        return false;
+    };
+
+    if (takeImage())
+        return;
+
+    // Audio goes to the Scan Audio panel, which needs the spectrogram scanner; without it the
+    // note files are tried.
+
     const juce::File file (firstNoteFile (files));
     if (file == juce::File() || file.isDirectory())
     {
@@ -117,7 +192,12 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     MidiImportResult imported;
     if (isMpePath (file.getFullPathName()))
     {
-        imported.notes = readDropPreviewJson (file);
+        // Through the checked reader: lengths, starts and point times are validated there, and a
+        // note ending absurdly late would stretch the timeline past anything playable.
+        imported.notes = readMpeSketchText (file.loadFileAsString()).notes;
+        imported.notes.erase (std::remove_if (imported.notes.begin(), imported.notes.end(),
+                                              [] (const NoteData& n) { return ! (n.endBeat() <= kLatestDroppedNoteEnd); }),
+                              imported.notes.end());
     }
     else if (const auto read = readMidiFileInBeats (file))
     {

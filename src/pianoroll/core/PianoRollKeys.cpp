@@ -1,7 +1,420 @@
-// Core: the roll's keys.
+// Core: the roll's key dispatcher. One fixed list of tests, first match wins: modes that take all
+// typing (the Help overlay's search), Escape for the open panels and for the sounds, the computer
+// keyboard, the fixed Ctrl shortcuts, the rebindable single keys from the ShortcutRegistry, the
+// space bar and the arrows. A key no test takes goes on to the parent components.
 #include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "platform/HostWindowKeys.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/ShortcutRegistry.h"
+#include "settings/UserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kPitchWheelCentre = 8192;
+constexpr int kMaxOctave = 8;
+constexpr int kKeyboardVelocity = 100;
+constexpr int kPerformWheelAxes = 4;
+constexpr float kMinFitZoom = 1.0f, kMaxFitVerticalZoom = 32.0f;
+constexpr double kFitMarginBeats = 2.0, kFitMarginRows = 5.0;
+
+bool is (const juce::KeyPress& key, int keyCode, juce::ModifierKeys mods)
+{
+    return key == juce::KeyPress (keyCode, mods, 0);
+}
+
+bool isCtrl (const juce::KeyPress& key, int keyCode) { return is (key, keyCode, juce::ModifierKeys::ctrlModifier); }
+
+bool isCtrlShift (const juce::KeyPress& key, int keyCode)
+{
+    return is (key, keyCode, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier));
+}
+
+bool matches (ShortcutAction action, const juce::KeyPress& key)
+{
+    return ShortcutRegistry::instance().matchesKeyPress (action, key);
+}
+
+bool isPrintable (juce::juce_wchar c) { return c >= 0x20 && c <= 0x7e; }
+} // namespace
 
 bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 {
-    return exportPanelKeyPressed (key);
+    const int code = key.getKeyCode();
+    const auto mods = key.getModifiers();
+    const auto text = key.getTextCharacter();
+    const bool escape = code == juce::KeyPress::escapeKey;
+
+    // The Help overlay's search field takes every key.
+    if (helpPanelOpen)
+    {
+        if (shortcutPageOpen)
+            return shortcutPageKeyPressed (key);
+
+        if (escape || text == '/' || text == '?')
+        {
+            helpPanelOpen = false;
+            helpSearchText.clear();
+            helpListScroll = 0.0f;
+        }
+        else if (code == juce::KeyPress::backspaceKey)
+        {
+            helpSearchText = helpSearchText.dropLastCharacters (1);
+            helpListScroll = 0.0f;
+        }
+        else if (isPrintable (text))
+        {
+            helpSearchText += juce::String::charToString (text);
+            helpListScroll = 0.0f;
+        }
+        else
+        {
+            return true;
+        }
+
+        repaint();
+        return true;
+    }
+
+    if (escape && exportPanelOpen)
+        return exportPanelKeyPressed (key);
+
+    if (escape && (designPanelOpen || cameraPanelOpen || recordingPanelOpen || setPitchPanelOpen))
+    {
+        // One panel per Escape, in this order.
+        if (designPanelOpen) designPanelOpen = false;
+        else if (cameraPanelOpen) cameraPanelOpen = false;
+        else if (recordingPanelOpen) recordingPanelOpen = false;
+        else setPitchPanelOpen = false;
+        repaint();
+        return true;
+    }
+
+    if (escape)
+    {
+        if (processor == nullptr)
+            return false;
+
+        processor->stopRequested.store (true, std::memory_order_release);
+        forgetKeyboardSounds();
+        repaint();
+        return true;
+    }
+
+    if (computerKeyboardEnabled && processor != nullptr && ! mods.isCtrlDown())
+    {
+        if (code == '-' || code == juce::KeyPress::numberPadSubtract || code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
+        {
+            const int step = (code == '-' || code == juce::KeyPress::numberPadSubtract) ? -1 : 1;
+            if (keyboardOctave + step >= 0 && keyboardOctave + step <= kMaxOctave)
+            {
+                releaseHeldKeys();
+                keyboardOctave += step;
+                repaint();
+            }
+            return true;
+        }
+
+        const int keyCode = (int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+        if (const int note = computerKeyToMidiNote (keyCode); note >= 0 && note <= 127)
+        {
+            if (heldKeyNotes.count (keyCode) == 0)
+            {
+                const int channel = nextKeyboardChannel;
+                nextKeyboardChannel = nextKeyboardChannel + 1 > 15 ? 2 : nextKeyboardChannel + 1;
+                heldKeyNotes[keyCode] = note;
+                heldKeyChannels[keyCode] = channel;
+                sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+                sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
+
+                if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
+                    heldKeyStartBeats[keyCode] = processor->internalPosition.load (std::memory_order_acquire);
+
+                repaint();
+            }
+            return true;
+        }
+
+        if ((text >= 'a' && text <= 'z') || (text >= '0' && text <= '9'))
+            return true;
+    }
+
+    if (isCtrlShift (key, 'd'))
+    {
+        if (processor != nullptr)
+        {
+            processor->getSynthHost().writePluginStateToFile (
+                juce::File::getSpecialLocation (juce::File::userDesktopDirectory).getChildFile ("glimmerode_plugin_state.bin"));
+            repaint();
+        }
+        return true;
+    }
+
+    if (isCtrl (key, 's'))
+        return exportPanelKeyPressed (key);
+
+    const bool undoKey = isCtrl (key, 'z');
+    if (undoKey || isCtrlShift (key, 'z') || isCtrl (key, 'y'))
+    {
+        if (undoKey ? sequence->canUndo() : sequence->canRedo())
+        {
+            undoKey ? sequence->undo() : sequence->redo();
+            loadGrooveFromSequence();
+            syncNotesFromModel();
+            primaryNoteId = -1;
+            repaint();
+        }
+        return true;
+    }
+
+    if (is (key, 'g', juce::ModifierKeys::shiftModifier))
+    {
+        if (! grooveDialogOpen)
+            showGrooveDialog();
+        return true;
+    }
+
+    if (is (key, 'p', juce::ModifierKeys::shiftModifier))
+    {
+        pitchPointsHidden = ! pitchPointsHidden;
+        toolHintOverride = pitchPointsHidden ? "Pitch points hidden  |  Shift+P to show" : "Pitch points shown  |  Shift+P to hide";
+        repaint();
+        return true;
+    }
+
+    struct ToolKey { ShortcutAction action; PianoRollTool tool; };
+    for (const auto& t : { ToolKey { ShortcutAction::toolPoint, PianoRollTool::point }, ToolKey { ShortcutAction::toolPencil, PianoRollTool::pencil },
+                           ToolKey { ShortcutAction::toolSelect, PianoRollTool::select }, ToolKey { ShortcutAction::toolCut, PianoRollTool::cut },
+                           ToolKey { ShortcutAction::toolBrush, PianoRollTool::brush }, ToolKey { ShortcutAction::toolStamp, PianoRollTool::stamp },
+                           ToolKey { ShortcutAction::toolPerform, PianoRollTool::perform } })
+        if (matches (t.action, key))
+        {
+            if (t.tool == PianoRollTool::pencil)
+                previousTool = tool;
+            tool = t.tool;
+            toolHintOverride.clear();
+            setMouseCursor (getToolCursor());
+            repaint();
+            return true;
+        }
+
+    if ((text == 'w' || text == 'W') && tool == PianoRollTool::perform && ! mods.isCtrlDown())
+    {
+        performWheelAxis = (performWheelAxis + 1) % kPerformWheelAxes;
+        performWheelValue = 0.0;
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::toggleHelp, key))
+    {
+        helpPanelOpen = ! helpPanelOpen;
+        helpSearchText.clear();
+        helpCategoryTab = 0;
+        helpListScroll = 0.0f;
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::cycleFollow, key))
+    {
+        setFollowMode (followMode == followOff ? followPlayhead : followOff);
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::zoomToFit, key))
+    {
+        zoomToFit();
+        return true;
+    }
+
+    // In the Stamp tool Shift+Space sounds the chord; a plain Space arms the preview, then plays.
+    if (code == juce::KeyPress::spaceKey && tool == PianoRollTool::stamp && processor != nullptr
+        && stampSpaceKeyPressed (mods.isShiftDown()))
+        return true;
+
+    if (code == juce::KeyPress::spaceKey)
+    {
+        if (processor != nullptr && ! processor->outputEnabled.load (std::memory_order_acquire))
+        {
+            toastOutputDisabled();
+            return true;
+        }
+
+        if (processor != nullptr && processor->internalPlaying.load (std::memory_order_acquire))
+        {
+            if (onTogglePlayback)
+                onTogglePlayback (0.0);
+            return true;
+        }
+
+        if (countIn.active)
+        {
+            countIn = {};
+            repaint();
+            return true;
+        }
+
+        const bool hostPlays = processor != nullptr && processor->hostPlaying.load (std::memory_order_acquire);
+        const double start = getPlaybackStartBeat();
+
+        if (isCountInWanted())
+        {
+            if (spaceBarToHost || ! hostPlays)
+                startCountIn (start, spaceBarToHost);
+            else
+                toastPauseHost();
+        }
+        else if (spaceBarToHost)
+        {
+            handSpaceToHost();
+        }
+        else if (hostPlays)
+        {
+            toastPauseHost();
+        }
+        else if (onTogglePlayback)
+        {
+            onTogglePlayback (start);
+        }
+        return true;
+    }
+
+    if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && ! mods.isCtrlDown() && ! mods.isAltDown())
+    {
+        const double step = mods.isShiftDown() ? getBeatsPerBar() : getCountLengthBeats();
+        scrollByBeats ((float) (code == juce::KeyPress::leftKey ? -step : step));
+        return true;
+    }
+
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && ! mods.isAnyModifierKeyDown())
+    {
+        scrollByRows (code == juce::KeyPress::upKey ? -1.0f : 1.0f);
+        return true;
+    }
+
+    if (matches (ShortcutAction::toggleReveal, key))
+    {
+        revealOn = ! revealOn;
+        repaint();
+        return true;
+    }
+
+    if (isCtrlShift (key, 'r'))
+    {
+        noteRiderOn = ! noteRiderOn;
+        noteRiderClock = 0;
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
+{
+    const int code = key.getKeyCode();
+    const auto text = key.getTextCharacter();
+    auto& registry = ShortcutRegistry::instance();
+
+    if (! shortcutCapturing)
+    {
+        if (code == juce::KeyPress::escapeKey)
+        {
+            shortcutPageOpen = false;
+            shortcutPageMessage.clear();
+            repaint();
+        }
+        return true;
+    }
+
+    if (code == juce::KeyPress::escapeKey)
+    {
+        shortcutCapturing = false;
+        shortcutPageMessage.clear();
+    }
+    else if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && shortcutCaptureAlternative)
+    {
+        registry.clearAltKey (shortcutCaptureAction);
+        shortcutPageMessage = "Removed alt key";
+        UserSettings::instance().save();
+        shortcutCapturing = false;
+    }
+    else if (text >= 0x21 && text <= 0x7e)
+    {
+        const auto conflict = registry.checkKeyConflict (shortcutCaptureAction, text);
+        if (! conflict.allowed)
+            return true;
+
+        shortcutPageMessage = conflict.conflict ? "Unbound \"" + conflict.conflictingDisplayName + "\" (was "
+                                                      + juce::String::charToString (juce::CharacterFunctions::toUpperCase (text)) + ")"
+                                                : juce::String();
+        if (shortcutCaptureAlternative)
+            registry.setAltKey (shortcutCaptureAction, text);
+        else
+            registry.setKey (shortcutCaptureAction, text);
+        UserSettings::instance().save();
+        shortcutCapturing = false;
+    }
+    else
+    {
+        return true;
+    }
+
+    repaint();
+    return true;
+}
+
+void PianoRollEditor::forgetKeyboardSounds()
+{
+    auditionNote = -1;
+    chordPreview = {};
+    heldKeyNotes.clear();
+    heldKeyChannels.clear();
+    heldKeyStartBeats.clear();
+}
+
+void PianoRollEditor::zoomToFit()
+{
+    syncNotesFromModel();
+    double first = 0.0, last = 0.0;
+    int low = 127, high = 0;
+    bool any = false;
+
+    for (const auto& n : localNotes)
+    {
+        if (! selectedNoteIds.empty() && selectedNoteIds.count (n.id) == 0)
+            continue;
+
+        first = any ? std::min (first, n.startBeat) : n.startBeat;
+        last = any ? std::max (last, n.endBeat()) : n.endBeat();
+        low = std::min (low, n.noteNumber);
+        high = std::max (high, n.noteNumber);
+        for (const auto& p : n.pitchPoints)
+        {
+            low = std::max (0, std::min (low, n.noteNumber + (int) std::floor (p.value)));
+            high = std::min (127, std::max (high, n.noteNumber + (int) std::ceil (p.value)));
+        }
+        any = true;
+    }
+
+    if (! any || last <= first || high < low)
+        return;
+
+    horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, maxHorizontalZoom()), (float) (timelineBeats / (last - first + kFitMarginBeats)));
+    verticalZoom = juce::jlimit (kMinFitZoom, kMaxFitVerticalZoom, (float) (kNumKeys / (high - low + kFitMarginRows)));
+    scrollBeat = (float) std::max (0.0, first - 1.0);
+    scrollKey = clampScrollKey ((float) (125 - high));
+    repaint();
+}
+
+void PianoRollEditor::handSpaceToHost()
+{
+    if (auto* peer = getPeer())
+        HostWindowKeys::postSpaceBarToHostWindow ((std::uintptr_t) peer->getNativeHandle());
 }

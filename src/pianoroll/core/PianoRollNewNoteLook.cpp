@@ -1,9 +1,14 @@
 // Core: what a note drawn in the roll takes from it (flat expression curves at the defaults, the
-// note colours, its key's colour) and the pitch wheel that sounds a note at a point of it.
+// note design, its key's colour), the pitch wheel that sounds a note at a point of it, the clean-up
+// of a recorded note, and the lane of a learned plug-in parameter.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "fx/MappableParameter.h"
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/curves/RecordedTakeCleanup.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 
 #include <algorithm>
@@ -12,6 +17,9 @@ namespace
 {
 // The second note colour is the first darkened by this ratio, channel by channel.
 constexpr std::uint32_t kShadeNumerator = 20, kShadeDenominator = 23;
+constexpr double kNoteLevelSnapFraction = 0.35;   // the polish of a finished (not a take's) note
+constexpr int kParameterLaneBase = -1000;          // lane controller of parameter p: -1000 - p
+constexpr int kLanesTab = 4;
 
 std::vector<PitchPoint> flatCurve (double value)
 {
@@ -27,7 +35,7 @@ std::uint32_t shaded (std::uint32_t argb) noexcept
 
 void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 {
-    const auto& defaults = autoExpressionDefaults;
+    const auto& defaults = expressionDefaultsAuto ? autoExpressionDefaults : manualExpressionDefaults;
     sequence->beginBatch();
     sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
     sequence->setSlidePoints (noteId, flatCurve (defaults.slide));
@@ -37,10 +45,31 @@ void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 
 void PianoRollEditor::applyCurrentDesignToNote (int noteId)
 {
-    const auto colour = ThemeManager::instance().getNoteColour().getARGB();
+    const auto& design = currentNoteDesign;
     sequence->beginBatch();
-    sequence->setNoteColours (noteId, colour, shaded (colour));
-    sequence->setNoteUsesDefaultDesign (noteId, true);
+
+    if (! design.active)
+    {
+        const auto colour = ThemeManager::instance().getNoteColour().getARGB();
+        sequence->setNoteColours (noteId, colour, shaded (colour));
+        sequence->setNoteUsesDefaultDesign (noteId, true);
+    }
+    else
+    {
+        sequence->setNoteColours (noteId, design.colourA, design.colourB);
+        sequence->setNoteUsesDefaultDesign (noteId, true);
+        if (design.lineWidth >= 0.0f)
+            sequence->setNoteLineWidth (noteId, design.lineWidth);
+        if (design.customPointColour)
+            sequence->setNotePointColour (noteId, design.pointColour);
+        // The stops first: the store marks a note given stops as using no preset, and the design's
+        // preset index must survive that.
+        sequence->setGradientStops (noteId, design.gradientStops);
+        sequence->setNoteExpressionColouring (noteId, design.expressionColourMode, design.gradientIndex);
+        if (design.expressionLane >= 0)
+            sequence->setNoteExpressionCCLane (noteId, design.expressionLane);
+    }
+
     sequence->endBatch();
 }
 
@@ -66,4 +95,82 @@ int PianoRollEditor::getNoteBendAt (int noteId, double fraction) const
 
     const double value = pitchCurveValueAt (note->pitchPoints, std::clamp (fraction, 0.0, 1.0));
     return previewBendFor (note->microPitch + value);
+}
+
+//==================================================================================================
+int PianoRollEditor::polishTakeNote (int noteId, bool takeMode, bool captureLfos)
+{
+    const NoteData* live = sequence->findNote (noteId);
+
+    if (live == nullptr)
+        return 0;
+
+    NoteData note = *live;
+    note.hasRecordedCurves = true;   // the reduction runs once on a flagged note and clears the flag
+
+    const auto& settings = UserSettings::instance();
+    auto options = takeCleanupOptionsFromSettings (settings, false, getPitchDivisionStep());
+    options.captureLfos = captureLfos && settings.getRecordCaptureLfos();
+    options.preserveFineTuning = false;
+    options.lfoDetect = takeMode ? LfoDetectParams::strict() : LfoDetectParams::standard();
+    options.levelSnapFraction = takeMode ? 0.0 : kNoteLevelSnapFraction;
+
+    const int captured = cleanUpDrainedTakeNote (note, options);
+    sequence->replaceNote (noteId, note);
+
+    if (captured > 0)
+        refitNoteLfos (noteId);
+
+    return captured;
+}
+
+void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::String& name)
+{
+    refreshLocalCCLanes();
+    const int controller = kParameterLaneBase - parameterIndex;
+    int laneId = -1;
+
+    const auto existing = std::find_if (localLanes.begin(), localLanes.end(), [controller] (const CCLane& l) { return l.cc == controller; });
+
+    if (existing != localLanes.end())
+    {
+        laneId = existing->id;
+    }
+    else
+    {
+        auto label = name;
+        if (label.isEmpty() && processor != nullptr)
+            if (auto* parameter = processor->getMappableParameter (parameterIndex))
+                label = parameter->getDisplayName();
+        if (label.isEmpty())
+            label = "Param " + juce::String (parameterIndex + 1);
+
+        sequence->addCCLane (controller, label);
+        refreshLocalCCLanes();
+        if (localLanes.empty())
+            return;
+        laneId = localLanes.back().id;
+        sequence->setCCLaneLabel (laneId, label);
+        if (laneId < 0)
+            return;
+    }
+
+    expressionTab = kLanesTab;
+    expressionLaneId = laneId;
+
+    if (! expressionEditorOpen)
+    {
+        expressionEditorOpen = true;
+        if (! isTimerRunning())
+            startTimer (kTimerPeriodMs);
+        repaint();
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::openRecordingPanel()
+{
+    recordingPanelOpen = true;
+    repaint();
 }

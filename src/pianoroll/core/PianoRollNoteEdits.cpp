@@ -1,16 +1,35 @@
 // Note edits of the roll that the store offers no single operation for: point insertion with its
-// anchors, the LFO spans following an edited curve, and retuning to the loaded tuning.
+// anchors, and the LFO spans re-fitted onto an edited curve.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
+#include "modulation/LfoRendering.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr double kStartPointMinTime = 0.01;
 constexpr double kEndPointMaxTime = 0.99;
-constexpr double kCentsPerSemitone = 100.0;
+constexpr double kSpanEndReach = 0.05;          // note time: a span end farther from every point stays
+
+bool isPointIndex (int index, const std::vector<PitchPoint>& points) noexcept
+{
+    return index >= 0 && index < (int) points.size();
+}
+
+/** The time of the point nearest to t (the earlier on a tie), or t itself when none lies within reach. */
+double nearestPointTime (const std::vector<PitchPoint>& points, double t) noexcept
+{
+    const PitchPoint* nearest = nullptr;
+    for (const auto& p : points)
+        if (nearest == nullptr || std::abs (p.time - t) < std::abs (nearest->time - t))
+            nearest = &p;
+
+    return nearest != nullptr && std::abs (nearest->time - t) <= kSpanEndReach ? nearest->time : t;
+}
 
 // Inserts before the first point whose time is at least `time` and moves every anchor that named
 // that index or a later one, so spans and chop ranges stay on the points they were anchored to.
@@ -68,42 +87,56 @@ void PianoRollEditor::insertPitchPoint (int noteId, double time, double value)
 void PianoRollEditor::refitNoteLfos (int noteId)
 {
     syncNotesFromModel();
-    const NoteData* note = findLocalNote (noteId);
-
-    if (note == nullptr || note->lfoSpans.empty())
+    const auto found = std::find_if (localNotes.begin(), localNotes.end(),
+                                     [noteId] (const NoteData& n) { return n.id == noteId && ! n.lfoSpans.empty(); });
+    if (found == localNotes.end())
         return;
 
-    // Writing the curve back lets the store move every span onto the points it is anchored to and
-    // take its end values from them again.
-    sequence->setPitchPoints (noteId, note->pitchPoints);
-}
+    const auto base = found->pitchPoints;
+    const auto spans = found->lfoSpans;
+    const LfoBaseCurve baseCurve = [base] (double t) { return pitchCurveValueAt (base, t); };
 
-void PianoRollEditor::retuneNote (int noteId)
-{
-    retuneNotes ({ noteId });
-}
-
-void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
-{
-    if (! tuneSnapOn || ! tuningLoaded || currentTuning.centOffsets.empty() || currentTuning.numIntervals < 1)
-        return;
-
-    const int root = currentTuning.rootDependent ? scaleRoot : 0;
-    const int steps = currentTuning.numIntervals;
-
-    sequence->beginBatch();
-
-    for (const int id : noteIds)
+    for (size_t i = 0; i < spans.size(); ++i)
     {
-        const NoteData* note = sequence->findNote (id);
+        const auto& span = spans[i];
+        double s = span.t0, e = span.t1;
 
-        if (note == nullptr)
+        if (isPointIndex (span.ai0, base) && isPointIndex (span.ai1, base))
+        {
+            s = base[(size_t) span.ai0].time;
+            e = base[(size_t) span.ai1].time;
+        }
+        else
+        {
+            s = nearestPointTime (base, span.t0);
+            e = nearestPointTime (base, span.t1);
+        }
+
+        if (s >= e)
+        {
+            s = span.t0;
+            e = span.t1;
+        }
+
+        auto refitted = span;
+        refitted.t0 = s;
+        refitted.t1 = e;
+        refitted.startValue = pitchCurveValueAt (base, s);
+        refitted.endValue = pitchCurveValueAt (base, e);
+        refitted.renderedPoints = renderLfoToPoints (refitted, baseCurve);
+
+        // Each span is written on its own: the note may have lost spans since the copy was taken.
+        const NoteData* live = sequence->findNote (noteId);
+        if (live == nullptr || i >= live->lfoSpans.size())
             continue;
 
-        const auto degree = static_cast<std::size_t> (((note->noteNumber - root) % steps + steps) % steps);
-        const double cents = degree < currentTuning.centOffsets.size() ? currentTuning.centOffsets[degree] : 0.0;
-        sequence->setNoteMicroPitch (id, cents / kCentsPerSemitone);
+        NoteData updated = *live;
+        auto& target = updated.lfoSpans[i];
+        target.t0 = refitted.t0;
+        target.t1 = refitted.t1;
+        target.startValue = refitted.startValue;
+        target.endValue = refitted.endValue;
+        target.renderedPoints = std::move (refitted.renderedPoints);
+        sequence->replaceNote (noteId, updated);
     }
-
-    sequence->endBatch();
 }

@@ -1,10 +1,290 @@
-// The roll's animation timer.
+// Core: the roll's own tick. It takes back flashed cursors, decides a press-and-hold, follows the
+// host's play position, keeps the note copy in step with the store, gives the chord preview its
+// step, clicks the count-in and stops itself once nothing is left to animate. Time and keys come
+// through tickClocks so that every step can run without a display.
 #include "pianoroll/core/PianoRollEditor.h"
-#include "processor/GlimmerodeAudioProcessor.h"
 
+#include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 kHoldGrabMs = 250;
+constexpr std::int64_t kMenuDelayMs = 250;
+constexpr double kPlayheadEpsilon = 1.0e-6;
+constexpr float kPlayheadStripWidth = 10.0f;
+constexpr double kFollowLow = 0.1, kFollowHigh = 0.9, kFollowCentre = 0.5;
+constexpr float kLinkMessageFadeStep = 0.025f;
+constexpr int kLinkPollTicks = 8;
+constexpr float kStripHeightUnscaled = 40.0f;
+constexpr double kStripScaleShare = 0.4;
+constexpr int kKeyColumnMargin = 4;
+} // namespace
+
+//==================================================================================================
+bool PianoRollEditor::isExpressionPanelSettled() const noexcept
+{
+    return expressionEditorOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
+}
+
+double PianoRollEditor::getLoopStartOffsetBeats() const noexcept
+{
+    return (loopStartBar - 1.0) * timeSigNumerator * 4.0 / timeSigDenominator;
+}
+
+//==================================================================================================
 void PianoRollEditor::timerCallback()
 {
+    const auto counterNow = [this] { return tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter(); };
+    const auto wallNow = [this] { return tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis(); };
+    const auto keyDown = [this] (int keyCode)
+    {
+        return tickClocks.isKeyDown ? tickClocks.isKeyDown (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
+    };
+
+    // Tool cursors follow the theme's note colour.
+    if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != toolCursorColour)
+    {
+        rebuildToolCursors();
+        toolCursorColour = colour;
+    }
+
+    // A flashed cursor goes back once its time is up.
+    if (cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - cursorFlashDeadlineMs) >= 0)
+    {
+        cursorFlashDeadlineMs = 0;
+        const auto current = getMouseCursor();
+        if (current == flashCursorA || current == flashCursorB)
+            setMouseCursor (flashSavedCursor);
+    }
+
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
     if (dragMode == kDragIdle && processor != nullptr)
         processor->getPlaybackEngine().noteDragActive.store (false, std::memory_order_release);
+
+    if (processor != nullptr)
+    {
+        // The CC record panel opens and closes on the edges of arming only: the user may close it.
+        const bool armed = processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
+        if (armed && ! recordArmedSeen)
+            ccRecordPanelOpen = true;
+        else if (! armed && recordArmedSeen)
+            ccRecordPanelOpen = false;
+        recordArmedSeen = armed;
+
+        followHostPlayhead();
+    }
+
+    sequence->housekeep();
+    cachedBeatsPerBar = getBeatsPerBar();
+
+    if (processor != nullptr)
+    {
+        const auto packed = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
+        if (processor->timeSigFollowHost && packed != 0 && ! isTransportRunning())
+        {
+            const auto signature = unpackTimeSignature (packed);
+            if (signature.numerator != timeSigNumerator || signature.denominator != timeSigDenominator)
+                setTimeSignature (signature.numerator, signature.denominator);
+        }
+
+        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! recordArmedBadgeBounds.isEmpty())
+            repaint (recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
+    }
+
+    if (pendingRebaseNoteId >= 0 && dragMode == kDragIdle)
+    {
+        const int id = std::exchange (pendingRebaseNoteId, -1);
+        sequence->rebaseNoteToNearestSemitone (id);
+        sequence->propagateToStackGroup (id);
+        syncNotesFromModel();
+        repaint();
+    }
+
+    // After a change of the store a stacked primary note is re-based, once no drag holds it.
+    if (const auto version = sequence->getNotesVersion(); version != lastNotesSnapshot && dragMode == kDragIdle)
+    {
+        if (const auto* primary = primaryNoteId >= 0 ? findLocalNote (primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
+        {
+            sequence->rebaseNoteToNearestSemitone (primaryNoteId);
+            sequence->propagateToStackGroup (primaryNoteId);
+            syncNotesFromModel();
+            repaint();
+        }
+        lastNotesSnapshot = sequence->getNotesVersion();
+    }
+
+    refreshLocalCCLanes();
+    const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
+    expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
+    syncNotesFromModel();
+
+    // The note-linked instance gets this sketch's edits, never half a gesture.
+    const bool interacting = dragMode != kDragIdle || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    if (processor != nullptr && ! interacting && processor->getNoteLinkTarget() != nullptr
+        && (std::int64_t) processor->getNoteSequence().getNotesVersion() != processor->getLinkedNotesVersion())
+        processor->pushNotesToLinkedInstance();
+
+    if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
+    {
+        linkTickCounter = 0;
+        if (InstanceLinkRegistry::instance().getNumInstances() > 1 || linkPanelShown)
+            repaint();
+    }
+
+    if (linkMessageAlpha > 0.0f)
+    {
+        linkMessageAlpha -= kLinkMessageFadeStep;
+        if (linkMessageAlpha <= 0.0f)
+        {
+            linkMessageAlpha = 0.0f;
+            linkMessage.clear();
+        }
+        repaint();
+    }
+
+    if (toolDialogOpen && isShowing())
+        repaint();
+
+    // A deferred note menu opens from here or from the editor window's tick, whichever runs first.
+    if (deferredNoteMenu && deferredNoteMenuId >= 0 && wallNow() - deferredNoteMenuMs >= kMenuDelayMs)
+    {
+        pendingNoteMenu = { true, deferredNoteMenuId, deferredNoteMenuX };
+        deferredNoteMenu = false;
+        deferredNoteMenuId = -1;
+        rightPressActive = false;
+        juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PianoRollEditor> (this)]
+        {
+            if (safeThis != nullptr && safeThis->pendingNoteMenu.active)
+                safeThis->showNoteContextMenu();
+        });
+    }
+
+    if (holdRingActive && holdNoteId >= 0 && counterNow() - holdStartMs >= kHoldGrabMs)
+        grabHeldNote();
+
+    if (processor != nullptr)
+        chordPreviewStep (wallNow(), keyDown (' '));
+
+    if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
+        countInStep (wallNow());
+
+    idleStep();
+}
+
+void PianoRollEditor::followHostPlayhead()
+{
+    if (isPlaying.load (std::memory_order_acquire) || processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
+        || ! processor->hostPpqSeen.load (std::memory_order_acquire))
+        return;
+
+    const double beat = processor->hostPpq.load (std::memory_order_acquire) - getLoopStartOffsetBeats();
+
+    if (std::abs (beat - lastPlayheadBeat) > kPlayheadEpsilon)
+    {
+        const auto grid = getGridArea();
+        for (const double b : { lastPlayheadBeat, beat })
+        {
+            repaint (juce::Rectangle<float> (beatToX (b) - kPlayheadStripWidth / 2.0f, (float) grid.getY(), kPlayheadStripWidth,
+                                             (float) grid.getHeight()).getSmallestIntegerContainer());
+            repaint (getOverviewMarkerBounds (b));
+        }
+        lastPlayheadBeat = beat;
+    }
+
+    if (followMode == followOff || beat < 0.0)
+        return;
+
+    const double visible = timelineBeats / horizontalZoom;
+    if (beat < scrollBeat + kFollowLow * visible || beat > scrollBeat + kFollowHigh * visible)
+    {
+        scrollBeat = clampScrollBeat ((float) (beat - kFollowCentre * visible), (float) std::max (timelineBeats - visible, 0.0));
+        repaint();
+    }
+}
+
+void PianoRollEditor::grabHeldNote()
+{
+    holdRingActive = false;
+    selectedPoints.clear();
+    selectedSegments.clear();
+
+    const NoteData* held = findLocalNote (holdNoteId);
+    if (held != nullptr)
+        for (int j = 0; j < (int) held->pitchPoints.size(); ++j)
+            selectedPoints.insert ({ holdNoteId, j });
+
+    holdSegmentActive = false;
+    noteMovePressPos = { holdX, holdY };
+    if (held != nullptr)
+    {
+        noteMovePrimaryNote = held->noteNumber;
+        noteMovePrimaryStart = held->startBeat;
+    }
+
+    wholeNoteGrab = true;
+    setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+    repaint();
+}
+
+void PianoRollEditor::countInStep (std::int64_t now)
+{
+    if (countIn.beatsLeft >= 1)
+    {
+        processor->metronome.beatClickVoice.start (0);
+        --countIn.beatsLeft;
+        countIn.nextClickMs = now + (std::int64_t) countIn.beatMs;
+    }
+    else
+    {
+        countIn.active = false;
+
+        if (countIn.forHost)
+        {
+            countIn.forHost = false;
+            handSpaceToHost();
+        }
+        else if (onTogglePlayback)
+        {
+            onTogglePlayback (countIn.startBeat);
+        }
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::idleStep()
+{
+    bool midiKeysHeld = false;
+
+    if (processor != nullptr && processor->midiInputsOpen.load (std::memory_order_acquire))
+    {
+        const auto low = processor->soundingNoteMask[0].load (std::memory_order_acquire);
+        const auto high = processor->soundingNoteMask[1].load (std::memory_order_acquire);
+        midiKeysHeld = (low | high) != 0;
+
+        if (low != midiInKeyMaskLow || high != midiInKeyMaskHigh)
+        {
+            midiInKeyMaskLow = low;
+            midiInKeyMaskHigh = high;
+            repaint (0, headerHeight, keyColumnWidth + kKeyColumnMargin, getHeight() - headerHeight);
+        }
+    }
+
+    const auto& preview = chordPreview;
+    const bool busy = midiKeysHeld || preview.previewArmed || preview.previewSounding || preview.chordHeld
+                   || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
+                   || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled();
+
+    if (! busy)
+    {
+        stopTimer();
+        repaint();
+    }
 }

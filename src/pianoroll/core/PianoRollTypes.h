@@ -179,3 +179,53 @@ struct PerformSample
     double pitch = 0.0;
     double value = 0.0;
 };
+
+/** The look a new note takes while the Note Design panel's design is active. */
+struct NoteDesign
+{
+    bool active = false;
+    std::uint32_t colourA = 0xFF22C55Eu, colourB = 0xFF16A34Au;
+    float lineWidth = -1.0f;                    // negative: the default width
+    bool customPointColour = false;
+    std::uint32_t pointColour = 0xFFFBBF24u;
+    int expressionColourMode = 0, gradientIndex = 0;
+    std::vector<GradientStop> gradientStops;
+    int expressionLane = -1;                    // -1: none
+};
+
+/** The count-in before the roll's own playback (or the host's) starts. */
+struct CountIn
+{
+    bool active = false;
+    int beatsLeft = 0;
+    double startBeat = 0.0;
+    std::int64_t nextClickMs = 0;               // wall clock
+    double beatMs = 500.0;
+    bool forHost = false;
+};
+
+/** The Stamp tool's chord preview: what sounds on which channel, and its arpeggio. */
+/** One step of the ghost's timed arpeggio during playback: a note over [start, end) beats. */
+struct ArpScheduleEntry
+{
+    int note = 0;
+    double start = 0.0, end = 0.0;
+};
+
+struct StampChordPreview
+{
+    std::vector<int> heldPreviewNotes, heldPreviewChannels;   // same index: note and channel 1..16
+    int previewRow = -1;
+    bool previewArmed = false, previewSounding = false, chordHeld = false;
+    std::int64_t lastSpaceMs = 0;               // wall clock of the last Space the preview accepted
+    bool spaceHoldPending = false;
+    std::int64_t spaceDownMs = 0;               // wall clock of the Space press
+    bool arpRunning = false;
+    int arpStep = 0;
+    std::vector<int> arpNotes;
+    std::int64_t arpLastStepMs = 0;
+    int arpNote = -1, arpChannel = -1;
+    int bassNote = -1, bassChannel = -1;
+    std::vector<ArpScheduleEntry> arpSchedule;
+    int arpScheduleIndex = -1, arpScheduleChannel = -1;
+};

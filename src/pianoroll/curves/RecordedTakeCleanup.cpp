@@ -39,7 +39,7 @@ int cleanUpDrainedTakeNote (NoteData& note, const TakeCleanupOptions& o)
     if (recorded && o.captureLfos)
     {
         log ("  -> LFODetect::run");
-        captured = detectLfoOnNote (note, LfoDetectParams::standard());
+        captured = detectLfoOnNote (note, o.lfoDetect);
         log ("  <- LFODetect ok, captured=" + juce::String (captured));
     }
 
@@ -51,9 +51,7 @@ int cleanUpDrainedTakeNote (NoteData& note, const TakeCleanupOptions& o)
     {
         TakePolishSettings polish;
         polish.levelStep = o.pitchStep;
-
-        if (o.preserveFineTuning)
-            polish.levelSnapFraction = kFineTuningSnapFraction;
+        polish.levelSnapFraction = o.preserveFineTuning ? kFineTuningSnapFraction : o.levelSnapFraction;
 
         log ("  -> TakePolish");
         polishNotePitchCurve (note, kTakeGridBeats, polish);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/NoteData.h"
+#include "modulation/VibratoDetection.h"
 #include "pianoroll/curves/TakeReduction.h"
 
 #include <juce_core/juce_core.h>
@@ -21,6 +22,8 @@ struct TakeCleanupOptions
     double strengthExpr = 0.75;                     // "recordSimplifyStrengthExpr"
     bool preserveFineTuning = false;                // "preserveFineTuning"
     double pitchStep = 1.0;                         // the roll's pitch-grid step in semitones
+    LfoDetectParams lfoDetect = LfoDetectParams::standard();   // what counts as vibrato
+    double levelSnapFraction = 0.35;                // of a step: the polish's snap onto a level
     /** Called, when set, with each stage's entry and exit line for the drain's breadcrumb log. */
     std::function<void (const juce::String&)> breadcrumb;
 };

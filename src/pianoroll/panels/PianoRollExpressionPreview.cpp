@@ -43,8 +43,13 @@ void PianoRollEditor::previewNoteExpressionAt (int noteId, double fraction)
 
 void PianoRollEditor::previewExpressionDefaultsOnChannel16()
 {
+    previewExpressionDefaults (kPreviewChannel);
+}
+
+void PianoRollEditor::previewExpressionDefaults (int channel)
+{
     if (processor != nullptr)
-        queueExpression (*processor, autoExpressionDefaults.pan, autoExpressionDefaults.slide, autoExpressionDefaults.pressure);
+        queueExpression (*processor, autoExpressionDefaults.pan, autoExpressionDefaults.slide, autoExpressionDefaults.pressure, channel);
 }
 
 void PianoRollEditor::previewSelectedNotesAt (float x)

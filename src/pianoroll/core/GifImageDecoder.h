@@ -1,0 +1,39 @@
+// Decodes animated GIF files into one full-screen picture per image, for the roll's background
+// overlay; the framework's own loader only gives the first frame.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+/** One composed picture of an animation and how long it stays. */
+struct GifFrame
+{
+    juce::Image image;   ///< ARGB, the size of the logical screen
+    int delayMs = 100;
+};
+
+class GifImageDecoder
+{
+public:
+    static constexpr int maxScreenSide = 16384;
+    static constexpr int defaultDelayMs = 100;
+    static constexpr int minimumDelayMs = 20;
+    /** The composed frames of one file stop growing here; a long, large animation keeps its start. */
+    static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (1) << 30;
+
+    /** Appends the file's frames in order; true when at least one frame was produced. A malformed
+        file ends at the first block that does not fit, keeping the frames before it; so does a frame
+        that would take the frames' pixels over byteLimit. */
+    static bool decode (std::vector<GifFrame>& frames, const std::uint8_t* data, std::size_t size,
+                        std::int64_t byteLimit = maxDecodedFrameBytes);
+
+    /** LZW-decodes one image's joined sub-blocks into palette indices, at most pixelCount of them. */
+    static std::vector<std::uint16_t> readLzwData (const std::uint8_t* bytes, std::size_t byteCount,
+                                                   int minimumCodeSize, std::size_t pixelCount);
+
+    /** The display row of each stored row of an interlaced image of h rows, in stored order. */
+    static std::vector<int> deinterlace (int h);
+};

@@ -1,0 +1,154 @@
+// Core: the computer keyboard as a MIDI keyboard. Two rows of keys play notes from the chosen
+// octave; the framework only reports that the key state changed, so releases are found by asking
+// which held keys are still down. Losing focus silences whatever the keyboard and previews started.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kPitchWheelMode = 1;
+constexpr int kPitchWheelCentre = 8192;
+constexpr int kPreviewChannel = 16;
+constexpr double kMinRecordedBeats = 1.0 / 32.0;
+constexpr double kMaxRecordedBeats = 64.0;
+constexpr int kKeyboardVelocity = 100;
+constexpr int kLowerRowFirstSemitone = 0, kUpperRowFirstSemitone = 12;
+
+struct KeyRows
+{
+    const char* lower;
+    const char* upper;
+};
+
+// Each row in semitone order from its first semitone.
+constexpr KeyRows kQwerty { "ZSXDCVGBHNJM,L.;/", "Q2W3ER5T6Y7UI9O0P" };
+constexpr KeyRows kAzerty { "WSXDCVGBHNJ,;L:M!", "A2Z3ER5T6Y7UI9O0P" };
+constexpr KeyRows kQwertz { "YSXDCVGBHNJM,L.;/", "Q2W3ER5T6Z7UI9O0P" };
+
+int semitoneIn (const char* row, int keyCode)
+{
+    for (int i = 0; row[i] != 0; ++i)
+        if ((int) (unsigned char) row[i] == keyCode)
+            return i;
+    return -1;
+}
+} // namespace
+
+int PianoRollEditor::computerKeyToMidiNote (int keyCode) const
+{
+    const int layout = UserSettings::instance().keyboardLayout;
+    const auto& rows = layout == 1 ? kAzerty : layout == 2 ? kQwertz : kQwerty;
+
+    if (const int s = semitoneIn (rows.lower, keyCode); s >= 0)
+        return keyboardOctave * 12 + kLowerRowFirstSemitone + s;
+    if (const int s = semitoneIn (rows.upper, keyCode); s >= 0)
+        return keyboardOctave * 12 + kUpperRowFirstSemitone + s;
+    return -1;
+}
+
+void PianoRollEditor::sendKeyboardMidi (const juce::MidiMessage& message)
+{
+    if (processor == nullptr)
+        return;
+
+    if (processor->midiOutputMode.load (std::memory_order_acquire) != kPitchWheelMode)
+    {
+        processor->queuePreviewMidi (message);
+        return;
+    }
+
+    // In Pitch Wheel mode the keys play like MIDI from the host: notes only.
+    if ((message.isNoteOn() && message.getVelocity() > 0) || message.isNoteOff())
+        processor->queueKeyboardInputMidi (message);
+}
+
+bool PianoRollEditor::keyStateChanged (bool isKeyDown)
+{
+    if (isKeyDown || ! computerKeyboardEnabled || processor == nullptr || heldKeyNotes.empty())
+        return false;
+
+    const int defaultChannel = defaultKeyboardChannel();
+    const double position = processor->internalPosition.load (std::memory_order_acquire);
+    std::vector<int> released;
+
+    for (const auto& [keyCode, note] : heldKeyNotes)
+    {
+        const bool down = tickClocks.isKeyDown ? tickClocks.isKeyDown (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
+        if (down)
+            continue;
+
+        const auto channelIt = heldKeyChannels.find (keyCode);
+        const int channel = channelIt != heldKeyChannels.end() ? channelIt->second : defaultChannel;
+        sendKeyboardMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
+        sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+
+        if (const auto start = heldKeyStartBeats.find (keyCode); start != heldKeyStartBeats.end())
+        {
+            const double length = std::max (position - start->second, kMinRecordedBeats);
+            if (length > 0.0 && length < kMaxRecordedBeats && processor->midiRecorder.midiRecordEnabled.load (std::memory_order_acquire))
+            {
+                NoteData recorded;
+                recorded.noteNumber = note;
+                recorded.startBeat = start->second;
+                recorded.lengthBeats = length;
+                recorded.velocity = kKeyboardVelocity;
+                processor->pushRecordedNote (recorded);
+            }
+            heldKeyStartBeats.erase (start);
+        }
+
+        released.push_back (keyCode);
+    }
+
+    for (const int keyCode : released)
+    {
+        heldKeyNotes.erase (keyCode);
+        heldKeyChannels.erase (keyCode);
+    }
+
+    if (released.empty())
+        return false;
+
+    repaint();
+    return true;
+}
+
+void PianoRollEditor::focusLost (FocusChangeType)
+{
+    releaseChordPreview (previewBassPart | previewSilenceAll);
+    chordPreview.chordHeld = chordPreview.previewSounding = chordPreview.arpRunning = false;
+    chordPreview.arpNote = chordPreview.arpChannel = -1;
+
+    if (processor == nullptr)
+        return;
+
+    if (auditionNote >= 0)
+    {
+        processor->queuePreviewMidi (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+        auditionNote = -1;
+    }
+
+    releaseHeldKeys();
+}
+
+int PianoRollEditor::defaultKeyboardChannel() const noexcept
+{
+    return processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode ? 1 : kPreviewChannel;
+}
+
+void PianoRollEditor::releaseHeldKeys()
+{
+    for (const auto& [keyCode, note] : heldKeyNotes)
+    {
+        const auto channel = heldKeyChannels.find (keyCode);
+        sendKeyboardMidi (juce::MidiMessage::noteOff (channel != heldKeyChannels.end() ? channel->second : defaultKeyboardChannel(), note, (juce::uint8) 0));
+    }
+
+    heldKeyNotes.clear();
+    heldKeyChannels.clear();
+    heldKeyStartBeats.clear();
+}

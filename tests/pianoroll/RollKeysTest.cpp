@@ -1,0 +1,199 @@
+// The roll's key dispatcher: typing modes first, then Escape, the computer keyboard, the fixed
+// shortcuts, the rebindable keys, the space bar and the arrows; unknown keys go to the parent.
+#include "RollGestureSupport.h"
+
+#include "settings/ShortcutRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class KeyRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::helpSearchText;
+    using PianoRollEditor::performWheelAxis;
+    using PianoRollEditor::tool;
+    using PianoRollEditor::heldKeyNotes;
+    using PianoRollEditor::spaceBarToHost;
+    using PianoRollEditor::shortcutPageOpen;
+    using PianoRollEditor::shortcutCapturing;
+    using PianoRollEditor::shortcutCaptureAction;
+    using PianoRollEditor::shortcutCaptureAlternative;
+    using PianoRollEditor::shortcutPageMessage;
+};
+
+class RollKeyDispatch : public ProcessorRollTest<KeyRoll>
+{
+protected:
+    bool press (int code, int mods = 0, juce::juce_wchar text = 0)
+    {
+        return roll->keyPressed (juce::KeyPress (code, juce::ModifierKeys (mods), text));
+    }
+};
+} // namespace
+
+TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesIt)
+{
+    roll->helpPanelOpen = true;
+    const float zoom = roll->horizontalZoom;
+    processor->getNoteSequence().addNoteAt (60, 8.0, 1.0);
+
+    EXPECT_TRUE (press ('Z', 0, 'z'));
+    EXPECT_TRUE (press ('3', 0, '3'));
+    EXPECT_TRUE (press (juce::KeyPress::F5Key));
+    EXPECT_EQ (roll->helpSearchText, "z3");
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << "z typed, not zoomed";
+    EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (roll->helpSearchText, "z");
+
+    EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
+    EXPECT_FALSE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->helpSearchText.isEmpty());
+}
+
+TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeysStopAtTheEnds)
+{
+    roll->setComputerKeyboardEnabled (true);
+    queued();
+
+    EXPECT_TRUE (press ('Z', 0, 'z'));
+    EXPECT_TRUE (press ('Z', 0, 'z')) << "auto-repeat";
+    auto messages = queued();
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_TRUE (messages[0].isPitchWheel());
+    EXPECT_TRUE (messages[1].isNoteOn());
+    EXPECT_EQ (messages[1].getNoteNumber(), 36);
+    EXPECT_EQ (messages[1].getChannel(), 2);
+
+    EXPECT_TRUE (press ('X', 0, 'x'));
+    EXPECT_EQ (queued().back().getChannel(), 3);
+    EXPECT_TRUE (press ('A', 0, 'a')) << "an unused letter is still consumed";
+
+    roll->setKeyboardOctave (8);
+    EXPECT_TRUE (press ('=', 0, '='));
+    EXPECT_EQ (roll->getKeyboardOctave(), 8);
+    roll->setKeyboardOctave (0);
+    EXPECT_TRUE (press ('-', 0, '-'));
+    EXPECT_EQ (roll->getKeyboardOctave(), 0);
+    EXPECT_TRUE (press ('=', 0, '='));
+    EXPECT_EQ (roll->getKeyboardOctave(), 1);
+    EXPECT_TRUE (roll->heldKeyNotes.empty()) << "an octave change releases the held keys";
+}
+
+TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
+{
+    auto& sequence = processor->getNoteSequence();
+    EXPECT_TRUE (press ('Z', juce::ModifierKeys::ctrlModifier, 0)) << "nothing to undo, still consumed";
+    EXPECT_FALSE (press (juce::KeyPress::upKey, juce::ModifierKeys::altModifier)) << "Alt+Up falls through";
+    EXPECT_FALSE (press (juce::KeyPress::F7Key)) << "an unknown key goes to the parent";
+
+    EXPECT_TRUE (press ('C', 0, 'c'));
+    EXPECT_EQ (roll->tool, PianoRollTool::cut);
+    EXPECT_TRUE (press ('V', 0, 'v'));
+    EXPECT_EQ (roll->tool, PianoRollTool::pencil);
+
+    roll->tool = PianoRollTool::perform;
+    for (const int expected : { 1, 2, 3, 0 })
+    {
+        EXPECT_TRUE (press ('W', 0, 'w'));
+        EXPECT_EQ (roll->performWheelAxis, expected);
+    }
+    roll->tool = PianoRollTool::pencil;
+    EXPECT_TRUE (press ('W', 0, 'w'));
+    EXPECT_TRUE (roll->isRevealOn()) << "in other tools w toggles Reveal";
+
+    // Zoom to fit a single beat-long note at beat 8 on a 64-beat timeline.
+    sequence.addNoteAt (60, 8.0, 1.0);
+    roll->timelineBeats = 64;
+    EXPECT_TRUE (press ('Z', 0, 'z'));
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 64.0f / 3.0f);
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 7.0f);
+
+    const int id = sequence.getNotes().front().id;
+    sequence.pushUndoSnapshot();
+    sequence.moveNote (id, 64, 8.0);
+    EXPECT_TRUE (press ('Z', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (sequence.getNotes().front().noteNumber, 60);
+    EXPECT_TRUE (press ('Y', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ (sequence.getNotes().front().noteNumber, 64);
+
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (processor->stopRequested.load());
+}
+
+TEST_F (RollKeyDispatch, SpaceStartsStopsOrExplainsWhyNot)
+{
+    std::vector<double> calls;
+    roll->onTogglePlayback = [&] (double beat) { calls.push_back (beat); };
+    roll->setMarkerBeat (3.0);
+
+    processor->hostPlaying = true;
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_EQ (roll->getToastTitle(), "Pause the DAW to use plugin playback");
+    EXPECT_TRUE (calls.empty());
+
+    processor->hostPlaying = false;
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_EQ (calls, std::vector<double> { 3.0 });
+
+    processor->internalPlaying = true;
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_EQ (calls.back(), 0.0) << "space while playing stops";
+    processor->internalPlaying = false;
+
+    processor->outputEnabled = false;
+    calls.clear();
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_EQ (roll->getToastTitle(), "Output is disabled");
+    EXPECT_TRUE (calls.empty());
+}
+
+TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
+{
+    auto& registry = ShortcutRegistry::instance();
+    registry.resetToDefaults();
+    roll->helpPanelOpen = true;
+    roll->shortcutPageOpen = true;
+
+    EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'c');
+
+    roll->shortcutCapturing = true;
+    roll->shortcutCaptureAction = ShortcutAction::toolCut;
+    EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
+    EXPECT_TRUE (roll->shortcutCapturing) << "Backspace on the key (not the alternative) does nothing";
+    EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
+    EXPECT_TRUE (roll->shortcutCapturing) << "space cannot be bound";
+
+    EXPECT_TRUE (press ('B', juce::ModifierKeys::shiftModifier, 'B'));
+    EXPECT_FALSE (roll->shortcutCapturing);
+    EXPECT_EQ (roll->shortcutPageMessage, "Unbound \"Brush\" (was B)");
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'b');
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolBrush).key, 0);
+
+    roll->shortcutCapturing = true;
+    roll->shortcutCaptureAction = ShortcutAction::toolPencil;
+    roll->shortcutCaptureAlternative = true;
+    EXPECT_TRUE (press ('E', 0, 'e'));
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 'e');
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolSelect).key, 0);
+    EXPECT_TRUE (registry.matchesKeyPress (ShortcutAction::toolSelect, juce::KeyPress ('H', {}, 'h')));
+
+    roll->shortcutCapturing = true;
+    EXPECT_TRUE (press (juce::KeyPress::deleteKey));
+    EXPECT_EQ (roll->shortcutPageMessage, "Removed alt key");
+    EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 0);
+
+    roll->shortcutCapturing = true;
+    EXPECT_TRUE (press ('8', 0, '8'));
+    EXPECT_TRUE (roll->shortcutPageMessage.isEmpty()) << "an unused character unbinds nothing";
+
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (roll->shortcutPageOpen);
+    EXPECT_TRUE (roll->helpPanelOpen) << "the overlay stays";
+    registry.resetToDefaults();
+}

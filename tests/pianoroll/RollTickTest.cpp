@@ -1,0 +1,367 @@
+// The roll's own tick, its toasts and deferred actions, the count-in and the computer keyboard, on
+// a real processor with the tick's clocks and key state replaced by the test's.
+#include "RollGestureSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class TickRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+
+    using PianoRollEditor::holdRingActive;
+    using PianoRollEditor::holdSegmentActive;
+    using PianoRollEditor::holdNoteId;
+    using PianoRollEditor::holdStartMs;
+    using PianoRollEditor::wholeNoteGrab;
+    using PianoRollEditor::toastShown;
+    using PianoRollEditor::toastAlpha;
+    using PianoRollEditor::toastRise;
+    using PianoRollEditor::deferredNoteMenu;
+    using PianoRollEditor::deferredNoteMenuId;
+    using PianoRollEditor::deferredNoteMenuX;
+    using PianoRollEditor::deferredNoteMenuMs;
+    using PianoRollEditor::deferredPointMenu;
+    using PianoRollEditor::deferredPointMenuNoteId;
+    using PianoRollEditor::deferredPointMenuIndex;
+    using PianoRollEditor::deferredPointMenuMs;
+    using PianoRollEditor::pendingNoteMenu;
+    using PianoRollEditor::countIn;
+    using PianoRollEditor::chordPreview;
+    using PianoRollEditor::stampArpRate;
+    using PianoRollEditor::stampArpMode;
+    using PianoRollEditor::heldKeyNotes;
+    using PianoRollEditor::heldKeyChannels;
+    using PianoRollEditor::heldKeyStartBeats;
+    using PianoRollEditor::tool;
+    using PianoRollEditor::isPlaying;
+    using PianoRollEditor::dragMode;
+
+    void showNoteContextMenu() override
+    {
+        menusOpened.push_back (pendingNoteMenu.noteId);
+        PianoRollEditor::showNoteContextMenu();
+    }
+
+    void showPitchPointMenu (int noteId, int index, float, float) override { pointMenusOpened.push_back ({ noteId, index }); }
+
+    std::vector<int> menusOpened;
+    std::vector<std::pair<int, int>> pointMenusOpened;
+};
+
+class RollTick : public ProcessorRollTest<TickRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<TickRoll>::SetUp();
+        roll->setTickClocks ({ [this] { return counter; }, [this] { return wall; },
+                               [this] (int key) { return keysDown.count (key) != 0; } });
+    }
+
+    juce::uint32 counter = 1000;
+    std::int64_t wall = 1000000;
+    std::set<int> keysDown;
+};
+} // namespace
+
+TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBackAt1300)
+{
+    const int id = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) }));
+    roll->syncNotesFromModel();
+
+    roll->holdRingActive = roll->holdSegmentActive = true;
+    roll->holdNoteId = id;
+    roll->holdStartMs = counter;
+    counter += 249;
+    roll->timerCallback();
+    EXPECT_TRUE (roll->holdRingActive);
+    EXPECT_TRUE (roll->isTimerRunning()) << "an undecided hold keeps the tick alive";
+
+    counter += 1;
+    roll->timerCallback();
+    EXPECT_FALSE (roll->holdRingActive);
+    EXPECT_FALSE (roll->holdSegmentActive);
+    EXPECT_TRUE (roll->wholeNoteGrab);
+    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
+
+    // The editor window's tick takes back a hold its roll did not decide: the press's snapshot is
+    // undone and pushed again, so the history keeps one entry for it.
+    sequence().pushUndoSnapshot();
+    sequence().moveNote (id, 65, 0.0);
+    const auto undoEntries = sequence().getUndoCount();
+    roll->wholeNoteGrab = false;
+    roll->holdRingActive = true;
+    roll->holdStartMs = counter;
+
+    counter += 1299;
+    roll->revertHeldPreview();
+    EXPECT_TRUE (roll->holdRingActive);
+    EXPECT_EQ (sequence().getNotes().front().noteNumber, 65);
+
+    counter += 1;
+    roll->revertHeldPreview();
+    EXPECT_FALSE (roll->holdRingActive);
+    EXPECT_EQ (roll->holdNoteId, -1);
+    EXPECT_TRUE (roll->wholeNoteGrab);
+    EXPECT_EQ (sequence().getNotes().front().noteNumber, 60);
+    EXPECT_EQ (sequence().getUndoCount(), undoEntries);
+}
+
+TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOfTheVisibleBeats)
+{
+    roll->setFollowMode (followPlayhead);
+    roll->timelineBeats = 400;
+    roll->horizontalZoom = 4.0f;   // 100 visible beats
+    processor->hostPpqSeen = true;
+
+    struct Case { double hostBeat; float scrollAfter; };
+    for (const auto c : { Case { 109.0, roll->clampScrollBeat (59.0f, 300.0f) }, Case { 150.0, 100.0f },
+                          Case { 191.0, roll->clampScrollBeat (141.0f, 300.0f) } })
+    {
+        roll->scrollBeat = 100.0f;
+        processor->hostPpq = c.hostBeat;
+        roll->timerCallback();
+        EXPECT_FLOAT_EQ (roll->scrollBeat, c.scrollAfter) << "host at " << c.hostBeat;
+    }
+
+    // While the roll's own playback is mirrored the host playhead is not followed.
+    roll->scrollBeat = 100.0f;
+    roll->isPlaying = true;
+    processor->hostPpq = 109.0;
+    roll->timerCallback();
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 100.0f);
+}
+
+TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsBeat)
+{
+    double startedAt = -1.0;
+    int starts = 0;
+    roll->onTogglePlayback = [&] (double beat) { startedAt = beat; ++starts; };
+    roll->tool = PianoRollTool::perform;   // the Perform tool always counts in
+    roll->setMarkerBeat (8.0);
+
+    auto& clicks = processor->metronome;
+    const auto clicked = [] (MetronomeClicks::ClickVoice& voice)
+    {
+        const bool started = voice.position.load() == 0;
+        voice.position = MetronomeClicks::kIdle;
+        return started;
+    };
+
+    roll->togglePlayback();
+    ASSERT_TRUE (roll->isCountInActive());
+    EXPECT_DOUBLE_EQ (roll->countIn.beatMs, 500.0);
+    EXPECT_TRUE (clicked (clicks.downbeatClickVoice)) << "the press is the first, accented click";
+
+    int beatClicks = 0;
+    for (int ms = 100; ms <= 1900; ms += 100)
+    {
+        wall += 100;
+        roll->timerCallback();
+        beatClicks += clicked (clicks.beatClickVoice) ? 1 : 0;
+        EXPECT_EQ (beatClicks, ms / 500) << "at " << ms << " ms";
+    }
+    EXPECT_EQ (starts, 0);
+
+    wall += 100;
+    roll->timerCallback();
+    EXPECT_EQ (starts, 1);
+    EXPECT_DOUBLE_EQ (startedAt, 8.0);
+    EXPECT_FALSE (roll->isCountInActive());
+
+    // A second press during a count-in cancels it.
+    roll->togglePlayback();
+    roll->togglePlayback();
+    EXPECT_FALSE (roll->isCountInActive());
+    EXPECT_EQ (starts, 1);
+}
+
+TEST_F (RollTick, ArpeggioStepsFollowTheRateNoteTypeAndTempo)
+{
+    struct Case { int rate, noteType; double bpm; std::int64_t ms; };
+    for (const auto c : { Case { 3, 0, 120.0, 250 }, Case { 3, 1, 120.0, 375 }, Case { 3, 2, 120.0, 166 },
+                          Case { -1, 0, 120.0, 2000 }, Case { 9, 0, 120.0, 31 }, Case { 2, 0, 10.0, 500 } })
+        EXPECT_EQ ((std::int64_t) PianoRollEditor::arpeggioStepMs (c.rate, c.noteType, c.bpm), c.ms)
+            << c.rate << " " << c.noteType << " " << c.bpm;
+
+    // A held chord steps on channel 15 once the step time has passed, never before.
+    roll->tool = PianoRollTool::stamp;
+    auto& preview = roll->chordPreview;
+    preview.chordHeld = preview.arpRunning = true;
+    preview.arpNotes = { 60, 64, 67 };
+    preview.arpLastStepMs = wall;
+    keysDown.insert (' ');
+    queued();
+
+    wall += 249;
+    roll->timerCallback();
+    EXPECT_TRUE (queued().empty());
+
+    wall += 1;
+    roll->timerCallback();
+    const auto messages = queued();
+    ASSERT_FALSE (messages.empty());
+    EXPECT_TRUE (messages.back().isNoteOn());
+    EXPECT_EQ (messages.back().getChannel(), 15);
+    EXPECT_EQ (messages.back().getNoteNumber(), 64);
+    EXPECT_EQ (preview.heldPreviewNotes, std::vector<int> { 64 });
+
+    // Releasing Space releases the chord and, with no transport running, silences channels 2..15.
+    keysDown.clear();
+    roll->timerCallback();
+    EXPECT_FALSE (preview.chordHeld);
+    EXPECT_TRUE (preview.heldPreviewNotes.empty());
+    int allNotesOff = 0;
+    for (const auto& m : queued())
+        allNotesOff += m.isControllerOfType (123) ? 1 : 0;
+    EXPECT_EQ (allNotesOff, 14);
+}
+
+TEST_F (RollTick, TheTickStopsOnceNothingIsLeftToAnimate)
+{
+    ASSERT_TRUE (roll->isTimerRunning());
+    roll->countIn.active = true;
+    roll->countIn.nextClickMs = wall + 500;
+    roll->timerCallback();
+    EXPECT_TRUE (roll->isTimerRunning()) << "a count-in keeps it";
+
+    roll->countIn.active = false;
+    roll->timerCallback();
+    EXPECT_FALSE (roll->isTimerRunning());
+}
+
+TEST_F (RollTick, AToastLasts182TicksRisingAndANewOneReplacesIt)
+{
+    roll->showToast ("first", "one");
+    roll->showToast ("second", "two");
+    EXPECT_EQ (roll->getToastTitle(), "second");
+    EXPECT_FLOAT_EQ (roll->toastAlpha, 1.0f);
+
+    int ticks = 0;
+    while (roll->toastShown && ticks < 1000)
+    {
+        roll->advanceToast();
+        ++ticks;
+    }
+    EXPECT_EQ (ticks, 182);
+    EXPECT_NEAR (roll->toastRise, 72.8f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (roll->toastAlpha, 0.0f);
+
+    roll->advanceToast();
+    EXPECT_NEAR (roll->toastRise, 72.8f, 1.0e-3f) << "a hidden toast does not move";
+
+    struct Fixed { void (PianoRollEditor::*show)(); const char* title; const char* message; };
+    for (const auto& f : { Fixed { &PianoRollEditor::toastPitchModeNeeded, "Switch to Pitch mode to place notes", "Press Alt+1 or click the Pitch lane button" },
+                           Fixed { &PianoRollEditor::toastStuckNotes, "Stuck notes detected", "Press ESC to kill all notes" },
+                           Fixed { &PianoRollEditor::toastMaxPolyphony, "Max polyphony reached (15 voices)", "Some notes may be cut off -- reduce overlapping notes at the playhead" },
+                           Fixed { &PianoRollEditor::toastOutputDisabled, "Output is disabled", "Right-click the loop bar to re-enable output" },
+                           Fixed { &PianoRollEditor::toastPauseHost, "Pause the DAW to use plugin playback", "Drag the playhead to set a start location" } })
+    {
+        (roll.get()->*f.show)();
+        EXPECT_EQ (roll->getToastTitle(), f.title);
+        EXPECT_EQ (roll->getToastMessage(), f.message);
+    }
+}
+
+TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
+{
+    roll->deferredNoteMenu = true;
+    roll->deferredNoteMenuId = 7;
+    roll->deferredNoteMenuX = 120.0f;
+    roll->deferredNoteMenuMs = wall;
+    roll->deferredPointMenu = true;
+    roll->deferredPointMenuNoteId = 7;
+    roll->deferredPointMenuIndex = 2;
+    roll->deferredPointMenuMs = wall;
+
+    wall += 249;
+    roll->firePendingMenus();
+    roll->timerCallback();
+    EXPECT_TRUE (roll->menusOpened.empty());
+    EXPECT_TRUE (roll->pointMenusOpened.empty());
+
+    wall += 1;
+    roll->firePendingMenus();
+    roll->timerCallback();
+    roll->firePendingMenus();
+    EXPECT_EQ (roll->menusOpened, std::vector<int> { 7 });
+    EXPECT_EQ (roll->pointMenusOpened, (std::vector<std::pair<int, int>> { { 7, 2 } }));
+    EXPECT_FALSE (roll->deferredNoteMenu);
+    EXPECT_EQ (roll->deferredPointMenuIndex, -1);
+}
+
+TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
+{
+    struct Case { int layout; int key; int note; };
+    for (const auto c : { Case { 0, 'Z', 36 }, Case { 0, 'S', 37 }, Case { 0, 'Q', 48 }, Case { 0, ',', 48 }, Case { 0, 'P', 64 },
+                          Case { 0, 'A', -1 }, Case { 1, 'W', 36 }, Case { 1, 'A', 48 }, Case { 2, 'Y', 36 }, Case { 2, 'Z', 57 },
+                          Case { 7, 'Z', 36 } })
+    {
+        UserSettings::instance().keyboardLayout = c.layout;
+        EXPECT_EQ (roll->computerKeyToMidiNote (c.key), c.note) << "layout " << c.layout << " key " << (char) c.key;
+    }
+    UserSettings::instance().keyboardLayout = 0;
+
+    roll->setComputerKeyboardEnabled (true);
+    roll->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
+    roll->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
+    roll->heldKeyStartBeats = { { 'Z', 4.0 } };
+    processor->internalPosition = 4.01;
+    keysDown = { 'X' };
+    queued();
+    const int pushesBefore = processor->getEmittedNoteCount();
+
+    EXPECT_FALSE (roll->keyStateChanged (true)) << "only a key going up is looked at";
+    EXPECT_TRUE (roll->keyStateChanged (false));
+
+    const auto messages = queued();
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_TRUE (messages[0].isNoteOff());
+    EXPECT_EQ (messages[0].getNoteNumber(), 36);
+    EXPECT_EQ (messages[0].getChannel(), 2);
+    EXPECT_TRUE (messages[1].isPitchWheel());
+    EXPECT_EQ (roll->heldKeyNotes.size(), 1u) << "X is still down";
+    EXPECT_EQ (processor->getEmittedNoteCount(), pushesBefore + 1);
+
+    NoteData recorded;
+    ASSERT_TRUE (processor->popRecordedNote (recorded));
+    EXPECT_EQ (recorded.noteNumber, 36);
+    EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0 / 32.0) << "a release 0.01 beats later records the shortest note";
+
+    // Losing focus sends the held key's note-off; its later release sends nothing.
+    roll->focusLost (juce::Component::focusChangedDirectly);
+    bool xOff = false;
+    for (const auto& m : queued())
+        xOff = xOff || (m.isNoteOff() && m.getNoteNumber() == 38 && m.getChannel() == 3);
+    EXPECT_TRUE (xOff);
+    keysDown.clear();
+    EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)
+{
+    GlimmerodeAudioProcessor theirs;
+    theirs.getNoteSequence().addNoteAt (40, 0.0, 1.0);
+    processor->linkToInstance (&theirs);
+    ASSERT_EQ (processor->getNoteLinkTarget(), &theirs);
+
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "nothing new to push";
+
+    sequence().addNoteAt (47, 2.0, 1.0);
+    roll->dragMode = kDragNoteMove;
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "not in the middle of a drag";
+
+    roll->dragMode = kDragIdle;
+    roll->timerCallback();
+    EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 2);
+    processor->unlinkInstance();
+}
