@@ -741,8 +741,6 @@ public:
                              float velocityCeilingDb);
     /** The nearest note, or the nearest scale note when renote snaps to the key. */
     int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
-    /** Tidies a printed take note's pitch and expression curves. */
-    void polishTakeNote (std::int32_t id, bool pitch, bool expression);
     /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
     void setLiveVoicePitch (float smoothed, float raw) noexcept
     {

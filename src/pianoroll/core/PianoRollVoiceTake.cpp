@@ -512,9 +512,3 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
     }
     return (int) placedIds.size();
 }
-
-void PianoRollEditor::polishTakeNote (std::int32_t id, bool pitch, bool expression)
-{
-    // The printed note is kept as analysed until the take clean-up arrives.
-    juce::ignoreUnused (id, pitch, expression);
-}

@@ -198,10 +198,9 @@ void PianoRollEditor::handleGridMenuResult (int result)
     }
     else if (result >= gridPitch12 && result <= gridPitch31)
     {
-        const int division = kPitchDivisions[result - gridPitch12];
-        if (division == edoDivision)
+        // A change of division asks whether to conform the notes to the new grid.
+        if (! choosePitchDivision (kPitchDivisions[result - gridPitch12]))
             return;
-        edoDivision = division;
     }
     else
     {
