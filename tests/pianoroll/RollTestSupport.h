@@ -190,6 +190,24 @@ public:
 
     // Gestures: what the press leaves for the drag and the release.
     using PianoRollEditor::dragMode;
+    using PianoRollEditor::panGestureActive;
+    using PianoRollEditor::panPressPos;
+    using PianoRollEditor::panScrollAtPress;
+    using PianoRollEditor::ghostPaintActive;
+    using PianoRollEditor::ghostTargetState;
+    using PianoRollEditor::ghostTargetDecided;
+    using PianoRollEditor::ghostVisited;
+    using PianoRollEditor::pointHandlePending;
+    using PianoRollEditor::pointHandlePointIndex;
+    using PianoRollEditor::pointHandleNoteId;
+    using PianoRollEditor::unlinkQuestion;
+    using PianoRollEditor::loopEndDragging;
+    using PianoRollEditor::loopStartDragging;
+    using PianoRollEditor::cueDragging;
+    using PianoRollEditor::cueMarkerKind;
+    using PianoRollEditor::timeRangeSelecting;
+    using PianoRollEditor::keyColumnResizing;
+    using PianoRollEditor::loopMarkerGhosted;
     using PianoRollEditor::keyAuditionNote;
     using PianoRollEditor::heldAuditionNotes;
     using PianoRollEditor::itemHint;

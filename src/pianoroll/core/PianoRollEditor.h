@@ -1026,13 +1026,21 @@ protected:
     bool eraseStrokeActive = false;
     bool ghostPaintActive = false;
     bool panGestureActive = false;
+    juce::Point<float> panPressPos;               // reference of the pan; each zoom step moves it
+    juce::Point<float> panScrollAtPress;          // (scrollBeat, scrollKey) at the reference
     bool keyColumnResizing = false;
     bool timeRangeSelecting = false;
     bool playheadMarkerDragging = false;
     bool loopStartDragging = false;
     bool loopEndDragging = false;
     bool cueDragging = false;
+    int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
+    float loopEndPressX = 0.0f;
+    double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
     bool stampPressActive = false;
+    /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
+        answer it themselves. */
+    std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
     int auditionNote = -1;
     int keyAuditionNote = -1;
     int cameraPointDragged = -1;
@@ -1474,10 +1482,33 @@ private:
     bool pressExpressionEditor (const juce::MouseEvent& e);
     bool pressMiddleButton (const juce::MouseEvent& e);
     bool pressGhostPainting (const juce::MouseEvent& e);
+    /** The clock of the segment double press, in ms; follows rollClockMs so tests can set it. */
+    std::int64_t segmentPressClockMs() const;
+    /** A segment press close enough in time and place to the last one to straighten the segment. */
+    bool isSecondSegmentPress (std::int64_t nowMs, juce::Point<float> at) const;
+    /** One undo step that zeroes the handles on both ends of the segment; resets the double press. */
+    void straightenPressedSegment (int noteId, int segment, juce::Point<float> at);
+    /** Selects the point alone and starts pulling both handles out of it, one undo step. */
+    void startHandlePullOut (int noteId, int pointIndex, const PressPoint& p);
     bool pressHeaderAndKeys (const juce::MouseEvent& e);
+    bool pressHeaderBand (const PressPoint& p);
+    /** near: the press lies within reach of one of the selected cue's markers. */
+    bool pressCueMarkers (const PressPoint& p, bool near);
+    bool pressKeyColumn (const PressPoint& p);
+    /** The selected cue's start, end and (when set) return marker, in beats; empty without a cue. */
+    std::vector<double> selectedCueMarkerBeats() const;
 
     // The note grid: what every tool shares, then the tools.
     bool pressNoteAreaBeforeTools (const juce::MouseEvent& e);
+    /** Above note 127's row or below note 0's. */
+    bool isOutsideKeyRange (float y) const noexcept;
+    bool pressOutsideTheRows (const PressPoint& p);
+    bool pressAltPitchHandle (const PressPoint& p);
+    bool pressLinkBadge (const PressPoint& p);
+    bool pressSmartCopy (const PressPoint& p);
+    void askToUnlinkSmartCopies (const std::set<int>& ids);
+    /** One undo step: the notes leave their stack groups, and a group left with one member is dissolved. */
+    void unlinkSmartCopies (const std::set<int>& ids);
     void pressNoteAreaRightButton (const juce::MouseEvent& e);
     void pressExpressionLane (const juce::MouseEvent& e);
     void pressCutBrushCamera (const juce::MouseEvent& e);

@@ -84,10 +84,6 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
 }
 
 bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressNoteAreaBeforeTools (const juce::MouseEvent&) { return false; }
 void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent&) {}
 void PianoRollEditor::pressExpressionLane (const juce::MouseEvent&) {}
 void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent&) {}

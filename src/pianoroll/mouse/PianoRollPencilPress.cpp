@@ -187,16 +187,12 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     // Alt on a point pulls new handles out of it; Alt on a segment bends it.
     if (p.alt() && curveLayer == 0)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = segmentPressClockMs();
         const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
 
         if (pointNote >= 0)
         {
-            primaryNoteId = pointNote;
-            selectedPoints = { { pointNote, pointIndex } };
-            selectedSegments.clear();
-            sequence->pushUndoSnapshot();
-            startHandleDrag (pointNote, pointIndex, false, true, p);
+            startHandlePullOut (pointNote, pointIndex, p);
             repaint();
             return;
         }

@@ -15,8 +15,6 @@ namespace
 {
 constexpr int kAddPitchPointsModifier = 1;
 constexpr float kCameraReach = 10.0f;              // px around a camera point or handle end
-constexpr std::int64_t kDoublePressMs = 400;       // a second segment press within this straightens it
-constexpr float kDoublePressReach = 20.0f;
 constexpr double kShortestNoteLength = 1.0 / 32.0;
 
 bool hasOffset (double x, double y) noexcept
@@ -184,17 +182,11 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
 
         if (noteId >= 0)
         {
-            const auto now = juce::Time::currentTimeMillis();
+            const auto now = segmentPressClockMs();
 
-            if (now - lastSegmentPressMs < kDoublePressMs && lastSegmentPressPos.getDistanceFrom (p.position()) < kDoublePressReach)
+            if (isSecondSegmentPress (now, p.position()))
             {
-                lastSegmentPressPos = p.position();
-                sequence->pushUndoSnapshot();
-                sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
-                sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
-                syncNotesFromModel();
-                refitNoteLfos (noteId);
-                lastSegmentPressMs = 0;   // a third press starts afresh
+                straightenPressedSegment (noteId, segment, p.position());
             }
             else
             {
