@@ -483,6 +483,7 @@ private:
     void installStandaloneServices();
     void removeStandaloneServices();
     void growForHostedEditor (juce::Component& pluginEditor);
+    juce::String loadedSynthTabLabel() const;
 
     // Construction steps.
     void copyViewStateIntoRoll();

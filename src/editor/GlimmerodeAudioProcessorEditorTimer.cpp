@@ -507,6 +507,12 @@ void GlimmerodeAudioProcessorEditor::layoutStatusBar()
     statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
 }
 
+juce::String GlimmerodeAudioProcessorEditor::loadedSynthTabLabel() const
+{
+    // The tab button names the other tab: the instrument from the roll, the roll from the synth view.
+    return activeTab == Tab::synthView ? juce::String ("Piano Roll") : processorRef.getSynthHost().getPluginName();
+}
+
 void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
 {
     auto& host = processorRef.getSynthHost();
@@ -524,13 +530,13 @@ void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
         if (loaded && ! hostedPluginPage.hasPluginEditor())
         {
             install();
-            synthTabButton.setLabel (host.getPluginName());
+            synthTabButton.setLabel (loadedSynthTabLabel());
             parameterStrip.refreshParameterNames();
         }
     }
     else if (loaded && (! watch.synthLoaded || generation != watch.synthLoadGeneration))
     {
-        synthTabButton.setLabel (host.getPluginName());
+        synthTabButton.setLabel (loadedSynthTabLabel());
         parameterStrip.refreshParameterNames();
         hostedPluginPage.destroyDetachedWindow();
         hostedPluginPage.clearPluginEditor();

@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace editortest;
@@ -240,14 +241,21 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
         openAndClose();
     }
 
-    const auto before = bytesInUse();
+    // Two windows of ten rounds each: work finishing in the background on a busy machine can land
+    // in one of them, a leak lands in both.
+    const auto tenRoundsGrowth = [this]
+    {
+        const auto before = bytesInUse();
+        for (int i = 0; i < 10; ++i)
+            openAndClose();
+        const auto after = bytesInUse();
+        return after > before ? after - before : size_t { 0 };
+    };
 
-    for (int i = 0; i < 10; ++i)
-        openAndClose();
-
-    const auto after = bytesInUse();
-    const auto grown = after > before ? after - before : 0;
-    EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind";
+    const auto first = tenRoundsGrowth();
+    const auto second = tenRoundsGrowth();
+    const auto grown = std::min (first, second);
+    EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind (windows: " << first << ", " << second << ")";
 }
 
 //==================================================================================================

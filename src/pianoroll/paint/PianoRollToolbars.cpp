@@ -12,10 +12,7 @@
 
 namespace
 {
-// Tool buttons: sizes scale with the UI, the gap and the corners do not.
-constexpr float kButtonWidth = 36.0f, kButtonHeight = 24.0f;
-constexpr float kButtonGap = 5.0f, kButtonCorner = 2.5f;
-constexpr float kRowRightInset = 6.0f;
+// Tool buttons: the row's layout is the press code's too; icon sizes scale with the UI.
 constexpr float kIconSizes[] = { 16.0f, 18.0f, 18.0f, 18.0f, 18.0f, 16.0f, 18.0f };
 const juce::Colour kButtonShadow { 0x60000000 };
 constexpr int kShadowRadius = 4;
@@ -183,12 +180,8 @@ void PianoRollEditor::initToolbarIcons()
 
 juce::Rectangle<float> PianoRollEditor::getToolButtonBounds (int index) const noexcept
 {
-    const float s = currentUiScaleFactor();
-    const float w = kButtonWidth * s;
-    const float h = kButtonHeight * s;
-    const float x0 = static_cast<float> (getWidth()) - kRowRightInset - kNumToolButtons * w
-                     - (kNumToolButtons - 1) * kButtonGap;
-    return { x0 + static_cast<float> (index) * (w + kButtonGap), (static_cast<float> (toolbarHeight) - h) / 2.0f, w, h };
+    // The press hits the buttons where they are drawn: one layout serves both.
+    return getToolButtonRow().button (index);
 }
 
 void PianoRollEditor::paintToolButtons (juce::Graphics& g)
@@ -216,7 +209,7 @@ void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active,
     g.setGradientFill (juce::ColourGradient (active ? accent.darker (kActiveTopDarker) : kIdleTop, r.getX(), r.getY(),
                                              active ? accent.darker (kActiveBottomDarker) : kIdleBottom, r.getX(), r.getBottom(),
                                              false));
-    g.fillRoundedRectangle (r, kButtonCorner);
+    g.fillRoundedRectangle (r, ToolButtonRow::cornerRadius);
 
     const float lineWidth = r.getWidth() - 2.0f * kLineInset;
     if (active)
@@ -233,7 +226,7 @@ void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active,
         g.fillRect (r.getX() + kLineInset, r.getY(), lineWidth, 1.0f);
         g.setColour (kIdleOutline);
     }
-    g.drawRoundedRectangle (r, kButtonCorner, kOutlineWidth);
+    g.drawRoundedRectangle (r, ToolButtonRow::cornerRadius, kOutlineWidth);
 
     if (icon != nullptr)
         icon->drawWithin (g,
