@@ -37,12 +37,7 @@ protected:
         roll->rollClockMs = &PressClock::now;
     }
 
-    void press (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           roll.get(), roll.get(), now, at, now, clicks, false });
-    }
+    void press (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1) { pressAt (at, mods, clicks); }
 
     /** A middle click at the clock's time: press and release where it pressed. */
     void middleClickAt (double ms, juce::Point<float> at)
@@ -50,14 +45,6 @@ protected:
         PressClock::nowMs = ms;
         press (at, middle);
         release (at, at);
-    }
-
-    int undoSteps()
-    {
-        int steps = 0;
-        for (; store().canUndo(); ++steps)
-            store().undo();
-        return steps;
     }
 };
 

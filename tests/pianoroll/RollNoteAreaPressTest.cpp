@@ -17,14 +17,6 @@ protected:
     {
         roll->mouseDown (event (at, at, mods));
     }
-
-    int undoSteps()
-    {
-        int steps = 0;
-        for (; store().canUndo(); ++steps)
-            store().undo();
-        return steps;
-    }
 };
 
 TEST_F (RollNoteAreaPress, APressBeforeBarOneOrPastTheKeyboardOnlyExplains)
@@ -126,4 +118,96 @@ TEST_F (RollNoteAreaPress, UnlinkingOneOfAGroupOfTwoFreesBothAfterTheQuestion)
     EXPECT_EQ (stored (second).stackGroup, 0) << "a group of one is no group";
     EXPECT_EQ (stored (bystander).stackGroup, group + 1);
     EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButItsEndStillResizes)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::pencil;
+    const int id = add (makeNote (60, 1.0, 4.0));
+    roll->selectedNoteIds = { id };
+    roll->transformBoxVisible = true;
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+
+    EXPECT_TRUE (roll->boxMoveActive);
+    EXPECT_EQ (roll->boxMoveStartNotes.size(), 1u);
+    EXPECT_EQ (roll->boxMoveStartNotes.count (id), 1u);
+    EXPECT_EQ (roll->primaryNoteId, id);
+    EXPECT_FALSE (roll->noteMoveActive) << "the box move, not the Pencil's own move";
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
+                                           "ch16 note-on 60 v80" }));
+    EXPECT_EQ (undoSteps(), 1);
+
+    // The end of a shorter selected note inside the box still resizes it.
+    roll->boxMoveActive = false;
+    const int shorter = add (makeNote (62, 1.0, 2.0));
+    roll->selectedNoteIds = { id, shorter };
+    press ({ xOfBeat (3.0) - 2.0f, yOfPitch (62) });
+    EXPECT_FALSE (roll->boxMoveActive);
+    EXPECT_TRUE (roll->resizeActive);
+    EXPECT_TRUE (roll->transformBoxVisible);
+
+    // A press off the selection hides the box and goes on to the Pencil.
+    roll->resizeActive = false;
+    press ({ xOfBeat (8.0), yOfPitch (50) });
+    EXPECT_FALSE (roll->transformBoxVisible);
+    EXPECT_FALSE (roll->boxMoveActive);
+}
+
+TEST_F (RollNoteAreaPress, TheAddPitchPointsModifierMakesAShortNoteOrExtendsThePrimaryToThePress)
+{
+    roll->tool = PianoRollTool::pencil;
+    const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
+
+    press ({ xOfBeat (2.1), yOfPitch (62) }, alt);
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto made = store().getNotes().front();
+    EXPECT_EQ (made.noteNumber, 62);
+    EXPECT_DOUBLE_EQ (made.startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (made.lengthBeats, 0.03125);
+    ASSERT_FALSE (made.pitchPoints.empty());
+    EXPECT_DOUBLE_EQ (made.pitchPoints.front().time, 0.0);
+    EXPECT_EQ (roll->primaryNoteId, made.id);
+    EXPECT_EQ (undoSteps(), 1);
+
+    store().clearNotes();
+    const int id = add (makeNote (60, 1.0, 2.0));
+    roll->primaryNoteId = id;
+    store().clearUndoHistory();
+
+    // Two beats past the end and a row above it: the note now ends at the press, whose point ends the curve.
+    press ({ xOfBeat (5.0), yOfPitch (61) }, alt);
+
+    const auto longer = stored (id);
+    EXPECT_DOUBLE_EQ (longer.lengthBeats, 4.0);
+    ASSERT_FALSE (longer.pitchPoints.empty());
+    EXPECT_DOUBLE_EQ (longer.pitchPoints.back().time, 1.0);
+    EXPECT_NEAR (longer.pitchPoints.back().value, 1.0, 1.0e-6);
+    EXPECT_TRUE (roll->pointInsertDragActive);
+    EXPECT_EQ (roll->selectedPoints,
+               (std::set<std::pair<int, int>> { { id, static_cast<int> (longer.pitchPoints.size()) - 1 } }));
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimaryNote)
+{
+    roll->tool = PianoRollTool::select;
+    const int a = add (makeNote (60, 1.0, 2.0));
+    const int b = add (makeNote (64, 1.0, 2.0));
+    roll->selectedNoteIds = { a, b };
+    roll->primaryNoteId = a;
+    roll->selectionChopButtonBounds = { xOfBeat (12.0), yOfPitch (70), 20.0f, 20.0f };
+    roll->selectionLfoButtonBounds = { xOfBeat (14.0), yOfPitch (70), 20.0f, 20.0f };
+
+    press (roll->selectionChopButtonBounds.getCentre());
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { a });
+    EXPECT_FALSE (roll->boxSelectActive) << "the Select tool never saw the press";
+
+    // The LFO button gives a curveless primary note the start point its LFO needs.
+    press (roll->selectionLfoButtonBounds.getCentre());
+    EXPECT_FALSE (stored (a).pitchPoints.empty());
 }

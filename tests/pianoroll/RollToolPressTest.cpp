@@ -49,15 +49,6 @@ protected:
         roll->paint (g);
         return image;
     }
-
-    /** Undo steps the history holds (it is emptied on the way). */
-    int undoSteps()
-    {
-        int steps = 0;
-        for (; store().canUndo(); ++steps)
-            store().undo();
-        return steps;
-    }
 };
 
 //==================================================================================================

@@ -304,6 +304,24 @@ public:
     void showKeyboardMidiDialog();
     void showGrooveDialog();
     void showScaleHighlightDialog();
+    // The selection's edit commands (the selection menu and the Chop button).
+    void showArpDialog();
+    void showStrumDialog();
+    void applyJoinTransitions();
+    void showTuneDialog();
+    void showUnisonDialog();
+    void showTimeStretchPrompt();
+    void showChopDialog (int firstPoint, int lastPoint);
+    void invertSelectedNotes();
+    void reverseSelectedNotes();
+    void openSaveAsPatternPanel();
+    void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
+    /** Asks for one pitch ("G#5", "C4 +40") and moves every pitch point of the selected notes to it. */
+    void askSetPitchForSelection();
+    /** Turns the selected notes into plain notes without pitch curves. */
+    void convertSelectionToStandardMidi();
+    /** Inserts the selected stamp pattern with its root at that beat and row; one undo step. */
+    void placeStampPattern (double beat, int rootRow);
     void showSnappingMenu (juce::Point<int> at);
     void showGridMenu (juce::Point<int> at);
     void openPlaybackSettingsPanel();
@@ -1142,6 +1160,42 @@ protected:
     bool cameraHandlePending = false;
     std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
 
+    // What the right-button, Cut, Brush, Camera, Stamp and expression-lane presses and the Pencil's
+    // box move leave for their drags and releases.
+    struct CurveEraseStroke
+    {
+        bool active = false, undoTaken = false;
+    };
+    CurveEraseStroke pressureEraseStroke, slideEraseStroke, panEraseStroke;
+    struct ExpressionPointDrag
+    {
+        bool active = false;
+        int noteId = -1, pointIndex = -1;
+    };
+    ExpressionPointDrag panPointDrag, pressurePointDrag, slidePointDrag;
+    QuickDeletePointPress deferredNoteMenu;       // right-click mode 1: released within 250 ms deletes the note
+    std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
+    bool stampPreviewHidden = false;
+    int selectedCameraPoint = -1;
+    juce::Point<float> cutLineStart, cutLineEnd;
+    bool brushSliderDragging = false, brushPanelDragging = false;
+    juce::Point<float> brushPanelDragOrigin;
+    int stampPanelTab = 0;                        // 0 Chords, 1 Patterns
+    int stampSelectedPattern = -1;                // index into the stamp library
+    bool stampPending = false, stampSuppressed = false;
+    double stampAnchorBeat = 0.0;
+    int stampAnchorRow = 60;
+    bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
+    juce::Point<float> boxMovePressPos;
+    juce::Point<double> boxMoveOffset;            // (beats, semitones) applied so far
+    std::map<int, NoteTransformBox::Note> boxMoveStartNotes;
+    std::vector<NoteData> boxMoveAdded, boxMoveRemoved;   // the move's working collections
+    int pointInsertNoteId = -1, pointInsertIndex = -1;    // the point the add-pitch-points press inserted
+    double pointInsertTime = 0.0;
+    bool pointInsertDragActive = false;
+    /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
+    std::function<void (const juce::PopupMenu&)> rollMenuShown;
+
     //==============================================================================================
     // Press state: what every press records before a target takes it.
     int mouseDownNoteId = -1;                     // note under the press in the grid
@@ -1509,6 +1563,62 @@ private:
     void askToUnlinkSmartCopies (const std::set<int>& ids);
     /** One undo step: the notes leave their stack groups, and a group left with one member is dissolved. */
     void unlinkSmartCopies (const std::set<int>& ids);
+    /** The Pencil's transform boxes and its move of the whole selection (not for the right button). */
+    bool pressPencilBoxes (const PressPoint& p);
+    void startNoteBoxDrag (int handle);
+    void startPointBoxDrag (int handle);
+    bool isOnSelectedNoteEndZone (const PressPoint& p) const;
+    bool pressAddPitchPoint (const PressPoint& p);
+    /** The offset from the note's exact pitch that a press at y gives a new pitch point: snapped to
+        the pitch division unless Ctrl, and with the scale lock to the scale. */
+    double pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const;
+    bool pressSelectionButtons (const PressPoint& p);
+    /** The move of a note grabbed by its body; the caller has pushed the gesture's undo snapshot. */
+    void startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying);
+
+    // Right-button presses in the note area.
+    void pressStampErase (const PressPoint& p);
+    bool pressGhostNoteMenu (int targetNote, const PressPoint& p);
+    /** Inside the box around the selected notes (two or more). */
+    bool isInSelectionBox (float x, float y) const;
+    bool pressExpressionPointErase (const PressPoint& p);
+    void pressPitchRightButton (int targetNote, const PressPoint& p);
+    /** Removes the camera point nearest to (x, y) within 14 px; false when none lies that near. */
+    bool removeCameraPointNear (float x, float y);
+    void showRollMenu (const juce::PopupMenu& menu);
+    juce::PopupMenu buildGhostNoteMenu (int ghostId);
+    /** The context menu of two or more selected notes; targetNote lends its design to "Change Design". */
+    juce::PopupMenu buildSelectionMenu (int targetNote);
+    void deleteSelectedNotes();
+    void copySelectedNotes();
+    void cutSelectedNotes();
+    void pasteClipboardNotes();
+    void toggleSelectionGhosted();
+    /** The Select tool's move of every selected note, the pressed one leading; one undo step. */
+    void startGroupDrag (const PressPoint& p, bool shiftAtPress);
+
+    // The Cut, Brush and Camera tools.
+    void pressCutLine (const PressPoint& p);
+    bool pressBrushPanel (const PressPoint& p);
+    void pressBrushStroke (const PressPoint& p);
+    void pressCamera (const PressPoint& p);
+    juce::Point<float> cameraPointPosition (const PitchPoint& point) const;
+    /** The Highlight Select toggle of the note under the press; on empty grid a selection box. */
+    void toggleNoteOrStartBox (const PressPoint& p);
+
+    // The Stamp tool.
+    bool pressStampPanel (const PressPoint& p);
+    void pressStampGrid (const PressPoint& p);
+
+    // Expression lanes (edit lanes 1 pan, 2 pressure, 3 slide).
+    /** (note id, point index) of the point of that lane's curve under (x, y). */
+    std::pair<int, int> hitTestExpressionPoint (int lane, float x, float y) const;
+    std::pair<int, int> hitTestPanPoint (float x, float y) const { return hitTestExpressionPoint (1, x, y); }
+    std::pair<int, int> hitTestPressurePoint (float x, float y) const { return hitTestExpressionPoint (2, x, y); }
+    std::pair<int, int> hitTestSlidePoint (float x, float y) const { return hitTestExpressionPoint (3, x, y); }
+    /** The centre of the note's lowest pitch: value 0 of its expression curves. */
+    float expressionBaseline (const NoteData& note) const;
+    void toastPitchModeNeeded();
     void pressNoteAreaRightButton (const juce::MouseEvent& e);
     void pressExpressionLane (const juce::MouseEvent& e);
     void pressCutBrushCamera (const juce::MouseEvent& e);

@@ -1,15 +1,24 @@
 // Mouse handling: the note-area checks that come before the tool switch and hold for several tools:
-// presses outside the playable rows or before bar 1, the pitch handles reachable with Alt, the link
-// badge of smart copies (unlinking them) and the smart copy made with Shift and the right button.
+// presses outside the playable rows or before bar 1, the Pencil's transform boxes and its move of the
+// whole selection, the pitch handles reachable with Alt, pitch points added with the Add Pitch Points
+// modifier, the selection's LFO and Chop buttons, the link badge of smart copies (unlinking them)
+// and the smart copy made with Shift and the right button.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
-constexpr int kAddPitchPointsModifier = 1;
+constexpr int kAddPitchPointsModifier = ModifierBinding::kAddPitchPoints;
+constexpr int kHighlightSelectModifier = ModifierBinding::kHighlightSelect;
 constexpr int kOutsideHintMs = 4000;
+constexpr double kInsertedNoteLength = 0.03125;
+constexpr float kEndZoneFraction = 0.15f, kMinEndZone = 3.0f, kMaxEndZone = 6.0f;
+constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 } // namespace
 
 bool PianoRollEditor::isOutsideKeyRange (float y) const noexcept
@@ -22,7 +31,14 @@ bool PianoRollEditor::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
 {
     const auto p = pressPointOf (e);
 
-    if (pressOutsideTheRows (p) || pressAltPitchHandle (p) || pressLinkBadge (p) || pressSmartCopy (p))
+    if (pressOutsideTheRows (p))
+        return true;
+
+    if (tool == PianoRollTool::pencil && ! p.right() && pressPencilBoxes (p))
+        return true;
+
+    if (pressAltPitchHandle (p) || pressAddPitchPoint (p) || pressSelectionButtons (p) || pressLinkBadge (p)
+        || pressSmartCopy (p))
         return true;
 
     return false;
@@ -40,6 +56,108 @@ bool PianoRollEditor::pressOutsideTheRows (const PressPoint& p)
                     kOutsideHintMs);
     repaint();
     return true;
+}
+
+bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
+{
+    if (transformBoxVisible)
+    {
+        if (const int handle = hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
+        {
+            startNoteBoxDrag (handle);
+            return true;
+        }
+    }
+
+    if (selectedPoints.size() >= 3)
+    {
+        if (const int handle = hitTestPointBoxHandle (p.x, p.y); handle >= 0)
+        {
+            startPointBoxDrag (handle);
+            return true;
+        }
+    }
+
+    if (! transformBoxVisible)
+        return false;
+
+    const int noteId = hitTestNote (p.x, p.y, false, false);
+    const NoteData* pressed = findLocalNote (noteId);
+
+    if (pressed == nullptr || ! isNoteSelected (noteId))
+    {
+        transformBoxVisible = false;
+        return false;
+    }
+
+    // The end of a selected note still resizes it.
+    if (isOnSelectedNoteEndZone (p))
+        return false;
+
+    sequence->pushUndoSnapshot();
+    boxMoveActive = true;
+    boxMovePressPos = p.position();
+    boxMoveStartNotes.clear();
+
+    for (const auto& note : localNotes)
+        if (selectedNoteIds.count (note.id) != 0)
+            boxMoveStartNotes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
+
+    previewSelectedNotesAt (p.x);
+    boxMoveShiftAtPress = p.shift();
+    boxMoved = false;
+    boxMoveOffset = {};
+    boxMoveAdded.clear();
+    boxMoveRemoved.clear();
+    primaryNoteId = noteId;
+    setMouseCursor (moveCursor);
+
+    if (selectedNoteIds.size() < 2)
+    {
+        const auto geo = getNoteGeometry (*pressed);
+        const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
+        auditionOnPreviewChannel (pressed->noteNumber, getNoteBendAt (noteId, fraction),
+                                  [this] { previewExpressionDefaultsOnChannel16(); });
+    }
+
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::isOnSelectedNoteEndZone (const PressPoint& p) const
+{
+    for (const auto& note : localNotes)
+    {
+        if (selectedNoteIds.count (note.id) == 0)
+            continue;
+
+        const auto geo = getNoteGeometry (note);
+
+        if (note.pitchPoints.empty())
+        {
+            const float zone = std::max (kMinEndZone, std::min (kMaxEndZone, kEndZoneFraction * geo.width));
+
+            if (std::abs (p.x - geo.right) <= zone && geo.rowTop <= p.y && p.y <= geo.rowTop + geo.keyHeight)
+                return true;
+
+            continue;
+        }
+
+        juce::Rectangle<float> badge, hitBox;
+
+        if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.position()))
+            return true;
+
+        double last = 0.0;
+
+        for (const auto& point : note.pitchPoints)
+            last = std::max (last, point.time);
+
+        if (geo.width > 0.0f && (p.x - geo.x) / geo.width > last + kEndZoneBeyondCurve && last < kLastPointNearEnd)
+            return true;
+    }
+
+    return false;
 }
 
 bool PianoRollEditor::pressAltPitchHandle (const PressPoint& p)
@@ -62,6 +180,134 @@ bool PianoRollEditor::pressAltPitchHandle (const PressPoint& p)
     }
 
     return false;
+}
+
+bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
+{
+    const auto& shortcuts = ShortcutRegistry::instance();
+
+    if (tool != PianoRollTool::pencil || curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
+        || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || hitTestNote (p.x, p.y, false, false) >= 0)
+        return false;
+
+    if (hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
+        return false;
+
+    double beat = std::max (0.0, xToBeat (p.x));
+
+    if (! p.shift())
+        beat = snapBeat (beat, false);
+
+    const NoteData* primary = findLocalNote (primaryNoteId);
+
+    if (primary == nullptr)
+    {
+        const double pitch = usesPitchDivision() ? snapPitchToDivision (yToFractionalPitch (p.y))
+                                                 : static_cast<double> (snapPitchToScale (yToPitch (p.y)));
+        const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
+        sequence->pushUndoSnapshot();
+        const int noteId = sequence->addNoteAt (number, beat, kInsertedNoteLength);
+
+        if (usesPitchDivision())
+            sequence->setNoteMicroPitch (noteId, pitch - number);
+
+        applyExpressionDefaultsToNote (noteId);
+        applyCurrentDesignToNote (noteId);
+        applyKeyColourToNote (noteId, number);
+        retuneNote (noteId);
+        primaryNoteId = noteId;
+        sequence->insertPitchPoint (noteId, 0.0, 0.0);
+        syncNotesFromModel();
+        repaint();
+        return true;
+    }
+
+    const NoteData note = *primary;
+    const double offset = pitchPointOffsetAt (note, p.y, p.ctrl());
+    sequence->pushUndoSnapshot();
+
+    if (note.startBeat + note.lengthBeats < beat)
+        sequence->setNoteLength (note.id, beat - note.startBeat);
+
+    const double length = std::max (note.lengthBeats, beat - note.startBeat);
+    const double t = length > 0.0 ? std::clamp ((beat - note.startBeat) / length, 0.0, 1.0) : 0.0;
+    insertPitchPoint (note.id, t, offset);
+
+    if (tuneSnapOn)
+        retuneNote (note.id);
+
+    syncNotesFromModel();
+
+    int nearest = -1;
+
+    if (const NoteData* updated = findLocalNote (note.id))
+        for (size_t i = 0; i < updated->pitchPoints.size(); ++i)
+            if (nearest < 0 || std::abs (updated->pitchPoints[i].time - t) < std::abs (updated->pitchPoints[(size_t) nearest].time - t))
+                nearest = static_cast<int> (i);
+
+    selectedSegments.clear();
+    selectedPoints.clear();
+
+    if (nearest >= 0)
+        selectedPoints.insert ({ note.id, nearest });
+
+    pointInsertDragActive = true;
+    pointInsertNoteId = note.id;
+    pointInsertTime = t;
+    pointInsertIndex = nearest;
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::pressSelectionButtons (const PressPoint& p)
+{
+    const bool onLfo = ! selectionLfoButtonBounds.isEmpty() && selectionLfoButtonBounds.contains (p.position());
+    const bool onChop = ! onLfo && ! selectionChopButtonBounds.isEmpty() && selectionChopButtonBounds.contains (p.position());
+
+    if (! onLfo && ! onChop)
+        return false;
+
+    if (! selectedSegments.empty())
+    {
+        const auto [noteId, segment] = *selectedSegments.begin();
+
+        if (onLfo)
+        {
+            openPitchLfoDialog (noteId, segment, segment + 1);
+        }
+        else if (const NoteData* note = findLocalNote (noteId);
+                 note != nullptr && segment + 1 < static_cast<int> (note->pitchPoints.size()))
+        {
+            primaryNoteId = noteId;
+            selectedNoteIds = { noteId };
+            showChopDialog (segment, segment + 1);
+        }
+
+        return true;
+    }
+
+    const NoteData* primary = findLocalNote (primaryNoteId);
+
+    if (primary == nullptr)
+        return true;
+
+    if (onLfo)
+    {
+        sequence->ensurePitchStartPoint (primaryNoteId);
+        syncNotesFromModel();
+        openPitchLfoDialog (primaryNoteId, 0, 1);
+        return true;
+    }
+
+    const int points = static_cast<int> (primary->pitchPoints.size());
+    selectedNoteIds = { primaryNoteId };
+
+    if (points >= 2)
+        showChopDialog (0, points - 1);
+    else
+        showChopDialog (-1, -1);
+
+    return true;
 }
 
 bool PianoRollEditor::pressLinkBadge (const PressPoint& p)
@@ -177,22 +423,10 @@ bool PianoRollEditor::pressSmartCopy (const PressPoint& p)
 
     primaryNoteId = copyId;
     selectedNoteIds = { copyId };
-    noteMoveActive = true;
-    noteMovePrimary = copyId;
-    pressedNoteId = copyId;
-    altDuplicatePending = false;
-    altDuplicateActive = false;
-    noteMovePrimaryNote = copy.noteNumber;
-    noteMovePrimaryMicro = copy.microPitch;
-    noteMovePrimaryStart = copy.startBeat;
-    noteMovePressPos = p.position();
+    copy.id = copyId;
+    startNoteMove (copy, p.position(), false);
     noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
     noteMoveMicroOrigins = { { copyId, copy.microPitch } };
-    fineOffsetApplied = 0.0;
-    laneShiftApplied = 0.0;
-    lanePointsCaptured.clear();
-    setDragMode (kDragNoteMove);
-    setMouseCursor (moveCursor);
     repaint();
     return true;
 }

@@ -84,10 +84,6 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
 }
 
 bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent&) { return false; }
-void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent&) {}
-void PianoRollEditor::pressExpressionLane (const juce::MouseEvent&) {}
-void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent&) {}
-void PianoRollEditor::pressStampTool (const juce::MouseEvent&) {}
 
 void PianoRollEditor::showSnappingMenu (juce::Point<int>) {}
 void PianoRollEditor::showGridMenu (juce::Point<int>) {}
