@@ -99,9 +99,11 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
     boxMovePressPos = p.position();
     boxMoveStartNotes.clear();
 
+    // A move carries every curve along unchanged, so only where each note sat is recorded.
     for (const auto& note : localNotes)
         if (selectedNoteIds.count (note.id) != 0)
-            boxMoveStartNotes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
+            boxMoveStartNotes.emplace_hint (boxMoveStartNotes.end(), note.id,
+                                            NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
     previewSelectedNotesAt (p.x);
     boxMoveShiftAtPress = p.shift();
@@ -126,9 +128,16 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
 
 bool PianoRollEditor::isOnSelectedNoteEndZone (const PressPoint& p) const
 {
+    if (hitTestNoteEndBadge (p.x, p.y) >= 0)
+        return true;
+
+    // Past the last point of a curve counts only on the note under the press: the Pencil then
+    // resizes that note, and a note elsewhere on the screen must not stop the move.
+    const int pressed = hitTestNote (p.x, p.y, false, false);
+
     for (const auto& note : localNotes)
     {
-        if (selectedNoteIds.count (note.id) == 0)
+        if (selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
             continue;
 
         const auto geo = getNoteGeometry (note);
@@ -142,11 +151,6 @@ bool PianoRollEditor::isOnSelectedNoteEndZone (const PressPoint& p) const
 
             continue;
         }
-
-        juce::Rectangle<float> badge, hitBox;
-
-        if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.position()))
-            return true;
 
         double last = 0.0;
 
