@@ -211,3 +211,19 @@ TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimar
     press (roll->selectionLfoButtonBounds.getCentre());
     EXPECT_FALSE (stored (a).pitchPoints.empty());
 }
+
+TEST_F (RollNoteAreaPress, ACurvedSelectedNoteElsewhereDoesNotStopTheSelectionMove)
+{
+    roll->tool = PianoRollTool::pencil;
+    // Its curve ends halfway, so everything right of its middle would count as its end.
+    const int curved = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0) }));
+    const int plain = add (makeNote (64, 10.0, 4.0));
+    roll->selectedNoteIds = { curved, plain };
+    roll->transformBoxVisible = true;
+
+    press ({ xOfBeat (11.0), yOfPitch (64) });
+
+    EXPECT_TRUE (roll->boxMoveActive);
+    EXPECT_EQ (roll->primaryNoteId, plain);
+    EXPECT_EQ (roll->boxMoveStartNotes.size(), 2u);
+}
