@@ -205,9 +205,13 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (versionFont);
     g.drawText (kVersion, juce::Rectangle<float> (blockX + vWidth, blockY, versionWidth, versionFont.getHeight()),
                 juce::Justification::centredLeft, false);
+    // The badge is centred under the version and may be wider than it: it is never cut short.
+    const juce::String badge = standalone ? "STANDALONE" : "PLUGIN";
+    const float badgeWidth = juce::jmax (vWidth + versionWidth, badgeFont.getStringWidthFloat (badge) + 2.0f);
     g.setFont (badgeFont);
-    g.drawText (standalone ? "STANDALONE" : "PLUGIN",
-                juce::Rectangle<float> (blockX, blockY + versionFont.getHeight() + 3.0f * s, vWidth + versionWidth, badgeFont.getHeight()),
+    g.drawText (badge,
+                juce::Rectangle<float> (blockX + (vWidth + versionWidth - badgeWidth) / 2.0f, blockY + versionFont.getHeight() + 3.0f * s,
+                                        badgeWidth, badgeFont.getHeight()),
                 juce::Justification::centred, false);
 
     // Transport chip, when it fits before the centre block.

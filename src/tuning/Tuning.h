@@ -15,4 +15,8 @@ struct Tuning
     std::vector<double> centOffsets;    // degree 0 first; a missing degree has no offset
     bool builtIn = true;
     juce::String sourcePath;            // the Scala file a user tuning came from
+
+    /** Cents for a MIDI note with a root pitch class (ignored unless rootDependent) and the reference
+        pitch of A4 in Hz; 0 when the tuning has no offsets or the degree lies beyond them. */
+    double centsForNote (int note, int root, double referenceHz) const;
 };

@@ -230,6 +230,7 @@ TEST_F (AudioExportCommandsTest, TheHostedTestInstrumentsToneIsInItsRender)
 {
     SKIP_WITHOUT_AUDIO_TOOLS();
 
+    processor.setRateAndBufferSizeDetails (HostingTestSupport::kSampleRate, 512);   // as a host does
     processor.prepareToPlay (HostingTestSupport::kSampleRate, 512);   // a short post-load mute
     auto& host = processor.getSynthHost();
     HostingTestSupport::LoadResult load;
@@ -241,13 +242,23 @@ TEST_F (AudioExportCommandsTest, TheHostedTestInstrumentsToneIsInItsRender)
     roll.setLoopEnd (4.0);
     commands->audioExportSettings.tailSeconds = 0.0;
     commands->audioExportSettings.format = AudioExportFormat::Flac;
-    ASSERT_TRUE (renderAndWait());
+
+    // The message thread stays busy until the whole file is rendered, as it may on a loaded machine:
+    // the plug-in must already be playing at the render's rate, not at the live 8 kHz.
+    openCard();
+    commands->getExportSettingsModal()->keyPressed (returnKey);
+    ASSERT_TRUE (commands->audioRenderInProgress);
+    for (int waited = 0; commands->audioRenderProgress.load() < 1.0f && waited < 30000; waited += 5)
+        juce::Thread::sleep (5);
+    ASSERT_TRUE (runUntil ([this] { return ! commands->audioRenderInProgress; }));
 
     ASSERT_EQ (results.size(), 1u);
     const auto file = results[0]->file;
     EXPECT_TRUE (AudioTools::flacTestPasses (file));
     EXPECT_NEAR (AudioTools::maximumAmplitude (file), 0.25, 0.01) << "the sine instrument's level";
     EXPECT_NEAR (AudioTools::stat (file, "Rough   frequency", true), 440.0, 10.0) << "note 69";
+    ASSERT_NE (host.getPluginInstance(), nullptr);
+    EXPECT_EQ (host.getPluginInstance()->getSampleRate(), HostingTestSupport::kSampleRate) << "prepared back for live use";
     host.unloadPlugin();
 }
 

@@ -142,10 +142,10 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnEmptyGridSetsTheSnappedChordA
 
     press ({ xOfBeat (3.1), yOfPitch (64) });
 
-    EXPECT_TRUE (roll->stampPending);
-    EXPECT_FALSE (roll->stampSuppressed);
-    EXPECT_DOUBLE_EQ (roll->stampAnchorBeat, 3.0);
-    EXPECT_EQ (roll->stampAnchorRow, 64);
+    EXPECT_TRUE (roll->stampPressActive);
+    EXPECT_FALSE (roll->stampOtherGesture);
+    EXPECT_DOUBLE_EQ (roll->stampPressBeat, 3.0);
+    EXPECT_EQ (roll->stampPressPitch, 64);
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_FALSE (store().canUndo());
 }
@@ -159,8 +159,8 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
 
-    EXPECT_FALSE (roll->stampPending);
-    EXPECT_TRUE (roll->stampSuppressed);
+    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_TRUE (roll->stampOtherGesture);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
     EXPECT_TRUE (roll->noteMoveActive);
     EXPECT_EQ (roll->dragMode, kDragNoteMove);

@@ -242,6 +242,6 @@ TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsEra
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_EQ (roll->primaryNoteId, -1);
     EXPECT_TRUE (roll->eraseStrokeActive);
-    EXPECT_TRUE (roll->stampPreviewHidden);
+    EXPECT_TRUE (roll->stampOtherGesture);
     EXPECT_EQ (undoSteps(), 1);
 }

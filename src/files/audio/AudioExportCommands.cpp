@@ -79,6 +79,7 @@ void AudioExportCommands::shutDown()
 
     if (audioRenderInProgress)
     {
+        prepareHostForLiveUse();
         processor.outputEnabled.store (outputEnabledBeforeRender, std::memory_order_release);
         processor.offlineRenderActive.store (false, std::memory_order_release);
         audioRenderInProgress = false;
@@ -87,6 +88,16 @@ void AudioExportCommands::shutDown()
     for (auto* modal : { exportSettingsModal.get(), audioRenderModal.get() })
         if (modal != nullptr)
             editorComponent.removeChildComponent (modal);
+}
+
+void AudioExportCommands::prepareHostForLiveUse()
+{
+    if (! hostPreparedForRender)
+        return;
+    hostPreparedForRender = false;
+    auto& host = processor.getSynthHost();
+    host.prepareToPlay (hostLiveSampleRate, hostLiveBlockSize);
+    host.setPlayHead (&processor.getOwnPlayHead());
 }
 
 //==================================================================================================
@@ -262,6 +273,13 @@ void AudioExportCommands::startAudioExportRender()
     job->notes = expandChoppedNotes (processor.getNoteSequence().getNotes());
     job->outputFile = makeAudioExportTempFile (isFlac ? "flac" : "wav");
     job->renderHosted = host.isPluginLoaded();
+    if (job->renderHosted)
+    {
+        host.prepareToPlay (settings.sampleRate, settings.blockSize);
+        hostPreparedForRender = true;
+        hostLiveSampleRate = job->hostSampleRate;
+        hostLiveBlockSize = job->hostBlockSize;
+    }
     job->renderSampler = processor.useSamplerMode.load (std::memory_order_acquire);
 
     audioRenderInProgress = true;
@@ -299,6 +317,7 @@ void AudioExportCommands::cancelAudioRender()
 void AudioExportCommands::finishAudioExport (bool rendered, const juce::File& file, double seconds,
                                              const juce::String& description, bool wasOutputEnabled)
 {
+    prepareHostForLiveUse();
     processor.outputEnabled.exchange (wasOutputEnabled, std::memory_order_acq_rel);
     processor.offlineRenderActive.store (false, std::memory_order_release);
     audioRenderInProgress = false;

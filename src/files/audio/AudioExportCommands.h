@@ -74,6 +74,13 @@ public:
     std::int32_t renderedNoteOnCount = 0;
     float renderedPeak = 0.0f;
     bool outputEnabledBeforeRender = true;
+    // A hosted instrument is prepared for the render's rate here, on the message thread, before the
+    // render thread starts, and prepared back for these live settings once the render is over: its
+    // host's graph prepares the plug-in on the message thread only (from another thread it queues
+    // the work, which would then run while the render thread is already playing the plug-in).
+    bool hostPreparedForRender = false;
+    double hostLiveSampleRate = 0.0;
+    int hostLiveBlockSize = 0;
 
     /** The hosted plug-in's editor of the Synth page, disabled while a render runs; may be null. */
     juce::Component* hostedPluginEditor = nullptr;
@@ -86,6 +93,7 @@ private:
     void dismissModal (std::unique_ptr<HouseModal>& slot);
     void setEditorInputEnabled (bool enabled);
     bool instrumentCanPlay() const;
+    void prepareHostForLiveUse();
 
     GlimmerodeAudioProcessor& processor;
     PianoRollEditor& roll;

@@ -80,9 +80,10 @@ bool AudioExportRenderJob::prepareForRender (RenderBlockCallback& callback)
 
     if (renderHosted)
     {
+        // The owner prepared the plug-in for the render rate on the message thread before this
+        // thread started.
         if (! host.isPluginLoaded())
             return false;
-        host.prepareToPlay (rate, block);
         host.setPlayHead (playHead);
         callback = [&host, effects] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
         {
@@ -118,11 +119,10 @@ bool AudioExportRenderJob::prepareForRender (RenderBlockCallback& callback)
 
 void AudioExportRenderJob::prepareForLiveUse()
 {
+    // A hosted plug-in is prepared back on the message thread when the result arrives.
     if (renderHosted)
     {
-        auto& host = processor.getSynthHost();
-        host.prepareToPlay (hostSampleRate, hostBlockSize);
-        host.setPlayHead (&processor.getOwnPlayHead());
+        processor.getSynthHost().setPlayHead (&processor.getOwnPlayHead());
     }
     else if (renderSampler)
     {

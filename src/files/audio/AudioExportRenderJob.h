@@ -1,9 +1,10 @@
 // One offline render on a thread of its own. It holds the processor lock from before the
 // instrument is prepared until its result is posted, so the live audio block (which only tries the
 // lock, and sees offlineRenderActive) stays silent and state loading waits. It prepares the
-// instrument that plays live (hosted, built-in sampler or built-in synthesizer) and, with effects,
-// the effects chain for the render rate, renders the file, prepares them back for the live rate and
-// posts its result to the message thread.
+// built-in instrument that plays live (sampler or synthesizer) and, with effects, the effects chain
+// for the render rate, renders the file, prepares them back for the live rate and posts its result
+// to the message thread. A hosted instrument is prepared by the owner on the message thread, before
+// this thread starts and after its result arrives.
 #pragma once
 
 #include "files/audio/RenderAudioToFile.h"

@@ -17,6 +17,10 @@
 #include "model/NoteData.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/paint/ActionToolbar.h"
+#include "pianoroll/stamps/ChordTables.h"
+#include "pianoroll/stamps/CustomChord.h"
+#include "pianoroll/stamps/StampPattern.h"
+#include "pianoroll/tools/FloatingDialogs.h"
 #include "processor/KeyNoteSettings.h"
 #include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
@@ -100,6 +104,8 @@ public:
     void mouseDrag (const juce::MouseEvent& event) override;
     /** Commits and resets the gesture, ends its auditions, then re-bases a stacked primary note. */
     void mouseUp (const juce::MouseEvent& event) override;
+    /** The Stamp tool steps its chord, family or inversion; other tools leave the wheel alone. */
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
     /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
         sounding. clearDragMode returns to idle. */
@@ -314,14 +320,11 @@ public:
     void showChopDialog (int firstPoint, int lastPoint);
     void invertSelectedNotes();
     void reverseSelectedNotes();
-    void openSaveAsPatternPanel();
     void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
     /** Asks for one pitch ("G#5", "C4 +40") and moves every pitch point of the selected notes to it. */
     void askSetPitchForSelection();
     /** Turns the selected notes into plain notes without pitch curves. */
     void convertSelectionToStandardMidi();
-    /** Inserts the selected stamp pattern with its root at that beat and row; one undo step. */
-    void placeStampPattern (double beat, int rootRow);
     void showSnappingMenu (juce::Point<int> at);
     void showGridMenu (juce::Point<int> at);
     void openPlaybackSettingsPanel();
@@ -503,6 +506,57 @@ public:
     }
 
     void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
+
+    //==============================================================================================
+    // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll. A launcher
+    // checks its precondition and, for the kinds that preview, takes its snapshot; these do the rest.
+    /** Ends an open dialog of the kind at once (its snapshot is the launcher's to write back first),
+        stores the new one in the slot, sizes and places it and adds it on top. */
+    template <typename Dialog>
+    Dialog& openFloatingDialog (std::unique_ptr<Dialog>& slot, std::unique_ptr<Dialog> dialog, FloatingDialogs::Placement placement,
+                                int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
+    {
+        if (slot != nullptr)
+        {
+            removeChildComponent (slot.get());
+            slot.reset();
+        }
+
+        slot = std::move (dialog);
+        placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
+        return *slot;
+    }
+
+    void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
+                              int logicalHeight, FloatingDialogs::Focus focus);
+    /** A preview: the result (computed from the snapshot) written back by id as one publish, without
+        an undo step. */
+    void previewFromSnapshot (const std::vector<NoteData>& result);
+    /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
+        released from inside its own callback. */
+    template <typename Dialog>
+    void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
+    {
+        commitSnapshotEdit (snapshot, result);
+        releaseChildAsync (slot);
+        syncNotesFromModel();
+        repaint();
+    }
+    /** The cancel: snapshot back, cleared, dialog released; no undo step. */
+    template <typename Dialog>
+    void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
+    {
+        cancelSnapshotEdit (snapshot);
+        releaseChildAsync (slot);
+        syncNotesFromModel();
+        repaint();
+    }
+    void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
+    void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
+
+    /** Closes every open Visualizer window of the roll at once. */
+    void closeAllVisualizers();
+    std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
 
     //==============================================================================================
     // What the editor's tick exchanges with the roll and asks of it on every tick
@@ -780,6 +834,121 @@ protected:
     // Construction services of other concerns.
     void rebuildToolCursors();
     void loadCustomChords();
+
+    //==============================================================================================
+    // The Stamp tool (src/pianoroll/stamps): chords, custom chords, patterns and the Save as Pattern
+    // panel. Its state lives only as long as the roll; custom chords and patterns are files.
+    const std::vector<ChordShape>& getChordFamilyTable (int family) const noexcept;
+    /** The selected chord: the Single chord for an empty table, the first or last row for an index
+        outside the table. */
+    const ChordShape& getCurrentChord() const noexcept;
+    std::vector<int> getCurrentChordIntervals() const;
+    const char* getCurrentChordName() const noexcept;
+    /** Chord rows the chord area keeps room for: the most any family needs, "+ Create" included. */
+    int maxChordChipRows() const;
+    /** Every rectangle of the Stamp panel at the current size, scale and state: the painter draws
+        from it and the press handler hits it, so the two never disagree. */
+    struct StampPanelLayout;
+    StampPanelLayout layoutStampPanel() const;
+
+    void saveCustomChords();
+    void rebuildCustomChordTable();
+    void deleteCustomChord (int index);
+    void paintCustomChordEditor (juce::Graphics& g);
+    /** False while the editor is closed (the press is not the editor's). */
+    bool customChordEditorMouseDown (float x, float y);
+    bool dragCustomChordEditor (float x, float y);
+
+    void paintPatternBrowser (juce::Graphics& g, float x, float y, float width, float height);
+    void paintPatternGhost (juce::Graphics& g);
+    /** The selected pattern with its earliest note at the beat and lowest at the root: one undo step. */
+    void placeStampPattern (double beat, int rootPitch);
+    void openSaveAsPatternPanel();
+    void closeSaveAsPatternPanel();
+    void commitSaveAsPattern();
+
+    // The Stamp gestures: the roll's wheel, press, drag and release handlers call into these.
+    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
+    bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
+    /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
+    bool stampPanelMouseDown (const juce::MouseEvent& e);
+    /** A press on the grid: Highlight Select toggles or boxes, a press on a note selects and moves it
+        (Shift toggles it in the selection, a selected one drags the group), else places a pattern or
+        starts the chord gesture. */
+    void stampGridMouseDown (const juce::MouseEvent& e);
+    bool stampMouseDrag (const juce::MouseEvent& e);
+    /** Ends the chord gesture by placing the chord as one undo step; false when none was under way. */
+    bool stampMouseUp (const juce::MouseEvent& e);
+    /** The chord gesture's notes for a press at root from start, `length` beats long: the chord
+        (an octave up over a bass note in Bass mode) or its arpeggio, pitches scale-snapped. */
+    /** `kinds`, when given, receives per note 0 chord, 1 arpeggio, 2 bass (the ghost's colours). */
+    std::vector<NoteData> buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds = nullptr) const;
+    /** Places the notes as new roll notes with the current design, retuned when tuning snap is on. */
+    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes);
+
+    /** The text prompt (an AlertWindow in the product) and the folder reveal; tests answer them. */
+    struct StampPrompter
+    {
+        std::function<void (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                            const juce::String& fieldLabel, const juce::String& initialText,
+                            std::function<void (bool ok, const juce::String& text)> done)> askText;
+        std::function<void (const juce::File& folder)> reveal;
+    };
+    StampPrompter stampPrompter = makeDefaultStampPrompter();
+    static StampPrompter makeDefaultStampPrompter();
+    /** The pattern card menu's actions on the pattern it was opened for: 1 rename, 2 tags, 3 delete. */
+    void applyPatternMenuResult (int itemId, const juce::File& patternFile);
+    /** The chip layout the panel paints and the presses hit: one rectangle per chip in the row. */
+    std::vector<juce::Rectangle<float>> layoutChipRow (const std::vector<float>& widths, float left, float top,
+                                                       float chipHeight, float gap, float rowStep) const;
+
+    int stampPanelTab = 0;                        // 0 Chords, 1 Patterns
+    juce::Point<float> stampPanelOffset;
+    int stampChordFamily = ChordFamilies::triads;
+    int stampChordIndex = 0;
+    int stampInversion = 0;
+    bool stampArpEnabled = false;
+    int stampArpRate = 3;                         // index into the step table {4, 2, 1, 0.5, ...} beats
+    int stampArpMode = 0;                         // 0 Norm, 1 Dot, 2 Trip
+    int stampArpDirection = 0;                    // 0 Up, 1 Dn, 2 UD, 3 Rnd
+    double stampArpGate = 0.8;
+    bool stampBassMode = false;
+    bool stampArpIncludeBass = false;
+    juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
+    juce::Point<float> stampHoverPosition;
+    bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
+    double stampPressBeat = 0.0;                  // the chord gesture's start and root (stampPressActive)
+    int stampPressPitch = 60;
+    float stampWheelAccumulator = 0.0f;
+    bool stampPanelDragging = false, stampGateDragging = false;
+    juce::Point<float> stampPanelLastMouse;
+
+    std::vector<CustomChord> customChords;
+    std::vector<ChordShape> customChordTable;     // names borrowed from customChords
+    bool customChordEditorOpen = false;
+    juce::Rectangle<float> customChordEditorBounds;
+    juce::Point<float> customChordEditorOffset;
+    bool customChordEditorDragging = false;
+    juce::Point<float> customChordEditorLastMouse;
+    int editingCustomChordIndex = -1;
+    juce::String customChordEditName;
+    std::vector<int> customChordEditIntervals;
+    bool customChordEditAllowInversions = true;
+
+    int selectedPatternIndex = -1;                // into StampLibrary::patterns
+    juce::String patternSearchText, selectedPatternTag;
+    float patternBrowserScroll = 0.0f;
+    std::unique_ptr<juce::TextEditor> patternSearchField;
+    juce::Rectangle<float> patternOpenFolderBounds, patternRescanBounds;
+    std::vector<std::pair<juce::Rectangle<float>, juce::String>> patternTagChipBounds;   // "All" has no tag
+    std::vector<std::pair<juce::Rectangle<float>, int>> patternCardBounds;               // card -> pattern index
+
+    StampPattern pendingPattern;
+    juce::String pendingPatternName;
+    std::vector<juce::String> pendingPatternTags;
+    std::unique_ptr<juce::TextEditor> patternNameField;
+    std::vector<std::pair<juce::Rectangle<float>, juce::String>> saveAsPatternTagBounds;
+    juce::Rectangle<float> saveAsPatternAddTagBounds, saveAsPatternCancelBounds, saveAsPatternSaveBounds;
 
     //==============================================================================================
     // Links to the rest of the system.
@@ -1175,16 +1344,10 @@ protected:
     ExpressionPointDrag panPointDrag, pressurePointDrag, slidePointDrag;
     QuickDeletePointPress deferredNoteMenu;       // right-click mode 1: released within 250 ms deletes the note
     std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
-    bool stampPreviewHidden = false;
     int selectedCameraPoint = -1;
     juce::Point<float> cutLineStart, cutLineEnd;
     bool brushSliderDragging = false, brushPanelDragging = false;
     juce::Point<float> brushPanelDragOrigin;
-    int stampPanelTab = 0;                        // 0 Chords, 1 Patterns
-    int stampSelectedPattern = -1;                // index into the stamp library
-    bool stampPending = false, stampSuppressed = false;
-    double stampAnchorBeat = 0.0;
-    int stampAnchorRow = 60;
     bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
     juce::Point<float> boxMovePressPos;
     juce::Point<double> boxMoveOffset;            // (beats, semitones) applied so far
@@ -1605,10 +1768,6 @@ private:
     juce::Point<float> cameraPointPosition (const PitchPoint& point) const;
     /** The Highlight Select toggle of the note under the press; on empty grid a selection box. */
     void toggleNoteOrStartBox (const PressPoint& p);
-
-    // The Stamp tool.
-    bool pressStampPanel (const PressPoint& p);
-    void pressStampGrid (const PressPoint& p);
 
     // Expression lanes (edit lanes 1 pan, 2 pressure, 3 slide).
     /** (note id, point index) of the point of that lane's curve under (x, y). */

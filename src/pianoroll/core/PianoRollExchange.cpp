@@ -80,12 +80,6 @@ void PianoRollEditor::advanceOverlayAnimation()
     // Animated background images come with the image overlay; a still image needs no step.
 }
 
-juce::String PianoRollEditor::getChordKeyReadout() const
-{
-    // The chord and key naming comes with the stamps and scales; no read-out until then.
-    return {};
-}
-
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
     return helpPanelOpen || designPanelOpen || noteDesignPanelOpen || exportPanelOpen || preferencesPanelOpen

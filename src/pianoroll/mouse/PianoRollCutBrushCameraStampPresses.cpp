@@ -1,7 +1,7 @@
 // Mouse handling: the presses of the Cut, Brush, Camera and Stamp tools in the note grid. They
-// mostly record where a gesture starts (the cut line, the brush stroke, the chord anchor) for the
-// drag and release to finish; the Brush also works its floating settings panel, and the Camera
-// selects or adds a point of the camera path.
+// mostly record where a gesture starts (the cut line, the brush stroke) for the drag and release to
+// finish; the Brush also works its floating settings panel, the Camera selects or adds a point of
+// the camera path, and the Stamp tool's press belongs to the stamp gestures.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -175,89 +175,6 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
 }
 
 //==================================================================================================
-void PianoRollEditor::pressStampTool (const juce::MouseEvent& e)
-{
-    const auto p = pressPointOf (e);
-
-    if (pressStampPanel (p))
-        return;
-
-    pressStampGrid (p);
-}
-
-bool PianoRollEditor::pressStampPanel (const PressPoint&)
-{
-    // The stamp panel is not painted yet, so no press can land on it.
-    return false;
-}
-
-void PianoRollEditor::pressStampGrid (const PressPoint& p)
-{
-    if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
-    {
-        const bool onNote = hitTestNote (p.x, p.y, false, false) >= 0;
-        toggleNoteOrStartBox (p);
-
-        if (! onNote)
-            stampSuppressed = true;
-
-        repaint();
-        return;
-    }
-
-    if (const int noteId = hitTestNote (p.x, p.y, false, false); noteId >= 0)
-    {
-        if (p.shift())
-        {
-            if (selectedNoteIds.count (noteId) != 0)
-            {
-                selectedNoteIds.erase (noteId);
-
-                if (primaryNoteId == noteId)
-                    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
-
-                repaint();
-                return;
-            }
-
-            if (primaryNoteId >= 0)
-                selectedNoteIds.insert (primaryNoteId);
-
-            selectedNoteIds.insert (noteId);
-            primaryNoteId = noteId;
-        }
-        else if (selectedNoteIds.size() > 1 && selectedNoteIds.count (noteId) != 0)
-        {
-            primaryNoteId = noteId;
-            startGroupDrag (p, false);
-        }
-        else if (const NoteData* note = findLocalNote (noteId))
-        {
-            primaryNoteId = noteId;
-            selectedNoteIds = { noteId };
-            sequence->pushUndoSnapshot();
-            startNoteMove (*note, p.position(), false);
-            noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
-            noteMoveMicroOrigins = { { noteId, note->microPitch } };
-        }
-
-        stampSuppressed = true;
-        setMouseCursor (moveCursor);
-        repaint();
-        return;
-    }
-
-    const double beat = snapBeatNonNegative (xToBeat (p.x), false);
-
-    if (stampPanelTab == 1 && stampSelectedPattern >= 0)
-    {
-        placeStampPattern (beat, yToPitch (p.y));
-        return;
-    }
-
-    stampAnchorBeat = beat;
-    stampAnchorRow = yToPitch (p.y);
-    stampPending = true;
-    stampSuppressed = false;
-    repaint();
-}
+// The stamp panel takes its presses earlier in the chain (every press on a shown panel does), so
+// what reaches the tool is a press in the grid.
+void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stampGridMouseDown (e); }

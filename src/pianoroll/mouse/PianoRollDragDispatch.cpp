@@ -32,6 +32,9 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    if (stampMouseDrag (e))
+        return;
+
     const auto p = dragPointOf (e);
 
     if (pendingClickTarget >= 0

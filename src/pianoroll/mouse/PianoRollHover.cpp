@@ -29,6 +29,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 {
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
 
+    if (tool == PianoRollTool::stamp)
+    {
+        stampHoverPosition = e.position;
+        repaint();   // the chord or pattern ghost follows the mouse
+    }
+
     if (hoverSuppressUntilMs != 0)
     {
         if (e.getPosition().getDistanceFrom (hoverSuppressPoint) <= kZoomCursorStillDistance)

@@ -28,8 +28,8 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
 
 bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent&) { return false; }
-void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent&) {}
-bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent&) { return false; }
+void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e) { stampPanelMouseDown (e); }
+bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stampPanelMouseDown (e); }
 
 bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent&)
 {

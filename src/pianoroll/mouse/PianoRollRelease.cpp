@@ -18,7 +18,9 @@ constexpr double kMinKeptLfoDepth = 0.05;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
-    releaseDispatch (e);
+    if (! stampMouseUp (e))
+        releaseDispatch (e);
+
     closeRelease();
 }
 

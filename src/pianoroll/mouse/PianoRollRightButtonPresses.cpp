@@ -88,7 +88,7 @@ void PianoRollEditor::pressStampErase (const PressPoint& p)
 
     eraseStrokeActive = true;
     erasePushedUndo = false;
-    stampPreviewHidden = true;
+    stampOtherGesture = true;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
 }

@@ -1,22 +1,6 @@
-// Stamps, chords and scales: the stamp preview, selection summary, stamp panel and Save as Pattern panel.
+// Stamps, chords and scales: the selection summary.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::paintStampPreview (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintSelectionSummary (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintStampPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::loadCustomChords()
 {
 }

@@ -16,5 +16,4 @@ void PianoRollEditor::showChopDialog (int, int) {}
 void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
 void PianoRollEditor::openPitchLfoDialog (int, int, int) {}
-void PianoRollEditor::openSaveAsPatternPanel() {}
 void PianoRollEditor::convertSelectionToStandardMidi() {}

@@ -1,27 +1,77 @@
-// Edit operations: putting back the notes that a quantize or groove preview changed.
+// Edit operations: the roll's side of the floating dialogs: placing them, previewing on a snapshot,
+// committing as one undo step, cancelling, and closing the Visualizer windows.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
-
-namespace
-{
-void writeBack (NoteSequence& sequence, const std::vector<NoteData>& saved)
-{
-    sequence.beginBatch();
-
-    for (const auto& note : saved)
-        sequence.replaceNote (note.id, note);
-
-    sequence.endBatch();
-}
-} // namespace
+#include "theme/UiFonts.h"
 
 void PianoRollEditor::restoreQuantizeSnapshot()
 {
-    writeBack (*sequence, quantizeSnapshot);
+    FloatingDialogs::writeBackById (*sequence, quantizeSnapshot);
 }
 
 void PianoRollEditor::restoreGrooveSnapshot()
 {
-    writeBack (*sequence, grooveSnapshot);
+    FloatingDialogs::writeBackById (*sequence, grooveSnapshot);
+}
+
+void PianoRollEditor::placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement,
+                                           int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
+{
+    const auto scale = currentUiScaleFactor();
+    dialog.setBounds (FloatingDialogs::placeDialog (placement, getWidth(), getHeight(),
+                                                    FloatingDialogs::scaledSize (logicalWidth, scale),
+                                                    FloatingDialogs::scaledSize (logicalHeight, scale)));
+    dialog.setVisible (true);
+    addChildComponent (dialog);
+    dialog.toFront (false);
+
+    if (focus == FloatingDialogs::Focus::keyboard)
+    {
+        dialog.setWantsKeyboardFocus (true);
+
+        if (dialog.isShowing())
+            dialog.grabKeyboardFocus();
+    }
+    else if (focus == FloatingDialogs::Focus::toFrontWithFocus)
+    {
+        dialog.toFront (true);
+    }
+}
+
+void PianoRollEditor::previewFromSnapshot (const std::vector<NoteData>& result)
+{
+    FloatingDialogs::writeBackById (*sequence, result);
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result)
+{
+    // The notes go back to their state at opening first, so the one undo step leads there.
+    FloatingDialogs::writeBackById (*sequence, snapshot);
+    sequence->pushUndoSnapshot();
+    FloatingDialogs::writeBackById (*sequence, result);
+    snapshot.clear();
+}
+
+void PianoRollEditor::cancelSnapshotEdit (std::vector<NoteData>& snapshot)
+{
+    FloatingDialogs::writeBackById (*sequence, snapshot);
+    snapshot.clear();
+}
+
+void PianoRollEditor::closeAllVisualizers()
+{
+    for (auto& window : visualizerWindows)
+    {
+        if (auto* timer = dynamic_cast<juce::Timer*> (window.get()))
+            timer->stopTimer();
+
+        window->setVisible (false);
+        removeChildComponent (window.get());
+    }
+
+    visualizerWindows.clear();
+    repaint();
 }

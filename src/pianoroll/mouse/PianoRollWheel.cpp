@@ -1,0 +1,10 @@
+// Mouse handling: the wheel over the roll.
+#include "pianoroll/core/PianoRollEditor.h"
+
+void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (stampWheelMove (wheel, e.mods))
+        return;
+
+    juce::Component::mouseWheelMove (e, wheel);
+}

@@ -1,0 +1,250 @@
+// Stamps, chords and scales: the Save as Pattern panel that turns selected notes into a stamp pattern.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/stamps/StampLibrary.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+namespace
+{
+constexpr float kPanelWidth = 320.0f, kPanelHeight = 370.0f;
+const juce::Colour kChipFill { 0xff0f0f14 }, kChipBorder { 0xff252530 }, kDimText { 0xff94a3b8 };
+} // namespace
+
+void PianoRollEditor::openSaveAsPatternPanel()
+{
+    std::vector<NoteData> chosen;
+
+    for (const auto& note : sequence->getNotes())
+        if (selectedNoteIds.count (note.id) != 0)
+            chosen.push_back (note);
+
+    if (chosen.empty())
+        return;
+
+    pendingPattern = StampPattern::fromNotes (chosen);
+    pendingPatternName = {};
+    pendingPatternTags.clear();
+    saveAsPatternPanelOpen = true;
+
+    if (patternNameField != nullptr)
+        removeChildComponent (patternNameField.get());
+
+    patternNameField = std::make_unique<juce::TextEditor> ("stampName");
+    auto& field = *patternNameField;
+    field.setMultiLine (false);
+    field.setTextToShowWhenEmpty ("Enter pattern name...", juce::Colour (0xff64748b));
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0d1117));
+    field.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff3d4a62));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff3d4a62));
+    field.setColour (juce::TextEditor::textColourId, juce::Colour (0xffe2e8f0));
+    field.setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffe2e8f0));
+    field.setFont (makeUiFont (12.0f));
+    field.setIndents (6, 0);
+    field.onTextChange = [this] { pendingPatternName = patternNameField->getText(); };
+    field.onReturnKey = [this]
+    {
+        // The field is deleted when the panel closes; never inside its own key handler.
+        juce::Component::SafePointer<PianoRollEditor> roll (this);
+        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternPanelOpen) roll->commitSaveAsPattern(); });
+    };
+    addAndMakeVisible (field);
+    repaint();
+}
+
+void PianoRollEditor::closeSaveAsPatternPanel()
+{
+    saveAsPatternPanelOpen = false;
+
+    if (patternNameField != nullptr)
+    {
+        removeChildComponent (patternNameField.get());
+        patternNameField.reset();
+    }
+
+    saveAsPatternTagBounds.clear();
+    saveAsPatternAddTagBounds = saveAsPatternCancelBounds = saveAsPatternSaveBounds = {};
+    repaint();
+}
+
+void PianoRollEditor::commitSaveAsPattern()
+{
+    auto& library = StampLibrary::getInstance();
+
+    if (patternNameField != nullptr)
+        pendingPatternName = patternNameField->getText();
+
+    if (pendingPatternName.isEmpty())
+        pendingPatternName = "Pattern " + juce::String (library.getNumPatterns() + 1);
+
+    pendingPattern.name = pendingPatternName;
+    pendingPattern.tags = pendingPatternTags;
+
+    if (! library.savePattern (pendingPattern))
+    {
+        // Nothing is listed that has no file behind it; the panel stays so the work is not lost.
+        showToast ("Failed to write file:", pendingPattern.file.getFullPathName());
+        return;
+    }
+
+    if (tool == PianoRollTool::stamp)
+    {
+        stampPanelTab = 1;
+        selectedPatternIndex = library.getNumPatterns() - 1;
+    }
+
+    closeSaveAsPatternPanel();
+}
+
+void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
+{
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const auto px = (float) getWidth() / 2.0f - 160.0f, py = (float) getHeight() / 2.0f - 185.0f;
+    const juce::Rectangle<float> panel (px, py, kPanelWidth, kPanelHeight);
+
+    g.setColour (juce::Colour (0x99000000));
+    g.fillAll();
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xf20e1220), 0.0f, py, juce::Colour (0xf2060a12), 0.0f, py + kPanelHeight, false));
+    g.fillRoundedRectangle (panel, 3.0f);
+    g.setColour (juce::Colour (0xff334155));
+    g.drawRoundedRectangle (panel.reduced (0.5f), 3.0f, 1.0f);
+    g.setColour (juce::Colour (0x12ffffff));
+    g.fillRect (px + 3.0f, py, kPanelWidth - 6.0f, 1.0f);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (makeUiFontSemiBold (16.0f));
+    g.drawText ("Save as Pattern", juce::Rectangle<float> (px + 20.0f, py + 16.0f, 280.0f, 18.0f), juce::Justification::centredLeft, false);
+
+    const juce::Rectangle<float> thumb (px + 20.0f, py + 44.0f, 280.0f, 60.0f);
+
+    if (pendingPattern.previewDirty)
+        pendingPattern.renderPreview (280, 60);
+
+    if (pendingPattern.previewImage.isValid())
+    {
+        g.setColour (juce::Colour (0xff0d1117));
+        g.fillRect (thumb);
+        g.drawImage (pendingPattern.previewImage, thumb);
+        g.setColour (kChipBorder);
+        g.drawRect (thumb, 0.5f);
+    }
+
+    g.setColour (kDimText);
+    g.setFont (makeUiFont (10.0f));
+    g.drawText ("Name", juce::Rectangle<float> (px + 20.0f, py + 112.0f, 280.0f, 14.0f), juce::Justification::centredLeft, false);
+    const juce::Rectangle<float> nameBox (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
+
+    if (patternNameField != nullptr)
+    {
+        patternNameField->setBounds (nameBox.toNearestInt());
+        patternNameField->toFront (false);
+
+        if (pendingPatternName.isEmpty() && ! patternNameField->hasKeyboardFocus (false) && patternNameField->isShowing())
+            patternNameField->grabKeyboardFocus();
+    }
+    else
+    {
+        g.setColour (juce::Colour (0xff0d1117));
+        g.fillRoundedRectangle (nameBox, 4.0f);
+        g.setColour (kChipBorder);
+        g.drawRoundedRectangle (nameBox, 4.0f, 1.0f);
+    }
+
+    g.setColour (kDimText);
+    g.setFont (makeUiFont (10.0f));
+    g.drawText ("Tags", juce::Rectangle<float> (px + 20.0f, py + 160.0f, 280.0f, 14.0f), juce::Justification::centredLeft, false);
+
+    // Tag chips, then "+ Add".
+    saveAsPatternTagBounds.clear();
+    float cx = px + 20.0f, rowTop = py + 176.0f;
+
+    const auto place = [&] (float width)
+    {
+        if (cx + width > px + 300.0f && cx > px + 20.0f)
+        {
+            cx = px + 20.0f;
+            rowTop += 20.0f;
+        }
+
+        const juce::Rectangle<float> r (cx, rowTop, width, 18.0f);
+        cx += width + 4.0f;
+        return r;
+    };
+
+    for (const auto& tag : StampLibrary::getInstance().allTags)
+    {
+        bool selected = false;
+
+        for (const auto& chosen : pendingPatternTags)
+            selected = selected || chosen.equalsIgnoreCase (tag);
+
+        const auto font = selected ? makeUiFontSemiBold (9.0f) : makeUiFont (9.0f);
+        const auto r = place (font.getStringWidthFloat (tag) + 12.0f);
+        g.setColour (selected ? accent.withAlpha ((juce::uint8) 0x40) : kChipFill);
+        g.fillRoundedRectangle (r, 3.0f);
+        g.setColour (selected ? accent : kChipBorder);
+        g.drawRoundedRectangle (r, 3.0f, selected ? 1.0f : 0.5f);
+        g.setColour (selected ? accent : kDimText);
+        g.setFont (font);
+        g.drawText (tag, r, juce::Justification::centred, false);
+        saveAsPatternTagBounds.emplace_back (r, tag);
+    }
+
+    saveAsPatternAddTagBounds = place (makeUiFont (9.0f).getStringWidthFloat ("+ Add") + 12.0f);
+    g.setColour (kChipFill);
+    g.fillRoundedRectangle (saveAsPatternAddTagBounds, 3.0f);
+    g.setColour (accent.withAlpha (0.5f));
+    g.drawRoundedRectangle (saveAsPatternAddTagBounds, 3.0f, 0.5f);
+    g.setColour (accent.withAlpha (0.7f));
+    g.setFont (makeUiFont (9.0f));
+    g.drawText ("+ Add", saveAsPatternAddTagBounds, juce::Justification::centred, false);
+
+    auto lineTop = rowTop + 26.0f;
+
+    if (! pendingPatternTags.empty())
+    {
+        juce::StringArray tags;
+
+        for (const auto& tag : pendingPatternTags)
+            tags.add (tag);
+
+        g.setColour (accent.withAlpha ((juce::uint8) 0x99));
+        g.setFont (makeUiFont (9.0f));
+        g.drawText ("Selected: " + tags.joinIntoString (", "), juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 12.0f),
+                    juce::Justification::centredLeft, true);
+        lineTop += 16.0f;
+    }
+
+    g.setColour (juce::Colour (0x9994a3b8));
+    g.setFont (makeUiFont (9.5f));
+    g.drawText (juce::String (pendingPattern.noteCount) + " notes | " + juce::String (pendingPattern.totalBeats, 1) + " beats | "
+                    + juce::String (pendingPattern.pitchSpan) + "st span",
+                juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 14.0f), juce::Justification::centredLeft, true);
+    lineTop += 18.0f;
+    g.setColour (accent.withAlpha ((juce::uint8) 0x73));
+    g.setFont (makeUiFont (8.5f));
+    g.drawText ("> Pitch curves, MPE (Pressure/Slide/Pan) & velocity saved", juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 11.0f),
+                juce::Justification::centredLeft, true);
+    lineTop += 12.0f;
+    g.setColour (juce::Colour (0x94a3b8).withAlpha ((juce::uint8) 0x66));
+    g.drawText ("Tip: Bake LFOs | Chops | Ramps before saving to preserve them",
+                juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 11.0f), juce::Justification::centredLeft, true);
+
+    saveAsPatternCancelBounds = { px + 20.0f, py + 324.0f, 136.0f, 30.0f };
+    saveAsPatternSaveBounds = { px + 164.0f, py + 324.0f, 136.0f, 30.0f };
+    g.setColour (kChipFill);
+    g.fillRoundedRectangle (saveAsPatternCancelBounds, 3.0f);
+    g.setColour (kChipBorder);
+    g.drawRoundedRectangle (saveAsPatternCancelBounds, 3.0f, 0.5f);
+    g.setColour (kDimText);
+    g.setFont (makeUiFont (12.0f));
+    g.drawText ("Cancel", saveAsPatternCancelBounds, juce::Justification::centred, false);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x40));
+    g.fillRoundedRectangle (saveAsPatternSaveBounds, 3.0f);
+    g.setColour (accent);
+    g.drawRoundedRectangle (saveAsPatternSaveBounds, 3.0f, 1.5f);
+    g.setColour (accent.brighter (0.3f));
+    g.setFont (makeUiFontSemiBold (12.0f));
+    g.drawText ("Save", saveAsPatternSaveBounds, juce::Justification::centred, false);
+}

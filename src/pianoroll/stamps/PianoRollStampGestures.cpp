@@ -1,0 +1,557 @@
+// Stamps, chords and scales: what the Stamp tool does with the wheel, presses, drags and releases,
+// and the prompts, menus and folder reveal behind its panel's chips and cards.
+#include "pianoroll/stamps/StampPanelLayout.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/stamps/StampLibrary.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kWheelStep = 0.15f;
+constexpr double kShortestDraggedChord = 0.25;   // a shorter drag places the default length
+
+int indexHit (const std::vector<juce::Rectangle<float>>& rects, juce::Point<float> at)
+{
+    for (size_t i = 0; i < rects.size(); ++i)
+        if (rects[i].contains (at))
+            return (int) i;
+
+    return -1;
+}
+} // namespace
+
+PianoRollEditor::StampPrompter PianoRollEditor::makeDefaultStampPrompter()
+{
+    StampPrompter prompter;
+    prompter.askText = [] (const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                           const juce::String& fieldLabel, const juce::String& initialText,
+                           std::function<void (bool, const juce::String&)> done)
+    {
+        auto* window = new juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor (fieldName, initialText, fieldLabel);
+        window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        // The modal manager runs the callback before it deletes the window, so the text is still there.
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, fieldName, done] (int result)
+        {
+            if (done)
+                done (result == 1, window->getTextEditorContents (fieldName));
+        }), true);
+    };
+    prompter.reveal = [] (const juce::File& folder) { folder.revealToUser(); };
+    return prompter;
+}
+
+//==================================================================================================
+bool PianoRollEditor::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods)
+{
+    if (tool != PianoRollTool::stamp)
+        return false;
+
+    stampWheelAccumulator += wheel.deltaY;
+
+    if (std::abs (stampWheelAccumulator) < kWheelStep)
+        return true;
+
+    const auto step = stampWheelAccumulator > 0.0f ? 1 : -1;
+    stampWheelAccumulator = 0.0f;
+    const auto limitInversion = [this]
+    {
+        stampInversion = juce::jlimit (0, std::max (0, (int) getCurrentChord().intervals.size() - 1), stampInversion);
+    };
+
+    if (mods.isCtrlDown())
+    {
+        stampChordFamily = ((stampChordFamily + step) % ChordFamilies::count + ChordFamilies::count) % ChordFamilies::count;
+        const auto size = (int) getChordFamilyTable (stampChordFamily).size();
+
+        if (size > 0)
+        {
+            stampChordIndex = juce::jlimit (0, size - 1, stampChordIndex);
+            limitInversion();
+        }
+    }
+    else if (mods.isShiftDown())
+    {
+        stampInversion += step;
+        limitInversion();
+    }
+    else
+    {
+        const auto size = (int) getChordFamilyTable (stampChordFamily).size();
+
+        if (size > 0)
+        {
+            stampChordIndex = ((stampChordIndex + step) % size + size) % size;
+            limitInversion();
+        }
+    }
+
+    repaint();
+    return true;
+}
+
+//==================================================================================================
+bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
+
+    if (saveAsPatternPanelOpen)
+    {
+        for (const auto& [rect, tag] : saveAsPatternTagBounds)
+        {
+            if (rect.contains (at))
+            {
+                const auto found = std::find_if (pendingPatternTags.begin(), pendingPatternTags.end(),
+                                                 [&tag = tag] (const juce::String& t) { return t.equalsIgnoreCase (tag); });
+
+                if (found != pendingPatternTags.end())
+                    pendingPatternTags.erase (found);
+                else
+                    pendingPatternTags.push_back (tag);
+
+                repaint();
+                return true;
+            }
+        }
+
+        if (saveAsPatternAddTagBounds.contains (at))
+        {
+            juce::Component::SafePointer<PianoRollEditor> roll (this);
+            stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, [roll] (bool ok, const juce::String& text)
+            {
+                if (roll != nullptr && ok && text.trim().isNotEmpty())
+                {
+                    roll->pendingPatternTags.push_back (text.trim());
+                    roll->repaint();
+                }
+            });
+        }
+        else if (saveAsPatternCancelBounds.contains (at))
+        {
+            closeSaveAsPatternPanel();
+        }
+        else if (saveAsPatternSaveBounds.contains (at))
+        {
+            commitSaveAsPattern();
+        }
+
+        return true;   // the panel is modal
+    }
+
+    if (tool != PianoRollTool::stamp || stampPanelBounds.isEmpty())
+        return false;
+
+    if (customChordEditorOpen)
+        return customChordEditorMouseDown (at.x, at.y);
+
+    if (! stampPanelBounds.contains (at))
+        return false;
+
+    const auto l = layoutStampPanel();
+
+    if (l.chordsTab.contains (at))
+    {
+        stampPanelTab = 0;
+    }
+    else if (l.patternsTab.contains (at))
+    {
+        stampPanelTab = 1;
+        StampLibrary::getInstance().rescan();
+
+        if (selectedPatternIndex >= StampLibrary::getInstance().getNumPatterns())
+            selectedPatternIndex = -1;
+    }
+    else if (l.grip.contains (at))
+    {
+        stampPanelDragging = true;
+        stampPanelLastMouse = at;
+        return true;
+    }
+    else if (stampPanelTab == 1)
+    {
+        auto& library = StampLibrary::getInstance();
+
+        for (const auto& [rect, tag] : patternTagChipBounds)
+        {
+            if (rect.contains (at))
+            {
+                selectedPatternTag = tag.isEmpty() || tag.equalsIgnoreCase (selectedPatternTag) ? juce::String() : tag;
+                patternBrowserScroll = 0.0f;
+                repaint();
+                return true;
+            }
+        }
+
+        for (const auto& [rect, index] : patternCardBounds)
+        {
+            if (rect.contains (at) && index < library.getNumPatterns())
+            {
+                if (e.mods.isPopupMenu())
+                {
+                    const auto file = library.patterns[(size_t) index].file;
+                    juce::PopupMenu menu;
+                    menu.addItem (1, "Rename Pattern");
+                    menu.addItem (2, "Edit Tags");
+                    menu.addSeparator();
+                    menu.addItem (3, "Delete Pattern");
+                    juce::Component::SafePointer<PianoRollEditor> roll (this);
+                    menu.showMenuAsync (juce::PopupMenu::Options(), [roll, file] (int id)
+                    {
+                        if (roll != nullptr)
+                            roll->applyPatternMenuResult (id, file);
+                    });
+                }
+                else
+                {
+                    selectedPatternIndex = index;
+                }
+
+                repaint();
+                return true;
+            }
+        }
+
+        if (patternOpenFolderBounds.contains (at))
+        {
+            const auto folder = StampLibrary::getUserFolder();
+            folder.createDirectory();
+            stampPrompter.reveal (folder);
+        }
+        else if (patternRescanBounds.contains (at))
+        {
+            library.rescan();
+            selectedPatternIndex = -1;
+            patternBrowserScroll = 0.0f;
+        }
+    }
+    else if (l.createButton.contains (at))
+    {
+        customChordEditName = {};
+        customChordEditIntervals = { 0 };
+        customChordEditAllowInversions = true;
+        editingCustomChordIndex = -1;
+        customChordEditorOffset = {};
+        customChordEditorDragging = false;
+        customChordEditorOpen = true;
+    }
+    else if (const auto family = indexHit (l.familyTabs, at); family >= 0)
+    {
+        stampChordFamily = family;
+        const auto size = (int) getChordFamilyTable (family).size();
+        stampChordIndex = size > 0 ? juce::jlimit (0, size - 1, stampChordIndex) : 0;
+        stampInversion = juce::jlimit (0, std::max (0, (int) getCurrentChord().intervals.size() - 1), stampInversion);
+    }
+    else if (const auto chip = indexHit (l.chordChips, at); chip >= 0)
+    {
+        if (e.mods.isPopupMenu() && stampChordFamily == ChordFamilies::custom)
+        {
+            const auto name = customChords[(size_t) chip].name;
+            juce::PopupMenu menu;
+            menu.addItem (1, "Edit \"" + name + "\"");
+            menu.addItem (2, "Delete \"" + name + "\"");
+            juce::Component::SafePointer<PianoRollEditor> roll (this);
+            menu.showMenuAsync (juce::PopupMenu::Options(), [roll, chip, name] (int id)
+            {
+                // The list may have changed while the menu was open: act only on the same chord.
+                if (roll == nullptr || chip >= (int) roll->customChords.size() || roll->customChords[(size_t) chip].name != name)
+                    return;
+
+                if (id == 1)
+                {
+                    const auto& chord = roll->customChords[(size_t) chip];
+                    roll->customChordEditName = chord.name;
+                    roll->customChordEditIntervals = chord.intervals;
+                    roll->customChordEditAllowInversions = chord.allowInversions;
+                    roll->editingCustomChordIndex = chip;
+                    roll->customChordEditorOffset = {};
+                    roll->customChordEditorDragging = false;
+                    roll->customChordEditorOpen = true;
+                }
+                else if (id == 2)
+                {
+                    roll->deleteCustomChord (chip);
+                }
+
+                roll->repaint();
+            });
+        }
+        else
+        {
+            stampChordIndex = chip;
+            stampInversion = juce::jlimit (0, std::max (0, (int) getCurrentChord().intervals.size() - 1), stampInversion);
+        }
+    }
+    else if (const auto inversion = indexHit (l.inversionChips, at); inversion >= 0)
+    {
+        stampInversion = inversion;
+    }
+    else if (l.arpSwitch.contains (at))
+    {
+        stampArpEnabled = ! stampArpEnabled;
+    }
+    else if (l.bassSwitch.contains (at))
+    {
+        stampBassMode = ! stampBassMode;
+    }
+    else if (l.includeBassSwitch.contains (at))
+    {
+        stampArpIncludeBass = ! stampArpIncludeBass;
+    }
+    else if (const auto rate = indexHit (l.rateChips, at); rate >= 0)
+    {
+        stampArpRate = rate + StampPanelLayout::kFirstPanelRate;
+    }
+    else if (const auto feel = indexHit (l.feelChips, at); feel >= 0)
+    {
+        stampArpMode = feel;
+    }
+    else if (const auto direction = indexHit (l.directionChips, at); direction >= 0)
+    {
+        stampArpDirection = direction;
+    }
+    else if (l.gateTrack.contains (at))
+    {
+        stampGateDragging = true;
+        stampArpGate = juce::jlimit (0.05, 1.0, (double) ((at.x - l.gateTrack.getX()) / l.gateTrack.getWidth()));
+    }
+
+    repaint();
+    return true;
+}
+
+void PianoRollEditor::applyPatternMenuResult (int itemId, const juce::File& patternFile)
+{
+    auto& library = StampLibrary::getInstance();
+    // The menu acts on the file it was opened for: a rescan in between may have moved the index.
+    const auto find = [patternFile]
+    {
+        const auto& patterns = StampLibrary::getInstance().patterns;
+
+        for (size_t i = 0; i < patterns.size(); ++i)
+            if (patterns[i].file == patternFile)
+                return (int) i;
+
+        return -1;
+    };
+
+    if (find() < 0)
+        return;
+
+    juce::Component::SafePointer<PianoRollEditor> roll (this);
+
+    if (itemId == 1 || itemId == 2)
+    {
+        const auto& pattern = library.patterns[(size_t) find()];
+        juce::StringArray tags;
+
+        for (const auto& tag : pattern.tags)
+            tags.add (tag);
+
+        const auto renaming = itemId == 1;
+        stampPrompter.askText (renaming ? "Rename Pattern" : "Edit Tags",
+                               renaming ? "Enter a new name:" : "Enter tags (comma-separated):",
+                               renaming ? "name" : "tags", renaming ? "Name" : "Tags",
+                               renaming ? pattern.name : tags.joinIntoString (", "),
+                               [roll, renaming, find] (bool ok, const juce::String& text)
+        {
+            auto& lib = StampLibrary::getInstance();
+            const auto index = find();
+
+            if (roll == nullptr || ! ok || index < 0)
+                return;
+
+            auto& target = lib.patterns[(size_t) index];
+
+            if (renaming)
+            {
+                if (text.trim().isEmpty())
+                    return;
+
+                target.name = text.trim();
+            }
+            else
+            {
+                target.tags.clear();
+
+                for (const auto& entry : juce::StringArray::fromTokens (text, ",", {}))
+                    if (entry.trim().isNotEmpty())
+                        target.tags.push_back (entry.trim().toLowerCase());
+
+                lib.rebuildTagList();
+            }
+
+            if (! target.isFactory && ! StampLibrary::writePatternFile (target))
+                roll->showToast ("Failed to write file:", target.file.getFullPathName());
+
+            roll->repaint();
+        });
+        return;
+    }
+
+    if (itemId == 3)
+    {
+        const auto index = find();
+
+        if (! library.patterns[(size_t) index].isFactory)
+            patternFile.deleteFile();
+
+        library.patterns.erase (library.patterns.begin() + index);
+        library.rebuildTagList();
+        selectedPatternIndex = -1;
+        repaint();
+    }
+}
+
+//==================================================================================================
+void PianoRollEditor::stampGridMouseDown (const juce::MouseEvent& e)
+{
+    stampOtherGesture = false;
+
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    const auto p = pressPointOf (e);
+
+    if (ShortcutRegistry::instance().isModifierHeld (ModifierBinding::kHighlightSelect, p.mods))
+    {
+        toggleNoteOrStartBox (p);
+        stampOtherGesture = true;
+        repaint();
+        return;
+    }
+
+    if (const int noteId = hitTestNote (p.x, p.y, false, false); noteId >= 0)
+    {
+        // A press on a note selects and moves notes instead of stamping over them.
+        stampOtherGesture = true;
+
+        if (p.shift())
+        {
+            if (selectedNoteIds.count (noteId) != 0)
+            {
+                selectedNoteIds.erase (noteId);
+
+                if (primaryNoteId == noteId)
+                    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+
+                repaint();
+                return;
+            }
+
+            if (primaryNoteId >= 0)
+                selectedNoteIds.insert (primaryNoteId);
+
+            selectedNoteIds.insert (noteId);
+            primaryNoteId = noteId;
+        }
+        else if (selectedNoteIds.size() > 1 && selectedNoteIds.count (noteId) != 0)
+        {
+            primaryNoteId = noteId;
+            startGroupDrag (p, false);
+        }
+        else if (const NoteData* note = findLocalNote (noteId))
+        {
+            primaryNoteId = noteId;
+            selectedNoteIds = { noteId };
+            sequence->pushUndoSnapshot();
+            startNoteMove (*note, p.position(), false);
+            noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
+            noteMoveMicroOrigins = { { noteId, note->microPitch } };
+        }
+
+        setMouseCursor (moveCursor);
+        repaint();
+        return;
+    }
+
+    const auto beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
+    const auto root = yToPitch (p.y);
+
+    if (stampPanelTab == 1)
+    {
+        if (selectedPatternIndex >= 0)
+            placeStampPattern (beat, root);
+
+        return;
+    }
+
+    stampPressActive = true;
+    stampPressBeat = beat;
+    stampPressPitch = root;
+    repaint();
+}
+
+bool PianoRollEditor::stampMouseDrag (const juce::MouseEvent& e)
+{
+    if (tool != PianoRollTool::stamp)
+        return false;
+
+    stampHoverPosition = e.position;
+
+    if (dragCustomChordEditor (e.position.x, e.position.y))
+        return true;
+
+    if (stampPanelDragging)
+    {
+        stampPanelOffset += e.position - stampPanelLastMouse;
+        stampPanelLastMouse = e.position;
+        repaint();
+        return true;
+    }
+
+    if (stampGateDragging)
+    {
+        stampArpGate = juce::jlimit (0.05, 1.0, (double) ((e.position.x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
+        repaint();
+        return true;
+    }
+
+    if (stampPressActive)
+    {
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+bool PianoRollEditor::stampMouseUp (const juce::MouseEvent& e)
+{
+    customChordEditorDragging = false;
+    stampPanelDragging = false;
+    stampGateDragging = false;
+    stampOtherGesture = false;
+
+    if (! stampPressActive)
+        return false;
+
+    stampPressActive = false;
+    const auto end = snapBeat (xToBeat (e.position.x), e.mods.isAltDown());
+    auto length = end - stampPressBeat;
+
+    if (length >= kShortestDraggedChord)
+    {
+        stampDefaultLength = length;
+        lastNoteLength = length;
+    }
+    else
+    {
+        length = stampDefaultLength;
+    }
+
+    const auto notes = buildStampChordNotes (stampPressPitch, stampPressBeat, length);
+
+    if (! notes.empty())
+    {
+        sequence->pushUndoSnapshot();
+        addStampedNotes (notes);
+        syncNotesFromModel();
+    }
+
+    repaint();
+    return true;
+}

@@ -1,0 +1,204 @@
+// Stamps, chords and scales: the chord the Stamp tool would place, as notes and as a ghost under the mouse.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/stamps/ChordNaming.h"
+#include "theme/ThemeManager.h"
+#include "tuning/Arpeggiator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kArpStepBeats[7] { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625 };
+constexpr int kArpSeed = 42;
+constexpr double kGhostMinimumDrag = 0.2;     // the release's own minimum is 0.25 beat
+const juce::Colour kArpGreen { 0xff22c55e }, kBassAmber { 0xfff59e0b };
+
+enum GhostKind { chordNote = 0, arpNote = 1, bassNote = 2 };
+} // namespace
+
+std::vector<NoteData> PianoRollEditor::buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds) const
+{
+    std::vector<NoteData> result;
+    const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
+    const auto chordHasBass = stampBassMode && intervals.size() >= 2;
+    const auto chordRoot = chordHasBass ? root + 12 : root;
+    const auto snapped = [this] (int pitch) { return snapPitchToScale (juce::jlimit (0, 127, pitch)); };
+
+    const auto make = [&] (int pitch)
+    {
+        NoteData note;
+        note.noteNumber = pitch;
+        note.startBeat = start;
+        note.lengthBeats = length;
+        note.velocity = 100;
+        return note;
+    };
+    const auto add = [&] (const NoteData& note, int kind)
+    {
+        result.push_back (note);
+
+        if (kinds != nullptr)
+            kinds->push_back (kind);
+    };
+
+    const auto arpeggiated = stampArpEnabled && intervals.size() >= 2;
+
+    if (arpeggiated)
+    {
+        std::vector<NoteData> input;
+
+        if (chordHasBass && stampArpIncludeBass)
+            input.push_back (make (snapped (root)));
+
+        for (const auto interval : intervals)
+            input.push_back (make (snapped (chordRoot + interval)));
+
+        for (const auto& note : arpeggiateNotes (input, kArpStepBeats[juce::jlimit (0, 6, stampArpRate)], stampArpMode,
+                                                 stampArpGate, stampArpDirection, kArpSeed))
+            add (note, arpNote);
+    }
+    else
+    {
+        for (const auto interval : intervals)
+            add (make (snapped (chordRoot + interval)), chordNote);
+    }
+
+    if (chordHasBass && ! (arpeggiated && stampArpIncludeBass))
+        add (make (snapped (root)), bassNote);
+
+    return result;
+}
+
+std::vector<int> PianoRollEditor::addStampedNotes (const std::vector<NoteData>& notes)
+{
+    std::vector<int> ids;
+    std::set<int> idSet;
+    sequence->beginBatch();
+
+    for (const auto& note : notes)
+    {
+        const auto id = sequence->addNoteAt (note.noteNumber, note.startBeat, note.lengthBeats);
+        sequence->setNoteVelocity (id, note.velocity);
+
+        if (note.microPitch != 0.0)
+            sequence->setNoteMicroPitch (id, note.microPitch);
+
+        applyCurrentDesignToNote (id);
+        applyKeyColourToNote (id, note.noteNumber);
+        ids.push_back (id);
+        idSet.insert (id);
+    }
+
+    sequence->endBatch();
+
+    if (tuneSnapOn && (edoDivision == 12 || edoDivision <= 0))
+        retuneNotes (idSet);
+
+    return ids;
+}
+
+void PianoRollEditor::paintStampPreview (juce::Graphics& g)
+{
+    paintPatternGhost (g);
+
+    const auto mouse = stampHoverPosition;
+
+    if (tool != PianoRollTool::stamp || stampPanelTab != 0 || stampOtherGesture
+        || mouse.x < (float) keyColumnWidth || mouse.y < (float) headerHeight
+        || (! stampPanelBounds.isEmpty() && stampPanelBounds.contains (mouse)))
+        return;
+
+    const auto dragging = stampPressActive;
+    int root = 0;
+    double start = 0.0, length = stampDefaultLength;
+
+    if (dragging)
+    {
+        start = stampPressBeat;
+        root = stampPressPitch;
+        length = std::max (snapBeat (xToBeat (mouse.x), false), 0.0) - start;
+
+        if (! (length >= kGhostMinimumDrag))
+            length = stampDefaultLength;
+    }
+    else
+    {
+        root = yToPitch (mouse.y);
+        start = std::max (0.0, snapBeat (xToBeat (mouse.x), false));
+    }
+
+    const auto accent = ThemeManager::instance().getAccentColour();
+    std::vector<int> kinds;
+    const auto notes = buildStampChordNotes (root, start, length, &kinds);
+    const auto keyHeight = getKeyHeight();
+    const auto grid = getGridArea().toFloat();
+    const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
+    const auto chordRoot = stampBassMode && intervals.size() >= 2 ? root + 12 : root;
+    const auto tuned = tuneSnapOn && tuningLoaded && ! currentTuning.centOffsets.empty();
+    const auto tuningRoot = tuned && ! intervals.empty()
+                                ? snapPitchToScale (juce::jlimit (0, 127, chordRoot + intervals.front())) % 12 : 0;
+
+    {
+        juce::Graphics::ScopedSaveState clip (g);
+        g.reduceClipRegion (grid.toNearestInt());
+
+        for (size_t i = 0; i < notes.size(); ++i)
+        {
+            const auto& note = notes[i];
+            const auto kind = kinds[i];
+            const auto colour = kind == arpNote ? kArpGreen : (kind == bassNote ? kBassAmber : accent);
+            const auto fillAlpha = kind == chordNote ? (dragging ? 0x59 : 0x40) : (int) std::lround ((kind == arpNote ? 0.35 : 0.25) * 255.0);
+            const auto rows = tuned ? currentTuning.centsForNote (note.noteNumber, tuningRoot, tuneSnapHz) / 100.0 : 0.0;
+            const auto x = beatToX (note.startBeat);
+            const auto right = std::min (beatToX (note.startBeat + note.lengthBeats), grid.getRight() + 2.0f);
+            const juce::Rectangle<float> r (x, fractionalPitchToY (note.noteNumber + note.microPitch + rows),
+                                            std::max (0.0f, right - x), keyHeight);
+
+            g.setColour (colour.withAlpha ((juce::uint8) fillAlpha));
+            g.fillRoundedRectangle (r, 2.0f);
+            g.setColour (colour.withAlpha ((juce::uint8) 0x80));
+            g.drawRoundedRectangle (r, 2.0f, 1.0f);
+        }
+    }
+
+    // The info box beside the mouse.
+    const auto line1 = juce::String (dragging ? "Release to place | drag to set length"
+                                              : "Scroll: Chord | Ctrl+Scroll: Family | Shift+Scroll: Inversion");
+    const auto familyPart = juce::String (chordFamilyName (stampChordFamily)) + juce::String::fromUTF8 (" \xe2\x80\xba ");
+    auto chordPart = noteNameWithOctave (root) + " " + juce::String::fromUTF8 (getCurrentChordName());
+
+    if (stampInversion > 0)
+        chordPart << " (" << chordInversionName (stampInversion) << ")";
+
+    chordPart << " | " << juce::String (length, 2) << "b";
+
+    const juce::Font small (10.0f), large (13.0f);
+    const auto familyWidth = small.getStringWidthFloat (familyPart);
+    const auto width = 16.0f + std::max ({ small.getStringWidthFloat (line1), small.getStringWidthFloat (familyPart + chordPart),
+                                           large.getStringWidthFloat (chordPart) });
+    auto boxX = mouse.x + 18.0f, boxY = mouse.y - 46.0f;
+
+    if (boxX + width > (float) getWidth())
+        boxX = mouse.x - width - 8.0f;
+
+    if (boxY < (float) headerHeight)
+        boxY = mouse.y + 20.0f;
+
+    const juce::Rectangle<float> box (boxX, boxY, width, 42.0f);
+    g.setColour (juce::Colour (0xee0f172a));
+    g.fillRoundedRectangle (box, 5.0f);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x80));
+    g.drawRoundedRectangle (box, 5.0f, 0.5f);
+    g.setFont (small);
+    g.setColour (juce::Colour (0xff94a3b8));
+    g.drawText (line1, juce::Rectangle<float> (boxX + 4.0f, boxY + 2.0f, width - 8.0f, 16.0f), juce::Justification::centred, false);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x99));
+    g.drawText (familyPart, juce::Rectangle<float> (boxX + 7.0f, boxY + 20.0f, familyWidth, 18.0f), juce::Justification::centredLeft, false);
+    g.setFont (large);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xf2));
+    g.drawText (chordPart, juce::Rectangle<float> (boxX + 7.0f + familyWidth, boxY + 19.0f, width - 14.0f - familyWidth, 18.0f),
+                juce::Justification::centredLeft, false);
+}

@@ -1,0 +1,206 @@
+// Stamp patterns, their files and the library, and the custom chord file.
+#include "pianoroll/stamps/CustomChord.h"
+#include "pianoroll/stamps/StampLibrary.h"
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+NoteData note (int number, double start, double length)
+{
+    NoteData n;
+    n.noteNumber = number;
+    n.startBeat = start;
+    n.lengthBeats = length;
+    return n;
+}
+
+/** Runs python3 on the script with the file as its argument; its output, trimmed. */
+juce::String runPython (const juce::String& script, const juce::File& file)
+{
+    juce::ChildProcess python;
+
+    if (! python.start (juce::StringArray { "python3", "-c", script, file.getFullPathName() }))
+        return "python3 did not start";
+
+    const auto output = python.readAllProcessOutput();
+    python.waitForProcessToFinish (10000);
+    return output.trim();
+}
+
+class StampFiles : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        library.patterns.clear();
+        library.allTags.clear();
+    }
+
+    void TearDown() override
+    {
+        library.patterns.clear();
+        library.allTags.clear();
+        RedirectedFolders::TearDown();
+    }
+
+    StampPattern riff (const juce::String& name)
+    {
+        auto pattern = StampPattern::fromNotes ({ note (60, 4.0, 1.0), note (64, 4.5, 1.0), note (67, 5.0, 0.5) });
+        pattern.name = name;
+        return pattern;
+    }
+
+    StampLibrary& library = StampLibrary::getInstance();
+};
+} // namespace
+
+TEST_F (StampFiles, aSavedPatternIsOneJsonObjectWithItsKeysInOrder)
+{
+    auto pattern = riff ("My Riff: #1");
+    ASSERT_TRUE (library.savePattern (pattern));
+    EXPECT_EQ (pattern.file, StampLibrary::getUserFolder().getChildFile ("My_Riff__1.glkstamp"));
+    ASSERT_TRUE (pattern.file.existsAsFile());
+
+    const auto summary = runPython ("import json, sys\n"
+                                    "d = json.load(open(sys.argv[1]))\n"
+                                    "print(','.join(d.keys()), d['version'], [n['pitchOffset'] for n in d['notes']],"
+                                    " [float(n['beatOffset']) for n in d['notes']])",
+                                    pattern.file);
+    EXPECT_EQ (summary, "name,version,totalBeats,pitchSpan,createdDate,tags,notes 1 [0, 4, 7] [0.0, 0.5, 1.0]");
+
+    const auto read = StampLibrary::readPatternFile (pattern.file, false);
+    EXPECT_EQ (read.name, "My Riff: #1");
+    EXPECT_EQ (read.noteCount, 3);
+    EXPECT_DOUBLE_EQ (read.totalBeats, 1.5);
+    EXPECT_EQ (read.pitchSpan, 7);
+}
+
+TEST_F (StampFiles, savedNamesNeverOverwriteAndAreSanitised)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pattern = riff ("Riff");
+        ASSERT_TRUE (library.savePattern (pattern));
+    }
+
+    const auto folder = StampLibrary::getUserFolder();
+    EXPECT_TRUE (folder.getChildFile ("Riff.glkstamp").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Riff_2.glkstamp").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Riff_3.glkstamp").existsAsFile());
+    EXPECT_EQ (library.getNumPatterns(), 3);
+
+    EXPECT_EQ (StampLibrary::fileBaseNameFor (juce::CharPointer_UTF8 ("\xc3\x9c" "berleitung")), "berleitung");
+    EXPECT_EQ (StampLibrary::fileBaseNameFor ("???"), "___");
+    EXPECT_EQ (StampLibrary::fileBaseNameFor (juce::CharPointer_UTF8 ("\xc3\x84\xc3\x96")), "stamp");
+}
+
+TEST_F (StampFiles, aPatternThatCannotBeWrittenIsNotListed)
+{
+    // A file where the folder should be: nothing can be written into it.
+    ASSERT_TRUE (StampLibrary::getUserFolder().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (StampLibrary::getUserFolder().replaceWithText ("in the way"));
+
+    auto pattern = riff ("Lost");
+    EXPECT_FALSE (library.savePattern (pattern));
+    EXPECT_EQ (library.getNumPatterns(), 0);
+}
+
+TEST_F (StampFiles, theReaderKeepsOnlySoundValues)
+{
+    const auto file = StampLibrary::getUserFolder().getChildFile ("Bad.glkstamp");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText (R"({"totalBeats": 8, "notes": [
+        {"beatOffset": -3, "pitchOffset": -5, "lengthBeats": 1e300, "velocity": 900,
+         "pitchPoints": [{"t": 0.9, "p": 2, "hix": -0.1, "hiy": 1, "hox": 0.1, "hoy": 0, "brk": true}, {"t": -4, "p": 1}, {"t": 0.5, "p": 0}],
+         "pressure": [{"t": 3, "v": 0.2}, {"t": 0.1}]},
+        {"lengthBeats": -2, "velocity": 0},
+        7]})"));
+
+    const auto pattern = StampLibrary::readPatternFile (file, false);
+    EXPECT_EQ (pattern.name, "Bad");
+    ASSERT_EQ (pattern.notes.size(), 3u);
+
+    const auto& first = pattern.notes[0];
+    EXPECT_EQ (first.beatOffset, 0.0);
+    EXPECT_EQ (first.pitchOffset, 0);
+    EXPECT_EQ (first.velocity, 127);
+    ASSERT_EQ (first.pitchPoints.size(), 3u);
+    EXPECT_EQ (first.pitchPoints[0].time, 0.0);
+    EXPECT_EQ (first.pitchPoints[0].value, 1.0);
+    EXPECT_EQ (first.pitchPoints[2].time, 0.9);
+    EXPECT_EQ (first.pitchPoints[2].handleInY, 1.0);     // handles travel with their point
+    EXPECT_TRUE (first.pitchPoints[2].handlesBroken);
+    ASSERT_EQ (first.pressurePoints.size(), 2u);
+    EXPECT_EQ (first.pressurePoints[0].value, 0.5);
+    EXPECT_EQ (first.pressurePoints[1].time, 1.0);
+
+    EXPECT_EQ (pattern.notes[1].lengthBeats, 1.0);
+    EXPECT_EQ (pattern.notes[1].velocity, 1);
+    EXPECT_EQ (pattern.notes[2].velocity, 100);
+
+    // The thumbnail of a note claiming 1e300 beats still draws, in bounded time.
+    auto copy = pattern;
+    copy.renderPreview (160, 68);
+    EXPECT_TRUE (copy.previewImage.isValid());
+    EXPECT_FALSE (copy.previewDirty);
+}
+
+TEST_F (StampFiles, theLibraryListsUserPatternsByNameThenFactoryOnes)
+{
+    const auto user = StampLibrary::getUserFolder();
+    const auto factory = user.getChildFile ("Factory");
+    ASSERT_TRUE (factory.getChildFile ("Deep").createDirectory().wasOk());
+    const juce::String one (R"({"name": "%", "tags": ["Jazz"], "notes": [{}]})");
+
+    for (const auto& [folder, name] : { std::pair { user, "b" }, { user, "a" }, { factory, "c" }, { factory.getChildFile ("Deep"), "d" },
+                                        { user, "Empty" } })
+        ASSERT_TRUE (folder.getChildFile (juce::String (name) + ".glkstamp")
+                         .replaceWithText (juce::String (name) == "Empty" ? juce::String ("{}") : one.replace ("%", name)));
+
+    library.rescan();
+    ASSERT_EQ (library.getNumPatterns(), 3);
+    EXPECT_EQ (library.patterns[0].name, "a");
+    EXPECT_EQ (library.patterns[1].name, "b");
+    EXPECT_EQ (library.patterns[2].name, "c");
+    EXPECT_TRUE (library.patterns[2].isFactory);
+    EXPECT_EQ (library.allTags, std::vector<juce::String> { "jazz" });
+    EXPECT_EQ (library.filterPatterns ("B", {}), std::vector<int> { 1 });
+    EXPECT_EQ (library.filterPatterns ("JAZ", "jazz").size(), 3u);
+    EXPECT_TRUE (library.filterPatterns ("zzz", "jazz").empty());
+}
+
+TEST_F (StampFiles, customChordFilesKeepTheirListAndTheirBounds)
+{
+    std::vector<CustomChord> chords;
+    EXPECT_FALSE (customChordsFromJson (juce::JSON::parse (R"({"name": "x"})"), chords));
+    EXPECT_TRUE (chords.empty());
+
+    ASSERT_TRUE (customChordsFromJson (juce::JSON::parse (R"([{"name": "Only"}, 5, {"intervals": [0, -4, 300, 7]}])"), chords));
+    ASSERT_EQ (chords.size(), 3u);
+    EXPECT_EQ (chords[0].name, "Only");
+    EXPECT_EQ (chords[0].family, "Custom");
+    EXPECT_TRUE (chords[0].allowInversions);
+    EXPECT_EQ (chords[0].intervals, std::vector<int> { 0 });
+    EXPECT_EQ (chords[1].name, "Custom");
+    EXPECT_EQ (chords[2].intervals, (std::vector<int> { 0, 0, 127, 7 }));
+
+    juce::String many ("[{\"intervals\": [");
+
+    for (int i = 0; i < 500; ++i)
+        many << (i == 0 ? "" : ",") << i % 12;
+
+    ASSERT_TRUE (customChordsFromJson (juce::JSON::parse (many + "]}]"), chords));
+    EXPECT_EQ ((int) chords[0].intervals.size(), kMaxCustomChordIntervals);
+
+    const auto file = customChordsFile();
+    ASSERT_TRUE (writeCustomChordsFile (file, { { "Mine", { 0, 24 }, "Custom", false } }));
+    std::vector<CustomChord> read;
+    readCustomChordsFile (file, read);
+    ASSERT_EQ (read.size(), 1u);
+    EXPECT_EQ (read[0].intervals, (std::vector<int> { 0, 24 }));
+    EXPECT_FALSE (read[0].allowInversions);
+    EXPECT_EQ (file.loadFileAsString(), R"([{"name": "Mine", "family": "Custom", "allowInversions": false, "intervals": [0, 24]}])");
+}
