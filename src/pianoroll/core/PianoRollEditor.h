@@ -1701,8 +1701,9 @@ private:
     bool pressGhostPainting (const juce::MouseEvent& e);
     /** The clock of the segment double press, in ms; follows rollClockMs so tests can set it. */
     std::int64_t segmentPressClockMs() const;
-    /** A segment press close enough in time and place to the last one to straighten the segment. */
-    bool isSecondSegmentPress (std::int64_t nowMs, juce::Point<float> at) const;
+    /** A segment press close enough in time and place to the last one straightens the segment (true);
+        any other is recorded as the first of a pair (false). */
+    bool straightenOnSecondSegmentPress (int noteId, int segment, juce::Point<float> at);
     /** One undo step that zeroes the handles on both ends of the segment; resets the double press. */
     void straightenPressedSegment (int noteId, int segment, juce::Point<float> at);
     /** Selects the point alone and starts pulling both handles out of it, one undo step. */

@@ -19,10 +19,19 @@ std::int64_t PianoRollEditor::segmentPressClockMs() const
     return static_cast<std::int64_t> (rollClockMs());
 }
 
-bool PianoRollEditor::isSecondSegmentPress (std::int64_t nowMs, juce::Point<float> at) const
+bool PianoRollEditor::straightenOnSecondSegmentPress (int noteId, int segment, juce::Point<float> at)
 {
-    return nowMs - lastSegmentPressMs < kSegmentDoublePressMs
-           && lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach;
+    const auto now = segmentPressClockMs();
+
+    if (now - lastSegmentPressMs < kSegmentDoublePressMs && lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach)
+    {
+        straightenPressedSegment (noteId, segment, at);
+        return true;
+    }
+
+    lastSegmentPressMs = now;
+    lastSegmentPressPos = at;
+    return false;
 }
 
 void PianoRollEditor::straightenPressedSegment (int noteId, int segment, juce::Point<float> at)
@@ -70,16 +79,8 @@ bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
         return true;
     }
 
-    const auto now = segmentPressClockMs();
-
-    if (isSecondSegmentPress (now, p.position()))
+    if (! straightenOnSecondSegmentPress (noteId, segment, p.position()))
     {
-        straightenPressedSegment (noteId, segment, p.position());
-    }
-    else
-    {
-        lastSegmentPressMs = now;
-        lastSegmentPressPos = p.position();
         sequence->pushUndoSnapshot();
         startSegmentBend (noteId, segment, p);
         pendingClickTarget = -1;   // a middle click selects no note when it comes up

@@ -199,17 +199,8 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
 
         if (noteId >= 0)
         {
-            const auto now = segmentPressClockMs();
-
-            if (isSecondSegmentPress (now, p.position()))
+            if (! straightenOnSecondSegmentPress (noteId, segment, p.position()))
             {
-                straightenPressedSegment (noteId, segment, p.position());
-            }
-            else
-            {
-                lastSegmentPressMs = now;
-                lastSegmentPressPos = p.position();
-
                 if (p.alt())
                 {
                     sequence->pushUndoSnapshot();
