@@ -1,5 +1,5 @@
-// The large sketch the roll's benchmarks paint and hit-test: 5,000 notes, straight or with 32 pitch
-// points each, in a roll of 1400 x 800 px.
+// The large sketch the roll's benchmarks paint and hit-test: 5,000 notes (or as many as asked),
+// straight or with 32 pitch points each (or as many as asked), in a roll of 1400 x 800 px.
 #pragma once
 
 #include "model/NoteSequence.h"
@@ -22,21 +22,21 @@ inline void initialiseJuceOnce()
     juce::ignoreUnused (juceInit);
 }
 
-/** Four notes per half beat over 60 pitches; curved notes carry a gentle wave of 32 points. */
-inline void fillSequence (NoteSequence& sequence, bool curved = true)
+/** Four notes per half beat over 60 pitches; curved notes carry a gentle wave of `points` points. */
+inline void fillSequence (NoteSequence& sequence, bool curved = true, int count = kNumNotes, int points = kPointsPerNote)
 {
     sequence.beginBatch();   // one publication instead of one full copy per note
 
-    for (int i = 0; i < kNumNotes; ++i)
+    for (int i = 0; i < count; ++i)
     {
         NoteData note;
         note.noteNumber = 36 + (i * 7) % 60;
         note.startBeat = (i / 4) * 0.5;
         note.lengthBeats = 0.75;
 
-        for (int p = 0; curved && p < kPointsPerNote; ++p)
+        for (int p = 0; curved && p < points; ++p)
         {
-            const double t = p / static_cast<double> (kPointsPerNote - 1);
+            const double t = p / static_cast<double> (points - 1);
             note.pitchPoints.emplace_back (t, 0.5 * std::sin (t * 12.0));
         }
 

@@ -213,6 +213,31 @@ protected:
             roll->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
     }
 
+    /** One paint into an image: the painters leave the rectangles that presses test. */
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    /** A single press at a point, as the framework sends it. */
+    void pressAt (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, at, now, clicks, false });
+    }
+
+    /** Undo steps the history holds (it is emptied on the way). */
+    int undoSteps()
+    {
+        int steps = 0;
+        for (; store().canUndo(); ++steps)
+            store().undo();
+        return steps;
+    }
+
     /** Every message queued for the audio thread since the last call, in order. */
     std::vector<juce::MidiMessage> queuedAuditions() { return drainQueuedPreviews (*processor); }
 

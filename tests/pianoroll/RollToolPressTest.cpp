@@ -49,15 +49,6 @@ protected:
         roll->paint (g);
         return image;
     }
-
-    /** Undo steps the history holds (it is emptied on the way). */
-    int undoSteps()
-    {
-        int steps = 0;
-        for (; store().canUndo(); ++steps)
-            store().undo();
-        return steps;
-    }
 };
 
 //==================================================================================================
@@ -109,13 +100,17 @@ TEST_F (RollToolPress, APencilPressInNineteenStepsLandsOnTheNearestStep)
     EXPECT_NEAR (note.microPitch, 12.0 / 19.0 - 1.0, 1.0e-9);
 }
 
-TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsAShortNoteAtZero)
+TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsNothingAndSaysWhy)
 {
     roll->scrollBeat = -2.0f;
     press ({ xOfBeat (0.5), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat -1.5
 
+    EXPECT_TRUE (store().getNotes().empty());
+    EXPECT_EQ (roll->statusText, "Before bar 1 - the song starts at the bright line");
+
+    press ({ xOfBeat (2.01), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat 0.01
     ASSERT_EQ (store().getNotes().size(), 1u);
-    EXPECT_DOUBLE_EQ (store().getNotes().front().startBeat, 0.0);
+    EXPECT_NEAR (store().getNotes().front().startBeat, 0.0, 0.04);
     EXPECT_DOUBLE_EQ (store().getNotes().front().lengthBeats, 1.0 / 32.0);
 }
 

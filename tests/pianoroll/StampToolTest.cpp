@@ -148,6 +148,40 @@ TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
     EXPECT_TRUE (sequence.getNotes().empty());
 }
 
+TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
+{
+    makeRoll();
+    const auto id = sequence.addNote (makeNote (60, 1.0, 1.0));
+    roll->syncNotesFromModel();
+    paintFrame();
+    const auto undoBefore = sequence.getUndoCount();
+    const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
+    const juce::Point<float> end (xOfBeat (3.5), yOfPitch (62));
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (end, press, {}));
+
+    ASSERT_EQ (sequence.getNotes().size(), 1u);
+    EXPECT_EQ (sequence.getNotes()[0].noteNumber, 62);
+    EXPECT_DOUBLE_EQ (sequence.getNotes()[0].startBeat, 3.0);
+    EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
+}
+
+TEST_F (StampTool, aGridPressOnThePatternsTabWithoutAPatternStartsNoChord)
+{
+    makeRoll();
+    roll->stampPanelTab = 1;
+    paintFrame();
+    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (press, press, {}));
+
+    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_TRUE (sequence.getNotes().empty());
+}
+
 TEST_F (StampTool, thePanelSitsTopRightAndKeepsItsHeightAcrossFamilies)
 {
     makeRoll();

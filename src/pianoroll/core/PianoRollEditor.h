@@ -315,6 +315,21 @@ public:
     void showKeyboardMidiDialog();
     void showGrooveDialog();
     void showScaleHighlightDialog();
+    // The selection's edit commands (the selection menu and the Chop button).
+    void showArpDialog();
+    void showStrumDialog();
+    void applyJoinTransitions();
+    void showTuneDialog();
+    void showUnisonDialog();
+    void showTimeStretchPrompt();
+    void showChopDialog (int firstPoint, int lastPoint);
+    void invertSelectedNotes();
+    void reverseSelectedNotes();
+    void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
+    /** Asks for one pitch ("G#5", "C4 +40") and moves every pitch point of the selected notes to it. */
+    void askSetPitchForSelection();
+    /** Turns the selected notes into plain notes without pitch curves. */
+    void convertSelectionToStandardMidi();
     void showSnappingMenu (juce::Point<int> at);
     void showGridMenu (juce::Point<int> at);
     void openPlaybackSettingsPanel();
@@ -949,12 +964,14 @@ protected:
     void closeSaveAsPatternPanel();
     void commitSaveAsPattern();
 
-    // The Stamp gestures, until the roll's own wheel, press and release handlers take them over.
+    // The Stamp gestures: the roll's wheel, press, drag and release handlers call into these.
     /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
     bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
     /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
     bool stampPanelMouseDown (const juce::MouseEvent& e);
-    /** A press on the grid: places a pattern, or starts the chord gesture. */
+    /** A press on the grid: Highlight Select toggles or boxes, a press on a note selects and moves it
+        (Shift toggles it in the selection, a selected one drags the group), else places a pattern or
+        starts the chord gesture. */
     void stampGridMouseDown (const juce::MouseEvent& e);
     bool stampMouseDrag (const juce::MouseEvent& e);
     /** Ends the chord gesture by placing the chord as one undo step; false when none was under way. */
@@ -1371,13 +1388,21 @@ protected:
     bool eraseStrokeActive = false;
     bool ghostPaintActive = false;
     bool panGestureActive = false;
+    juce::Point<float> panPressPos;               // reference of the pan; each zoom step moves it
+    juce::Point<float> panScrollAtPress;          // (scrollBeat, scrollKey) at the reference
     bool keyColumnResizing = false;
     bool timeRangeSelecting = false;
     bool playheadMarkerDragging = false;
     bool loopStartDragging = false;
     bool loopEndDragging = false;
     bool cueDragging = false;
+    int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
+    float loopEndPressX = 0.0f;
+    double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
     bool stampPressActive = false;
+    /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
+        answer it themselves. */
+    std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
     int auditionNote = -1;
     int keyAuditionNote = -1;
     int cameraPointDragged = -1;
@@ -1478,6 +1503,36 @@ protected:
     int cameraHandlePoint = -1;
     bool cameraHandlePending = false;
     std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
+
+    // What the right-button, Cut, Brush, Camera, Stamp and expression-lane presses and the Pencil's
+    // box move leave for their drags and releases.
+    struct CurveEraseStroke
+    {
+        bool active = false, undoTaken = false;
+    };
+    CurveEraseStroke pressureEraseStroke, slideEraseStroke, panEraseStroke;
+    struct ExpressionPointDrag
+    {
+        bool active = false;
+        int noteId = -1, pointIndex = -1;
+    };
+    ExpressionPointDrag panPointDrag, pressurePointDrag, slidePointDrag;
+    QuickDeletePointPress deferredNoteMenu;       // right-click mode 1: released within 250 ms deletes the note
+    std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
+    int selectedCameraPoint = -1;
+    juce::Point<float> cutLineStart, cutLineEnd;
+    bool brushSliderDragging = false, brushPanelDragging = false;
+    juce::Point<float> brushPanelDragOrigin;
+    bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
+    juce::Point<float> boxMovePressPos;
+    juce::Point<double> boxMoveOffset;            // (beats, semitones) applied so far
+    std::map<int, NoteTransformBox::Note> boxMoveStartNotes;
+    std::vector<NoteData> boxMoveAdded, boxMoveRemoved;   // the move's working collections
+    int pointInsertNoteId = -1, pointInsertIndex = -1;    // the point the add-pitch-points press inserted
+    double pointInsertTime = 0.0;
+    bool pointInsertDragActive = false;
+    /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
+    std::function<void (const juce::PopupMenu&)> rollMenuShown;
 
     //==============================================================================================
     // Press state: what every press records before a target takes it.
@@ -1840,10 +1895,86 @@ private:
     bool pressExpressionEditor (const juce::MouseEvent& e);
     bool pressMiddleButton (const juce::MouseEvent& e);
     bool pressGhostPainting (const juce::MouseEvent& e);
+    /** The clock of the segment double press, in ms; follows rollClockMs so tests can set it. */
+    std::int64_t segmentPressClockMs() const;
+    /** A segment press close enough in time and place to the last one straightens the segment (true);
+        any other is recorded as the first of a pair (false). */
+    bool straightenOnSecondSegmentPress (int noteId, int segment, juce::Point<float> at);
+    /** One undo step that zeroes the handles on both ends of the segment; resets the double press. */
+    void straightenPressedSegment (int noteId, int segment, juce::Point<float> at);
+    /** Selects the point alone and starts pulling both handles out of it, one undo step. */
+    void startHandlePullOut (int noteId, int pointIndex, const PressPoint& p);
     bool pressHeaderAndKeys (const juce::MouseEvent& e);
+    bool pressHeaderBand (const PressPoint& p);
+    /** near: the press lies within reach of one of the selected cue's markers. */
+    bool pressCueMarkers (const PressPoint& p, bool near);
+    bool pressKeyColumn (const PressPoint& p);
+    /** The selected cue's start, end and (when set) return marker, in beats; empty without a cue. */
+    std::vector<double> selectedCueMarkerBeats() const;
 
     // The note grid: what every tool shares, then the tools.
     bool pressNoteAreaBeforeTools (const juce::MouseEvent& e);
+    /** Above note 127's row or below note 0's. */
+    bool isOutsideKeyRange (float y) const noexcept;
+    bool pressOutsideTheRows (const PressPoint& p);
+    bool pressAltPitchHandle (const PressPoint& p);
+    bool pressLinkBadge (const PressPoint& p);
+    bool pressSmartCopy (const PressPoint& p);
+    void askToUnlinkSmartCopies (const std::set<int>& ids);
+    /** One undo step: the notes leave their stack groups, and a group left with one member is dissolved. */
+    void unlinkSmartCopies (const std::set<int>& ids);
+    /** The Pencil's transform boxes and its move of the whole selection (not for the right button). */
+    bool pressPencilBoxes (const PressPoint& p);
+    void startNoteBoxDrag (int handle);
+    void startPointBoxDrag (int handle);
+    bool isOnSelectedNoteEndZone (const PressPoint& p) const;
+    bool pressAddPitchPoint (const PressPoint& p);
+    /** The offset from the note's exact pitch that a press at y gives a new pitch point: snapped to
+        the pitch division unless Ctrl, and with the scale lock to the scale. */
+    double pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const;
+    bool pressSelectionButtons (const PressPoint& p);
+    /** The move of a note grabbed by its body; the caller has pushed the gesture's undo snapshot. */
+    void startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying);
+
+    // Right-button presses in the note area.
+    void pressStampErase (const PressPoint& p);
+    bool pressGhostNoteMenu (int targetNote, const PressPoint& p);
+    /** Inside the box around the selected notes (two or more). */
+    bool isInSelectionBox (float x, float y) const;
+    bool pressExpressionPointErase (const PressPoint& p);
+    void pressPitchRightButton (int targetNote, const PressPoint& p);
+    /** Removes the camera point nearest to (x, y) within 14 px; false when none lies that near. */
+    bool removeCameraPointNear (float x, float y);
+    void showRollMenu (const juce::PopupMenu& menu);
+    juce::PopupMenu buildGhostNoteMenu (int ghostId);
+    /** The context menu of two or more selected notes; targetNote lends its design to "Change Design". */
+    juce::PopupMenu buildSelectionMenu (int targetNote);
+    void deleteSelectedNotes();
+    void copySelectedNotes();
+    void cutSelectedNotes();
+    void pasteClipboardNotes();
+    void toggleSelectionGhosted();
+    /** The Select tool's move of every selected note, the pressed one leading; one undo step. */
+    void startGroupDrag (const PressPoint& p, bool shiftAtPress);
+
+    // The Cut, Brush and Camera tools.
+    void pressCutLine (const PressPoint& p);
+    bool pressBrushPanel (const PressPoint& p);
+    void pressBrushStroke (const PressPoint& p);
+    void pressCamera (const PressPoint& p);
+    juce::Point<float> cameraPointPosition (const PitchPoint& point) const;
+    /** The Highlight Select toggle of the note under the press; on empty grid a selection box. */
+    void toggleNoteOrStartBox (const PressPoint& p);
+
+    // Expression lanes (edit lanes 1 pan, 2 pressure, 3 slide).
+    /** (note id, point index) of the point of that lane's curve under (x, y). */
+    std::pair<int, int> hitTestExpressionPoint (int lane, float x, float y) const;
+    std::pair<int, int> hitTestPanPoint (float x, float y) const { return hitTestExpressionPoint (1, x, y); }
+    std::pair<int, int> hitTestPressurePoint (float x, float y) const { return hitTestExpressionPoint (2, x, y); }
+    std::pair<int, int> hitTestSlidePoint (float x, float y) const { return hitTestExpressionPoint (3, x, y); }
+    /** The centre of the note's lowest pitch: value 0 of its expression curves. */
+    float expressionBaseline (const NoteData& note) const;
+    void toastPitchModeNeeded();
     void pressNoteAreaRightButton (const juce::MouseEvent& e);
     void pressExpressionLane (const juce::MouseEvent& e);
     void pressCutBrushCamera (const juce::MouseEvent& e);
@@ -1888,7 +2019,6 @@ public:
     void handleSnappingMenuResult (int result);
     juce::PopupMenu buildGridMenu() const;
     void handleGridMenuResult (int result);
-    void showTuneDialog();
     /** Flips the expression editor's open flag and repaints. */
     void toggleExpressionPanel();
     /** The lane tab's menu and the add-lane menu, at a screen point. */

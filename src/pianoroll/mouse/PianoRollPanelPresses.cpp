@@ -83,11 +83,3 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     repaint();
 }
 
-bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressNoteAreaBeforeTools (const juce::MouseEvent&) { return false; }
-void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent&) {}
-void PianoRollEditor::pressExpressionLane (const juce::MouseEvent&) {}
-void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent&) {}
-void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stampGridMouseDown (e); }

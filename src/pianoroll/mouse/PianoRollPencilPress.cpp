@@ -187,16 +187,12 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     // Alt on a point pulls new handles out of it; Alt on a segment bends it.
     if (p.alt() && curveLayer == 0)
     {
-        const auto now = juce::Time::currentTimeMillis();
+        const auto now = segmentPressClockMs();
         const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
 
         if (pointNote >= 0)
         {
-            primaryNoteId = pointNote;
-            selectedPoints = { { pointNote, pointIndex } };
-            selectedSegments.clear();
-            sequence->pushUndoSnapshot();
-            startHandleDrag (pointNote, pointIndex, false, true, p);
+            startHandlePullOut (pointNote, pointIndex, p);
             repaint();
             return;
         }
@@ -435,6 +431,24 @@ void PianoRollEditor::startNoteResizeFromEnd (int noteId, bool selectAlone)
 }
 
 //==================================================================================================
+void PianoRollEditor::startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying)
+{
+    noteMoveActive = true;
+    noteMovePrimary = note.id;
+    pressedNoteId = note.id;
+    altDuplicatePending = copying;
+    altDuplicateActive = false;
+    noteMovePrimaryNote = note.noteNumber;
+    noteMovePrimaryMicro = note.microPitch;
+    noteMovePrimaryStart = note.startBeat;
+    noteMovePressPos = pressPos;
+    fineOffsetApplied = 0.0;
+    laneShiftApplied = 0.0;
+    lanePointsCaptured.clear();
+    setDragMode (kDragNoteMove);
+    setMouseCursor (moveCursor);
+}
+
 void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
 {
     const float x = p.x;
@@ -488,20 +502,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
     const auto startMove = [&] (bool copying)
     {
         sequence->pushUndoSnapshot();
-        noteMoveActive = true;
-        noteMovePrimary = noteId;
-        pressedNoteId = noteId;
-        altDuplicatePending = copying;
-        altDuplicateActive = false;
-        noteMovePrimaryNote = note.noteNumber;
-        noteMovePrimaryMicro = note.microPitch;
-        noteMovePrimaryStart = note.startBeat;
-        noteMovePressPos = p.position();
-        fineOffsetApplied = 0.0;
-        laneShiftApplied = 0.0;
-        lanePointsCaptured.clear();
-        setDragMode (kDragNoteMove);
-        setMouseCursor (moveCursor);
+        startNoteMove (note, p.position(), copying);
     };
 
     const auto recordSelection = [this] (std::map<int, std::pair<int, double>>& origins, std::map<int, double>& micros)

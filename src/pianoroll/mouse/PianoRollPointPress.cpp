@@ -15,8 +15,6 @@ namespace
 {
 constexpr int kAddPitchPointsModifier = 1;
 constexpr float kCameraReach = 10.0f;              // px around a camera point or handle end
-constexpr std::int64_t kDoublePressMs = 400;       // a second segment press within this straightens it
-constexpr float kDoublePressReach = 20.0f;
 constexpr double kShortestNoteLength = 1.0 / 32.0;
 
 bool hasOffset (double x, double y) noexcept
@@ -25,6 +23,51 @@ bool hasOffset (double x, double y) noexcept
 }
 } // namespace
 
+void PianoRollEditor::startPointBoxDrag (int handle)
+{
+    sequence->pushUndoSnapshot();
+    pointTransformBoxDragging = true;
+    pointBox.handle = handle;
+    materialiseSelectedPoints();
+
+    const auto bounds = getSelectedPointsBounds();
+    pointBox.startBeat = bounds.beatMin;
+    pointBox.endBeat = bounds.beatMax;
+    pointBox.lowPitch = bounds.pitchMin;
+    pointBox.highPitch = bounds.pitchMax;
+    pointBox.notes.clear();
+
+    for (const auto& note : localNotes)
+    {
+        PointTransformBox::Note boxed { note.startBeat, note.lengthBeats, note.noteNumber, {} };
+        bool anySelected = false;
+
+        for (size_t i = 0; i < note.pitchPoints.size(); ++i)
+        {
+            const bool selected = selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
+            anySelected = anySelected || selected;
+            boxed.points.push_back ({ note.pitchPoints[i], selected });
+        }
+
+        if (anySelected)
+            pointBox.notes[note.id] = std::move (boxed);
+    }
+}
+
+double PianoRollEditor::pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const
+{
+    const double exact = note.exactPitch();
+    double offset = pixelsToSemitones (y - (fractionalPitchToY (exact) + getKeyHeight() / 2.0f));
+
+    if (! ctrl && pitchSnap)
+        offset = snapPitchOffsetToDivision (exact, offset);
+
+    if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrl)
+        offset = snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
+
+    return offset;
+}
+
 void PianoRollEditor::pressPointTool (const PressPoint& p)
 {
     const float x = p.x, y = p.y;
@@ -32,34 +75,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     // The transform box around more than two selected points.
     if (const int handle = hitTestPointBoxHandle (x, y); handle >= 0)
     {
-        sequence->pushUndoSnapshot();
-        pointTransformBoxDragging = true;
-        pointBox.handle = handle;
-        materialiseSelectedPoints();
-
-        const auto bounds = getSelectedPointsBounds();
-        pointBox.startBeat = bounds.beatMin;
-        pointBox.endBeat = bounds.beatMax;
-        pointBox.lowPitch = bounds.pitchMin;
-        pointBox.highPitch = bounds.pitchMax;
-        pointBox.notes.clear();
-
-        for (const auto& note : localNotes)
-        {
-            PointTransformBox::Note boxed { note.startBeat, note.lengthBeats, note.noteNumber, {} };
-            bool anySelected = false;
-
-            for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-            {
-                const bool selected = selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
-                anySelected = anySelected || selected;
-                boxed.points.push_back ({ note.pitchPoints[i], selected });
-            }
-
-            if (anySelected)
-                pointBox.notes[note.id] = std::move (boxed);
-        }
-
+        startPointBoxDrag (handle);
         return;
     }
 
@@ -75,13 +91,12 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     // The camera path is edited in place, outside the undo history.
     if (! cameraPath.empty())
     {
-        const float centreY = static_cast<float> (getGridArea().getCentreY());
         const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
 
         for (size_t i = 0; i < cameraPath.size(); ++i)
         {
             auto& point = cameraPath[i];
-            const juce::Point<float> at (beatToX (point.time), centreY - kh * static_cast<float> (point.value));
+            const auto at = cameraPointPosition (point);
             const auto handleEnd = [&] (double hx, double hy)
             { return juce::Point<float> (at.x + static_cast<float> (hx) * ppb, at.y - static_cast<float> (hy) * kh); };
 
@@ -184,23 +199,8 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
 
         if (noteId >= 0)
         {
-            const auto now = juce::Time::currentTimeMillis();
-
-            if (now - lastSegmentPressMs < kDoublePressMs && lastSegmentPressPos.getDistanceFrom (p.position()) < kDoublePressReach)
+            if (! straightenOnSecondSegmentPress (noteId, segment, p.position()))
             {
-                lastSegmentPressPos = p.position();
-                sequence->pushUndoSnapshot();
-                sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
-                sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
-                syncNotesFromModel();
-                refitNoteLfos (noteId);
-                lastSegmentPressMs = 0;   // a third press starts afresh
-            }
-            else
-            {
-                lastSegmentPressMs = now;
-                lastSegmentPressPos = p.position();
-
                 if (p.alt())
                 {
                     sequence->pushUndoSnapshot();
@@ -237,15 +237,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             if (! p.shift() && note->lengthBeats > 0.0)
                 t = std::clamp ((snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
 
-            const double exact = note->exactPitch();
-            double offset = pixelsToSemitones (y - (fractionalPitchToY (exact) + getKeyHeight() / 2.0f));
-
-            if (! p.ctrl() && pitchSnap)
-                offset = snapPitchOffsetToDivision (exact, offset);
-
-            if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! p.ctrl())
-                offset = snapPitchToScale (static_cast<int> (std::lround (offset)) + note->noteNumber) - note->noteNumber;
-
+            const double offset = pitchPointOffsetAt (*note, y, p.ctrl());
             sequence->pushUndoSnapshot();
             insertPitchPoint (noteId, t, offset);
 

@@ -125,14 +125,18 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (pressToolButton (p) || pressHeaderAndKeys (e) || pressBottomPlaybackSwitch (p, false))
         return;
 
-    if (! isInNoteGrid (p.x, p.y) || p.clicks >= 2)
+    if (! isInNoteGrid (p.x, p.y))
         return;
 
+    // The expression lanes take double presses too: one removes the point under it.
     if (tool == PianoRollTool::pencil && p.left() && curveLayer != 0)
     {
         pressExpressionLane (e);
         return;
     }
+
+    if (p.clicks >= 2)
+        return;
 
     if (pressNoteAreaBeforeTools (e))
         return;

@@ -19,25 +19,50 @@ constexpr float kSliderReachX = 2.0f, kSliderReachY = 4.0f;
 constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
 } // namespace
 
+void PianoRollEditor::startNoteBoxDrag (int handle)
+{
+    sequence->pushUndoSnapshot();
+    noteTransformBoxDragging = true;
+    noteBox.handle = handle;
+
+    const auto bounds = getSelectedNotesBounds();
+    noteBox.startBeat = bounds.beatMin;
+    noteBox.endBeat = bounds.beatMax;
+    noteBox.lowPitch = bounds.pitchMin;
+    noteBox.highPitch = bounds.pitchMax;
+    noteBox.notes.clear();
+
+    for (const auto& note : localNotes)
+        if (selectedNoteIds.count (note.id) != 0)
+            noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
+}
+
+void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
+{
+    sequence->pushUndoSnapshot();
+    groupDragActive = true;
+    groupDragPressPos = p.position();
+    groupDragOrigins.clear();
+
+    for (const auto& note : localNotes)
+        if (isNoteSelected (note.id))
+            groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
+
+    previewSelectedNotesAt (p.x);
+    groupDragDuplicate = shiftAtPress;
+    groupDragCopied = false;
+    groupDragCopyIds.clear();
+    laneShiftApplied = 0.0;
+    lanePointsCaptured.clear();
+    setDragMode (kDragNoteMove);
+    setMouseCursor (moveCursor);
+}
+
 void PianoRollEditor::pressSelectTool (const PressPoint& p)
 {
     if (const int handle = hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
     {
-        sequence->pushUndoSnapshot();
-        noteTransformBoxDragging = true;
-        noteBox.handle = handle;
-
-        const auto bounds = getSelectedNotesBounds();
-        noteBox.startBeat = bounds.beatMin;
-        noteBox.endBeat = bounds.beatMax;
-        noteBox.lowPitch = bounds.pitchMin;
-        noteBox.highPitch = bounds.pitchMax;
-        noteBox.notes.clear();
-
-        for (const auto& note : localNotes)
-            if (selectedNoteIds.count (note.id) != 0)
-                noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
-
+        startNoteBoxDrag (handle);
         return;
     }
 
@@ -45,23 +70,7 @@ void PianoRollEditor::pressSelectTool (const PressPoint& p)
 
     if (const int noteId = hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && isNoteSelected (noteId))
     {
-        sequence->pushUndoSnapshot();
-        groupDragActive = true;
-        groupDragPressPos = p.position();
-        groupDragOrigins.clear();
-
-        for (const auto& note : localNotes)
-            if (isNoteSelected (note.id))
-                groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
-
-        previewSelectedNotesAt (p.x);
-        groupDragDuplicate = p.shift();
-        groupDragCopied = false;
-        groupDragCopyIds.clear();
-        laneShiftApplied = 0.0;
-        lanePointsCaptured.clear();
-        setDragMode (kDragNoteMove);
-        setMouseCursor (moveCursor);
+        startGroupDrag (p, p.shift());
         return;
     }
 

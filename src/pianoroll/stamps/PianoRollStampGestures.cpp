@@ -4,6 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/stamps/StampLibrary.h"
+#include "settings/ShortcutRegistry.h"
 
 #include <algorithm>
 
@@ -413,14 +414,62 @@ void PianoRollEditor::stampGridMouseDown (const juce::MouseEvent& e)
     if (! e.mods.isLeftButtonDown())
         return;
 
-    if (hitTestNote (e.position.x, e.position.y, false, false) >= 0)
+    const auto p = pressPointOf (e);
+
+    if (ShortcutRegistry::instance().isModifierHeld (ModifierBinding::kHighlightSelect, p.mods))
     {
+        toggleNoteOrStartBox (p);
         stampOtherGesture = true;
+        repaint();
         return;
     }
 
-    const auto beat = snapBeatNonNegative (xToBeat (e.position.x), e.mods.isAltDown());
-    const auto root = yToPitch (e.position.y);
+    if (const int noteId = hitTestNote (p.x, p.y, false, false); noteId >= 0)
+    {
+        // A press on a note selects and moves notes instead of stamping over them.
+        stampOtherGesture = true;
+
+        if (p.shift())
+        {
+            if (selectedNoteIds.count (noteId) != 0)
+            {
+                selectedNoteIds.erase (noteId);
+
+                if (primaryNoteId == noteId)
+                    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+
+                repaint();
+                return;
+            }
+
+            if (primaryNoteId >= 0)
+                selectedNoteIds.insert (primaryNoteId);
+
+            selectedNoteIds.insert (noteId);
+            primaryNoteId = noteId;
+        }
+        else if (selectedNoteIds.size() > 1 && selectedNoteIds.count (noteId) != 0)
+        {
+            primaryNoteId = noteId;
+            startGroupDrag (p, false);
+        }
+        else if (const NoteData* note = findLocalNote (noteId))
+        {
+            primaryNoteId = noteId;
+            selectedNoteIds = { noteId };
+            sequence->pushUndoSnapshot();
+            startNoteMove (*note, p.position(), false);
+            noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
+            noteMoveMicroOrigins = { { noteId, note->microPitch } };
+        }
+
+        setMouseCursor (moveCursor);
+        repaint();
+        return;
+    }
+
+    const auto beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
+    const auto root = yToPitch (p.y);
 
     if (stampPanelTab == 1)
     {

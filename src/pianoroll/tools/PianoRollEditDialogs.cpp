@@ -1,8 +1,19 @@
-// Edit operations: the dialogs that the toolbar and the keyboard button open over the roll. None
-// of them is built yet; the requests arrive here so that the buttons already lead somewhere.
+// Edit operations: the dialogs and commands that the toolbar, the keyboard button and the selection's
+// menu and buttons open over the roll. None of them is built yet; the requests arrive here so that
+// the buttons already lead somewhere.
 #include "pianoroll/core/PianoRollEditor.h"
 
 void PianoRollEditor::showKeyboardMidiDialog() {}
 void PianoRollEditor::showGrooveDialog() {}
 void PianoRollEditor::showScaleHighlightDialog() {}
+void PianoRollEditor::showArpDialog() {}
+void PianoRollEditor::showStrumDialog() {}
+void PianoRollEditor::applyJoinTransitions() {}
 void PianoRollEditor::showTuneDialog() {}
+void PianoRollEditor::showUnisonDialog() {}
+void PianoRollEditor::showTimeStretchPrompt() {}
+void PianoRollEditor::showChopDialog (int, int) {}
+void PianoRollEditor::invertSelectedNotes() {}
+void PianoRollEditor::reverseSelectedNotes() {}
+void PianoRollEditor::openPitchLfoDialog (int, int, int) {}
+void PianoRollEditor::convertSelectionToStandardMidi() {}

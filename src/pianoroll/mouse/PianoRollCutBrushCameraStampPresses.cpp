@@ -1,0 +1,180 @@
+// Mouse handling: the presses of the Cut, Brush, Camera and Stamp tools in the note grid. They
+// mostly record where a gesture starts (the cut line, the brush stroke) for the drag and release to
+// finish; the Brush also works its floating settings panel, the Camera selects or adds a point of
+// the camera path, and the Stamp tool's press belongs to the stamp gestures.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "settings/ShortcutRegistry.h"
+#include "settings/UserSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kHighlightSelectModifier = ModifierBinding::kHighlightSelect;
+constexpr float kCameraPickReach = 12.0f;    // px around a camera point that a press selects
+constexpr float kBrushSimplifyMin = 0.05f, kBrushSimplifyRange = 0.95f;
+constexpr PianoRollDragMode kDragBrushStroke = 14;
+} // namespace
+
+void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
+{
+    const auto p = pressPointOf (e);
+
+    if (tool == PianoRollTool::cut)
+        pressCutLine (p);
+    else if (tool == PianoRollTool::camera)
+        pressCamera (p);
+    else if (! pressBrushPanel (p))
+        pressBrushStroke (p);
+}
+
+void PianoRollEditor::pressCutLine (const PressPoint& p)
+{
+    juce::Point<float> start = p.position();
+
+    if (! p.alt())
+        start.x = beatToX (snapBeat (xToBeat (p.x), false));
+
+    if (p.shift())
+        start.y = pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f;
+
+    cutLineActive = true;
+    cutLineStart = start;
+    cutLineEnd = start;
+    repaint();
+}
+
+bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
+{
+    if (brushPanelBounds.isEmpty() || ! brushPanelBounds.contains (p.position()))
+        return false;
+
+    auto& settings = UserSettings::instance();
+
+    // The slider takes its right edge too, so a press there reaches the top of its range.
+    const auto& slider = brushSliderBounds;
+    const bool onSlider = ! slider.isEmpty() && slider.getX() <= p.x && p.x <= slider.getRight()
+                          && slider.getY() <= p.y && p.y < slider.getBottom();
+
+    if (onSlider)
+    {
+        const float fraction = std::clamp ((p.x - brushSliderBounds.getX()) / brushSliderBounds.getWidth(), 0.0f, 1.0f);
+        settings.setBrushSimplify (fraction * kBrushSimplifyRange + kBrushSimplifyMin);
+        brushSliderDragging = true;
+    }
+    else if (brushSnapRowBounds.contains (p.position()))
+    {
+        settings.setBrushSnapStart (! settings.getBrushSnapStart());
+    }
+    else if (brushPanelDragBounds.contains (p.position()))
+    {
+        brushPanelDragging = true;
+        brushPanelDragOrigin = p.position();
+    }
+    else
+    {
+        return true;
+    }
+
+    repaint();
+    return true;
+}
+
+void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
+{
+    const int noteId = hitTestNote (p.x, p.y, false, false);
+
+    if (noteId < 0)
+    {
+        if (! p.shift())
+            selectedNoteIds.clear();
+
+        startSelectionBox (p);
+        setMouseCursor (selectCursor);
+        return;
+    }
+
+    if (selectedNoteIds.count (noteId) != 0)
+    {
+        selectedNoteIds.erase (noteId);
+
+        if (primaryNoteId == noteId)
+            primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+    }
+    else
+    {
+        selectedNoteIds.insert (noteId);
+        primaryNoteId = noteId;
+    }
+}
+
+void PianoRollEditor::pressBrushStroke (const PressPoint& p)
+{
+    // On a pitch point, its handle, or (with Alt) a curve segment, the Brush edits the curve as the Pencil does.
+    if (curveLayer == 0)
+    {
+        const bool onCurve = hitTestAnyNoteHandle (p.x, p.y) || hitTestPitchPoint (p.x, p.y).first >= 0
+                             || (p.alt() && hitTestAnySegment (p.x, p.y).first >= 0);
+
+        if (onCurve)
+        {
+            pressPencil (p);
+            return;
+        }
+    }
+
+    if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
+    {
+        toggleNoteOrStartBox (p);
+        repaint();
+        return;
+    }
+
+    sequence->pushUndoSnapshot();
+    brushStrokeActive = true;
+    setDragMode (kDragBrushStroke);
+    brushStroke.clear();
+
+    const int row = yToPitch (p.y);
+    const double pitch = row + pixelsToSemitones (p.y - (pitchToY (row) + getKeyHeight() / 2.0f));
+    brushStroke.push_back ({ xToBeat (p.x), pitch });
+
+    const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
+    auditionOnPreviewChannel (number, kPitchWheelCentre, [this] { previewExpressionDefaultsOnChannel16(); });
+    repaint();
+}
+
+void PianoRollEditor::pressCamera (const PressPoint& p)
+{
+    for (size_t i = 0; i < cameraPath.size(); ++i)
+    {
+        if (cameraPointPosition (cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
+        {
+            selectedCameraPoint = static_cast<int> (i);
+            repaint();
+            return;
+        }
+    }
+
+    PitchPoint point;
+    point.time = std::max (0.0, xToBeat (p.x));
+
+    if (! p.alt())
+        point.time = snapBeat (point.time, false);
+
+    const float centreY = static_cast<float> (getGridArea().getCentreY());
+    point.value = (centreY - p.y) / getKeyHeight();
+
+    const auto at = std::find_if (cameraPath.begin(), cameraPath.end(), [&] (const PitchPoint& existing)
+                                  { return existing.time >= point.time; });
+    selectedCameraPoint = static_cast<int> (std::distance (cameraPath.begin(), cameraPath.insert (at, point)));
+    repaint();
+}
+
+//==================================================================================================
+// The stamp panel takes its presses earlier in the chain (every press on a shown panel does), so
+// what reaches the tool is a press in the grid.
+void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stampGridMouseDown (e); }

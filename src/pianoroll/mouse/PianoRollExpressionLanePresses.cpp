@@ -1,0 +1,217 @@
+// Mouse handling: the Pencil in the expression lanes of the note grid (1 pan, 2 pressure, 3 slide).
+// Each curve stands on its note's lowest pitch, value 0 on the centre of that row and value 1 five
+// rows above it; a press adds a point to the primary note's curve, grabs or removes a point, or
+// picks the note the press belongs to. One path serves the three lanes through the table below.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kLaneRows = 5.0f;            // key heights from value 0 to value 1
+constexpr float kPointReach = 12.0f;         // px around an expression point
+constexpr double kSameTime = 0.002;          // finds the inserted point again by its time
+
+struct LaneKind
+{
+    std::vector<PitchPoint> NoteData::*curve;
+    void (NoteSequence::*insert) (std::int32_t, double, double);
+    void (NoteSequence::*remove) (std::int32_t, int);
+    PianoRollDragMode dragMode;
+    bool segmentTest;                        // a press on the note's curve segments counts as on the note
+};
+
+/** Lanes 1 pan, 2 pressure, 3 slide. */
+const LaneKind& laneKind (int lane)
+{
+    static const LaneKind kinds[] = {
+        { &NoteData::panPoints, &NoteSequence::insertPanPoint, &NoteSequence::removePanPoint, 10, true },
+        { &NoteData::pressurePoints, &NoteSequence::insertPressurePoint, &NoteSequence::removePressurePoint, 8, true },
+        { &NoteData::slidePoints, &NoteSequence::insertSlidePoint, &NoteSequence::removeSlidePoint, 9, false },
+    };
+    return kinds[std::clamp (lane, 1, 3) - 1];
+}
+
+double valueFromOffset (float dy, float keyHeight)
+{
+    return std::clamp (-static_cast<double> (dy) / (static_cast<double> (keyHeight) * kLaneRows), 0.0, 1.0);
+}
+} // namespace
+
+float PianoRollEditor::expressionBaseline (const NoteData& note) const
+{
+    double lowest = note.noteNumber;
+
+    for (const auto& point : note.pitchPoints)
+        lowest = std::min (lowest, note.noteNumber + point.value);
+
+    const double row = std::round (lowest);
+    return pitchToY (static_cast<int> (row)) + semitonesToPixels (lowest - row) + getKeyHeight() / 2.0f;
+}
+
+std::pair<int, int> PianoRollEditor::hitTestExpressionPoint (int lane, float x, float y) const
+{
+    const auto& kind = laneKind (lane);
+    const float kh = getKeyHeight();
+    std::pair<int, int> best { -1, -1 };
+    float bestDistance = std::numeric_limits<float>::max();
+
+    for (const auto& note : localNotes)
+    {
+        if (note.ghosted)
+            continue;
+
+        const auto geo = getNoteGeometry (note);
+        const float baseline = expressionBaseline (note);
+        const auto& curve = note.*kind.curve;
+
+        for (size_t i = 0; i < curve.size(); ++i)
+        {
+            const juce::Point<float> at (geo.x + static_cast<float> (curve[i].time) * geo.width,
+                                         baseline - kh * kLaneRows * static_cast<float> (curve[i].value));
+            const float distance = at.getDistanceFrom ({ x, y });
+
+            // The primary note's points win over others drawn at the same place.
+            const bool better = distance < bestDistance || (distance == bestDistance && note.id == primaryNoteId);
+
+            if (distance <= kPointReach && better)
+            {
+                best = { note.id, static_cast<int> (i) };
+                bestDistance = distance;
+            }
+        }
+    }
+
+    return best;
+}
+
+void PianoRollEditor::toastPitchModeNeeded()
+{
+    showToast ("Switch to Pitch mode to place notes", "Press Alt+1 or click the Pitch lane button");
+}
+
+void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
+{
+    const auto p = pressPointOf (e);
+    const int lane = curveLayer;
+    const auto& kind = laneKind (lane);
+    auto& drag = lane == 1 ? panPointDrag : lane == 2 ? pressurePointDrag : slidePointDrag;
+
+    const auto pickNote = [this] (int noteId)
+    {
+        primaryNoteId = noteId;
+        selectedNoteIds.insert (noteId);
+        repaint();
+    };
+
+    if (const auto [pointNote, index] = hitTestExpressionPoint (lane, p.x, p.y); pointNote >= 0)
+    {
+        const NoteData* note = findLocalNote (pointNote);
+
+        if (note == nullptr || pointNote != primaryNoteId)
+        {
+            pickNote (pointNote);
+            return;
+        }
+
+        const auto& curve = note->*kind.curve;
+
+        if (p.clicks > 1 && index > 0 && curve.size() > 2)
+        {
+            sequence->pushUndoSnapshot();
+            (sequence->*kind.remove) (pointNote, index);
+            syncNotesFromModel();
+            repaint();
+            return;
+        }
+
+        drag = { true, pointNote, index };
+        setDragMode (kind.dragMode);
+        setMouseCursor (grabCursor);
+        sequence->pushUndoSnapshot();
+
+        const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
+        auditionOnPreviewChannel (note->noteNumber, kPitchWheelCentre,
+                                  [this, pointNote, time] { previewNoteExpressionAt (pointNote, time); });
+
+        repaint();
+        return;
+    }
+
+    int noteId = hitTestNote (p.x, p.y, ! kind.segmentTest, false);
+
+    if (noteId >= 0 && p.clicks == 1 && ! p.shift())
+    {
+        pickNote (noteId);
+        return;
+    }
+
+    const float kh = getKeyHeight();
+
+    for (size_t i = 0; noteId < 0 && i < localNotes.size(); ++i)
+    {
+        const auto& note = localNotes[i];
+
+        if (note.ghosted)
+            continue;
+
+        const auto geo = getNoteGeometry (note);
+        const float baseline = expressionBaseline (note);
+        const bool inBand = geo.x <= p.x && p.x <= geo.right && baseline - kh * kLaneRows <= p.y && p.y <= baseline + kh / 2.0f;
+
+        if (inBand)
+            noteId = note.id;
+    }
+
+    const NoteData* note = findLocalNote (noteId);
+
+    if (note == nullptr)
+    {
+        toastPitchModeNeeded();
+        return;
+    }
+
+    if (noteId != primaryNoteId)
+    {
+        pickNote (noteId);
+        return;
+    }
+
+    const auto geo = getNoteGeometry (*note);
+    const double start = note->startBeat, length = note->lengthBeats;
+    double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
+
+    if (! p.alt() && length > 0.0)
+        t = std::clamp ((snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
+
+    const double value = valueFromOffset (p.y - expressionBaseline (*note), kh);
+    sequence->pushUndoSnapshot();
+    (sequence->*kind.insert) (noteId, t, value);
+    drag.active = true;
+    drag.noteId = noteId;
+    setDragMode (kind.dragMode);
+
+    for (const auto& stored : sequence->getNotes())
+    {
+        if (stored.id != noteId)
+            continue;
+
+        const auto& curve = stored.*kind.curve;
+
+        for (size_t i = 0; i < curve.size(); ++i)
+        {
+            if (std::abs (curve[i].time - t) < kSameTime)
+            {
+                drag.pointIndex = static_cast<int> (i);
+                break;
+            }
+        }
+    }
+
+    syncNotesFromModel();
+    repaint();
+}

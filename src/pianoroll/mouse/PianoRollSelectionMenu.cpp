@@ -1,0 +1,358 @@
+// Mouse handling: the menus a right press opens in the note area: the ghost-note menu and the
+// context menu of a selection of notes, with the selection commands that only these menus run
+// (delete, copy, cut, paste, ghost, reset colour). Every item carries its own action.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace
+{
+juce::String keyOf (ShortcutAction action)
+{
+    return ShortcutRegistry::instance().getKeyLabel (action);
+}
+
+void addAction (juce::PopupMenu& menu, int id, const juce::String& text, bool enabled, std::function<void()> action)
+{
+    juce::PopupMenu::Item item (text);
+    item.itemID = id;
+    item.isEnabled = enabled;
+    item.action = std::move (action);
+    menu.addItem (std::move (item));
+}
+} // namespace
+
+void PianoRollEditor::showRollMenu (const juce::PopupMenu& menu)
+{
+    if (rollMenuShown != nullptr)
+    {
+        rollMenuShown (menu);
+        return;
+    }
+
+    // The items run their own actions; the result needs no handling.
+    juce::PopupMenu shown (menu);
+    shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition());
+}
+
+juce::PopupMenu PianoRollEditor::buildGhostNoteMenu (int ghostId)
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    const auto act = [safe, ghostId] (bool unghost)
+    {
+        if (safe == nullptr)
+            return;
+
+        auto& roll = *safe;
+        roll.sequence->pushUndoSnapshot();
+
+        if (unghost)
+        {
+            roll.sequence->setNoteGhosted (ghostId, false);
+            roll.primaryNoteId = ghostId;
+            roll.selectedNoteIds = { ghostId };
+        }
+        else
+        {
+            roll.sequence->removeNote (ghostId);
+
+            if (roll.primaryNoteId == ghostId)
+                roll.primaryNoteId = -1;
+
+            roll.selectedNoteIds.erase (ghostId);
+        }
+
+        roll.syncNotesFromModel();
+        roll.repaint();
+    };
+
+    juce::PopupMenu menu;
+    addAction (menu, 1, "Unghost Note", true, [act] { act (true); });
+    addAction (menu, 2, "Delete Note", true, [act] { act (false); });
+    return menu;
+}
+
+juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
+{
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    const auto command = [safe] (void (PianoRollEditor::*run)())
+    {
+        return [safe, run]
+        {
+            if (safe != nullptr)
+                (safe.getComponent()->*run)();
+        };
+    };
+
+    const juce::String n (static_cast<int> (selectedNoteIds.size()));
+    bool anyGhosted = false, anyCurved = false;
+
+    for (const auto& note : localNotes)
+    {
+        if (selectedNoteIds.count (note.id) == 0)
+            continue;
+
+        anyGhosted = anyGhosted || note.ghosted;
+        anyCurved = anyCurved || ! note.pitchPoints.empty();
+    }
+
+    juce::PopupMenu menu;
+    int id = 0;
+    const auto add = [&menu, &id] (const juce::String& text, std::function<void()> action, bool enabled = true)
+    { addAction (menu, ++id, text, enabled, std::move (action)); };
+
+    add ("Delete " + n + " notes", command (&PianoRollEditor::deleteSelectedNotes));
+    add ("Copy  (Ctrl+C)", command (&PianoRollEditor::copySelectedNotes));
+    add ("Cut  (Ctrl+X)", command (&PianoRollEditor::cutSelectedNotes));
+    add ("Paste  (Ctrl+V)", command (&PianoRollEditor::pasteClipboardNotes), ! noteClipboard.empty());
+    menu.addSeparator();
+    add ("Arpeggiate " + n + " notes", command (&PianoRollEditor::showArpDialog));
+    add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&PianoRollEditor::showStrumDialog));
+    add ("Join " + n + " notes  (" + keyOf (ShortcutAction::quickJoin) + ")", command (&PianoRollEditor::applyJoinTransitions));
+    add ("Tune " + n + " notes  (" + keyOf (ShortcutAction::tune) + " / Ctrl+" + keyOf (ShortcutAction::tune) + ")",
+         command (&PianoRollEditor::showTuneDialog));
+    menu.addSeparator();
+    add ((anyGhosted ? "Unghost " : "Ghost ") + n + " notes", command (&PianoRollEditor::toggleSelectionGhosted));
+    menu.addSeparator();
+    add ("Simplify Pitch Points  (Ctrl+Q)", command (&PianoRollEditor::openPitchSimplify));
+
+    if (expressionTab >= 1 && expressionTab <= 3)
+    {
+        static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
+        add ("Simplify " + juce::String (curveNames[expressionTab - 1]) + " Points  (Ctrl+Q)",
+             command (&PianoRollEditor::openExpressionSimplify));
+    }
+
+    add ("Set Pitch...", [safe]
+    {
+        if (safe != nullptr)
+            safe->askSetPitchForSelection();
+    });
+    menu.addSeparator();
+    add ("Change Design (" + n + " notes)...", [safe, targetNote]
+    {
+        if (safe == nullptr)
+            return;
+
+        safe->adoptNoteDesign (targetNote);
+        safe->noteDesignPanelOpen = true;
+        safe->repaint();
+    });
+    add ("Reset Color", [safe]
+    {
+        if (safe == nullptr)
+            return;
+
+        safe->sequence->pushUndoSnapshot();
+        safe->sequence->beginBatch();
+
+        for (const int noteId : safe->selectedNoteIds)
+            safe->sequence->clearNoteColours (noteId);
+
+        safe->sequence->endBatch();
+        safe->syncNotesFromModel();
+        safe->repaint();
+    });
+    menu.addSeparator();
+    add ("Detuned Unison...  (" + keyOf (ShortcutAction::unison) + ")", command (&PianoRollEditor::showUnisonDialog));
+    menu.addSeparator();
+    add ("Flip Vertical", command (&PianoRollEditor::invertSelectedNotes));
+    add ("Flip Horizontal (Reverse)", command (&PianoRollEditor::reverseSelectedNotes));
+    add ("Time-Stretch (BPM match)...", command (&PianoRollEditor::showTimeStretchPrompt));
+    add ("Chop...  (" + keyOf (ShortcutAction::chop) + ")", [safe]
+    {
+        if (safe != nullptr)
+            safe->showChopDialog (-1, -1);
+    });
+    menu.addSeparator();
+    add ("Save as Pattern...", command (&PianoRollEditor::openSaveAsPatternPanel));
+
+    if (anyCurved)
+    {
+        menu.addSeparator();
+        add ("Convert to Standard MIDI", command (&PianoRollEditor::convertSelectionToStandardMidi));
+    }
+
+    return menu;
+}
+
+//==================================================================================================
+void PianoRollEditor::deleteSelectedNotes()
+{
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    for (const int noteId : selectedNoteIds)
+        sequence->removeNote (noteId);
+
+    sequence->endBatch();
+
+    if (selectedNoteIds.count (primaryNoteId) != 0)
+        primaryNoteId = -1;
+
+    selectedNoteIds.clear();
+    selectedPoints.clear();
+    selectedSegments.clear();
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::copySelectedNotes()
+{
+    double origin = std::numeric_limits<double>::max();
+
+    if (timeRangeShown && timeRangeStart < timeRangeEnd)
+        origin = timeRangeStart;
+    else
+        for (const auto& note : localNotes)
+            if (selectedNoteIds.count (note.id) != 0)
+                origin = std::min (origin, note.startBeat);
+
+    noteClipboard.clear();
+
+    for (const auto& note : localNotes)
+    {
+        if (selectedNoteIds.count (note.id) == 0)
+            continue;
+
+        NoteData copy = note;
+        copy.startBeat -= origin;
+        noteClipboard.push_back (std::move (copy));
+    }
+}
+
+void PianoRollEditor::cutSelectedNotes()
+{
+    copySelectedNotes();
+    deleteSelectedNotes();
+    primaryNoteId = -1;
+}
+
+void PianoRollEditor::pasteClipboardNotes()
+{
+    if (noteClipboard.empty())
+        return;
+
+    sequence->pushUndoSnapshot();
+    selectedNoteIds.clear();
+    primaryNoteId = -1;
+    sequence->beginBatch();
+
+    for (auto note : noteClipboard)
+    {
+        note.startBeat += markerBeat;
+        const int added = sequence->addNote (std::move (note));
+        selectedNoteIds.insert (added);
+
+        if (primaryNoteId < 0)
+            primaryNoteId = added;
+    }
+
+    sequence->endBatch();
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::toggleSelectionGhosted()
+{
+    bool anyGhosted = false;
+
+    for (const auto& note : localNotes)
+        anyGhosted = anyGhosted || (selectedNoteIds.count (note.id) != 0 && note.ghosted);
+
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    for (const int noteId : selectedNoteIds)
+        sequence->setNoteGhosted (noteId, ! anyGhosted);
+
+    sequence->endBatch();
+    syncNotesFromModel();
+    repaint();
+}
+
+//==================================================================================================
+namespace
+{
+/** "G#5", "C4 +40", "Eb3 -20" as a fractional note number (C5 is 60); false when unreadable. */
+bool readPitchText (const juce::String& text, double& pitch)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty())
+        return false;
+
+    static const int semitones[] = { 9, 11, 0, 2, 4, 5, 7 };   // A B C D E F G
+    const auto letter = juce::CharacterFunctions::toUpperCase (trimmed[0]);
+
+    if (letter < 'A' || letter > 'G')
+        return false;
+
+    int note = semitones[letter - 'A'];
+    int at = 1;
+
+    if (trimmed[at] == '#')
+        ++note, ++at;
+    else if (trimmed[at] == 'b')
+        --note, ++at;
+
+    const auto rest = trimmed.substring (at).trim();
+    const auto octaveText = rest.initialSectionContainingOnly ("-0123456789");
+
+    if (octaveText.isEmpty() || ! octaveText.containsAnyOf ("0123456789"))
+        return false;
+
+    const auto centsText = rest.substring (octaveText.length()).trim().removeCharacters (" ");
+
+    if (centsText.isNotEmpty() && ! centsText.containsOnly ("+-0123456789."))
+        return false;
+
+    pitch = 12.0 * octaveText.getIntValue() + note + centsText.getDoubleValue() / 100.0;
+    return pitch >= 0.0 && pitch <= 127.99;
+}
+} // namespace
+
+void PianoRollEditor::askSetPitchForSelection()
+{
+    const std::set<int> ids = selectedNoteIds;
+    auto* box = new juce::AlertWindow ("Set Pitch",
+                                       "Enter target pitch for all points in " + juce::String (static_cast<int> (ids.size()))
+                                           + " notes:\n(e.g. G#5, C4 +40, Eb3 -20)",
+                                       juce::MessageBoxIconType::NoIcon, this);
+    box->addTextEditor ("pitch", {}, "Note + Cents");
+    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    box->enterModalState (true, juce::ModalCallbackFunction::create ([safe, box, ids] (int result)
+    {
+        const auto text = box->getTextEditorContents ("pitch");
+
+        if (safe == nullptr || result != 1)
+            return;
+
+        double target = 0.0;
+
+        if (! readPitchText (text, target))
+        {
+            safe->showStatusText ("Could not read \"" + text + "\" as a pitch - try G#5 or C4 +40", 4000);
+            return;
+        }
+
+        safe->sequence->pushUndoSnapshot();
+        safe->sequence->beginBatch();
+
+        for (const auto& note : safe->localNotes)
+            if (ids.count (note.id) != 0)
+                for (size_t i = 0; i < note.pitchPoints.size(); ++i)
+                    safe->sequence->setPitchPointValue (note.id, static_cast<int> (i), target - note.exactPitch());
+
+        safe->sequence->endBatch();
+        safe->syncNotesFromModel();
+        safe->repaint();
+    }), true);
+}

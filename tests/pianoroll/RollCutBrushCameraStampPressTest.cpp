@@ -1,0 +1,168 @@
+// The presses of the Cut, Brush, Camera and Stamp tools: where the cut line starts, the brush panel's
+// controls and the stroke's start with its audition, camera points picked or inserted, and the
+// chord anchor or the note move of the Stamp tool.
+#include "RollGestureSupport.h"
+
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+} // namespace
+
+class RollCutBrushCameraStampPress : public Gestures
+{
+protected:
+    void SetUp() override
+    {
+        Gestures::SetUp();
+        brushSimplify = UserSettings::instance().brushSimplify;
+        brushSnapStart = UserSettings::instance().getBrushSnapStart();
+    }
+
+    void TearDown() override
+    {
+        UserSettings::instance().setBrushSimplify (brushSimplify);
+        UserSettings::instance().setBrushSnapStart (brushSnapStart);
+        Gestures::TearDown();
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left) { pressAt (at, mods); }
+
+    float brushSimplify = 0.3f;
+    bool brushSnapStart = false;
+};
+
+TEST_F (RollCutBrushCameraStampPress, ACutPressSnapsItsStartUnlessAltAndCentresItOnTheRowWithShift)
+{
+    roll->tool = PianoRollTool::cut;
+    paintOnce();
+    const juce::Point<float> at (112.0f, yOfPitch (60) + 6.0f);   // beat 2.1 (presses come in whole pixels)
+
+    press (at);
+    EXPECT_TRUE (roll->cutLineActive);
+    EXPECT_FLOAT_EQ (roll->cutLineStart.x, xOfBeat (2.0));
+    EXPECT_FLOAT_EQ (roll->cutLineStart.y, at.y);
+    EXPECT_EQ (roll->cutLineEnd, roll->cutLineStart);
+
+    press (at, left.withFlags (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier));
+    EXPECT_FLOAT_EQ (roll->cutLineStart.x, at.x);
+    EXPECT_FLOAT_EQ (roll->cutLineStart.y, yOfPitch (60));
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheToggleFlips)
+{
+    roll->tool = PianoRollTool::brush;
+    paintOnce();
+    const auto slider = roll->brushSliderBounds;
+    ASSERT_FALSE (slider.isEmpty());
+
+    press ({ slider.getX(), slider.getCentreY() });
+    EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 0.05f);
+    EXPECT_TRUE (roll->brushSliderDragging);
+
+    press ({ slider.getRight(), slider.getCentreY() });
+    EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 1.0f);
+
+    const bool snap = UserSettings::instance().getBrushSnapStart();
+    press (roll->brushSnapRowBounds.getCentre());
+    EXPECT_NE (UserSettings::instance().getBrushSnapStart(), snap);
+
+    press (roll->brushPanelDragBounds.getCentre());
+    EXPECT_TRUE (roll->brushPanelDragging);
+    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollCutBrushCameraStampPress, ABrushStrokeTakesOneSnapshotAndSoundsItsPitchOnChannelSixteen)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::brush;
+    paintOnce();
+
+    // A quarter of a row above the centre of 60: the stroke keeps the fraction, the audition rounds it.
+    press ({ xOfBeat (3.0), yOfPitch (60) - 5.0f });
+
+    EXPECT_TRUE (roll->brushStrokeActive);
+    ASSERT_EQ (roll->brushStroke.size(), 1u);
+    EXPECT_NEAR (roll->brushStroke[0].beat, 3.0, 1.0 / kPixelsPerBeat);
+    EXPECT_NEAR (roll->brushStroke[0].pitch, 60.25, 1.0e-6);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
+                                           "ch16 note-on 60 v80" }));
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollCutBrushCameraStampPress, TheBrushHandsAPitchPointToThePencilOnlyInThePitchLane)
+{
+    const int id = add (makeNote (60, 1.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 2.0), PitchPoint (1.0, 0.0) }));
+    roll->tool = PianoRollTool::brush;
+    paintOnce();
+    const juce::Point<float> onPoint (xOfBeat (3.0), yOfPitch (62));
+
+    press (onPoint);
+    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_TRUE (roll->pointDragActive);
+    EXPECT_EQ (roll->primaryNoteId, id);
+
+    roll->pointDragActive = false;
+    roll->setCurveLayer (2);
+    press (onPoint);
+    EXPECT_TRUE (roll->brushStrokeActive) << "in an expression lane the press paints";
+}
+
+TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsElseInsertsInOrder)
+{
+    roll->tool = PianoRollTool::camera;
+    paintOnce();
+    const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
+    roll->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
+
+    press ({ xOfBeat (6.0) + 8.0f, centreY - kRowHeight });
+    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_EQ (roll->cameraPath.size(), 2u);
+
+    // Same beat as the second point, two rows lower: a new point before it.
+    press ({ xOfBeat (6.0), centreY + kRowHeight });
+    ASSERT_EQ (roll->cameraPath.size(), 3u);
+    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_DOUBLE_EQ (roll->cameraPath[1].time, 6.0);
+    EXPECT_DOUBLE_EQ (roll->cameraPath[1].value, -1.0);
+    EXPECT_DOUBLE_EQ (roll->cameraPath[2].value, 1.0);
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollCutBrushCameraStampPress, AStampPressOnEmptyGridSetsTheSnappedChordAnchor)
+{
+    roll->tool = PianoRollTool::stamp;
+    paintOnce();
+
+    press ({ xOfBeat (3.1), yOfPitch (64) });
+
+    EXPECT_TRUE (roll->stampPressActive);
+    EXPECT_FALSE (roll->stampOtherGesture);
+    EXPECT_DOUBLE_EQ (roll->stampPressBeat, 3.0);
+    EXPECT_EQ (roll->stampPressPitch, 64);
+    EXPECT_TRUE (store().getNotes().empty());
+    EXPECT_FALSE (store().canUndo());
+}
+
+TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping)
+{
+    const int id = add (makeNote (60, 1.0, 2.0));
+    roll->tool = PianoRollTool::stamp;
+    paintOnce();
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+
+    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_TRUE (roll->stampOtherGesture);
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    EXPECT_TRUE (roll->noteMoveActive);
+    EXPECT_EQ (roll->dragMode, kDragNoteMove);
+    EXPECT_EQ (undoSteps(), 1);
+}

@@ -1,0 +1,133 @@
+// The Pencil in the expression lanes: value 0 of a curve lies on the centre of its note's lowest row
+// and value 1 five rows above it. A press adds a point to the primary note's curve, grabs or removes
+// one, or picks the note it belongs to; a press that no note owns only explains.
+#include "RollGestureSupport.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+} // namespace
+
+class RollExpressionLanePress : public Gestures
+{
+protected:
+    void SetUp() override
+    {
+        Gestures::SetUp();
+        roll->tool = PianoRollTool::pencil;
+        paintOnce();
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left, int clicks = 1) { pressAt (at, mods, clicks); }
+
+    /** A note from beat 1 to 5 on 60 with a flat curve of `points` points in the lane, the primary note. */
+    int primaryNoteWithCurve (std::vector<PitchPoint> NoteData::*curve, std::vector<PitchPoint> points)
+    {
+        NoteData note = makeNote (60, 1.0, 4.0);
+        note.*curve = std::move (points);
+        const int id = add (note);
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        store().clearUndoHistory();
+        return id;
+    }
+};
+
+TEST_F (RollExpressionLanePress, AbovePrimaryNoteInThePanLaneAPressAddsOnePointAtTheSnappedTime)
+{
+    struct Case
+    {
+        const char* what;
+        float rowsUp;
+        juce::ModifierKeys mods;
+        double time, value;
+    };
+
+    // Beat 2.1 is 0.275 of the way along the note; snapped to beat 2 it is 0.25.
+    for (const auto& c : { Case { "snapped", 2.0f, left, 0.25, 0.4 },
+                           Case { "raw with Alt", 4.5f, left.withFlags (juce::ModifierKeys::altModifier), 0.275, 0.9 } })
+    {
+        SCOPED_TRACE (c.what);
+        store().clearNotes();
+        roll->setCurveLayer (1);
+        const int id = primaryNoteWithCurve (&NoteData::panPoints, { PitchPoint (0.0, 0.5), PitchPoint (1.0, 0.5) });
+
+        press ({ xOfBeat (2.1), yOfPitch (60) - c.rowsUp * kRowHeight }, c.mods);
+
+        const auto points = stored (id).panPoints;
+        ASSERT_EQ (points.size(), 3u);
+        EXPECT_NEAR (points[1].time, c.time, 0.01);   // presses come in whole pixels
+        EXPECT_NEAR (points[1].value, c.value, 1.0e-4);
+        EXPECT_TRUE (roll->panPointDrag.active);
+        EXPECT_EQ (roll->panPointDrag.pointIndex, 1);
+        EXPECT_EQ (roll->dragMode, 10);
+        EXPECT_EQ (undoSteps(), 1);
+    }
+}
+
+TEST_F (RollExpressionLanePress, APressNoNoteOwnsOnlyAsksForThePitchLane)
+{
+    roll->setCurveLayer (1);
+    const int id = primaryNoteWithCurve (&NoteData::panPoints, { PitchPoint (0.0, 0.5), PitchPoint (1.0, 0.5) });
+
+    // Six rows above the note is past its lane band.
+    press ({ xOfBeat (2.0), yOfPitch (66) });
+
+    EXPECT_EQ (roll->getToastTitle(), "Switch to Pitch mode to place notes");
+    EXPECT_EQ (stored (id).panPoints.size(), 2u);
+    EXPECT_FALSE (store().canUndo());
+    EXPECT_FALSE (roll->panPointDrag.active);
+}
+
+TEST_F (RollExpressionLanePress, ASingleClickOnABodyOnlyPicksTheNoteAndAShiftPressOnItAddsAPoint)
+{
+    roll->setCurveLayer (2);
+    const int primary = primaryNoteWithCurve (&NoteData::pressurePoints, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+    const int other = add (makeNote (72, 1.0, 4.0));
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (3.0), yOfPitch (72) });
+    EXPECT_EQ (roll->primaryNoteId, other);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { primary, other }));
+    EXPECT_FALSE (store().canUndo());
+
+    const auto before = stored (other).pressurePoints.size();
+    press ({ xOfBeat (3.0), yOfPitch (72) }, left.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (stored (other).pressurePoints.size(), before + 1);
+    EXPECT_TRUE (roll->pressurePointDrag.active);
+    EXPECT_EQ (roll->dragMode, 8);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollExpressionLanePress, ADoublePressRemovesALaterPointOfALongerCurveElseGrabsIt)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::pencil;
+    roll->setCurveLayer (3);
+    const int id = primaryNoteWithCurve (&NoteData::slidePoints,
+                                         { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 0.0) });
+    const juce::Point<float> first (xOfBeat (1.0), yOfPitch (60)), middle (xOfBeat (3.0), yOfPitch (60) - 2.5f * kRowHeight);
+
+    press (first, left, 2);
+    EXPECT_EQ (stored (id).slidePoints.size(), 3u);
+    EXPECT_TRUE (roll->slidePointDrag.active) << "the first point cannot go; the press grabs it";
+    EXPECT_EQ (roll->slidePointDrag.pointIndex, 0);
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 0", "ch16 pressure 127", "ch16 note-on 60 v80" }));
+    roll->slidePointDrag = {};
+    EXPECT_EQ (undoSteps(), 1);
+
+    press (middle, left, 2);
+    EXPECT_EQ (stored (id).slidePoints.size(), 2u);
+    EXPECT_FALSE (roll->slidePointDrag.active);
+    EXPECT_TRUE (store().canUndo());
+
+    press (middle.translated (0.0f, 2.5f * kRowHeight), left, 2);
+    EXPECT_EQ (stored (id).slidePoints.size(), 3u) << "a double press off any point adds one";
+    store().undo();
+    ASSERT_EQ (stored (id).slidePoints.size(), 2u);
+    press ({ xOfBeat (5.0), yOfPitch (60) }, left, 2);
+    EXPECT_EQ (stored (id).slidePoints.size(), 2u) << "a curve of two keeps both";
+}

@@ -1,0 +1,106 @@
+// Presses in the header band and the key column: the loop end marker, the selected trigger cue's
+// markers, the time selection, the playhead, and keys sounded on the preview channel.
+#include "RollGestureSupport.h"
+
+#include "modulation/panels/MidiTriggerDialog.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+constexpr float kRulerY = 80.0f;
+} // namespace
+
+class RollHeaderAndKeyPress : public Gestures
+{
+protected:
+    void press (juce::Point<float> at, juce::ModifierKeys mods = left)
+    {
+        roll->mouseDown (event (at, at, mods));
+    }
+};
+
+TEST_F (RollHeaderAndKeyPress, ARightPressCloserThanTwelvePixelsToTheLoopEndTogglesIt)
+{
+    roll->tool = PianoRollTool::pencil;
+    const float loopEnd = xOfBeat (16.0);   // four bars of 4/4 without notes
+    roll->loopMarkerGhosted = false;
+
+    press ({ loopEnd + 11.0f, kRulerY }, right);
+    EXPECT_TRUE (roll->loopMarkerGhosted);
+    press ({ loopEnd - 11.0f, kRulerY }, right);
+    EXPECT_FALSE (roll->loopMarkerGhosted);
+
+    press ({ loopEnd + 12.0f, kRulerY }, right);
+    EXPECT_FALSE (roll->loopMarkerGhosted) << "12 px away is out of reach";
+    EXPECT_TRUE (roll->timeRangeSelecting) << "a right press of the Pencil there starts a time selection";
+
+    roll->loopMarkerGhosted = true;
+    press ({ loopEnd + 5.0f, kRulerY });
+    EXPECT_FALSE (roll->loopMarkerGhosted) << "a left press brings the end back and drags it";
+    EXPECT_TRUE (roll->loopEndDragging);
+    EXPECT_EQ (roll->dragMode, 11);
+}
+
+TEST_F (RollHeaderAndKeyPress, ALeftRulerPressAwayFromMarkersSetsTheSnappedPlayhead)
+{
+    roll->tool = PianoRollTool::pencil;
+    press ({ xOfBeat (5.02), kRulerY });
+    EXPECT_DOUBLE_EQ (roll->markerBeat, 5.0);
+    EXPECT_TRUE (roll->playheadMarkerDragging);
+    EXPECT_EQ (roll->dragMode, 1);
+
+    press ({ xOfBeat (5.1), kRulerY }, left.withFlags (juce::ModifierKeys::altModifier));
+    EXPECT_NEAR (roll->markerBeat, 5.1, 0.04);   // whole pixels
+}
+
+TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
+{
+    attachProcessor();
+    roll->tool = PianoRollTool::pencil;
+    roll->playbackMode = 1;
+    TriggerCue cue;
+    cue.startBeat = 4.0;
+    cue.endBeat = 4.5;
+    TriggerCue other = cue;
+    other.startBeat = 20.0;
+    other.endBeat = 24.0;
+    MidiTriggerDialog dialog ({ cue, other });
+    dialog.selectCue (0);
+    roll->cueEditor = &dialog;
+    const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
+
+    press ({ xOfBeat (4.3), kRulerY }, alt);   // nearer the end: moved onto the start it stays a beat after
+    EXPECT_EQ (roll->cueMarkerKind, 1);
+    EXPECT_TRUE (roll->cueDragging);
+    EXPECT_DOUBLE_EQ (dialog.getWorkingCues()[0].endBeat, 5.0);
+    EXPECT_DOUBLE_EQ (processor->getTriggerCues().at (0).endBeat, 5.0);
+
+    press ({ xOfBeat (3.9), kRulerY }, alt);
+    EXPECT_EQ (roll->cueMarkerKind, 0);
+    EXPECT_NEAR (dialog.getWorkingCues()[0].startBeat, 3.9, 0.04);
+
+    roll->markerBeat = 0.0;
+    press ({ xOfBeat (12.0), kRulerY });
+    EXPECT_DOUBLE_EQ (roll->markerBeat, 0.0) << "with a cue selected the playhead stays";
+    EXPECT_EQ (dialog.getSelectedCueIndex(), 0);
+
+    press ({ xOfBeat (20.0) + 8.0f, kRulerY });
+    EXPECT_EQ (dialog.getSelectedCueIndex(), 1);
+    roll->cueEditor = nullptr;
+}
+
+TEST_F (RollHeaderAndKeyPress, ASecondKeySendsTheFirstKeysNoteOffBeforeItsWheelAndNoteOn)
+{
+    attachProcessor();
+    press ({ 10.0f, yOfPitch (60) });
+    press ({ 10.0f, yOfPitch (64) });
+    press ({ 10.0f, yOfPitch (64) });
+
+    EXPECT_EQ (describe (queuedAuditions()),
+               (std::vector<std::string> { "ch16 wheel 8192", "ch16 note-on 60 v100", "ch16 note-off 60", "ch16 wheel 8192",
+                                           "ch16 note-on 64 v100", "ch16 wheel 8192", "ch16 note-on 64 v100" }));
+    EXPECT_EQ (roll->keyAuditionNote, 64);
+}

@@ -1,0 +1,247 @@
+// The right button in the note area: the selection's menu (read item by item and chosen from), the
+// ghost-note menu, the note and point menus armed for the release or a hold, the note and
+// expression-point erasers, camera points and the Stamp tool's erase.
+#include "RollGestureSupport.h"
+
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+struct MenuRow
+{
+    juce::String text;
+    bool enabled;
+    std::function<void()> action;
+};
+
+std::vector<MenuRow> rowsOf (const juce::PopupMenu& menu)
+{
+    std::vector<MenuRow> rows;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            rows.push_back ({ it.getItem().text, it.getItem().isEnabled, it.getItem().action });
+
+    return rows;
+}
+
+const MenuRow* findRow (const std::vector<MenuRow>& rows, const juce::String& text)
+{
+    for (const auto& row : rows)
+        if (row.text == text)
+            return &row;
+    return nullptr;
+}
+
+struct PressClock
+{
+    inline static double nowMs = 0.0;
+    static double now() { return nowMs; }
+};
+} // namespace
+
+class RollRightButtonPress : public Gestures
+{
+protected:
+    void SetUp() override
+    {
+        Gestures::SetUp();
+        rightClickMode = UserSettings::instance().getRightClickMode();
+        UserSettings::instance().setRightClickMode (0);
+        roll->rollMenuShown = [this] (const juce::PopupMenu& menu)
+        {
+            shownMenus.push_back (rowsOf (menu));
+        };
+        PressClock::nowMs = 5000.0;
+        roll->rollClockMs = &PressClock::now;
+        paintOnce();
+    }
+
+    void TearDown() override
+    {
+        UserSettings::instance().setRightClickMode (rightClickMode);
+        Gestures::TearDown();
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = right) { pressAt (at, mods); }
+
+    int rightClickMode = 0;
+    std::vector<std::vector<MenuRow>> shownMenus;
+};
+
+TEST_F (RollRightButtonPress, OnOneOfThreeSelectedNotesTheSelectionMenuDeletesThemInOneStep)
+{
+    const int a = add (makeNote (60, 1.0, 1.0));
+    const int b = add (makeNote (62, 2.0, 1.0));
+    const int c = add (makeNote (64, 3.0, 1.0));
+    const int other = add (makeNote (70, 8.0, 1.0));
+    roll->selectedNoteIds = { a, b, c };
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (2.5), yOfPitch (62) });
+
+    ASSERT_EQ (shownMenus.size(), 1u);
+    const auto& rows = shownMenus.front();
+    EXPECT_EQ (rows.front().text, "Delete 3 notes");
+    const auto* paste = findRow (rows, "Paste  (Ctrl+V)");
+    ASSERT_NE (paste, nullptr);
+    EXPECT_FALSE (paste->enabled) << "nothing copied yet";
+    for (const char* text : { "Copy  (Ctrl+C)", "Cut  (Ctrl+X)", "Arpeggiate 3 notes", "Ghost 3 notes",
+                              "Simplify Pitch Points  (Ctrl+Q)", "Set Pitch...", "Change Design (3 notes)...", "Reset Color",
+                              "Flip Vertical", "Flip Horizontal (Reverse)", "Time-Stretch (BPM match)...", "Save as Pattern..." })
+        EXPECT_NE (findRow (rows, text), nullptr) << text;
+    EXPECT_EQ (findRow (rows, "Convert to Standard MIDI"), nullptr) << "no selected note has a pitch curve";
+    EXPECT_TRUE (store().getNotes().size() == 4u && ! store().canUndo()) << "the press itself changes nothing";
+
+    rows.front().action();
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    EXPECT_EQ (store().getNotes().front().id, other);
+    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsThem)
+{
+    const int a = add (makeNote (60, 4.0, 1.0));
+    const int b = add (makeNote (64, 5.0, 1.0));
+    roll->selectedNoteIds = { a, b };
+    roll->markerBeat = 10.0;
+
+    // Inside the selection's box, on no note: the menu still opens.
+    press ({ xOfBeat (4.5), yOfPitch (62) });
+    ASSERT_EQ (shownMenus.size(), 1u);
+    findRow (shownMenus.back(), "Copy  (Ctrl+C)")->action();
+    EXPECT_EQ (roll->noteClipboard.size(), 2u);
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (4.5), yOfPitch (60) });
+    ASSERT_EQ (shownMenus.size(), 2u);
+    const auto* paste = findRow (shownMenus.back(), "Paste  (Ctrl+V)");
+    ASSERT_TRUE (paste != nullptr && paste->enabled);
+    paste->action();
+
+    std::multiset<double> starts;
+    for (const auto& note : store().getNotes())
+        starts.insert (note.startBeat);
+    EXPECT_EQ (starts, (std::multiset<double> { 4.0, 5.0, 10.0, 11.0 }));
+    EXPECT_EQ (roll->selectedNoteIds.size(), 2u);
+    EXPECT_EQ (roll->selectedNoteIds.count (a), 0u);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, AGhostedNoteWithNothingSelectedOffersItsOwnMenu)
+{
+    NoteData ghost = makeNote (60, 1.0, 2.0);
+    ghost.ghosted = true;
+    const int id = add (ghost);
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+
+    ASSERT_EQ (shownMenus.size(), 1u);
+    ASSERT_EQ (shownMenus.front().size(), 2u);
+    EXPECT_EQ (shownMenus.front()[0].text, "Unghost Note");
+    EXPECT_EQ (shownMenus.front()[1].text, "Delete Note");
+    EXPECT_FALSE (roll->eraseStrokeActive);
+    EXPECT_FALSE (store().canUndo());
+
+    shownMenus.front()[0].action();
+    EXPECT_FALSE (stored (id).ghosted);
+    EXPECT_EQ (roll->primaryNoteId, id);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHold)
+{
+    const int selected = add (makeNote (60, 1.0, 1.0));
+    const int pressed = add (makeNote (64, 4.0, 2.0));
+
+    for (const int mode : { 0, 1 })
+    {
+        SCOPED_TRACE ("right-click mode " + std::to_string (mode));
+        UserSettings::instance().setRightClickMode (mode);
+        roll->selectedNoteIds = { selected };
+        roll->primaryNoteId = selected;
+        roll->pendingNoteMenu = {};
+        roll->deferredNoteMenu = {};
+
+        press ({ xOfBeat (5.0), yOfPitch (64) });
+
+        EXPECT_EQ (roll->selectedNoteIds, std::set<int> { pressed });
+        EXPECT_EQ (roll->primaryNoteId, pressed);
+        EXPECT_EQ (roll->pendingNoteMenu.active, mode == 0);
+        EXPECT_EQ (roll->deferredNoteMenu.active, mode == 1);
+        EXPECT_EQ (roll->deferredNoteMenu.timeMs, mode == 1 ? 5000 : 0);
+    }
+
+    EXPECT_TRUE (shownMenus.empty());
+    EXPECT_EQ (store().getNotes().size(), 2u);
+}
+
+TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNear)
+{
+    const int id = add (makeNote (60, 1.0, 1.0));
+    roll->selectedNoteIds = { id };
+    const juce::Point<float> empty (xOfBeat (10.0), yOfPitch (50));
+
+    press (empty);
+    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_TRUE (roll->eraseStrokeActive);
+    EXPECT_FALSE (roll->erasePushedUndo);
+    roll->eraseStrokeActive = false;
+
+    // A camera point 10 px from the press goes instead; one 20 px away stays.
+    const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
+    PitchPoint near (10.0, (centreY - (empty.y + 10.0f)) / kRowHeight), far (20.0, 0.0);
+    roll->cameraPath = { near, far };
+    roll->selectedCameraPoint = 0;
+
+    press (empty);
+    ASSERT_EQ (roll->cameraPath.size(), 1u);
+    EXPECT_EQ (roll->cameraPath.front().time, 20.0);
+    EXPECT_EQ (roll->selectedCameraPoint, -1);
+    EXPECT_FALSE (roll->eraseStrokeActive);
+}
+
+TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEraserAlwaysStarts)
+{
+    NoteData note = makeNote (60, 1.0, 4.0);
+    note.pressurePoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 0.0) };
+    const int id = add (note);
+    roll->setCurveLayer (2);
+    store().clearUndoHistory();
+
+    // Value 0 lies on the centre of the note's row, value 1 five rows above it.
+    press ({ xOfBeat (1.0), yOfPitch (60) });
+    EXPECT_EQ (stored (id).pressurePoints.size(), 3u);
+    EXPECT_TRUE (roll->pressureEraseStroke.active);
+    EXPECT_FALSE (store().canUndo());
+
+    roll->pressureEraseStroke = {};
+    press ({ xOfBeat (3.0), yOfPitch (60) - 2.5f * kRowHeight });
+    EXPECT_EQ (stored (id).pressurePoints.size(), 2u);
+    EXPECT_TRUE (roll->pressureEraseStroke.active);
+    EXPECT_FALSE (roll->pressureEraseStroke.undoTaken);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsErasing)
+{
+    const int id = add (makeNote (60, 1.0, 2.0));
+    roll->primaryNoteId = id;
+    roll->tool = PianoRollTool::stamp;
+    store().clearUndoHistory();
+
+    press ({ xOfBeat (2.0), yOfPitch (60) });
+
+    EXPECT_TRUE (store().getNotes().empty());
+    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_TRUE (roll->eraseStrokeActive);
+    EXPECT_TRUE (roll->stampOtherGesture);
+    EXPECT_EQ (undoSteps(), 1);
+}
