@@ -168,15 +168,16 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
         roll->selectedNoteIds = { selected };
         roll->primaryNoteId = selected;
         roll->pendingNoteMenu = {};
-        roll->deferredNoteMenu = {};
+        roll->deferredNoteMenu = false;
+        roll->deferredNoteMenuMs = 0;
 
         press ({ xOfBeat (5.0), yOfPitch (64) });
 
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { pressed });
         EXPECT_EQ (roll->primaryNoteId, pressed);
         EXPECT_EQ (roll->pendingNoteMenu.active, mode == 0);
-        EXPECT_EQ (roll->deferredNoteMenu.active, mode == 1);
-        EXPECT_EQ (roll->deferredNoteMenu.timeMs, mode == 1 ? 5000 : 0);
+        EXPECT_EQ (roll->deferredNoteMenu, mode == 1);
+        EXPECT_EQ (roll->deferredNoteMenuMs, mode == 1 ? 5000 : 0);
     }
 
     EXPECT_TRUE (shownMenus.empty());

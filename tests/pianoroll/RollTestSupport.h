@@ -46,6 +46,7 @@ public:
     using PianoRollEditor::pendingNoteMenu;
     using PianoRollEditor::pendingPointMenu;
     using PianoRollEditor::deferredNoteMenu;
+    using PianoRollEditor::deferredNoteMenuMs;
     using PianoRollEditor::quickDeletePointPress;
     using PianoRollEditor::pressureEraseStroke;
     using PianoRollEditor::slideEraseStroke;

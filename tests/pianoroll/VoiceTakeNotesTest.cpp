@@ -2,6 +2,8 @@
 // the bounded pitch curve, and calls that change nothing.
 #include "RollTestSupport.h"
 
+#include "settings/UserSettings.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +119,12 @@ TEST_F (VoiceTakeNotes, aRenoteFromSixtyToSixtyTwoGivesTwoNotesInOneUndoStep)
 
 TEST_F (VoiceTakeNotes, aPitchCurveOfHundredsOfKeptPointsIsStoredAsSixtyFourWithBothEnds)
 {
+    // The printer's own cap, before the polish pass reduces the curve further.
+    auto& settings = UserSettings::instance();
+    const bool polish = settings.voicePolishPass;
+    settings.voicePolishPass = false;
+    const auto restorePolish = juce::ScopeGuard { [&settings, polish] { settings.voicePolishPass = polish; } };
+
     roll.pitchCurveTolerance = 0.005;
     std::vector<VoiceFrameIn> frames;
     for (int i = 0; i < 400; ++i)

@@ -1511,13 +1511,12 @@ protected:
         bool active = false, undoTaken = false;
     };
     CurveEraseStroke pressureEraseStroke, slideEraseStroke, panEraseStroke;
-    struct ExpressionPointDrag
+    struct NoteLanePointDrag
     {
         bool active = false;
         int noteId = -1, pointIndex = -1;
     };
-    ExpressionPointDrag panPointDrag, pressurePointDrag, slidePointDrag;
-    QuickDeletePointPress deferredNoteMenu;       // right-click mode 1: released within 250 ms deletes the note
+    NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
     std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
     int selectedCameraPoint = -1;
     juce::Point<float> cutLineStart, cutLineEnd;
@@ -1974,7 +1973,6 @@ private:
     std::pair<int, int> hitTestSlidePoint (float x, float y) const { return hitTestExpressionPoint (3, x, y); }
     /** The centre of the note's lowest pitch: value 0 of its expression curves. */
     float expressionBaseline (const NoteData& note) const;
-    void toastPitchModeNeeded();
     void pressNoteAreaRightButton (const juce::MouseEvent& e);
     void pressExpressionLane (const juce::MouseEvent& e);
     void pressCutBrushCamera (const juce::MouseEvent& e);

@@ -89,11 +89,6 @@ std::pair<int, int> PianoRollEditor::hitTestExpressionPoint (int lane, float x, 
     return best;
 }
 
-void PianoRollEditor::toastPitchModeNeeded()
-{
-    showToast ("Switch to Pitch mode to place notes", "Press Alt+1 or click the Pitch lane button");
-}
-
 void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
 {
     const auto p = pressPointOf (e);

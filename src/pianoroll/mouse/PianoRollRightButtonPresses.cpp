@@ -180,7 +180,12 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
         }
 
         if (quickDelete)
-            deferredNoteMenu = { true, targetNote, -1, p.x, p.y, nowMs };
+        {
+            deferredNoteMenu = true;
+            deferredNoteMenuId = targetNote;
+            deferredNoteMenuX = p.x;
+            deferredNoteMenuMs = nowMs;
+        }
         else
             pendingNoteMenu = { true, targetNote, p.x };
 
