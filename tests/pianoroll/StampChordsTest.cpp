@@ -2,6 +2,7 @@
 #include "model/NoteData.h"
 #include "pianoroll/stamps/ChordNaming.h"
 #include "pianoroll/stamps/ChordTables.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 #include "tuning/Arpeggiator.h"
 #include "tuning/Tuning.h"
 
@@ -131,4 +132,23 @@ TEST (StampChords, aTuningMovesANoteByItsDegreesOffset)
     EXPECT_DOUBLE_EQ (t.centsForNote (66, 2, 440.0), -13.7);
     EXPECT_NEAR (t.centsForNote (60, 0, 880.0), 1200.0, 1e-9);
     EXPECT_DOUBLE_EQ (Tuning().centsForNote (64, 0, 440.0), 0.0);
+}
+
+namespace
+{
+    struct StampLayoutAccess : PianoRollEditor
+    {
+        using PianoRollEditor::StampPanelLayout;
+    };
+    using StampPanelLayout = StampLayoutAccess::StampPanelLayout;
+}
+
+TEST (StampArpDirections, eachChipPlaysTheOrderItNames)
+{
+    const std::pair<const char*, int> chips[] = { { "Up", arpUp }, { "Dn", arpDown }, { "UD", arpUpDown }, { "Rnd", arpRandom } };
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_STREQ (StampPanelLayout::kDirectionNames[i], chips[i].first);
+        EXPECT_EQ (StampPanelLayout::arpPatternForDirection (i), chips[i].second) << chips[i].first;
+    }
 }

@@ -1,5 +1,6 @@
 // Stamps, chords and scales: the chord the Stamp tool would place, as notes and as a ghost under the mouse.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/stamps/ChordNaming.h"
@@ -57,7 +58,7 @@ std::vector<NoteData> PianoRollEditor::buildStampChordNotes (int root, double st
             input.push_back (make (snapped (chordRoot + interval)));
 
         for (const auto& note : arpeggiateNotes (input, kArpStepBeats[juce::jlimit (0, 6, stampArpRate)], stampArpMode,
-                                                 stampArpGate, stampArpDirection, kArpSeed))
+                                                 stampArpGate, StampPanelLayout::arpPatternForDirection (stampArpDirection), kArpSeed))
             add (note, arpNote);
     }
     else

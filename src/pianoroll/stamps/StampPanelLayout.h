@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "tuning/Arpeggiator.h"
 
 #include <vector>
 
@@ -34,6 +35,11 @@ struct PianoRollEditor::StampPanelLayout
     static constexpr const char* kRateNames[4] { "1/4", "1/8", "1/16", "1/32" };   // stampArpRate 2..5
     static constexpr const char* kFeelNames[3] { "Norm", "Dot", "Trip" };
     static constexpr const char* kDirectionNames[4] { "Up", "Dn", "UD", "Rnd" };
+    /** The arpeggiator's pattern for a direction chip: "Rnd" is its random order, not its fourth. */
+    static constexpr int arpPatternForDirection (int direction) noexcept
+    {
+        return direction == 3 ? arpRandom : direction < 0 || direction > 3 ? arpUp : direction;
+    }
     static constexpr const char* kInversionNames[4] { "Root", "1st", "2nd", "3rd" };
     static constexpr int kFirstPanelRate = 2;
 };
