@@ -53,6 +53,14 @@ constexpr int kPitchDivisions[] = { 12, 19, 24, 31 };
 const char* const kPitchDivisionNames[] = { "12-TET (Standard)", "19-EDO", "24-EDO (Quarter-tone)", "31-EDO" };
 
 juce::String onOff (const char* name, bool on) { return juce::String (name) + (on ? "  (On)" : "  (Off)"); }
+std::vector<int> ghostedNoteIds (const std::vector<NoteData>& notes)
+{
+    std::vector<int> ids;
+    for (const auto& note : notes)
+        if (note.ghosted)
+            ids.push_back (note.id);
+    return ids;
+}
 } // namespace
 
 void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
@@ -245,10 +253,7 @@ void PianoRollEditor::applyMenuTimeSignature (int numerator, int denominator)
 
 void PianoRollEditor::unghostAllNotes()
 {
-    std::vector<int> ghosted;
-    for (const auto& note : localNotes)
-        if (note.ghosted)
-            ghosted.push_back (note.id);
+    const auto ghosted = ghostedNoteIds (localNotes);
     if (ghosted.empty())
         return;
 
@@ -262,10 +267,7 @@ void PianoRollEditor::unghostAllNotes()
 
 void PianoRollEditor::deleteAllGhostNotes()
 {
-    std::vector<int> ghosted;
-    for (const auto& note : localNotes)
-        if (note.ghosted)
-            ghosted.push_back (note.id);
+    const auto ghosted = ghostedNoteIds (localNotes);
     if (ghosted.empty())
         return;
 
