@@ -86,7 +86,19 @@ std::vector<PitchPoint> bakeSpans (std::vector<PitchPoint> curve, const std::vec
     return curve;
 }
 
-juce::var pitchCurveToJson (const std::vector<PitchPoint>& points)
+/** How a curve is written: pitch points keep "p" and their broken-handle and origin flags; the
+    expression curves keep "v" (0.5 when absent) and nothing more. */
+struct CurveFormat
+{
+    const char* valueKey;
+    double missingValue;
+    bool withFlags;
+};
+
+constexpr CurveFormat kPitchCurveFormat { "p", 0.0, true };
+constexpr CurveFormat kExpressionCurveFormat { "v", 0.5, false };
+
+juce::var curveToJson (const std::vector<PitchPoint>& points, const CurveFormat& format)
 {
     juce::Array<juce::var> list;
 
@@ -94,17 +106,17 @@ juce::var pitchCurveToJson (const std::vector<PitchPoint>& points)
     {
         auto* object = new juce::DynamicObject();
         object->setProperty ("t", p.time);
-        object->setProperty ("p", p.value);
+        object->setProperty (format.valueKey, p.value);
 
         if (hasWrittenHandles (p))
         {
             writeHandles (*object, p);
 
-            if (p.handlesBroken)
+            if (format.withFlags && p.handlesBroken)
                 object->setProperty ("brk", true);
         }
 
-        if (p.origin)
+        if (format.withFlags && p.origin)
             object->setProperty ("org", 1);
 
         list.add (juce::var (object));
@@ -113,7 +125,7 @@ juce::var pitchCurveToJson (const std::vector<PitchPoint>& points)
     return list;
 }
 
-std::vector<PitchPoint> pitchCurveFromJson (const juce::var& json)
+std::vector<PitchPoint> curveFromJson (const juce::var& json, const CurveFormat& format)
 {
     std::vector<PitchPoint> points;
 
@@ -124,10 +136,15 @@ std::vector<PitchPoint> pitchCurveFromJson (const juce::var& json)
             const auto* object = element.getDynamicObject();
             PitchPoint p;
             p.time = juce::jlimit (0.0, 1.0, readNumber (object, "t", 0.0));
-            p.value = readNumber (object, "p", 0.0);
+            p.value = readNumber (object, format.valueKey, format.missingValue);
             readHandles (object, p);
-            p.handlesBroken = object != nullptr && (bool) object->getProperty ("brk");
-            p.origin = object != nullptr && (int) readNumber (object, "org", 0.0) != 0;
+
+            if (format.withFlags)
+            {
+                p.handlesBroken = object != nullptr && (bool) object->getProperty ("brk");
+                p.origin = object != nullptr && (int) readNumber (object, "org", 0.0) != 0;
+            }
+
             points.push_back (p);
         }
     }
@@ -200,42 +217,12 @@ StampPattern StampPattern::fromNotes (const std::vector<NoteData>& source)
 
 juce::var stampCurveToJson (const std::vector<PitchPoint>& points)
 {
-    juce::Array<juce::var> list;
-
-    for (const auto& p : points)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("t", p.time);
-        object->setProperty ("v", p.value);
-
-        if (hasWrittenHandles (p))
-            writeHandles (*object, p);
-
-        list.add (juce::var (object));
-    }
-
-    return list;
+    return curveToJson (points, kExpressionCurveFormat);
 }
 
 std::vector<PitchPoint> stampCurveFromJson (const juce::var& json)
 {
-    std::vector<PitchPoint> points;
-
-    if (const auto* list = json.getArray())
-    {
-        for (const auto& element : *list)
-        {
-            const auto* object = element.getDynamicObject();
-            PitchPoint p;
-            p.time = juce::jlimit (0.0, 1.0, readNumber (object, "t", 0.0));
-            p.value = readNumber (object, "v", 0.5);
-            readHandles (object, p);
-            points.push_back (p);
-        }
-    }
-
-    sortCurve (points);
-    return points;
+    return curveFromJson (json, kExpressionCurveFormat);
 }
 
 juce::String stampPatternToJson (const StampPattern& pattern)
@@ -269,7 +256,7 @@ juce::String stampPatternToJson (const StampPattern& pattern)
         object->setProperty ("velocity", note.velocity);
 
         if (! note.pitchPoints.empty())
-            object->setProperty ("pitchPoints", pitchCurveToJson (note.pitchPoints));
+            object->setProperty ("pitchPoints", curveToJson (note.pitchPoints, kPitchCurveFormat));
 
         if (! note.pressurePoints.empty())
             object->setProperty ("pressure", stampCurveToJson (note.pressurePoints));
@@ -323,7 +310,7 @@ StampPattern stampPatternFromJson (const juce::var& json, const juce::String& fa
 
                 if (object != nullptr)
                 {
-                    note.pitchPoints = pitchCurveFromJson (object->getProperty ("pitchPoints"));
+                    note.pitchPoints = curveFromJson (object->getProperty ("pitchPoints"), kPitchCurveFormat);
                     note.pressurePoints = stampCurveFromJson (object->getProperty ("pressure"));
                     note.slidePoints = stampCurveFromJson (object->getProperty ("slide"));
                     note.panPoints = stampCurveFromJson (object->getProperty ("pan"));
