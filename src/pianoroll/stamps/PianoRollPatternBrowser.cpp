@@ -4,6 +4,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/stamps/StampLibrary.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
@@ -308,19 +309,7 @@ void PianoRollEditor::paintPatternGhost (juce::Graphics& g)
     const auto text = pattern->name + " | " + juce::String (pattern->noteCount) + " notes";
     const juce::Font font (12.0f);
     const auto width = font.getStringWidthFloat (text) + 16.0f;
-    auto boxX = mouse.x + 18.0f, boxY = mouse.y - 30.0f;
-
-    if (boxX + width > (float) getWidth())
-        boxX = mouse.x - width - 8.0f;
-
-    if (boxY < (float) headerHeight)
-        boxY = mouse.y + 20.0f;
-
-    const juce::Rectangle<float> box (boxX, boxY, width, 22.0f);
-    g.setColour (juce::Colour (0xee0f172a));
-    g.fillRoundedRectangle (box, 5.0f);
-    g.setColour (accent.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (box, 5.0f, 0.5f);
+    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) getWidth(), (float) headerHeight, accent);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (font);
     g.drawText (text, box.reduced (4.0f, 0.0f), juce::Justification::centred, false);

@@ -180,19 +180,8 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto familyWidth = small.getStringWidthFloat (familyPart);
     const auto width = 16.0f + std::max ({ small.getStringWidthFloat (line1), small.getStringWidthFloat (familyPart + chordPart),
                                            large.getStringWidthFloat (chordPart) });
-    auto boxX = mouse.x + 18.0f, boxY = mouse.y - 46.0f;
-
-    if (boxX + width > (float) getWidth())
-        boxX = mouse.x - width - 8.0f;
-
-    if (boxY < (float) headerHeight)
-        boxY = mouse.y + 20.0f;
-
-    const juce::Rectangle<float> box (boxX, boxY, width, 42.0f);
-    g.setColour (juce::Colour (0xee0f172a));
-    g.fillRoundedRectangle (box, 5.0f);
-    g.setColour (accent.withAlpha ((juce::uint8) 0x80));
-    g.drawRoundedRectangle (box, 5.0f, 0.5f);
+    const auto box = drawStampGhostLabelFrame (g, mouse, width, 42.0f, 46.0f, (float) getWidth(), (float) headerHeight, accent);
+    const float boxX = box.getX(), boxY = box.getY();
     g.setFont (small);
     g.setColour (juce::Colour (0xff94a3b8));
     g.drawText (line1, juce::Rectangle<float> (boxX + 4.0f, boxY + 2.0f, width - 8.0f, 16.0f), juce::Justification::centred, false);
@@ -202,4 +191,23 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xf2));
     g.drawText (chordPart, juce::Rectangle<float> (boxX + 7.0f + familyWidth, boxY + 19.0f, width - 14.0f - familyWidth, 18.0f),
                 juce::Justification::centredLeft, false);
+}
+
+juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Point<float> mouse, float width, float height, float rise,
+                                                 float rollWidth, float headerHeight, juce::Colour accent)
+{
+    auto boxX = mouse.x + 18.0f, boxY = mouse.y - rise;
+
+    if (boxX + width > rollWidth)
+        boxX = mouse.x - width - 8.0f;
+
+    if (boxY < headerHeight)
+        boxY = mouse.y + 20.0f;
+
+    const juce::Rectangle<float> box (boxX, boxY, width, height);
+    g.setColour (juce::Colour (0xee0f172a));
+    g.fillRoundedRectangle (box, 5.0f);
+    g.setColour (accent.withAlpha ((juce::uint8) 0x80));
+    g.drawRoundedRectangle (box, 5.0f, 0.5f);
+    return box;
 }

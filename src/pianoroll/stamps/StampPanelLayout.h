@@ -8,6 +8,10 @@
 
 /** The widths of the panel's chips: the name in the panel's semi-bold font plus a fixed margin. */
 float stampFamilyTabWidth (const char* name);
+/** The frame of a ghost's label beside the mouse: `rise` px above and right of it, flipped left at the
+    roll's right edge and below it under the header. Returns the box for the text. */
+juce::Rectangle<float> drawStampGhostLabelFrame (juce::Graphics& g, juce::Point<float> mouse, float width, float height, float rise,
+                                                 float rollWidth, float headerHeight, juce::Colour accent);
 float stampChordChipWidth (const char* name);
 float stampCreateButtonWidth();
 /** Rows needed to lay the widths out with the gap between them, wrapping at 348 x the UI scale. */
