@@ -60,28 +60,10 @@ public:
     std::function<void (int)> answer;
 };
 
-class ToolbarMenus : public RedirectedFolders
+class ToolbarMenus : public ProcessorRollTest<MenuRoll>
 {
 protected:
-    void SetUp() override
-    {
-        RedirectedFolders::SetUp();
-        pinned = std::make_unique<PinnedSettings>();
-        processor = std::make_unique<GlimmerodeAudioProcessor>();
-        roll = std::make_unique<MenuRoll> (processor->getNoteSequence());
-        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setProcessor (processor.get());
-    }
-
-    void TearDown() override
-    {
-        roll.reset();
-        processor.reset();
-        pinned.reset();
-        RedirectedFolders::TearDown();
-    }
-
-    NoteSequence& store() { return processor->getNoteSequence(); }
+    NoteSequence& store() { return sequence(); }
 
     void addNotes (int count, bool ghosted)
     {
@@ -108,10 +90,6 @@ protected:
 
     /** The grid button: 27 x 18 px at x 6, centred in the 52 px toolbar row. */
     void openGridMenu() { press ({ 15.0f, 26.0f }); }
-
-    std::unique_ptr<PinnedSettings> pinned;
-    std::unique_ptr<GlimmerodeAudioProcessor> processor;
-    std::unique_ptr<MenuRoll> roll;
 };
 } // namespace
 
