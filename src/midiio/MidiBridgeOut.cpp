@@ -80,7 +80,8 @@ void MidiBridgeOut::enqueueBlock (const juce::MidiBuffer& outgoing, const juce::
                 break;
             }
         }
-        wakeEvent.signal();
+        // No wake-up signal from here: signalling takes the event's lock on the audio thread. The
+        // port thread looks at the queue every few milliseconds by itself.
     }
     enqueuesInProgress.fetch_sub (1, std::memory_order_seq_cst);
 }
