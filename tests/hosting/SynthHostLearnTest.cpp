@@ -27,6 +27,8 @@ protected:
         instance = host->getPluginInstance();
         ASSERT_NE (instance, nullptr);
         ASSERT_EQ (instance->getParameters()[kWobble]->getName (128), "Wobble");
+        // Loading is over: nudging the self-moving parameter sets it going.
+        parameter (kWobble).setValue (0.5f);
     }
 
     void TearDown() override

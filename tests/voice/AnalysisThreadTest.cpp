@@ -300,6 +300,21 @@ TEST_F (AnalysingRecorder, audioAnalysisAndMessageThreadsShareStateSafely)
     audio.join();
     ASSERT_TRUE (eventually ([&] { return 3 * 96000 - (recorder.lastFrameEnd.load() + recorder.droppedTotal.load()) < 128; }));
     EXPECT_GT (callbacks.load(), 0);
+
+    // The race above may drop audio at the FIFO or toggle late analysis between frames, so the
+    // pitch is read from a clean tail fed at real time once the analysis has caught up.
+    recorder.tracker.lateAnalysisEnabled = false;
+    const auto framesBefore = recorder.framesAnalysed.load();
+    const auto droppedBefore = recorder.droppedTotal.load();
+    const auto tail = testsignals::sine (330.0, kRate, 8192);
+    for (size_t start = 0; start < tail.size(); start += kBlock)
+    {
+        const float* channels[] = { tail.data() + start };
+        recorder.pushHostInput (channels, 1, kBlock);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    ASSERT_TRUE (drained (framesBefore + (8192 - 1024) / 128));
+    ASSERT_EQ (recorder.droppedTotal.load(), droppedBefore);
     EXPECT_NEAR (recorder.latestPitch.load(), testsignals::hzToMidi (330.0), 0.05);
     (void) lastPitch;
 }
