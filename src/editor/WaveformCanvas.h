@@ -51,6 +51,10 @@ public:
     double timeAtX (float x) const noexcept;
     double valueAtY (float y) const noexcept;
 
+    /** Mirrors the curve in time (each point's handles swap sides), clears the selection,
+        repaints, calls onChange. */
+    void flipHorizontal();
+
     std::function<void()> onChange;
     std::function<void (int index, double time, double value)> onPointMoved;
 
