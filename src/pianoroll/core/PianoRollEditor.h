@@ -50,6 +50,7 @@ class GlimmerodeAudioProcessor;
 class MidiTriggerDialog;
 class NoteSequence;
 struct NoteFill;
+class LFODialog;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -2105,6 +2106,49 @@ private:
         undo snapshot comes before its first change. */
     void paintVelocityOf (int noteId, float y);
     void dragVelocityStroke (float x, float y);
+
+public:
+    //==============================================================================================
+    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
+    // LFO dialog for a pitch, expression or lane stretch, the span menus, the bakes and the close.
+    /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */
+    void openExpressionLfoDialog (int noteId, int kind, int first, int last);
+    void openCcLaneLfoDialog (int laneId, int first, int last);
+    void showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
+    void showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
+    void showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY);
+    /** The menu of an LFO span: 1 "Edit LFO" ("Edit LFO..." on lanes), 2 "Bake LFO to Points", 3 "Delete LFO". */
+    static juce::PopupMenu buildLfoSpanMenu (bool lane);
+    void handlePitchLfoMenuResult (int noteId, int spanIndex, int result);
+    void handleExpressionLfoMenuResult (int noteId, int spanIndex, int result);
+    void handleCcLaneLfoMenuResult (int laneId, int spanIndex, int result);
+    void bakeExpressionLfo (int noteId, int spanIndex);
+    void bakeCcLaneLfo (int laneId, int spanIndex);
+    /** Hides the dialog and deletes it on a later message-thread turn (never inside its callback). */
+    void closeLfoDialog();
+    LFODialog* getLfoDialog() const noexcept { return lfoDialog.get(); }
+    /** Ctrl + the quick-LFO key: the dialog over the first selected pitch segment, else over the
+        selected pitch points of one note; false when nothing is selected that way. */
+    bool openLfoDialogForSelectedPoints();
+    bool hasLastLfo = false;
+    LfoSpan lastLfo;                               // the last applied pitch LFO (quick apply)
+
+private:
+    bool launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken);
+    bool launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken);
+    void placeLfoDialog();
+    void endPitchLfoEdit();
+    LfoSpan pitchLfoSpanFromEdit() const;
+    /** The saved curve back in the note and, for an edited span, its rendered points: the state an
+        undo snapshot of the edit must hold. */
+    void restorePitchLfoEditState();
+
+    std::shared_ptr<LFODialog> lfoDialog;          // shared so a close can outlive the callback
+    int lfoEditAnchor0 = -1, lfoEditAnchor1 = -1;  // lfoDialogNoteId / lfoDialogSpanIndex: the edit
+    std::vector<PitchPoint> lfoEditSavedPoints, lfoEditBasePoints, lfoEditSavedRendered, lfoEditPreviewPoints;
+    double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
+    double lfoEditPreviewDepth = 0.0;
+    std::vector<std::pair<int, int>> lfoEditSegmentRuns;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "modulation/panels/LFODialog.h"
 #include "platform/HostWindowKeys.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
@@ -79,6 +80,19 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         repaint();
         return true;
     }
+
+    // The LFO dialog takes no keys: Escape cancels it here, Ctrl + the quick-LFO key opens it.
+    if (escape && getLfoDialog() != nullptr && getLfoDialog()->onCancel)
+    {
+        const auto cancel = getLfoDialog()->onCancel;
+        cancel();
+        return true;
+    }
+    if (const auto lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
+        mods.isCtrlDown() && ! mods.isShiftDown() && lfoKey > 0
+        && juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code)) == static_cast<juce::juce_wchar> (lfoKey)
+        && openLfoDialogForSelectedPoints())
+        return true;
 
     if (escape && exportPanelOpen)
         return exportPanelKeyPressed (key);

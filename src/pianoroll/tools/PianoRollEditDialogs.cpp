@@ -15,5 +15,4 @@ void PianoRollEditor::showTimeStretchPrompt() {}
 void PianoRollEditor::showChopDialog (int, int) {}
 void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
-void PianoRollEditor::openPitchLfoDialog (int, int, int) {}
 void PianoRollEditor::convertSelectionToStandardMidi() {}

@@ -1,0 +1,204 @@
+// LFO editing from the roll on a real note store: Apply over a pitch span is one undo step that
+// brings the old span back with its rendering; "Edit LFO" on an expression span restores curve and
+// span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply.
+#include "modulation/LfoRendering.h"
+#include "modulation/LfoShapes.h"
+#include "modulation/panels/LFODialog.h"
+#include "pianoroll/RollTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Fixture = RollTestSupport::RollFixture<>;
+
+NoteData noteWithFlatCurve()
+{
+    NoteData note;
+    note.noteNumber = 60;
+    note.startBeat = 0.0;
+    note.lengthBeats = 4.0;
+    note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) };
+    note.pressurePoints = { PitchPoint (0.0, 0.5), PitchPoint (1.0, 0.5) };
+    return note;
+}
+
+const NoteData& noteIn (NoteSequence& sequence, int id)
+{
+    const auto* note = sequence.findNote (id);
+    EXPECT_NE (note, nullptr);
+    return *note;
+}
+
+void settle()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+} // namespace
+
+TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWithItsRendering)
+{
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    LfoSpan old;
+    old.t0 = 0.0;
+    old.t1 = 1.0;
+    old.cycles = 3.0;
+    old.ai0 = 0;
+    old.ai1 = 2;
+    old.shape = makeSquareShapePoints();
+    old.renderedPoints = renderLfoToPoints (old, [] (double) { return 0.0; });
+    ASSERT_FALSE (old.renderedPoints.empty());
+    f.sequence.addNoteLfoSpan (id, old);
+    f.sequence.clearUndoHistory();
+    f.roll->syncNotesFromModel();
+
+    f.roll->openPitchLfoDialog (id, 0, 2);
+    auto* dialog = f.roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->getDeleteButton().isVisible());
+    EXPECT_TRUE (noteIn (f.sequence, id).lfoSpans[0].renderedPoints.empty());   // the preview sounds instead
+    dialog->getCyclesSlider().setValue (6.0, juce::sendNotificationSync);
+    EXPECT_GT (noteIn (f.sequence, id).pitchPoints.size(), 3u);
+
+    dialog->getApplyButton().onClick();
+    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    ASSERT_EQ (noteIn (f.sequence, id).lfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).lfoSpans[0].cycles, 6.0);
+    EXPECT_EQ (noteIn (f.sequence, id).pitchPoints.size(), 3u);
+
+    ASSERT_TRUE (f.sequence.canUndo());
+    f.sequence.undo();
+    EXPECT_FALSE (f.sequence.canUndo());
+    const auto& restored = noteIn (f.sequence, id);
+    ASSERT_EQ (restored.lfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (restored.lfoSpans[0].cycles, 3.0);
+    EXPECT_EQ (restored.lfoSpans[0].renderedPoints.size(), old.renderedPoints.size());
+    EXPECT_EQ (restored.pitchPoints.size(), 3u);
+    settle();
+}
+
+TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
+{
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.sequence.clearUndoHistory();
+    f.roll->syncNotesFromModel();
+    f.roll->selectedPoints = { { id, 0 }, { id, 1 } };
+
+    // Ctrl + the quick-LFO key opens the dialog over the selected points; Escape cancels it.
+    const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
+    ASSERT_GT (key, 0);
+    EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key)),
+                                                     juce::ModifierKeys::ctrlModifier, 0)));
+    auto* dialog = f.roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_FALSE (dialog->getDeleteButton().isVisible());
+    EXPECT_EQ (dialog->getWidth(), lfoDialogWidth());
+    EXPECT_GT (noteIn (f.sequence, id).pitchPoints.size(), 3u);
+    EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (noteIn (f.sequence, id).pitchPoints.size(), 3u);
+    EXPECT_TRUE (noteIn (f.sequence, id).lfoSpans.empty());
+    EXPECT_FALSE (f.sequence.canUndo());
+    settle();
+}
+
+TEST (LfoRollEditing, editingAnExpressionSpanRestoresOnCancelAndComesBackOnUndoAfterApply)
+{
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    ExpressionLfoSpan old;
+    old.type = 0;
+    old.t0 = 0.0;
+    old.t1 = 1.0;
+    old.ai0 = 0;
+    old.ai1 = 1;
+    old.cycles = 3.0;
+    old.startValue = old.endValue = 0.5;
+    f.sequence.addExpressionLfoSpan (id, old);
+    f.sequence.clearUndoHistory();
+    f.roll->syncNotesFromModel();
+
+    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
+    auto* dialog = f.roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_DOUBLE_EQ (dialog->getCycles(), 3.0);
+    EXPECT_DOUBLE_EQ (dialog->v0, 0.0);   // 0.5 in the pitch frame
+    dialog->getCyclesSlider().setValue (5.0, juce::sendNotificationSync);
+    EXPECT_GT (noteIn (f.sequence, id).pressurePoints.size(), 2u);
+    dialog->getCancelButton().onClick();
+    EXPECT_EQ (noteIn (f.sequence, id).pressurePoints.size(), 2u);
+    ASSERT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).expressionLfoSpans[0].cycles, 3.0);
+    EXPECT_FALSE (f.sequence.canUndo());
+    settle();
+
+    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
+    dialog = f.roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    dialog->getCyclesSlider().setValue (5.0, juce::sendNotificationSync);
+    dialog->getApplyButton().onClick();
+    ASSERT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).expressionLfoSpans[0].cycles, 5.0);
+    EXPECT_FALSE (noteIn (f.sequence, id).expressionLfoSpans[0].renderedPoints.empty());
+    f.sequence.undo();
+    ASSERT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).expressionLfoSpans[0].cycles, 3.0);
+    EXPECT_EQ (noteIn (f.sequence, id).pressurePoints.size(), 2u);
+    settle();
+}
+
+TEST (LfoRollEditing, aSpanTakenOutForEditingSurvivesADialogThatCannotOpen)
+{
+    Fixture f;
+    auto note = noteWithFlatCurve();
+    note.pressurePoints = { PitchPoint (0.3, 0.5) };
+    const int id = f.sequence.addNote (note);
+    ExpressionLfoSpan span;
+    span.type = 0;
+    span.cycles = 7.0;
+    f.sequence.addExpressionLfoSpan (id, span);
+    f.roll->syncNotesFromModel();
+    f.roll->handleExpressionLfoMenuResult (id, 0, 1);
+    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    ASSERT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (noteIn (f.sequence, id).expressionLfoSpans[0].cycles, 7.0);
+}
+
+TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
+{
+    Fixture f;
+    const int laneId = f.sequence.addCCLane (11, "Expression");
+    f.sequence.addCCLanePoints (laneId, { PitchPoint (0.0, 0.2), PitchPoint (0.005, 0.3), PitchPoint (2.0, 0.8) });
+    if (auto* lane = f.sequence.editCCLane (laneId))
+    {
+        LfoSpan bare;
+        bare.t0 = 0.0;
+        bare.t1 = 2.0;
+        lane->lfoSpans.push_back (bare);
+    }
+    f.sequence.clearUndoHistory();
+    f.roll->bakeCcLaneLfo (laneId, 0);
+    EXPECT_TRUE (f.sequence.getCCLanes()[0].lfoSpans.empty());
+    EXPECT_FALSE (f.sequence.canUndo());
+
+    // A stretch under 0.01 beat opens nothing; a longer one opens the dialog over 0..1.
+    f.roll->openCcLaneLfoDialog (laneId, 0, 1);
+    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    f.roll->openCcLaneLfoDialog (laneId, 0, 2);
+    ASSERT_NE (f.roll->getLfoDialog(), nullptr);
+    EXPECT_DOUBLE_EQ (f.roll->getLfoDialog()->t1, 1.0);
+    EXPECT_DOUBLE_EQ (f.roll->getLfoDialog()->noteBeats, 2.0);
+    f.roll->getLfoDialog()->getApplyButton().onClick();
+    EXPECT_EQ (f.sequence.getCCLanes()[0].lfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (f.sequence.getCCLanes()[0].lfoSpans[0].t1, 2.0);
+    EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 3u);
+    settle();
+
+    juce::StringArray items;
+    const auto menu = PianoRollEditor::buildLfoSpanMenu (true);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items.add (it.getItem().isSeparator ? "---" : it.getItem().text + "=" + juce::String (it.getItem().itemID));
+    EXPECT_EQ (items.joinIntoString (","), "Edit LFO...=1,Bake LFO to Points=2,---,Delete LFO=3");
+}
