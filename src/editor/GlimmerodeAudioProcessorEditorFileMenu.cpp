@@ -1,7 +1,15 @@
 // Editor window: the File menu and the file commands behind it and behind the roll's Export panel.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/NewsStore.h"
+#include "editor/ProductVersion.h"
+#include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+
+namespace
+{
+constexpr const char* kSupportPage = "https://glimmerode.app/support";
+}
 
 void GlimmerodeAudioProcessorEditor::installFileCommands()
 {
@@ -68,6 +76,10 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addSeparator();
     menu.addItem (fileMenuImportMidi, "Import MIDI / MPE...");
     menu.addItem (fileMenuMergeMidi, "Merge MIDI / MPE...");
+    menu.addSeparator();
+    menu.addItem (fileMenuWhatsNew, NewsStore::instance().unseenCount() > 0 ? juce::String (juce::CharPointer_UTF8 ("What's New   \xe2\x97\x8f"))
+                                                                            : juce::String ("What's New"));
+    menu.addItem (fileMenuReportProblem, "Report a Problem...");
     return menu;
 }
 
@@ -96,6 +108,8 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuSaveSketch:   sketchFiles.launchSaveSketchChooser(); break;
         case fileMenuOpenTemplate: templateFiles.launchOpenTemplateChooser(); break;
         case fileMenuSaveTemplate: templateFiles.launchSaveTemplateChooser(); break;
+        case fileMenuWhatsNew:     showWhatsNew (true); break;
+        case fileMenuReportProblem: openSupportPage(); break;
         case fileMenuExport:
             showPianoRollTab();
             pianoRoll.openExportPanelFromMenu();
@@ -103,4 +117,17 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         default: break;
     }
     fileButton.repaint();
+}
+
+juce::URL GlimmerodeAudioProcessorEditor::supportPageUrl() const
+{
+    return juce::URL (kSupportPage)
+        .withParameter ("v", kProductVersion)
+        .withParameter ("os", "Linux")
+        .withParameter ("wrap", (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone) ? "standalone" : "plugin");
+}
+
+void GlimmerodeAudioProcessorEditor::openSupportPage()
+{
+    openUrlInBrowser (supportPageUrl().toString (true));
 }
