@@ -432,6 +432,7 @@ public:
     enum FileMenuItem
     {
         fileMenuImportMidi = 1,
+        fileMenuNewWorkspace = 16,
         fileMenuUndo = 4,
         fileMenuRedo = 5,
         fileMenuMergeMidi = 13,
@@ -460,6 +461,11 @@ public:
     /** The maker's support page with the running version, "Linux" and the wrapper in its query. */
     juce::URL supportPageUrl() const;
     void openSupportPage();
+    /** Asks before clearing the workspace; the answer goes to newWorkspace. */
+    void confirmNewWorkspace();
+    /** Confirmed: notes, lanes, cues, hosted synth, effects and mappings go; the built-in synth
+        sounds; the view starts over. Cancelled: nothing changes. The card goes either way. */
+    void newWorkspace (bool confirmed);
 
     /** Re-times notes, lanes, cues and the loop end from the recorded to the performed tempo in one
         undo step; with setTempoToo the tempo follows (stand-alone) or the user is told to set it. */

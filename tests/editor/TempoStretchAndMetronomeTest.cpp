@@ -1,7 +1,9 @@
 // Stretching a sketch to the tempo it was performed at, the metronome's popup, and the support link
 // of the File menu.
 #include "editor/EditorTestSupport.h"
+#include "editor/ConfirmDialog.h"
 #include "editor/MetronomeVolumePopup.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/UrlOpener.h"
 
 using namespace editortest;
@@ -125,4 +127,49 @@ TEST_F (TempoStretchTest, theSupportLinkCarriesVersionLinuxAndWrapper)
     EXPECT_TRUE (opened[0].startsWith ("https://glimmerode.app/"));
     EXPECT_EQ (url.getParameterNames(), juce::StringArray ("v", "os", "wrap"));
     EXPECT_EQ (url.getParameterValues(), juce::StringArray ("0.9.9.4", "Linux", "plugin"));
+}
+
+TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTheBuiltInSynth)
+{
+    auto& e = openEditor();
+    e.setSize (1200, 800);
+    auto& sequence = processor->getNoteSequence();
+    auto& roll = child<PianoRollEditor>();
+
+    const auto fillWorkspace = [&] (float zoom)
+    {
+        sequence.addNoteAt (60, 4.0, 1.0);
+        sequence.addCCLane (1, "Mod");
+        processor->getTriggerCues().push_back (TriggerCue {});
+        processor->useBuiltInSynth = false;
+        processor->useSamplerMode = true;
+        roll.setViewState (16.0f, roll.getScrollKey(), zoom, roll.getVerticalZoom());
+    };
+    fillWorkspace (12.0f);
+    const auto undoCount = sequence.getUndoCount();
+
+    const struct { bool confirmed; float zoomBefore, zoomAfter; } cases[] = { { false, 12.0f, 12.0f }, { true, 12.0f, 8.0f }, { true, 0.5f, 1.0f } };
+    for (const auto& c : cases)
+    {
+        fillWorkspace (c.zoomBefore);
+        const auto notesBefore = sequence.getNoteCount();
+        e.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuNewWorkspace);
+        auto* card = findChild<ConfirmDialog> (e);
+        ASSERT_NE (card, nullptr);
+        EXPECT_EQ (card->getTitle(), "New Workspace?");
+        ASSERT_TRUE (card->onResult != nullptr);
+        card->onResult (c.confirmed);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (findChild<ConfirmDialog> (e), nullptr);
+
+        EXPECT_EQ (sequence.getNoteCount(), c.confirmed ? 0 : notesBefore) << c.confirmed;
+        EXPECT_EQ (sequence.getCCLanes().empty(), c.confirmed);
+        EXPECT_EQ (processor->getTriggerCues().empty(), c.confirmed);
+        EXPECT_EQ (processor->useBuiltInSynth.load(), c.confirmed);
+        EXPECT_EQ (processor->useSamplerMode.load(), ! c.confirmed);
+        EXPECT_FLOAT_EQ (roll.getHorizontalZoom(), c.zoomAfter);
+        EXPECT_FLOAT_EQ (roll.getScrollBeat(), c.confirmed ? 0.0f : 16.0f);
+        EXPECT_FALSE (processor->getSynthHost().isPluginLoaded());
+    }
+    EXPECT_EQ (sequence.getUndoCount(), undoCount) << "no undo step of its own";
 }
