@@ -14,6 +14,7 @@
 #include "editor/FollowRevealButtons.h"
 #include "editor/HeaderPanelButtons.h"
 #include "editor/MetronomeButton.h"
+#include "editor/MetronomeVolumePopup.h"
 #include "editor/TransportButtons.h"
 #include "editor/UpdateBanner.h"
 #include "files/AlertWindowMessages.h"
@@ -431,6 +432,7 @@ public:
     enum FileMenuItem
     {
         fileMenuImportMidi = 1,
+        fileMenuNewWorkspace = 16,
         fileMenuUndo = 4,
         fileMenuRedo = 5,
         fileMenuMergeMidi = 13,
@@ -438,7 +440,9 @@ public:
         fileMenuSaveSketch = 21,
         fileMenuExport = 23,
         fileMenuOpenTemplate = 26,
-        fileMenuSaveTemplate = 27
+        fileMenuSaveTemplate = 27,
+        fileMenuWhatsNew = 28,
+        fileMenuReportProblem = 29
     };
 
     /** The File menu as it reads now (undo and redo enabled by the note store). */
@@ -450,6 +454,24 @@ public:
     /** Opens the Export Audio card, or says why it cannot. */
     void exportAudioFile() { audioExport.exportAudioFile(); }
     AudioExportCommands& getAudioExport() noexcept { return audioExport; }
+
+    /** Opens the What's New panel over the editor, on the News tab when asked and there is news;
+        does nothing while one is open. */
+    void showWhatsNew (bool openOnNews);
+    /** The maker's support page with the running version, "Linux" and the wrapper in its query. */
+    juce::URL supportPageUrl() const;
+    void openSupportPage();
+    /** Asks before clearing the workspace; the answer goes to newWorkspace. */
+    void confirmNewWorkspace();
+    /** Confirmed: notes, lanes, cues, hosted synth, effects and mappings go; the built-in synth
+        sounds; the view starts over. Cancelled: nothing changes. The card goes either way. */
+    void newWorkspace (bool confirmed);
+
+    /** Re-times notes, lanes, cues and the loop end from the recorded to the performed tempo in one
+        undo step; with setTempoToo the tempo follows (stand-alone) or the user is told to set it. */
+    void applyTempoStretch (double recordedBpm, double performedBpm, bool setTempoToo);
+    /** The metronome popup as it opens: the processor's click sound and volume, sized to the scale. */
+    std::unique_ptr<MetronomeVolumePopup> makeMetronomePopup();
 
 private:
     friend class GlimmerodeAudioProcessorEditorTestAccess;
@@ -473,8 +495,8 @@ private:
     void onceASecondStage();
     void themeStage();
     void headerWidgetStages();
-    void newsStage() {}
-    void whatsNewStage() {}
+    void newsStage();
+    void whatsNewStage();
     void quickStartStage();
     void transportAndTempoStages();
     void voiceCountStages();
@@ -554,7 +576,7 @@ private:
     void showSettingsMenu() {}
     void showSynthTabMenu();
     void showRecordOptionsMenu() {}
-    void showMetronomePopup() {}
+    void showMetronomePopup();
     void openStretchPanel() {}
     void showHostedPluginPage();
     void showBuiltInSynth();
@@ -659,6 +681,7 @@ private:
     bool logoHovered = false;
     std::unique_ptr<juce::Drawable> logoDrawable;
     std::array<juce::uint32, 3> logoColours {};
+    bool whatsNewShown = false;             // the tick opens the panel by itself once per editor
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

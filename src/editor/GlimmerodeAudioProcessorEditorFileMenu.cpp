@@ -1,7 +1,15 @@
 // Editor window: the File menu and the file commands behind it and behind the roll's Export panel.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/NewsStore.h"
+#include "editor/ProductVersion.h"
+#include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+
+namespace
+{
+constexpr const char* kSupportPage = "https://glimmerode.app/support";
+}
 
 void GlimmerodeAudioProcessorEditor::installFileCommands()
 {
@@ -57,6 +65,7 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
 {
     auto& sequence = processorRef.getNoteSequence();
     juce::PopupMenu menu;
+    menu.addItem (fileMenuNewWorkspace, "New Workspace");
     menu.addItem (fileMenuOpenSketch, "Open Sketch (.gl)...");
     menu.addItem (fileMenuSaveSketch, "Save Sketch (.gl)...");
     menu.addItem (fileMenuOpenTemplate, "Open Template...");
@@ -68,6 +77,10 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addSeparator();
     menu.addItem (fileMenuImportMidi, "Import MIDI / MPE...");
     menu.addItem (fileMenuMergeMidi, "Merge MIDI / MPE...");
+    menu.addSeparator();
+    menu.addItem (fileMenuWhatsNew, NewsStore::instance().unseenCount() > 0 ? juce::String (juce::CharPointer_UTF8 ("What's New   \xe2\x97\x8f"))
+                                                                            : juce::String ("What's New"));
+    menu.addItem (fileMenuReportProblem, "Report a Problem...");
     return menu;
 }
 
@@ -96,6 +109,9 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuSaveSketch:   sketchFiles.launchSaveSketchChooser(); break;
         case fileMenuOpenTemplate: templateFiles.launchOpenTemplateChooser(); break;
         case fileMenuSaveTemplate: templateFiles.launchSaveTemplateChooser(); break;
+        case fileMenuNewWorkspace: confirmNewWorkspace(); break;
+        case fileMenuWhatsNew:     showWhatsNew (true); break;
+        case fileMenuReportProblem: openSupportPage(); break;
         case fileMenuExport:
             showPianoRollTab();
             pianoRoll.openExportPanelFromMenu();
@@ -103,4 +119,88 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         default: break;
     }
     fileButton.repaint();
+}
+
+juce::URL GlimmerodeAudioProcessorEditor::supportPageUrl() const
+{
+    return juce::URL (kSupportPage)
+        .withParameter ("v", kProductVersion)
+        .withParameter ("os", "Linux")
+        .withParameter ("wrap", (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone) ? "standalone" : "plugin");
+}
+
+void GlimmerodeAudioProcessorEditor::openSupportPage()
+{
+    openUrlInBrowser (supportPageUrl().toString (true));
+}
+
+void GlimmerodeAudioProcessorEditor::confirmNewWorkspace()
+{
+    hostedPluginPage.hidePluginWindow();
+    if (activeDialog != nullptr)
+        removeChildComponent (activeDialog.get());
+
+    activeDialog = std::make_unique<ConfirmDialog> ("New Workspace?",
+                                                    "Clears all notes, curves, expression lanes and trigger cues, and unloads the hosted synth. "
+                                                    "Cannot be undone.",
+                                                    "New Workspace", 1, "Cancel");
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    activeDialog->onResult = [safe] (bool confirmed)
+    {
+        if (safe != nullptr)
+            safe->newWorkspace (confirmed);
+    };
+    addAndMakeVisible (*activeDialog);
+    activeDialog->setBounds (getLocalBounds());
+    activeDialog->toFront (true);
+}
+
+void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
+{
+    if (activeDialog != nullptr)
+    {
+        removeChildComponent (activeDialog.get());
+        // The card answers from inside its own handler: it goes once that has returned.
+        juce::MessageManager::callAsync ([doomed = std::shared_ptr<ConfirmDialog> (std::move (activeDialog))] {});
+    }
+    hostedPluginPage.showPluginWindow();
+    if (! confirmed)
+        return;
+
+    auto& sequence = processorRef.getNoteSequence();
+    sequence.clearNotes();
+    pianoRoll.setViewState (0.0f, pianoRoll.getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll.getHorizontalZoom()),
+                            pianoRoll.getVerticalZoom());
+    pianoRoll.repaint();
+
+    std::vector<CCLane> noLanes;
+    sequence.setCCLanes (noLanes);
+    processorRef.getTriggerCues().clear();
+    processorRef.refreshTriggerSnapshots();
+
+    unloadHostedPlugin();
+    for (int slot = 0; slot < 4; ++slot)
+        processorRef.getFxChain().clearSlot (slot);
+    processorRef.updateLatency();
+
+    processorRef.useBuiltInSynth.exchange (true, std::memory_order_acq_rel);
+    processorRef.useSamplerMode.exchange (false, std::memory_order_acq_rel);
+    processorRef.resetParameterMappings();
+    parameterStrip.refreshParameterNames();
+    parameterStrip.setSynthInfo ("Glimmerode Synth", "Fully MPE compatible out of the box", 0);
+
+    if (! pianoRoll.isVisible())
+    {
+        hostedPluginPage.setVisible (false);
+        builtInSynthShell.setBounds (hostedPluginPage.getBounds());
+        builtInSynthShell.showSynthPage();
+        builtInSynthShell.setVisible (true);
+        updateSynthViewChrome();
+        parameterStrip.setVisible (true);
+    }
+    else
+    {
+        synthTabButton.setLabel ("Synth");
+    }
+    pianoRoll.repaint();
 }

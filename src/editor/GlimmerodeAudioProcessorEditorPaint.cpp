@@ -5,13 +5,15 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/HeaderButtonStyle.h"
+#include "editor/ProductVersion.h"
+#include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
 namespace
 {
-constexpr const char* kVersion = "0.9.9.4";
+
 constexpr const char* kProductPage = "https://glimmerode.app";
 constexpr float kUnscaledHeaderHeight = 48.0f;
 
@@ -194,7 +196,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     const bool standalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
     const auto badgeFont = makeUiFont (8.0f).withExtraKerningFactor (standalone ? 0.16f : 0.34f);
     const float vWidth = vFont.getStringWidthFloat ("v");
-    const float versionWidth = versionFont.getStringWidthFloat (kVersion);
+    const float versionWidth = versionFont.getStringWidthFloat (kProductVersion);
     const float blockHeight = versionFont.getHeight() + 3.0f * s + badgeFont.getHeight();
     const float blockX = logoBounds.getRight() + 6.0f * s + 8.0f * s;
     const float blockY = H / 2.0f - blockHeight / 2.0f;
@@ -203,7 +205,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     g.setFont (vFont);
     g.drawText ("v", juce::Rectangle<float> (blockX, blockY, vWidth, versionFont.getHeight()), juce::Justification::centredLeft, false);
     g.setFont (versionFont);
-    g.drawText (kVersion, juce::Rectangle<float> (blockX + vWidth, blockY, versionWidth, versionFont.getHeight()),
+    g.drawText (kProductVersion, juce::Rectangle<float> (blockX + vWidth, blockY, versionWidth, versionFont.getHeight()),
                 juce::Justification::centredLeft, false);
     // The badge is centred under the version and may be wider than it: it is never cut short.
     const juce::String badge = standalone ? "STANDALONE" : "PLUGIN";
@@ -265,7 +267,7 @@ void GlimmerodeAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
     if (noticeShowing)
         handleMpeNoticeClick (event.x, event.y);
     else if (event.eventComponent == this && logoBounds.contains (event.position))
-        juce::URL (kProductPage).launchInDefaultBrowser();
+        openUrlInBrowser (kProductPage);
 }
 
 //==================================================================================================
@@ -369,7 +371,7 @@ juce::String GlimmerodeAudioProcessorEditor::buildPerfReport() const
     const auto line = [] (const char* label, float value) { return juce::String (label) + juce::String (value, 3) + " ms\n"; };
 
     juce::String report = "=== Glimmerode perf report ===\n";
-    report << "version " << kVersion << "  wrapper " << wrapperName (p.wrapperType) << "\n";
+    report << "version " << kProductVersion << "  wrapper " << wrapperName (p.wrapperType) << "\n";
     report << "buffer " << blockSize << " smp @ " << juce::String (rate, 0) << " Hz  (budget " << juce::String (budget, 2) << " ms)\n";
     report << line ("audio.block   ", f.blockPeakMs.load()) << line ("audio.synth   ", f.instrumentPeakMs.load())
            << line ("audio.fx      ", f.fxChainPeakMs.load()) << line ("audio.engine  ", f.enginePeakMs.load())

@@ -2,36 +2,30 @@
 
 namespace
 {
-    constexpr int kReplaceAttempts = 5;
-    constexpr int kReplaceRetryMs = 100;
     const char* const kSiblingInfix = ".tmp-";
 }
 
 bool saveFileViaTemporary (const juce::File& source, const juce::File& target)
 {
-    if (target == juce::File() || target.isDirectory() || ! source.existsAsFile())
+    if (target == juce::File() || target.isDirectory())
         return false;
 
     const auto folder = target.getParentDirectory();
     if (folder.existsAsFile())
         return false;
-    if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    if (! folder.isDirectory() && (! folder.createDirectory().wasOk() || ! folder.isDirectory()))
         return false;
 
     const auto sibling = folder.getChildFile (target.getFileName() + kSiblingInfix + juce::Uuid().toString());
+    sibling.deleteFile();
 
-    if (! source.copyFileTo (sibling))
-    {
-        sibling.deleteFile();
-        return false;
-    }
+    // Source and target may be the same file: the copy goes to the sibling first either way.
+    const bool copied = source.existsAsFile() && source.copyFileTo (sibling);
 
-    for (int attempt = 0; attempt < kReplaceAttempts; ++attempt)
-    {
-        if (sibling.moveFileTo (target))
-            return true;
-        juce::Thread::sleep (kReplaceRetryMs);
-    }
+    // One rename puts the sibling in place: an existing target is replaced whole, never deleted
+    // first, so a failure at any point leaves its old content. No retries: the caller reports at once.
+    if (copied && sibling.replaceFileIn (target))
+        return true;
 
     sibling.deleteFile();
     return false;

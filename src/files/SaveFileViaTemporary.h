@@ -5,7 +5,7 @@
 #include <juce_core/juce_core.h>
 
 /** Creates the target's folder when missing (false when that fails or the path names a file),
-    copies `source` into the sibling target + ".tmp-" + 32 hexadecimal digits, then moves the
-    sibling over the target, replacing an existing file (tried 5 times, 100 ms apart). On failure
-    the sibling is deleted and the result is false. */
+    copies `source` into the sibling target + ".tmp-" + 32 hexadecimal digits, then renames the
+    sibling over the target in one step (an existing target is never deleted first). One attempt:
+    on failure the sibling is deleted, the target keeps what it held and the result is false. */
 bool saveFileViaTemporary (const juce::File& source, const juce::File& target);

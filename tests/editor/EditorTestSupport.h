@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "editor/NewsStore.h"
 #include "fx/panels/ParamMappingStrip.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
@@ -99,6 +100,8 @@ protected:
         settings.mixerPanelY = -1;
         // Scans started by the Synth page never reach out to the network.
         PluginScanner::setCompatListAddress ({});
+        // Nor does the news refresh that the first tick starts: nothing listens on port 9.
+        NewsStore::setEndpoints ("http://127.0.0.1:9/news.json", "http://127.0.0.1:9/notes.json");
         processor = std::make_unique<GlimmerodeAudioProcessor>();
     }
 
