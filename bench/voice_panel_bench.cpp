@@ -1,6 +1,6 @@
 // Speed of the voice settings panel: one paint of the whole panel per tab at UI scale 1.0 and 2.5
 // (the panel repaints parts of itself 30 times a second), and one tick of its 30 Hz timer with a
-// learn sweep, a calibration watch, key detection and take capture all running.
+// learn sweep, a calibration watch, key detection and take capture all running; the FREQ card alone.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -60,6 +60,26 @@ void paintWholePanel (benchmark::State& state)
     }
 }
 
+/** The FREQ card alone (a 1024-sample window, its transform, 40 bands, both filters' curve and
+    handles) at the card's size; range(0): UI scale in percent. */
+void paintFreqCard (benchmark::State& state)
+{
+    OpenPanel open ((int) state.range (0));
+    auto& panel = *open.panel;
+    auto& rec = open.processor.getRecorder();
+    rec.hpfHz = 120.0f;
+    rec.lpfHz = 3000.0f;
+    panel.freqButton.triggerClick();
+    panel.resized();
+    const auto area = panel.audioContent.reduced (2);
+    juce::Image image (juce::Image::ARGB, juce::jmax (1, panel.getWidth()), juce::jmax (1, panel.getHeight()), true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        panel.paintSpectrum (g, area.toFloat());
+    }
+}
+
 void timerTickWithEverythingRunning (benchmark::State& state)
 {
     OpenPanel open (100);
@@ -84,4 +104,5 @@ BENCHMARK (paintWholePanel)
     ->ArgsProduct ({ benchmark::CreateDenseRange (VoiceSettingsComponent::tabCal, VoiceSettingsComponent::tabOut, 1), { 100, 250 } })
     ->ArgNames ({ "tab", "scale%" })
     ->Unit (benchmark::kMicrosecond);
+BENCHMARK (paintFreqCard)->Arg (100)->Arg (250)->ArgName ("scale%")->Unit (benchmark::kMicrosecond);
 BENCHMARK (timerTickWithEverythingRunning)->Unit (benchmark::kMicrosecond);

@@ -238,6 +238,11 @@ public:
     bool isMidiInputStalled() const noexcept;
     /** The MIDI settings list the system's input devices here (message thread). */
     MidiInputDeviceTable& getInputDevices() noexcept { return inputDevices; }
+    /** Which of a port's activity times an age is measured from. */
+    enum class MidiActivityKind { anyMessage, channelMessage };
+    /** Message thread: milliseconds since the listed input port with this name last sent a message
+        of the kind; -1 when no port has the name or it has sent none since it was listed. */
+    int getMidiInputActivityAge (const juce::String& identifier, MidiActivityKind kind) const noexcept;
     int getPortInputDropCount() const noexcept { return portInputFifo.getDropCount(); }
     VoiceGateKey& getVoiceGateKey() noexcept { return voiceGateKey; }
     float getMidiQueueLatencyMs() const noexcept { return midiQueueLatencyMs.load (std::memory_order_acquire); }

@@ -55,6 +55,21 @@ void GlimmerodeAudioProcessor::handleIncomingMidiMessage (juce::MidiInput* sourc
     portInputFifo.push (message);
 }
 
+int GlimmerodeAudioProcessor::getMidiInputActivityAge (const juce::String& identifier, MidiActivityKind kind) const noexcept
+{
+    const int count = inputDevices.getDeviceCount();
+    for (int i = 0; i < count; ++i)
+    {
+        if (inputDevices.getDeviceName (i) != identifier)
+            continue;
+        const auto last = kind == MidiActivityKind::channelMessage ? inputDevices.getChannelTimeMs (i) : inputDevices.getAnyTimeMs (i);
+        if (last == 0)
+            return -1;
+        return (int) (PlatformClock::millisecondCounter() - last);
+    }
+    return -1;
+}
+
 bool GlimmerodeAudioProcessor::isMidiInputStalled() const noexcept
 {
     const auto lastBlock = (std::uint32_t) lastBlockTimeMs.load (std::memory_order_acquire);

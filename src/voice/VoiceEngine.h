@@ -280,6 +280,10 @@ public:
     /** The uncorrected pitch of the current frame in MIDI notes, transposed by octaveShift and
         semitoneShift; -1 while unvoiced. */
     std::atomic<float> rawPitch { -1.0f };
+    /** The median of rawPitch over the last voiced frames (at most kSmoothedPitchFrames); -1 while
+        unvoiced. */
+    std::atomic<float> smoothedPitch { -1.0f };
+    static constexpr int kSmoothedPitchFrames = 5;
     /** Each route's input value 0..1 (BEND rests at 0.5). */
     std::array<std::atomic<float>, numRoutes> routeInput { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f };
     /** What routes LOUD .. RESO send now, 0..1 in steps of 1/127. */
@@ -295,6 +299,12 @@ public:
     // Written by the analysis thread for every frame, read by the guided setup on its ticks.
     /** The tuned vowel position (0..1 each, -1 unknown). */
     std::atomic<float> tunedVowelJaw { -1.0f }, tunedVowelTongue { -1.0f };
+    /** The vowel position as the tracker measured it (0..1 each, -1 unknown). */
+    std::atomic<float> rawVowelJaw { -1.0f }, rawVowelTongue { -1.0f };
+    /** The calibrated vowel the frame matched: -1 without calibrated vowels, else 0..4 naming OO,
+        OH, AH, EH, EE; how sure the match is (0..1) and where it puts the voice (jaw, tongue). */
+    std::atomic<int> matchedVowel { -1 };
+    std::atomic<float> matchedVowelCloseness { 0.0f }, matchedVowelJaw { 0.5f }, matchedVowelTongue { 0.5f };
     /** F1 and F2 of the frame in Hz (0 when none), brightness, resonance (negative when none). */
     std::atomic<float> currentF1Hz { 0.0f }, currentF2Hz { 0.0f };
     std::atomic<float> currentBrightness { 0.0f }, currentResonance { -1.0f };
@@ -381,6 +391,9 @@ public:
     int getHeldNote() const noexcept { return heldNote.load (std::memory_order_acquire); }
     /** Frames an onset waits in the current note entry mode. */
     int onsetWaitFrames() const noexcept;
+    /** The onset time of the note entry mode counted in analysis frames (3..64), as the voice
+        settings report the delay from voice to note. */
+    int onsetFrameCount() const noexcept;
     /** The pitch the held note follows (semitones before transposition). */
     double getReferencePitch() const noexcept { return referencePitch; }
 
@@ -437,6 +450,8 @@ public:
 
     /** Use the frame's late shape for matching when it has one. */
     std::atomic<bool> useLateShape { true };
+    /** Triggers are analysed over a short window (reported in the trigger delay). */
+    std::atomic<bool> triggerShortWindow { false };
     /** The latest decision: its code and scores, counter odd while written. */
     struct PadDecision
     {
@@ -520,6 +535,8 @@ private:
     int steadyFrames = 0;
     float steadyMin = 1.0e9f, steadyMax = -1.0e9f, steadyConfidence = 0;
     int rangeFrames = 0;
+    float smoothedRing[kSmoothedPitchFrames] {};
+    int smoothedCount = 0, smoothedIndex = 0;
 
     // routes
     std::array<float, numRoutes> routeValue {};

@@ -2,6 +2,8 @@
 // latest frame, the pitch range heard, the hits described for pad teaching and the trigger kit.
 #include "voice/VoiceEngine.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr float kLowestSeenNote = 12.0f, kHighestSeenNote = 127.0f;
@@ -20,6 +22,41 @@ void VoiceEngine::noteFrameReadings (const PitchTracker::Frame& frame) noexcept
     currentBrightness.store (frame.brightness, std::memory_order_relaxed);
     currentResonance.store (frame.formantClarity, std::memory_order_relaxed);
     currentPitch.store (juce::jmax (frame.pitch, 0.0f), std::memory_order_relaxed);
+
+    // rawPitch and its median over the last voiced frames, transposed; both -1 while unvoiced.
+    if (! (frame.pitch > 0.0f))
+    {
+        smoothedCount = smoothedIndex = 0;
+        rawPitch.store (-1.0f, std::memory_order_relaxed);
+        smoothedPitch.store (-1.0f, std::memory_order_relaxed);
+    }
+    else
+    {
+        const float transposed = frame.pitch + (float) (12 * octaveShift.load (std::memory_order_relaxed)
+                                                        + semitoneShift.load (std::memory_order_relaxed));
+        rawPitch.store (transposed, std::memory_order_relaxed);
+        smoothedRing[smoothedIndex] = transposed;
+        smoothedIndex = (smoothedIndex + 1) % kSmoothedPitchFrames;
+        smoothedCount = juce::jmin (smoothedCount + 1, kSmoothedPitchFrames);
+        float recent[kSmoothedPitchFrames];
+        std::copy (smoothedRing, smoothedRing + smoothedCount, recent);
+        std::nth_element (recent, recent + smoothedCount / 2, recent + smoothedCount);
+        smoothedPitch.store (recent[smoothedCount / 2], std::memory_order_relaxed);
+    }
+
+    rawVowelJaw.store (frame.jaw, std::memory_order_relaxed);
+    rawVowelTongue.store (frame.tongue, std::memory_order_relaxed);
+    if (frame.shapeValid)
+    {
+        // Without calibrated vowels the tracker matches nothing and says -1 here.
+        if (frame.vowel >= 0)
+        {
+            matchedVowelCloseness.store (juce::jlimit (0.0f, 1.0f, frame.vowelConfidence), std::memory_order_relaxed);
+            matchedVowelJaw.store (frame.vowelJaw, std::memory_order_relaxed);
+            matchedVowelTongue.store (frame.vowelTongue, std::memory_order_relaxed);
+        }
+        matchedVowel.store (frame.vowel, std::memory_order_relaxed);
+    }
 
     if (frame.pitch > kLowestSeenNote && frame.pitch < kHighestSeenNote && frame.confidence > kSeenConfidence)
     {

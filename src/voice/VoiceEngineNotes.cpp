@@ -27,6 +27,19 @@ T medianInPlace (T* values, int count) noexcept
     std::nth_element (values, values + count / 2, values + count);
     return values[count / 2];
 }
+/** How many frames of framePeriodMs an onset waits in a note entry mode (3..64). */
+int onsetFramesFor (int noteEntryMode, float breathGuard, double framePeriodMs) noexcept
+{
+    double ms = 0.0;
+    switch (noteEntryMode)
+    {
+        case 1:  ms = 46.0; break;
+        case 2:  ms = 93.0; break;
+        case 3:  ms = 14.0; break;
+        default: ms = 6.0 + 17.0 * breathGuard; break;
+    }
+    return juce::jlimit (3, 64, (int) std::lround (ms / juce::jmax (framePeriodMs, 0.5)));
+}
 } // namespace
 
 float voiceNoiseWeight (float noise, float confidence) noexcept { return noiseWeight (noise, confidence); }
@@ -38,6 +51,7 @@ void VoiceEngine::prepare (double sampleRate, int hopSamples, double bendRangeSe
     hop = juce::jmax (1, hopSamples);
     framePeriod = (double) hop * 1000.0 / juce::jmax (sampleRate, 1.0);
     framePeriodMs.store (framePeriod);
+    smoothedCount = smoothedIndex = 0;
     heldNote.store (-1);
     framesSinceOnset = -1;
     releaseCount = 0;
@@ -51,15 +65,13 @@ void VoiceEngine::prepare (double sampleRate, int hopSamples, double bendRangeSe
 
 int VoiceEngine::onsetWaitFrames() const noexcept
 {
-    double ms = 0.0;
-    switch (noteEntryMode.load (std::memory_order_relaxed))
-    {
-        case 1:  ms = 46.0; break;
-        case 2:  ms = 93.0; break;
-        case 3:  ms = 14.0; break;
-        default: ms = 6.0 + 17.0 * breathGuard.load (std::memory_order_relaxed); break;
-    }
-    return juce::jlimit (3, 64, (int) std::lround (ms / juce::jmax (framePeriod, 0.5)));
+    return onsetFramesFor (noteEntryMode.load (std::memory_order_relaxed), breathGuard.load (std::memory_order_relaxed), framePeriod);
+}
+
+int VoiceEngine::onsetFrameCount() const noexcept
+{
+    return onsetFramesFor (noteEntryMode.load (std::memory_order_relaxed), breathGuard.load (std::memory_order_relaxed),
+                           framePeriodMs.load (std::memory_order_relaxed));
 }
 
 float VoiceEngine::loudnessNorm (float x) const noexcept

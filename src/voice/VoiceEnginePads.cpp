@@ -291,7 +291,7 @@ void VoiceEngine::firePad (int index) noexcept
     padNoteOffCountdown = kPadNoteOffFrames;
     padSuppression = kVoiceSuppressionFrames;
     lastFiredPad.store (index, std::memory_order_relaxed);
-    padFireCount.fetch_add (1, std::memory_order_relaxed);
+    padFireCount.fetch_add (1, std::memory_order_release);   // readers that see it move find the pad
 }
 
 int VoiceEngine::collectTriggerHits (double* beats, int* notes, int* velocities, double sinceBeat) const noexcept

@@ -1,6 +1,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "midiio/MidiOutputThinner.h"
 #include "settings/RedirectedFolders.h"
+#include "platform/PlatformClock.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,24 @@ TEST_F (MidiQueues, DeviceActivityIsStampedForAnyMessageAndChannelTimeOnlyForCha
     EXPECT_EQ (table.getAnyTimeMs (1), 0u);
     EXPECT_EQ (table.getDeviceName (0), "Other");
     EXPECT_EQ (table.getRetiredCount(), 0u);   // no reader was active: the old names are gone
+}
+
+TEST_F (MidiQueues, APortsActivityAgeCountsFromItsLastMessageOfTheKind)
+{
+    GlimmerodeAudioProcessor processor;
+    auto& table = processor.getInputDevices();
+    table.setDeviceNames ({ "Keys", "Pads" });
+    using Kind = GlimmerodeAudioProcessor::MidiActivityKind;
+
+    const auto now = PlatformClock::millisecondCounter();
+    table.stampActivity ("Pads", false, now - 500u);
+    const juce::String sameText (juce::String ("Pa") + "ds");   // an equal name in another string
+    const int age = processor.getMidiInputActivityAge (sameText, Kind::anyMessage);
+    EXPECT_GE (age, 500);
+    EXPECT_LT (age, 60000);
+    EXPECT_EQ (processor.getMidiInputActivityAge ("Pads", Kind::channelMessage), -1) << "no channel message yet";
+    EXPECT_EQ (processor.getMidiInputActivityAge ("Keys", Kind::anyMessage), -1) << "a port that never sent";
+    EXPECT_EQ (processor.getMidiInputActivityAge ("Drums", Kind::anyMessage), -1) << "a port not listed";
 }
 
 TEST_F (MidiQueues, PreviewsFollowTheInstrumentAndTheOutputMode)

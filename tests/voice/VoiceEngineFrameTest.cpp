@@ -245,3 +245,70 @@ TEST (VoiceEngineFrames, framesAllocateNothing)
     EXPECT_EQ (allocation::disarm(), 0u);
     EXPECT_GT (messages, 0);
 }
+
+TEST (VoiceEngineFrames, thePanelsPitchIsTransposedAndItsMedianRidesOverAStrayFrame)
+{
+    ScriptedEngine s;
+    s.engine.octaveShift = 1;
+    s.engine.semitoneShift = -2;
+    struct Step { float pitch; float raw; float smoothed; };
+    const Step steps[] = {
+        { 60.0f, 70.0f, 70.0f },
+        { 60.2f, 70.2f, 70.2f },   // the upper of two
+        { 72.0f, 82.0f, 70.2f },   // one stray frame moves the raw pitch, not the median
+        { 60.0f, 70.0f, 70.2f },
+        { 60.0f, 70.0f, 70.0f },
+        { 0.0f, -1.0f, -1.0f },    // unvoiced: both gone, and the median starts afresh
+        { 64.0f, 74.0f, 74.0f },
+    };
+    for (const auto& step : steps)
+    {
+        s.engine.processFrame (sung (step.pitch));
+        EXPECT_FLOAT_EQ (s.engine.rawPitch.load(), step.raw) << step.pitch;
+        EXPECT_FLOAT_EQ (s.engine.smoothedPitch.load(), step.smoothed) << step.pitch;
+    }
+}
+
+TEST (VoiceEngineFrames, theOnsetIsCountedInFramesOfTheHopPerNoteEntryMode)
+{
+    struct Case { int mode; float breath; int hop; double rate; int frames; };
+    const Case cases[] = {
+        { 1, 0.0f, 128, 48000.0, 17 },   // Smooth: 46 ms of 2.667 ms frames
+        { 0, 1.0f, 128, 48000.0, 9 },    // Instant with full breath guard: 23 ms
+        { 2, 0.0f, 48, 48000.0, 64 },    // 93 ms of 1 ms frames, capped
+        { 3, 0.0f, 512, 48000.0, 3 },    // 14 ms of 10.7 ms frames, floored
+    };
+    for (const auto& c : cases)
+    {
+        VoiceEngine engine;
+        engine.noteEntryMode = c.mode;
+        engine.breathGuard = c.breath;
+        engine.prepare (c.rate, c.hop, 48.0, {});
+        EXPECT_EQ (engine.onsetFrameCount(), c.frames) << "mode " << c.mode;
+        EXPECT_EQ (engine.onsetWaitFrames(), c.frames) << "the analysis waits as long as the panel says";
+    }
+}
+
+TEST (VoiceEngineFrames, theMatchedVowelIsKeptWhileTheShapeIsKnownAndForgottenWithoutCalibration)
+{
+    ScriptedEngine s;
+    auto frame = sung (60.0f);
+    frame.shapeValid = true;
+    frame.vowel = 3;
+    frame.vowelJaw = 0.6f;
+    frame.vowelTongue = 0.7f;
+    frame.vowelConfidence = 1.4f;
+    s.engine.processFrame (frame);
+    EXPECT_EQ (s.engine.matchedVowel.load(), 3);
+    EXPECT_FLOAT_EQ (s.engine.matchedVowelCloseness.load(), 1.0f);
+    EXPECT_FLOAT_EQ (s.engine.matchedVowelJaw.load(), 0.6f);
+
+    frame.shapeValid = false;
+    frame.vowel = -1;
+    s.engine.processFrame (frame);
+    EXPECT_EQ (s.engine.matchedVowel.load(), 3) << "a frame without a shape says nothing about the vowel";
+
+    frame.shapeValid = true;
+    s.engine.processFrame (frame);
+    EXPECT_EQ (s.engine.matchedVowel.load(), -1) << "a shape that matches no calibrated vowel";
+}

@@ -203,6 +203,9 @@ void VoiceSettingsComponent::buildCardViewButtons()
 
     pair (waveButton, freqButton, kAudioViewTip, audioCardShowsSpectrum, 1);
     pair (rollButton, wheelButton, kPitchViewTip, pitchCardShowsWheel, 3);
+
+    vowelMap.setEngine (&engine());
+    addAndMakeVisible (vowelMap);
 }
 
 //==================================================================================================

@@ -16,6 +16,7 @@
 #include "voice/calibration/CalibrationSection.h"
 #include "voice/pads/TriggerDiagnostic.h"
 #include "voice/pads/TriggerPad.h"
+#include "voice/PitchTracker.h"
 #include "voice/panel/CurvePad.h"
 #include "voice/panel/GlyphButton.h"
 #include "voice/panel/TakeDragRow.h"
@@ -78,8 +79,8 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
-    void mouseDoubleClick (const juce::MouseEvent&) override {}
-    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {}
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
@@ -315,6 +316,60 @@ public:
     void paintPitchWheel (juce::Graphics&, juce::Rectangle<float> area);
     /** The wheel's needle, as a pitch-class position 0..12 that follows the voice; -1 unset. */
     float wheelAngle = -1.0f;
+
+    // The AUDIO card's WAVE and FREQ views and the pitch roll (VoiceSettingsComponentCardViews.cpp).
+    static constexpr int kSpectrumBands = 40;
+    /** The recent input as columns coloured by level and gate state, the gate events and lines. */
+    void paintWaveform (juce::Graphics&, juce::Rectangle<float> area);
+    /** One gate level as a dashed pair of lines either side of the centre, fading toward one end. */
+    void drawGateThresholdLine (juce::Graphics&, juce::Rectangle<float> area, float level, juce::Colour colour, bool onLeft,
+                                const juce::String& label);
+    /** The last 1024 input samples as 40 log bands from 60 Hz to 14 kHz, the input filters'
+        response and handles, and the hovered band's readout. */
+    void paintSpectrum (juce::Graphics&, juce::Rectangle<float> area);
+    /** Magnitude of one input filter (second order, Q 0.7071) at a frequency. */
+    static double filterMagnitudeAt (double sampleRate, double frequency, double cutoff, bool highPass);
+    /** The pitch history as a scrolling roll `zoom` semitones high; `centre` follows the voice. */
+    void paintPitchRoll (juce::Graphics&, juce::Rectangle<float> area, float zoom, float& centre, bool showLabels,
+                         bool showOutputTrace, bool onlyWhileNote);
+    /** The spectrum band under x in the FREQ view, -1 outside it. */
+    int spectrumBandAt (juce::Point<int> position) const;
+    std::array<float, kSpectrumBands> spectrumSmoothedDb {};
+    float cardRollCentre = -1.0f, tuneRollCentre = -1.0f, tuneRollZoom = 12.0f;
+    /** Lit while correction pulls the voice (the Tune Bind button lit): the PITCH roll adds the
+        corrected pitch. */
+    bool learnLit = false;
+    std::vector<float> waveSamples;
+    std::array<float, 2048> spectrumFft {};
+
+    // An audio file as the voice input (VoiceSettingsComponentFileInput.cpp).
+    void buildFileInputHandlers();
+    /** MIC (false) or FILE (true); a change stops playback and ends the held note. */
+    void setFileInputMode (bool file);
+    void refreshMonitorButton();
+    void chooseInputFile();
+    void onInputFileChosen (const juce::FileChooser& chooser);
+    /** Decodes an accepted audio file in the background and then plays it into the chain. */
+    void loadInputFile (const juce::File& file);
+    void onInputFileDecoded (const juce::File& file, bool ok, const juce::String& error);
+    void requestRangeFromFile (int attempt);
+    void applyRangeFromFile (const std::vector<PitchTracker::Frame>& frames, int attempt);
+    /** Moves the take row's file to the Trash. */
+    void trashLastTake();
+    /** Timer: the overview's peaks when its view changed, the play glyph and the transport read-out. */
+    void tickFileInput();
+    bool pressFileInput (const juce::MouseEvent& e);
+    /** The file fraction under x on the overview strip. */
+    double fileViewFraction (int x) const;
+    void zoomFileOverview (double factor, int x);
+    void paintFileOverview (juce::Graphics&);
+    std::unique_ptr<juce::FileChooser> inputFileChooser;
+    double fileViewStart = 0.0, fileViewEnd = 1.0, peaksViewStart = -1.0, peaksViewEnd = -1.0;
+    std::int64_t peaksLength = -1;
+    std::vector<float> filePeaks;
+    bool fileSeekDrag = false;
+    /** When the Delay label's long tooltip was last rebuilt (ms). */
+    double delayTooltipBuiltMs = 0.0;
 
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
@@ -658,6 +713,12 @@ struct TakeStripQuality
 TakeStripQuality measureTakeStrip (const std::vector<TriggerPad>& pads, int selected);
 /** The teaching banner's upper line: the pad and the take the next hit becomes (at most 12). */
 juce::String teachingBannerTitle (const TriggerPad& pad);
+
+/** True for the audio files the panel takes as voice input ("wav;aif;aiff;mp3;flac;ogg"). */
+bool isVoiceInputAudioFile (const juce::String& path);
+/** The trusted pitch range a file's frames suggest: the 4th and 96th percentile of its confident
+    pitches widened by 3 semitones; false with fewer than 30 such pitches or a range under 5. */
+bool pitchRangeFromFrames (const std::vector<PitchTracker::Frame>& frames, float& low, float& high);
 
 /** A pitch as the PITCH card reads it: the nearest note (60 is C4) and, when not 0, the cents
     off it ("A4 +20c", "A4 -10c"); "--" for no pitch (0 or below). */

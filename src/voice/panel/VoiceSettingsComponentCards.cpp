@@ -13,24 +13,24 @@
 #include "voice/VoiceEngine.h"
 
 #include <cmath>
-#include <tuple>
 
 namespace
 {
 constexpr int kMiddleCOctaveOnCard = 4;   // the PITCH card names note 60 C4
 constexpr float kInTuneCents = 12.0f;
 constexpr float kWheelFollow = 0.35f;
-constexpr float kLowestBandHz = 60.0f, kBandSpan = 233.33333333333334f;   // the FREQ axis: 60 Hz to 14 kHz
-const juce::Colour kFilterHandle (0xFFEAB308);
+constexpr float kCardRollZoom = 14.0f;
 const juce::Colour kGripHot (0xFF3A3A48), kGripCold (0xFF1C1C26), kGripDot (0xFF555568);
 const juce::Colour kBandTop (0xFF16161E), kBandBottom (0xFF101018), kBandLine (0xFF252530);
 const juce::Colour kDotOff (0xFF2A2A36), kTitle (0xFFA0AEC0), kValueOff (0xFF555568);
 const juce::Colour kSectorIn (0xFF1C2430), kSectorOut (0xFF12151C), kNeedleGood (0xFF22C55E), kNeedleOff (0xFFEAB308);
 const char* const kClassNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
+/** The smoothed pitch while there is one, else the frame's own. */
 float livePitch (const VoiceEngine& engine)
 {
-    return engine.rawPitch.load();
+    const float smoothed = engine.smoothedPitch.load();
+    return smoothed > 0.0f ? smoothed : engine.rawPitch.load();
 }
 
 /** The nearest pitch class of u (0..12) and the cents off it. */
@@ -38,29 +38,6 @@ std::pair<int, int> nearestClass (float u)
 {
     const float rounded = std::round (u);   // half away from zero
     return { ((int) rounded) % 12, juce::roundToInt ((u - rounded) * 100.0f) };
-}
-/** The input filters' handles on the FREQ view: a bar and a tab at each active cutoff on the view's
-    60 Hz .. 14 kHz axis. Their hit rectangles (halfWidth either side) go to low and high, which
-    stay empty for a filter that is off. */
-void paintFilterHandles (juce::Graphics& g, juce::Rectangle<float> area, const InputRecorder& rec, int halfWidth,
-                         juce::Rectangle<int>& low, juce::Rectangle<int>& high)
-{
-    const double rate = std::max (rec.getSampleRate(), 8000.0);
-    const float lowCut = rec.hpfHz.load(), highCut = rec.lpfHz.load();
-    const bool lowActive = lowCut >= 20.0f && lowCut <= 2000.0f;
-    const bool highActive = highCut >= 200.0f && (double) highCut <= 0.45 * rate;
-    for (const auto& [active, cutoff, hit] : { std::tuple<bool, float, juce::Rectangle<int>*> { lowActive, lowCut, &low },
-                                               std::tuple<bool, float, juce::Rectangle<int>*> { highActive, highCut, &high } })
-    {
-        if (! active)
-            continue;
-        const float x = area.getX() + juce::jlimit (0.0f, 1.0f, std::log (std::max (cutoff, kLowestBandHz) / kLowestBandHz) / std::log (kBandSpan))
-                                          * area.getWidth();
-        *hit = { (int) x - halfWidth, (int) area.getY(), 2 * halfWidth, (int) area.getHeight() };
-        g.setColour (kFilterHandle);
-        g.fillRect (x - 0.75f, area.getY(), 1.5f, area.getHeight());
-        g.fillRoundedRectangle (x - 3.0f, area.getY() + 1.0f, 6.0f, 6.0f, 1.5f);
-    }
 }
 } // namespace
 
@@ -108,10 +85,15 @@ void VoiceSettingsComponent::paintCards (juce::Graphics& g)
     drawInsetWell (g, audioContent.toFloat(), juce::Colour());
     lowCutHandleArea = highCutHandleArea = {};
     freqViewArea = {};
-    if (audioCardShowsSpectrum && audioContent.getWidth() > 4 && audioContent.getHeight() > 4)
     {
-        freqViewArea = audioContent.reduced (2);
-        paintFilterHandles (g, freqViewArea.toFloat(), rec, scaled (5), lowCutHandleArea, highCutHandleArea);
+        juce::Graphics::ScopedSaveState saved (g);
+        const auto view = audioContent.withSizeKeepingCentre (juce::jmax (0, audioContent.getWidth() - 4),
+                                                              juce::jmax (0, audioContent.getHeight() - 4));
+        g.reduceClipRegion (view);
+        if (audioCardShowsSpectrum)
+            paintSpectrum (g, view.toFloat());
+        else
+            paintWaveform (g, view.toFloat());
     }
 
     paintCardFrame (g, cardAreas[2], "Vowel", {}, activeTab == tabRoutes, false);
@@ -121,6 +103,8 @@ void VoiceSettingsComponent::paintCards (juce::Graphics& g)
     drawInsetWell (g, pitchContent.toFloat(), juce::Colour());
     if (pitchCardShowsWheel)
         paintPitchWheel (g, pitchContent.toFloat().reduced (2.0f));
+    else
+        paintPitchRoll (g, pitchContent.toFloat().reduced (1.0f), kCardRollZoom, cardRollCentre, false, learnLit, true);
 }
 
 void VoiceSettingsComponent::paintCardFrame (juce::Graphics& g, juce::Rectangle<int> card, const juce::String& title,

@@ -55,6 +55,9 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
 {
     const auto position = e.getPosition();
 
+    if (pressFileInput (e))
+        return true;
+
     if (activeTab == tabCal)
     {
         const bool recording = calRecSection >= 0;
@@ -158,6 +161,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
             return true;
         }
         gateHandleDrag = 0;
+    fileSeekDrag = false;
     }
 
     if (cardGripArea.expanded (0, scaled (3)).contains (position) && ! cardGripArea.isEmpty())
@@ -271,6 +275,13 @@ void VoiceSettingsComponent::mouseDrag (const juce::MouseEvent& e)
         return;
     const auto position = e.getPosition();
 
+    if (fileSeekDrag)
+    {
+        recorder().seekFileFraction (fileViewFraction (position.x));
+        repaint (fileOverviewArea.expanded (2));
+        return;
+    }
+
     if (gateHandleDrag != 0)
     {
         const auto meter = gateMeterBar();
@@ -361,6 +372,12 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
                                                                    : juce::String();
     if (getTooltip() != tip)
         setTooltip (tip);
+
+    if (const int band = spectrumBandAt (position); band != hoveredSpectrumBand)
+    {
+        hoveredSpectrumBand = band;
+        repaint (freqViewArea.expanded (2));
+    }
 
     if (activeTab == tabRoutes)
     {

@@ -56,6 +56,17 @@ int timingIdOfRenoteStep (double step)
                 return id;
     return kFreeTimingId;
 }
+/** The desktop's trash folder, made when neither kind exists yet, so that a first trashing works. */
+void ensureTrashFolder()
+{
+    const juce::File legacy ("~/.Trash"), shared ("~/.local/share/Trash/files");
+    if (! legacy.isDirectory() && ! shared.isDirectory())
+    {
+        shared.createDirectory();
+        shared.getSiblingFile ("info").createDirectory();
+    }
+}
+
 } // namespace
 
 //==================================================================================================
@@ -104,7 +115,7 @@ void VoiceSettingsComponent::buildCalPage()
 
 void VoiceSettingsComponent::buildTrigPage()
 {
-    lastPadHitSeen = engine().padHitCounter.load (std::memory_order_acquire);   // hits before the panel opened do not flash
+    lastPadHitSeen = engine().padFireCount.load (std::memory_order_acquire);   // hits before the panel opened do not flash
     triggersActiveToggle.setToggleState (editor.triggersActiveRemembered, juce::dontSendNotification);
     triggersActiveToggle.setTooltip ("Master switch for voice triggers. Off, nothing here listens or fires; your sung notes are untouched "
                                      "either way.");
@@ -307,7 +318,7 @@ void VoiceSettingsComponent::buildSourceStrip()
     addChildComponent (inputDeviceButton);
 
     trashButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff87171));
-    trashButton.setTooltip ("Move this take to the Recycle Bin (recoverable). The spectrogram already loaded on the roll is unaffected.");
+    trashButton.setTooltip ("Move this take to the Trash (recoverable). The spectrogram already loaded on the roll is unaffected.");
     addChildComponent (trashButton);
 
     addChildComponent (playButton);
@@ -320,7 +331,36 @@ void VoiceSettingsComponent::buildSourceStrip()
     delayLabel.setFont (makeUiFontSemiBold (10.0f));
     delayLabel.setColour (juce::Label::textColourId, juce::Colour (0xff64748b));
     addChildComponent (delayLabel);
+
+    inputDeviceButton.onClick = [this] { editor.showAudioSettingsDialog(); };
+    takeRow.takePathSource = [this] { return editor.lastTakePath; };
+    buildFileInputHandlers();
 }
+
+//==================================================================================================
+void VoiceSettingsComponent::trashLastTake()
+{
+    const juce::String path = takeRow.currentTakePath();
+    const juce::File file (juce::File::isAbsolutePath (path) ? path : juce::String());
+    // A take that is already gone is not reported as moved.
+    if (path.isEmpty() || file == juce::File() || ! file.existsAsFile())
+        return;
+    const auto name = VoiceTakeDragRow::fileNameOf (path);
+    ensureTrashFolder();
+    if (file.moveToTrash())
+    {
+        if (editor.lastTakePath == file.getFullPathName())
+            editor.lastTakePath = {};
+        toast ("Moved to Trash: " + name, "Recoverable from the Trash if you need it back.");
+    }
+    else
+    {
+        toast ("Could not delete " + name, "The file may be open in another program.");
+    }
+    takeRow.refreshOverview();
+    takeRow.repaint();
+}
+
 
 //==================================================================================================
 void VoiceSettingsComponent::updateCalibrationStepButtons()

@@ -10,6 +10,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceEngine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,6 +80,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
             g.drawText (segment == 0 ? "MIC" : "FILE", part, juce::Justification::centred, true);
         }
     }
+    paintFileOverview (g);
     drawPill (g, monitorPillArea, editor.previewMonitor, accent, "MONITOR", scaled (13), scaled (20));
     drawPill (g, recordPillArea, editor.voiceTakesArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
 
@@ -227,7 +229,33 @@ void VoiceSettingsComponent::paintKeyChips (juce::Graphics& g)
     }
 
     if (! tuneRollBox.isEmpty())
-        drawInsetWell (g, tuneRollBox.toFloat(), juce::Colour());
+    {
+        // The roll lights green while correction pulls the voice, and then shows the corrected pitch.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (tuneRollBox);
+        const auto box = tuneRollBox.toFloat();
+        drawInsetWell (g, box, learnLit ? accent : juce::Colour());
+        if (learnLit)
+        {
+            g.setColour (kGateOnColour);
+            g.drawRoundedRectangle (box.getX() + 0.75f, box.getY() + 0.75f, std::max (0.0f, box.getWidth() - 1.5f),
+                                    std::max (0.0f, box.getHeight() - 1.5f), 3.0f, 1.5f);
+            g.setFont (makeUiFontSemiBold (8.0f));
+            g.drawText ("TUNE", (int) (box.getX() + box.getWidth() / 2.0f) - 16, (int) box.getY() + 1, 32, 9, juce::Justification::centred, true);
+        }
+        paintPitchRoll (g, box.reduced (1.0f), tuneRollZoom, tuneRollCentre, true, learnLit, false);
+        g.setFont (makeUiFont (9.0f));
+        g.setColour (juce::Colour (0xFF475569));
+        g.drawText (juce::String (tuneRollZoom, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " st  (scroll to zoom)", tuneRollBox.getRight() - 112, tuneRollBox.getY() + 1, 108, 10,
+                    juce::Justification::centredRight, true);
+        if (const int target = engine().displayTunedNote.load(); target >= 0)
+        {
+            g.setFont (makeUiFontSemiBold (12.0f));
+            g.setColour (kGateOnColour);
+            g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe2\x86\x92 ")) + juce::MidiMessage::getMidiNoteName (target, true, true, 4),
+                        tuneRollBox.getRight() - 74, tuneRollBox.getBottom() - 16, 70, 14, juce::Justification::centredRight, true);
+        }
+    }
 }
 
 void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)

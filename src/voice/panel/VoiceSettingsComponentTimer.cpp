@@ -17,33 +17,72 @@ constexpr float kTuningAudible = 0.001f;
 constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
 const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
 
-constexpr double kLongLegMs = 12.0;
+constexpr double kLongLegMs = 12.0, kLongTooltipPeriodMs = 3000.0;
 const juce::Colour kDelayWarning (0xfff87171), kDelayQuiet (0xff64748b);
 
 /** The Delay read-out: the software chain from the voice to the synth (on TRIG from a hit to its
-    MIDI), each leg in ms. The onset frames and the voice queue are not reported by the engine yet:
-    the onset counts the velocity look-ahead alone and the queue its floor of 0.5 ms. */
+    MIDI), each leg in ms. */
 struct DelayFigures
 {
-    double audioIn = 0.0, fxRing = 0.0, analysis = 0.0, hop = 0.0, onset = 0.0, queue = 0.5;
+    double audioIn = 0.0, fxRing = 0.0, analysis = 0.0, shortWindow = 0.0, hop = 0.0, onset = 0.0, queue = 0.5;
+    int onsetFrames = 0;
+    bool plugin = true;
+    int identityFrames = 2;
+    juce::String padTypeName = "pad";
+
+    double identity() const { return (identityFrames + 1) * hop; }
+    int total() const { return (int) (fxRing + audioIn + analysis + onset + queue + audioIn); }
+    int triggerTotal() const { return (int) (fxRing + audioIn + shortWindow + identity() + queue + audioIn); }
 };
 
-juce::String delayText (const DelayFigures& d, bool trigTab, int identityFrames)
+juce::String f1 (double value) { return juce::String (value, 1); }
+juce::String ms1 (double value) { return f1 (value) + " ms"; }
+
+juce::String delayText (const DelayFigures& d, bool trigTab)
 {
-    juce::String text;
-    if (trigTab)
-    {
-        const double identity = (identityFrames + 1) * d.hop;
-        text = "Trigger delay  ~" + juce::String ((int) (d.fxRing + d.audioIn + d.analysis + identity + d.queue + d.audioIn))
-               + " ms   (hover for the sources)";
-    }
-    else
-    {
-        text = "Delay  ~" + juce::String ((int) (d.fxRing + d.audioIn + d.analysis + d.onset + d.queue + d.audioIn)) + " ms";
-    }
+    juce::String text = trigTab ? "Trigger delay  ~" + juce::String (d.triggerTotal()) + " ms   (hover for the sources)"
+                                : "Delay  ~" + juce::String (d.total()) + " ms";
     if (d.audioIn > kLongLegMs)
         text << "   -  buffer " << (int) d.audioIn << " ms/leg, set 128-256";
     return text;
+}
+
+juce::String delayTip (bool plugin)
+{
+    return plugin ? "TIP: your INTERFACE's driver latency is on top of this - no plugin can see it. Read it in the DAW's audio "
+                    "settings, or measure the whole chain with a loopback recording."
+                  : "TIP: standalone talks to the interface directly, so this is the whole software chain.";
+}
+
+/** The Delay label's tooltip on TRIG: where the time from a hit to its MIDI and sample goes. */
+juce::String triggerDelayTooltip (const DelayFigures& d)
+{
+    juce::String t;
+    t << "~" << d.triggerTotal() << " ms from the hit reaching Glimmerode to its MIDI and sample leaving."
+      << "\n\nAudio in: " << f1 (d.audioIn) << " ms\n";
+    if (d.plugin)
+        t << "FX ring: " << f1 (d.fxRing) << " ms   (mic track -> instrument)\n";
+    t << "Analysis: " << f1 (d.shortWindow) << " ms   (short window)\nIdentity: " << f1 (d.identity()) << " ms   (this "
+      << d.padTypeName << ", " << (d.identityFrames + 1) << " frames - TYPE + SPEED)\nQueue: " << f1 (d.queue)
+      << " ms\nAudio out: " << f1 (d.audioIn) << " ms\n\n" << delayTip (d.plugin);
+    return t;
+}
+
+/** The Delay label's tooltip elsewhere: every leg from the voice to the synth receiving MIDI. */
+juce::String voiceDelayTooltip (const DelayFigures& d, const juce::String& rateWarning)
+{
+    juce::String t;
+    t << "~" << d.total() << " ms from your voice to the synth receiving MIDI." << "\n\nAudio in: " << ms1 (d.audioIn) << "\n";
+    if (d.plugin)
+        t << "FX ring: " << ms1 (d.fxRing) << "\n";
+    t << "Analysis: " << ms1 (d.analysis) << "\nOnset: " << ms1 (d.onset) << "   (" << d.onsetFrames << " frames of " << f1 (d.hop)
+      << " ms)\nQueue: " << ms1 (d.queue) << "\nAudio out: " << ms1 (d.audioIn)
+      << "\n\nONSET - the one line you are buying rather than paying. It is how long the tracker watches before it commits, "
+         "set by Note Entry on TRACKING and by Breath in Instant. It is what buys the right note instead of the pitch you were "
+         "sliding through.\n\nTIP: a floor, not a worst case - that is a clean onset. A note still sliding commits later, and "
+         "the synth's own attack sits on top of all of it."
+      << rateWarning;
+    return t;
 }
 
 /** Routes on channel pressure all share one destination, whatever negative number they hold. */
@@ -120,28 +159,51 @@ void VoiceSettingsComponent::timerCallback()
         const int block = processor.getBlockSizeValue() < 1 ? 512 : processor.getBlockSizeValue();
         DelayFigures d;
         d.audioIn = block * 1000.0 / r;
+        double rate = r;
         if (auto* devices = editor.findStandaloneDeviceManager())
             if (auto* device = devices->getCurrentAudioDevice())
-                d.audioIn = device->getCurrentBufferSizeSamples() * 1000.0 / std::max (device->getCurrentSampleRate(), 1.0);
-        d.fxRing = isPlugin() ? d.audioIn : 0.0;
-        d.analysis = 512.0 * 1000.0 / r;
+            {
+                rate = std::max (device->getCurrentSampleRate(), 1.0);
+                d.audioIn = device->getCurrentBufferSizeSamples() * 1000.0 / rate;
+            }
+        d.plugin = isPlugin();
+        d.fxRing = d.plugin ? d.audioIn : 0.0;
+        d.analysis = 512.0 * 1000.0 / rate;
+        d.shortWindow = eng.triggerShortWindow.load() ? 256.0 * 1000.0 / rate : d.analysis;
         d.hop = eng.framePeriodMs.load();
-        d.onset = eng.velLookaheadMs.load();
-        int identityFrames = 2;
+        d.onsetFrames = eng.onsetFrameCount();
+        d.onset = std::max ((double) eng.velLookaheadMs.load(), d.onsetFrames * d.hop);
+        d.queue = std::max ((double) processor.getMidiQueueLatencyMs(), 0.5);
         if (const auto* pad = getSelectedPad())
         {
             auto type = (TriggerPadType) pad->type;
             if (type == TriggerPadType::automatic)
                 type = pad->detectType();
-            identityFrames = eng.trigWait.load() < 2 ? 1 : (type == TriggerPadType::hiHat || type == TriggerPadType::click ? 1 : 2);
+            d.identityFrames = eng.trigWait.load() < 2 ? 1 : (type == TriggerPadType::hiHat || type == TriggerPadType::click ? 1 : 2);
+            d.padTypeName = triggerPadTypeName ((int) type);
         }
-        const auto text = delayText (d, activeTab == tabTrig, identityFrames);
+        const bool trigTab = activeTab == tabTrig;
+        const auto text = delayText (d, trigTab);
         if (delayLabel.getText() != text)
             delayLabel.setText (text, juce::dontSendNotification);
+        // The trigger sources are renewed every tick, the long voice tooltip every 3 s.
+        const double now = juce::Time::getMillisecondCounterHiRes();
+        const bool renewLong = now - delayTooltipBuiltMs > kLongTooltipPeriodMs;
+        if (renewLong)
+            delayTooltipBuiltMs = now;
+        if (trigTab || renewLong)
+        {
+            const auto tooltip = trigTab ? triggerDelayTooltip (d) : voiceDelayTooltip (d, {});
+            if (delayLabel.getTooltip() != tooltip)
+                delayLabel.setTooltip (tooltip);
+        }
         const auto colour = d.audioIn > kLongLegMs ? kDelayWarning : kDelayQuiet;
         if (delayLabel.findColour (juce::Label::textColourId) != colour)
             delayLabel.setColour (juce::Label::textColourId, colour);
+        learnLit = eng.tuneGate.load() && eng.autoTuneAmount.load() > kTuningAudible;
     }
+
+    tickFileInput();
 
     if (activeTab == tabTune)
         clearTunePresetIfEdited();
@@ -159,4 +221,24 @@ void VoiceSettingsComponent::timerCallback()
     tickTriggerFeedback();
     if (takeCaptureArmed)
         pollTeachCapture();
+
+    // One repaint of what animates: the gate meter, the AUDIO and PITCH cards with their live views,
+    // the VOWEL card's heading (its map repaints itself), the TUNE roll and the ROUTES value bars.
+    juce::Rectangle<int> live;
+    const auto add = [&live] (juce::Rectangle<int> r)
+    {
+        if (! r.isEmpty())
+            live = live.isEmpty() ? r : live.getUnion (r);
+    };
+    add (gateMeterArea);
+    add (cardAreas[1]);
+    add (cardAreas[2].withHeight (std::min (cardAreas[2].getHeight(), scaled (17))));
+    add (cardAreas[3]);
+    if (activeTab == tabTune)
+        add (tuneRollBox);
+    if (activeTab == tabRoutes)
+        for (const auto& bar : routeValueBars)
+            add (bar);
+    if (! live.isEmpty())
+        repaint (live);
 }

@@ -115,11 +115,12 @@ void VoiceSettingsComponent::tickTriggerFeedback()
 void VoiceSettingsComponent::tickHitFlash()
 {
     auto& eng = engine();
-    const int counter = eng.padHitCounter.load (std::memory_order_acquire);
+    // Every fired pad flashes, also one whose hit the monitor mutes.
+    const int counter = eng.padFireCount.load (std::memory_order_acquire);
     if (counter != lastPadHitSeen)
     {
         lastPadHitSeen = counter;
-        hitFlashPad = eng.padHitIndex.load (std::memory_order_relaxed);
+        hitFlashPad = eng.lastFiredPad.load (std::memory_order_relaxed);
         hitFlashCountdown = kHitFlashTicks;
     }
     else if (hitFlashCountdown > 0)

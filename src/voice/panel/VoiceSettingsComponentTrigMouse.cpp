@@ -15,12 +15,6 @@ namespace
 {
 constexpr int kAddedPadNote = 38;
 constexpr int kPreviewSlot = GlimmerodeAudioProcessor::kNumPadSamples - 1;
-const juce::StringArray kDroppableAudio { "wav", "aif", "aiff", "mp3", "flac", "ogg" };
-
-bool isDroppableAudio (const juce::String& path)
-{
-    return kDroppableAudio.contains (juce::File (path).getFileExtension().trimCharactersAtStart ("."), true);
-}
 } // namespace
 
 void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
@@ -176,7 +170,7 @@ void VoiceSettingsComponent::showGuardMenu()
 bool VoiceSettingsComponent::isInterestedInFileDrag (const juce::StringArray& files)
 {
     for (const auto& path : files)
-        if (isDroppableAudio (path))
+        if (isVoiceInputAudioFile (path))
             return true;
     return false;
 }
@@ -186,7 +180,7 @@ void VoiceSettingsComponent::filesDropped (const juce::StringArray& files, int x
     juce::File audio;
     for (const auto& path : files)
     {
-        if (isDroppableAudio (path))
+        if (isVoiceInputAudioFile (path))
         {
             audio = juce::File (path);
             break;
@@ -194,7 +188,9 @@ void VoiceSettingsComponent::filesDropped (const juce::StringArray& files, int x
     }
     if (audio == juce::File())
         return;
-    dropSampleOnPad (audio, { x, y });
+    // A drop on a pad cell gives the pad its sample; anywhere else the file becomes the voice input.
+    if (! dropSampleOnPad (audio, { x, y }))
+        loadInputFile (audio);
 }
 
 bool VoiceSettingsComponent::dropSampleOnPad (const juce::File& file, juce::Point<int> position)

@@ -143,8 +143,9 @@ TEST_F (TriggerPageView, aLiveHitFlashesItsPadsCellForFiveTicks)
     const auto spot = quietSpotOf (p, 1);
     const auto resting = paintPanel (p).getPixelAt (spot.x, spot.y);
 
-    engine().padHitIndex = 1;
-    engine().padHitCounter.fetch_add (1, std::memory_order_release);
+    // A hit the monitor mutes moves only the fire count; it flashes all the same.
+    engine().lastFiredPad = 1;
+    engine().padFireCount.fetch_add (1, std::memory_order_release);
     p.timerCallback();
     EXPECT_EQ (p.hitFlashPad, 1);
     const auto flashed = paintPanel (p).getPixelAt (spot.x, spot.y);

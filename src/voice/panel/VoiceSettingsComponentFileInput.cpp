@@ -1,0 +1,323 @@
+// Voice settings panel: an audio file as the voice input. The MIC / FILE switch, the play and
+// monitor buttons, dropping or choosing a file, its decode and the pitch range read from it, and the
+// file overview strip with its transport read-out.
+#include "voice/panel/VoiceSettingsComponent.h"
+
+#include "theme/UiFonts.h"
+#include "voice/AudioFileJobs.h"
+#include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
+
+#include <algorithm>
+
+namespace
+{
+const char* const kAudioPatterns = "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg";
+const juce::StringArray kAudioExtensions { "wav", "aif", "aiff", "mp3", "flac", "ogg" };
+constexpr int kRangeHop = 256, kRangeAttempts = 8, kRangeRetryMs = 900, kRangeMinimumPitches = 30;
+constexpr float kRangeConfidence = 0.6f, kRangeLowestNote = 24.0f, kRangeHighestNote = 108.0f;
+constexpr float kRangeMargin = 3.0f, kRangeNarrowest = 5.0f;
+constexpr int kRangeNamesOctaveForC5 = 5;
+constexpr int kMinimumOverviewColumns = 32;
+const juce::Colour kMonitorOn (0xff14532d), kMonitorOff (0xff1a2235);
+
+juce::String fileNameOf (const juce::String& path) { return VoiceTakeDragRow::fileNameOf (path); }
+
+juce::String rangeNoteName (int note)
+{
+    return juce::isPositiveAndBelow (note, 128) ? juce::MidiMessage::getMidiNoteName (note, true, true, kRangeNamesOctaveForC5) : juce::String();
+}
+} // namespace
+
+bool isVoiceInputAudioFile (const juce::String& path)
+{
+    return kAudioExtensions.contains (juce::File (path).getFileExtension().trimCharactersAtStart ("."), true);
+}
+
+bool pitchRangeFromFrames (const std::vector<PitchTracker::Frame>& frames, float& low, float& high)
+{
+    std::vector<float> pitches;
+    for (const auto& frame : frames)
+        if (frame.confidence > kRangeConfidence && frame.pitch > kRangeLowestNote && frame.pitch < kRangeHighestNote)
+            pitches.push_back (frame.pitch);
+    if ((int) pitches.size() < kRangeMinimumPitches)
+        return false;
+    std::sort (pitches.begin(), pitches.end());
+    const size_t n = pitches.size();
+    low = pitches[(size_t) ((double) n * 0.04)] - kRangeMargin;
+    high = pitches[std::min ((size_t) ((double) n * 0.96), n - 1)] + kRangeMargin;
+    return high - low >= kRangeNarrowest;
+}
+
+//==================================================================================================
+void VoiceSettingsComponent::buildFileInputHandlers()
+{
+    playButton.setTooltip ("Play/pause the file through the chain. Middle-drag on the waveform scrubs.");
+    playButton.onClick = [this]
+    {
+        auto& rec = recorder();
+        const bool playing = ! rec.filePlaying.load();
+        rec.filePlaying.exchange (playing);
+        if (! playing)
+            engine().releaseRequested.store (true);
+        playButton.setGlyph (playing ? GlyphButton::pause : GlyphButton::play);
+    };
+    monitorButton.onClick = [this]
+    {
+        auto& rec = recorder();
+        auto& flag = rec.fileMode.load() ? rec.fileMonitorMuted : rec.monitorInput;
+        flag.exchange (! flag.load());
+        refreshMonitorButton();
+    };
+    fileLabel.setColour (juce::Label::textColourId, juce::Colour (0xffcbd5e1));
+    trashButton.onClick = [this] { trashLastTake(); };
+    setFileInputMode (recorder().fileMode.load());
+}
+
+void VoiceSettingsComponent::setFileInputMode (bool file)
+{
+    auto& rec = recorder();
+    if (rec.fileMode.exchange (file) != file)
+    {
+        // No note may hang across the switch.
+        rec.filePlaying.exchange (false);
+        engine().releaseRequested.store (true);
+    }
+    refreshMonitorButton();
+    resized();
+    repaint();
+}
+
+void VoiceSettingsComponent::refreshMonitorButton()
+{
+    const auto& rec = recorder();
+    const bool fileMode = rec.fileMode.load();
+    const bool monitoring = fileMode ? ! rec.fileMonitorMuted.load() : rec.monitorInput.load();
+    monitorButton.setGlyph (monitoring ? GlyphButton::speaker : GlyphButton::mutedSpeaker);
+    monitorButton.setColour (juce::TextButton::buttonColourId, monitoring ? kMonitorOn : kMonitorOff);
+    monitorButton.setTooltip (fileMode ? "Monitor the file's own audio while it plays. Mute to hear ONLY the synth following it."
+                                       : "Hear your own processed mic in the output. Headphones recommended - speakers + an open mic can feedback.");
+}
+
+//==================================================================================================
+void VoiceSettingsComponent::chooseInputFile()
+{
+    inputFileChooser = std::make_unique<juce::FileChooser> ("Choose an audio file", juce::File(), kAudioPatterns);
+    juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+    inputFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                   [safe] (const juce::FileChooser& chooser)
+                                   {
+                                       if (safe != nullptr)
+                                           safe->onInputFileChosen (chooser);
+                                   });
+}
+
+void VoiceSettingsComponent::onInputFileChosen (const juce::FileChooser& chooser)
+{
+    const auto file = chooser.getResult();
+    if (file.getFullPathName().isNotEmpty() && ! file.isDirectory())
+        loadInputFile (file);
+}
+
+void VoiceSettingsComponent::loadInputFile (const juce::File& file)
+{
+    const auto path = file.getFullPathName();
+    if (! isVoiceInputAudioFile (path))
+        return;
+    toast ("Loading " + fileNameOf (path) + "...", "Long files decode in the background.");
+    const double rate = recorder().getSampleRate() > 0.0 ? recorder().getSampleRate() : 44100.0;
+    juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+    startAudioFileDecode (recorder(), path, rate, [safe, file] (bool ok, const juce::String& error)
+                          {
+                              if (safe != nullptr)
+                                  safe->onInputFileDecoded (file, ok, error);
+                          });
+}
+
+void VoiceSettingsComponent::onInputFileDecoded (const juce::File& file, bool ok, const juce::String& error)
+{
+    const auto name = fileNameOf (file.getFullPathName());
+    if (! ok)
+    {
+        toast ("Could not load " + name, error);
+        return;
+    }
+    requestRangeFromFile (0);
+    recorder().filePath = file.getFullPathName();
+    setFileInputMode (true);
+    toast ("Loaded: " + name, "Play + PRINT, or arm record to place sections at the playhead.");
+}
+
+void VoiceSettingsComponent::requestRangeFromFile (int attempt)
+{
+    juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+    analyseLoadedAudioFile (recorder(), kRangeHop, [safe, attempt] (std::shared_ptr<std::vector<PitchTracker::Frame>> frames)
+                            {
+                                if (safe != nullptr)
+                                    safe->applyRangeFromFile (frames != nullptr ? *frames : std::vector<PitchTracker::Frame>(), attempt);
+                            });
+}
+
+void VoiceSettingsComponent::applyRangeFromFile (const std::vector<PitchTracker::Frame>& frames, int attempt)
+{
+    if (frames.empty())
+    {
+        if (attempt < kRangeAttempts)
+        {
+            juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+            juce::Timer::callAfterDelay (kRangeRetryMs, [safe, attempt]
+                                         {
+                                             if (safe != nullptr)
+                                                 safe->requestRangeFromFile (attempt + 1);
+                                         });
+        }
+        return;
+    }
+    float low = 0.0f, high = 0.0f;
+    if (! pitchRangeFromFrames (frames, low, high))
+        return;
+    engine().pitchRangeLow.exchange (low);
+    engine().pitchRangeHigh.exchange (high);
+    toast ("Range set from file", rangeNoteName ((int) low) + " to " + rangeNoteName ((int) high)
+                                      + ", with margin. The RANGE knobs on TUNE adjust it.");
+}
+
+//==================================================================================================
+void VoiceSettingsComponent::tickFileInput()
+{
+    auto& rec = recorder();
+    if (! rec.fileMode.load())
+        return;
+    const auto length = rec.getFileLength();
+    if (length > 0 && ! fileOverviewArea.isEmpty())
+    {
+        const int columns = juce::jmax (fileOverviewArea.getWidth(), kMinimumOverviewColumns);
+        if (fileViewStart != peaksViewStart || fileViewEnd != peaksViewEnd || length != peaksLength || columns != (int) filePeaks.size())
+        {
+            filePeaks.assign ((size_t) columns, 0.0f);
+            rec.getFilePeaks (fileViewStart, fileViewEnd, columns, filePeaks.data());
+            peaksViewStart = fileViewStart;
+            peaksViewEnd = fileViewEnd;
+            peaksLength = length;
+        }
+        repaint (fileOverviewArea.expanded (2));
+    }
+
+    const bool playing = rec.filePlaying.load();
+    playButton.setGlyph (playing ? GlyphButton::pause : GlyphButton::play);
+    const auto text = formatMinutesSeconds (rec.getFilePositionSeconds()) + " / " + formatMinutesSeconds (rec.getFileLengthSeconds())
+                      + "  " + fileNameOf (rec.filePath);
+    if (fileLabel.getText() != text)
+        fileLabel.setText (text, juce::dontSendNotification);
+}
+
+double VoiceSettingsComponent::fileViewFraction (int x) const
+{
+    const int width = fileOverviewArea.getWidth();
+    const double t = juce::jlimit (0.0, 1.0, (double) (x - fileOverviewArea.getX()) / (width < 2 ? 1.0 : (double) width));
+    return fileViewStart + t * (fileViewEnd - fileViewStart);
+}
+
+bool VoiceSettingsComponent::pressFileInput (const juce::MouseEvent& e)
+{
+    const auto position = e.getPosition();
+    auto& rec = recorder();
+    if (! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position) && rec.getFileLength() < 1)
+    {
+        chooseInputFile();
+        return true;
+    }
+    if (! sourceSwitchArea.isEmpty() && sourceSwitchArea.contains (position))
+    {
+        setFileInputMode (position.x > sourceSwitchArea.getX() + sourceSwitchArea.getWidth() / 2);
+        repaint (sourceSwitchArea.expanded (2));
+        return true;
+    }
+    if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position)
+        && e.mods.isLeftButtonDown())
+    {
+        fileSeekDrag = true;
+        rec.seekFileFraction (fileViewFraction (position.x));
+        repaint (fileOverviewArea.expanded (2));
+        return true;
+    }
+    return false;
+}
+
+void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
+{
+    if (fileOverviewArea.isEmpty() || ! recorder().fileMode.load())
+        return;
+    const auto area = fileOverviewArea.toFloat();
+    g.setColour (juce::Colour (0xFF0B1322));
+    g.fillRoundedRectangle (area, 2.0f);
+    auto& rec = recorder();
+    if (rec.getFileLength() < 1 || filePeaks.empty())
+    {
+        g.setColour (juce::Colour (0xFF64748B));
+        g.setFont (makeUiFontSemiBold (9.0f));
+        g.drawText ("Drop or click to choose an audio file", fileOverviewArea, juce::Justification::centred, true);
+        return;
+    }
+    const float columnWidth = area.getWidth() / (float) filePeaks.size(), half = area.getHeight() / 2.0f;
+    g.setColour (juce::Colour (0xAA38BDF8));
+    for (size_t i = 0; i < filePeaks.size(); ++i)
+    {
+        const float d = juce::jmax (0.5f, juce::jmin (1.0f, filePeaks[i]) * (half - 1.0f));
+        g.fillRect (area.getX() + (float) i * columnWidth, area.getCentreY() - d, juce::jmax (columnWidth, 1.0f), 2.0f * d);
+    }
+    const double span = juce::jmax (fileViewEnd - fileViewStart, 1.0e-9);
+    const double at = (double) rec.filePos.load() / (double) juce::jmax<std::int64_t> (rec.getFileLength() - 1, 1);
+    if (at >= fileViewStart && at <= fileViewEnd)
+    {
+        g.setColour (juce::Colours::white);
+        g.fillRect (area.getX() + (float) ((at - fileViewStart) / span) * area.getWidth() - 0.5f, area.getY(), 1.0f, area.getHeight());
+    }
+}
+
+void VoiceSettingsComponent::zoomFileOverview (double factor, int x)
+{
+    const double span = juce::jlimit (0.002, 1.0, (fileViewEnd - fileViewStart) * factor);
+    const double anchor = fileViewFraction (x);
+    const int width = fileOverviewArea.getWidth();
+    const double t = juce::jlimit (0.0, 1.0, (double) (x - fileOverviewArea.getX()) / (width < 2 ? 1.0 : (double) width));
+    double start = anchor - t * span, end = start + span;
+    if (start < 0.0)
+    {
+        end -= start;
+        start = 0.0;
+    }
+    if (end > 1.0)
+    {
+        start -= end - 1.0;
+        end = 1.0;
+    }
+    fileViewStart = juce::jmax (start, 0.0);
+    fileViewEnd = end;
+    repaint (fileOverviewArea.expanded (2));
+}
+
+void VoiceSettingsComponent::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this && recorder().fileMode.load() && fileOverviewArea.contains (e.getPosition()))
+    {
+        fileViewStart = 0.0;
+        fileViewEnd = 1.0;
+        repaint (fileOverviewArea.expanded (2));
+    }
+}
+
+/** The wheel zooms the file overview under the mouse and the TUNE roll; elsewhere it goes to the
+    window as usual. */
+void VoiceSettingsComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.eventComponent == this && recorder().fileMode.load() && fileOverviewArea.contains (e.getPosition()))
+        zoomFileOverview (wheel.deltaY > 0.0f ? 1.0 / 1.35 : 1.35, e.getPosition().x);
+    else if (e.eventComponent == this && activeTab == tabTune && tuneRollBox.contains (e.getPosition()))
+    {
+        tuneRollZoom = juce::jlimit (3.0f, 48.0f, tuneRollZoom * (wheel.deltaY > 0.0f ? 0.8f : 1.25f));
+        repaint (tuneRollBox);
+    }
+    else
+        juce::Component::mouseWheelMove (e, wheel);
+}

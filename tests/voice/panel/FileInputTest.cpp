@@ -1,0 +1,159 @@
+// An audio file as the voice input on a real panel: dropping files, the decode and the switch to
+// FILE, the pitch range read from the file, the transport read-out, the Trash with HOME in a temp
+// folder, and the take row beside it.
+#include "voice/panel/PanelTestSupport.h"
+
+#include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
+
+#include <cstdlib>
+
+using namespace paneltest;
+
+namespace
+{
+class FileInput : public PanelFixture
+{
+protected:
+    /** A mono sine of `seconds` at `hz` made by sox. */
+    juce::File soxTone (const juce::String& name, double seconds, double hz = 220.0, const char* volume = "0.5")
+    {
+        const auto file = documents.getChildFile (name);
+        juce::ChildProcess sox;
+        juce::StringArray args ({ "sox", "-n", "-r", "44100", "-c", "1", "-b", "16" });
+        args.add (file.getFullPathName());
+        args.addArray ({ "synth", juce::String (seconds).toRawUTF8(), "sine", juce::String (hz).toRawUTF8(), "vol", volume });
+        EXPECT_TRUE (sox.start (args));
+        sox.waitForProcessToFinish (10000);
+        EXPECT_TRUE (file.existsAsFile()) << "sox made no " << name;
+        return file;
+    }
+
+    /** Pumps messages until the condition holds or 10 s pass. */
+    bool waitFor (std::function<bool()> condition)
+    {
+        for (int i = 0; i < 500 && ! condition(); ++i)
+            pumpMessages (20);
+        return condition();
+    }
+
+    juce::String toastTitle() { return editor->getPianoRoll()->getToastTitle(); }
+    juce::String toastMessage() { return editor->getPianoRoll()->getToastMessage(); }
+};
+
+PitchTracker::Frame confidentFrame (float pitch)
+{
+    PitchTracker::Frame f;
+    f.pitch = pitch;
+    f.confidence = 0.9f;
+    return f;
+}
+} // namespace
+
+TEST_F (FileInput, aTextAndAWavDroppedTogetherLoadTheWavAndSwitchToFile)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    ASSERT_TRUE (processor->getRecorder().prepare (48000.0, false));   // the rate the file is decoded to
+    const auto wav = soxTone ("sung.wav", 0.5);
+    const auto text = documents.getChildFile ("notes.txt");
+    text.replaceWithText ("not audio");
+    ASSERT_FALSE (p.isInterestedInFileDrag ({ text.getFullPathName() }));
+    ASSERT_TRUE (p.isInterestedInFileDrag ({ text.getFullPathName(), wav.getFullPathName() }));
+
+    p.filesDropped ({ text.getFullPathName(), wav.getFullPathName() }, 5, 5);
+    EXPECT_EQ (toastTitle(), "Loading sung.wav...");
+    auto& rec = processor->getRecorder();
+    ASSERT_TRUE (waitFor ([&] { return rec.fileMode.load(); })) << toastTitle();
+    EXPECT_EQ (rec.filePath, wav.getFullPathName());
+    EXPECT_GT (rec.getFileLength(), 0);
+    EXPECT_TRUE (toastTitle() == "Loaded: sung.wav" || toastTitle() == "Range set from file") << toastTitle();
+    EXPECT_TRUE (p.playButton.isVisible());
+
+    p.timerCallback();
+    EXPECT_EQ (p.fileLabel.getText(), "0:00.0 / 0:00.5  sung.wav");
+    EXPECT_FALSE (p.filePeaks.empty()) << "the overview strip has its peaks";
+
+    // Back to MIC: the held note is asked to end.
+    engine().releaseRequested = false;
+    p.setFileInputMode (false);
+    EXPECT_TRUE (engine().releaseRequested.load());
+    EXPECT_FALSE (rec.fileMode.load());
+    EXPECT_FALSE (p.playButton.isVisible());
+}
+
+TEST_F (FileInput, theRangeFromAFileIsItsFourthAndNinetySixthPercentileWidenedByThree)
+{
+    auto& p = openPanel();
+    std::vector<PitchTracker::Frame> frames;
+    for (int i = 0; i < 100; ++i)   // 60 at the 4th percentile, 72 at the 96th
+        frames.push_back (confidentFrame (i < 5 ? 60.0f : i < 96 ? 66.0f : 72.0f));
+    frames.push_back (confidentFrame (20.0f));    // below the trusted notes
+    frames.push_back (PitchTracker::Frame {});    // unvoiced
+
+    p.applyRangeFromFile (frames, 0);
+    EXPECT_FLOAT_EQ (engine().pitchRangeLow.load(), 57.0f);
+    EXPECT_FLOAT_EQ (engine().pitchRangeHigh.load(), 75.0f);
+    EXPECT_EQ (toastTitle(), "Range set from file");
+    EXPECT_TRUE (toastMessage().startsWith ("A4 to D#6")) << toastMessage();
+
+    std::vector<PitchTracker::Frame> spoken (29, confidentFrame (50.0f));
+    engine().pitchRangeLow = 40.0f;
+    p.applyRangeFromFile (spoken, 0);
+    EXPECT_FLOAT_EQ (engine().pitchRangeLow.load(), 40.0f) << "under 30 confident frames change nothing";
+}
+
+TEST_F (FileInput, trashMovesTheTakeAndForgetsItOnlyWhenItWasTheEditorsLastTake)
+{
+    // A fresh home without any Trash folder yet, as on a machine where nothing was trashed.
+    const auto home = juce::File::createTempFile ("trash-home");
+    ASSERT_TRUE (home.createDirectory());
+    const juce::String oldHome (std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "");
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    auto& p = openPanel();
+    const auto take = soxTone ("take_1.wav", 0.2);
+    editor->lastTakePath = take.getFullPathName();
+    p.takeRow.refreshOverview();
+    EXPECT_EQ (p.takeRow.getPeaks().size(), 90u);
+
+    p.trashLastTake();
+    EXPECT_FALSE (take.existsAsFile());
+    EXPECT_TRUE (editor->lastTakePath.isEmpty());
+    EXPECT_EQ (toastTitle(), "Moved to Trash: take_1.wav");
+    EXPECT_EQ (home.getChildFile (".local/share/Trash/files").findChildFiles (juce::File::findFiles, false, "take_1*.wav").size(), 1)
+        << "recoverable from the Trash under HOME";
+
+    p.trashLastTake();   // nothing left to move: nothing happens
+    EXPECT_EQ (toastTitle(), "Moved to Trash: take_1.wav");
+    setenv ("HOME", oldHome.toRawUTF8(), 1);
+    home.deleteRecursively();
+}
+
+TEST_F (FileInput, theTakeRowDragsAndRevealsOnlyATakeThatExists)
+{
+    auto& p = openPanel();
+    auto& row = p.takeRow;
+    juce::StringArray dragged;
+    juce::File revealed;
+    row.dragOutFiles = [&] (const juce::StringArray& files) { dragged = files; };
+    row.revealFile = [&] (const juce::File& f) { revealed = f; };
+
+    editor->lastTakePath = documents.getFullPathName();   // a folder is no take
+    row.setBounds (0, 0, 300, 22);
+    row.mouseDrag (mouseAt (row, { 10.0f, 10.0f }, leftButton));
+    row.mouseDoubleClick (mouseAt (row, { 10.0f, 10.0f }, leftButton, 2));
+    EXPECT_TRUE (dragged.isEmpty());
+    EXPECT_EQ (revealed, juce::File());
+
+    const auto silent = soxTone ("quiet.wav", 0.05, 220.0, "0.0");   // shorter than 90 windows of 256
+    editor->lastTakePath = silent.getFullPathName();
+    row.refreshOverview();
+    ASSERT_EQ (row.getPeaks().size(), 90u) << "overlapping windows still give 90 values";
+    for (float peak : row.getPeaks())
+        EXPECT_LT (peak, 0.001f);
+    row.mouseDrag (mouseAt (row, { 10.0f, 10.0f }, leftButton));
+    row.mouseDoubleClick (mouseAt (row, { 10.0f, 10.0f }, leftButton, 2));
+    EXPECT_EQ (dragged, juce::StringArray (silent.getFullPathName()));
+    EXPECT_EQ (revealed, silent);
+}
