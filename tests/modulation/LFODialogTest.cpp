@@ -1,5 +1,6 @@
 // The LFO dialog: its layout at the default size, the first preview from the message loop, the
 // rate readout and typed rates, depth grids, the icon row, the grid ladder and the stepper presses.
+#include "LfoTestFolders.h"
 #include "modulation/LfoPresetShapes.h"
 #include "modulation/LfoShapes.h"
 #include "modulation/panels/LFODialog.h"
@@ -55,6 +56,7 @@ bool samePoints (const std::vector<PitchPoint>& a, const std::vector<PitchPoint>
 
 TEST (LFODialog, layoutAtTheDefaultSize)
 {
+    ScopedDocuments documents;
     ScopedScale scale (100);
     LFODialog d;
     d.setSize (lfoDialogWidth(), lfoDialogHeight());
@@ -91,6 +93,7 @@ TEST (LFODialog, layoutAtTheDefaultSize)
 
 TEST (LFODialog, scalesWithTheUi)
 {
+    ScopedDocuments documents;
     ScopedScale scale (200);
     LFODialog d;
     d.setSize (lfoDialogWidth(), lfoDialogHeight());
@@ -101,6 +104,7 @@ TEST (LFODialog, scalesWithTheUi)
 
 TEST (LFODialog, theFirstPreviewComesFromTheMessageLoopWithTheOwnersSpan)
 {
+    ScopedDocuments documents;
     ScopedScale scale (100);
     LFODialog d;
     std::vector<std::vector<PitchPoint>> previews;
@@ -123,6 +127,7 @@ TEST (LFODialog, theFirstPreviewComesFromTheMessageLoopWithTheOwnersSpan)
 
 TEST (LFODialog, rateReadoutAndTypedRates)
 {
+    ScopedDocuments documents;
     LFODialog d;
     d.getCyclesSlider().setValue (4.0, juce::dontSendNotification);
     d.t0 = 0.0;
@@ -160,6 +165,7 @@ TEST (LFODialog, rateReadoutAndTypedRates)
 
 TEST (LFODialog, depthSetsTheShapeGridUntilTheUserStepsIt)
 {
+    ScopedDocuments documents;
     ScopedScale scale (100);
     LFODialog d;
     d.setSize (480, 430);
@@ -192,6 +198,7 @@ TEST (LFODialog, depthSetsTheShapeGridUntilTheUserStepsIt)
 
 TEST (LFODialog, gridLadderAndStepperPresses)
 {
+    ScopedDocuments documents;
     struct Case { int count; bool up; int result; };
     for (const auto& c : { Case { 5, true, 6 }, Case { 7, true, 8 }, Case { 10, false, 6 }, Case { 32, true, 32 },
                            Case { 2, false, 2 }, Case { 4, true, 6 } })
@@ -227,6 +234,7 @@ TEST (LFODialog, gridLadderAndStepperPresses)
 
 TEST (LFODialog, iconRowSetsShapesEnvelopesAndFlips)
 {
+    ScopedDocuments documents;
     ScopedScale scale (100);
     LFODialog d;
     d.setSize (480, 430);

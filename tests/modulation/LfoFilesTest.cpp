@@ -4,6 +4,7 @@
 #include "modulation/LfoFiles.h"
 #include "modulation/LfoPresetShapes.h"
 #include "modulation/panels/LFODialog.h"
+#include "LfoTestFolders.h"
 #include "platform/PlatformFolders.h"
 
 #include <gtest/gtest.h>
@@ -12,22 +13,6 @@
 
 namespace
 {
-struct ScopedDocuments
-{
-    ScopedDocuments()
-    {
-        root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("glimmerode-lfo", "", false);
-        root.createDirectory();
-        PlatformFolders::setOverride (PlatformFolders::Kind::documents, root);
-    }
-    ~ScopedDocuments()
-    {
-        PlatformFolders::setOverride (PlatformFolders::Kind::documents, {});
-        root.deleteRecursively();
-    }
-    juce::File root;
-};
-
 /** Answers every chooser at once with a set file and remembers the requests. */
 struct ScriptedLauncher : FileChooserLauncher
 {

@@ -1,6 +1,7 @@
 // LFO editing from the roll on a real note store: Apply over a pitch span is one undo step that
 // brings the old span back with its rendering; "Edit LFO" on an expression span restores curve and
 // span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply.
+#include "LfoTestFolders.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 #include "modulation/panels/LFODialog.h"
@@ -38,6 +39,7 @@ void settle()
 
 TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWithItsRendering)
 {
+    ScopedDocuments documents;
     Fixture f;
     const int id = f.sequence.addNote (noteWithFlatCurve());
     LfoSpan old;
@@ -80,6 +82,7 @@ TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWi
 
 TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
 {
+    ScopedDocuments documents;
     Fixture f;
     const int id = f.sequence.addNote (noteWithFlatCurve());
     f.sequence.clearUndoHistory();
@@ -106,6 +109,7 @@ TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
 
 TEST (LfoRollEditing, editingAnExpressionSpanRestoresOnCancelAndComesBackOnUndoAfterApply)
 {
+    ScopedDocuments documents;
     Fixture f;
     const int id = f.sequence.addNote (noteWithFlatCurve());
     ExpressionLfoSpan old;
@@ -151,6 +155,7 @@ TEST (LfoRollEditing, editingAnExpressionSpanRestoresOnCancelAndComesBackOnUndoA
 
 TEST (LfoRollEditing, aSpanTakenOutForEditingSurvivesADialogThatCannotOpen)
 {
+    ScopedDocuments documents;
     Fixture f;
     auto note = noteWithFlatCurve();
     note.pressurePoints = { PitchPoint (0.3, 0.5) };
@@ -168,6 +173,7 @@ TEST (LfoRollEditing, aSpanTakenOutForEditingSurvivesADialogThatCannotOpen)
 
 TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
 {
+    ScopedDocuments documents;
     Fixture f;
     const int laneId = f.sequence.addCCLane (11, "Expression");
     f.sequence.addCCLanePoints (laneId, { PitchPoint (0.0, 0.2), PitchPoint (0.005, 0.3), PitchPoint (2.0, 0.8) });
