@@ -371,6 +371,23 @@ public:
     /** When the Delay label's long tooltip was last rebuilt (ms). */
     double delayTooltipBuiltMs = 0.0;
 
+    // Timer watches (VoiceSettingsComponentTimer.cpp): the voice stream's rate, the input caption, the
+    // voice bus and the clip hint.
+    void tickStreamRate();
+    void tickInputCaption();
+    void tickVoiceBusStatus();
+    void tickClipHint();
+    double rateMeasuredMs = 0.0, streamRateRatio = 0.0;
+    std::int64_t rateMeasuredTotal = 0;
+    juce::String rateWarning;
+    bool inputCaptionLive = false;
+    bool busArriving = false, busForeign = false, busTakeover = false, busRateMismatch = false;
+    std::int64_t busLastHeartbeat = 0, busForeignSum = -1;
+    int busSameTicks = 0, busTakeoverSeen = 0;
+    double busForeignSinceMs = 0.0;
+    float clipHeldPeak = 0.0f;
+    int clipHeldAge = 0, clipTicks = 0;
+
     // The OUT tab's handlers and the capture flags (VoiceSettingsComponentOut.cpp).
     void buildOutHandlers();
     /** The monitor or the record set of Notes, Expression and Trigger hits as a menu over `area`. */

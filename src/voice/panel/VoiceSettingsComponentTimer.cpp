@@ -7,8 +7,11 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/VoiceEngine.h"
+#include "voice/InputRecorder.h"
+#include "processor/VoiceBus.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -17,7 +20,12 @@ constexpr float kTuningAudible = 0.001f;
 constexpr int kMiddleCOctaveForKeys = 4;   // a bound key reads as on a keyboard: note 60 is C4
 const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
 
-constexpr double kLongLegMs = 12.0, kLongTooltipPeriodMs = 3000.0;
+constexpr double kLongLegMs = 12.0, kLongTooltipPeriodMs = 3000.0, kRateMeasurePeriodMs = 400.0;
+constexpr int kBusStillTicks = 3;
+constexpr double kForeignSilentMs = 2000.0;
+constexpr std::int64_t kBusReclaimed = -2;   // the foreign writer's area was made ours again
+constexpr int kHeldPeakTicks = 45, kClipTicks = 60, kClipHintTicks = 90;
+constexpr float kHeldPeakFall = 0.96f, kClipLevel = 0.999f;
 const juce::Colour kDelayWarning (0xfff87171), kDelayQuiet (0xff64748b);
 
 /** The Delay read-out: the software chain from the voice to the synth (on TRIG from a hit to its
@@ -153,6 +161,7 @@ void VoiceSettingsComponent::timerCallback()
         }
     }
 
+    tickStreamRate();
     {
         auto& processor = editor.getProcessor();
         const double r = std::max (processor.getSampleRate() > 0.0 ? processor.getSampleRate() : 44100.0, 1.0);
@@ -193,7 +202,7 @@ void VoiceSettingsComponent::timerCallback()
             delayTooltipBuiltMs = now;
         if (trigTab || renewLong)
         {
-            const auto tooltip = trigTab ? triggerDelayTooltip (d) : voiceDelayTooltip (d, {});
+            const auto tooltip = trigTab ? triggerDelayTooltip (d) : voiceDelayTooltip (d, rateWarning);
             if (delayLabel.getTooltip() != tooltip)
                 delayLabel.setTooltip (tooltip);
         }
@@ -204,6 +213,9 @@ void VoiceSettingsComponent::timerCallback()
     }
 
     tickFileInput();
+    tickInputCaption();
+    tickVoiceBusStatus();
+    tickClipHint();
 
     if (activeTab == tabTune)
         clearTunePresetIfEdited();
@@ -241,4 +253,183 @@ void VoiceSettingsComponent::timerCallback()
             add (bar);
     if (! live.isEmpty())
         repaint (live);
+}
+
+//==================================================================================================
+void VoiceSettingsComponent::tickStreamRate()
+{
+    auto& rec = recorder();
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double streamRate = rec.getSampleRate();
+    const auto total = rec.capturedTotal.load();
+    if (now - rateMeasuredMs > kRateMeasurePeriodMs)
+    {
+        if (rateMeasuredMs > 0.0)
+        {
+            const double expected = (now - rateMeasuredMs) * 0.001 * std::max (streamRate, 1.0);
+            if (expected > 1.0)
+                streamRateRatio = (double) (total - rateMeasuredTotal) / expected;
+        }
+        rateMeasuredMs = now;
+        rateMeasuredTotal = total;
+    }
+
+    rateWarning = {};
+    const double hostRate = editor.getProcessor().getSampleRate();
+    if (hostRate > 0.0 && std::abs (hostRate - streamRate) > 1.0)
+        rateWarning << "\n\nSAMPLE RATE MISMATCH - the voice stream is at " << f1 (streamRate / 1000.0) << "k while the host runs at "
+                    << f1 (hostRate / 1000.0) << "k. Timing is corrected for it, but check the FX and the host agree.";
+    if (isPlugin() && rec.isHostFed() && (streamRateRatio > 1.02 || (streamRateRatio > 0.0 && streamRateRatio < 0.98)))
+        rateWarning << "\n\nWRONG RATE - more than one Glimmerode FX may be feeding this instance. Note placement corrects for it, "
+                       "but the audio itself is wrong.";
+}
+
+void VoiceSettingsComponent::tickInputCaption()
+{
+    juce::String caption;
+    bool live = false;
+    if (! isPlugin())
+    {
+        caption = "No mic detected - click to select";
+        if (auto* devices = editor.findStandaloneDeviceManager())
+            if (auto* device = devices->getCurrentAudioDevice(); device != nullptr && device->getActiveInputChannels().countNumberOfSetBits() > 0)
+            {
+                const auto name = devices->getAudioDeviceSetup().inputDeviceName;
+                caption = "Mic: " + (name.isNotEmpty() ? name : device->getName());
+                const int buffer = device->getCurrentBufferSizeSamples();
+                const double rate = device->getCurrentSampleRate();
+                if (buffer > 0 && rate > 0.0)
+                    caption << "   buffer " << buffer << " (" << f1 (buffer * 1000.0 / rate) << " ms)";
+                live = true;
+            }
+    }
+    else
+    {
+        auto& processor = editor.getProcessor();
+        live = busArriving;
+        const auto letter = voiceBusLetter (processor.getVoiceBus().getSelectedIndex());
+        caption = live ? "Audio in: Glimmerode FX  bus " + letter : "No audio - add Glimmerode FX on bus " + letter;
+        const int block = processor.getBlockSizeValue();
+        const double rate = processor.getSampleRate();
+        if (live && block > 0 && rate > 0.0)
+            caption << "   buffer " << block << " (" << f1 (block * 1000.0 / rate) << " ms)";
+    }
+    if (caption != inputDeviceButton.getButtonText() || live != inputCaptionLive)
+    {
+        inputCaptionLive = live;
+        inputDeviceButton.setButtonText (caption);
+        inputDeviceButton.setColour (juce::TextButton::textColourOffId, juce::Colour (live ? 0xff4ade80 : 0xffef4444));
+    }
+}
+
+void VoiceSettingsComponent::tickVoiceBusStatus()
+{
+    const auto& bus = editor.getProcessor().getVoiceBus();
+    unsigned char* const view = bus.getView();
+    const auto word64 = [view] (std::size_t offset) -> std::int64_t
+    { return view != nullptr ? reinterpret_cast<std::atomic<std::int64_t>*> (view + offset)->load (std::memory_order_acquire) : 0; };
+
+    const std::int64_t heartbeat = word64 (VoiceBus::kWriterActivityOffset);
+    if (heartbeat == busLastHeartbeat)
+    {
+        ++busSameTicks;
+        busArriving = busSameTicks < kBusStillTicks;
+    }
+    else
+    {
+        busLastHeartbeat = heartbeat;
+        busSameTicks = 0;
+        busArriving = true;
+    }
+
+    // A writer of another format blocks the bus; once it has been still for 2 s the bus is made ours
+    // again, so the next matching writer can attach.
+    busForeign = false;
+    if (bus.isDisabled() && busForeignSum != kBusReclaimed)
+    {
+        if (view == nullptr)
+        {
+            busForeign = true;
+        }
+        else
+        {
+            const double now = juce::Time::getMillisecondCounterHiRes();
+            const std::int64_t sum = heartbeat + word64 (VoiceBus::kReadCallsOffset);
+            if (sum != busForeignSum)
+            {
+                busForeignSum = sum;
+                busForeignSinceMs = now;
+                busForeign = true;
+            }
+            else if (now - busForeignSinceMs < kForeignSilentMs)
+            {
+                busForeign = true;
+            }
+            else
+            {
+                std::memset (view, 0, VoiceBus::kAreaBytes);
+                reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->store (VoiceBus::kMagic, std::memory_order_release);
+                busForeignSum = kBusReclaimed;
+            }
+        }
+    }
+
+    const int takeovers = bus.getTakeoverCount();
+    busTakeover = takeovers != busTakeoverSeen;
+    busTakeoverSeen = takeovers;
+    busRateMismatch = false;   // the bus header carries no writer rate in this format
+}
+
+void VoiceSettingsComponent::tickClipHint()
+{
+    auto& rec = recorder();
+    const float level = rec.latestLevel.load();
+    if (level >= clipHeldPeak)
+    {
+        clipHeldPeak = level;
+        clipHeldAge = 0;
+    }
+    else if (++clipHeldAge > kHeldPeakTicks)
+    {
+        clipHeldPeak *= kHeldPeakFall;
+    }
+    const bool clipping = level >= kClipLevel;
+    if (clipping)
+        clipTicks = kClipTicks;
+    else if (clipTicks > 0)
+        --clipTicks;
+
+    const float heldDb = juce::Decibels::gainToDecibels (clipHeldPeak, -60.0f);
+    if (clipping || clipTicks > 0 || heldDb > -1.0f)
+    {
+        const float need = std::max (heldDb + 6.0f, 3.0f);
+        juce::String text;
+        if (rec.autoGain.load())
+        {
+            recommendedGainCutDb = 0.0f;
+            text = "Clipping - Auto-Gain is driving it. Turn Auto-Gain off to set the level by hand.";
+        }
+        else
+        {
+            const float gain = (float) gainKnob.getValue();
+            recommendedGainCutDb = std::min (std::max (gain + 12.0f, 0.0f), need);   // the knob stops at -12 dB
+            if (recommendedGainCutDb >= need - 0.05f)
+                text = "Clipping - lower Gain by about " + juce::String ((int) recommendedGainCutDb) + " dB";
+            else if (gain > 0.5f)
+                text = "Clipping - lower Gain to 0 dB, then turn your interface down";
+            else
+                text = "Clipping before Glimmerode - turn your interface's input down about " + juce::String ((int) need) + " dB";
+        }
+        if (inputAdviceLabel.getText() != text)
+            inputAdviceLabel.setText (text, juce::dontSendNotification);
+        const bool wasHidden = gainWarningLevel == 0;
+        gainWarningLevel = kClipHintTicks;
+        if (wasHidden)
+            resized();
+    }
+    else if (gainWarningLevel > 0 && --gainWarningLevel == 0)
+    {
+        resized();
+        repaint();
+    }
 }
