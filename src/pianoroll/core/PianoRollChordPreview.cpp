@@ -469,3 +469,49 @@ void PianoRollEditor::ghostPreviewStep()
         preview.previewSounding = false;
     }
 }
+
+void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
+{
+    auto& preview = chordPreview;
+
+    if (processor == nullptr || preview.heldPreviewNotes.empty() || preview.previewRow < 0 || row < 0 || row > 127
+        || (row == preview.previewRow && ! evenOnSameRow))
+        return;
+
+    for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
+    {
+        const int channel = j < preview.heldPreviewChannels.size() ? preview.heldPreviewChannels[j] : kUnassignedChannel;
+        processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, preview.heldPreviewNotes[j], (juce::uint8) 0));
+        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+    }
+
+    preview.heldPreviewNotes.clear();
+    preview.heldPreviewChannels.clear();
+    preview.previewRow = row;
+
+    const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
+    int bass = -1;
+
+    if (stampBassMode && intervals.size() > 1)
+    {
+        bass = snapPitchToScale (juce::jlimit (0, 127, row));
+        row += 12;
+    }
+
+    int channel = kFirstMemberChannel;
+
+    for (const auto interval : intervals)
+    {
+        sendChordPreviewNote (snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
+        channel = std::min (channel + 1, kLastMemberChannel);
+    }
+
+    if (bass >= 0)
+    {
+        sendChordPreviewNote (bass, channel);
+        preview.bassNote = bass;
+        preview.bassChannel = channel;
+    }
+
+    repaint();
+}
