@@ -44,6 +44,17 @@ void forgetHeldNote (StampChordPreview& preview, int note)
                 preview.heldPreviewChannels.erase (preview.heldPreviewChannels.begin() + (std::ptrdiff_t) j);
         }
 }
+/** With "Bass" on, a chord of two or more notes gets the row (on the scale) as its bass and sounds
+    an octave higher; -1 otherwise. */
+int takeBass (const PianoRollEditor& roll, bool bassMode, const std::vector<int>& intervals, int& row)
+{
+    if (! bassMode || intervals.size() <= 1)
+        return -1;
+
+    const int bass = roll.snapPitchToScale (juce::jlimit (0, 127, row));
+    row += 12;
+    return bass;
+}
 } // namespace
 
 //==================================================================================================
@@ -181,13 +192,7 @@ bool PianoRollEditor::soundHeldChord (int row)
     preview.previewRow = row;
 
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    int bass = -1;
-
-    if (stampBassMode && intervals.size() > 1)
-    {
-        bass = snapPitchToScale (juce::jlimit (0, 127, row));
-        row += 12;
-    }
+    const int bass = takeBass (*this, stampBassMode, intervals, row);
 
     int tickMs = kChordTickMs;
 
@@ -490,13 +495,7 @@ void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
     preview.previewRow = row;
 
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    int bass = -1;
-
-    if (stampBassMode && intervals.size() > 1)
-    {
-        bass = snapPitchToScale (juce::jlimit (0, 127, row));
-        row += 12;
-    }
+    const int bass = takeBass (*this, stampBassMode, intervals, row);
 
     int channel = kFirstMemberChannel;
 
