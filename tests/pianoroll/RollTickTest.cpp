@@ -50,6 +50,7 @@ public:
     }
 
     void showPitchPointMenu (int noteId, int index, float, float) override { pointMenusOpened.push_back ({ noteId, index }); }
+    void showRollMenu (juce::PopupMenu, juce::Point<int>, int, std::function<void (int)>) override {}
 
     std::vector<int> menusOpened;
     std::vector<std::pair<int, int>> pointMenusOpened;

@@ -1,24 +1,115 @@
-// Core overlays, cards and badges: camera path, selection boxes, cut line, pitch-paint header, scan cards, corner buttons, toast, banners and badges.
+// Core overlays, cards and badges: camera path, cut line, pitch-paint header, scan cards, corner buttons, toast, banners and badges.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::paintCameraPath (juce::Graphics&)
+#include "theme/UiFonts.h"
+
+namespace
 {
+juce::Colour withStrength (juce::Colour colour, float f)
+{
+    return colour.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, f) * 255.0f));
+}
+} // namespace
+
+void PianoRollEditor::paintCameraPath (juce::Graphics& g)
+{
+    if (cameraPath.empty() || isPlaying)
+        return;
+
+    const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
+    const float mid = getGridArea().toFloat().getCentreY();
+    const bool editing = tool == PianoRollTool::camera || tool == PianoRollTool::point;
+    const float a = editing ? 0.9f : 0.35f;
+    const juce::Colour violet (0xffb36bff), amber (0xfffbbf24);
+    const auto at = [&] (const PitchPoint& k) { return juce::Point<float> (beatToX (k.time), mid - kh * (float) k.value); };
+
+    if (cameraPath.size() >= 2)
+    {
+        juce::Path path;
+        path.startNewSubPath (at (cameraPath.front()));
+
+        for (size_t i = 0; i + 1 < cameraPath.size(); ++i)
+        {
+            const auto& k0 = cameraPath[i];
+            const auto& k1 = cameraPath[i + 1];
+            const auto p1 = at (k1);
+
+            if (k0.hasHandles() || k1.hasHandles())
+            {
+                const auto p0 = at (k0);
+                path.cubicTo (p0.x + ppb * (float) k0.handleInX, p0.y - kh * (float) k0.handleInY,
+                              p1.x + ppb * (float) k1.handleOutX, p1.y - kh * (float) k1.handleOutY, p1.x, p1.y);
+            }
+            else
+            {
+                path.lineTo (p1);
+            }
+        }
+
+        g.setColour (withStrength (violet, 0.3f * a));
+        g.strokePath (path, juce::PathStrokeType (5.0f, juce::PathStrokeType::curved));
+        g.setColour (withStrength (violet, a));
+        g.strokePath (path, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved));
+    }
+
+    g.setFont (makeUiFont (9.0f));
+
+    for (int i = 0; i < (int) cameraPath.size(); ++i)
+    {
+        const auto& key = cameraPath[(size_t) i];
+        const auto p = at (key);
+        const bool marked = i == cameraPointDragged || i == selectedCameraPoint;
+        const float r = marked ? 7.0f : 5.5f;
+
+        if (editing)
+            for (const auto& [hx, hy] : { std::pair<double, double> { key.handleInX, key.handleInY }, { key.handleOutX, key.handleOutY } })
+            {
+                if (hx == 0.0 && hy == 0.0)
+                    continue;
+
+                const juce::Point<float> end (p.x + ppb * (float) hx, p.y - kh * (float) hy);
+                g.setColour (juce::Colour (0x80fbbf24));
+                g.drawLine ({ p, end }, 1.0f);
+                const auto disc = juce::Rectangle<float> (7.0f, 7.0f).withCentre (end);
+                g.setColour (juce::Colour (0xe6fbbf24));
+                g.fillEllipse (disc);
+                g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));
+                g.drawEllipse (disc, 1.0f);
+            }
+
+        if (marked)
+        {
+            g.setColour (juce::Colour (0x66b36bff));
+            g.fillEllipse (juce::Rectangle<float> (2.0f * (r + 3.0f), 2.0f * (r + 3.0f)).withCentre (p));
+        }
+
+        const auto body = juce::Rectangle<float> (2.0f * r, 2.0f * r).withCentre (p);
+        g.setColour (marked ? amber : withStrength (violet, a));
+        g.fillEllipse (body);
+        g.setColour (withStrength (juce::Colours::white, a));
+        g.drawEllipse (body, 1.5f);
+
+        if (marked || tool == PianoRollTool::camera)
+        {
+            g.setColour (withStrength (juce::Colours::white, 0.7f * a));
+            g.drawText (juce::String (key.time, 1) + "b", juce::Rectangle<float> (p.x - 18.0f, p.y - 18.0f, 36.0f, 12.0f),
+                        juce::Justification::centred, false);
+        }
+    }
 }
 
-void PianoRollEditor::paintBoxSelection (juce::Graphics&)
+void PianoRollEditor::paintCutLine (juce::Graphics& g)
 {
-}
+    if (! cutLineActive || cutLineStart.getDistanceFrom (cutLineEnd) < 3.0f)
+        return;
 
-void PianoRollEditor::paintNoteTransformBox (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintPointTransformBox (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintCutLine (juce::Graphics&)
-{
+    juce::Path line, dashed;
+    line.startNewSubPath (cutLineStart);
+    line.lineTo (cutLineEnd);
+    const float dashes[] = { 6.0f, 4.0f };
+    juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
+    g.setColour (juce::Colour (0x73ff3333));
+    g.fillPath (dashed);
 }
 
 void PianoRollEditor::paintPitchPaintHeader (juce::Graphics&)
@@ -42,10 +133,6 @@ void PianoRollEditor::paintToast (juce::Graphics&)
 }
 
 void PianoRollEditor::paintKeyboardBanner (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintShortcutOverlay (juce::Graphics&)
 {
 }
 

@@ -44,6 +44,17 @@ void forgetHeldNote (StampChordPreview& preview, int note)
                 preview.heldPreviewChannels.erase (preview.heldPreviewChannels.begin() + (std::ptrdiff_t) j);
         }
 }
+/** With "Bass" on, a chord of two or more notes gets the row (on the scale) as its bass and sounds
+    an octave higher; -1 otherwise. */
+int takeBass (const PianoRollEditor& roll, bool bassMode, const std::vector<int>& intervals, int& row)
+{
+    if (! bassMode || intervals.size() <= 1)
+        return -1;
+
+    const int bass = roll.snapPitchToScale (juce::jlimit (0, 127, row));
+    row += 12;
+    return bass;
+}
 } // namespace
 
 //==================================================================================================
@@ -181,13 +192,7 @@ bool PianoRollEditor::soundHeldChord (int row)
     preview.previewRow = row;
 
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    int bass = -1;
-
-    if (stampBassMode && intervals.size() > 1)
-    {
-        bass = snapPitchToScale (juce::jlimit (0, 127, row));
-        row += 12;
-    }
+    const int bass = takeBass (*this, stampBassMode, intervals, row);
 
     int tickMs = kChordTickMs;
 
@@ -468,4 +473,44 @@ void PianoRollEditor::ghostPreviewStep()
         releaseChordPreview (0);
         preview.previewSounding = false;
     }
+}
+
+void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
+{
+    auto& preview = chordPreview;
+
+    if (processor == nullptr || preview.heldPreviewNotes.empty() || preview.previewRow < 0 || row < 0 || row > 127
+        || (row == preview.previewRow && ! evenOnSameRow))
+        return;
+
+    for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
+    {
+        const int channel = j < preview.heldPreviewChannels.size() ? preview.heldPreviewChannels[j] : kUnassignedChannel;
+        processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, preview.heldPreviewNotes[j], (juce::uint8) 0));
+        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+    }
+
+    preview.heldPreviewNotes.clear();
+    preview.heldPreviewChannels.clear();
+    preview.previewRow = row;
+
+    const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
+    const int bass = takeBass (*this, stampBassMode, intervals, row);
+
+    int channel = kFirstMemberChannel;
+
+    for (const auto interval : intervals)
+    {
+        sendChordPreviewNote (snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
+        channel = std::min (channel + 1, kLastMemberChannel);
+    }
+
+    if (bass >= 0)
+    {
+        sendChordPreviewNote (bass, channel);
+        preview.bassNote = bass;
+        preview.bassChannel = channel;
+    }
+
+    repaint();
 }

@@ -42,6 +42,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -2108,8 +2109,7 @@ private:
     void dragVelocityStroke (float x, float y);
 
 public:
-    //==============================================================================================
-    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
+    //=======================================================================================    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
     // LFO dialog for a pitch, expression or lane stretch, the span menus, the bakes and the close.
     /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */
     void openExpressionLfoDialog (int noteId, int kind, int first, int last);
@@ -2149,9 +2149,95 @@ private:
     double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
     double lfoEditPreviewDepth = 0.0;
     std::vector<std::pair<int, int>> lfoEditSegmentRuns;
+=======
+protected:
+    //==============================================================================================
+    // The clipboard and selection keys and the note edits by keyboard.
+    /** Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V / Ctrl+Shift+V, Ctrl+D and Ctrl+B. */
+    void selectAllKey();
+    void copyKey();
+    void cutKey();
+    void pasteKey (bool keepStackGroups);
+    void deselectAllKey();
+    void duplicateAfterSelection();
+    /** Adds the clipboard's notes at the marker, selected; with keepStackGroups each copy joins the
+        stack group of the note it was copied from. One undo step. */
+    void pasteNotes (bool keepStackGroups);
+    /** Delete or Backspace: lane points, expression points, pitch points, else notes. */
+    void deleteKey();
+    /** Up or Down with Ctrl (octave) or Shift (semitone, or to the next scale note under scale lock). */
+    void transposeKey (bool up, bool octave);
+    /** Ctrl+Q; false when it opened nothing. */
+    bool simplifyKey();
+    /** "n": folds the curve starts of the selected notes into their note numbers; false without a note. */
+    bool alignNotesToCurveStarts();
+    /** The selected notes that sound at the first one's start, on channels 2..9, briefly. */
+    void auditionTransposedNotes();
+    void releasePreviewNotes();
+    /** The delayed note-off of one audition note; a later audition makes it do nothing. */
+    static void auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel);
+    /** Selected pitch points are edited by the keys: in the Point tool, or after Ctrl+A selected them. */
+    bool isPointEditMode() const noexcept;
+
+    std::vector<PitchPoint> laneClipboard;        // times 0..1 over the copied range
+    int laneClipboardSourceLane = -1;             // -1: copied from an expression curve
+    double laneClipboardSpan = 0.0;
+    std::vector<PitchPoint> expressionClipboard;  // times 0..1 over the copied range
+    int expressionClipboardKind = 0;              // 1 pressure, 2 slide, 3 pan, 4 controller lane
+    double expressionClipboardSpan = 0.0;
+    bool pointsSelectedByAll = false;             // Ctrl+A in the Point tool selected the points
+    std::vector<std::pair<int, int>> auditionList;   // (note, channel) sounding from the last audition
+    int auditionGeneration = 0;
+    /** Schedules a call after a delay; tests replace it to run the calls themselves. */
+    std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
+    { juce::Timer::callAfterDelay (ms, std::move (f)); };
+    /** The notes of the ids, starts made relative to `reference` (else to the earliest of them). */
+    void copyNotesToClipboard (const std::set<int>& ids, std::optional<double> reference);
+    void rebaseNotesToCurveStarts (const std::set<int>& ids);
+
+    //==============================================================================================
+    // The note menu and its commands.
+    NoteMenuContext makeNoteMenuContext (int noteId, float x) const;
+    juce::PopupMenu buildNoteContextMenu (const NoteMenuContext& context) const;
+    void handleNoteMenuResult (int result, const NoteMenuContext& context);
+    std::set<int> selectionWithNote (int noteId) const;
+    /** An unselected note becomes the only selected note and the primary one. */
+    void selectNoteAlone (int noteId);
+    /** Copies after the notes' extent (or at the ruler selection); linked copies share stack groups. */
+    void duplicateNotes (const std::set<int>& ids, bool linked);
+    void bakeChopOf (int noteId);
+    /** Flattens the notes onto the copied pitch. */
+    void pastePitch (const std::set<int>& ids);
+    /** Each curved note becomes plain notes, one per run of one rounded pitch. */
+    void convertNotesToStandardMidi (const std::set<int>& ids);
+    void convertVibratoToLfo (int noteId);
+    void polishTakeFromMenu (int noteId);
+    void setNotesOpacity (const std::set<int>& ids, double opacity);
+    void showQuantizeDialog();
+    void joinSelectedNotes();
+
+    double copiedPitch = -1.0;                    // "Copy Pitch"; negative: nothing copied
+
+    /** A sounding Stamp chord preview moves to `row` (the mouse's) when that differs from its row,
+        or always with `evenOnSameRow` (the wheel changed the chord). */
+    void revoiceChordPreview (int row, bool evenOnSameRow);
+    /** Cuts every note the stroke crosses (its body, or its drawn curve) where it crosses. */
+    void sliceNotesAlongLine (float x0, float y0, float x1, float y1);
+
+public:
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+
+protected:
+
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
+
+/** The pitch of a typed note name ("C5" is 60, "Db4" 49, "A4 +12.5" 57.125; "G10" 127), or -1. */
+double parseNoteName (const juce::String& text);
+
+/** A baked chop slice keeps at most 12 pitch points: a longer curve is cut to 10 spread points. */
+std::vector<PitchPoint> thinBakedSliceCurve (const std::vector<PitchPoint>& points);
 
 /** The sharp name of the note followed by its octave (note / 12): 60 gives "C5", 0 gives "C0". */
 juce::String noteNameForPitch (int note);

@@ -41,6 +41,13 @@ bool matches (ShortcutAction action, const juce::KeyPress& key)
 }
 
 bool isPrintable (juce::juce_wchar c) { return c >= 0x20 && c <= 0x7e; }
+
+/** Ctrl with the action's current key; never when the action has no key. */
+bool isCtrlOf (ShortcutAction action, const juce::KeyPress& key)
+{
+    const int bound = ShortcutRegistry::instance().getBinding (action).key;
+    return bound != 0 && isCtrl (key, bound);
+}
 } // namespace
 
 bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
@@ -185,12 +192,75 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (isCtrl (key, 'a'))
+    {
+        selectAllKey();
+        return true;
+    }
+
     if (is (key, 'g', juce::ModifierKeys::shiftModifier))
     {
         if (! grooveDialogOpen)
             showGrooveDialog();
         return true;
     }
+
+    if (is (key, 'q', juce::ModifierKeys::shiftModifier))
+    {
+        if (! selectedNoteIds.empty())
+            showQuantizeDialog();
+        return true;
+    }
+
+    if (isCtrl (key, 'q') && simplifyKey())
+        return true;
+
+    if (text == 'n' && ! mods.isCtrlDown() && alignNotesToCurveStarts())
+        return true;
+
+    // The note tools' dialogs; each key is taken even when nothing is selected.
+    if (matches (ShortcutAction::strum, key) || isCtrlOf (ShortcutAction::strum, key))
+    {
+        if (! selectedNoteIds.empty())
+            showStrumDialog();
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::chop, key) || isCtrlOf (ShortcutAction::chop, key))
+    {
+        if (! selectedNoteIds.empty())
+            showChopDialog (-1, -1);
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::unison, key))
+    {
+        if (! selectedNoteIds.empty())
+            showUnisonDialog();
+        return true;
+    }
+
+    if (matches (ShortcutAction::tune, key) || isCtrlOf (ShortcutAction::tune, key))
+    {
+        if (! selectedNoteIds.empty() || ! selectedPoints.empty())
+            showTuneDialog();
+        repaint();
+        return true;
+    }
+
+    if (matches (ShortcutAction::quickJoin, key) && tool == PianoRollTool::point && selectedPoints.size() >= 2)
+    {
+        joinSelectedNotes();
+        return true;
+    }
+
+    if (isCtrl (key, 'c')) { copyKey(); return true; }
+    if (isCtrl (key, 'x')) { cutKey(); return true; }
+    if (isCtrl (key, 'v') || isCtrlShift (key, 'v')) { pasteKey (mods.isShiftDown()); return true; }
+    if (isCtrl (key, 'd')) { deselectAllKey(); return true; }
+    if (isCtrl (key, 'b')) { duplicateAfterSelection(); return true; }
 
     if (is (key, 'p', juce::ModifierKeys::shiftModifier))
     {
@@ -299,6 +369,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+    {
+        deleteKey();
+        return true;
+    }
+
     if ((code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey) && ! mods.isCtrlDown() && ! mods.isAltDown())
     {
         const double step = mods.isShiftDown() ? getBeatsPerBar() : getCountLengthBeats();
@@ -309,6 +385,69 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && ! mods.isAnyModifierKeyDown())
     {
         scrollByRows (code == juce::KeyPress::upKey ? -1.0f : 1.0f);
+        return true;
+    }
+
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && (mods.isCtrlDown() || mods.isShiftDown()))
+    {
+        transposeKey (code == juce::KeyPress::upKey, mods.isCtrlDown());
+        return true;
+    }
+
+    if (matches (ShortcutAction::quickJoin, key) && selectedNoteIds.size() >= 2)
+    {
+        applyJoinTransitions();
+        return true;
+    }
+
+    if (matches (ShortcutAction::quickLFO, key) || isCtrlOf (ShortcutAction::quickLFO, key) || matches (ShortcutAction::openLFODialog, key))
+    {
+        // The LFO of the selected note with the lowest id, over its first run of selected
+        // segments, else its selected points' range, else the whole curve.
+        const bool giveStartPoint = ! matches (ShortcutAction::openLFODialog, key);
+        if (primaryNoteId >= 0)
+            selectedNoteIds.insert (primaryNoteId);
+
+        if (selectedNoteIds.empty())
+            return true;
+
+        const int noteId = *selectedNoteIds.begin();
+        syncNotesFromModel();
+        const NoteData* note = findLocalNote (noteId);
+
+        if (note != nullptr && giveStartPoint && note->pitchPoints.size() < 2)
+        {
+            sequence->ensurePitchStartPoint (noteId);
+            syncNotesFromModel();
+            note = findLocalNote (noteId);
+        }
+
+        if (note == nullptr || note->pitchPoints.size() <= 1)
+            return true;
+
+        int first = 0, last = (int) note->pitchPoints.size() - 1;
+        const auto runs = getSelectedSegmentRuns (noteId);
+
+        if (! runs.empty())
+        {
+            first = runs.front().first;
+            last = runs.front().second;
+        }
+        else
+        {
+            std::vector<int> picked;
+            for (const auto& [id, index] : selectedPoints)
+                if (id == noteId)
+                    picked.push_back (index);
+
+            if (picked.size() >= 2)
+            {
+                first = *std::min_element (picked.begin(), picked.end());
+                last = *std::max_element (picked.begin(), picked.end());
+            }
+        }
+
+        openPitchLfoDialog (noteId, first, last);
         return true;
     }
 
@@ -431,4 +570,17 @@ void PianoRollEditor::handSpaceToHost()
 {
     if (auto* peer = getPeer())
         HostWindowKeys::postSpaceBarToHostWindow ((std::uintptr_t) peer->getNativeHandle());
+}
+
+void PianoRollEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    // The Point tool's snap guides show only while Ctrl or Alt is held over the grid.
+    if (tool == PianoRollTool::point && guideLinesShown && ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
+        guideLinesShown = false;
+
+    // Ctrl turns the Pencil into a selector for as long as it is held.
+    if (tool == PianoRollTool::pencil)
+        setMouseCursor (modifiers.isCtrlDown() ? selectCursor : pencilCursor);
+
+    repaint();
 }

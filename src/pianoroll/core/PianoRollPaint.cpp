@@ -313,7 +313,8 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     paintHeldSegmentPoints (g);
     paintKeyboardBanner (g);
 
-    if (shortcutOverlayOpen)
+    // The overlay opens from its corner button and, with its search field, from the Help key.
+    if (shortcutOverlayOpen || helpPanelOpen)
         paintShortcutOverlay (g);
 
     if (filesDraggedOver)

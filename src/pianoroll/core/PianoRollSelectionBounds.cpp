@@ -5,6 +5,7 @@
 #include "model/CurveEvaluation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -40,6 +41,67 @@ double soundingCurveValue (const NoteData& note, double u)
             return pitchCurveValueAt (span.renderedPoints, u);
 
     return pitchCurveValueAt (note.pitchPoints, u);
+}
+
+/** The point box around pixel extents, at least 12 px a side around its middle. */
+juce::Rectangle<float> atLeastMinimumSides (juce::Rectangle<float> box)
+{
+    if (box.getWidth() < kMinPointBoxSide)
+        box = box.withSizeKeepingCentre (kMinPointBoxSide, box.getHeight());
+
+    if (box.getHeight() < kMinPointBoxSide)
+        box = box.withSizeKeepingCentre (box.getWidth(), kMinPointBoxSide);
+
+    return box;
+}
+
+/** The eight handle centres, clockwise from the top-left corner. */
+std::array<juce::Point<float>, 8> handleCentres (juce::Rectangle<float> box)
+{
+    const float l = box.getX(), r = box.getRight(), t = box.getY(), b = box.getBottom();
+    const float mx = box.getCentreX(), my = box.getCentreY();
+    return { { { l, t }, { mx, t }, { r, t }, { r, my }, { r, b }, { mx, b }, { l, b }, { l, my } } };
+}
+
+/** Dashes of 5 px every 10 px along the four edges, each starting at the left or top end. */
+void drawDashedEdges (juce::Graphics& g, juce::Rectangle<float> box)
+{
+    constexpr float dash = 5.0f, period = 10.0f;
+
+    for (float x = box.getX(); x < box.getRight(); x += period)
+    {
+        const float w = std::min (dash, box.getRight() - x);
+        g.fillRect (x, box.getY(), w, 1.0f);
+        g.fillRect (x, box.getBottom() - 1.0f, w, 1.0f);
+    }
+
+    for (float y = box.getY(); y < box.getBottom(); y += period)
+    {
+        const float h = std::min (dash, box.getBottom() - y);
+        g.fillRect (box.getX(), y, 1.0f, h);
+        g.fillRect (box.getRight() - 1.0f, y, 1.0f, h);
+    }
+}
+
+/** The selected points' box before its minimum size: the markers' extents plus a margin. */
+juce::Rectangle<float> pointBoxOf (const PianoRollEditor& roll)
+{
+    const auto b = roll.getSelectedPointsBounds();
+    const float pad = roll.getLookSettings().pitchPointSize / 2.0f + kPointBoxPadding;
+    const float kh = roll.getKeyHeight();
+    const auto middleOf = [&roll, kh] (double pitch) { return roll.fractionalPitchToY (pitch) + kh / 2.0f; };
+
+    return juce::Rectangle<float>::leftTopRightBottom (roll.beatToX (b.beatMin) - pad, middleOf (b.pitchMax) - pad,
+                                                      roll.beatToX (b.beatMax) + pad, middleOf (b.pitchMin) + pad);
+}
+
+/** The selected notes' box: from the top of the highest row to the bottom of the lowest, inset. */
+juce::Rectangle<float> noteBoxOf (const PianoRollEditor& roll)
+{
+    const auto b = roll.getSelectedNotesBounds();
+    const float kh = roll.getKeyHeight();
+    return juce::Rectangle<float>::leftTopRightBottom (roll.beatToX (b.beatMin), roll.fractionalPitchToY (b.pitchMax) + kNoteBoxTopInset * kh,
+                                                      roll.beatToX (b.beatMax), roll.fractionalPitchToY (b.pitchMin) + kNoteBoxBottomInset * kh);
 }
 
 /** Handles 0..7 clockwise from the top-left corner, then 8 the centre when asked for. */
@@ -128,21 +190,7 @@ int PianoRollEditor::hitTestPointBoxHandle (float x, float y) const
     if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || selectedPoints.size() <= 2)
         return -1;
 
-    const auto b = getSelectedPointsBounds();
-    const float pad = pitchPointSize / 2.0f + kPointBoxPadding;
-    const float kh = getKeyHeight();
-    const auto middleOf = [this, kh] (double pitch) { return fractionalPitchToY (pitch) + kh / 2.0f; };
-
-    auto box = juce::Rectangle<float>::leftTopRightBottom (beatToX (b.beatMin) - pad, middleOf (b.pitchMax) - pad,
-                                                          beatToX (b.beatMax) + pad, middleOf (b.pitchMin) + pad);
-
-    if (box.getWidth() < kMinPointBoxSide)
-        box = box.withSizeKeepingCentre (kMinPointBoxSide, box.getHeight());
-
-    if (box.getHeight() < kMinPointBoxSide)
-        box = box.withSizeKeepingCentre (box.getWidth(), kMinPointBoxSide);
-
-    return handleNear (box, x, y, true);
+    return handleNear (atLeastMinimumSides (pointBoxOf (*this)), x, y, true);
 }
 
 int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
@@ -150,9 +198,91 @@ int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
     if (selectedNoteIds.empty())
         return -1;
 
-    const auto b = getSelectedNotesBounds();
-    const float kh = getKeyHeight();
-    const auto box = juce::Rectangle<float>::leftTopRightBottom (beatToX (b.beatMin), fractionalPitchToY (b.pitchMax) + kNoteBoxTopInset * kh,
-                                                                beatToX (b.beatMax), fractionalPitchToY (b.pitchMin) + kNoteBoxBottomInset * kh);
-    return handleNear (box, x, y, false);
+    return handleNear (noteBoxOf (*this), x, y, false);
+}
+
+//==================================================================================================
+void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
+{
+    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || selectedPoints.size() < 3
+        || (wholeNoteGrab && ! selectedNoteIds.empty()))
+        return;
+
+    const auto grid = getGridArea().toFloat();
+    auto box = pointBoxOf (*this);
+    box = juce::Rectangle<float>::leftTopRightBottom (std::max (grid.getX(), box.getX()), std::max (grid.getY(), box.getY()),
+                                                      std::min ((float) getWidth(), box.getRight()), std::min (grid.getBottom(), box.getBottom()));
+    if (box.isEmpty())
+        return;
+    box = atLeastMinimumSides (box);
+
+    const juce::Colour amber (0xfffbbf24);
+    g.setColour (amber.withAlpha ((juce::uint8) 0xcc));
+    drawDashedEdges (g, box);
+    g.setColour (amber.withAlpha ((juce::uint8) 0x0f));
+    g.fillRect (box);
+
+    const auto reach = grid.expanded (3.5f);
+    for (const auto centre : handleCentres (box))
+        if (reach.contains (centre))
+        {
+            const auto handle = juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre);
+            g.setColour (juce::Colours::white);
+            g.fillRect (handle);
+            g.setColour (amber);
+            g.drawRect (handle, 1.0f);
+        }
+
+    const auto centre = box.getCentre();
+    if (grid.contains (centre))
+    {
+        g.setColour (amber.withAlpha ((juce::uint8) 0x40));
+        g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre (centre));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
+        g.drawLine (centre.x - 5.0f, centre.y, centre.x + 5.0f, centre.y, 1.5f);
+        g.drawLine (centre.x, centre.y - 5.0f, centre.x, centre.y + 5.0f, 1.5f);
+        g.setColour (amber);
+        g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (centre));
+    }
+}
+
+void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
+{
+    const bool shownForTool = tool == PianoRollTool::select || tool == PianoRollTool::stamp
+                              || (tool == PianoRollTool::pencil && wholeNoteGrab);
+    if (selectedNoteIds.empty() || boxSelectActive || ! shownForTool)
+        return;
+
+    const auto grid = getGridArea().toFloat();
+    const auto box = noteBoxOf (*this).getIntersection (grid);
+    if (box.isEmpty())
+        return;
+
+    g.setColour (juce::Colour (0xcc52a0ff));
+    drawDashedEdges (g, box);
+
+    const auto reach = grid.expanded (4.0f);
+    for (const auto centre : handleCentres (box))
+        if (reach.contains (centre))
+        {
+            const auto handle = juce::Rectangle<float> (8.0f, 8.0f).withCentre (centre);
+            g.setColour (juce::Colours::white);
+            g.fillRect (handle);
+            g.setColour (juce::Colour (0xfffbbf24));
+            g.drawRect (handle, 1.0f);
+        }
+}
+
+void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
+{
+    if (! boxSelectActive)
+        return;
+
+    const juce::Point<float> anchor (beatToX (boxAnchorBeat), (boxAnchorRow - scrollKey) * getKeyHeight() + (float) headerHeight);
+    const auto area = juce::Rectangle<float> (anchor, boxCurrentPos);
+    const auto colour = boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
+    g.setColour (colour);
+    g.fillRect (area);
+    g.setColour (colour.withAlpha ((juce::uint8) (boxSelectPointMode ? 0xab : 0xaa)));
+    g.drawRect (area, 1.5f);
 }

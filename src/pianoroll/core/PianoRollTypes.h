@@ -38,6 +38,16 @@ struct PendingNoteMenu
     float x = 0.0f;
 };
 
+/** Where on the clicked note a note menu was opened, kept by the menu's result callback. */
+struct NoteMenuContext
+{
+    int noteId = -1;
+    int segmentStart = -1, segmentEnd = -1;   // pitch points around the click; -1 when the note is gone
+    bool flatCurve = false;                   // fewer than two pitch points
+    int lfoSpanIndex = -1;                    // the LFO span under the click
+    int chopStart = -1, chopEnd = -1;         // the pitch segment under the click, for the chop dialog
+};
+
 /** A right press on a pitch point that opens the point menu when the mouse comes up unmoved. */
 struct PendingPointMenu
 {

@@ -103,6 +103,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
+    if (cutLineActive)
+    {
+        cutLineEnd = { p.alt ? p.x : beatToX (snapBeat (xToBeat (p.x), false)),
+                       p.shift ? pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f : p.y };
+        repaint();
+        return;
+    }
+
     if (groupDragActive)
     {
         dragGroup (p);

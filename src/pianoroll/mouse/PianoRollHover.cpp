@@ -32,6 +32,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (tool == PianoRollTool::stamp)
     {
         stampHoverPosition = e.position;
+        revoiceChordPreview (yToPitch (e.position.y), false);
         repaint();   // the chord or pattern ghost follows the mouse
     }
 

@@ -20,6 +20,7 @@ constexpr double kMinLength = 1.0e-9;
 constexpr double kCurveEndReach = 0.01;
 constexpr juce::uint32 kLongPressMs = 250;
 constexpr int kPointCountStatusMs = 4000;
+constexpr float kShortestCutStroke = 5.0f;   // a shorter stroke is a slip, not a cut
 
 // The length of a note added from an end badge follows the zoom: short when zoomed in.
 constexpr float kZoomedInPixelsPerBeat = 50.0f, kZoomedOutPixelsPerBeat = 15.0f;
@@ -98,6 +99,12 @@ bool PianoRollEditor::releaseGestureEnds()
         return false;
     }
 
+    if (pendingNoteMenu.active && pendingNoteMenu.noteId >= 0)
+    {
+        showNoteContextMenu();
+        return false;
+    }
+
     if (playheadMarkerDragging)
     {
         playheadMarkerDragging = false;
@@ -120,6 +127,18 @@ bool PianoRollEditor::releaseGestureEnds()
     {
         eraseStrokeActive = false;
         erasePushedUndo = false;
+        return false;
+    }
+
+    if (cutLineActive)
+    {
+        cutLineActive = false;
+        if (cutLineStart.getDistanceFrom (cutLineEnd) > kShortestCutStroke)
+        {
+            sequence->pushUndoSnapshot();
+            sliceNotesAlongLine (cutLineStart.x, cutLineStart.y, cutLineEnd.x, cutLineEnd.y);
+        }
+        repaint();
         return false;
     }
 

@@ -203,26 +203,8 @@ void PianoRollEditor::deleteSelectedNotes()
 
 void PianoRollEditor::copySelectedNotes()
 {
-    double origin = std::numeric_limits<double>::max();
-
-    if (timeRangeShown && timeRangeStart < timeRangeEnd)
-        origin = timeRangeStart;
-    else
-        for (const auto& note : localNotes)
-            if (selectedNoteIds.count (note.id) != 0)
-                origin = std::min (origin, note.startBeat);
-
-    noteClipboard.clear();
-
-    for (const auto& note : localNotes)
-    {
-        if (selectedNoteIds.count (note.id) == 0)
-            continue;
-
-        NoteData copy = note;
-        copy.startBeat -= origin;
-        noteClipboard.push_back (std::move (copy));
-    }
+    copyNotesToClipboard (selectedNoteIds, timeRangeShown && timeRangeStart < timeRangeEnd ? std::optional<double> (timeRangeStart)
+                                                                                          : std::nullopt);
 }
 
 void PianoRollEditor::cutSelectedNotes()
@@ -234,27 +216,8 @@ void PianoRollEditor::cutSelectedNotes()
 
 void PianoRollEditor::pasteClipboardNotes()
 {
-    if (noteClipboard.empty())
-        return;
-
-    sequence->pushUndoSnapshot();
-    selectedNoteIds.clear();
-    primaryNoteId = -1;
-    sequence->beginBatch();
-
-    for (auto note : noteClipboard)
-    {
-        note.startBeat += markerBeat;
-        const int added = sequence->addNote (std::move (note));
-        selectedNoteIds.insert (added);
-
-        if (primaryNoteId < 0)
-            primaryNoteId = added;
-    }
-
-    sequence->endBatch();
-    syncNotesFromModel();
-    repaint();
+    if (! noteClipboard.empty())
+        pasteNotes (false);
 }
 
 void PianoRollEditor::toggleSelectionGhosted()

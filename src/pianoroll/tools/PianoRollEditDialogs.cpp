@@ -16,3 +16,5 @@ void PianoRollEditor::showChopDialog (int, int) {}
 void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
 void PianoRollEditor::convertSelectionToStandardMidi() {}
+void PianoRollEditor::showQuantizeDialog() {}
+void PianoRollEditor::joinSelectedNotes() {}

@@ -1,0 +1,103 @@
+// Speed of the roll's selection and clipboard on large sketches: a marquee over 5,000 notes of 32
+// points and the bounds of 1,000 selected ones (one call each, as every mouse event of a box drag
+// makes), and Ctrl+V and Ctrl+B of 1,000 notes into a sketch of 10,000 (one publication each).
+#include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "RollBenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace RollBenchSupport;
+
+constexpr int kSelected = 1000;
+constexpr int kLargeSketch = 10000;
+
+class ClipboardRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::markerBeat;
+    using PianoRollEditor::copyKey;
+    using PianoRollEditor::pasteKey;
+    using PianoRollEditor::duplicateAfterSelection;
+    using PianoRollEditor::selectInRect;
+    using PianoRollEditor::getSelectedNotesBounds;
+};
+
+std::set<int> firstIds (NoteSequence& sequence, int count)
+{
+    std::set<int> ids;
+    for (const auto& n : sequence.getNotes())
+        if ((int) ids.size() < count)
+            ids.insert (n.id);
+    return ids;
+}
+
+void BM_SelectInRectOverFiveThousandCurvedNotes (benchmark::State& state)
+{
+    initialiseJuceOnce();
+    NoteSequence sequence;
+    fillSequence (sequence);
+    ClipboardRoll roll (sequence);
+    roll.setSize (kRollWidth, kRollHeight);
+    roll.syncNotesFromModel();
+
+    for (auto _ : state)
+        roll.selectInRect (0.0f, 0.0f, (float) kRollWidth, (float) kRollHeight, false);
+}
+BENCHMARK (BM_SelectInRectOverFiveThousandCurvedNotes)->Unit (benchmark::kMicrosecond);
+
+void BM_SelectedNotesBoundsOfAThousand (benchmark::State& state)
+{
+    initialiseJuceOnce();
+    NoteSequence sequence;
+    fillSequence (sequence);
+    ClipboardRoll roll (sequence);
+    roll.setSize (kRollWidth, kRollHeight);
+    roll.syncNotesFromModel();
+    roll.selectedNoteIds = firstIds (sequence, kSelected);
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (roll.getSelectedNotesBounds());
+}
+BENCHMARK (BM_SelectedNotesBoundsOfAThousand)->Unit (benchmark::kMicrosecond);
+
+/** Ctrl+V (or Ctrl+B) of 1,000 copied notes into 10,000 notes of 32 points. */
+void pasteIntoLargeSketch (benchmark::State& state, bool duplicate)
+{
+    initialiseJuceOnce();
+    NoteSequence sequence;
+    fillSequence (sequence, true, kLargeSketch);
+    const auto sketch = sequence.getNotes();
+    ClipboardRoll roll (sequence);
+    roll.setSize (kRollWidth, kRollHeight);
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        sequence.replaceAllNotes (sketch);
+        sequence.clearUndoHistory();
+        roll.syncNotesFromModel();
+        roll.selectedNoteIds = firstIds (sequence, kSelected);
+        roll.copyKey();
+        roll.markerBeat = 2000.0;
+        state.ResumeTiming();
+
+        if (duplicate)
+            roll.duplicateAfterSelection();
+        else
+            roll.pasteKey (false);
+    }
+    state.SetItemsProcessed (state.iterations() * kSelected);
+}
+
+void BM_PasteAThousandIntoTenThousand (benchmark::State& state) { pasteIntoLargeSketch (state, false); }
+BENCHMARK (BM_PasteAThousandIntoTenThousand)->Unit (benchmark::kMillisecond);
+
+void BM_DuplicateAThousandAfterThemselvesInTenThousand (benchmark::State& state) { pasteIntoLargeSketch (state, true); }
+BENCHMARK (BM_DuplicateAThousandAfterThemselvesInTenThousand)->Unit (benchmark::kMillisecond);
+} // namespace

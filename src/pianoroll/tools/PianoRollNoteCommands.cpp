@@ -1,0 +1,424 @@
+// Note commands: what the chosen item of a note's right-click menu does to the clicked note and to
+// the selection, each a single undo step where it changes notes.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "modulation/VibratoDetection.h"
+#include "pianoroll/curves/TakePolish.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kStandardMidiStep = 0.05;
+constexpr double kShortestRun = 0.01;
+constexpr int kMostBakedPoints = 12, kBakedCurvePoints = 10;
+constexpr int kStatusShortMs = 4000, kStatusLongMs = 6000;
+constexpr int kFewestSwings = 7;
+constexpr double kLfoAnchorTolerance = 0.005;
+
+int roundedPitch (double pitch) { return juce::jlimit (0, 127, (int) std::round (pitch)); }
+
+/** The last point lying within the tolerance of t, or `fallback`. */
+int lastPointNear (const std::vector<PitchPoint>& points, double t, int fallback)
+{
+    int found = fallback;
+    for (int i = 0; i < (int) points.size(); ++i)
+        if (std::abs (points[(size_t) i].time - t) <= kLfoAnchorTolerance)
+            found = i;
+    return found;
+}
+} // namespace
+
+std::vector<PitchPoint> thinBakedSliceCurve (const std::vector<PitchPoint>& points)
+{
+    const int count = (int) points.size();
+    if (count <= kMostBakedPoints)
+        return points;
+
+    std::vector<PitchPoint> thinned { points.front() };
+    for (int i = 1; i <= kBakedCurvePoints - 2; ++i)
+        thinned.push_back (points[(size_t) juce::jlimit (1, count - 2, i * (count - 1) / (kBakedCurvePoints - 1))]);
+    thinned.push_back (points.back());
+    return thinned;
+}
+
+std::set<int> PianoRollEditor::selectionWithNote (int noteId) const
+{
+    auto ids = selectedNoteIds;
+    ids.insert (noteId);
+    return ids;
+}
+
+void PianoRollEditor::selectNoteAlone (int noteId)
+{
+    if (selectedNoteIds.count (noteId) != 0)
+        return;
+
+    selectedNoteIds = { noteId };
+    primaryNoteId = noteId;
+}
+
+void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& context)
+{
+    const int noteId = context.noteId;
+    syncNotesFromModel();
+    const NoteData* clicked = findLocalNote (noteId);
+    const std::set<int> selectionOrNote = selectedNoteIds.empty() ? std::set<int> { noteId } : selectedNoteIds;
+
+    switch (result)
+    {
+        case 60: joinSelectedNotes(); break;
+        case 1:
+            deleteSelectedNotes();
+            primaryNoteId = -1;
+            break;
+        case 17:
+            copyNotesToClipboard (selectionOrNote, std::nullopt);
+            sequence->pushUndoSnapshot();
+            sequence->beginBatch();
+            for (const int id : selectionOrNote)
+                sequence->removeNote (id);
+            sequence->endBatch();
+            selectedNoteIds.clear();
+            primaryNoteId = -1;
+            selectedPoints.clear();
+            selectedSegments.clear();
+            break;
+        case 16: copyNotesToClipboard (selectionOrNote, std::nullopt); break;
+        case 18:
+            if (! noteClipboard.empty())
+                pasteNotes (false);
+            break;
+        case 51:
+        case 52: duplicateNotes (selectionOrNote, result == 52); break;
+        case 11:
+            if (clicked != nullptr && context.lfoSpanIndex >= 0 && context.lfoSpanIndex < (int) clicked->lfoSpans.size())
+            {
+                const auto& span = clicked->lfoSpans[(size_t) context.lfoSpanIndex];
+                const auto& points = clicked->pitchPoints;
+                openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
+            }
+            break;
+        case 12:
+        case 14:
+            if (context.lfoSpanIndex >= 0)
+            {
+                sequence->pushUndoSnapshot();
+                result == 12 ? sequence->bakeNoteLfoSpan (noteId, context.lfoSpanIndex)
+                             : sequence->removeNoteLfoSpan (noteId, context.lfoSpanIndex);
+            }
+            break;
+        case 8:
+            if (context.segmentStart >= 0)
+            {
+                if (context.flatCurve)
+                {
+                    sequence->pushUndoSnapshot();
+                    sequence->ensurePitchStartPoint (noteId);
+                    syncNotesFromModel();
+                }
+                openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
+            }
+            break;
+        case 23:
+            selectNoteAlone (noteId);
+            showChopDialog (context.chopStart, context.chopEnd);
+            break;
+        case 20:
+            selectedNoteIds = { noteId };
+            primaryNoteId = noteId;
+            showChopDialog (-1, -1);
+            break;
+        case 21: bakeChopOf (noteId); break;
+        case 22:
+            sequence->pushUndoSnapshot();
+            sequence->clearChop (noteId);
+            break;
+        case 53:
+            selectNoteAlone (noteId);
+            showQuantizeDialog();
+            break;
+        case 2: showArpDialog(); break;
+        case 3: showTuneDialog(); break;
+        case 13: showUnisonDialog(); break;
+        case 10:
+            selectedNoteIds = selectionWithNote (noteId);
+            askSetPitchForSelection();
+            break;
+        case 40:
+            if (clicked != nullptr)
+                copiedPitch = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
+            break;
+        case 15: pastePitch (selectionWithNote (noteId)); break;
+        case 9:
+            selectNoteAlone (noteId);
+            openPitchSimplify();
+            break;
+        case 48: convertVibratoToLfo (noteId); break;
+        case 49: polishTakeFromMenu (noteId); break;
+        case 25: rebaseNotesToCurveStarts (selectionWithNote (noteId)); break;
+        case 26: convertNotesToStandardMidi (selectionWithNote (noteId)); break;
+        case 6:
+            adoptNoteDesign (noteId);
+            noteDesignPanelOpen = true;
+            break;
+        case 7:
+            sequence->beginBatch();
+            sequence->clearNoteColours (noteId);
+            for (const int id : selectedNoteIds)
+                sequence->clearNoteColours (id);
+            sequence->endBatch();
+            break;
+        case 30: case 31: case 32: case 33: case 34: case 35:
+        {
+            static constexpr double levels[] = { 1.0, 0.75, 0.5, 0.25, 0.1, 1.0 };
+            setNotesOpacity (selectionWithNote (noteId), levels[result - 30]);
+            break;
+        }
+        case 4: toggleSelectionGhosted(); break;
+        case 5:
+            if (followMode == followNote && followNoteId == noteId)
+            {
+                followMode = followOff;
+                followNoteId = -1;
+            }
+            else
+            {
+                followMode = followNote;
+                followNoteId = noteId;
+            }
+            break;
+        case 27:
+            selectNoteAlone (noteId);
+            openSaveAsPatternPanel();
+            break;
+        default: return;
+    }
+
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::duplicateNotes (const std::set<int>& ids, bool linked)
+{
+    double lowest = 1e18, highest = -1e18;
+    for (const auto& note : localNotes)
+        if (ids.count (note.id) != 0)
+        {
+            lowest = std::min (lowest, note.startBeat);
+            highest = std::max (highest, note.endBeat());
+        }
+
+    if (! (lowest < highest))
+        return;
+
+    const double target = timeRangeShown ? timeRangeStart : highest;
+    sequence->pushUndoSnapshot();
+    std::set<int> added;
+    sequence->beginBatch();
+
+    for (const auto& note : localNotes)
+    {
+        if (ids.count (note.id) == 0)
+            continue;
+
+        NoteData copy = note;
+        copy.startBeat = std::max (0.0, target - lowest + note.startBeat);
+        copy.stackGroup = linked ? sequence->ensureStackGroup (note.id) : 0;
+        added.insert (sequence->addNote (std::move (copy)));
+    }
+
+    sequence->endBatch();
+    syncNotesFromModel();
+    selectedNoteIds = added;
+    primaryNoteId = added.empty() ? -1 : *added.begin();
+}
+
+void PianoRollEditor::bakeChopOf (int noteId)
+{
+    sequence->pushUndoSnapshot();
+    const auto added = sequence->bakeChop (noteId);
+
+    for (const int id : added)
+        if (const NoteData* note = sequence->findNote (id); note != nullptr && (int) note->pitchPoints.size() > kMostBakedPoints)
+        {
+            const auto thinned = thinBakedSliceCurve (note->pitchPoints);
+            sequence->setPitchPoints (id, thinned);
+        }
+
+    if (! added.empty())
+    {
+        selectedNoteIds = added;
+        primaryNoteId = *added.begin();
+    }
+}
+
+void PianoRollEditor::pastePitch (const std::set<int>& ids)
+{
+    if (copiedPitch < 0.0)
+        return;
+
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    for (const auto& note : sequence->getNotes())
+    {
+        if (ids.count (note.id) == 0)
+            continue;
+
+        if (note.pitchPoints.empty())
+            sequence->moveNote (note.id, roundedPitch (copiedPitch), note.startBeat);
+        else
+            for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
+                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, copiedPitch - note.noteNumber);
+    }
+
+    sequence->endBatch();
+}
+
+void PianoRollEditor::convertSelectionToStandardMidi()
+{
+    convertNotesToStandardMidi (selectedNoteIds);
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::convertNotesToStandardMidi (const std::set<int>& ids)
+{
+    sequence->pushUndoSnapshot();
+    std::vector<NoteData> curved;
+    for (auto& note : sequence->getNotes())
+        if (ids.count (note.id) != 0 && ! note.pitchPoints.empty())
+            curved.push_back (std::move (note));
+
+    selectedNoteIds.clear();
+    primaryNoteId = -1;
+    sequence->beginBatch();
+
+    for (const auto& source : curved)
+    {
+        sequence->removeNote (source.id);
+        const double end = source.endBeat();
+        std::vector<std::pair<double, int>> samples;   // beat, pitch
+
+        for (int i = 0;; ++i)
+        {
+            const double beat = source.startBeat + i * kStandardMidiStep;
+            if (beat >= end)
+                break;
+            samples.emplace_back (beat, roundedPitch (source.noteNumber + source.pitchAtBeat (beat)));
+        }
+        samples.emplace_back (end, roundedPitch (source.noteNumber + source.pitchAtBeat (end - 0.001)));
+
+        size_t runStart = 0;
+        for (size_t i = 1; i < samples.size(); ++i)
+        {
+            const bool last = i + 1 == samples.size();
+            if (samples[i].second == samples[runStart].second && ! last)
+                continue;
+
+            const double length = samples[i].first - samples[runStart].first;
+            if (length > kShortestRun)
+            {
+                NoteData plain;
+                plain.noteNumber = samples[runStart].second;
+                plain.startBeat = samples[runStart].first;
+                plain.lengthBeats = length;
+                plain.velocity = juce::jlimit (1, 127, (int) source.velocity);
+                plain.hasCustomColours = source.hasCustomColours;
+                plain.colourA = source.colourA;
+                plain.colourB = source.colourB;
+                const int added = sequence->addNote (std::move (plain));
+                selectedNoteIds.insert (added);
+                if (primaryNoteId < 0)
+                    primaryNoteId = added;
+            }
+            runStart = i;
+        }
+    }
+
+    sequence->endBatch();
+}
+
+void PianoRollEditor::convertVibratoToLfo (int noteId)
+{
+    sequence->pushUndoSnapshot();
+    const NoteData* found = findLocalNote (noteId);
+    if (found == nullptr)
+        return;
+
+    NoteData copy = *found;
+    LfoDetectReport report;
+    const int captured = detectLfoOnNote (copy, { 0.12, 3, 0.3, 3.0, 3, 0.08, 0.55 }, &report);
+
+    if (captured > 0)
+    {
+        sequence->setPitchPoints (noteId, copy.pitchPoints);
+        for (const auto& span : copy.lfoSpans)
+            sequence->addNoteLfoSpan (noteId, span);
+        showStatusText (juce::String (captured) + (captured == 1 ? " LFO captured" : " LFOs captured"), kStatusShortMs);
+        return;
+    }
+
+    // A stretch reached the fit (or survived the depth tests) and was refused there.
+    const bool fitFailed = report.candidates > 0 || report.bestFit >= 0.0;
+    juce::String text;
+
+    if (report.swings < kFewestSwings)
+        text = "No capture: only " + juce::String (report.swings) + " swings detected";
+    else if (fitFailed)
+        text = report.bestFit < 0.0 ? juce::String ("No capture: no steady vibrato found")
+                                    : "No capture: fit off by " + juce::String (report.bestFit * 100.0) + " cents (allowed "
+                                          + juce::String (report.allowedFit * 100.0) + ")";
+    else if (report.irregularRuns > 0)
+        text = "No capture: wobble too irregular (period spread)";
+    else
+        text = "No capture: longest steady run " + juce::String (report.longestRun / 2) + " cycles (need 3)";
+
+    showStatusText (text, kStatusLongMs);
+}
+
+void PianoRollEditor::polishTakeFromMenu (int noteId)
+{
+    sequence->pushUndoSnapshot();
+    const NoteData* found = findLocalNote (noteId);
+    NoteData copy;
+    TakePolishSettings settings;
+    settings.levelStep = getPitchDivisionStep();
+
+    if (found == nullptr || ! polishNotePitchCurve ((copy = *found), 0.25, settings))
+    {
+        showStatusText ("Nothing to polish on this note", kStatusShortMs);
+        return;
+    }
+
+    sequence->setPitchPoints (noteId, copy.pitchPoints);
+    if (NoteData* live = sequence->findNote (noteId))
+    {
+        NoteData replaced = *live;
+        replaced.lfoSpans.clear();
+        sequence->replaceNote (noteId, replaced);
+    }
+    for (const auto& span : copy.lfoSpans)
+        sequence->addNoteLfoSpan (noteId, span);
+    refitNoteLfos (noteId);
+    showStatusText ("Polished: 12TET levels, easy glides", kStatusShortMs);
+}
+
+void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
+{
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    for (const int id : ids)
+        if (const NoteData* live = sequence->findNote (id))
+        {
+            NoteData changed = *live;
+            changed.opacity = (float) juce::jlimit (0.0, 1.0, opacity);
+            sequence->replaceNote (id, changed);
+        }
+
+    sequence->endBatch();
+}
