@@ -2109,7 +2109,8 @@ private:
     void dragVelocityStroke (float x, float y);
 
 public:
-    //=======================================================================================    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
+    //==============================================================================================
+    // LFO editing from the roll (src/pianoroll/tools/PianoRollLfoEditing.cpp): the launchers of the
     // LFO dialog for a pitch, expression or lane stretch, the span menus, the bakes and the close.
     /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */
     void openExpressionLfoDialog (int noteId, int kind, int first, int last);
@@ -2149,7 +2150,6 @@ private:
     double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
     double lfoEditPreviewDepth = 0.0;
     std::vector<std::pair<int, int>> lfoEditSegmentRuns;
-=======
 protected:
     //==============================================================================================
     // The clipboard and selection keys and the note edits by keyboard.
