@@ -15,6 +15,5 @@ void PianoRollEditor::showTimeStretchPrompt() {}
 void PianoRollEditor::showChopDialog (int, int) {}
 void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
-void PianoRollEditor::convertSelectionToStandardMidi() {}
 void PianoRollEditor::showQuantizeDialog() {}
 void PianoRollEditor::joinSelectedNotes() {}
