@@ -467,6 +467,13 @@ public:
         sounds; the view starts over. Cancelled: nothing changes. The card goes either way. */
     void newWorkspace (bool confirmed);
 
+    /** The Settings button's menu as it reads now (Audio Settings and Fullscreen only stand-alone). */
+    juce::PopupMenu buildSettingsMenu();
+    void handleSettingsMenuResult (int result);
+    /** The Record button's right-click menu: "Notes" ticked while MIDI recording is armed. */
+    juce::PopupMenu buildRecordOptionsMenu();
+    void handleRecordOptionsResult (int result);
+
     /** Re-times notes, lanes, cues and the loop end from the recorded to the performed tempo in one
         undo step; with setTempoToo the tempo follows (stand-alone) or the user is told to set it. */
     void applyTempoStretch (double recordedBpm, double performedBpm, bool setTempoToo);
@@ -573,9 +580,9 @@ private:
     void loadVoiceSetupAtStart();
     void showFileMenu();
     void installFileCommands();
-    void showSettingsMenu() {}
+    void showSettingsMenu();
     void showSynthTabMenu();
-    void showRecordOptionsMenu() {}
+    void showRecordOptionsMenu();
     void showMetronomePopup();
     void openStretchPanel() {}
     void showHostedPluginPage();

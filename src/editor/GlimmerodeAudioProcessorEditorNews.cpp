@@ -23,11 +23,14 @@ void GlimmerodeAudioProcessorEditor::showWhatsNew (bool openOnNews)
     {
         if (safe == nullptr || safe->whatsNewDialog == nullptr)
             return;
+        safe->hostedPluginPage.showPluginWindow();
         safe->removeChildComponent (safe->whatsNewDialog.get());
         // The panel asks from inside its own handlers: it goes once they have returned.
         juce::MessageManager::callAsync ([doomed = std::shared_ptr<juce::Component> (std::move (safe->whatsNewDialog))] {});
     };
 
+    // The hosted plug-in's native window would cover the card: it hides while the card is up.
+    hostedPluginPage.hidePluginWindow();
     whatsNewDialog = std::move (dialog);
     addAndMakeVisible (*whatsNewDialog);
     whatsNewDialog->setBounds (getLocalBounds());

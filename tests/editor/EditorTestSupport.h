@@ -102,6 +102,8 @@ protected:
         PluginScanner::setCompatListAddress ({});
         // Nor does the news refresh that the first tick starts: nothing listens on port 9.
         NewsStore::setEndpoints ("http://127.0.0.1:9/news.json", "http://127.0.0.1:9/notes.json");
+        // The What's New panel opens by itself only where a test asks for it.
+        settings.showWhatsNewOnStartup = false;
         processor = std::make_unique<GlimmerodeAudioProcessor>();
     }
 

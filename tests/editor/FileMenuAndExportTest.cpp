@@ -48,16 +48,17 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
 {
     auto& shell = openEditor();
     const std::vector<MenuLine> expected {
-        { 20, "Open Sketch (.gl)...", true }, { 21, "Save Sketch (.gl)...", true }, { 26, "Open Template...", true },
+        { 16, "New Workspace", true }, { 20, "Open Sketch (.gl)...", true }, { 21, "Save Sketch (.gl)...", true }, { 26, "Open Template...", true },
         { 27, "Save as Template...", true }, { 23, "Export...", true }, { 0, "-", true },
         { 4, "Undo        Ctrl+Z", false }, { 5, "Redo        Ctrl+Y", false }, { 0, "-", true },
-        { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true },
+        { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true }, { 0, "-", true },
+        { 28, "What's New", true }, { 29, "Report a Problem...", true },
     };
     EXPECT_EQ (linesOf (shell.buildFileMenu()), expected);
 
     processor->getNoteSequence().pushUndoSnapshot();
     processor->getNoteSequence().addNote (NoteData());
-    EXPECT_TRUE (linesOf (shell.buildFileMenu())[6].enabled) << "Undo after an edit";
+    EXPECT_TRUE (linesOf (shell.buildFileMenu())[7].enabled) << "Undo after an edit";
 
     shell.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuUndo);
     EXPECT_EQ (processor->getNoteSequence().getNoteCount(), 0);

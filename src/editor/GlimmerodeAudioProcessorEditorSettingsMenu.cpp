@@ -1,0 +1,114 @@
+// Editor window: the Settings button's menu and the Record button's record options.
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+
+namespace
+{
+enum SettingsMenuItem
+{
+    settingsShortcuts = 1,
+    settingsDesign = 2,
+    settingsPreferences = 3,
+    settingsRecording = 4,
+    settingsCamera = 5,
+    settingsMidi = 6,
+    settingsAudio = 7,
+    settingsFullscreen = 8
+};
+
+enum RecordOptionsItem
+{
+    recordNotes = 1,
+    recordSettings = 20
+};
+
+juce::String ticked (const juce::String& text, bool on)
+{
+    return on ? juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x93 ")) + text : text;
+}
+}
+
+juce::PopupMenu GlimmerodeAudioProcessorEditor::buildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (settingsShortcuts, "Customize Shortcuts");
+    menu.addItem (settingsDesign, "Change Design");
+    menu.addSeparator();
+    menu.addItem (settingsPreferences, "User Preferences...");
+    menu.addItem (settingsRecording, "Recording Settings...");
+    menu.addItem (settingsCamera, "Camera Settings...");
+    menu.addSeparator();
+    menu.addItem (settingsMidi, "MIDI Settings...");
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        menu.addItem (settingsAudio, "Audio Settings...");
+        menu.addItem (settingsFullscreen, ticked ("Fullscreen  (F11)", isFullscreen));
+    }
+    return menu;
+}
+
+void GlimmerodeAudioProcessorEditor::showSettingsMenu()
+{
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton), [safe] (int result)
+    {
+        if (safe != nullptr)
+            safe->handleSettingsMenuResult (result);
+    });
+}
+
+void GlimmerodeAudioProcessorEditor::handleSettingsMenuResult (int result)
+{
+    switch (result)
+    {
+        case settingsShortcuts:
+        case settingsDesign:
+        case settingsPreferences:
+        case settingsCamera:
+            // These panels open from the roll; the roll shows so that its toolbar leads to them.
+            showPianoRollTab();
+            pianoRoll.repaint();
+            break;
+        case settingsRecording:
+            showPianoRollTab();
+            pianoRoll.openRecordingPanel();
+            break;
+        case settingsMidi:       showRoutingDialog(); break;
+        case settingsAudio:      showAudioSettingsDialog(); break;
+        case settingsFullscreen: toggleFullscreen(); break;
+        default: break;
+    }
+    settingsButton.repaint();
+}
+
+juce::PopupMenu GlimmerodeAudioProcessorEditor::buildRecordOptionsMenu()
+{
+    juce::PopupMenu menu;
+    menu.addItem (recordNotes, ticked ("Notes", processorRef.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)));
+    menu.addSeparator();
+    menu.addItem (recordSettings, "Recording Settings...");
+    return menu;
+}
+
+void GlimmerodeAudioProcessorEditor::showRecordOptionsMenu()
+{
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    buildRecordOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recordButton), [safe] (int result)
+    {
+        if (safe != nullptr)
+            safe->handleRecordOptionsResult (result);
+    });
+}
+
+void GlimmerodeAudioProcessorEditor::handleRecordOptionsResult (int result)
+{
+    if (result == recordNotes)
+        toggleMidiRecordArm();
+    else if (result == recordSettings)
+    {
+        showPianoRollTab();
+        pianoRoll.openRecordingPanel();
+    }
+    pianoRoll.repaint();
+}
