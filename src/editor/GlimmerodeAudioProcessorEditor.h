@@ -276,14 +276,22 @@ public:
     /** The overlay's frame colour for a load in percent and the overrun indicator. */
     static juce::Colour perfFrameColour (double loadPercent, float overrunIndicator) noexcept;
 
-    /** Opens the "MIDI Settings" card on a copy of the processor's routing settings. */
+    /** Opens the "MIDI Settings" dialog (or brings the open one back) on the processor's routing values. */
     void showRoutingDialog();
     /** The MIDI settings' output choice: an empty name sends to the host only. A port that is
         switched on as an input is refused; every refusal, failure and opened port is told in a toast. */
     void selectMidiOutputPort (const juce::String& portName);
     /** The MIDI settings' passthrough switch; switching it on warns about loops in a toast. */
     void setMidiPassthrough (bool on);
+    /** The MIDI settings' input switch. The open output port is refused as an input; a port that
+        cannot be opened is marked failed and told in a toast. */
+    void toggleMidiInputPort (const juce::String& portName, bool enable);
+    /** Fills the open dialog's port model from the system, the processor and the output bridge. */
     void refreshRoutingDialogPorts();
+    void applyRoutingDialog();
+    void closeRoutingDialog();
+    void setMidiOutputRate (int rate);
+    void applyDawInputMute();
     RoutingDialog* getRoutingDialog() const noexcept { return routingDialog.get(); }
 
     /** Posted after a restore in fullscreen: the window covers its display again. */

@@ -266,8 +266,8 @@ void GlimmerodeAudioProcessorEditor::standaloneMidiInputWatch()
     juce::StringArray enabled;
     for (const auto& device : juce::MidiInput::getAvailableDevices())
         if (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier))
-            enabled.add (device.identifier);
+            enabled.add (device.name);
 
-    processorRef.rememberMidiInputIds (enabled);
+    processorRef.rememberMidiInputNames (enabled);
     pianoRoll.repaint();
 }

@@ -1,10 +1,16 @@
-// Editor window: the "MIDI Settings" card. It opens on a copy of the processor's routing settings;
-// its callbacks carry the choices into the processor, the user settings and the editor, and close
-// the card (deleted on a later turn of the message loop, never inside its own callback).
+// Editor window: the "MIDI Settings" dialog's hookup. The dialog shows a copy that the refresh
+// reads from the processor, the bridge and the system's ports ten times a second; its callbacks
+// carry each change into the processor at once. The routing operations behind the port switches
+// guard against MIDI loops and explain every refusal or failure in a roll toast.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/StandaloneWrapper.h"
+#include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 namespace
 {
@@ -13,117 +19,281 @@ constexpr auto release = std::memory_order_release;
 constexpr int kMinBendRange = 1, kMaxBendRange = 96;
 constexpr int kMpeMemberChannels = 15;
 constexpr int kPitchWheelMode = 1;
+
+juce::StringArray systemPortNames (const juce::Array<juce::MidiDeviceInfo>& devices)
+{
+    juce::StringArray names;
+    for (const auto& device : devices)
+        names.add (device.name);
+    return names;
+}
+
+/** Milliseconds since a stamped time, -1 when the port never sent such a message. */
+int millisSince (std::uint32_t stampMs, std::uint32_t nowMs)
+{
+    return stampMs == 0 ? -1 : (int) (nowMs - stampMs);
+}
 } // namespace
 
 void GlimmerodeAudioProcessorEditor::showRoutingDialog()
 {
-    auto& p = processorRef;
-    auto dialog = std::make_unique<RoutingDialog>();
-    dialog->midiOutputEnabled = p.midiOutputEnabled.load (acquire);
-    dialog->internalAudioEnabled = p.internalAudioEnabled.load (acquire);
-    dialog->mpeBendRange = p.mpePitchBendRange.load (acquire);
-    dialog->globalWheelRange = p.mpeManagerBendRange.load (acquire);
-    dialog->globalWheelEnabled = p.mpeWheelEnabled.load (acquire);
-    dialog->outputMode = p.midiOutputMode.load (acquire);
-    dialog->pitchWheelRange = p.monoBendRange.load (acquire);
-    dialog->ignoreDawNotes = p.midiInIgnoreHost.load (acquire);
-    dialog->passthrough = p.getMidiBridgeOut().passthrough.load (acquire);
-    dialog->outputPortName = p.getMidiBridgeOut().getDeviceName();
+    hostedPluginPage.hidePluginWindow();
 
+    if (routingDialog == nullptr)
+    {
+        routingDialog = std::make_unique<RoutingDialog>();
+        auto& dialog = *routingDialog;
+        juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+        const auto withEditor = [safe] (auto body)
+        {
+            return [safe, body] (auto... args)
+            {
+                if (safe != nullptr)
+                    body (*safe, args...);
+            };
+        };
+
+        dialog.onInputToggle = withEditor ([] (auto& e, const juce::String& name, bool on) { e.toggleMidiInputPort (name, on); });
+        dialog.onOutputSelect = withEditor ([] (auto& e, const juce::String& name) { e.selectMidiOutputPort (name); });
+        dialog.onPassthroughChanged = withEditor ([] (auto& e, bool on) { e.setMidiPassthrough (on); });
+        dialog.onOutputRateChanged = withEditor ([] (auto& e, int rate) { e.setMidiOutputRate (rate); });
+        dialog.onDawInputMuteChanged = withEditor ([] (auto& e) { e.applyDawInputMute(); });
+        dialog.onApply = withEditor ([] (auto& e) { e.applyRoutingDialog(); });
+        dialog.onClose = withEditor ([] (auto& e) { e.closeRoutingDialog(); });
+        dialog.startRefreshing();
+    }
+
+    refreshRoutingDialogPorts();
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    dialog->onRefreshPorts = [safe]
+    routingDialog->onRefresh = [safe]
     {
         if (safe != nullptr)
             safe->refreshRoutingDialogPorts();
     };
 
-    dialog->onClosed = [safe]
-    {
-        if (safe == nullptr)
-            return;
+    auto& p = processorRef;
+    auto& dialog = *routingDialog;
+    dialog.midiOutputEnabled = p.midiOutputEnabled.load (acquire);
+    dialog.internalAudioEnabled = p.internalAudioEnabled.load (acquire);
+    dialog.mpePitchBendRange = p.mpePitchBendRange.load (acquire);
+    dialog.mpeManagerBendRange = p.mpeManagerBendRange.load (acquire);
+    dialog.mpeWheelEnabled = p.mpeWheelEnabled.load (acquire);
+    dialog.midiOutputMode = p.midiOutputMode.load (acquire);
+    dialog.monoBendRange = p.monoBendRange.load (acquire);
 
-        auto& editor = *safe;
-        if (editor.routingDialog != nullptr)
+    addAndMakeVisible (dialog);
+    dialog.setBounds (getLocalBounds());
+    dialog.toFront (true);
+    if (dialog.isShowing())
+        dialog.grabKeyboardFocus();
+}
+
+void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()
+{
+    if (routingDialog == nullptr)
+        return;
+
+    auto& dialog = *routingDialog;
+    auto& p = processorRef;
+    auto* holder = findStandalonePluginHolder();
+    const auto now = PlatformClock::millisecondCounter();
+
+    const auto inputDevices = juce::MidiInput::getAvailableDevices();
+    const auto inputs = systemPortNames (inputDevices);
+    if (inputs != dialog.availableInputs)
+    {
+        const auto previous = dialog.availableInputs;
+        dialog.availableInputs = inputs;
+
+        if (! previous.isEmpty())
         {
-            editor.synthPanel.midiOutputEnabled = editor.processorRef.midiOutputEnabled.load (acquire);
-            editor.repaint();
-            editor.removeChildComponent (editor.routingDialog.get());
-            auto* closed = editor.routingDialog.release();
-            juce::MessageManager::callAsync ([closed] { delete closed; });
+            for (int i = 0; i < inputs.size(); ++i)
+            {
+                if (previous.contains (inputs[i]))
+                    continue;
+
+                // A port plugged in while the dialog is open is scrolled into view and flashes.
+                if (i > dialog.inputScroll + RoutingDialog::kMaxVisibleInputs - 1)
+                    dialog.inputScroll = i - (RoutingDialog::kMaxVisibleInputs - 1);
+                else if (i < dialog.inputScroll)
+                    dialog.inputScroll = i;
+                dialog.inputScroll = juce::jlimit (0, juce::jmax (inputs.size() - RoutingDialog::kMaxVisibleInputs, 0), dialog.inputScroll);
+                dialog.flashIndex = i;
+                dialog.flashTimeMs = now;
+                dialog.repaint();
+                break;
+            }
         }
 
-        if (editor.activeTab == Tab::synthView)
-            editor.hostedPluginPage.showPluginWindow();
-    };
+        p.getInputDevices().setDeviceNames (inputs);
 
-    dialog->onApply = [safe]
+        // Only for the activity times: the processor opened no port itself here, so it drops
+        // the messages after stamping them. One registration for every port, because this JUCE
+        // registers a port's own callback only while that port is already enabled.
+        if (holder != nullptr)
+            holder->deviceManager.addMidiInputDeviceCallback ({}, &p);
+    }
+
+    dialog.availableOutputs = systemPortNames (juce::MidiOutput::getAvailableDevices());
+
+    auto& bridge = p.getMidiBridgeOut();
+    dialog.outputPortName = bridge.getDeviceName();
+    dialog.outputRate = bridge.rate.load (acquire);
+    dialog.passthroughOn = bridge.passthrough.load (acquire);
+
+    const int echoes = bridge.echoCount.load (acquire);
+    dialog.echoDetected = echoes != dialog.lastEchoCountSeen || (echoes > 0 && dialog.echoDetected);
+    dialog.lastEchoCountSeen = echoes;
+
+    dialog.msSinceChannelMessage.clearQuick();
+    dialog.msSinceAnyMessage.clearQuick();
+    const auto& table = p.getInputDevices();
+    for (const auto& name : dialog.availableInputs)
     {
-        if (safe == nullptr || safe->routingDialog == nullptr)
+        int slot = -1;
+        for (int i = 0; i < table.getDeviceCount() && slot < 0; ++i)
+            if (table.getDeviceName (i) == name)
+                slot = i;
+
+        dialog.msSinceChannelMessage.add (slot < 0 ? -1 : millisSince (table.getChannelTimeMs (slot), now));
+        dialog.msSinceAnyMessage.add (slot < 0 ? -1 : millisSince (table.getAnyTimeMs (slot), now));
+    }
+
+    if (holder != nullptr)
+    {
+        juce::StringArray enabled;
+        for (const auto& device : inputDevices)
+            if (holder->deviceManager.isMidiInputDeviceEnabled (device.identifier))
+                enabled.add (device.name);
+        p.rememberMidiInputNames (enabled);
+    }
+    dialog.enabledInputs = p.getMidiInputNames();
+
+    dialog.hostSuspended = p.isMidiInputStalled();
+    dialog.dawInputMuted = p.midiInIgnoreHost.load (acquire);
+    dialog.showDawInputRow = p.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
+}
+
+void GlimmerodeAudioProcessorEditor::applyRoutingDialog()
+{
+    if (routingDialog == nullptr)
+        return;
+
+    auto& proc = processorRef;
+    const auto& d = *routingDialog;
+    const int previousMode = proc.midiOutputMode.load (acquire);
+
+    proc.midiOutputEnabled.store (d.midiOutputEnabled, release);
+    proc.internalAudioEnabled.store (d.internalAudioEnabled, release);
+    proc.mpePitchBendRange.store (d.mpePitchBendRange, release);
+    proc.mpeManagerBendRange.store (d.mpeManagerBendRange, release);
+    proc.mpeWheelEnabled.store (d.mpeWheelEnabled, release);
+    proc.midiOutputMode.store (d.midiOutputMode, release);
+    proc.monoBendRange.store (d.monoBendRange, release);
+
+    auto& settings = UserSettings::instance();
+    settings.pitchBendRange = juce::jlimit (kMinBendRange, kMaxBendRange, d.mpePitchBendRange);
+    settings.save();
+
+    // The hosted synth hears the new member count with its next block.
+    if (d.midiOutputMode != previousMode && proc.getSynthHost().isPluginLoaded())
+        proc.getSynthHost().requestMpeConfiguration (d.midiOutputMode == kPitchWheelMode ? 0 : kMpeMemberChannels);
+
+    synthPanel.midiOutputEnabled = d.midiOutputEnabled;
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::closeRoutingDialog()
+{
+    if (routingDialog != nullptr)
+    {
+        synthPanel.midiOutputEnabled = processorRef.midiOutputEnabled.load (acquire);
+        repaint();
+        removeChildComponent (routingDialog.get());
+        // Never deleted inside its own callback: the mouse or key handler is still on the stack.
+        auto* closed = routingDialog.release();
+        juce::MessageManager::callAsync ([closed] { delete closed; });
+    }
+
+    if (activeTab == Tab::synthView)
+        hostedPluginPage.showPluginWindow();
+}
+
+void GlimmerodeAudioProcessorEditor::setMidiOutputRate (int rate)
+{
+    processorRef.getMidiBridgeOut().rate.store (rate, release);
+}
+
+void GlimmerodeAudioProcessorEditor::applyDawInputMute()
+{
+    if (routingDialog != nullptr)
+        processorRef.midiInIgnoreHost.store (routingDialog->dawInputMuted, release);
+}
+
+//==================================================================================================
+void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& portName, bool enable)
+{
+    auto& bridge = processorRef.getMidiBridgeOut();
+    if (enable && portName.isNotEmpty() && portName == bridge.getDeviceName())
+    {
+        pianoRoll.showToast ("That port is our MIDI OUTPUT",
+                             "Enabling it as an input too would loop our own MIDI back into itself forever. "
+                             "Pick a different port, or change the output.");
+        return;
+    }
+
+    juce::StringArray failed = routingDialog != nullptr ? routingDialog->failedInputs : juce::StringArray();
+    const auto noteResult = [&] (bool ok, const juce::String& advice)
+    {
+        if (ok)
+        {
+            failed.removeString (portName);
             return;
-
-        auto& editor = *safe;
-        auto& proc = editor.processorRef;
-        const auto& d = *editor.routingDialog;
-        const int previousMode = proc.midiOutputMode.load (acquire);
-
-        proc.midiOutputEnabled.store (d.midiOutputEnabled, release);
-        proc.internalAudioEnabled.store (d.internalAudioEnabled, release);
-        proc.mpePitchBendRange.store (d.mpeBendRange, release);
-        proc.mpeManagerBendRange.store (d.globalWheelRange, release);
-        proc.mpeWheelEnabled.store (d.globalWheelEnabled, release);
-        proc.midiOutputMode.store (d.outputMode, release);
-        proc.monoBendRange.store (d.pitchWheelRange, release);
-
-        auto& settings = UserSettings::instance();
-        settings.pitchBendRange = juce::jlimit (kMinBendRange, kMaxBendRange, d.mpeBendRange);
-        settings.save();
-
-        // The hosted synth hears the new member count with its next block.
-        if (d.outputMode != previousMode && proc.getSynthHost().isPluginLoaded())
-            proc.getSynthHost().requestMpeConfiguration (d.outputMode == kPitchWheelMode ? 0 : kMpeMemberChannels);
-
-        editor.synthPanel.midiOutputEnabled = d.midiOutputEnabled;
-        editor.repaint();
+        }
+        failed.addIfNotAlreadyThere (portName);
+        pianoRoll.showToast ("Could not open " + portName, advice);
     };
 
-    dialog->onIgnoreDawNotesChanged = [safe] (bool ignore)
+    auto& settings = UserSettings::instance();
+
+    if (auto* holder = findStandalonePluginHolder())
     {
-        if (safe != nullptr)
-            safe->processorRef.midiInIgnoreHost.store (ignore, release);
-    };
+        auto& devices = holder->deviceManager;
+        const auto available = juce::MidiInput::getAvailableDevices();
+        for (const auto& device : available)
+            if (device.name == portName)
+                devices.setMidiInputDeviceEnabled (device.identifier, enable);
 
-    dialog->onOutputRateChanged = [safe] (int rate)
-    {
-        if (safe != nullptr)
-            safe->processorRef.getMidiBridgeOut().rate.store (rate, release);
-    };
+        juce::StringArray enabled;
+        for (const auto& device : available)
+            if (devices.isMidiInputDeviceEnabled (device.identifier))
+                enabled.add (device.name);
 
-    dialog->onOutputPortChosen = [safe] (const juce::String& portName)
+        noteResult (! enable || enabled.contains (portName),
+                    "Another program holds that port - often a DAW or another standalone instrument. "
+                    "Close it there, then enable this port again.");
+        settings.markMidiInputsChosen();
+        processorRef.rememberMidiInputNames (enabled);
+    }
+    else
     {
-        if (safe != nullptr)
-            safe->selectMidiOutputPort (portName);
-    };
-
-    dialog->onPassthroughChanged = [safe] (bool on)
-    {
-        if (safe != nullptr)
-            safe->setMidiPassthrough (on);
-    };
+        settings.markMidiInputsChosen();
+        noteResult (processorRef.setMidiInputDeviceEnabled (portName, enable),
+                    "Another program holds that port - usually your DAW. Free it there, then enable it here again.");
+    }
 
     if (routingDialog != nullptr)
-        removeChildComponent (routingDialog.get());
-
-    routingDialog = std::move (dialog);
-    hostedPluginPage.hidePluginWindow();
-    addAndMakeVisible (*routingDialog);
-    routingDialog->setBounds (getLocalBounds());
-    routingDialog->toFront (true);
+    {
+        routingDialog->failedInputs = failed;
+        routingDialog->enabledInputs = processorRef.getMidiInputNames();
+        routingDialog->repaint();
+    }
 }
 
 void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& portName)
 {
     auto& bridge = processorRef.getMidiBridgeOut();
-    if (portName.isNotEmpty() && processorRef.getMidiInputIds().contains (portName))
+    if (portName.isNotEmpty() && processorRef.getMidiInputNames().contains (portName))
     {
         pianoRoll.showToast ("That port is already a MIDI INPUT",
                              "Sending to a port we also listen on would loop our own MIDI back into itself. "
@@ -151,13 +321,8 @@ void GlimmerodeAudioProcessorEditor::setMidiPassthrough (bool on)
 {
     processorRef.getMidiBridgeOut().passthrough.store (on, release);
     if (routingDialog != nullptr)
-        routingDialog->passthrough = on;
+        routingDialog->passthroughOn = on;
     if (on)
         pianoRoll.showToast ("Passthrough on - watch for loops",
                              "Incoming MIDI now leaves via the port too. If your DAW also listens on it, that is a feedback loop.");
-}
-
-void GlimmerodeAudioProcessorEditor::refreshRoutingDialogPorts()
-{
-    // The card lists no ports yet; its port lists are read from the system when it has them.
 }

@@ -216,5 +216,8 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
 void GlimmerodeAudioProcessorEditor::removeStandaloneServices()
 {
     if (auto* holder = isStandalone (processorRef) ? findStandalonePluginHolder() : nullptr)
+    {
         holder->deviceManager.removeChangeListener (&deviceStateSaver);
+        holder->deviceManager.removeMidiInputDeviceCallback ({}, &processorRef);
+    }
 }

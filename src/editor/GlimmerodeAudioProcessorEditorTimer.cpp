@@ -179,7 +179,7 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
     watch.firstRunMidiInputsDone = true;
     auto& devices = holder->deviceManager;
     const auto available = juce::MidiInput::getAvailableDevices();
-    const auto& saved = processorRef.getMidiInputIds();
+    const auto& saved = processorRef.getMidiInputNames();
 
     if (! saved.isEmpty())
     {
@@ -213,7 +213,7 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
         return;
     }
 
-    processorRef.rememberMidiInputIds (opened);
+    processorRef.rememberMidiInputNames (openedNames);
     pianoRoll.showToast (opened.size() == 1 ? "MIDI input enabled: " + openedNames[0]
                                             : juce::String (opened.size()) + " MIDI inputs enabled",
                          "First run - your controllers are switched on. Change this any time in MIDI Settings.");

@@ -152,8 +152,9 @@ public:
     void nudgeUndoGuard();
     /** Audio thread: gives the effects chain the block's MIDI from sample 0 on, when a slot takes MIDI. */
     void copyMidiForFxChain() noexcept;
-    /** Opens (or closes) the MIDI input port with this identifier; false when nothing was opened. */
-    bool setMidiInputDeviceEnabled (const juce::String& identifier, bool enable);
+    /** Opens (or closes) the plug-in's own connection to the MIDI input port with this name. True
+        for an empty name, a port already on, and every closing; false when it could not be opened. */
+    bool setMidiInputDeviceEnabled (const juce::String& portName, bool enable);
     const juce::String& getInstanceName() const noexcept { return instanceName; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -436,9 +437,9 @@ public:
     /** The output's bend range in semitones: the override when set, else the mode's range; 48 when
         that is not positive. */
     int getActiveBendRange() const noexcept;
-    /** Replaces the remembered MIDI input port ids without opening any port. */
-    void rememberMidiInputIds (const juce::StringArray& ids);
-    const juce::StringArray& getMidiInputIds() const noexcept { return midiInputIds; }
+    /** Replaces the remembered MIDI input port names without opening any port. */
+    void rememberMidiInputNames (const juce::StringArray& names);
+    const juce::StringArray& getMidiInputNames() const noexcept { return midiInputNames; }
 
     int editorW = 1400, editorH = 850;
     std::atomic<TimeSignaturePacked> timeSignaturePacked { packTimeSignature (4, 4) };
@@ -695,7 +696,7 @@ private:
     PortInputFifo<juce::MidiMessage, kPortInputFifoSlots> portInputFifo;     // 29: driver threads -> audio
     MidiInputDeviceTable inputDevices;
     MidiBridgeOut midiBridgeOut;                                              // 30
-    juce::StringArray midiInputIds;                                           // 31
+    juce::StringArray midiInputNames;                                         // 31
     std::vector<TriggerCue> triggerCues;                                      // 32, message thread only
     std::vector<TriggerModRoute> triggerModRoutes;
     SingleProducerRing<juce::MidiMessage, kPreviewRingSlots> previewRing;     // 33

@@ -1,48 +1,44 @@
 // GlimmerodeAudioProcessor: the system MIDI input ports that the processor opens itself (message
-// thread). Their driver threads deliver to handleIncomingMidiMessage.
+// thread). Ports are known by name; a port is opened through its identifier, which is never kept.
+// Their driver threads deliver to handleIncomingMidiMessage.
 #include "processor/GlimmerodeAudioProcessor.h"
 
-bool GlimmerodeAudioProcessor::setMidiInputDeviceEnabled (const juce::String& identifier, bool enable)
+bool GlimmerodeAudioProcessor::setMidiInputDeviceEnabled (const juce::String& portName, bool enable)
 {
-    if (identifier.isEmpty())
-        return false;
-
-    const auto openIndex = [this, &identifier]
-    {
-        for (size_t i = 0; i < openMidiInputs.size(); ++i)
-            if (openMidiInputs[i]->getIdentifier() == identifier)
-                return (int) i;
-        return -1;
-    }();
+    if (portName.isEmpty())
+        return true;
 
     if (! enable)
     {
-        if (openIndex >= 0)
+        const auto open = std::find_if (openMidiInputs.begin(), openMidiInputs.end(),
+                                        [&portName] (const auto& input) { return input->getName() == portName; });
+        if (open != openMidiInputs.end())
         {
-            openMidiInputs[(size_t) openIndex]->stop();
-            openMidiInputs.erase (openMidiInputs.begin() + openIndex);
+            (*open)->stop();
+            openMidiInputs.erase (open);
         }
-        midiInputIds.removeString (identifier);
+        midiInputNames.removeString (portName);
         midiInputsOpen.store (! openMidiInputs.empty(), std::memory_order_release);
         return true;
     }
 
-    if (openIndex >= 0 || midiInputIds.contains (identifier))
-        return false;
+    if (midiInputNames.contains (portName))
+        return true;
 
-    bool present = false;
     for (const auto& device : juce::MidiInput::getAvailableDevices())
-        present = present || device.identifier == identifier;
-    if (! present)
-        return false;
+    {
+        if (device.name != portName)
+            continue;
 
-    auto input = juce::MidiInput::openDevice (identifier, this);
-    if (input == nullptr)
-        return false;
+        auto input = juce::MidiInput::openDevice (device.identifier, this);
+        if (input == nullptr)
+            return false;
 
-    input->start();
-    openMidiInputs.push_back (std::move (input));
-    midiInputIds.add (identifier);
-    midiInputsOpen.store (true, std::memory_order_release);
-    return true;
+        input->start();
+        openMidiInputs.push_back (std::move (input));
+        midiInputNames.add (portName);
+        midiInputsOpen.store (true, std::memory_order_release);
+        return true;
+    }
+    return false;
 }

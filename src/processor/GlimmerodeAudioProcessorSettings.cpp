@@ -22,7 +22,7 @@ int GlimmerodeAudioProcessor::getActiveBendRange() const noexcept
     return range > 0 ? range : kFallbackBendRange;
 }
 
-void GlimmerodeAudioProcessor::rememberMidiInputIds (const juce::StringArray& ids)
+void GlimmerodeAudioProcessor::rememberMidiInputNames (const juce::StringArray& ids)
 {
-    midiInputIds = ids;
+    midiInputNames = ids;
 }

@@ -404,14 +404,14 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
     if (const auto outputId = d.getStringAttribute ("midiOutDev"); outputId.isNotEmpty())
         midiBridgeOut.setOutputDevice (outputId, true);
 
-    juce::StringArray inputIds;
-    inputIds.addTokens (d.getStringAttribute ("midiInDev"), kMidiInputSeparator, {});
-    inputIds.removeEmptyStrings();
+    juce::StringArray inputNames;
+    inputNames.addTokens (d.getStringAttribute ("midiInDev"), kMidiInputSeparator, {});
+    inputNames.removeEmptyStrings();
     if (isStandalone())
-        rememberMidiInputIds (inputIds);
+        rememberMidiInputNames (inputNames);
     else
-        for (const auto& id : inputIds)
-            setMidiInputDeviceEnabled (id, true);
+        for (const auto& name : inputNames)
+            setMidiInputDeviceEnabled (name, true);
 
     uiLinkPanel = flag (d, "uiLinkPanel", false);
     uiReveal = flag (d, "uiReveal", false);

@@ -1,6 +1,6 @@
-// The "MIDI Settings" card's hookup: it opens on the processor's routing settings, Apply carries
+// The "MIDI Settings" dialog's hookup: it opens on the processor's routing settings, Apply carries
 // the choices into the processor and the user settings (and schedules an MPE Configuration Message
-// for a hosted synth when the output mode changed), and Close removes the card.
+// for a hosted synth when the output mode changed), and Close removes the dialog. The port switches refuse loops and explain failures in toasts.
 #include "EditorTestSupport.h"
 
 #include "hosting/HostingTestSupport.h"
@@ -18,14 +18,14 @@ TEST_F (RoutingHookup, applyCarriesTheChoicesIntoTheProcessorAndTheClampedRangeI
     auto* dialog = shell.getRoutingDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getBounds(), shell.getLocalBounds());
-    EXPECT_EQ (dialog->mpeBendRange, 24);
-    EXPECT_EQ (dialog->outputMode, 1);
+    EXPECT_EQ (dialog->mpePitchBendRange, 24);
+    EXPECT_EQ (dialog->midiOutputMode, 1);
 
-    dialog->mpeBendRange = 120;
-    dialog->globalWheelRange = 7;
-    dialog->globalWheelEnabled = true;
-    dialog->outputMode = 0;
-    dialog->pitchWheelRange = 5;
+    dialog->mpePitchBendRange = 120;
+    dialog->mpeManagerBendRange = 7;
+    dialog->mpeWheelEnabled = true;
+    dialog->midiOutputMode = 0;
+    dialog->monoBendRange = 5;
     dialog->midiOutputEnabled = false;
     dialog->onApply();
 
@@ -38,12 +38,13 @@ TEST_F (RoutingHookup, applyCarriesTheChoicesIntoTheProcessorAndTheClampedRangeI
     EXPECT_FALSE (processor->midiOutputEnabled.load());
     EXPECT_EQ (processor->getSynthHost().getPendingMpeMembers(), SynthHost::kNoPendingMpeMessage) << "no hosted synth";
 
-    dialog->onIgnoreDawNotesChanged (true);
+    dialog->dawInputMuted = true;
+    dialog->onDawInputMuteChanged();
     EXPECT_TRUE (processor->midiInIgnoreHost.load());
     dialog->onOutputRateChanged (250);
     EXPECT_EQ (processor->getMidiBridgeOut().rate.load(), 250);
 
-    dialog->onClosed();
+    dialog->onClose();
     EXPECT_EQ (shell.getRoutingDialog(), nullptr);
     dialog = nullptr;
     HostingTestSupport::drainMessages();
@@ -75,10 +76,10 @@ TEST_F (RoutingHookup, switchingTheOutputModeSchedulesTheMemberCountForTheHosted
     for (const auto& c : cases)
     {
         shell.showRoutingDialog();
-        shell.getRoutingDialog()->outputMode = c.mode;
+        shell.getRoutingDialog()->midiOutputMode = c.mode;
         shell.getRoutingDialog()->onApply();
         EXPECT_EQ (host.getPendingMpeMembers(), c.pending) << c.mode;
-        shell.getRoutingDialog()->onClosed();
+        shell.getRoutingDialog()->onClose();
         renderOneBlock();
     }
 
@@ -103,17 +104,113 @@ TEST_F (RoutingHookup, theOutputChoiceAndPassthroughReachTheBridgeAndExplainThem
     EXPECT_FALSE (bridge.passthrough.load());
     EXPECT_EQ (roll.getToastTitle(), "Passthrough on - watch for loops") << "switching off says nothing";
 
-    dialog->onOutputPortChosen ("Glimmerode No Such Port");
+    dialog->onOutputSelect ("Glimmerode No Such Port");
     EXPECT_EQ (roll.getToastTitle(), "Could not open Glimmerode No Such Port");
     EXPECT_EQ (roll.getToastMessage(), "Another program may hold that port. Free it and try again.");
     EXPECT_TRUE (dialog->outputFailed);
     EXPECT_TRUE (dialog->outputPortName.isEmpty());
     EXPECT_FALSE (bridge.isPortOpen());
 
-    dialog->onOutputPortChosen ({});
+    dialog->onOutputSelect ({});
     EXPECT_FALSE (dialog->outputFailed) << "host only is always possible";
     EXPECT_FALSE (bridge.isPortOpen());
 
-    dialog->onClosed();
+    dialog->onClose();
+    HostingTestSupport::drainMessages();
+}
+
+namespace
+{
+struct SilentSink final : public MidiBridgeOut::Sink
+{
+    void send (const juce::MidiMessage&) override {}
+};
+} // namespace
+
+TEST_F (RoutingHookup, theOutputPortIsRefusedAsAnInputAndAnEnabledInputAsTheOutput)
+{
+    auto& shell = openEditor();
+    shell.showRoutingDialog();
+    auto* dialog = shell.getRoutingDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto& roll = *shell.getPianoRoll();
+    auto& bridge = processor->getMidiBridgeOut();
+    bridge.openSink (std::make_unique<SilentSink>(), "Loop Port", false);
+
+    dialog->onInputToggle ("Loop Port", true);
+    EXPECT_EQ (roll.getToastTitle(), "That port is our MIDI OUTPUT");
+    EXPECT_TRUE (processor->getMidiInputNames().isEmpty());
+    EXPECT_TRUE (dialog->failedInputs.isEmpty()) << "a refusal is not a failure";
+    EXPECT_FALSE (UserSettings::instance().midiInputsChosen) << "a refusal changes nothing";
+
+    // The stand-alone application may have the port switched on through its device manager.
+    processor->rememberMidiInputNames ({ "Keys" });
+    dialog->onOutputSelect ("Keys");
+    EXPECT_EQ (roll.getToastTitle(), "That port is already a MIDI INPUT");
+    EXPECT_EQ (bridge.getDeviceName(), "Loop Port") << "the old output stays open";
+    EXPECT_TRUE (bridge.isPortOpen());
+
+    dialog->onOutputSelect ({});
+    EXPECT_FALSE (bridge.isPortOpen()) << "the empty choice is never refused";
+    EXPECT_EQ (dialog->outputPortName, "");
+    dialog->onClose();
+    HostingTestSupport::drainMessages();
+}
+
+TEST_F (RoutingHookup, anInputThatCannotBeOpenedIsMarkedFailedUntilItIsSwitchedOff)
+{
+    auto& shell = openEditor();
+    shell.showRoutingDialog();
+    auto* dialog = shell.getRoutingDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto& roll = *shell.getPianoRoll();
+
+    dialog->onInputToggle ("Glimmerode Absent Keys", true);
+    EXPECT_EQ (roll.getToastTitle(), "Could not open Glimmerode Absent Keys");
+    EXPECT_EQ (roll.getToastMessage(), "Another program holds that port - usually your DAW. Free it there, then enable it here again.");
+    EXPECT_EQ (dialog->failedInputs, juce::StringArray ({ "Glimmerode Absent Keys" }));
+    EXPECT_TRUE (dialog->enabledInputs.isEmpty());
+    EXPECT_TRUE (UserSettings::instance().midiInputsChosen);
+
+    dialog->onInputToggle ("Glimmerode Absent Keys", true);
+    EXPECT_EQ (dialog->failedInputs.size(), 1) << "marked once";
+    dialog->onInputToggle ("Glimmerode Absent Keys", false);
+    EXPECT_TRUE (dialog->failedInputs.isEmpty());
+    dialog->onClose();
+    HostingTestSupport::drainMessages();
+}
+
+TEST_F (RoutingHookup, theRefreshMirrorsTheBridgeAndLatchesEchoesPerDialog)
+{
+    auto& shell = openEditor();
+    auto& bridge = processor->getMidiBridgeOut();
+    bridge.rate.store (128);
+    bridge.passthrough.store (true);
+    processor->midiInIgnoreHost.store (true);
+
+    shell.showRoutingDialog();
+    auto* dialog = shell.getRoutingDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->outputRate, 128);
+    EXPECT_TRUE (dialog->passthroughOn);
+    EXPECT_TRUE (dialog->dawInputMuted);
+    EXPECT_TRUE (dialog->showDawInputRow) << "inside a host";
+    EXPECT_FALSE (dialog->echoDetected);
+    EXPECT_EQ (dialog->msSinceAnyMessage.size(), dialog->availableInputs.size());
+
+    bridge.echoCount.store (3);
+    dialog->onRefresh();
+    EXPECT_TRUE (dialog->echoDetected);
+    dialog->onRefresh();
+    EXPECT_TRUE (dialog->echoDetected) << "latched while echoes were counted";
+
+    shell.showRoutingDialog();
+    EXPECT_EQ (shell.getRoutingDialog(), dialog) << "a second opening keeps the same dialog";
+
+    dialog->onClose();
+    HostingTestSupport::drainMessages();
+    shell.showRoutingDialog();
+    EXPECT_TRUE (shell.getRoutingDialog()->echoDetected) << "a new dialog warns of this instance's counted echoes";
+    shell.getRoutingDialog()->onClose();
     HostingTestSupport::drainMessages();
 }

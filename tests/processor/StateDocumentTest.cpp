@@ -112,7 +112,7 @@ TEST_F (StateTest, ValuesAreEncodedAsTheDocumentPrescribes)
 {
     GlimmerodeAudioProcessor processor;
     processor.timeSigFollowHost = true;
-    processor.rememberMidiInputIds ({ "port-a", "port-b" });
+    processor.rememberMidiInputNames ({ "port-a", "port-b" });
     processor.grooveSwing.store (0.1f);
 
     const auto doc = documentOf (processor);

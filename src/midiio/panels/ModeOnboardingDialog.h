@@ -1,5 +1,6 @@
-// The "Output Mode" chooser card (MPE or Pitch Wheel), laid over the whole editor. Only its place
-// in the editor exists so far: its two cards come with the output-mode onboarding.
+// The "Output Mode" chooser laid over the whole editor: a new instance asks once whether its notes
+// reach the synth as MPE or on one pitch wheel. The dialog only paints, tracks hover and reports the
+// choice; the editor decides when to show it and applies the choice. A card is the only way out.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,5 +11,16 @@ class ModeOnboardingDialog : public juce::Component
 {
 public:
     /** Called with the chosen mode: 0 MPE, 1 Pitch Wheel. */
-    std::function<void (int)> onChoice;
+    std::function<void (int)> onChoose;
+
+    juce::Rectangle<float> mpeCardBounds, pitchWheelCardBounds;
+    bool mpeCardHovered = false, pitchWheelCardHovered = false;
+
+    void paint (juce::Graphics& g) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+
+private:
+    void paintCard (juce::Graphics& g, juce::Rectangle<float> card, bool mpe, bool hovered) const;
+    void paintBullet (juce::Graphics& g, float x, float y, float innerWidth, const juce::String& text, juce::Colour dot) const;
 };
