@@ -17,3 +17,7 @@ void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
 void PianoRollEditor::openPitchLfoDialog (int, int, int) {}
 void PianoRollEditor::convertSelectionToStandardMidi() {}
+void PianoRollEditor::showRampDialog() {}
+void PianoRollEditor::showJoinSettingsDialog() {}
+void PianoRollEditor::showQuantizeDialog() {}
+void PianoRollEditor::quantizeRepeatOrOpen() {}
