@@ -143,9 +143,16 @@ TEST_F (LfoRegionEditor, aDepthEnvelopeKeepsTwoPointsAndAPlainPressStartsAPointD
 
 TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
 {
-    addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
-    // Each edit re-renders the span, which may move its badge and the box with it.
-    const auto speedBox = [this] { return roll->layoutLfoRegionControls (local(), 0).speedBox; };
+    const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    const auto rendered = storedSpan().renderedPoints;
+    // Each edit re-renders the span (this one has no shape to render): its wave is put back, so
+    // the badge and the box stay where they were.
+    const auto speedBox = [this, id, rendered]
+    {
+        store.setNoteLfoRenderedPoints (id, 0, rendered);
+        roll->syncNotesFromModel();
+        return roll->layoutLfoRegionControls (local(), 0).speedBox;
+    };
     ASSERT_FALSE (speedBox().isEmpty());
 
     struct Case { bool leftEdge; double time; };
