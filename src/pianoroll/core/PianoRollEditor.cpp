@@ -19,6 +19,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     const auto& settings = UserSettings::instance();
     quickStartShown = settings.showQuickStartOnOpen;
     quickBarCollapsed = settings.quickBarCollapsed;
+    actionToolbarCollapsed = quickBarCollapsed;
 
     applyThemeGridLook();
     updateHeaderLayout();

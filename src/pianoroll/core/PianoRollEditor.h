@@ -325,6 +325,11 @@ public:
     void showUnisonDialog();
     void showTimeStretchPrompt();
     void showChopDialog (int firstPoint, int lastPoint);
+    void showRampDialog();
+    void showJoinSettingsDialog();
+    void showQuantizeDialog();
+    /** Shift on the Quantize button: the last quantize again, or its dialog when there is none. */
+    void quantizeRepeatOrOpen();
     void invertSelectedNotes();
     void reverseSelectedNotes();
     void openPitchLfoDialog (int noteId, int firstPoint, int lastPoint);
@@ -2048,6 +2053,55 @@ public:
     juce::PopupMenu buildCurvePointMenu (double pressedValue) const;
     void handleCurvePointMenuResult (int result);
 
+    /** The controls of an LFO region open for editing, as its painter draws them and the presses
+        test them: the badge's label box, its Flip and LFO-dialog buttons beside it, the speed
+        envelope box above it and the two anchor squares on the note's curve. Empty rectangles for
+        a control that is not shown. */
+    struct LfoRegionControls
+    {
+        juce::Rectangle<float> badge, flip, dialogButton, speedBox, startAnchor, endAnchor;
+    };
+    LfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
+
+    /** The Recording panel's controls; the painter draws from the same layout the presses test. */
+    struct RecordingPanelLayout
+    {
+        juce::Rectangle<float> panel, titleBar, close, done, midiSettings, offsetMinus, offsetPlus, countIn, pitchChip;
+        std::array<juce::Rectangle<float>, 4> bendChoices;       // automatic, 24, 48, 96 semitones
+        std::array<juce::Rectangle<float>, 3> expressionToggles; // pressure, slide, pan
+        std::array<juce::Rectangle<float>, 2> captureChoices;    // standard, high sample
+        std::array<juce::Rectangle<float>, 3> simplifyChoices;   // musical, geometric, off
+        std::array<juce::Rectangle<float>, 2> strengthSliders;   // pitch, expression
+        std::array<juce::Rectangle<float>, 3> toggles;           // raw and simplified, capture LFOs, fine tuning
+        std::vector<juce::Rectangle<float>> controls() const;
+    };
+    RecordingPanelLayout layoutRecordingPanel() const;
+    void closeRecordingPanel();
+
+    /** The controller-lane recording panel under the "REC ARMED" pill: one row per switch or lane.
+        Kinds: 0 notes, 1 an expression (value 0 pitch bend .. 3 pan), 2 a lane (value its id; -2 the
+        header, -1 "no lanes"), 3 a parameter lane, 4 a chip that adds and arms a lane (value the
+        controller id). */
+    struct ControllerRecordLayout
+    {
+        struct Row
+        {
+            juce::Rectangle<float> bounds;
+            int kind = 0, value = 0;
+        };
+        juce::Rectangle<float> panel, close;
+        std::vector<Row> rows;
+    };
+    ControllerRecordLayout layoutControllerRecordPanel() const;
+
+    struct MpeDefaultsLayout
+    {
+        juce::Rectangle<float> panel, close;
+        std::array<juce::Rectangle<float>, 2> modeChoices;   // Auto, Manual
+        std::array<juce::Rectangle<float>, 3> sliders;       // pressure, slide, pan
+    };
+    MpeDefaultsLayout layoutMpeDefaultsPanel() const;
+
 protected:
     /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
         so that a test takes the menu instead of a window. */
@@ -2084,6 +2138,18 @@ protected:
     ExpressionPointDrag lanePointDrag, curvePointDrag;
     bool expressionMarqueeActive = false;
     juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
+
+    // The note-tool strip and the side panels' press state.
+    std::vector<std::pair<int, int>> lfoDialogSegmentRuns;   // the segment runs handed to the LFO dialog
+    /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
+        without the dialogs. */
+    virtual void runNoteToolButton (int index, bool shift);
+    juce::Point<float> recordingPanelPos { -1.0f, -1.0f };   // negative: centred in the roll
+    bool recordingPanelDragging = false;
+    juce::Point<float> recordingDragOffset;
+    int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
+    std::array<double, 3> mpeManualDefaults { 0.0, 0.0, 0.5 };   // pressure, slide, pan (0..1)
+    int mpeActiveSlider = -1;
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
@@ -2213,7 +2279,6 @@ protected:
     void convertVibratoToLfo (int noteId);
     void polishTakeFromMenu (int noteId);
     void setNotesOpacity (const std::set<int>& ids, double opacity);
-    void showQuantizeDialog();
     void joinSelectedNotes();
 
     double copiedPitch = -1.0;                    // "Copy Pitch"; negative: nothing copied
@@ -2229,6 +2294,31 @@ public:
 
 protected:
 
+    // The open LFO region's presses, in the order the press tries them.
+    bool pressLfoDepthHandle (const PressPoint& p, const NoteData& note, int spanIndex);
+    bool pressLfoDepthPoint (const PressPoint& p, const NoteData& note, int spanIndex);
+    bool pressLfoRegionControls (const PressPoint& p, const NoteData& note, int spanIndex,
+                                 const LfoRegionControls& controls);
+    bool pressLfoSpeedBox (const PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box);
+    bool pressLfoRegionBody (const PressPoint& p, const NoteData& note, int spanIndex);
+    /** A press on empty space closes the region; over another region or a note-end badge the press
+        goes on. */
+    bool leaveLfoRegionEdit (const PressPoint& p);
+    /** The region (or its badge) follows the mouse from here; the release opens it for editing. */
+    void startLfoRegionMove (const NoteData& note, int spanIndex, const PressPoint& p, bool byBadge);
+    /** The press point's drag along the time rail only. */
+    void startPointRailDrag (int noteId, int index, const PressPoint& p);
+    /** Writes the region's depth envelope and lets the spans follow. */
+    void writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points);
+
+    // The note-tool strip and the side panels.
+    void flipSelection (bool vertical);
+    /** The LFO dialog for the first selected note (the primary note, or the notes of selected
+        points, when no note is selected), over its first selected segment run. */
+    void openLfoDialogForSelection();
+    bool pressRecordingPanel (const juce::MouseEvent& e);
+    void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
+    bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

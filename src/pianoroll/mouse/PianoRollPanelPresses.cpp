@@ -20,19 +20,13 @@ constexpr float kOverlayWidth = 780.0f, kOverlayHeight = 720.0f, kOverlayMargin 
 
 void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent&) {}
 
-bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
-{
-    const auto at = e.position;
-    return (ccRecordPanelOpen && ccRecordPanelBounds.contains (at)) || recordArmedBadgeBounds.contains (at);
-}
-
-bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent&) { return false; }
-bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent&) { return false; }
-void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e) { stampPanelMouseDown (e); }
 bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stampPanelMouseDown (e); }
 
-bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent&)
+bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
 {
+    if (pressMpeDefaultsPanel (e) || pressRecordingPanel (e))
+        return true;
+
     return setPitchPanelOpen || stretchPanelOpen || playbackSettingsPanelOpen || tuningSnapPanelOpen
            || mpeDefaultsPanelOpen || recordingPanelOpen || preferencesPanelOpen || cameraPanelOpen;
 }

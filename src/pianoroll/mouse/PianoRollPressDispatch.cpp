@@ -202,8 +202,18 @@ bool PianoRollEditor::pressPointTimeRail (const PressPoint& p)
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return false;
 
-    const PitchPoint point = note->pitchPoints[(size_t) index];
     sequence->pushUndoSnapshot();
+    startPointRailDrag (noteId, index, p);
+    return true;
+}
+
+void PianoRollEditor::startPointRailDrag (int noteId, int index, const PressPoint& p)
+{
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
+        return;
+
+    const PitchPoint point = note->pitchPoints[(size_t) index];
     primaryNoteId = noteId;
     pointDragActive = true;
     pointDragIndex = index;
@@ -216,7 +226,6 @@ bool PianoRollEditor::pressPointTimeRail (const PressPoint& p)
     pointGroupNoteOrigins.clear();
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     repaint();
-    return true;
 }
 
 void PianoRollEditor::recordPressedSegment (const PressPoint& p)

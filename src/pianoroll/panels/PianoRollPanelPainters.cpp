@@ -45,18 +45,6 @@ void PianoRollEditor::paintLinkMergePreview (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintCCRecordPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintRecordingPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintTuningSnapPanel (juce::Graphics&)
 {
 }

@@ -17,3 +17,6 @@ void PianoRollEditor::invertSelectedNotes() {}
 void PianoRollEditor::reverseSelectedNotes() {}
 void PianoRollEditor::showQuantizeDialog() {}
 void PianoRollEditor::joinSelectedNotes() {}
+void PianoRollEditor::showRampDialog() {}
+void PianoRollEditor::showJoinSettingsDialog() {}
+void PianoRollEditor::quantizeRepeatOrOpen() {}

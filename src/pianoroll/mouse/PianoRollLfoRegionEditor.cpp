@@ -1,0 +1,502 @@
+// Mouse handling: the presses on an LFO region open for editing in place: its depth envelope's
+// points and Bezier handles, its badge and bar (which move the region), its anchors, its Flip and
+// LFO-dialog buttons, its speed envelope box and its body. A press on empty space closes the region.
+// Every edit takes one undo snapshot at the press, also a press that only starts a drag, so the drag
+// forms one step with it.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/CurveEvaluation.h"
+#include "model/NoteSequence.h"
+#include "modulation/LfoShapes.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kHandleReach = 9.0f, kPointReach = 11.0f, kNearMissReach = 18.0f;
+constexpr float kSpeedPointReach = 12.0f;
+constexpr float kStemReachX = 7.0f, kStemReachY = 5.0f;
+constexpr float kBarReachY = 7.0f, kBarReachX = 4.0f;
+constexpr float kControlGrow = 3.0f, kSpeedBoxGrow = 6.0f;
+constexpr double kBodyInset = 1.0e-4;           // a depth point added in the body keeps off the region's ends
+constexpr double kSameTime = 1.0e-9;
+constexpr double kSpeedTimeMin = 0.001, kSpeedTimeMax = 0.999;
+constexpr double kDefaultHandleReach = 0.08;    // fraction of the region a pulled-out handle reaches
+constexpr std::size_t kMinEnvelopePoints = 2;
+
+// The controls' painted sizes at 100 % UI scale.
+constexpr float kBadgeWidth = 56.0f, kBadgeHeight = 16.0f;
+constexpr float kButtonSide = 16.0f, kButtonGap = 4.0f;
+constexpr float kSpeedBoxMinWidth = 60.0f, kSpeedBoxMaxWidth = 160.0f, kSpeedBoxHeight = 24.0f, kSpeedBoxGap = 4.0f;
+constexpr float kAnchorSide = 10.0f;
+
+float distance (juce::Point<float> a, float x, float y) noexcept
+{
+    return a.getDistanceFrom ({ x, y });
+}
+
+/** Inserts the point in time order and answers its index. */
+int insertInTimeOrder (std::vector<PitchPoint>& points, const PitchPoint& point)
+{
+    const auto at = std::find_if (points.begin(), points.end(), [&] (const PitchPoint& q) { return q.time > point.time; });
+    return static_cast<int> (points.insert (at, point) - points.begin());
+}
+
+void clearHandles (PitchPoint& point) noexcept
+{
+    point.handleInX = point.handleInY = point.handleOutX = point.handleOutY = 0.0;
+}
+} // namespace
+
+//==================================================================================================
+PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (const NoteData& note, int spanIndex) const
+{
+    LfoRegionControls c;
+    if (spanIndex < 0 || spanIndex >= static_cast<int> (note.lfoSpans.size()))
+        return c;
+
+    const float s = currentUiScaleFactor();
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const auto geo = getNoteGeometry (note);
+
+    const auto anchor = [&] (int index)
+    {
+        if (index < 0 || index >= static_cast<int> (note.pitchPoints.size()))
+            return juce::Rectangle<float>();
+        const auto& point = note.pitchPoints[(size_t) index];
+        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (pitchPointPosition (geo, point.time, point.value));
+    };
+    c.startAnchor = anchor (span.ai0);
+    c.endAnchor = anchor (span.ai1);
+
+    float bx, top, bottom;
+    if (! getLfoBadgePosition (note, spanIndex, bx, top, bottom))
+        return c;
+
+    c.badge = { bx - kBadgeWidth * s / 2.0f, top - kBadgeHeight * s, kBadgeWidth * s, kBadgeHeight * s };
+    const float buttonY = c.badge.getCentreY() - kButtonSide * s / 2.0f;
+    c.flip = { c.badge.getRight() + kButtonGap * s, buttonY, kButtonSide * s, kButtonSide * s };
+    c.dialogButton = c.flip.translated (c.flip.getWidth() + kButtonGap * s, 0.0f);
+
+    const float regionWidth = geo.width * static_cast<float> (span.t1 - span.t0);
+    const float boxWidth = std::clamp (regionWidth, kSpeedBoxMinWidth * s, kSpeedBoxMaxWidth * s);
+    c.speedBox = { bx - boxWidth / 2.0f, c.badge.getY() - kSpeedBoxGap * s - kSpeedBoxHeight * s, boxWidth, kSpeedBoxHeight * s };
+    return c;
+}
+
+//==================================================================================================
+bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
+{
+    if (activeLfoSpan.first < 0)
+        return false;
+
+    const auto p = pressPointOf (e);
+    const auto [noteId, spanIndex] = activeLfoSpan;
+    const NoteData* found = findLocalNote (noteId);
+
+    if (found == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (found->lfoSpans.size()))
+        return leaveLfoRegionEdit (p);
+
+    // The edits below re-read the notes: work on a copy.
+    const NoteData note = *found;
+
+    if (pressLfoDepthHandle (p, note, spanIndex) || pressLfoDepthPoint (p, note, spanIndex))
+        return true;
+
+    // A pitch point keeps the region open and goes on to the curve's own presses.
+    if (hitTestPitchPoint (p.x, p.y).first >= 0)
+        return false;
+
+    const auto controls = layoutLfoRegionControls (note, spanIndex);
+    float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+    const bool onStem = getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
+                        && top - kStemReachY <= p.y && p.y <= bottom + kStemReachY;
+    const bool onBadge = ! controls.badge.isEmpty() && controls.badge.expanded (kControlGrow).contains (p.position());
+
+    if (! p.right() && ! p.middle() && ! onStem && ! onBadge)
+    {
+        float x0, x1, barY;
+        if (getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
+            && x0 - kBarReachX <= p.x && p.x <= x1 + kBarReachX)
+        {
+            sequence->pushUndoSnapshot();
+            startLfoRegionMove (note, spanIndex, p, false);
+            return true;
+        }
+    }
+
+    if ((p.right() || p.middle() || (! onStem && ! onBadge)) && pressLfoRegionControls (p, note, spanIndex, controls))
+        return true;
+
+    if ((onStem || onBadge) && p.left() && ! p.right() && ! p.middle())
+    {
+        sequence->pushUndoSnapshot();
+        startLfoRegionMove (note, spanIndex, p, true);
+        repaint();
+        return true;
+    }
+
+    // A press just beside the envelope is taken as a miss of it, not as a press on empty space.
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const auto geo = getNoteGeometry (note);
+    const float regionWidth = geo.width * static_cast<float> (span.t1 - span.t0);
+
+    for (int i = 0; i < static_cast<int> (span.depthEnv.size()); ++i)
+    {
+        float px, py;
+        if (! getSegmentPointScreenPos (note, spanIndex, i, px, py))
+            continue;
+
+        bool near = distance ({ px, py }, p.x, p.y) <= kNearMissReach;
+        const auto& point = span.depthEnv[(size_t) i];
+
+        if (! near && point.hasHandles() && regionWidth > 1.0f)
+        {
+            const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + semitonesToPixels (point.handleInY * span.depth));
+            const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + semitonesToPixels (point.handleOutY * span.depth));
+            near = distance (in, p.x, p.y) <= kNearMissReach || distance (out, p.x, p.y) <= kNearMissReach;
+        }
+
+        if (near)
+        {
+            repaint();
+            return true;
+        }
+    }
+
+    return leaveLfoRegionEdit (p);
+}
+
+bool PianoRollEditor::pressLfoDepthHandle (const PressPoint& p, const NoteData& note, int spanIndex)
+{
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const int count = static_cast<int> (span.depthEnv.size());
+    const float regionWidth = getNoteGeometry (note).width * static_cast<float> (span.t1 - span.t0);
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto& point = span.depthEnv[(size_t) i];
+        float px, py;
+        if (! point.hasHandles() || ! getSegmentPointScreenPos (note, spanIndex, i, px, py))
+            continue;
+
+        const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + semitonesToPixels (point.handleInY * span.depth));
+        const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + semitonesToPixels (point.handleOutY * span.depth));
+        const bool hitIn = i > 0 && distance (in, p.x, p.y) <= kHandleReach;
+        const bool hitOut = i < count - 1 && distance (out, p.x, p.y) <= kHandleReach;
+
+        if (! hitIn && ! hitOut)
+            continue;
+
+        auto points = span.depthEnv;
+        sequence->pushUndoSnapshot();
+
+        if (p.right())
+        {
+            clearHandles (points[(size_t) i]);
+            writeLfoDepthPoints (note.id, spanIndex, points);
+            repaint();
+            return true;
+        }
+
+        if (p.alt() && ! point.handlesBroken)
+        {
+            points[(size_t) i].handlesBroken = true;
+            sequence->setNoteLfoDepthPoints (note.id, spanIndex, points);
+            syncNotesFromModel();
+        }
+
+        lfoDepthPointDragged = i;
+        lfoDepthHandleSide = hitIn ? -1 : 1;
+        setDragMode (kDragPitchEdit);
+        setMouseCursor (grabCursor);
+        return true;
+    }
+
+    return false;
+}
+
+bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& note, int spanIndex)
+{
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const int count = static_cast<int> (span.depthEnv.size());
+
+    for (int i = 0; i < count; ++i)
+    {
+        float px, py;
+        if (! getSegmentPointScreenPos (note, spanIndex, i, px, py) || distance ({ px, py }, p.x, p.y) > kPointReach)
+            continue;
+
+        auto points = span.depthEnv;
+        auto& point = points[(size_t) i];
+        const int pullSide = i == count - 1 ? -1 : 1;
+
+        if (p.right())
+        {
+            if (points.size() > kMinEnvelopePoints)
+            {
+                sequence->pushUndoSnapshot();
+                points.erase (points.begin() + i);
+                writeLfoDepthPoints (note.id, spanIndex, points);
+                repaint();
+            }
+            return true;
+        }
+
+        sequence->pushUndoSnapshot();
+
+        if (p.middle())
+        {
+            if (point.hasHandles())
+            {
+                clearHandles (point);
+                writeLfoDepthPoints (note.id, spanIndex, points);
+            }
+            else
+            {
+                point.handleOutX = i == count - 1 ? 0.0 : std::min (kDefaultHandleReach, 1.0 - point.time);
+                point.handleInX = i == 0 ? 0.0 : -std::min (kDefaultHandleReach, point.time);
+                point.handlesBroken = false;
+                writeLfoDepthPoints (note.id, spanIndex, points);
+                lfoDepthPointDragged = i;
+                lfoDepthHandleSide = pullSide;
+                setDragMode (kDragPitchEdit);
+                setMouseCursor (grabCursor);
+            }
+            repaint();
+            return true;
+        }
+
+        // Alt resets the point's handles and pulls new ones out of it in the same press.
+        if (p.alt() && point.hasHandles())
+        {
+            clearHandles (point);
+            point.handlesBroken = false;
+            writeLfoDepthPoints (note.id, spanIndex, points);
+        }
+
+        lfoDepthPointDragged = i;
+
+        if (p.alt())
+        {
+            lfoDepthHandleSide = pullSide;
+            setDragMode (kDragPitchEdit);
+            setMouseCursor (grabCursor);
+        }
+        else
+        {
+            lfoDepthHandleSide = 0;
+            setDragMode (kDragCurveEdit);
+        }
+        return true;
+    }
+
+    return false;
+}
+
+bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteData& note, int spanIndex,
+                                              const LfoRegionControls& controls)
+{
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const auto hits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.expanded (kControlGrow).contains (p.position()); };
+    const int pointCount = static_cast<int> (note.pitchPoints.size());
+
+    // The anchors move their pitch point along the time rail.
+    for (const auto& [bounds, index] : { std::pair { controls.startAnchor, span.ai0 }, std::pair { controls.endAnchor, span.ai1 } })
+    {
+        if (hits (bounds) && index >= 0 && index < pointCount)
+        {
+            sequence->pushUndoSnapshot();
+            startPointRailDrag (note.id, index, p);
+            return true;
+        }
+    }
+
+    if (! p.right() && hits (controls.flip))
+    {
+        auto shape = span.shape.empty() ? makeSineShapePoints() : span.shape;
+        for (auto& point : shape)
+        {
+            point.value = std::clamp (-point.value, -1.0, 1.0);
+            point.handleInY = -point.handleInY;
+            point.handleOutY = -point.handleOutY;
+        }
+
+        sequence->pushUndoSnapshot();
+        sequence->setNoteLfoShapePoints (note.id, spanIndex, shape);
+        refitNoteLfos (note.id);
+        syncNotesFromModel();
+        repaint();
+        return true;
+    }
+
+    if (hits (controls.dialogButton))
+    {
+        int a = span.ai0, b = span.ai1;
+        if (a < 0 || a >= b || b >= pointCount)
+        {
+            a = 0;
+            b = pointCount - 1;
+        }
+
+        openPitchLfoDialog (note.id, a, b);
+        lfoDialogSpanIndex = spanIndex;
+        repaint();
+        return true;
+    }
+
+    if (! controls.speedBox.isEmpty() && controls.speedBox.expanded (kSpeedBoxGrow).contains (p.position()))
+        return pressLfoSpeedBox (p, note, spanIndex, controls.speedBox);
+
+    return ! p.right() && pressLfoRegionBody (p, note, spanIndex);
+}
+
+bool PianoRollEditor::pressLfoSpeedBox (const PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box)
+{
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    auto points = span.speedEnv;
+
+    for (int i = 0; i < static_cast<int> (points.size()); ++i)
+    {
+        const auto& point = points[(size_t) i];
+        const juce::Point<float> at (box.getX() + box.getWidth() * (float) point.time,
+                                     box.getBottom() - (float) std::clamp (point.value, 0.0, 1.0) * box.getHeight());
+        if (distance (at, p.x, p.y) > kSpeedPointReach)
+            continue;
+
+        if (p.right())
+        {
+            if (points.size() > kMinEnvelopePoints)
+            {
+                sequence->pushUndoSnapshot();
+                points.erase (points.begin() + i);
+                sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
+                refitNoteLfos (note.id);
+                syncNotesFromModel();
+                repaint();
+            }
+            return true;
+        }
+
+        sequence->pushUndoSnapshot();
+        lfoSpeedPointDragged = i;
+        setDragMode (kDragCurveEdit);
+        return true;
+    }
+
+    if (p.right() || p.middle() || box.getWidth() <= 0.0f || box.getHeight() <= 0.0f)
+        return true;
+
+    double time = static_cast<double> ((p.x - box.getX()) / box.getWidth());
+    const double regionBeats = (span.t1 - span.t0) * note.lengthBeats;
+
+    if (regionBeats > kSameTime && note.lengthBeats > kSameTime)
+    {
+        const double beat = note.startBeat + (span.t0 + time * (span.t1 - span.t0)) * note.lengthBeats;
+        time = ((snapBeat (beat, p.alt()) - note.startBeat) / note.lengthBeats - span.t0) / (span.t1 - span.t0);
+    }
+
+    PitchPoint added (std::clamp (time, kSpeedTimeMin, kSpeedTimeMax),
+                      std::clamp (static_cast<double> ((box.getBottom() - p.y) / box.getHeight()), 0.0, 1.0));
+
+    sequence->pushUndoSnapshot();
+    insertInTimeOrder (points, added);
+    sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
+    refitNoteLfos (note.id);
+    syncNotesFromModel();
+    repaint();
+
+    for (int i = 0; i < static_cast<int> (points.size()); ++i)
+        if (std::abs (points[(size_t) i].time - added.time) <= kSameTime)
+            lfoSpeedPointDragged = i;
+
+    setDragMode (kDragCurveEdit);
+    return true;
+}
+
+bool PianoRollEditor::pressLfoRegionBody (const PressPoint& p, const NoteData& note, int spanIndex)
+{
+    const auto geo = getNoteGeometry (note);
+    if (geo.width <= 1.0f || hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
+        return false;
+
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+
+    // A region narrower than the two insets has no room between them: its middle is taken.
+    const auto clampIntoBody = [&] (double f)
+    {
+        const double lo = span.t0 + kBodyInset, hi = span.t1 - kBodyInset;
+        return lo <= hi ? std::clamp (f, lo, hi) : (span.t0 + span.t1) / 2.0;
+    };
+
+    double f = clampIntoBody (static_cast<double> ((p.x - geo.x) / geo.width));
+
+    if (! p.alt() && ! p.middle())
+    {
+        if (p.clicks < 2)
+        {
+            sequence->pushUndoSnapshot();
+            startLfoRegionMove (note, spanIndex, p, false);
+        }
+        repaint();
+        return true;
+    }
+
+    f = clampIntoBody ((snapBeat (note.startBeat + f * note.lengthBeats, p.ctrl()) - note.startBeat) / note.lengthBeats);
+    const double u = (f - span.t0) / std::max (kSameTime, span.t1 - span.t0);
+
+    auto points = span.depthEnv;
+    if (points.empty())
+        points = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
+
+    const double value = std::clamp (evaluateCurveHeld (points, u), 0.0, 1.0);
+    sequence->pushUndoSnapshot();
+    insertInTimeOrder (points, PitchPoint (u, value));
+    writeLfoDepthPoints (note.id, spanIndex, points);
+
+    for (int i = 0; i < static_cast<int> (points.size()); ++i)
+        if (std::abs (points[(size_t) i].time - u) <= kSameTime)
+            lfoDepthPointDragged = i;
+
+    lfoDepthHandleSide = 1;
+    setDragMode (kDragPitchEdit);
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::leaveLfoRegionEdit (const PressPoint& p)
+{
+    if (hitTestNoteEndBadge (p.x, p.y) >= 0)
+    {
+        activeLfoSpan = { -1, -1 };
+        return false;
+    }
+
+    if (hitTestLfoRegion (p.x, p.y).first >= 0)
+        return false;
+
+    activeLfoSpan = { -1, -1 };
+    repaint();
+    return true;
+}
+
+//==================================================================================================
+void PianoRollEditor::startLfoRegionMove (const NoteData& note, int spanIndex, const PressPoint& p, bool byBadge)
+{
+    draggedLfoSpan = { note.id, spanIndex };
+    lfoRegionDragPhase = 0;
+    lfoBadgeDragged = byBadge;
+    lfoPressPos = p.position();
+    lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
+    lfoRegionBaseCurve = note.pitchPoints;
+    setDragMode (kDragCurveEdit);
+}
+
+void PianoRollEditor::writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points)
+{
+    sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
+    refitNoteLfos (noteId);
+    syncNotesFromModel();
+}

@@ -1,0 +1,41 @@
+// Side panels: small layout helpers that the panel painters and their presses share.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <cstddef>
+
+namespace PanelLayout
+{
+/** n chips of equal width across the row, `gap` apart. */
+template <std::size_t n>
+std::array<juce::Rectangle<float>, n> chipRow (juce::Rectangle<float> row, float gap)
+{
+    std::array<juce::Rectangle<float>, n> chips;
+    const float w = (row.getWidth() - gap * static_cast<float> (n - 1)) / static_cast<float> (n);
+    for (std::size_t i = 0; i < n; ++i)
+        chips[i] = row.withX (row.getX() + static_cast<float> (i) * (w + gap)).withWidth (w);
+    return chips;
+}
+
+/** Index of the first rectangle that contains the point, or -1. */
+template <typename Rectangles>
+int indexContaining (const Rectangles& rects, juce::Point<float> at)
+{
+    int i = 0;
+    for (const auto& r : rects)
+    {
+        if (r.contains (at))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+/** The slider's value 0..1 at x. */
+inline float sliderValueAt (juce::Rectangle<float> slider, float x)
+{
+    return juce::jlimit (0.0f, 1.0f, (x - slider.getX()) / juce::jmax (1.0f, slider.getWidth()));
+}
+} // namespace PanelLayout

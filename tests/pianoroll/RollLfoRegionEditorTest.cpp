@@ -1,0 +1,226 @@
+// Presses on an LFO region open for editing: its depth handles and points, its speed box, its Flip
+// button, its body and the space around it. The note sits at beat 2 for 4 beats (x 108.5 to 233.5)
+// on note 60's row; the region covers 0.2..0.6 of it (50 px).
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class LfoRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::lfoDepthPointDragged;
+    using PianoRollEditor::lfoDepthHandleSide;
+    using PianoRollEditor::lfoSpeedPointDragged;
+    using PianoRollEditor::lfoBadgeDragged;
+    using PianoRollEditor::dragMode;
+};
+
+PitchPoint withHandles (double t, double v, double inX, double inY, double outX, double outY)
+{
+    PitchPoint p (t, v);
+    p.handleInX = inX;
+    p.handleInY = inY;
+    p.handleOutX = outX;
+    p.handleOutY = outY;
+    return p;
+}
+
+class LfoRegionEditor : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        roll = std::make_unique<LfoRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    /** A note with one span over 0.2..0.6 (a rendered wave, so its badge shows), open for editing. */
+    int addOpenRegion (std::vector<PitchPoint> depth, double t0 = 0.2, double t1 = 0.6, bool rendered = true)
+    {
+        LfoSpan span;
+        span.t0 = t0;
+        span.t1 = t1;
+        span.depth = 2.0;
+        span.depthEnv = std::move (depth);
+        span.speedEnv = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
+        if (rendered)
+            span.renderedPoints = { PitchPoint (t0, 0.0), PitchPoint ((t0 + t1) / 2.0, 1.0), PitchPoint (t1, 0.0) };
+
+        auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+        note.lfoSpans = { span };
+        const int id = store.addNote (note);
+        roll->syncNotesFromModel();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        roll->activeLfoSpan = { id, 0 };
+        return id;
+    }
+
+    const NoteData& local() { return roll->getLocalNotes().front(); }
+    LfoSpan storedSpan() { return store.getNotes().front().lfoSpans.front(); }
+
+    juce::Point<float> depthPoint (int i)
+    {
+        float x = 0.0f, y = 0.0f;
+        EXPECT_TRUE (roll->getSegmentPointScreenPos (local(), 0, i, x, y));
+        return { x, y };
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, at, now, clicks, false });
+    }
+
+    static juce::ModifierKeys left (int extra = 0) { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extra); }
+    static juce::ModifierKeys right() { return juce::ModifierKeys::rightButtonModifier; }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<LfoRoll> roll;
+};
+} // namespace
+
+TEST_F (LfoRegionEditor, aRightPressOnADepthHandleClearsBothHandlesOfItsPointInOneStep)
+{
+    addOpenRegion ({ PitchPoint (0.0, 1.0), withHandles (0.5, 0.5, -0.2, 0.1, 0.2, -0.1), PitchPoint (1.0, 1.0) });
+    const auto point = depthPoint (1);
+    const auto before = store.getUndoCount();
+
+    // The out-handle lies 50 px x 0.2 right of the point and 0.1 x 2 semitones lower.
+    press ({ point.x + 10.0f, point.y + roll->semitonesToPixels (-0.2) }, right());
+
+    const auto p = storedSpan().depthEnv[1];
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+    EXPECT_FALSE (p.hasHandles());
+    EXPECT_EQ (roll->activeLfoSpan.first, store.getNotes().front().id);
+}
+
+TEST_F (LfoRegionEditor, anAltPressOnAPointWithHandlesResetsThemAndPullsOutNewOnes)
+{
+    addOpenRegion ({ PitchPoint (0.0, 1.0), withHandles (0.5, 0.5, -0.2, 0.1, 0.2, -0.1), PitchPoint (1.0, 1.0) });
+    const auto before = store.getUndoCount();
+
+    press (depthPoint (1), left (juce::ModifierKeys::altModifier));
+
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+    EXPECT_FALSE (storedSpan().depthEnv[1].hasHandles());
+    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->lfoDepthHandleSide, 1);
+    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+}
+
+TEST_F (LfoRegionEditor, aDepthEnvelopeKeepsTwoPointsAndAPlainPressStartsAPointDrag)
+{
+    addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    const auto before = store.getUndoCount();
+
+    press (depthPoint (1), right());
+    EXPECT_EQ (storedSpan().depthEnv.size(), 2u);
+    EXPECT_EQ (store.getUndoCount(), before);
+
+    press (depthPoint (1));
+    EXPECT_EQ (store.getUndoCount(), before + 1);   // the drag's step is taken at the press
+    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->lfoDepthHandleSide, 0);
+    EXPECT_EQ (roll->dragMode, kDragCurveEdit);
+}
+
+TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
+{
+    const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    const auto rendered = storedSpan().renderedPoints;
+    // Each edit re-renders the span (this one has no shape to render): its wave is put back, so
+    // the badge and the box stay where they were.
+    const auto speedBox = [this, id, rendered]
+    {
+        store.setNoteLfoRenderedPoints (id, 0, rendered);
+        roll->syncNotesFromModel();
+        return roll->layoutLfoRegionControls (local(), 0).speedBox;
+    };
+    ASSERT_FALSE (speedBox().isEmpty());
+
+    struct Case { bool leftEdge; double time; };
+    for (const auto c : { Case { true, 0.001 }, Case { false, 0.999 } })
+    {
+        const auto box = speedBox();
+        const auto before = store.getUndoCount();
+        press ({ c.leftEdge ? box.getX() - 4.0f : box.getRight() + 4.0f, box.getY() + box.getHeight() * 0.9f },
+               left (juce::ModifierKeys::altModifier));
+
+        const auto points = storedSpan().speedEnv;
+        const auto added = std::find_if (points.begin(), points.end(), [&] (const PitchPoint& p) { return p.time == c.time; });
+        ASSERT_NE (added, points.end()) << c.time;
+        EXPECT_NEAR (added->value, 0.1, 0.05);   // the press lands on whole pixels
+        EXPECT_EQ (roll->lfoSpeedPointDragged, static_cast<int> (added - points.begin()));
+        EXPECT_EQ (store.getUndoCount(), before + 1);
+    }
+
+    // A right press on empty box space changes nothing.
+    const auto count = storedSpan().speedEnv.size();
+    press (speedBox().getCentre(), right());
+    EXPECT_EQ (storedSpan().speedEnv.size(), count);
+}
+
+TEST_F (LfoRegionEditor, flipMirrorsTheShapeAndASpanWithoutOneGetsAMirroredSine)
+{
+    addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    press (roll->layoutLfoRegionControls (local(), 0).flip.getCentre());
+
+    const auto shape = storedSpan().shape;
+    ASSERT_EQ (shape.size(), 5u);
+    EXPECT_DOUBLE_EQ (shape[1].value, -1.0);
+    EXPECT_DOUBLE_EQ (shape[3].value, 1.0);
+    EXPECT_LT (shape[0].handleOutY, 0.0);   // the sine's rising start now falls
+}
+
+TEST_F (LfoRegionEditor, anAltPressInARegionNarrowerThanItsInsetsAddsTheDepthPointInItsMiddle)
+{
+    // 1e-4 of the note: the insets of 1e-4 at each end cross, so the body's middle is taken.
+    addOpenRegion ({}, 0.5, 0.5001, false);
+    press ({ xOfBeat (4.0), yOfPitch (60) }, left (juce::ModifierKeys::altModifier));
+
+    const auto depth = storedSpan().depthEnv;
+    ASSERT_EQ (depth.size(), 3u);
+    EXPECT_NEAR (depth[1].time, 0.5, 1.0e-6);
+    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+}
+
+TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClosesIt)
+{
+    const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) }, 0.2, 0.6, false);
+    const auto before = store.getUndoCount();
+
+    press ({ xOfBeat (3.2), yOfPitch (60) });
+    EXPECT_EQ (roll->draggedLfoSpan, std::make_pair (id, 0));
+    EXPECT_FALSE (roll->lfoBadgeDragged);
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+
+    roll->draggedLfoSpan = { -1, -1 };
+    roll->clearDragMode();
+
+    // 15 px beside a depth point: swallowed, the region stays open.
+    const auto point = depthPoint (0);
+    press ({ point.x, point.y - 15.0f });
+    EXPECT_EQ (roll->activeLfoSpan, std::make_pair (id, 0));
+
+    press ({ xOfBeat (20.0), yOfPitch (72) });
+    EXPECT_EQ (roll->activeLfoSpan, std::make_pair (-1, -1));
+    EXPECT_EQ (store.getUndoCount(), before + 1);
+}

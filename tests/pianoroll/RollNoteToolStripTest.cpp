@@ -1,0 +1,177 @@
+// Presses on the note-tool strip at the grid's right edge after a paint (its buttons, collapse
+// chevron, Flip split button and join-length stepper) and on the Save as Pattern panel's frame.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/stamps/StampLibrary.h"
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class StripRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::actionButtonBounds;
+    using PianoRollEditor::actionToolbarToggleBounds;
+    using PianoRollEditor::actionToolbarCollapsed;
+    using PianoRollEditor::flipButtonBounds;
+    using PianoRollEditor::flipFlyoutBounds;
+    using PianoRollEditor::flipVerticalMode;
+    using PianoRollEditor::joinStepDownBounds;
+    using PianoRollEditor::joinStepUpBounds;
+    using PianoRollEditor::joinLength;
+    using PianoRollEditor::lfoDialogSegmentRuns;
+    using PianoRollEditor::openSaveAsPatternPanel;
+    using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::saveAsPatternSaveBounds;
+
+    void runNoteToolButton (int index, bool shift) override
+    {
+        ran.emplace_back (index, shift);
+        if (callThrough)
+            PianoRollEditor::runNoteToolButton (index, shift);
+    }
+
+    std::vector<std::pair<int, bool>> ran;
+    bool callThrough = false;
+};
+
+class NoteToolStrip : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        StampLibrary::getInstance().patterns.clear();
+        roll = std::make_unique<StripRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        paint();
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        StampLibrary::getInstance().patterns.clear();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    void paint()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, at, now, 1, false });
+    }
+
+    int addNote (std::vector<PitchPoint> points = {})
+    {
+        const int id = store.addNote (makeNote (60, 2.0, 4.0, std::move (points)));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<StripRoll> roll;
+};
+} // namespace
+
+TEST_F (NoteToolStrip, buttonsActOnlyWithANoteOrPointAndAPrimaryNoteAloneIsEnough)
+{
+    for (const auto& r : roll->actionButtonBounds)
+        press (r.getCentre());
+    EXPECT_TRUE (roll->ran.empty());
+
+    roll->primaryNoteId = addNote();
+    for (const auto& r : roll->actionButtonBounds)
+        press (r.getCentre());
+    press (roll->actionButtonBounds[actionQuantize].getCentre(),
+           juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+
+    ASSERT_EQ (roll->ran.size(), (size_t) kNumActionButtons + 1);
+    for (int i = 0; i < kNumActionButtons; ++i)
+        EXPECT_EQ (roll->ran[(size_t) i], std::make_pair (i, false));
+    EXPECT_EQ (roll->ran.back(), std::make_pair ((int) actionQuantize, true));
+}
+
+TEST_F (NoteToolStrip, theLfoButtonTakesThePrimaryNoteAndHandsTheFirstSegmentRunOn)
+{
+    roll->callThrough = true;
+    const int id = addNote ({ PitchPoint (0.0, 0.0), PitchPoint (0.3, 1.0), PitchPoint (0.6, 0.0), PitchPoint (1.0, 2.0) });
+    roll->primaryNoteId = id;
+    roll->selectedSegments = { { id, 1 }, { id, 2 } };
+
+    press (roll->actionButtonBounds[actionLfo].getCentre());
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (roll->lfoDialogSegmentRuns, (std::vector<std::pair<int, int>> { { 1, 3 } }));
+}
+
+TEST_F (NoteToolStrip, theChevronCollapsesTheStripAndRemembersIt)
+{
+    press (roll->actionToolbarToggleBounds.getCentre());
+    EXPECT_TRUE (roll->actionToolbarCollapsed);
+    EXPECT_TRUE (UserSettings::instance().quickBarCollapsed);
+
+    paint();   // collapsed, the buttons are gone and the chevron takes the first one's place
+    EXPECT_TRUE (roll->actionButtonBounds[0].isEmpty());
+    press (roll->actionToolbarToggleBounds.getCentre());
+    EXPECT_FALSE (roll->actionToolbarCollapsed);
+    EXPECT_FALSE (UserSettings::instance().quickBarCollapsed);
+}
+
+TEST_F (NoteToolStrip, theFlipFlyoutSwapsTheMainFlipAndTheJoinStepperStepsTheLength)
+{
+    roll->primaryNoteId = addNote();
+    press (roll->flipButtonBounds.getCentre());
+    EXPECT_FALSE (roll->flipVerticalMode);   // the main part applies the horizontal flip until...
+
+    roll->flipFlyoutBounds = roll->flipButtonBounds.translated (-40.0f, 0.0f);
+    press (roll->flipFlyoutBounds.getCentre());
+    EXPECT_TRUE (roll->flipVerticalMode);    // ...the fly-out's vertical flip has been used once
+    press (roll->flipButtonBounds.getCentre());
+    EXPECT_TRUE (roll->flipVerticalMode);
+
+    roll->joinLength = 0.5;
+    roll->joinStepUpBounds = { 900.0f, 200.0f, 22.0f, 33.0f };
+    roll->joinStepDownBounds = { 800.0f, 200.0f, 22.0f, 33.0f };
+    press (roll->joinStepUpBounds.getCentre());
+    EXPECT_DOUBLE_EQ (roll->joinLength, 1.0);
+    press (roll->joinStepDownBounds.getCentre());
+    press (roll->joinStepDownBounds.getCentre());
+    EXPECT_DOUBLE_EQ (roll->joinLength, 0.25);
+    EXPECT_TRUE (roll->ran.empty());
+}
+
+TEST_F (NoteToolStrip, aPatternSavedWithoutANameAfterFourIsPatternFiveAndAPressOutsideCloses)
+{
+    auto& library = StampLibrary::getInstance();
+    for (int i = 0; i < 4; ++i)
+    {
+        auto pattern = StampPattern::fromNotes ({ makeNote (60 + i, 0.0, 1.0) });
+        pattern.name = "Riff " + juce::String (i);
+        ASSERT_TRUE (library.savePattern (pattern));
+    }
+
+    roll->selectedNoteIds = { addNote() };
+    roll->openSaveAsPatternPanel();
+    press ({ 10.0f, 10.0f });
+    EXPECT_FALSE (roll->saveAsPatternPanelOpen);
+
+    roll->openSaveAsPatternPanel();
+    paint();
+    press (roll->saveAsPatternSaveBounds.getCentre());
+    EXPECT_FALSE (roll->saveAsPatternPanelOpen);
+    ASSERT_EQ (library.getNumPatterns(), 5);
+    EXPECT_EQ (library.patterns.back().name, "Pattern 5");
+}
