@@ -43,6 +43,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
 
     setLookAndFeel (&menuLook);
     installStandaloneServices();
+    scheduleModeOnboarding();
 
     // The tick's per-editor memory starts from what the processor has already counted, so that a
     // reopened editor does not report an old recording start again.

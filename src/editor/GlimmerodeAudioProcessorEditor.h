@@ -294,6 +294,15 @@ public:
     void applyDawInputMute();
     RoutingDialog* getRoutingDialog() const noexcept { return routingDialog.get(); }
 
+    /** A fresh instance asks for its output mode this long after its editor opened. */
+    static constexpr int kModeOnboardingDelayMs = 600;
+    void scheduleModeOnboarding();
+    /** Shows the output-mode chooser unless it is open, the instance restored a project, or the
+        question was answered here already. */
+    void showModeOnboarding();
+    void applyOnboardingChoice (int mode);
+    ModeOnboardingDialog* getModeOnboardingDialog() const noexcept { return modeOnboardingDialog.get(); }
+
     /** Posted after a restore in fullscreen: the window covers its display again. */
     void reassertFullscreenBounds();
     /** Where a window goes when fullscreen ends: its saved bounds inside the area, or a centred

@@ -11,6 +11,7 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/SimplifyDialog.h"
+#include "midiio/panels/KeyboardMidiDialog.h"
 #include "editor/ConfirmDialog.h"
 #include "files/midi/MidiExportSource.h"
 #include "files/midi/MpeExportOptions.h"
@@ -315,6 +316,7 @@ public:
     bool handleNavigationPanelPress (const juce::MouseEvent& event);
     void showTriggerCueMenu();
     void showKeyboardMidiDialog();
+    KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept { return keyboardMidiDialog.get(); }
     void showGrooveDialog();
     void showScaleHighlightDialog();
     // The selection's edit commands (the selection menu and the Chop button).
@@ -1231,6 +1233,7 @@ protected:
     // The computer keyboard as MIDI: the keys down, by key code.
     bool computerKeyboardEnabled = false;
     std::map<int, int> heldKeyNotes, heldKeyChannels;
+    std::unique_ptr<KeyboardMidiDialog> keyboardMidiDialog;
     std::map<int, double> heldKeyStartBeats;
     int nextKeyboardChannel = 2;
 

@@ -3,7 +3,6 @@
 // the buttons already lead somewhere.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::showKeyboardMidiDialog() {}
 void PianoRollEditor::showGrooveDialog() {}
 void PianoRollEditor::showScaleHighlightDialog() {}
 void PianoRollEditor::showArpDialog() {}

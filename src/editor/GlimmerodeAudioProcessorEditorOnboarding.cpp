@@ -1,0 +1,53 @@
+// Editor window: the one-time "Output Mode" question. A fresh instance asks shortly after its
+// editor opens; an instance that restored a project, or already answered, never asks.
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+
+#include "processor/GlimmerodeAudioProcessor.h"
+
+void GlimmerodeAudioProcessorEditor::scheduleModeOnboarding()
+{
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    juce::Timer::callAfterDelay (kModeOnboardingDelayMs, [safe]
+    {
+        if (safe != nullptr)
+            safe->showModeOnboarding();
+    });
+}
+
+void GlimmerodeAudioProcessorEditor::showModeOnboarding()
+{
+    if (modeOnboardingDialog != nullptr || processorRef.stateRestored.load (std::memory_order_acquire)
+        || processorRef.outputModeChosen.load (std::memory_order_acquire))
+        return;
+
+    modeOnboardingDialog = std::make_unique<ModeOnboardingDialog>();
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    modeOnboardingDialog->onChoose = [safe] (int mode)
+    {
+        if (safe != nullptr)
+            safe->applyOnboardingChoice (mode);
+    };
+    addAndMakeVisible (*modeOnboardingDialog);
+    modeOnboardingDialog->setBounds (getLocalBounds());
+    modeOnboardingDialog->toFront (false);
+}
+
+void GlimmerodeAudioProcessorEditor::applyOnboardingChoice (int mode)
+{
+    processorRef.midiOutputMode.store (mode, std::memory_order_release);
+    outputModePill.isPitchWheel = mode == 1;
+    repaint();
+    resized();
+    processorRef.outputModeChosen.store (true, std::memory_order_release);
+
+    // The choice arrives from the dialog's own mouse handler: it goes on a later turn.
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    juce::MessageManager::callAsync ([safe]
+    {
+        if (safe == nullptr || safe->modeOnboardingDialog == nullptr)
+            return;
+        safe->removeChildComponent (safe->modeOnboardingDialog.get());
+        safe->modeOnboardingDialog.reset();
+        safe->repaint();
+    });
+}

@@ -1,0 +1,50 @@
+// Core: the "Computer Keyboard" panel over the roll. The panel only shows and reports; the roll
+// keeps the on/off state and the octave, and silences what the keys sound before either changes.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "theme/UiFonts.h"
+
+namespace
+{
+constexpr float kDialogWidth = 380.0f, kDialogHeight = 420.0f;
+constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
+} // namespace
+
+void PianoRollEditor::showKeyboardMidiDialog()
+{
+    if (keyboardMidiDialog != nullptr)
+    {
+        keyboardMidiDialog->toFront (false);
+        return;
+    }
+
+    auto dialog = std::make_unique<KeyboardMidiDialog>();
+    dialog->enabledSource = &computerKeyboardEnabled;
+    dialog->octaveSource = &keyboardOctave;
+    dialog->heldKeysSource = &heldKeyNotes;
+
+    dialog->onEnabledChanged = [this] (bool on)
+    {
+        if (! on)
+            releaseHeldKeys();
+        computerKeyboardEnabled = on;
+        if (keyboardMidiDialog != nullptr)
+            keyboardMidiDialog->repaint();
+        repaint();
+    };
+    dialog->onOctaveChanged = [this] (int octave)
+    {
+        releaseHeldKeys();
+        keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
+        if (keyboardMidiDialog != nullptr)
+            keyboardMidiDialog->repaint();
+        repaint();
+    };
+    dialog->onClose = [this] { releaseChildAsync (keyboardMidiDialog); };
+
+    const float s = currentUiScaleFactor();
+    const int w = juce::roundToInt (kDialogWidth * s), h = juce::roundToInt (kDialogHeight * s);
+    dialog->setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
+    addAndMakeVisible (*dialog);
+    keyboardMidiDialog = std::move (dialog);
+}

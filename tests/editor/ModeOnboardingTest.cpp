@@ -1,0 +1,56 @@
+// The one-time output-mode question: when the editor shows it, what the choice changes, and the
+// chooser's cards painted and clicked.
+#include "EditorTestSupport.h"
+
+#include "hosting/HostingTestSupport.h"
+
+using namespace editortest;
+
+class ModeOnboarding : public EditorFixture {};
+
+TEST_F (ModeOnboarding, aFreshInstanceAsksOnceAndACardClickChoosesTheMode)
+{
+    auto& shell = openEditor();
+    EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr) << "not before the delay";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (GlimmerodeAudioProcessorEditor::kModeOnboardingDelayMs + 300);
+    auto* dialog = shell.getModeOnboardingDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getBounds(), shell.getLocalBounds());
+    shell.showModeOnboarding();
+    EXPECT_EQ (shell.getModeOnboardingDialog(), dialog) << "a second request makes no second dialog";
+
+    juce::Image image (juce::Image::ARGB, dialog->getWidth(), dialog->getHeight(), true);
+    juce::Graphics g (image);
+    dialog->paint (g);
+    ASSERT_FALSE (dialog->pitchWheelCardBounds.isEmpty());
+    EXPECT_FLOAT_EQ (dialog->mpeCardBounds.getWidth(), dialog->pitchWheelCardBounds.getWidth());
+
+    dialog->mouseMove (mouseAt (*dialog, dialog->pitchWheelCardBounds.getCentre()));
+    EXPECT_TRUE (dialog->pitchWheelCardHovered);
+    dialog->mouseDown (mouseAt (*dialog, dialog->pitchWheelCardBounds.getTopLeft() + juce::Point<float> (8.0f, 8.0f), leftButton));
+    EXPECT_EQ (processor->midiOutputMode.load(), 1) << "a click on the card body chooses";
+    EXPECT_TRUE (processor->outputModeChosen.load());
+    HostingTestSupport::drainMessages();
+    EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
+
+    editor.reset();
+    auto& reopened = openEditor();
+    reopened.showModeOnboarding();
+    EXPECT_EQ (reopened.getModeOnboardingDialog(), nullptr) << "answered once for this instance";
+}
+
+TEST_F (ModeOnboarding, anInstanceThatRestoredAProjectNeverAsksAndSmallEditorsShrinkThePanel)
+{
+    processor->stateRestored.store (true);
+    auto& shell = openEditor();
+    shell.showModeOnboarding();
+    EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
+
+    ModeOnboardingDialog small;
+    small.setBounds (0, 0, 700, 500);
+    juce::Image image (juce::Image::ARGB, 700, 500, true);
+    juce::Graphics g (image);
+    small.paint (g);
+    EXPECT_FLOAT_EQ (small.mpeCardBounds.getX(), 16.0f + 30.0f) << "the panel keeps 16 px from each edge";
+    small.mouseDown (mouseAt (small, small.mpeCardBounds.getCentre(), leftButton));   // no callback: nothing happens
+}

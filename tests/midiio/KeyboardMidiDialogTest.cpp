@@ -1,0 +1,120 @@
+// The "Computer Keyboard" panel: its key rows per layout, its note labels, and its presses, alone
+// and inside the roll that owns the on/off state and the octave.
+#include "editor/EditorTestSupport.h"
+#include "midiio/panels/KeyboardMidiDialog.h"
+#include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "settings/RedirectedFolders.h"
+#include "settings/UserSettings.h"
+
+#include <gtest/gtest.h>
+
+using editortest::mouseAt;
+
+namespace
+{
+class KeyboardMidiDialogTest : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        UserSettings::instance().uiScale = 100;
+        UserSettings::instance().uiScalePlugin = -1;
+        UserSettings::instance().keyboardLayout = 0;
+    }
+
+    static void paint (juce::Component& c)
+    {
+        juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (image);
+        c.paint (g);
+    }
+
+    static void press (juce::Component& c, juce::Point<float> p) { c.mouseDown (mouseAt (c, p, editortest::leftButton)); }
+};
+
+juce::String labelsOf (const KeyboardMidiDialog::KeyRow& row)
+{
+    juce::String s;
+    for (const auto& cap : row)
+        s << juce::String::charToString ((juce::juce_wchar) (unsigned char) cap.label);
+    return s;
+}
+} // namespace
+
+TEST_F (KeyboardMidiDialogTest, eachLayoutMovesOnlyItsOwnKeysAndKeepsTheSemitones)
+{
+    const struct
+    {
+        int layout;
+        const char* upperWhite;
+        const char* lowerBlack;
+        const char* lowerWhite;
+    } cases[] = { { 0, "QWERTYUIOP", "SD GHJ L; ", "ZXCVBNM,./" },
+                  { 1, "AZERTYUIOP", "SD GHJ LM ", "WXCVBN,;:!" },
+                  { 2, "QWERTZUIOP", "SD GHJ L; ", "YXCVBNM,./" },
+                  { 7, "QWERTYUIOP", "SD GHJ L; ", "ZXCVBNM,./" } };
+
+    for (const auto& c : cases)
+    {
+        const auto rows = KeyboardMidiDialog::keyRowsFor (c.layout);
+        EXPECT_EQ (labelsOf (rows[0]), " 23 567 90") << c.layout;
+        EXPECT_EQ (labelsOf (rows[1]), c.upperWhite) << c.layout;
+        EXPECT_EQ (labelsOf (rows[2]), c.lowerBlack) << c.layout;
+        EXPECT_EQ (labelsOf (rows[3]), c.lowerWhite) << c.layout;
+        EXPECT_EQ (rows[3][0].semitone, 0);
+        EXPECT_EQ (rows[1][9].semitone, 28);
+        EXPECT_EQ (rows[0][0].semitone, -1) << "a gap";
+        EXPECT_TRUE (rows[2][0].black);
+    }
+
+    EXPECT_EQ (KeyboardMidiDialog::noteName (36), "C2") << "octave 3's lowest key";
+    EXPECT_EQ (KeyboardMidiDialog::noteName (124), "E9") << "octave 8's highest key is still labelled";
+    EXPECT_EQ (KeyboardMidiDialog::noteName (128), "");
+}
+
+TEST_F (KeyboardMidiDialogTest, theRollOpensItOnceAndItsButtonsSetLayoutOctaveAndSwitch)
+{
+    NoteSequence sequence;
+    PianoRollEditor roll (sequence);
+    roll.setBounds (0, 0, 1200, 800);
+    roll.showKeyboardMidiDialog();
+    auto* dialog = roll.getKeyboardMidiDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (800, 310, 380, 420));
+    roll.showKeyboardMidiDialog();
+    EXPECT_EQ (roll.getKeyboardMidiDialog(), dialog) << "asked again, it only comes to the front";
+
+    paint (*dialog);
+    press (*dialog, dialog->layoutButtonBounds[1].getCentre());
+    EXPECT_EQ (UserSettings::instance().keyboardLayout, 1);
+    EXPECT_TRUE (settingsFile().loadFileAsString().contains ("\"keyboardLayout\": 1")) << "written at once";
+
+    ASSERT_EQ (roll.getKeyboardOctave(), 3);
+    paint (*dialog);
+    press (*dialog, dialog->octaveUpBounds.getCentre());
+    EXPECT_EQ (roll.getKeyboardOctave(), 4);
+    roll.setKeyboardOctave (8);
+    press (*dialog, dialog->octaveUpBounds.getCentre());
+    EXPECT_EQ (roll.getKeyboardOctave(), 8) << "the ends of 0..8 hold";
+    roll.setKeyboardOctave (0);
+    press (*dialog, dialog->octaveDownBounds.getCentre());
+    EXPECT_EQ (roll.getKeyboardOctave(), 0);
+
+    press (*dialog, dialog->toggleBounds.getCentre());
+    EXPECT_TRUE (roll.isComputerKeyboardEnabled());
+    press (*dialog, dialog->toggleBounds.getCentre());
+    EXPECT_FALSE (roll.isComputerKeyboardEnabled());
+
+    const auto before = dialog->getPosition();
+    dialog->mouseDown (mouseAt (*dialog, { 60.0f, 28.0f }, editortest::leftButton));
+    dialog->mouseDrag (mouseAt (*dialog, { 90.0f, 48.0f }, editortest::leftButton));
+    dialog->mouseUp (mouseAt (*dialog, { 90.0f, 48.0f }, editortest::leftButton));
+    EXPECT_NE (dialog->getPosition(), before) << "the title band drags, even over the title";
+    EXPECT_NE (roll.getKeyboardMidiDialog(), nullptr);
+
+    press (*dialog, dialog->closeBounds.getCentre());
+    EXPECT_EQ (roll.getKeyboardMidiDialog(), nullptr) << "the close button in the band closes instead";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
