@@ -284,3 +284,30 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         EXPECT_EQ (roll->timeSnap, snapBefore) << "the chips are gone while the editor is open";
     }
 }
+
+TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTheSegmentUnderThem)
+{
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+
+    rightPress ({ xOfBeat (4.0), yOfValue (0.95) });
+    EXPECT_EQ (roll->opened, 0) << "far from the curve nothing is offered";
+
+    rightPress ({ xOfBeat (4.0), yOfValue (0.4) });
+    ASSERT_EQ (roll->opened, 1);
+    EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    roll->answer (4);
+    ASSERT_NE (roll->getLfoDialog(), nullptr) << "the pressure segment's LFO dialog opens";
+    roll->closeLfoDialog();
+
+    open (4);
+    addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
+    rightPress ({ xOfBeat (3.0), yOfValue (0.5) });
+    ASSERT_EQ (roll->opened, 2);
+    EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
+    roll->answer (4);
+    EXPECT_NE (roll->getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
+    roll->closeLfoDialog();
+}

@@ -2054,6 +2054,9 @@ public:
     juce::PopupMenu buildLanePointMenu() const;
     void handleLanePointMenuResult (int result);
     juce::PopupMenu buildCurvePointMenu (double pressedValue) const;
+    /** A right press on empty space in a curve tab: the menu of the primary note's LFO span under
+        the press, else "Add LFO..." for the segment under it; false when neither is there. */
+    bool pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary);
     void handleCurvePointMenuResult (int result);
 
     /** The controls of an LFO region open for editing, as its painter draws them and the presses

@@ -42,6 +42,23 @@ std::pair<int, float> nearestPoint (const std::vector<PitchPoint>& points, juce:
     return { best, bestDistance };
 }
 
+/** The segment (index of its first point) whose straight line passes within 12 px of the press,
+    or -1; curves of fewer than two points have none. */
+template <typename PositionOf>
+int segmentUnderPress (const std::vector<PitchPoint>& points, juce::Point<float> at, PositionOf positionOf)
+{
+    for (int i = 0; i + 1 < (int) points.size(); ++i)
+    {
+        const auto a = positionOf (points[(size_t) i]), b = positionOf (points[(size_t) i + 1]);
+        if (at.x < a.x || at.x > b.x || b.x - a.x <= 0.0f)
+            continue;
+        const float y = a.y + (b.y - a.y) * (at.x - a.x) / (b.x - a.x);
+        if (std::abs (at.y - y) <= kLaneBodySlack)
+            return i;
+    }
+    return -1;
+}
+
 juce::String plural (int n, const char* word) { return juce::String (n) + " " + word + (n >= 2 ? "s" : ""); }
 } // namespace
 
@@ -115,6 +132,25 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
                 showRollMenu (buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { handleLanePointMenuResult (r); });
             else if (points.size() > 1)
                 removePoint (nearest);
+            return;
+        }
+        const double beat = std::max (0.0, xToBeat (p.x));
+        for (int i = 0; i < (int) lane->lfoSpans.size(); ++i)
+            if (lane->lfoSpans[(size_t) i].t0 <= beat && beat <= lane->lfoSpans[(size_t) i].t1)
+            {
+                const auto screen = localPointToGlobal (e.getPosition());
+                showCcLaneLfoMenu (laneId, i, screen.x, screen.y);
+                return;
+            }
+        if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
+        {
+            juce::PopupMenu menu;
+            menu.addItem (pointMenuAddLfo, "Add LFO...");
+            showRollMenu (menu, e.getPosition(), 0, [this, laneId, segment] (int r)
+            {
+                if (r == pointMenuAddLfo)
+                    openCcLaneLfoDialog (laneId, segment, segment + 1);
+            });
             return;
         }
         if (! selectedLanePoints.empty())
@@ -249,6 +285,14 @@ void PianoRollEditor::handleLanePointMenuResult (int result)
         selectedLanePoints.clear();
         repaint();
     }
+    else if (result == pointMenuAddLfo && ! selectedLanePoints.empty())
+    {
+        // One selected point stands for the segment that starts at it.
+        const int first = *selectedLanePoints.begin();
+        const int last = selectedLanePoints.size() > 1 ? *selectedLanePoints.rbegin() : first + 1;
+        if (last < (int) lane->points.size())
+            openCcLaneLfoDialog (laneId, first, last);
+    }
     else if (result == pointMenuPaste && laneClipboardValue >= 0.0)
     {
         sequence->pushUndoSnapshot();
@@ -289,6 +333,8 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
         const NoteData* primary = findLocalNote (primaryNoteId);
         if (p.right())
         {
+            if (primary != nullptr && pressCurveLfoRightButton (e, p, *primary))
+                return;
             if (! selectedCurvePoints.empty())
             {
                 selectedCurvePoints.clear();
@@ -418,6 +464,41 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
     repaint();
 }
 
+bool PianoRollEditor::pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary)
+{
+    const float x0 = beatToX (primary.startBeat), x1 = beatToX (primary.startBeat + primary.lengthBeats);
+    if (x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
+        return false;
+
+    const double t = (p.x - x0) / (x1 - x0);
+    const int noteId = primary.id, kind = expressionTab;
+    for (int i = 0; i < (int) primary.expressionLfoSpans.size(); ++i)
+    {
+        const auto& span = primary.expressionLfoSpans[(size_t) i];
+        if (span.type == kind - 1 && span.t0 <= t && t <= span.t1)
+        {
+            const auto screen = localPointToGlobal (e.getPosition());
+            showExpressionLfoMenu (noteId, i, screen.x, screen.y);
+            return true;
+        }
+    }
+
+    const auto body = getExpressionPanelBounds();
+    const int segment = segmentUnderPress (expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
+    { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+    if (segment < 0)
+        return false;
+
+    juce::PopupMenu menu;
+    menu.addItem (pointMenuAddLfo, "Add LFO...");
+    showRollMenu (menu, e.getPosition(), 0, [this, noteId, kind, segment] (int r)
+    {
+        if (r == pointMenuAddLfo)
+            openExpressionLfoDialog (noteId, kind, segment, segment + 1);
+    });
+    return true;
+}
+
 juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
 {
     const int n = (int) selectedCurvePoints.size();
@@ -476,6 +557,10 @@ void PianoRollEditor::handleCurvePointMenuResult (int result)
             break;
         case pointMenuSimplify:
             openExpressionSimplify();
+            return;
+        case pointMenuAddLfo:
+            if (selectedCurvePoints.size() >= 2)
+                openExpressionLfoDialog (noteId, expressionTab, *selectedCurvePoints.begin(), *selectedCurvePoints.rbegin());
             return;
         default:
             return;
