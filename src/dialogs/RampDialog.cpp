@@ -104,14 +104,7 @@ RampDialog::RampDialog()
     // Asynchronous, so the first preview comes after the owner has installed its callbacks.
     depthSlider.setValue (7.0, juce::sendNotificationAsync);
 
-    applyButton.setText ("Apply");
-    applyButton.setGlowColour (juce::Colour (0xff22c55e));
-    applyButton.onClick = [this] { if (onApply) onApply(); };
-    cancelButton.setText ("Cancel");
-    cancelButton.setGlowColour (juce::Colour (0xffef4444));
-    cancelButton.onClick = [this] { if (onCancel) onCancel(); };
-    addAndMakeVisible (applyButton);
-    addAndMakeVisible (cancelButton);
+    ToolDialogFrame::addApplyCancelButtons (*this, applyButton, cancelButton, onApply, onCancel);
 
     updateTimeLabel();
 }

@@ -198,4 +198,16 @@ void HeaderDrag::drag (juce::Component& dialog, const juce::MouseEvent& event)
     if (dragging)
         dragger.dragComponent (&dialog, event, nullptr);
 }
+void addApplyCancelButtons (juce::Component& dialog, GlowButton& apply, GlowButton& cancel,
+                            const std::function<void()>& onApply, const std::function<void()>& onCancel)
+{
+    apply.setText ("Apply");
+    apply.setGlowColour (juce::Colour (0xff22c55e));
+    apply.onClick = [&onApply] { if (onApply) onApply(); };
+    cancel.setText ("Cancel");
+    cancel.setGlowColour (juce::Colour (0xffef4444));
+    cancel.onClick = [&onCancel] { if (onCancel) onCancel(); };
+    dialog.addAndMakeVisible (apply);
+    dialog.addAndMakeVisible (cancel);
+}
 } // namespace ToolDialogFrame

@@ -4,10 +4,12 @@
 // calls these. Message thread.
 #pragma once
 
+#include "editor/GlowButton.h"
 #include "settings/ShortcutRegistry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace ToolDialogFrame
@@ -71,6 +73,10 @@ void configureSlider (juce::Slider& slider, juce::LookAndFeel& lookAndFeel);
 void configureValueLabel (juce::Label& label, juce::Font font, juce::Colour text, bool editable,
                           juce::Colour editorBackground, juce::Colour editorOutline,
                           juce::Justification justification = juce::Justification::centredRight);
+/** The green Apply and red Cancel buttons, shown in the dialog; a click calls the callback the
+    owner installed at that moment. */
+void addApplyCancelButtons (juce::Component& dialog, GlowButton& apply, GlowButton& cancel,
+                            const std::function<void()>& onApply, const std::function<void()>& onCancel);
 /** The leading decimal number of a text, 0 when it has none. */
 double leadingNumber (const juce::String& text);
 

@@ -129,14 +129,7 @@ UnisonDialog::UnisonDialog()
     voicesSlider.setValue (3.0, juce::sendNotificationAsync);
     detuneSlider.setValue (2.0, juce::sendNotificationAsync);
 
-    applyButton.setText ("Apply");
-    applyButton.setGlowColour (juce::Colour (0xff22c55e));
-    applyButton.onClick = [this] { if (onApply) onApply(); };
-    cancelButton.setText ("Cancel");
-    cancelButton.setGlowColour (juce::Colour (0xffef4444));
-    cancelButton.onClick = [this] { if (onCancel) onCancel(); };
-    addAndMakeVisible (applyButton);
-    addAndMakeVisible (cancelButton);
+    ToolDialogFrame::addApplyCancelButtons (*this, applyButton, cancelButton, onApply, onCancel);
 
     setCentsMode (false);
 }
