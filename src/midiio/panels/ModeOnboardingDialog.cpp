@@ -123,8 +123,15 @@ void ModeOnboardingDialog::paintCard (juce::Graphics& g, juce::Rectangle<float> 
 
     g.setColour (juce::Colour (0x99FBBF24));
     g.setFont (makeUiFont (11.0f));
-    g.drawFittedText (juce::String (juce::CharPointer_UTF8 ("\xe2\x9a\xa0")) + text.caution,
-                      juce::Rectangle<float> (x + pad, ly, inner, 28.0f * s).toNearestInt(), juce::Justification::topLeft, 2, 0.85f);
+    // The warning sign is drawn, not typed: the UI font has no glyph for it.
+    const float sign = 9.0f * s;
+    juce::Path triangle;
+    triangle.addTriangle (x + pad, ly + 1.5f * s + sign, x + pad + sign * 0.5f, ly + 1.5f * s, x + pad + sign, ly + 1.5f * s + sign);
+    g.strokePath (triangle, juce::PathStrokeType (1.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.fillRect (x + pad + sign * 0.5f - 0.5f * s, ly + 1.5f * s + sign * 0.35f, 1.0f * s, sign * 0.35f);
+    g.fillRect (x + pad + sign * 0.5f - 0.5f * s, ly + 1.5f * s + sign * 0.78f, 1.0f * s, 1.0f * s);
+    g.drawFittedText (text.caution, juce::Rectangle<float> (x + pad + sign + 4.0f * s, ly, inner - sign - 4.0f * s, 28.0f * s).toNearestInt(),
+                      juce::Justification::topLeft, 2, 0.85f);
 
     const juce::Rectangle<float> button { x + pad, y + h - 34.0f * s - 14.0f * s, inner, 34.0f * s };
     if (hovered)
