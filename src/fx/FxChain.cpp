@@ -27,6 +27,19 @@ FxChain::~FxChain()
     }
 }
 
+std::unique_ptr<juce::MessageManagerLock> FxChain::lockMessageThreadForPlugins()
+{
+    // Only when a hosted effect will take the lock anyway: an empty chain never waits for the
+    // message thread.
+    bool anyPlugin = false;
+    {
+        const SpinLock::ScopedAcquire lock (slotLock);
+        for (const auto& slot : slots)
+            anyPlugin = anyPlugin || slot.plugin != nullptr;
+    }
+    return anyPlugin ? std::make_unique<juce::MessageManagerLock>() : nullptr;
+}
+
 void FxChain::prepareToPlay (double newSampleRate, int maximumBlockSize)
 {
     sampleRate = newSampleRate;
@@ -35,6 +48,10 @@ void FxChain::prepareToPlay (double newSampleRate, int maximumBlockSize)
     dryBuffer.clear();
     slotMidi.ensureSize ((size_t) kMidiReserveBytes);
 
+    // A hosted effect prepares under the message manager's lock. Taking that lock before the slot
+    // lock keeps the order one way: otherwise a slot loading on the message thread could spin on the
+    // slot lock while this thread, holding it, waits for the message thread.
+    const auto messageLock = lockMessageThreadForPlugins();
     const SpinLock::ScopedAcquire lock (slotLock);
     for (auto& slot : slots)
         if (slot.plugin != nullptr)
@@ -47,6 +64,7 @@ void FxChain::prepareToPlay (double newSampleRate, int maximumBlockSize)
 
 void FxChain::releaseResources()
 {
+    const auto messageLock = lockMessageThreadForPlugins();   // same order as in prepareToPlay
     const SpinLock::ScopedAcquire lock (slotLock);
     for (auto& slot : slots)
         if (slot.plugin != nullptr)

@@ -111,6 +111,9 @@ private:
     std::array<FxSlot, kNumSlots> slots;
     std::shared_ptr<std::atomic<bool>> aliveToken = std::make_shared<std::atomic<bool>> (true);
     std::array<std::atomic<std::int64_t>, kNumSlots> loadGeneration {};
+    /** The message manager's lock, taken before the slot lock when a hosted effect will prepare or
+        release (it takes that lock itself); null for an empty chain. */
+    std::unique_ptr<juce::MessageManagerLock> lockMessageThreadForPlugins();
     SpinLock slotLock;
     juce::AudioBuffer<float> dryBuffer;
     juce::MidiBuffer slotMidi;

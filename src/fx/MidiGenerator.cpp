@@ -13,6 +13,12 @@ MidiGenerator::~MidiGenerator()
     }
 }
 
+bool MidiGenerator::loadedUnderLock()
+{
+    const SpinLock::ScopedAcquire lock (slotLock);
+    return plugin != nullptr;
+}
+
 void MidiGenerator::prepareToPlay (double newSampleRate, int maxBlockSize)
 {
     sampleRate = newSampleRate;
@@ -20,6 +26,11 @@ void MidiGenerator::prepareToPlay (double newSampleRate, int maxBlockSize)
     scratch.setSize (kScratchChannels, blockSize, false, true, false);
     scratch.clear();
 
+    // The hosted generator prepares under the message manager's lock: take it before the slot lock,
+    // so that a load on the message thread never spins on the slot lock this thread holds.
+    std::unique_ptr<juce::MessageManagerLock> messageLock;
+    if (loadedUnderLock())
+        messageLock = std::make_unique<juce::MessageManagerLock>();
     const SpinLock::ScopedAcquire lock (slotLock);
     if (plugin != nullptr)
     {
@@ -31,6 +42,9 @@ void MidiGenerator::prepareToPlay (double newSampleRate, int maxBlockSize)
 
 void MidiGenerator::releaseResources()
 {
+    std::unique_ptr<juce::MessageManagerLock> messageLock;   // same order as in prepareToPlay
+    if (loadedUnderLock())
+        messageLock = std::make_unique<juce::MessageManagerLock>();
     const SpinLock::ScopedAcquire lock (slotLock);
     if (plugin != nullptr)
         plugin->releaseResources();

@@ -71,6 +71,9 @@ private:
 
     std::atomic<std::uint32_t> lastRunMs { 0 };
     std::atomic<int> version { 0 };
+    /** Whether a plug-in is loaded, read under the slot lock (prepare and release take the message
+        manager's lock first only then, since the plug-in takes it itself). */
+    bool loadedUnderLock();
     SpinLock slotLock;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     juce::String name;
