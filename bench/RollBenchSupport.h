@@ -7,6 +7,8 @@
 #include <juce_events/juce_events.h>
 
 #include <cmath>
+#include <limits>
+#include <set>
 
 namespace RollBenchSupport
 {
@@ -44,5 +46,14 @@ inline void fillSequence (NoteSequence& sequence, bool curved = true, int count 
     }
 
     sequence.endBatch();
+}
+/** The ids of the sketch's first `count` notes (all of them by default). */
+inline std::set<int> firstIds (NoteSequence& sequence, int count = std::numeric_limits<int>::max())
+{
+    std::set<int> ids;
+    for (const auto& n : sequence.getNotes())
+        if ((int) ids.size() < count)
+            ids.insert (n.id);
+    return ids;
 }
 } // namespace RollBenchSupport

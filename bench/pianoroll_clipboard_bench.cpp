@@ -28,15 +28,6 @@ public:
     using PianoRollEditor::getSelectedNotesBounds;
 };
 
-std::set<int> firstIds (NoteSequence& sequence, int count)
-{
-    std::set<int> ids;
-    for (const auto& n : sequence.getNotes())
-        if ((int) ids.size() < count)
-            ids.insert (n.id);
-    return ids;
-}
-
 void BM_SelectInRectOverFiveThousandCurvedNotes (benchmark::State& state)
 {
     initialiseJuceOnce();

@@ -48,14 +48,6 @@ std::vector<NoteData> makeSketch()
     return notes;
 }
 
-std::set<int> allIds (NoteSequence& sequence)
-{
-    std::set<int> ids;
-    for (const auto& n : sequence.getNotes())
-        ids.insert (n.id);
-    return ids;
-}
-
 void BM_ConformTenThousandNotesTo19Edo (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -93,7 +85,7 @@ void BM_RetuneTenThousandNotesFromTheirHarmony (benchmark::State& state)
     {
         state.PauseTiming();
         sequence.replaceAllNotes (sketch);
-        const auto ids = allIds (sequence);
+        const auto ids = firstIds (sequence);
         state.ResumeTiming();
 
         roll.retuneNotes (ids);
