@@ -22,6 +22,7 @@ public:
     using PianoRollEditor::followNoteId;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::makeNoteMenuContext;
+    using PianoRollEditor::saveAsPatternPanelOpen;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -248,4 +249,28 @@ TEST (BakedCurveThinning, ThirteenPointsBecomeTenAndTwelveStay)
         values.push_back (p.value);
     EXPECT_EQ (values, (std::vector<double> { 0, 1, 2, 4, 5, 6, 8, 9, 10, 12 }));
     EXPECT_EQ (thinBakedSliceCurve (twelve).size(), 12u);
+}
+
+TEST_F (RollNoteMenu, SaveAsPatternOpensThePanelOnTheSelectionOrTheClickedNote)
+{
+    const int first = sequence().addNoteAt (60, 0.0, 1.0);
+    const int second = sequence().addNoteAt (64, 2.0, 1.0);
+    const int outside = sequence().addNoteAt (67, 4.0, 1.0);
+    roll->selectedNoteIds = { first, second };
+    EXPECT_EQ (choose (second, 27), 0);
+    EXPECT_TRUE (roll->saveAsPatternPanelOpen);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { first, second }));
+
+    roll->saveAsPatternPanelOpen = false;
+    roll->selectedNoteIds.clear();
+    EXPECT_EQ (choose (outside, 27), 0);
+    EXPECT_TRUE (roll->saveAsPatternPanelOpen);
+    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { outside }));
+}
+
+TEST_F (RollNoteMenu, ClosingAllVisualizersStopsTheAudioThreadFeedingTheirRings)
+{
+    processor->visualizer.visualizerListening = true;
+    roll->closeAllVisualizers();
+    EXPECT_FALSE (processor->visualizer.visualizerListening.load());
 }

@@ -39,7 +39,7 @@ namespace
 TEST_F (ProcessorServices, TheTestToneReachesAMutedOutputUnseenByMetersAndVisualizer)
 {
     processor.outputMuted = true;
-    processor.visualizer.visualizerOpen = true;
+    processor.visualizer.visualizerListening = true;
     processor.startLatencyTestTone();
     runBlock();
 
@@ -116,7 +116,7 @@ TEST_F (ProcessorServices, TriggerPlayRecordingAndExtrasAllocateNothingInSteadyS
     processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
     processor.triggerPolyMode = 1;
     processor.metronomeOn = true;
-    processor.visualizer.visualizerOpen = true;
+    processor.visualizer.visualizerListening = true;
     processor.midiRecorder.midiRecordArmed = true;
     processor.midiRecorder.midiRecordExpression = true;
     for (int i = 0; i < 64; ++i)

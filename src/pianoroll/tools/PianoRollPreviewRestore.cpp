@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/UiFonts.h"
 
 void PianoRollEditor::restoreQuantizeSnapshot()
@@ -73,5 +74,10 @@ void PianoRollEditor::closeAllVisualizers()
     }
 
     visualizerWindows.clear();
+
+    // With no Visualizer left, the audio thread stops filling the rings nobody reads.
+    if (processor != nullptr)
+        processor->visualizer.visualizerListening.store (false, std::memory_order_release);
+
     repaint();
 }
