@@ -1,6 +1,7 @@
 // Core of the roll: construction and destruction order, and the copies of the note store.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"

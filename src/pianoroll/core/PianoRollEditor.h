@@ -53,6 +53,7 @@ class MidiTriggerDialog;
 class NoteSequence;
 struct NoteFill;
 class LFODialog;
+class CustomNoteSettingsDialog;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -651,6 +652,9 @@ public:
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { savedExprGradients = std::move (g); }
     const std::map<int, KeyNoteSettings>& getKeyNoteSettings() const noexcept { return keyNoteSettings; }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { keyNoteSettings = std::move (settings); }
+    /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
+        replacing a dialog that is still open. Keys outside 0..127 open nothing. */
+    void openKeyNoteSettings (int note, float x, float y);
 
     struct TuningSnap
     {
@@ -1274,6 +1278,10 @@ protected:
 
     // Per-key note settings (custom names and colours of the key column).
     std::map<int, KeyNoteSettings> keyNoteSettings;
+    std::unique_ptr<CustomNoteSettingsDialog> keyNoteDialog;   // the open key dialog, a child of the roll
+    void applyKeyNoteResult (int note, const juce::String& name, bool autoColour, std::uint32_t colour, bool clear);
+    void placeKeyNoteDialog (int y, bool autoColour);
+    void closeKeyNoteDialogLater();
 
     // Image overlay: keeps its place and size in beats and rows at any zoom.
     juce::Image backgroundImage;

@@ -201,7 +201,15 @@ bool PianoRollEditor::pressKeyColumn (const PressPoint& p)
     if (p.x >= static_cast<float> (keyColumnWidth) || p.y < static_cast<float> (headerHeight))
         return false;
 
-    if (p.right() || processor == nullptr)
+    if (p.right())
+    {
+        if (const int key = yToPitch (p.y); key >= 0 && key < kNumKeys)
+            openKeyNoteSettings (key, p.x, p.y);
+
+        return true;
+    }
+
+    if (processor == nullptr)
         return true;
 
     const int pitch = yToPitch (p.y);
