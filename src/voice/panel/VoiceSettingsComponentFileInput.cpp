@@ -20,6 +20,7 @@ constexpr float kRangeMargin = 3.0f, kRangeNarrowest = 5.0f;
 constexpr int kRangeNamesOctaveForC5 = 5;
 constexpr int kMinimumOverviewColumns = 32;
 const juce::Colour kMonitorOn (0xff14532d), kMonitorOff (0xff1a2235);
+constexpr double kShortestLoopSeconds = 0.05, kScrubSecondsPerPixel = 0.015;
 
 juce::String fileNameOf (const juce::String& path) { return VoiceTakeDragRow::fileNameOf (path); }
 
@@ -233,15 +234,95 @@ bool VoiceSettingsComponent::pressFileInput (const juce::MouseEvent& e)
         repaint (sourceSwitchArea.expanded (2));
         return true;
     }
-    if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position)
-        && e.mods.isLeftButtonDown())
+    if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position))
     {
-        fileSeekDrag = true;
-        rec.seekFileFraction (fileViewFraction (position.x));
+        // Right drags mark the loop range, middle drags pan the view, the rest seek.
+        fileRangeDownX = (float) position.x;
+        if (e.mods.isRightButtonDown())
+        {
+            fileRangeDrag = true;
+            fileRangeAnchor = fileViewFraction (position.x);
+        }
+        else if (e.mods.isMiddleButtonDown())
+        {
+            filePanDrag = true;
+            filePanLastX = (float) position.x;
+        }
+        else
+        {
+            fileSeekDrag = true;
+            rec.seekFileFraction (fileViewFraction (position.x));
+        }
         repaint (fileOverviewArea.expanded (2));
         return true;
     }
     return false;
+}
+
+bool VoiceSettingsComponent::dragFileInput (int x)
+{
+    auto& rec = recorder();
+    const auto length = rec.getFileLength();
+    if (fileSeekDrag)
+    {
+        rec.seekFileFraction (fileViewFraction (x));
+    }
+    else if (fileRangeDrag)
+    {
+        const double p = fileViewFraction (x), a = fileRangeAnchor;
+        const double rate = rec.getSampleRate();
+        if (length > 0 && rate > 0.0 && std::abs (p - a) * (double) length / rate > kShortestLoopSeconds)
+        {
+            rec.loopStart.store ((std::int64_t) (std::min (p, a) * (double) length));
+            rec.loopEnd.store ((std::int64_t) (std::max (p, a) * (double) length));
+            rec.loopEnabled.store (true);
+        }
+    }
+    else if (filePanDrag)
+    {
+        const int width = fileOverviewArea.getWidth();
+        const double shift = ((double) x - filePanLastX) / (width < 2 ? 1.0 : (double) width) * (fileViewEnd - fileViewStart);
+        fileViewStart -= shift;
+        fileViewEnd -= shift;
+        if (fileViewStart < 0.0)
+        {
+            fileViewEnd -= fileViewStart;
+            fileViewStart = 0.0;
+        }
+        if (fileViewEnd > 1.0)
+        {
+            fileViewStart = std::max (0.0, fileViewStart - (fileViewEnd - 1.0));
+            fileViewEnd = 1.0;
+        }
+        filePanLastX = (float) x;
+    }
+    else if (fileScrubDrag)
+    {
+        // 15 ms of the file per pixel, forward to the right.
+        const float dx = (float) x - fileScrubLastX;
+        fileScrubLastX = (float) x;
+        const double rate = rec.getSampleRate();
+        if (length > 0 && rate > 0.0)
+            rec.seekFile (juce::jlimit<std::int64_t> (0, length - 1, rec.filePos.load() + (std::int64_t) (dx * kScrubSecondsPerPixel * rate)));
+        return true;
+    }
+    else
+    {
+        return false;
+    }
+    repaint (fileOverviewArea.expanded (2));
+    return true;
+}
+
+void VoiceSettingsComponent::releaseFileInput (int x)
+{
+    // A right click that did not move clears the loop.
+    if (fileRangeDrag && std::abs ((float) x - fileRangeDownX) < 4.0f)
+    {
+        recorder().loopEnabled.store (false);
+        repaint (fileOverviewArea.expanded (2));
+    }
+    fileScrubDrag = fileSeekDrag = fileRangeDrag = filePanDrag = false;
 }
 
 void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
