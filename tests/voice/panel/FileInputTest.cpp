@@ -1,6 +1,7 @@
 // An audio file as the voice input on a real panel: dropping files, the decode and the switch to
 // FILE, the pitch range read from the file, the transport read-out, the Trash with HOME in a temp
 // folder, and the take row beside it.
+#include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 
 #include "voice/InputRecorder.h"
@@ -184,6 +185,18 @@ TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromThe
     EXPECT_NEAR ((double) rec.loopStart.load(), 0.2 * 480000, 480000.0 / strip.getWidth() + 1);
     EXPECT_NEAR ((double) rec.loopEnd.load(), 0.6 * 480000, 480000.0 / strip.getWidth() + 1);
     EXPECT_FALSE (p.fileRangeDrag) << "the release ends the drag";
+    {
+        const auto image = paintPanel (p);
+        testpictures::keep (image, "file-strip-loop");
+        const int edge = strip.getX() + (int) (strip.getWidth() * (double) rec.loopStart.load() / 480000.0);
+        int yellow = 0;
+        for (int x = edge - 1; x <= edge + 2; ++x)
+        {
+            const auto c = image.getPixelAt (x, strip.getY() + 1);
+            yellow = std::max (yellow, c.getRed() - c.getBlue());
+        }
+        EXPECT_GT (yellow, 60) << "the loop's edge is drawn where it starts";
+    }
 
     // A right click that does not move clears the loop; a drag under 50 ms leaves the range.
     const auto start = rec.loopStart.load();

@@ -35,6 +35,7 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     heartbeatOf (foreign).store (5);
 
     processor->setVoiceBusIndex (index);   // the reader opens the bus and finds the foreign header
+    processor->prepareToPlay (48000.0, 256);
     ASSERT_TRUE (processor->getVoiceBus().isDisabled());
     auto& p = openPanel();
 
@@ -57,7 +58,7 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     EXPECT_FALSE (p.busForeign) << "waiting for the reader to take the area back";
 
     // The next audio block takes the bus back: this processor reads it again.
-    processor->prepareToPlay (48000.0, 256);
+    ASSERT_TRUE (processor->getVoiceBus().isDisabled());
     juce::AudioBuffer<float> audio (2, 256);
     juce::MidiBuffer midi;
     processor->processBlock (audio, midi);
