@@ -78,9 +78,7 @@ void VoiceSettingsComponent::chooseVoiceProfile()
 void VoiceSettingsComponent::saveCalibrationAsProfile()
 {
     // Only the proposal carries the date: the profile is named by what the chooser returns.
-    auto proposed = editor.currentVoiceProfile.name.trim();
-    if (proposed.isEmpty())
-        proposed = "Voice " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H%M");
+    const auto proposed = proposedVoiceProfileName (editor.currentVoiceProfile.name, juce::Time::getCurrentTime());
     const auto folder = voiceProfilesFolder();
     folder.createDirectory();
     profileChooser = std::make_unique<juce::FileChooser> ("Save calibration", folder.getChildFile (proposed + ".gvc"), "*.gvc;*.xml");
