@@ -96,17 +96,19 @@ bool VoiceBus::open (int busIndex) noexcept
     auto& magic = wordAt (view, kMagicOffset);
     const auto found = magic.load (std::memory_order_acquire);
 
+    // Each open judges the area afresh: a bus that was foreign before may be ours now.
+    const bool foreign = ! region.wasCreated() && found != 0 && found != kMagic;
     if (region.wasCreated() || found == 0)
     {
         std::memset (view, 0, kAreaBytes);
         magic.exchange (kMagic, std::memory_order_acq_rel);
     }
-    else if (found != kMagic)
+    else if (foreign)
     {
-        disabled.store (true, std::memory_order_release);
         lastActivitySum = -1;
         lastActivityTimeMs = 0.0;
     }
+    disabled.store (foreign, std::memory_order_release);
 
     openIndex = busIndex;
     return true;
@@ -138,7 +140,17 @@ int VoiceBus::available() const noexcept
 int VoiceBus::read (float* destination, int count) noexcept
 {
     auto* view = getView();
-    if (view == nullptr || destination == nullptr || count < 1 || isDisabled())
+    if (view == nullptr)
+        return 0;
+    if (isDisabled())
+    {
+        // The area of a foreign writer stays unread until someone stamps our magic over it again
+        // (the settings panel does, once that writer has been silent); then it is ours.
+        if (wordAt (view, kMagicOffset).load (std::memory_order_acquire) != kMagic)
+            return 0;
+        disabled.store (false, std::memory_order_release);
+    }
+    if (destination == nullptr || count < 1)
         return 0;
 
     auto& lastReader = longAt (view, kReaderIdOffset);

@@ -178,3 +178,33 @@ TEST_F (VoiceBusRead, AForeignAreaIsNeverRead)
     EXPECT_EQ (foreign.available(), 0);
     EXPECT_EQ (foreign.read (out.data(), 100), 0);
 }
+
+TEST_F (VoiceBusRead, AForeignAreaStampedWithOurMagicAgainIsReadAndStaysOursAfterReopening)
+{
+    reader.close();
+    writer.word (VoiceBus::kMagicOffset).store (0x12345678u);
+
+    VoiceBus foreign;
+    ASSERT_TRUE (foreign.open (kWriterBus));
+    ASSERT_TRUE (foreign.isDisabled());
+    std::vector<float> out (10);
+    EXPECT_EQ (foreign.read (out.data(), 10), 0);
+    EXPECT_TRUE (foreign.isDisabled());
+
+    // The area is handed back: our magic over it. The next read takes it.
+    writer.word (VoiceBus::kMagicOffset).store (VoiceBus::kMagic);
+    EXPECT_EQ (foreign.read (out.data(), 0), 0);
+    EXPECT_FALSE (foreign.isDisabled()) << "even a block with nothing to read re-enables the reader";
+    writer.write (10);
+    EXPECT_EQ (foreign.available(), 10);
+    EXPECT_EQ (foreign.read (out.data(), 10), 10);
+    EXPECT_EQ (out[9], TestWriter::valueAt (9));
+
+    // A new open of the bus finds our header and keeps the reader enabled; a foreign header found
+    // by a later open disables it again.
+    ASSERT_TRUE (foreign.open (kWriterBus));
+    EXPECT_FALSE (foreign.isDisabled());
+    writer.word (VoiceBus::kMagicOffset).store (0x12345678u);
+    ASSERT_TRUE (foreign.open (kWriterBus));
+    EXPECT_TRUE (foreign.isDisabled());
+}

@@ -185,8 +185,16 @@ public:
     /** The SAVE AS chooser's answer: an empty file is a cancel. */
     void finishSaveCalibrationAs (const juce::File& chosen);
     void buildCalPageHandlers();
-    /** The timer's part of the quick calibration: a finished one becomes the current profile. */
+    /** The timer's part of the quick calibration: it watches for frames that stop arriving, and a
+        finished one becomes the current profile. */
     void tickQuickCalibration();
+    /** Over every page while the quick calibration measures: its prompt, holds, level and vowels. */
+    void paintCalibrationOverlay (juce::Graphics&);
+    /** Ticks in which the running quick calibration saw no new frame; the frame count last seen
+        (-1 while none runs). */
+    int calStallTicks = 0, calLastFramesSeen = -1;
+    /** The SAVE AS chooser of the CAL page (the TRIG choosers use activeChooser). */
+    std::unique_ptr<juce::FileChooser> profileChooser;
     /** One timer tick of a recording step: its level, and the pitch or vowel work of its section. */
     void tickGuidedSetup();
     bool isCalibrationSectionComplete (int section) const { return calibrationSectionProgress (section) >= 1.0f; }
@@ -359,6 +367,10 @@ public:
     /** Timer: the overview's peaks when its view changed, the play glyph and the transport read-out. */
     void tickFileInput();
     bool pressFileInput (const juce::MouseEvent& e);
+    /** A drag on the file strip (seek, loop range, pan) or the gate area (scrub); false for none. */
+    bool dragFileInput (int x);
+    /** Ends the file drags; a right click that did not move clears the loop. */
+    void releaseFileInput (int x);
     /** The file fraction under x on the overview strip. */
     double fileViewFraction (int x) const;
     void zoomFileOverview (double factor, int x);
@@ -367,7 +379,9 @@ public:
     double fileViewStart = 0.0, fileViewEnd = 1.0, peaksViewStart = -1.0, peaksViewEnd = -1.0;
     std::int64_t peaksLength = -1;
     std::vector<float> filePeaks;
-    bool fileSeekDrag = false;
+    bool fileSeekDrag = false, fileScrubDrag = false, fileRangeDrag = false, filePanDrag = false;
+    double fileRangeAnchor = 0.0;
+    float fileRangeDownX = 0.0f, filePanLastX = 0.0f, fileScrubLastX = 0.0f;
     /** When the Delay label's long tooltip was last rebuilt (ms). */
     double delayTooltipBuiltMs = 0.0;
 

@@ -20,6 +20,7 @@ constexpr float kRangeMargin = 3.0f, kRangeNarrowest = 5.0f;
 constexpr int kRangeNamesOctaveForC5 = 5;
 constexpr int kMinimumOverviewColumns = 32;
 const juce::Colour kMonitorOn (0xff14532d), kMonitorOff (0xff1a2235);
+constexpr double kShortestLoopSeconds = 0.05, kScrubSecondsPerPixel = 0.015;
 
 juce::String fileNameOf (const juce::String& path) { return VoiceTakeDragRow::fileNameOf (path); }
 
@@ -233,15 +234,95 @@ bool VoiceSettingsComponent::pressFileInput (const juce::MouseEvent& e)
         repaint (sourceSwitchArea.expanded (2));
         return true;
     }
-    if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position)
-        && e.mods.isLeftButtonDown())
+    if (rec.fileMode.load() && ! fileOverviewArea.isEmpty() && fileOverviewArea.contains (position))
     {
-        fileSeekDrag = true;
-        rec.seekFileFraction (fileViewFraction (position.x));
+        // Right drags mark the loop range, middle drags pan the view, the rest seek.
+        fileRangeDownX = (float) position.x;
+        if (e.mods.isRightButtonDown())
+        {
+            fileRangeDrag = true;
+            fileRangeAnchor = fileViewFraction (position.x);
+        }
+        else if (e.mods.isMiddleButtonDown())
+        {
+            filePanDrag = true;
+            filePanLastX = (float) position.x;
+        }
+        else
+        {
+            fileSeekDrag = true;
+            rec.seekFileFraction (fileViewFraction (position.x));
+        }
         repaint (fileOverviewArea.expanded (2));
         return true;
     }
     return false;
+}
+
+bool VoiceSettingsComponent::dragFileInput (int x)
+{
+    auto& rec = recorder();
+    const auto length = rec.getFileLength();
+    if (fileSeekDrag)
+    {
+        rec.seekFileFraction (fileViewFraction (x));
+    }
+    else if (fileRangeDrag)
+    {
+        const double p = fileViewFraction (x), a = fileRangeAnchor;
+        const double rate = rec.getSampleRate();
+        if (length > 0 && rate > 0.0 && std::abs (p - a) * (double) length / rate > kShortestLoopSeconds)
+        {
+            rec.loopStart.store ((std::int64_t) (std::min (p, a) * (double) length));
+            rec.loopEnd.store ((std::int64_t) (std::max (p, a) * (double) length));
+            rec.loopEnabled.store (true);
+        }
+    }
+    else if (filePanDrag)
+    {
+        const int width = fileOverviewArea.getWidth();
+        const double shift = ((double) x - filePanLastX) / (width < 2 ? 1.0 : (double) width) * (fileViewEnd - fileViewStart);
+        fileViewStart -= shift;
+        fileViewEnd -= shift;
+        if (fileViewStart < 0.0)
+        {
+            fileViewEnd -= fileViewStart;
+            fileViewStart = 0.0;
+        }
+        if (fileViewEnd > 1.0)
+        {
+            fileViewStart = std::max (0.0, fileViewStart - (fileViewEnd - 1.0));
+            fileViewEnd = 1.0;
+        }
+        filePanLastX = (float) x;
+    }
+    else if (fileScrubDrag)
+    {
+        // 15 ms of the file per pixel, forward to the right.
+        const float dx = (float) x - fileScrubLastX;
+        fileScrubLastX = (float) x;
+        const double rate = rec.getSampleRate();
+        if (length > 0 && rate > 0.0)
+            rec.seekFile (juce::jlimit<std::int64_t> (0, length - 1, rec.filePos.load() + (std::int64_t) (dx * kScrubSecondsPerPixel * rate)));
+        return true;
+    }
+    else
+    {
+        return false;
+    }
+    repaint (fileOverviewArea.expanded (2));
+    return true;
+}
+
+void VoiceSettingsComponent::releaseFileInput (int x)
+{
+    // A right click that did not move clears the loop.
+    if (fileRangeDrag && std::abs ((float) x - fileRangeDownX) < 4.0f)
+    {
+        recorder().loopEnabled.store (false);
+        repaint (fileOverviewArea.expanded (2));
+    }
+    fileScrubDrag = fileSeekDrag = fileRangeDrag = filePanDrag = false;
 }
 
 void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
@@ -252,26 +333,61 @@ void VoiceSettingsComponent::paintFileOverview (juce::Graphics& g)
     g.setColour (juce::Colour (0xFF0B1322));
     g.fillRoundedRectangle (area, 2.0f);
     auto& rec = recorder();
-    if (rec.getFileLength() < 1 || filePeaks.empty())
+    const auto length = rec.getFileLength();
+    if (length < 1)
     {
+        g.setColour (juce::Colour (0xFF334155));
+        g.drawRoundedRectangle (area.reduced (0.5f), 2.0f, 1.0f);
         g.setColour (juce::Colour (0xFF64748B));
-        g.setFont (makeUiFontSemiBold (9.0f));
-        g.drawText ("Drop or click to choose an audio file", fileOverviewArea, juce::Justification::centred, true);
+        g.setFont (makeUiFontSemiBold (8.5f));
+        g.drawText ("Drop an audio file here, or click to browse", fileOverviewArea, juce::Justification::centred, true);
         return;
     }
-    const float columnWidth = area.getWidth() / (float) filePeaks.size(), half = area.getHeight() / 2.0f;
-    g.setColour (juce::Colour (0xAA38BDF8));
+
+    // The peaks fill the strip's height: the loudest one reaches the edges.
+    const float largest = filePeaks.empty() ? 0.0f : *std::max_element (filePeaks.begin(), filePeaks.end());
+    const float k = largest > 0.001f ? 1.0f / largest : 1.0f;
+    const float pitch = area.getWidth() / (float) std::max<size_t> (filePeaks.size(), 1);
+    g.setColour (juce::Colour (0x6638BDF8));
     for (size_t i = 0; i < filePeaks.size(); ++i)
     {
-        const float d = juce::jmax (0.5f, juce::jmin (1.0f, filePeaks[i]) * (half - 1.0f));
-        g.fillRect (area.getX() + (float) i * columnWidth, area.getCentreY() - d, juce::jmax (columnWidth, 1.0f), 2.0f * d);
+        const float half = std::max (k * filePeaks[i] * (area.getHeight() / 2.0f - 1.0f), 0.5f);
+        g.fillRect (area.getX() + (float) i * pitch, area.getCentreY() - half, std::max (pitch - 0.5f, 1.0f), 2.0f * half);
     }
-    const double span = juce::jmax (fileViewEnd - fileViewStart, 1.0e-9);
-    const double at = (double) rec.filePos.load() / (double) juce::jmax<std::int64_t> (rec.getFileLength() - 1, 1);
-    if (at >= fileViewStart && at <= fileViewEnd)
+
+    const double span = std::max (fileViewEnd - fileViewStart, 1.0e-9);
+    const auto xOf = [&] (double fraction) { return area.getX() + (float) ((fraction - fileViewStart) / span) * area.getWidth(); };
+    if (rec.loopEnabled.load())
     {
-        g.setColour (juce::Colours::white);
-        g.fillRect (area.getX() + (float) ((at - fileViewStart) / span) * area.getWidth() - 0.5f, area.getY(), 1.0f, area.getHeight());
+        const float x0 = xOf ((double) rec.loopStart.load() / (double) length), x1 = xOf ((double) rec.loopEnd.load() / (double) length);
+        const auto loop = juce::Rectangle<float> (x0, area.getY(), std::max (x1 - x0, 1.0f), area.getHeight()).getIntersection (area);
+        if (! loop.isEmpty())
+        {
+            g.setColour (juce::Colour (0x2CEAB308));
+            g.fillRect (loop);
+            g.setColour (juce::Colour (0xFFEAB308));
+            g.fillRect (loop.withWidth (1.5f));
+            g.fillRect (loop.withLeft (loop.getRight() - 1.5f));
+        }
+    }
+
+    const float h = xOf ((double) rec.filePos.load() / (double) length);
+    if (h > area.getX())
+    {
+        g.setColour (juce::Colour (0x3322C55E));
+        g.fillRoundedRectangle (area.withRight (std::min (h, area.getRight())), 2.0f);
+        if (h <= area.getRight())
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.9f));
+            g.fillRect (h - 0.75f, area.getY(), 1.5f, area.getHeight());
+        }
+    }
+
+    if (fileViewEnd - fileViewStart < 0.999)
+    {
+        g.setColour (juce::Colour (0x8838BDF8));
+        g.fillRect (area.getX() + (float) fileViewStart * area.getWidth(), area.getY(),
+                    std::max ((float) (fileViewEnd - fileViewStart) * area.getWidth(), 2.0f), 1.5f);
     }
 }
 
@@ -307,12 +423,23 @@ void VoiceSettingsComponent::mouseDoubleClick (const juce::MouseEvent& e)
     }
 }
 
-/** The wheel zooms the file overview under the mouse and the TUNE roll; elsewhere it goes to the
-    window as usual. */
+/** The wheel zooms the file overview under the mouse and the TUNE roll and scrolls the route list;
+    elsewhere it goes to the window as usual. */
 void VoiceSettingsComponent::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
     if (e.eventComponent == this && recorder().fileMode.load() && fileOverviewArea.contains (e.getPosition()))
+    {
         zoomFileOverview (wheel.deltaY > 0.0f ? 1.0 / 1.35 : 1.35, e.getPosition().x);
+    }
+    else if (e.eventComponent == this && activeTab == tabRoutes && routeListMaxScroll > 0 && routeListViewport.contains (e.getPosition()))
+    {
+        // One row per step, never past either end.
+        const int step = scaled (26);
+        const int v = juce::jlimit (0, routeListMaxScroll, routeListScroll - (wheel.deltaY > 0.0f ? step : -step));
+        routeListScroll = v - v % juce::jmax (step, 1);
+        resized();
+        repaint();
+    }
     else if (e.eventComponent == this && activeTab == tabTune && tuneRollBox.contains (e.getPosition()))
     {
         tuneRollZoom = juce::jlimit (3.0f, 48.0f, tuneRollZoom * (wheel.deltaY > 0.0f ? 0.8f : 1.25f));

@@ -390,6 +390,9 @@ void VoiceSettingsComponent::syncGuidedSetupFromProfile()
 
 void VoiceSettingsComponent::resetCalibration()
 {
+    // A take under way ends with everything else, and gives back the input it switched on.
+    vowelCaptureRunning = false;
+    releaseCalibrationInput();
     calRecSection = calRecStep = -1;
     calCountdown = 0;
     redoTakeIndex = -1;
@@ -405,6 +408,12 @@ void VoiceSettingsComponent::resetCalibration()
         }
     }
     holdDone.fill (false);
+    holdHasData.fill (false);
+    lastHold = -1;
+    nextHold = 0;
+    holdVoicedTicks = holdArmTicks = 0;
+    vowelScore = -1;
+    vowelReview.clear();
     calRangeLow = calRangeHigh = 0.0f;
     calPitchFrames = 0;
     calPitchRefusal.clear();
@@ -528,6 +537,23 @@ void VoiceSettingsComponent::writePitchCalibLog() const
 void VoiceSettingsComponent::tickQuickCalibration()
 {
     auto& calibration = editor.getVoiceCalibration();
+    if (calibration.isRunning())
+    {
+        // Frames stop arriving when no input reaches the analysis; a singer pausing between
+        // holds still sends frames, so the frame count tells a dead input from a quiet one.
+        const int frames = calibration.framesSeen.load();
+        const bool stalled = frames == calLastFramesSeen;
+        calStallTicks = stalled ? calStallTicks + 1 : 0;
+        calLastFramesSeen = frames;
+        repaint (pageArea);   // the overlay's prompt, level and progress move on every tick
+    }
+    else if (calLastFramesSeen >= 0)
+    {
+        // Once more, to take the overlay away.
+        calStallTicks = 0;
+        calLastFramesSeen = -1;
+        repaint (pageArea);
+    }
     if (! calibration.finished.load())
         return;
     // The analysis thread no longer touches the profile once it has set `finished`.
@@ -535,6 +561,7 @@ void VoiceSettingsComponent::tickQuickCalibration()
     calibration.consumeFinished();
     editor.applyVoiceProfile();
     editor.saveCurrentVoiceProfile();
+    refreshProfileList();
     syncGuidedSetupFromProfile();
     toast ("Profile captured", "Saved and applied");
     repaint();

@@ -81,14 +81,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
     for (int s = 0; s < CalibrationSection::kNumSections; ++s)
         done += isCalibrationSectionComplete (s) ? 1 : 0;
 
-    if (const auto& quick = editor.getVoiceCalibration(); quick.isRunning() && ! guidedHeaderArea.isEmpty())
-    {
-        // The quick calibration's prompt takes the header's place while it runs.
-        g.setFont (makeUiFontSemiBold (11.0f));
-        g.setColour (kRed);
-        g.drawText (quick.stepPrompt() + "   " + quick.stepInstruction(), guidedHeaderArea, juce::Justification::centredLeft, true);
-    }
-    else if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
+    if (guidedSetupRunning && ! guidedHeaderArea.isEmpty())
     {
         g.setFont (makeUiFontSemiBold (11.0f));
         g.setColour (accent);
@@ -117,7 +110,7 @@ void VoiceSettingsComponent::paintGuidedSetup (juce::Graphics& g)
         }
         else
         {
-            drawGlassButton (g, card.toFloat(), false, false, juce::Colour());
+            drawGlassButton (g, card.toFloat(), false, s == hoveredSection, juce::Colour());
         }
 
         auto header = sectionHeaders[(size_t) s].reduced (scaled (8), 0);

@@ -348,6 +348,8 @@ void VoiceSettingsComponent::fitHeightToContent()
 
 void VoiceSettingsComponent::paintOverChildren (juce::Graphics& g)
 {
+    // The page's controls would cover the calibration's prompt: it goes over them.
+    paintCalibrationOverlay (g);
     if (activeTab != tabRoutes || routeListMaxScroll <= 0 || routeListViewport.isEmpty())
         return;
 

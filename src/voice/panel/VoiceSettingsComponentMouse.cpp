@@ -25,6 +25,13 @@ const char* const kRecordPillHelp = "RECORD: arms a take - it does not start one
                                     "routes).\nTIP: recording and monitoring are independent - arm one, both or neither.";
 const char* const kMonitorPillHelp = "MONITOR: hear your input through the synth as you play.\nNothing is captured - this is only "
                                      "listening.\nTIP: on headphones. Through speakers the synth feeds back into the mic.";
+const char* const kSectionHelp[] = {
+    "Three short takes: your room, your quietest real note, your loudest. Sets Gate On, Gate Off and the Loudness Range (QUIET / FULL on "
+    "INPUT).",
+    "Two 5-second captures: lowest note, then highest. Sets the trusted range (RANGE on TUNE); notes an octave outside it fold back in as "
+    "octave errors.",
+    "One armed pass, ten short holds. Sets your own F1/F2 vowel space and the brightness curve behind the JAW and TONGUE routes."
+};
 constexpr float kGateFloorDb = -60.0f, kLowestGate = 0.00025f, kHighestGate = 0.9f, kLowestKnobDb = -72.0f;
 } // namespace
 
@@ -259,7 +266,17 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
     }
 
     const int mode = editor.getProcessor().getVoiceCalibration().mode.load();
-    if ((mode == VoiceCalibration::kIdle || mode == VoiceCalibration::kDone) && gateDragArea.contains (position) && e.mods.isLeftButtonDown())
+    const bool measuring = mode != VoiceCalibration::kIdle && mode != VoiceCalibration::kDone;
+    if (! measuring && gateDragArea.contains (position) && e.mods.isMiddleButtonDown())
+    {
+        // The middle button scrubs a loaded file from anywhere in the area.
+        if (! recorder().fileMode.load())
+            return false;
+        fileScrubDrag = true;
+        fileScrubLastX = (float) position.x;
+        return true;
+    }
+    if (! measuring && gateDragArea.contains (position) && e.mods.isLeftButtonDown())
     {
         gateAreaDrag = true;
         gateAreaDragsGateOff = position.x > gateDragArea.getX() + gateDragArea.getWidth() / 2;
@@ -275,12 +292,8 @@ void VoiceSettingsComponent::mouseDrag (const juce::MouseEvent& e)
         return;
     const auto position = e.getPosition();
 
-    if (fileSeekDrag)
-    {
-        recorder().seekFileFraction (fileViewFraction (position.x));
-        repaint (fileOverviewArea.expanded (2));
+    if (dragFileInput (position.x))
         return;
-    }
 
     if (gateHandleDrag != 0)
     {
@@ -339,7 +352,7 @@ void VoiceSettingsComponent::mouseDrag (const juce::MouseEvent& e)
         setGateFromDragHeight (position.y);
 }
 
-void VoiceSettingsComponent::mouseUp (const juce::MouseEvent&)
+void VoiceSettingsComponent::mouseUp (const juce::MouseEvent& e)
 {
     if (gripDrag)
     {
@@ -354,6 +367,7 @@ void VoiceSettingsComponent::mouseUp (const juce::MouseEvent&)
     gateHandleDrag = 0;
     filterHandleDrag = 0;
     gateAreaDrag = false;
+    releaseFileInput (e.getPosition().x);
 }
 
 void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
@@ -362,16 +376,39 @@ void VoiceSettingsComponent::mouseMove (const juce::MouseEvent& e)
         return;
     const auto position = e.getPosition();
 
-    bool pointing = monitorPillArea.contains (position) || recordPillArea.contains (position);
+    bool pointing = monitorPillArea.contains (position) || recordPillArea.contains (position)
+                    || (recorder().fileMode.load() && fileOverviewArea.contains (position));
     if (activeTab == tabTrig)
         for (int k = 0; k <= std::min ((int) triggerPads.size(), TriggerPad::kMaxPads - 1); ++k)
             pointing = pointing || padCellAreas[(size_t) k].contains (position);
 
+    // CAL: the other sections' cards open, the open one's header folds, holds and other steps select.
+    int section = -1;
+    if (activeTab == tabCal)
+    {
+        for (int s = 0; s < CalibrationSection::kNumSections; ++s)
+            if (s != calSection && sectionCards[(size_t) s].contains (position))
+                section = s;
+        pointing = pointing || section >= 0 || (calSection >= 0 && sectionHeaders[(size_t) calSection].contains (position));
+        if (calSection == CalibrationSection::vowels)
+            for (const auto& circle : vowelHoldCircles)
+                pointing = pointing || (! circle.isEmpty() && circle.expanded (scaled (4)).contains (position));
+        if (calSection >= 0)
+            for (int step = 0; step < CalibrationSection::kMaxSteps; ++step)
+                pointing = pointing || (step != calSelectedStep[(size_t) calSection] && stepRows[(size_t) step].contains (position));
+    }
+
     const juce::String tip = recordPillArea.contains (position)    ? juce::String (kRecordPillHelp)
                              : monitorPillArea.contains (position) ? juce::String (kMonitorPillHelp)
+                             : section >= 0                        ? juce::String (kSectionHelp[section])
                                                                    : juce::String();
     if (getTooltip() != tip)
         setTooltip (tip);
+    if (section != hoveredSection)
+    {
+        hoveredSection = section;
+        repaint();
+    }
 
     if (const int band = spectrumBandAt (position); band != hoveredSpectrumBand)
     {

@@ -43,7 +43,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     padTypeBox.onChange = [this]
     {
         auto* pad = getSelectedPad();
-        if (pad == nullptr || padTypeBox.getSelectedId() <= 0)
+        if (pad == nullptr || padTypeBox.getSelectedId() <= 0 || padTypeBox.getSelectedId() - 1 == pad->type)
             return;
         pad->type = padTypeBox.getSelectedId() - 1;
         if (pad->type != (int) TriggerPadType::automatic)
@@ -100,7 +100,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     };
     saveKitButton.onClick = [this]
     {
-        if (currentKitFile == juce::File())
+        if (! currentKitFile.getParentDirectory().isDirectory())
             chooseKitFile (true);
         else
             saveKitTo (currentKitFile);
@@ -157,8 +157,8 @@ void VoiceSettingsComponent::chooseKitFile (bool save)
 {
     const auto folder = voiceProfilesFolder().getChildFile ("Kits");
     folder.createDirectory();
-    const auto start = currentKitFile != juce::File() ? currentKitFile : folder.getChildFile ("My Kit.glkit");
-    activeChooser = std::make_unique<juce::FileChooser> (save ? "Save kit" : "Load kit", start, "*.glkit");
+    activeChooser = std::make_unique<juce::FileChooser> (save ? "Save kit" : "Load kit", save ? folder.getChildFile ("Kit.glkit") : folder,
+                                                         "*.glkit");
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
     const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
                             : juce::FileBrowserComponent::openMode)
@@ -170,7 +170,14 @@ void VoiceSettingsComponent::chooseKitFile (bool save)
             return;
         if (save)
         {
-            safe->saveKitTo (file.withFileExtension ("glkit"));
+            // The kit is named after the target even when it could not be written, so that the next
+            // SAVE KIT tries the same file again.
+            const auto target = file.withFileExtension ("glkit");
+            if (! safe->saveKitTo (target))
+            {
+                safe->currentKitFile = target;
+                safe->refreshKitName();
+            }
             return;
         }
         if (safe->loadKitFrom (file))

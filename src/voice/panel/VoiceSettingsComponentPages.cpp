@@ -110,6 +110,7 @@ void VoiceSettingsComponent::buildCalPage()
     inputAdviceLabel.setFont (makeUiFontSemiBold (11.0f));
     inputAdviceLabel.setColour (juce::Label::textColourId, juce::Colour (0xfff87171));
     addChildComponent (inputAdviceLabel);
+    fixGainButton.setTooltip ("Lower the input gain by the recommended amount.");
     addChildComponent (fixGainButton);
 }
 
@@ -123,12 +124,17 @@ void VoiceSettingsComponent::buildTrigPage()
     {
         const bool on = triggersActiveToggle.getToggleState();
         editor.triggersActiveRemembered = on;
-        if (! on)
-            takeCaptureArmed = false;
-        bool anyTaught = false;
-        for (const auto& pad : triggerPads)
-            anyTaught = anyTaught || pad.isTaught();
-        engine().triggersActive.store (on && anyTaught);
+        if (on)
+        {
+            // Publishing the kit also decides whether the engine listens: only with a taught pad.
+            syncTriggerKitToEngine();
+        }
+        else
+        {
+            if (takeCaptureArmed)
+                disarmTakeCapture();
+            engine().triggersActive.store (false);
+        }
         setActiveTab (activeTab);
     };
     addAndMakeVisible (triggersActiveToggle);

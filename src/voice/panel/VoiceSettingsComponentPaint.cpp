@@ -10,7 +10,9 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "voice/VoiceCalibration.h"
 #include "voice/VoiceEngine.h"
+#include "voice/VoiceProfile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,11 +110,21 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
 
     if (! busStatusArea.isEmpty())
     {
-        g.setColour (kGateOffColour);
+        const auto dot = busArriving ? kGateOnColour : kGateOffColour;
+        g.setColour (dot);
         g.fillRect (busStatusArea.getX() + 4 - 2, busStatusArea.getY() + busStatusArea.getHeight() / 2 - 2, 5, 5);
+        const auto bus = voiceBusLetter (editor.getVoiceBusIndex());
+        juce::String message;
+        juce::Colour colour = dot;
+        if (busForeign)
+            message = "Glimmerode / FX version mismatch - update BOTH plugins", colour = kRecordRed;
+        else if (busTakeover)
+            message = "Two Glimmerodes reading bus " + bus + " - each gets half the audio. Use one bus per instance", colour = kRecordRed;
+        else
+            message = busArriving ? "Receiving from Glimmerode FX" : "Add Glimmerode FX on bus " + bus;
+        g.setColour (colour);
         g.setFont (makeUiFontSemiBold (9.0f));
-        g.drawText ("Add Glimmerode FX on bus " + voiceBusLetter (editor.getVoiceBusIndex()), busStatusArea.withTrimmedLeft (scaled (12)),
-                    juce::Justification::centredLeft, true);
+        g.drawText (message, busStatusArea.withTrimmedLeft (scaled (12)), juce::Justification::centredLeft, true);
     }
 
     if (! cardGripArea.isEmpty())
@@ -355,4 +367,130 @@ void VoiceSettingsComponent::paintRouteRows (juce::Graphics& g)
 void VoiceSettingsComponent::paintCalPage (juce::Graphics& g)
 {
     paintGuidedSetup (g);
+}
+
+void VoiceSettingsComponent::paintCalibrationOverlay (juce::Graphics& g)
+{
+    const auto& calibration = editor.getVoiceCalibration();
+    const int mode = calibration.mode.load();
+    if ((mode != VoiceCalibration::kRoom && mode != VoiceCalibration::kVoice) || pageArea.isEmpty())
+        return;
+
+    const juce::Colour green (0xFF22C55E), unlit (0xFF3A3A48), cardFill (0xFF0F1A2B);
+    const auto panel = pageArea.reduced (scaled (10));
+    g.setColour (juce::Colour (0xFF0B1322));
+    g.fillRoundedRectangle (panel.toFloat(), 3.0f);
+    g.setColour (juce::Colour (0xFF252530));
+    g.drawRoundedRectangle (panel.toFloat().reduced (0.5f), 3.0f, 1.0f);
+
+    auto content = panel.reduced (10, 6);
+    const int innerHeight = content.getHeight();
+    const bool noInput = calStallTicks > 6;
+    const bool holding = calibration.hearing.load() && ! noInput;
+    const int done = juce::jlimit (0, VoiceCalibration::kHoldsPerVowel, calibration.currentTake.load());
+    const auto ringAlpha = holding ? 0.95f : 0.4f;
+
+    auto header = content.removeFromTop (std::min (16, content.getHeight()));
+    if (mode == VoiceCalibration::kVoice)
+    {
+        const auto squares = header.removeFromRight (std::min (40, header.getWidth()));
+        for (int k = 0; k < VoiceCalibration::kHoldsPerVowel; ++k)
+        {
+            const juce::Rectangle<float> square ((float) (squares.getX() + 11 * k), (float) squares.getCentreY() - 3.5f, 7.0f, 7.0f);
+            g.setColour (k < done ? green : unlit);
+            g.fillRoundedRectangle (square, 1.5f);
+            if (k == done)
+            {
+                g.setColour (juce::Colours::white.withAlpha (ringAlpha));
+                g.drawRoundedRectangle (square.withSizeKeepingCentre (10.0f, 10.0f), 2.0f, 1.0f);
+            }
+        }
+        header.removeFromRight (std::min (6, header.getWidth()));
+        g.setFont (makeUiFontSemiBold (10.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.75f));
+        g.drawText ("hold " + juce::String (done + 1) + " of " + juce::String (VoiceCalibration::kHoldsPerVowel),
+                    header.removeFromRight (std::min (58, header.getWidth())), juce::Justification::centredRight, false);
+    }
+    g.setFont (makeUiFontSemiBold (14.0f));
+    g.setColour (noInput ? kRecordRed : juce::Colours::white);
+    g.drawText (noInput ? juce::String ("No input - check the mic below") : calibration.stepPrompt(), header,
+                juce::Justification::centredLeft, false);
+
+    if (innerHeight >= 70)
+    {
+        g.setFont (makeUiFont (10.0f));
+        g.setColour (juce::Colours::white.withAlpha (0.55f));
+        g.drawText (noInput ? juce::String ("Calibration needs the mic running to hear you") : calibration.stepInstruction(),
+                    content.removeFromTop (std::min (13, content.getHeight())), juce::Justification::centredLeft, false);
+    }
+    if (innerHeight >= 57)
+    {
+        content.removeFromTop (std::min (2, content.getHeight()));
+        auto row = content.removeFromTop (std::min (11, content.getHeight()));
+        g.setColour (holding ? green : juce::Colour (0xFF475569));
+        g.fillRect ((float) row.getX(), (float) row.getCentreY() - 3.5f, 7.0f, 7.0f);
+        auto word = row.removeFromLeft (std::min (80, row.getWidth()));
+        g.setFont (makeUiFontSemiBold (9.0f));
+        g.setColour (holding ? green : kSlate);
+        g.drawText (holding ? "CAPTURING" : "waiting", word.withTrimmedLeft (std::min (11, word.getWidth())), juce::Justification::centredLeft,
+                    false);
+        const auto bar = row.toFloat();
+        g.setColour (cardFill);
+        g.fillRoundedRectangle (bar, 2.0f);
+        const float db = levelDb (calibration.lastLevel.load());
+        g.setColour (holding ? green : juce::Colour (0xFF38BDF8));
+        g.fillRoundedRectangle (bar.withWidth (juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f) * bar.getWidth()), 2.0f);
+        content.removeFromTop (std::min (3, content.getHeight()));
+    }
+
+    // The vowels before the current one are finished: the analysis thread no longer writes their
+    // records, so they are read here without a race. Later ones cannot be captured yet.
+    const int current = mode == VoiceCalibration::kVoice ? juce::jlimit (0, VoiceProfile::numVowels - 1, calibration.currentVowel.load()) : -1;
+    const int columnWidth = content.getWidth() / VoiceProfile::numVowels;
+    const int cardWidth = std::max (columnWidth - 4, 0);
+    const int cardHeight = std::max (std::min (26, content.getHeight()), 0);
+    const int nameHeight = std::min (std::max (cardHeight - 2, 0), 12);
+    const auto nameFont = makeUiFontSemiBold (10.0f);
+    for (int v = 0; v < VoiceProfile::numVowels; ++v)
+    {
+        const juce::Rectangle<int> card (content.getX() + 2 + v * columnWidth, content.getY(), cardWidth, cardHeight);
+        const auto& record = calibration.profile.vowels[(size_t) v];
+        const bool captured = v < current && record.reps > 0 && record.f1 > 0.0f && record.f2 > 0.0f;
+        const bool isCurrent = v == current;
+        g.setColour (cardFill);
+        g.fillRoundedRectangle (card.toFloat(), 3.0f);
+        if (isCurrent)
+        {
+            g.setColour (juce::Colour (0x3322C55E));
+            g.fillRoundedRectangle (card.toFloat().withWidth (juce::jlimit (0.0f, 1.0f, calibration.progress.load()) * (float) cardWidth), 3.0f);
+            g.setColour (juce::Colour (0x8022C55E));
+            g.drawRoundedRectangle (card.toFloat().reduced (0.5f), 3.0f, 1.0f);
+        }
+        const juce::String name (VoiceProfile::vowelName (v));
+        const auto nameRow = card.withHeight (nameHeight).withTrimmedLeft (4);
+        g.setFont (nameFont);
+        g.setColour (captured ? green : isCurrent ? juce::Colours::white : kSlate);
+        g.drawText (name, nameRow, juce::Justification::centredLeft, false);
+
+        const int count = captured ? std::min (record.reps, VoiceCalibration::kHoldsPerVowel) : isCurrent ? done : 0;
+        const float squaresLeft = (float) nameRow.getX() + nameFont.getStringWidthFloat (name) + 4.0f;
+        for (int k = 0; k < VoiceCalibration::kHoldsPerVowel; ++k)
+        {
+            const juce::Rectangle<float> square (squaresLeft + 9.0f * (float) k, (float) nameRow.getCentreY() - 3.0f, 6.0f, 6.0f);
+            g.setColour (k < count ? green : unlit);
+            g.fillRoundedRectangle (square, 1.5f);
+            if (isCurrent && k == done)
+            {
+                g.setColour (juce::Colours::white.withAlpha (ringAlpha));
+                g.drawRoundedRectangle (square.withSizeKeepingCentre (9.0f, 9.0f), 2.0f, 1.0f);
+            }
+        }
+        if (cardHeight >= 24)
+        {
+            g.setFont (makeUiFont (9.0f));
+            g.setColour (juce::Colours::white.withAlpha (captured ? 0.7f : 0.28f));
+            g.drawText (captured ? juce::String ((int) record.f1) + " / " + juce::String ((int) record.f2) : juce::String ("--"),
+                        card.withTrimmedTop (13), juce::Justification::centred, false);
+        }
+    }
 }

@@ -77,13 +77,13 @@ void VoiceSettingsComponent::chooseVoiceProfile()
 
 void VoiceSettingsComponent::saveCalibrationAsProfile()
 {
-    auto& profile = editor.currentVoiceProfile;
-    if (profile.name.isEmpty())
-        profile.name = "Voice " + juce::Time::getCurrentTime().formatted ("%Y-%m-%d %H%M");
+    // Only the proposal carries the date: the profile is named by what the chooser returns.
+    const auto proposed = proposedVoiceProfileName (editor.currentVoiceProfile.name, juce::Time::getCurrentTime());
     const auto folder = voiceProfilesFolder();
-    activeChooser = std::make_unique<juce::FileChooser> ("Save calibration", folder.getChildFile (profile.name + ".gvc"), "*.gvc");
+    folder.createDirectory();
+    profileChooser = std::make_unique<juce::FileChooser> ("Save calibration", folder.getChildFile (proposed + ".gvc"), "*.gvc;*.xml");
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    activeChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+    profileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                                 [safe] (const juce::FileChooser& chooser)
                                 {
                                     if (safe != nullptr)
@@ -131,7 +131,17 @@ void VoiceSettingsComponent::buildCalPageHandlers()
                     calSection = s;
         }
         startGuidedButton.setButtonText (guidedSetupRunning ? "EXIT" : "START GUIDED SETUP");
+        fitTab = -1;   // the page grew or shrank: fit the panel's height to it again
         setActiveTab (activeTab);
+    };
+    fixGainButton.onClick = [this]
+    {
+        if (recommendedGainCutDb <= 0.0f)
+            return;
+        gainKnob.setValue (gainKnob.getValue() - recommendedGainCutDb, juce::sendNotificationSync);
+        gainWarningLevel = 0;
+        resized();
+        repaint();
     };
     for (int i = 0; i < CalibrationSection::kMaxSteps; ++i)
     {
@@ -140,13 +150,23 @@ void VoiceSettingsComponent::buildCalPageHandlers()
         {
             if (calSection == CalibrationSection::vowels)
             {
-                const int hold = juce::jlimit (0, kNumHolds - 1, lastHold >= 0 ? lastHold : nextHold);
+                // A hold already under way is the one meant; else the hold last clicked or finished;
+                // else, while capturing, the one being waited for.
+                int hold = -1;
+                if (vowelCaptureRunning && holdVoicedTicks > 3)
+                    hold = nextHold;
+                else if (lastHold >= 0)
+                    hold = lastHold;
+                else if (vowelCaptureRunning)
+                    hold = nextHold;
+                if (! juce::isPositiveAndBelow (hold, kNumHolds))
+                    return;
                 holdDone[(size_t) hold] = holdHasData[(size_t) hold] = false;
                 reviewVowelCalibration();
                 nextHold = hold;
                 holdVoicedTicks = holdArmTicks = 0;
                 if (! vowelCaptureRunning)
-                    toggleCalibrationStep (i);
+                    toggleCalibrationStep (0);
                 repaint();
                 return;
             }

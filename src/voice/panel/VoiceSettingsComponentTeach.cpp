@@ -221,7 +221,7 @@ bool VoiceSettingsComponent::saveKitTo (const juce::File& file)
     }
     currentKitFile = file;
     refreshKitName();
-    toast ("Kit saved", file.getFileNameWithoutExtension());
+    toast ("Kit saved", file.getFileName());
     return true;
 }
 

@@ -23,7 +23,6 @@ const juce::Colour kLearnLit (0xff166534), kLearnUnlit (0xff1a2235);
 constexpr double kLongLegMs = 12.0, kLongTooltipPeriodMs = 3000.0, kRateMeasurePeriodMs = 400.0;
 constexpr int kBusStillTicks = 3;
 constexpr double kForeignSilentMs = 2000.0;
-constexpr std::int64_t kBusReclaimed = -2;   // the foreign writer's area was made ours again
 constexpr int kHeldPeakTicks = 45, kClipTicks = 60, kClipHintTicks = 90;
 constexpr float kHeldPeakFall = 0.96f, kClipLevel = 0.999f;
 const juce::Colour kDelayWarning (0xfff87171), kDelayQuiet (0xff64748b);
@@ -343,9 +342,12 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
     }
 
     // A writer of another format blocks the bus; once it has been still for 2 s the bus is made ours
-    // again, so the next matching writer can attach.
+    // again, so the next matching writer can attach. The reader takes the area back on its next
+    // block, when it finds our magic there.
     busForeign = false;
-    if (bus.isDisabled() && busForeignSum != kBusReclaimed)
+    const auto magic = view != nullptr ? reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->load (std::memory_order_acquire)
+                                       : 0u;
+    if (bus.isDisabled() && magic != VoiceBus::kMagic)
     {
         if (view == nullptr)
         {
@@ -369,7 +371,7 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
             {
                 std::memset (view, 0, VoiceBus::kAreaBytes);
                 reinterpret_cast<std::atomic<std::uint32_t>*> (view + VoiceBus::kMagicOffset)->store (VoiceBus::kMagic, std::memory_order_release);
-                busForeignSum = kBusReclaimed;
+                busForeignSum = -1;
             }
         }
     }

@@ -34,7 +34,7 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
     if (e.eventComponent != this)
         return;
 
-    gateAreaDrag = false;
+    gateAreaDrag = fileScrubDrag = false;
     if (activeTab == tabTrig && calRecSection < 0 && pressPadGrid (e.getPosition()))
         return;
     pressSurface (e);

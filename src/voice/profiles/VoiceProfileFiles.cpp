@@ -33,6 +33,12 @@ juce::File voiceProfileFile (const juce::String& name)
     return older.existsAsFile() ? older : current;
 }
 
+juce::String proposedVoiceProfileName (const juce::String& currentName, juce::Time now)
+{
+    const auto name = currentName.trim();
+    return name.isNotEmpty() ? name : "Voice " + now.formatted ("%Y-%m-%d %H%M");
+}
+
 juce::StringArray listVoiceProfileNames()
 {
     juce::StringArray names;

@@ -17,6 +17,9 @@ juce::File currentVoiceProfileFile();
 juce::File voiceProfileFile (const juce::String& name);
 /** The names of the named profiles (each once, in natural order); sub-folders are not looked into. */
 juce::StringArray listVoiceProfileNames();
+/** The name a save of the current profile proposes: its name trimmed, or "Voice " and the date and
+    time ("Voice 2024-05-01 1432") when it has none. */
+juce::String proposedVoiceProfileName (const juce::String& currentName, juce::Time now);
 /** Deletes the named profile's file; false when there was none or it could not be deleted. */
 bool deleteVoiceProfile (const juce::String& name);
 

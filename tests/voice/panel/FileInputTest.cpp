@@ -1,6 +1,7 @@
 // An audio file as the voice input on a real panel: dropping files, the decode and the switch to
 // FILE, the pitch range read from the file, the transport read-out, the Trash with HOME in a temp
 // folder, and the take row beside it.
+#include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 
 #include "voice/InputRecorder.h"
@@ -156,4 +157,86 @@ TEST_F (FileInput, theTakeRowDragsAndRevealsOnlyATakeThatExists)
     row.mouseDoubleClick (mouseAt (row, { 10.0f, 10.0f }, leftButton, 2));
     EXPECT_EQ (dragged, juce::StringArray (silent.getFullPathName()));
     EXPECT_EQ (revealed, silent);
+}
+
+TEST_F (FileInput, theStripsButtonsLoopPanAndSeekAndTheMiddleButtonScrubsFromTheGateArea)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabInput);
+    auto& rec = processor->getRecorder();
+    ASSERT_TRUE (rec.prepare (48000.0, false));
+    rec.fileLength = 480000;   // ten seconds
+    rec.fileMode = true;
+    p.resized();
+    const auto strip = p.fileOverviewArea;
+    ASSERT_GT (strip.getWidth(), 100);
+    const juce::ModifierKeys middle (juce::ModifierKeys::middleButtonModifier);
+    const auto at = [&] (double fraction) { return juce::Point<float> ((float) strip.getX() + (float) (fraction * strip.getWidth()), (float) strip.getCentreY()); };
+    const auto gesture = [&] (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys button)
+    {
+        p.mouseDown (mouseAt (p, from, button));
+        p.mouseDrag (mouseAt (p, to, button));
+        p.mouseUp (mouseAt (p, to, button));
+    };
+
+    // Right drag: the loop range, in samples of the whole file.
+    gesture (at (0.6), at (0.2), rightButton);
+    EXPECT_TRUE (rec.loopEnabled.load());
+    EXPECT_NEAR ((double) rec.loopStart.load(), 0.2 * 480000, 480000.0 / strip.getWidth() + 1);
+    EXPECT_NEAR ((double) rec.loopEnd.load(), 0.6 * 480000, 480000.0 / strip.getWidth() + 1);
+    EXPECT_FALSE (p.fileRangeDrag) << "the release ends the drag";
+    {
+        const auto image = paintPanel (p);
+        testpictures::keep (image, "file-strip-loop");
+        const int edge = strip.getX() + (int) (strip.getWidth() * (double) rec.loopStart.load() / 480000.0);
+        int yellow = 0;
+        for (int x = edge - 1; x <= edge + 2; ++x)
+        {
+            const auto c = image.getPixelAt (x, strip.getY() + 1);
+            yellow = std::max (yellow, c.getRed() - c.getBlue());
+        }
+        EXPECT_GT (yellow, 60) << "the loop's edge is drawn where it starts";
+    }
+
+    // A right click that does not move clears the loop; a drag under 50 ms leaves the range.
+    const auto start = rec.loopStart.load();
+    rec.fileLength = 960;   // 20 ms in all
+    gesture (at (0.1), at (0.9), rightButton);
+    EXPECT_EQ (rec.loopStart.load(), start);
+    rec.fileLength = 480000;
+    click (p, at (0.5), rightButton);
+    EXPECT_FALSE (rec.loopEnabled.load());
+
+    // Middle drag pans a zoomed view and stops at the file's ends.
+    p.fileViewStart = 0.4;
+    p.fileViewEnd = 0.6;
+    gesture (at (0.5), at (0.25), middle);
+    EXPECT_NEAR (p.fileViewStart, 0.45, 1e-3);
+    EXPECT_NEAR (p.fileViewEnd, 0.65, 1e-3);
+    gesture (at (0.0), at (1.0), middle);
+    EXPECT_NEAR (p.fileViewStart, 0.25, 1e-3) << "a whole strip to the right shows one span earlier";
+    gesture (at (0.0), at (1.0), middle);
+    gesture (at (0.0), at (1.0), middle);
+    EXPECT_DOUBLE_EQ (p.fileViewStart, 0.0);
+    EXPECT_NEAR (p.fileViewEnd, 0.2, 1e-9) << "the span survives the stop";
+
+    // Left press seeks within the view; the wheel zooms about the mouse; a double click shows it all.
+    click (p, at (0.5));
+    EXPECT_NEAR ((double) rec.filePos.load(), 0.1 * 479999, 480000.0 * 0.2 / strip.getWidth() + 1);
+    p.mouseWheelMove (mouseAt (p, at (0.5)), juce::MouseWheelDetails { 0.0f, 1.0f, false, false, false });
+    EXPECT_NEAR (p.fileViewEnd - p.fileViewStart, 0.2 / 1.35, 1e-6);
+    p.mouseDoubleClick (mouseAt (p, at (0.5), leftButton, 2));
+    EXPECT_DOUBLE_EQ (p.fileViewStart, 0.0);
+    EXPECT_DOUBLE_EQ (p.fileViewEnd, 1.0);
+
+    // The middle button scrubs 15 ms per pixel from the gate-drag area.
+    ASSERT_FALSE (p.gateDragArea.isEmpty());
+    rec.seekFile (48000);
+    const float gateOn = engine().gateOn.load(), gateOff = engine().gateOff.load();
+    const auto centre = p.gateDragArea.getCentre().toFloat();
+    gesture (centre, centre.translated (10.0f, -5.0f), middle);
+    EXPECT_EQ (rec.filePos.load(), 48000 + 7200);
+    EXPECT_FALSE (p.fileScrubDrag);
+    EXPECT_EQ (engine().gateOn.load(), gateOn) << "a scrub moves no gate";
+    EXPECT_EQ (engine().gateOff.load(), gateOff);
 }

@@ -329,3 +329,11 @@ TEST_F (GuidedSetup, theProfileMenuOffersTypicalVoicesThenSavedProfilesInNatural
     p.refreshProfileList();
     EXPECT_EQ (p.profileBox.getSelectedId(), 1) << "a typical voice is found again by its name";
 }
+
+TEST (ProfileNameProposal, aNamedProfileProposesItsNameAndAnUnnamedOneTheDateAndTime)
+{
+    const juce::Time may1st (2024, 4, 1, 14, 32);   // months count from 0
+    EXPECT_EQ (proposedVoiceProfileName ("  Alto ", may1st), "Alto");
+    EXPECT_EQ (proposedVoiceProfileName ("", may1st), "Voice 2024-05-01 1432");
+    EXPECT_EQ (proposedVoiceProfileName ("   ", may1st), "Voice 2024-05-01 1432");
+}

@@ -35,6 +35,7 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     heartbeatOf (foreign).store (5);
 
     processor->setVoiceBusIndex (index);   // the reader opens the bus and finds the foreign header
+    processor->prepareToPlay (48000.0, 256);
     ASSERT_TRUE (processor->getVoiceBus().isDisabled());
     auto& p = openPanel();
 
@@ -53,6 +54,17 @@ TEST_F (PanelTimerWatch, aForeignWriterThatFallsSilentForTwoSecondsGivesTheBusBa
     EXPECT_FALSE (p.busForeign);
     EXPECT_EQ (magicOf (foreign).load(), VoiceBus::kMagic) << "the mapping reads SVB2 again";
     EXPECT_EQ (heartbeatOf (foreign).load(), 0) << "and the rest of it is zero";
+    p.timerCallback();
+    EXPECT_FALSE (p.busForeign) << "waiting for the reader to take the area back";
+
+    // The next audio block takes the bus back: this processor reads it again.
+    ASSERT_TRUE (processor->getVoiceBus().isDisabled());
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    processor->processBlock (audio, midi);
+    EXPECT_FALSE (processor->getVoiceBus().isDisabled()) << "this processor reads the bus again";
+    p.timerCallback();
+    EXPECT_FALSE (p.busForeign);
 }
 
 TEST_F (PanelTimerWatch, aClipAdvisesByHowFarTheGainCanGo)

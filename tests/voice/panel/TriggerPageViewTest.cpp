@@ -203,3 +203,43 @@ TEST (TriggerBannerTest, theTakeNumberStopsAtTwelve)
     pad.takeCount = 12;
     EXPECT_EQ (teachingBannerTitle (pad), "TEACHING Kick  -  take 12/12");
 }
+
+TEST_F (TriggerPageView, aPadWaitingForItsFirstTakePulsesAndArmingShowsTheTeachingBanner)
+{
+    const auto accent = ThemeManager::instance().getAccentColour();
+    auto& p = showPads ({ padWithTakes ("Kick", {}) });
+    ASSERT_FALSE (p.trigInputBox.isEmpty());
+    ASSERT_FALSE (p.padHeadingArea.isEmpty());
+    const auto outline = p.trigInputBox.getTopLeft().translated (p.trigInputBox.getWidth() / 2, 0);
+    const auto green = [&] (float phase)
+    {
+        p.pulsePhase = phase;
+        return paintPanel (p).getPixelAt (outline.x, outline.y).getGreen();
+    };
+    EXPECT_GT (green (juce::MathConstants<float>::halfPi), green (-juce::MathConstants<float>::halfPi) + 30)
+        << "the INPUT box's outline breathes with the pulse";
+
+    // The timer moves the pulse while the pad waits for a take.
+    p.pulsePhase = 0.0f;
+    p.timerCallback();
+    EXPECT_NEAR (p.pulsePhase, 0.21f, 1e-5f);
+
+    // Armed: the banner names the pad and the take the next hit becomes, in the accent colour.
+    const auto upper = p.padHeadingArea.withHeight (p.padHeadingArea.getHeight() / 2);
+    const auto accentPixels = [&]
+    {
+        const auto image = paintPanel (p);
+        int n = 0;
+        for (int y = upper.getY(); y < upper.getBottom(); ++y)
+            for (int x = upper.getX(); x < upper.getRight(); ++x)
+                n += near (image.getPixelAt (x, y), accent, 30) ? 1 : 0;
+        return n;
+    };
+    const int before = accentPixels();
+    p.takeCaptureArmed = true;
+    EXPECT_GT (accentPixels(), before + 30) << "TEACHING Kick  -  take 1/12";
+    const auto button = p.takeCaptureButton.getBounds().expanded (p.scaled (3));
+    const auto glow = paintPanel (p).getPixelAt (button.getX() + 1, button.getCentreY());
+    EXPECT_GT (glow.getRed(), glow.getGreen() + 20) << "the armed capture button glows red";
+    p.takeCaptureArmed = false;
+}

@@ -291,3 +291,23 @@ TEST_F (RoutesTab, theOptionsBuiltWithTheRoutesWriteTheirSettings)
     panel.printDetailBox.setSelectedId (4, juce::sendNotificationSync);
     EXPECT_EQ (editor->exprSpacingMs, 4);
 }
+
+TEST_F (RoutesTab, theWheelScrollsTheRouteListByOneRowAndNeverPastItsEnds)
+{
+    auto& panel = openRoutes ({ 0, 1, 2, 3, 4, 5, 6, 7 });
+    ASSERT_GT (panel.routeListMaxScroll, 0) << "eight rows, six shown";
+    const auto inList = panel.routeListViewport.getCentre().toFloat();
+    const auto wheel = [&] (float delta)
+    {
+        panel.mouseWheelMove (mouseAt (panel, inList), juce::MouseWheelDetails { 0.0f, delta, false, false, false });
+    };
+    const int row = panel.scaled (26);
+    wheel (-1.0f);
+    EXPECT_EQ (panel.routeListScroll, row);
+    for (int i = 0; i < 5; ++i)
+        wheel (-1.0f);
+    EXPECT_EQ (panel.routeListScroll, panel.routeListMaxScroll - panel.routeListMaxScroll % row) << "stops at the end";
+    for (int i = 0; i < 5; ++i)
+        wheel (1.0f);
+    EXPECT_EQ (panel.routeListScroll, 0) << "and at the top";
+}
