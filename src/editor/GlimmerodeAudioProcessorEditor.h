@@ -362,6 +362,13 @@ public:
     /** Makes the stand-alone device manager one of the caller's (tests sing into the editor
         through a device of their own); null returns to the holder's. */
     void useStandaloneDeviceManager (juce::AudioDeviceManager* devices) noexcept { standaloneDevicesOverride = devices; }
+    /** Arms or disarms voice takes; arming without voice input asks for it first (no window). */
+    void setVoiceRecordArmed (bool armed);
+    /** Ends the note the voice holds on channel 16 (note-off, bend centre, pressure 0); nothing
+        when none is held. */
+    void sendVoiceAllNotesOff();
+    /** The round-trip latency probe: note 81 on channel 16 at full velocity, or its note-off. */
+    void sendRoundTripTestNote (bool on);
 
     //==============================================================================================
     // Voice takes (GlimmerodeAudioProcessorEditorVoiceTake.cpp).
@@ -382,6 +389,8 @@ public:
     void updatePrintRates (double tempo);
     /** The controller routes of the frames into the sketch's lanes, replacing the frames' span. */
     void printVoiceLanes (const std::vector<VoiceFrameIn>& frames);
+    /** One frame of the live trace from the engine's held note, smoothed pitch and route values. */
+    void appendLiveTraceFrame();
 
     //==============================================================================================
     // The singer's profile, voice presets and the route slots (GlimmerodeAudioProcessorEditorVoiceFiles.cpp).
@@ -429,7 +438,7 @@ public:
     bool scan = false, flatNotes = false;
     bool previewMonitor = false;    // voice input is on
     bool previewPlayback = true;
-    bool voiceTrace = false;
+    bool voiceTrace = true;         // the roll's "Live trace", mirrored on every voice step
     bool voiceTakesArmed = false;   // voice takes record while the transport runs
     bool voiceInputRequested = false;
     bool recNotesOff = false;

@@ -276,7 +276,7 @@ void GlimmerodeAudioProcessorEditor::filePlaybackNoteOffStage()
 {
     if (recorder->fileMode.load (std::memory_order_acquire) && ! recorder->filePlaying.load (std::memory_order_acquire)
         && voiceEngine->heldNote.load (std::memory_order_acquire) >= 0)
-        voiceEngine->releaseRequested.store (true, std::memory_order_release);
+        sendVoiceAllNotesOff();
 }
 
 void GlimmerodeAudioProcessorEditor::onceASecondStage()

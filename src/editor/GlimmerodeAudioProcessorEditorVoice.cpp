@@ -22,6 +22,9 @@ constexpr int kLiveHop = 128;
 constexpr double kFallbackDeviceRate = 44100.0;
 constexpr std::int64_t kReleaseLookBack = 1024;   // a released note ends at the window's start
 
+constexpr int kVoiceChannel = 16, kBendCentre = 8192;
+constexpr int kRoundTripNote = 81;   // the latency probe's note, listened for in the input
+
 constexpr int kBindAlways = -1, kBindMidiKey = 0, kBindMiddleMouse = 1, kBindCtrl = 2, kBindAlt = 3;
 } // namespace
 
@@ -164,6 +167,37 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
     if (! bus.isMapped() || bus.getWriterActivity() == 0)
         pianoRoll.showToast ("Add Glimmerode FX to your mic's track",
                              "Voice input reaches the plugin through Glimmerode FX - set both to the same Voice bus.");
+}
+
+void GlimmerodeAudioProcessorEditor::setVoiceRecordArmed (bool armed)
+{
+    voiceTakesArmed = armed;
+    if (armed && ! voiceInputRequested)
+        requestVoiceInput (true, false);
+    refreshMicButton();
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::sendVoiceAllNotesOff()
+{
+    const int held = voiceEngine->heldNote.exchange (-1);
+    if (held < 0)
+        return;
+    // Each message is dropped on its own when the preview ring is full.
+    processorRef.queuePreviewMidi (juce::MidiMessage::noteOff (kVoiceChannel, held, (juce::uint8) 0));
+    processorRef.queuePreviewMidi (juce::MidiMessage::pitchWheel (kVoiceChannel, kBendCentre));
+    processorRef.queuePreviewMidi (juce::MidiMessage::channelPressureChange (kVoiceChannel, 0));
+}
+
+void GlimmerodeAudioProcessorEditor::sendRoundTripTestNote (bool on)
+{
+    if (! on)
+    {
+        processorRef.queuePreviewMidi (juce::MidiMessage::noteOff (kVoiceChannel, kRoundTripNote, (juce::uint8) 0));
+        return;
+    }
+    processorRef.queuePreviewMidi (juce::MidiMessage::pitchWheel (kVoiceChannel, kBendCentre));
+    processorRef.queuePreviewMidi (juce::MidiMessage::noteOn (kVoiceChannel, kRoundTripNote, (juce::uint8) 127));
 }
 
 void GlimmerodeAudioProcessorEditor::refreshMicButton()

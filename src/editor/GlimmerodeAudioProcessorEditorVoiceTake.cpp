@@ -8,6 +8,7 @@
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace
@@ -22,6 +23,11 @@ constexpr float kFlatRun = 0.004f;
 constexpr int kSlideController = 74, kPanController = 10;
 constexpr int kKeyStripExtra = 24;   // the live pitch marker reaches this far past the key column
 constexpr std::int64_t kReleaseLookBack = 1024;
+
+// The roll's expression kinds a take's trace follows, and the controllers their routes send
+// (-1 channel pressure).
+constexpr int kPressureKind = 1, kSlideKind = 2, kPanKind = 3, kLaneKind = 4;
+constexpr int kKindControllers[] = { -1, kSlideController, kPanController };
 
 const char* const kRouteLaneNames[] = { "Voice LOUD", "Voice OPEN",  "Voice JAW",  "Voice TONGUE", "Voice NOISE", "Voice PITCH",
                                         "Voice GROWL", "Voice RESO", "Voice BEND", "Voice CLIP",   "Voice PUNCH" };
@@ -61,17 +67,47 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
 
     pollVoiceState();
 
+    if (pianoRoll.isLiveTraceOn() != voiceTrace)
+        pianoRoll.setLiveTraceOn (voiceTrace);
+
     const bool live = rec.isWritingTakeFile() || rec.isRecordingHostFed();
     if (isVoiceModeOn() && (live || rec.isRunning()))
     {
         pianoRoll.setLiveVoicePitch (engine.displayOutputPitch.load (std::memory_order_relaxed),
                                      engine.displayInputPitch.load (std::memory_order_relaxed));
+        if (live)
+            appendLiveTraceFrame();
     }
     else if (pianoRoll.hasLiveVoicePitch())
     {
         pianoRoll.setLiveVoicePitch (-1.0f, -1.0f);
         pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyStripExtra, pianoRoll.getHeight());
     }
+}
+
+void GlimmerodeAudioProcessorEditor::appendLiveTraceFrame()
+{
+    const auto& engine = *voiceEngine;
+    const int kind = pianoRoll.getVoiceTakeTarget();
+    float routed = -1.0f;
+    if (kind == kPressureKind || kind == kSlideKind || kind == kPanKind)
+    {
+        routed = engine.getRouteOutputForCc (kKindControllers[kind - kPressureKind]);
+    }
+    else if (kind == kLaneKind)
+    {
+        const auto& lanes = pianoRoll.getLocalLanes();
+        const auto lane = std::find_if (lanes.begin(), lanes.end(),
+                                        [id = pianoRoll.getExpressionLaneId()] (const CCLane& l) { return l.id == id; });
+        if (lane != lanes.end())
+            routed = engine.getRouteOutputForCc (lane->cc);
+    }
+
+    const int held = engine.getHeldNote();
+    pianoRoll.appendVoiceFrame (pianoRoll.playheadBeat.load (std::memory_order_relaxed), held >= 0 ? (float) held : -1.0f,
+                                engine.smoothedPitch.load (std::memory_order_relaxed), routed, kind,
+                                engine.getRouteOutputForCc (kKindControllers[0]), engine.getRouteOutputForCc (kKindControllers[1]),
+                                engine.getRouteOutputForCc (kKindControllers[2]));
 }
 
 void GlimmerodeAudioProcessorEditor::startVoiceTake()
@@ -181,6 +217,8 @@ void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFra
     const double tempo = tempoOrDefault (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
     bool wrote = false;
 
+    // Every lane of the take reaches the audio thread in one publication.
+    sequence.beginBatch();
     for (int route = 0; route < VoiceEngine::numRoutes; ++route)
     {
         const int target = voiceEngine->getRouteTarget (route);
@@ -247,6 +285,7 @@ void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFra
         sequence.reanchorCCLaneLfos (laneId, points);
         wrote = true;
     }
+    sequence.endBatch();
 
     if (wrote)
         pianoRoll.repaint();

@@ -4,6 +4,7 @@
 
 #include "voice/PitchTracker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -145,4 +146,122 @@ inline std::vector<PitchTracker::Frame> analyseAll (PitchTracker& tracker, const
 }
 
 inline double centsBetween (double midiA, double midiB) { return 100.0 * (midiA - midiB); }
+
+//==================================================================================================
+// Generated singing: phrases of sung notes with their true notes and onsets.
+
+/** One sung note: a whole MIDI note, when it starts and how long it lasts (seconds), and how it is
+    sung: vibrato (cents, Hz, starting after vibratoDelay s), a scoop from below into the pitch
+    (cents, over scoopSeconds), its level and vowel. */
+struct SungNote
+{
+    int midi = 60;
+    double start = 0.0, length = 0.4;
+    double vibratoCents = 0.0, vibratoHz = 5.5, vibratoDelay = 0.15;
+    double scoopCents = 0.0, scoopSeconds = 0.08;
+    double amplitude = 0.3;
+    int vowel = 2;
+};
+
+/** Breath noise under the whole phrase and a breathier hiss while a note sounds. */
+struct Breath
+{
+    double floor = 0.002;    // between notes
+    double aspiration = 0.012;
+};
+
+/** The fundamental of a sung note at t seconds into it, in Hz. */
+inline double sungPitchHz (const SungNote& note, double t)
+{
+    double cents = 0.0;
+    if (note.scoopCents > 0.0 && t < note.scoopSeconds)
+        cents -= note.scoopCents * (1.0 - t / note.scoopSeconds);
+    if (note.vibratoCents > 0.0 && t > note.vibratoDelay)
+    {
+        const double fadeIn = std::min (1.0, (t - note.vibratoDelay) / 0.2);
+        cents += fadeIn * note.vibratoCents * std::sin (2.0 * kPi * note.vibratoHz * (t - note.vibratoDelay));
+    }
+    return 440.0 * std::pow (2.0, (note.midi - 69 + cents / 100.0) / 12.0);
+}
+
+/** Renders the notes over `seconds` of audio: harmonic voices shaped by their vowel's formants,
+    15 ms attack and 30 ms release, with breath noise. */
+inline std::vector<float> renderSinging (const std::vector<SungNote>& notes, double rate, double seconds,
+                                         Breath breath = {}, unsigned seed = 11)
+{
+    constexpr int kHarmonics = 16;
+    constexpr double kAttack = 0.015, kRelease = 0.03;
+    std::vector<float> out ((size_t) (seconds * rate), 0.0f);
+    std::vector<float> gate (out.size(), 0.0f);
+
+    for (const auto& note : notes)
+    {
+        const auto& vowel = vowels()[(size_t) std::clamp (note.vowel, 0, (int) vowels().size() - 1)];
+        const double f0 = 440.0 * std::pow (2.0, (note.midi - 69) / 12.0);
+        double gains[kHarmonics] {};
+        double norm = 0.0;
+        for (int k = 1; k <= kHarmonics; ++k)
+        {
+            const double f = f0 * k;
+            if (f > 0.45 * rate)
+                break;
+            gains[k - 1] = resonance (f, vowel.f1, 80.0) * resonance (f, vowel.f2, 100.0) * resonance (f, vowel.f3, 150.0) / k;
+            norm += gains[k - 1];
+        }
+        const int first = (int) (note.start * rate);
+        const int count = (int) ((note.length + kRelease) * rate);
+        double phase = 0.0;
+        for (int i = 0; i < count && first + i < (int) out.size(); ++i)
+        {
+            const double t = i / rate;
+            const double envelope = t < kAttack ? t / kAttack : t < note.length ? 1.0 : std::max (0.0, 1.0 - (t - note.length) / kRelease);
+            double v = 0.0;
+            for (int k = 1; k <= kHarmonics; ++k)
+                if (gains[k - 1] != 0.0)
+                    v += gains[k - 1] * std::sin (k * phase);
+            out[(size_t) (first + i)] += (float) (note.amplitude * envelope * v / norm);
+            gate[(size_t) (first + i)] = std::max (gate[(size_t) (first + i)], (float) envelope);
+            phase += 2.0 * kPi * sungPitchHz (note, t) / rate;
+            if (phase > 2.0 * kPi * 1000.0)
+                phase = std::fmod (phase, 2.0 * kPi);
+        }
+    }
+
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] += (float) (breath.floor + breath.aspiration * gate[i]) * dist (rng);
+    return out;
+}
+
+/** A generated singing set of `count` notes between 90 and 700 Hz: about a third re-articulate the
+    previous note after a short gap; vibrato up to 35 cents, scoops up to 30 cents, five vowels. */
+inline std::vector<SungNote> singingSet (int count, unsigned seed = 5)
+{
+    constexpr int kLowest = 42, kHighest = 76;   // 92.5 Hz .. 659 Hz
+    std::mt19937 rng (seed);
+    const auto uniform = [&rng] (double lo, double hi) { return std::uniform_real_distribution<double> (lo, hi) (rng); };
+    std::vector<SungNote> notes;
+    double at = 0.3;
+    int previous = 57;
+    for (int n = 0; n < count; ++n)
+    {
+        SungNote note;
+        const bool repeat = n > 0 && uniform (0.0, 1.0) < 0.33;
+        note.midi = repeat ? previous : std::clamp (previous + (int) std::lround (uniform (-7.0, 7.0)), kLowest, kHighest);
+        if (! repeat && note.midi == previous)
+            note.midi = previous < kHighest ? previous + 2 : previous - 2;
+        note.start = at + (repeat ? uniform (0.07, 0.12) : uniform (0.1, 0.3));
+        note.length = uniform (0.25, 0.6);
+        note.vibratoCents = uniform (0.0, 1.0) < 0.6 ? uniform (5.0, 35.0) : 0.0;
+        note.vibratoHz = uniform (4.8, 6.5);
+        note.scoopCents = uniform (0.0, 1.0) < 0.5 ? uniform (5.0, 30.0) : 0.0;
+        note.amplitude = uniform (0.12, 0.4);
+        note.vowel = (int) uniform (0.0, 4.99);
+        notes.push_back (note);
+        at = note.start + note.length;
+        previous = note.midi;
+    }
+    return notes;
+}
 } // namespace testsignals

@@ -751,9 +751,12 @@ public:
     virtual void showNoteContextMenu();
     virtual void showPitchPointMenu (int noteId, int pointIndex, float x, float y);
 
-    /** A voice take starts: the roll forgets the frames of the previous one. */
-    void beginVoiceFrames (int takeTarget);
-    int getVoiceTakeTarget() const noexcept { return voiceTakeTarget; }
+    /** A voice take starts: the roll forgets the trace of the previous one and keeps which
+        controller the new frames' routed value holds. */
+    void beginVoiceFrames (int routeKind);
+    /** What a take's trace routes: the expression kind (1 pressure, 2 slide, 3 pan, 4 lane) while
+        the expression editor shows one, else -1. */
+    int getVoiceTakeTarget() const noexcept;
 
     //==============================================================================================
     // Voice frames printed as notes (PianoRollVoiceTake.cpp).
@@ -783,6 +786,28 @@ public:
     int pressurePointsPerBeat = 0, slidePointsPerBeat = 0, panPointsPerBeat = 0;   // 0: printPointsPerBeat
     double pitchCurveTolerance = 0.03;                  // semitones
     TakeRenoteSettings takeRenote;
+
+    //==============================================================================================
+    // The live voice trace: frames of the take being sung (PianoRollVoiceFrames.cpp) and their
+    // painter (PianoRollLiveTrace.cpp).
+    struct VoiceTracePoint
+    {
+        float beat = 0.0f, heldPitch = -1.0f, livePitch = -1.0f, routedValue = -1.0f;
+        float pressure = -1.0f, slide = -1.0f, pan = -1.0f;
+    };
+    static constexpr int kMaxVoiceTracePoints = 8192;
+    /** Appends one frame (dropped once the take holds kMaxVoiceTracePoints) and repaints the 48 px
+        strip around it; another route kind first turns the earlier routed values to -1. */
+    void appendVoiceFrame (double beat, float heldPitch, float livePitch, float routedValue, int routeKind,
+                           float pressure, float slide, float pan);
+    const std::vector<VoiceTracePoint>& getVoiceTrace() const noexcept { return voiceTrace; }
+    int getVoiceRouteKind() const noexcept { return voiceRouteKind; }
+    bool isLiveTraceOn() const noexcept { return liveTraceOn; }
+    /** The "Live trace" toggle; off empties the trace. */
+    void setLiveTraceOn (bool on);
+    void paintLiveTrace (juce::Graphics& g);
+    /** The controller lane the expression editor shows on its lane tab. */
+    int getExpressionLaneId() const noexcept { return expressionLaneId; }
 
     //==============================================================================================
     // Paint timing.
@@ -1156,7 +1181,6 @@ protected:
     std::vector<SavedNoteDesign> savedDesigns;    // "SavedDesigns"
     std::vector<SavedExpressionGradient> savedExprGradients;   // "SavedExprGrads"
     bool quickStartPanelOpen = false;
-    int voiceTakeTarget = -1;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
 
     //==============================================================================================
@@ -1315,7 +1339,9 @@ protected:
     float guideX = 0.0f, guideY = 0.0f;
     float liveVoicePitch = -1.0f;                 // smoothed voice pitch, -1 none
     float liveVoiceRawPitch = -1.0f;
-    bool liveTraceEnabled = true;                 // the voice option "Live trace"
+    bool liveTraceOn = true;                      // the voice option "Live trace"
+    std::vector<VoiceTracePoint> voiceTrace;      // the take being sung, at most kMaxVoiceTracePoints
+    int voiceRouteKind = -1;                      // what the frames' routed value holds, -1 none
     bool holdRingActive = false;
     bool holdSegmentActive = false;
     int holdNoteId = -1;

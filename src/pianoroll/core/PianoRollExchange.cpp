@@ -90,8 +90,3 @@ bool PianoRollEditor::showQuickStartIfPending()
     repaint();
     return true;
 }
-
-void PianoRollEditor::beginVoiceFrames (int takeTarget)
-{
-    voiceTakeTarget = takeTarget;
-}

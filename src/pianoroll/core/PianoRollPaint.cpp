@@ -289,7 +289,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
 
 void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
 {
-    if (liveTraceEnabled)
+    if (liveTraceOn)
         paintLiveVoiceTrace (g);
 
     paintSnapToolbar (g);

@@ -14,8 +14,9 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics&)
     storeExpressionBarBounds();
 }
 
-void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics&)
+void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics& g)
 {
+    paintLiveTrace (g);
 }
 
 void PianoRollEditor::paintImageOverlayPanel (juce::Graphics&)

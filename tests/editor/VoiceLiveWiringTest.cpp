@@ -1,0 +1,137 @@
+// The editor's live voice wiring: ending the held voice note, the round-trip probe note, arming
+// takes, and the live trace the voice step hands the roll while a take records.
+#include "EditorTestSupport.h"
+
+#include "editor/TransportButtons.h"
+#include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
+
+using namespace editortest;
+
+namespace
+{
+std::vector<std::vector<juce::uint8>> previewBytes (GlimmerodeAudioProcessor& processor)
+{
+    processor.getBlockMidiOut().clear();
+    processor.drainPreviewRing ({ false, false });
+    std::vector<std::vector<juce::uint8>> out;
+    for (const auto metadata : processor.getBlockMidiOut())
+    {
+        const auto m = metadata.getMessage();
+        out.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+    }
+    return out;
+}
+
+using Bytes = std::vector<std::vector<juce::uint8>>;
+} // namespace
+
+class VoiceLiveWiring : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        processor->prepareToPlay (44100.0, 256);
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        editor->requestVoiceInput (false, false);
+        EditorFixture::TearDown();
+    }
+};
+
+TEST_F (VoiceLiveWiring, allNotesOffEndsOnlyAHeldVoiceNote)
+{
+    struct Case { int held; Bytes sent; };
+    const Case cases[] = {
+        { 64, { { 0x8F, 64, 0 }, { 0xEF, 0x00, 0x40 }, { 0xDF, 0x00 } } },
+        { -1, {} },
+    };
+    for (const auto& c : cases)
+    {
+        editor->getVoiceEngine().heldNote.store (c.held);
+        editor->sendVoiceAllNotesOff();
+        EXPECT_EQ (previewBytes (*processor), c.sent) << "held " << c.held;
+        EXPECT_EQ (editor->getVoiceEngine().heldNote.load(), -1);
+    }
+    editor->sendVoiceAllNotesOff();
+    EXPECT_TRUE (previewBytes (*processor).empty()) << "a second call finds nothing held";
+}
+
+TEST_F (VoiceLiveWiring, theRoundTripProbeIsNote81OnChannel16AfterABendCentre)
+{
+    editor->sendRoundTripTestNote (true);
+    EXPECT_EQ (previewBytes (*processor), (Bytes { { 0xEF, 0x00, 0x40 }, { 0x9F, 81, 127 } }));
+    editor->sendRoundTripTestNote (false);
+    EXPECT_EQ (previewBytes (*processor), (Bytes { { 0x8F, 81, 0 } }));
+}
+
+TEST_F (VoiceLiveWiring, armingTakesAsksForVoiceInputWithoutOpeningTheWindow)
+{
+    auto* mic = findChild<MicButton> (*editor);
+    ASSERT_NE (mic, nullptr);
+    ASSERT_FALSE (editor->voiceInputRequested);
+
+    editor->setVoiceRecordArmed (true);
+    EXPECT_TRUE (editor->voiceTakesArmed);
+    EXPECT_TRUE (editor->voiceInputRequested);
+    EXPECT_TRUE (editor->previewMonitor);
+    EXPECT_EQ (editor->getVoiceSettingsWindow(), nullptr);
+    EXPECT_TRUE (mic->recordTakesOnPlay);
+    EXPECT_TRUE (mic->voiceInputOn);
+
+    editor->setVoiceRecordArmed (false);
+    EXPECT_FALSE (editor->voiceTakesArmed);
+    EXPECT_TRUE (editor->voiceInputRequested) << "disarming leaves voice input on";
+    EXPECT_FALSE (mic->recordTakesOnPlay);
+}
+
+TEST_F (VoiceLiveWiring, aRecordingTakeLeavesOneTraceFramePerVoiceStep)
+{
+    auto& roll = *editor->getPianoRoll();
+    auto& engine = editor->getVoiceEngine();
+    auto& rec = editor->getRecorder();
+    editor->requestVoiceInput (true, false);
+    ASSERT_TRUE (rec.isHostFed());
+
+    // Pressure from LOUD, CC 74 from MOUTH; nothing sends CC 10.
+    for (int route = 0; route < VoiceEngine::numRoutes; ++route)
+        engine.routeOnFlag (route).store (false);
+    engine.routeOnFlag (VoiceEngine::routeLoud).store (true);
+    engine.routeTarget (VoiceEngine::routeLoud).store (-1);
+    engine.routeOutput[VoiceEngine::routeLoud].store (0.25f);
+    engine.routeOnFlag (VoiceEngine::routeMouth).store (true);
+    engine.routeTarget (VoiceEngine::routeMouth).store (74);
+    engine.routeOutput[VoiceEngine::routeMouth].store (0.5f);
+    engine.heldNote.store (60);
+    engine.smoothedPitch.store (60.3f);
+    roll.playheadBeat.store (4.5);
+
+    editor->voiceTimerStep();
+    EXPECT_TRUE (roll.getVoiceTrace().empty()) << "no take records yet";
+
+    roll.beginVoiceFrames (roll.getVoiceTakeTarget());
+    rec.startTake (0.0);
+    editor->voiceTimerStep();
+    editor->voiceTimerStep();
+    ASSERT_EQ (roll.getVoiceTrace().size(), 2u);
+    const auto& frame = roll.getVoiceTrace().back();
+    EXPECT_FLOAT_EQ (frame.beat, 4.5f);
+    EXPECT_FLOAT_EQ (frame.heldPitch, 60.0f);
+    EXPECT_FLOAT_EQ (frame.livePitch, 60.3f);
+    EXPECT_FLOAT_EQ (frame.pressure, 0.25f);
+    EXPECT_FLOAT_EQ (frame.slide, 0.5f);
+    EXPECT_FLOAT_EQ (frame.pan, -1.0f);
+    EXPECT_FLOAT_EQ (frame.routedValue, -1.0f) << "the expression editor shows no lane";
+    EXPECT_EQ (roll.getVoiceRouteKind(), -1);
+
+    // The voice window's "Live trace" reaches the roll on the next step and empties the trace.
+    editor->voiceTrace = false;
+    editor->voiceTimerStep();
+    EXPECT_FALSE (roll.isLiveTraceOn());
+    EXPECT_EQ (roll.getVoiceTrace().size(), 1u) << "emptied, then this step's frame";
+    rec.stopTake();
+}
