@@ -282,18 +282,23 @@ void GlimmerodeAudioProcessorEditor::installContent()
     samplerPanel.onSwitchToSynth = [this] { showBuiltInSynth(); };
 
     installSynthPageCallbacks();
-    mixerPanel.setHostedPluginPage (&hostedPluginPage);
-
     addChildComponent (mixerPanel);
-    mixerPanel.setSize ((int) (currentUiScaleFactor() * 330.0f), mixerPanel.getContentHeight());
-    mixerPanel.onClose = [this] { setMixerPanelOpen (false); };
-    mixerPanel.onOpenSynth = [this] { setActiveTab (Tab::synthView); };
+    mixerPanel.setSize (mixerPanelWidth(), mixerPanel.getContentHeight());
+    mixerPanel.dockedEditorHost = this;
+    mixerPanel.onCloseRequested = [this] { setMixerPanelOpen (false); };
+    mixerPanel.onInstrumentClicked = [this] { setActiveTab (Tab::synthView); };
+    mixerPanel.onMixAutomated = [this] (int parameterIndex, const juce::String& name)
+    {
+        setActiveTab (Tab::pianoRoll);
+        pianoRoll.ensureParameterLane (parameterIndex, name);
+        pianoRoll.repaint();
+    };
     mixerPanel.onMoved = [] (juce::Point<int> where)
     {
         UserSettings::instance().mixerPanelX = where.x;
         UserSettings::instance().mixerPanelY = where.y;
     };
-    mixerPanel.onMoveEnded = [] (juce::Point<int> where)
+    mixerPanel.onMoveFinished = [] (juce::Point<int> where)
     {
         UserSettings::instance().mixerPanelX = where.x;
         UserSettings::instance().mixerPanelY = where.y;

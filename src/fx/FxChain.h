@@ -80,6 +80,17 @@ public:
     void swapSlots (int a, int b);
     /** Message thread: detaches every learn listener and forgets the learn result. */
     void cancelLearn();
+    /** Message thread: arms a learn: snapshots every loaded slot's parameter values and attaches
+        each slot's gesture listener to its plug-in. */
+    void beginLearn();
+    bool isLearning() const noexcept { return learning; }
+    /** Message thread: takes the gesture result (once); a touched parameter of a loaded slot ends
+        the learn and returns its index with its slot and name; anything else gives -1. */
+    int takeLearnedGesture (int& slotOut, juce::String& nameOut);
+    /** Message thread: one learn poll. The first 8 polls only mark parameters that move by
+        themselves; later ones return the first other parameter that moved more than 0.02 from its
+        snapshot (ending the learn), else -1. */
+    int pollLearn (int& slotOut, juce::String& nameOut);
 
     /** A new "FxChain" element for the plug-in state (owned by the caller). Message thread. */
     std::unique_ptr<juce::XmlElement> createStateXml();

@@ -148,3 +148,92 @@ void FxChain::cancelLearn()
     learning = false;
     learnResult.store (kNothingLearned, std::memory_order_release);
 }
+
+void FxChain::beginLearn()
+{
+    learning = true;
+    learnPollCount = 0;
+    learnResult.store (kNothingLearned, std::memory_order_release);
+
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        const auto k = (size_t) slot;
+        detachLearnListener (slot);
+        learnSnapshot[k].clear();
+        learnSelfMoving[k].clear();
+        auto* plugin = slots[k].plugin.get();
+        if (plugin == nullptr)
+            continue;
+        for (auto* parameter : plugin->getParameters())
+            learnSnapshot[k].push_back (parameter->getValue());
+        learnSelfMoving[k].assign (learnSnapshot[k].size(), false);
+        learnGestures[k].result = &learnResult;
+        learnGestures[k].slotIndex = slot;
+        plugin->addListener (&learnGestures[k]);
+        learnAttachedTo[k] = plugin;
+    }
+}
+
+namespace
+{
+    constexpr int kLearnWarmUpPolls = 8;
+    constexpr float kSelfMovingStep = 0.0005f;
+    constexpr float kLearnMove = 0.02f;
+    constexpr int kLearnNameLength = 128;
+}
+
+int FxChain::takeLearnedGesture (int& slotOut, juce::String& nameOut)
+{
+    const int taken = learnResult.exchange (kNothingLearned, std::memory_order_acq_rel);
+    if (taken < 0)
+        return -1;
+    const int slot = taken / kLearnSlotFactor, parameter = taken % kLearnSlotFactor;
+    if (slot >= kNumSlots || slots[(size_t) slot].plugin == nullptr)
+        return -1;
+    const auto& parameters = slots[(size_t) slot].plugin->getParameters();
+    if (parameter >= parameters.size())
+        return -1;
+
+    nameOut = parameters[parameter]->getName (kLearnNameLength);
+    slotOut = slot;
+    cancelLearn();
+    return parameter;
+}
+
+int FxChain::pollLearn (int& slotOut, juce::String& nameOut)
+{
+    const bool warmingUp = learnPollCount < kLearnWarmUpPolls;
+    if (warmingUp)
+        ++learnPollCount;
+
+    for (int slot = 0; slot < kNumSlots; ++slot)
+    {
+        const auto k = (size_t) slot;
+        auto* plugin = slots[k].plugin.get();
+        if (plugin == nullptr)
+            continue;
+        const auto& parameters = plugin->getParameters();
+        const int count = juce::jmin (parameters.size(), (int) learnSnapshot[k].size());
+        for (int i = 0; i < count; ++i)
+        {
+            const float value = parameters[i]->getValue();
+            auto& snapshot = learnSnapshot[k][(size_t) i];
+            const float moved = std::abs (value - snapshot);
+            if (warmingUp || learnSelfMoving[k][(size_t) i])
+            {
+                if (warmingUp && moved > kSelfMovingStep)
+                    learnSelfMoving[k][(size_t) i] = true;
+                snapshot = value;
+                continue;
+            }
+            if (moved > kLearnMove)
+            {
+                nameOut = parameters[i]->getName (kLearnNameLength);
+                slotOut = slot;
+                cancelLearn();
+                return i;
+            }
+        }
+    }
+    return -1;
+}

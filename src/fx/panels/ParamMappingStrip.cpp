@@ -14,11 +14,30 @@ constexpr int kSquareButton = 28;
 constexpr int kLearnWidth = 64;
 constexpr int kSelectorWidth = 200;
 constexpr int kFloatWidth = 84;
+const juce::Colour kLearnIdle (0xFF38BDF8);
+const juce::Colour kLearnActive (0xFF22C55E);
+constexpr float kTwoPi = 6.2831855f;
+
+juce::StringArray defaultParameterNames()
+{
+    juce::StringArray names;
+    for (int n = 0; n < ParamMappingStrip::kNumParameters; ++n)
+        names.add ("Param " + juce::String (n + 1));
+    return names;
+}
+
+void setLearnLook (juce::TextButton& button, juce::Colour colour)
+{
+    button.setColour (juce::TextButton::buttonOnColourId, colour.withAlpha (0.35f));
+    button.setColour (juce::TextButton::textColourOnId, colour);
+    button.setColour (juce::TextButton::textColourOffId, colour);
+}
 } // namespace
 
 ParamMappingStrip::ParamMappingStrip()
 {
     parameterSelector.setTextWhenNothingSelected ("Select Parameter");
+    setLearnLook (learnButton, kLearnIdle);
     floatButton.onClick = [this]
     {
         if (onToggleDetached)
@@ -29,6 +48,11 @@ ParamMappingStrip::ParamMappingStrip()
         if (onShowAutomationHelp)
             onShowAutomationHelp();
     };
+
+    parameterSelector.addItemList (defaultParameterNames(), 1);
+    parameterSelector.setSelectedId (1, juce::dontSendNotification);
+    learnButton.setClickingTogglesState (true);
+    learnButton.onClick = [this] { startLearn(); };
 
     for (juce::Component* control : { (juce::Component*) &helpButton, (juce::Component*) &parameterSelector, (juce::Component*) &clearButton,
                                       (juce::Component*) &learnButton, (juce::Component*) &floatButton })
@@ -102,4 +126,147 @@ void ParamMappingStrip::paint (juce::Graphics& g)
     const int textRight = controlsLent ? floatButton.getX() : helpButton.getX();
     g.drawText (text, getLocalBounds().reduced (kTextInset, 0).withRight (juce::jmax (kTextInset, textRight - kControlGap)),
                 juce::Justification::centredLeft, true);
+}
+
+void ParamMappingStrip::startLearn()
+{
+    if (processor == nullptr)
+        return;
+    if (! learnButton.getToggleState())
+    {
+        finishLearn (false, -1, {}, -1, false);
+        return;
+    }
+
+    auto& chain = processor->getFxChain();
+    bool anyEffect = false;
+    for (int slot = 0; slot < FxChain::kNumSlots; ++slot)
+        anyEffect = anyEffect || chain.getSlot (slot).plugin != nullptr;
+
+    if (! processor->getSynthHost().isPluginLoaded() && ! anyEffect)
+    {
+        learnButton.setToggleState (false, juce::dontSendNotification);
+        learnButton.setButtonText ("Load a synth first");
+        messageHoldTicks = kBoundHoldTicks;
+        startTimer (kLearnTimerMs);
+        return;
+    }
+
+    processor->getSynthHost().beginParameterLearn();
+    chain.beginLearn();
+    learning = true;
+    learnTicks = 0;
+    pulsePhase = 0.0f;
+    learnButton.setButtonText ("Move a knob");
+    setLearnLook (learnButton, kLearnActive);
+    startTimer (kLearnTimerMs);
+}
+
+void ParamMappingStrip::timerCallback()
+{
+    pulsePhase += 0.12f;
+    if (pulsePhase > kTwoPi)
+        pulsePhase -= kTwoPi;
+
+    if (learning && processor != nullptr)
+    {
+        auto& host = processor->getSynthHost();
+        auto& chain = processor->getFxChain();
+        juce::String name;
+        const int instrumentParameter = host.pollParameterLearn (name);
+        if (instrumentParameter >= 0)
+        {
+            chain.cancelLearn();
+            finishLearn (true, instrumentParameter, name, -1, false);
+            return;
+        }
+
+        if (chain.isLearning())
+        {
+            int slot = -1;
+            int effectParameter = chain.takeLearnedGesture (slot, name);
+            if (effectParameter < 0)
+                effectParameter = chain.pollLearn (slot, name);
+            if (effectParameter >= 0)
+            {
+                juce::String ignored;
+                host.finishParameterLearn (ignored);
+                finishLearn (true, effectParameter, "FX" + juce::String (slot + 1) + ": " + name, slot, false);
+                return;
+            }
+        }
+
+        if (learnTicks % kCountdownStepTicks == 0)
+            learnButton.setButtonText ("Move a knob  " + juce::String (12 - learnTicks / kCountdownStepTicks) + "s");
+        if (++learnTicks > kLearnTimeoutTicks)
+        {
+            finishLearn (false, -1, {}, -1, true);
+            return;
+        }
+    }
+    else if (! learning && messageHoldTicks > 0 && --messageHoldTicks == 0)
+    {
+        learnButton.setButtonText ("Learn");
+        stopTimer();
+    }
+    repaint();
+}
+
+void ParamMappingStrip::finishLearn (bool found, int parameterIndex, const juce::String& name, int source, bool timedOut)
+{
+    stopTimer();
+    learning = false;
+    auto boundIndex = parameterIndex;
+    auto boundName = name;
+    auto boundSource = source;
+
+    if (! found && processor != nullptr)
+    {
+        juce::String hostName;
+        const int k = processor->getSynthHost().finishParameterLearn (hostName);
+        processor->getFxChain().cancelLearn();
+        if (timedOut && k >= 0)
+        {
+            found = true;
+            boundIndex = k;
+            boundName = hostName;
+            boundSource = -1;
+        }
+    }
+
+    if (found && boundIndex >= 0 && processor != nullptr)
+    {
+        int chosen = parameterSelector.getSelectedId() - 1;
+        if (chosen < 0)
+        {
+            chosen = 0;
+            for (int i = 0; i < kNumParameters; ++i)
+                if (auto* parameter = processor->getMappableParameter (i); parameter != nullptr && ! parameter->isMapped())
+                {
+                    chosen = i;
+                    break;
+                }
+        }
+        processor->setParameterMapping (chosen, boundIndex, boundName, boundSource);
+        refreshParameterNames();
+        parameterSelector.setSelectedId (chosen + 1, juce::dontSendNotification);
+    }
+
+    learnButton.setToggleState (false, juce::dontSendNotification);
+    learnButton.setButtonText ("Learn");
+    setLearnLook (learnButton, kLearnIdle);
+
+    if (found)
+    {
+        learnButton.setButtonText ("Bound: " + boundName);
+        messageHoldTicks = kBoundHoldTicks;
+        startTimer (kLearnTimerMs);
+    }
+    else if (timedOut)
+    {
+        learnButton.setButtonText ("No knob move seen");
+        messageHoldTicks = kNoMoveHoldTicks;
+        startTimer (kLearnTimerMs);
+    }
+    repaint();
 }

@@ -31,7 +31,21 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override {}
+    void timerCallback() override;
+
+    /** The Learn button's action: starts a learn over the instrument and the effect slots, or
+        cancels the running one. */
+    void startLearn();
+    /** Ends a learn; a found parameter (source -1 the instrument, 0..3 an effect slot) is bound to
+        the selected mappable parameter, else to the first unmapped one. */
+    void finishLearn (bool found, int parameterIndex, const juce::String& name, int source, bool timedOut);
+    bool isLearning() const noexcept { return learning; }
+
+    static constexpr int kLearnTimerMs = 33;
+    static constexpr int kLearnTimeoutTicks = 360;
+    static constexpr int kCountdownStepTicks = 30;
+    static constexpr int kBoundHoldTicks = 60;
+    static constexpr int kNoMoveHoldTicks = 45;
 
     /** The controls the built-in shell borrows while it shows (see controlsLent). */
     juce::TextButton helpButton { "?" };
@@ -58,6 +72,10 @@ private:
     juce::StringArray parameterNames;
     juce::String synthName, synthSubtitle;
     int synthKind = 0;
+    bool learning = false;
+    int learnTicks = 0;
+    float pulsePhase = 0.0f;
+    int messageHoldTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParamMappingStrip)
 };
