@@ -288,6 +288,7 @@ void GlimmerodeAudioProcessorEditor::installContent()
     mixerPanel.setSize ((int) (currentUiScaleFactor() * 330.0f), mixerPanel.getContentHeight());
     mixerPanel.onClose = [this] { setMixerPanelOpen (false); };
     mixerPanel.onOpenSynth = [this] { setActiveTab (Tab::synthView); };
+    mixerPanel.onShowParameterLane = [this] (int index, const juce::String& name) { showParameterLane (index, name); };
     mixerPanel.onMoved = [] (juce::Point<int> where)
     {
         UserSettings::instance().mixerPanelX = where.x;
