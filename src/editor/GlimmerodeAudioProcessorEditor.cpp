@@ -289,8 +289,7 @@ void GlimmerodeAudioProcessorEditor::installContent()
     mixerPanel.onInstrumentClicked = [this] { setActiveTab (Tab::synthView); };
     mixerPanel.onMixAutomated = [this] (int parameterIndex, const juce::String& name)
     {
-        setActiveTab (Tab::pianoRoll);
-        pianoRoll.ensureParameterLane (parameterIndex, name);
+        showParameterLane (parameterIndex, name);
         pianoRoll.repaint();
     };
     mixerPanel.onMoved = [] (juce::Point<int> where)

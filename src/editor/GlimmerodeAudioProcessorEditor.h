@@ -468,7 +468,12 @@ public:
         fileMenuOpenTemplate = 26,
         fileMenuSaveTemplate = 27,
         fileMenuWhatsNew = 28,
-        fileMenuReportProblem = 29
+        fileMenuReportProblem = 29,
+        fileMenuScanAudio = 7,
+        fileMenuClearScan = 8,
+        fileMenuImportImage = 10,
+        fileMenuClearImage = 11,
+        fileMenuHelp = 14
     };
 
     /** The File menu as it reads now (undo and redo enabled by the note store). */
@@ -499,6 +504,8 @@ public:
     /** The Record button's right-click menu: "Notes" ticked while MIDI recording is armed. */
     juce::PopupMenu buildRecordOptionsMenu();
     void handleRecordOptionsResult (int result);
+    /** The ids of the lanes the record options listed when they were last built, in menu order. */
+    std::vector<int> recordOptionsLaneIds;
 
     /** Re-times notes, lanes, cues and the loop end from the recorded to the performed tempo in one
         undo step; with setTempoToo the tempo follows (stand-alone) or the user is told to set it. */
@@ -506,7 +513,23 @@ public:
     /** The metronome popup as it opens: the processor's click sound and volume, sized to the scale. */
     std::unique_ptr<MetronomeVolumePopup> makeMetronomePopup();
 
+    /** Scan Audio: a chosen file (not a folder) is confirmed first; the scan starts at the
+        processor's tempo (120 when it has none) from beat 0. */
+    void onScanAudioFileChosen (const juce::File& chosen);
+    void onScanAudioConfirmed (bool confirmed, const juce::String& path, double tempo);
+    /** Import Image: a chosen image becomes the roll's overlay; anything else changes nothing. */
+    void onOverlayImageChosen (const juce::File& chosen);
+    /** The roll's Stretch panel, its tempo fields at the current tempo, re-timing by applyTempoStretch. */
+    void openStretchPanel();
+    /** Shows a learned plug-in parameter's controller lane (made when missing) in the roll's expression editor. */
+    void showParameterLane (int index, const juce::String& name);
+
 private:
+    /** Puts a confirmation card over the whole editor, hiding the plug-in window while it is up. */
+    void showConfirmation (std::unique_ptr<ConfirmDialog> dialog);
+    /** Takes the card down (deleted once its handler has returned) and shows the plug-in window again. */
+    void dismissConfirmation();
+
     friend class GlimmerodeAudioProcessorEditorTestAccess;
 
     void timerCallback() override;
@@ -610,7 +633,6 @@ private:
     void showSynthTabMenu();
     void showRecordOptionsMenu();
     void showMetronomePopup();
-    void openStretchPanel() {}
     void showHostedPluginPage();
     void showBuiltInSynth();
     void showBuiltInSampler();

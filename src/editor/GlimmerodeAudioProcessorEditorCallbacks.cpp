@@ -110,28 +110,15 @@ void GlimmerodeAudioProcessorEditor::setMixerPanelOpen (bool open)
 
 void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
 {
-    hostedPluginPage.hidePluginWindow();
-
-    if (activeDialog != nullptr)
-        removeChildComponent (activeDialog.get());
-
-    activeDialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "Your current synth settings will be lost.", "Switch", 1, "Cancel");
+    auto dialog = std::make_unique<ConfirmDialog> ("Switch Synth?", "Your current synth settings will be lost.", "Switch", 1, "Cancel");
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    activeDialog->onResult = [safe] (bool confirmed)
+    dialog->onResult = [safe] (bool confirmed)
     {
         if (safe == nullptr)
             return;
 
-        // The card is inside its own handler: it goes once that has returned.
-        juce::MessageManager::callAsync ([safe]
-        {
-            if (safe != nullptr)
-                safe->activeDialog.reset();
-        });
-
         auto& editor = *safe;
-        editor.hostedPluginPage.showPluginWindow();
-
+        editor.dismissConfirmation();
         if (! confirmed)
             return;
 
@@ -144,7 +131,25 @@ void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
         editor.resized();
         editor.repaint();
     };
-    addAndMakeVisible (*activeDialog);
-    activeDialog->setBounds (getLocalBounds());
-    activeDialog->toFront (true);
+    showConfirmation (std::move (dialog));
+}
+
+void GlimmerodeAudioProcessorEditor::openStretchPanel()
+{
+    if (! pianoRoll.isVisible())
+        setActiveTab (Tab::pianoRoll);
+
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    pianoRoll.onStretchMidi = [safe] (double recordedBpm, double performedBpm, bool setTempoToo)
+    {
+        if (safe != nullptr)
+            safe->applyTempoStretch (recordedBpm, performedBpm, setTempoToo);
+    };
+    pianoRoll.openStretchPanel (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
+}
+
+void GlimmerodeAudioProcessorEditor::showParameterLane (int index, const juce::String& name)
+{
+    setActiveTab (Tab::pianoRoll);
+    pianoRoll.ensureParameterLane (index, name);
 }

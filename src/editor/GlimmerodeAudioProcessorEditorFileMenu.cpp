@@ -3,12 +3,25 @@
 
 #include "editor/NewsStore.h"
 #include "editor/ProductVersion.h"
+#include "files/FileChoosers.h"
+#include "platform/PlatformFolders.h"
 #include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
 {
 constexpr const char* kSupportPage = "https://glimmerode.app/support";
+constexpr double kFallbackTempo = 120.0;
+
+/** Launches a chooser that keeps itself alive until its answer has been handled. */
+void launchSelfHeldChooser (std::unique_ptr<juce::FileChooser> made, std::function<void (const juce::File&)> onChosen)
+{
+    std::shared_ptr<juce::FileChooser> chooser (std::move (made));
+    chooser->launchAsync (ChooserModes::open, [chooser, onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+    {
+        onChosen (finished.getResult());
+    });
+}
 }
 
 void GlimmerodeAudioProcessorEditor::installFileCommands()
@@ -77,7 +90,12 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addSeparator();
     menu.addItem (fileMenuImportMidi, "Import MIDI / MPE...");
     menu.addItem (fileMenuMergeMidi, "Merge MIDI / MPE...");
+    menu.addItem (fileMenuScanAudio, "Scan Audio (Spectrogram)...");
+    menu.addItem (fileMenuClearScan, "Clear Scan", processorRef.getSpectrogramScanner().hasResult());
+    menu.addItem (fileMenuImportImage, "Import Image...");
+    menu.addItem (fileMenuClearImage, "Clear Image", pianoRoll.hasOverlayImage());
     menu.addSeparator();
+    menu.addItem (fileMenuHelp, "Help...");
     menu.addItem (fileMenuWhatsNew, NewsStore::instance().unseenCount() > 0 ? juce::String (juce::CharPointer_UTF8 ("What's New   \xe2\x97\x8f"))
                                                                             : juce::String ("What's New"));
     menu.addItem (fileMenuReportProblem, "Report a Problem...");
@@ -116,9 +134,108 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
             showPianoRollTab();
             pianoRoll.openExportPanelFromMenu();
             break;
+        case fileMenuScanAudio:
+        {
+            juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+            launchSelfHeldChooser (makeScanAudioChooser (PlatformFolders::get (PlatformFolders::Kind::music)),
+                                   [safe] (const juce::File& chosen)
+                                   {
+                                       if (safe != nullptr)
+                                           safe->onScanAudioFileChosen (chosen);
+                                   });
+            break;
+        }
+        case fileMenuClearScan:
+            processorRef.getSpectrogramScanner().clear();
+            pianoRoll.repaint();
+            break;
+        case fileMenuImportImage:
+        {
+            juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+            launchSelfHeldChooser (makeOverlayImageChooser (PlatformFolders::get (PlatformFolders::Kind::desktop)),
+                                   [safe] (const juce::File& chosen)
+                                   {
+                                       if (safe != nullptr)
+                                           safe->onOverlayImageChosen (chosen);
+                                   });
+            break;
+        }
+        case fileMenuClearImage:
+            pianoRoll.clearOverlayImage();
+            break;
+        case fileMenuHelp:
+            showPianoRollTab();
+            pianoRoll.openHelpPanel();
+            break;
         default: break;
     }
     fileButton.repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::onScanAudioFileChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.isDirectory())
+        return;
+
+    double tempo = processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire);
+    if (tempo <= 0.0)
+        tempo = kFallbackTempo;
+
+    const auto path = chosen.getFullPathName();
+    auto dialog = std::make_unique<ConfirmDialog> ("Scan Audio?",
+                                                   chosen.getFileName()
+                                                       + " will be analyzed and mapped onto the roll as a spectrogram overlay. "
+                                                         "May lag briefly while it processes.",
+                                                   "Scan", 0, "Cancel");
+    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+    dialog->onResult = [safe, path, tempo] (bool confirmed)
+    {
+        if (safe != nullptr)
+            safe->onScanAudioConfirmed (confirmed, path, tempo);
+    };
+    showConfirmation (std::move (dialog));
+}
+
+void GlimmerodeAudioProcessorEditor::onScanAudioConfirmed (bool confirmed, const juce::String& path, double tempo)
+{
+    dismissConfirmation();
+    if (! confirmed)
+        return;
+
+    processorRef.getSpectrogramScanner().startScan (path, tempo, 0.0);
+    startTimer (kTimerIntervalMs);
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::onOverlayImageChosen (const juce::File& chosen)
+{
+    if (chosen == juce::File() || chosen.isDirectory())
+        return;
+    if (pianoRoll.loadOverlayImage (chosen))
+        repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::showConfirmation (std::unique_ptr<ConfirmDialog> dialog)
+{
+    hostedPluginPage.hidePluginWindow();
+    if (activeDialog != nullptr)
+        removeChildComponent (activeDialog.get());
+
+    activeDialog = std::move (dialog);
+    addAndMakeVisible (*activeDialog);
+    activeDialog->setBounds (getLocalBounds());
+    activeDialog->toFront (true);
+}
+
+void GlimmerodeAudioProcessorEditor::dismissConfirmation()
+{
+    if (activeDialog != nullptr)
+    {
+        removeChildComponent (activeDialog.get());
+        // The card answers from inside its own handler: it goes once that has returned.
+        juce::MessageManager::callAsync ([doomed = std::shared_ptr<ConfirmDialog> (std::move (activeDialog))] {});
+    }
+    hostedPluginPage.showPluginWindow();
 }
 
 juce::URL GlimmerodeAudioProcessorEditor::supportPageUrl() const
@@ -136,39 +253,28 @@ void GlimmerodeAudioProcessorEditor::openSupportPage()
 
 void GlimmerodeAudioProcessorEditor::confirmNewWorkspace()
 {
-    hostedPluginPage.hidePluginWindow();
-    if (activeDialog != nullptr)
-        removeChildComponent (activeDialog.get());
-
-    activeDialog = std::make_unique<ConfirmDialog> ("New Workspace?",
-                                                    "Clears all notes, curves, expression lanes and trigger cues, and unloads the hosted synth. "
-                                                    "Cannot be undone.",
-                                                    "New Workspace", 1, "Cancel");
+    auto dialog = std::make_unique<ConfirmDialog> ("New Workspace?",
+                                                   "Clears all notes, curves, expression lanes and trigger cues, and unloads the hosted synth. "
+                                                   "Cannot be undone.",
+                                                   "New Workspace", 1, "Cancel");
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    activeDialog->onResult = [safe] (bool confirmed)
+    dialog->onResult = [safe] (bool confirmed)
     {
         if (safe != nullptr)
             safe->newWorkspace (confirmed);
     };
-    addAndMakeVisible (*activeDialog);
-    activeDialog->setBounds (getLocalBounds());
-    activeDialog->toFront (true);
+    showConfirmation (std::move (dialog));
 }
 
 void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
 {
-    if (activeDialog != nullptr)
-    {
-        removeChildComponent (activeDialog.get());
-        // The card answers from inside its own handler: it goes once that has returned.
-        juce::MessageManager::callAsync ([doomed = std::shared_ptr<ConfirmDialog> (std::move (activeDialog))] {});
-    }
-    hostedPluginPage.showPluginWindow();
+    dismissConfirmation();
     if (! confirmed)
         return;
 
     auto& sequence = processorRef.getNoteSequence();
     sequence.clearNotes();
+    pianoRoll.resetTimelineLength();
     pianoRoll.setViewState (0.0f, pianoRoll.getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll.getHorizontalZoom()),
                             pianoRoll.getVerticalZoom());
     pianoRoll.repaint();

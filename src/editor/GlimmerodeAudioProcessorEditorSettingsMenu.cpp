@@ -1,6 +1,7 @@
 // Editor window: the Settings button's menu and the Record button's record options.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "model/CCLane.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -20,8 +21,20 @@ enum SettingsMenuItem
 enum RecordOptionsItem
 {
     recordNotes = 1,
-    recordSettings = 20
+    recordSettings = 20,
+    recordFirstLane = 100
 };
+
+juce::String laneMenuName (const CCLane& lane)
+{
+    if (lane.name.isNotEmpty())
+        return lane.name;
+    if (lane.cc == -1)
+        return "Pitch Bend";
+    if (lane.cc == -2)
+        return "Aftertouch";
+    return ccControllerName (lane.cc);
+}
 
 juce::String ticked (const juce::String& text, bool on)
 {
@@ -63,12 +76,20 @@ void GlimmerodeAudioProcessorEditor::handleSettingsMenuResult (int result)
     switch (result)
     {
         case settingsShortcuts:
-        case settingsDesign:
-        case settingsPreferences:
-        case settingsCamera:
-            // These panels open from the roll; the roll shows so that its toolbar leads to them.
             showPianoRollTab();
-            pianoRoll.repaint();
+            pianoRoll.openShortcutEditor();
+            break;
+        case settingsDesign:
+            showPianoRollTab();
+            pianoRoll.openDesignPanel();
+            break;
+        case settingsPreferences:
+            showPianoRollTab();
+            pianoRoll.openPreferencesPanel();
+            break;
+        case settingsCamera:
+            showPianoRollTab();
+            pianoRoll.openCameraPanel();
             break;
         case settingsRecording:
             showPianoRollTab();
@@ -88,6 +109,20 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildRecordOptionsMenu()
     menu.addItem (recordNotes, ticked ("Notes", processorRef.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)));
     menu.addSeparator();
     menu.addItem (recordSettings, "Recording Settings...");
+
+    const auto lanes = processorRef.getNoteSequence().getCCLanes();
+    recordOptionsLaneIds.clear();
+    if (! lanes.empty())
+    {
+        menu.addSeparator();
+        menu.addSectionHeader ("CC Automation");
+        for (const auto& lane : lanes)
+        {
+            menu.addItem (recordFirstLane + (int) recordOptionsLaneIds.size(),
+                          ticked (laneMenuName (lane), pianoRoll.isLaneRecordArmed (lane.id)));
+            recordOptionsLaneIds.push_back (lane.id);
+        }
+    }
     return menu;
 }
 
@@ -110,5 +145,7 @@ void GlimmerodeAudioProcessorEditor::handleRecordOptionsResult (int result)
         showPianoRollTab();
         pianoRoll.openRecordingPanel();
     }
+    else if (result >= recordFirstLane && result - recordFirstLane < (int) recordOptionsLaneIds.size())
+        pianoRoll.toggleLaneRecordArm (recordOptionsLaneIds[(size_t) (result - recordFirstLane)]);
     pianoRoll.repaint();
 }

@@ -2,6 +2,7 @@
 // mirrored into the processor, and the voice set-up an opening editor restores.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "files/FileChoosers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "platform/WholeFileWriter.h"
 #include "voice/profiles/VoicePresetEngine.h"
@@ -315,10 +316,9 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
 
 void GlimmerodeAudioProcessorEditor::launchSaveVoicePresetChooser()
 {
-    voicePresetChooser = std::make_unique<juce::FileChooser> ("Save voice preset", voicePresetsFolder().getChildFile ("MyVoice.gvp"), "*.gvp");
+    voicePresetChooser = makeSaveVoicePresetChooser (voicePresetsFolder().getChildFile ("MyVoice.gvp"));
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    voicePresetChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                         | juce::FileBrowserComponent::warnAboutOverwriting,
+    voicePresetChooser->launchAsync (ChooserModes::saveAskingBeforeOverwrite,
                                      [safe] (const juce::FileChooser& chooser)
                                      {
                                          auto file = chooser.getResult();

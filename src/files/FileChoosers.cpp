@@ -50,6 +50,46 @@ std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& start
     return makeFileChooser ("Export MPE File", startFolder, kMpePattern);
 }
 
+std::unique_ptr<juce::FileChooser> makeAssignSampleChooser (const juce::File& start)
+{
+    return makeFileChooser ("Assign sample", start, ChooserPatterns::sample);
+}
+
+std::unique_ptr<juce::FileChooser> makeSaveKitChooser (const juce::File& start)
+{
+    return makeFileChooser ("Save kit", start, ChooserPatterns::kit);
+}
+
+std::unique_ptr<juce::FileChooser> makeLoadKitChooser (const juce::File& start)
+{
+    return makeFileChooser ("Load kit", start, ChooserPatterns::kit);
+}
+
+std::unique_ptr<juce::FileChooser> makeSaveCalibrationChooser (const juce::File& start)
+{
+    return makeFileChooser ("Save calibration", start, ChooserPatterns::calibration);
+}
+
+std::unique_ptr<juce::FileChooser> makeAudioFileChooser (const juce::File& start)
+{
+    return makeFileChooser ("Choose an audio file", start, ChooserPatterns::audioFile);
+}
+
+std::unique_ptr<juce::FileChooser> makeSaveVoicePresetChooser (const juce::File& start)
+{
+    return makeFileChooser ("Save voice preset", start, ChooserPatterns::voicePreset);
+}
+
+std::unique_ptr<juce::FileChooser> makeScanAudioChooser (const juce::File& start)
+{
+    return makeFileChooser ("SCAN AUDIO (Spectrogram)", start, ChooserPatterns::scanAudio);
+}
+
+std::unique_ptr<juce::FileChooser> makeOverlayImageChooser (const juce::File& start)
+{
+    return makeFileChooser ("Import Image for Overlay", start, ChooserPatterns::overlayImage);
+}
+
 namespace ChooserRequests
 {
     FileChooserRequest openSketch (const juce::File& start)

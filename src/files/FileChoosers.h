@@ -29,6 +29,29 @@ std::unique_ptr<juce::FileChooser> makeExportMidiChooser (const juce::File& star
 std::unique_ptr<juce::FileChooser> makeExportMpeMidiChooser (const juce::File& startFolder);
 std::unique_ptr<juce::FileChooser> makeExportMpeChooser (const juce::File& startFolder);
 
+// The voice settings' and drum kits' choosers: each fixes title and patterns only; the caller keeps
+// the chooser alive, launches it with its own flags and handles the result.
+namespace ChooserPatterns
+{
+    constexpr const char* sample = "*.wav;*.aif;*.aiff;*.mp3;*.flac";
+    constexpr const char* kit = "*.glkit";
+    constexpr const char* calibration = "*.gvc;*.xml";
+    constexpr const char* audioFile = "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg";
+    constexpr const char* voicePreset = "*.gvp";
+    constexpr const char* scanAudio = "*.wav;*.mp3;*.ogg;*.flac;*.aiff;*.aif";
+    constexpr const char* overlayImage = "*.png;*.jpg;*.jpeg;*.bmp;*.gif";
+}
+
+std::unique_ptr<juce::FileChooser> makeAssignSampleChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeSaveKitChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeLoadKitChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeSaveCalibrationChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeAudioFileChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeSaveVoicePresetChooser (const juce::File& start);
+/** The File menu's audio file to scan into a spectrogram, and its overlay image. */
+std::unique_ptr<juce::FileChooser> makeScanAudioChooser (const juce::File& start);
+std::unique_ptr<juce::FileChooser> makeOverlayImageChooser (const juce::File& start);
+
 /** The requests of the choosers, each starting in the given folder. */
 namespace ChooserRequests
 {

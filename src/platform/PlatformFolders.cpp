@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr size_t kNumKinds = 4;
+constexpr size_t kNumKinds = 5;
 
 // Overrides are set rarely (tests) but read from whatever thread touches a file, so they sit
 // behind one small mutex rather than being copied around.
@@ -29,6 +29,7 @@ juce::File systemFolder (PlatformFolders::Kind kind)
         case PlatformFolders::Kind::documents:      return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
         case PlatformFolders::Kind::desktop:        return juce::File::getSpecialLocation (juce::File::userDesktopDirectory);
         case PlatformFolders::Kind::temp:           return juce::File::getSpecialLocation (juce::File::tempDirectory);
+        case PlatformFolders::Kind::music:          return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
     }
     return {};
 }

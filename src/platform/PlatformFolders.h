@@ -15,7 +15,8 @@ public:
         roamingAppData,
         documents,
         desktop,
-        temp
+        temp,
+        music      // the XDG music folder (XDG_MUSIC_DIR of user-dirs, else ~/Music)
     };
 
     /** The folder of that kind: the override when one is set, else the system's. May be the empty

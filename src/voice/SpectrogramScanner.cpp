@@ -1,6 +1,9 @@
 #include "voice/SpectrogramScanner.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 SpectrogramScanner::~SpectrogramScanner()
@@ -82,4 +85,98 @@ int SpectrogramScanner::getFrameCount() const
 {
     const std::lock_guard<std::mutex> lock (resultMutex);
     return imageFrameCount;
+}
+
+namespace
+{
+constexpr int kStopWaitSteps = 100;
+constexpr int kStopWaitStepMs = 5;
+constexpr double kSecondsPerMinute = 60.0;
+
+class ScanWorker final : public juce::Thread
+{
+public:
+    explicit ScanWorker (std::function<void()> job) : juce::Thread ("Spectrogram scan"), run_ (std::move (job)) {}
+    void run() override { run_(); }
+
+private:
+    std::function<void()> run_;
+};
+}
+
+void SpectrogramScanner::stopWorker()
+{
+    if (worker == nullptr)
+        return;
+    stopRequested.store (true, std::memory_order_release);
+    worker->stopThread (kStopWaitSteps * kStopWaitStepMs);
+    worker.reset();
+}
+
+void SpectrogramScanner::startScan (const juce::String& path, double tempo, double startBeat)
+{
+    stopWorker();
+    stopRequested.store (false, std::memory_order_release);
+    failed.store (false, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> lock (resultMutex);
+        scanPath = path;
+        requestTempo = tempo;
+        requestStartBeat = startBeat;
+    }
+    worker = std::make_unique<ScanWorker> ([this, path, tempo, startBeat] { scanFile (path, tempo, startBeat); });
+    worker->startThread();
+}
+
+void SpectrogramScanner::scanFile (const juce::String& path, double tempo, double startBeat)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
+
+    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || tempo <= 0.0)
+    {
+        failed.store (true, std::memory_order_release);
+        return;
+    }
+    if (stopRequested.load (std::memory_order_acquire))
+        return;
+
+    const double seconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    imageStartBeat = startBeat;
+    imageEndBeat = startBeat + seconds * tempo / kSecondsPerMinute;
+    // Paths may come from either kind of system: the name is what follows the last separator.
+    fileName = path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+    resultHeld = true;
+}
+
+void SpectrogramScanner::clear()
+{
+    stopWorker();
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    resultHeld = false;
+    fileName.clear();
+    scanPath.clear();
+    imageStartBeat = imageEndBeat = 0.0;
+    imageFrameCount = 0;
+    imageHeld.store (false, std::memory_order_release);
+}
+
+bool SpectrogramScanner::hasResult() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return resultHeld;
+}
+
+juce::String SpectrogramScanner::getFileName() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return fileName;
+}
+
+double SpectrogramScanner::getTempo() const
+{
+    const std::lock_guard<std::mutex> lock (resultMutex);
+    return requestTempo;
 }

@@ -85,7 +85,27 @@ public:
     double getEndBeat() const;
     int getFrameCount() const;
 
+    /** Message thread: stops a running scan (waiting up to 100 x 5 ms), keeps the file, the tempo
+        (BPM) and the beat at which the audio begins, and scans the file on the worker. */
+    void startScan (const juce::String& path, double tempo, double startBeat);
+    /** Message thread: forgets the scan: result and file name emptied, the overlay off. */
+    void clear();
+    /** True while a scanned file's result is held. */
+    bool hasResult() const;
+    /** The name of the scanned file (empty when none), and the tempo of the last request. */
+    juce::String getFileName() const;
+    double getTempo() const;
+    bool hasFailed() const noexcept { return failed.load (std::memory_order_acquire); }
+
 private:
+    void scanFile (const juce::String& path, double tempo, double startBeat);
+    void stopWorker();
+
+    std::atomic<bool> failed { false };
+    juce::String scanPath, fileName;                           // under resultMutex
+    double requestTempo = 120.0, requestStartBeat = 0.0;       // under resultMutex
+    bool resultHeld = false;                                   // under resultMutex
+
     static constexpr int kWorkerStopTimeoutMs = 5000;
 
     std::atomic<bool> stopRequested { false };

@@ -51,8 +51,9 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
         { 16, "New Workspace", true }, { 20, "Open Sketch (.gl)...", true }, { 21, "Save Sketch (.gl)...", true }, { 26, "Open Template...", true },
         { 27, "Save as Template...", true }, { 23, "Export...", true }, { 0, "-", true },
         { 4, "Undo        Ctrl+Z", false }, { 5, "Redo        Ctrl+Y", false }, { 0, "-", true },
-        { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true }, { 0, "-", true },
-        { 28, "What's New", true }, { 29, "Report a Problem...", true },
+        { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true }, { 7, "Scan Audio (Spectrogram)...", true },
+        { 8, "Clear Scan", false }, { 10, "Import Image...", true }, { 11, "Clear Image", false }, { 0, "-", true },
+        { 14, "Help...", true }, { 28, "What's New", true }, { 29, "Report a Problem...", true },
     };
     EXPECT_EQ (linesOf (shell.buildFileMenu()), expected);
 

@@ -139,6 +139,9 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
     const auto fillWorkspace = [&] (float zoom)
     {
         sequence.addNoteAt (60, 4.0, 1.0);
+        sequence.addNoteAt (62, 300.0, 1.0);
+        roll.syncNotesFromModel();
+        roll.repaint();
         sequence.addCCLane (1, "Mod");
         processor->getTriggerCues().push_back (TriggerCue {});
         processor->useBuiltInSynth = false;
@@ -169,6 +172,10 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
         EXPECT_EQ (processor->useSamplerMode.load(), ! c.confirmed);
         EXPECT_FLOAT_EQ (roll.getHorizontalZoom(), c.zoomAfter);
         EXPECT_FLOAT_EQ (roll.getScrollBeat(), c.confirmed ? 0.0f : 16.0f);
+        if (c.confirmed)
+        {
+            EXPECT_EQ (roll.getTimelineBeats(), 64) << "the timeline starts over even after notes reached beyond it";
+        }
         EXPECT_FALSE (processor->getSynthHost().isPluginLoaded());
     }
     EXPECT_EQ (sequence.getUndoCount(), undoCount) << "no undo step of its own";

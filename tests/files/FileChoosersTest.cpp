@@ -95,3 +95,24 @@ TEST (ChosenFiles, GetTheCommandsExtensionAndALegalName)
         EXPECT_EQ (fileToWriteForChoice (folder.getChildFile (c.chosen), c.extension).getFileName(), c.written) << c.chosen;
     EXPECT_EQ (fileToWriteForChoice ({}, "gl"), juce::File());
 }
+
+TEST_F (FileChoosers, TheVoiceAndKitFactoriesListTheFilesTheirCallersLoad)
+{
+    const auto start = documents.getChildFile ("MyVoice.gvp");
+    for (auto* make : { makeAssignSampleChooser, makeSaveKitChooser, makeLoadKitChooser, makeSaveCalibrationChooser,
+                        makeAudioFileChooser, makeSaveVoicePresetChooser })
+        EXPECT_NE (make (start), nullptr);
+    EXPECT_FALSE (start.exists()) << "a factory shows nothing and creates nothing";
+
+    auto accepts = [this] (const char* patterns, const char* name)
+    {
+        return juce::WildcardFileFilter (patterns, "*", {}).isFileSuitable (documents.getChildFile (name));
+    };
+    EXPECT_TRUE (accepts (ChooserPatterns::audioFile, "take.ogg"));
+    EXPECT_FALSE (accepts (ChooserPatterns::sample, "take.ogg")) << "the sampler cannot play Ogg Vorbis";
+    EXPECT_TRUE (accepts (ChooserPatterns::sample, "kick.aiff"));
+    EXPECT_TRUE (accepts (ChooserPatterns::calibration, "mine.xml"));
+    EXPECT_TRUE (accepts (ChooserPatterns::calibration, "mine.gvc"));
+    EXPECT_FALSE (accepts (ChooserPatterns::kit, "kit.gvp"));
+    EXPECT_TRUE (accepts (ChooserPatterns::voicePreset, "MyVoice.gvp"));
+}

@@ -25,7 +25,7 @@ protected:
         root.deleteRecursively();
     }
 
-    static constexpr Kind kAllKinds[] = { Kind::roamingAppData, Kind::documents, Kind::desktop, Kind::temp };
+    static constexpr Kind kAllKinds[] = { Kind::roamingAppData, Kind::documents, Kind::desktop, Kind::temp, Kind::music };
     juce::File root;
 };
 } // namespace
@@ -33,7 +33,8 @@ protected:
 TEST_F (PlatformFoldersRedirect, EachKindFollowsItsOwnOverrideUntilCleared)
 {
     const juce::File redirected[] = { root.getChildFile ("config"), root.getChildFile ("Documents"),
-                                      root.getChildFile ("Desktop"), root.getChildFile ("tmp") };
+                                      root.getChildFile ("Desktop"), root.getChildFile ("tmp"),
+                                      root.getChildFile ("Music") };
     juce::File system[std::size (kAllKinds)];
     for (size_t i = 0; i < std::size (kAllKinds); ++i)
         system[i] = PlatformFolders::get (kAllKinds[i]);
@@ -56,6 +57,7 @@ TEST_F (PlatformFoldersRedirect, UnredirectedFoldersAreTheUsersSystemFolders)
     EXPECT_EQ (PlatformFolders::get (Kind::desktop), juce::File::getSpecialLocation (juce::File::userDesktopDirectory));
     EXPECT_EQ (PlatformFolders::productFolder(), PlatformFolders::get (Kind::roamingAppData).getChildFile ("Glimmerode"));
     EXPECT_NE (PlatformFolders::get (Kind::temp), juce::File());
+    EXPECT_EQ (PlatformFolders::get (Kind::music), juce::File::getSpecialLocation (juce::File::userMusicDirectory));
 }
 
 TEST_F (PlatformFoldersRedirect, ProductFolderIsCreatedWithItsParentsOnlyWhenAsked)

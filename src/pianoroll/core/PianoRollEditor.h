@@ -2360,6 +2360,39 @@ protected:
     void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
     bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 
+public:
+    // What the editor's top-bar menus open or reset in the roll.
+    enum class MenuPanel { help, shortcuts, design, preferences, camera, stretch };
+    bool isPanelOpen (MenuPanel panel) const noexcept;
+    void openHelpPanel();
+    void openShortcutEditor();
+    void openDesignPanel();
+    void openPreferencesPanel();
+    void openCameraPanel();
+
+    /** The image overlay: loads a still (or animated GIF) image over the roll at the current scroll,
+        false when the file is no image; clearing releases it. */
+    bool loadOverlayImage (const juce::File& file);
+    bool hasOverlayImage() const noexcept;
+    void clearOverlayImage();
+
+    /** Back to the shortest timeline (64 beats), however far notes reached. */
+    void resetTimelineLength();
+    int getTimelineBeats() const noexcept;
+
+    /** Controller lanes armed for recording, by lane id; a missing entry reads as not armed. */
+    std::map<int, bool> recordArmedLanes;
+    bool isLaneRecordArmed (int laneId) const;
+    void toggleLaneRecordArm (int laneId);
+
+    /** The Stretch panel: opens it with both tempo fields ("from", "to") at `tempo`; applying
+        (mode 1 "Stretch", 2 "Stretch" and set the tempo, 0 cancel) calls onStretchMidi with the
+        two tempos when both are 1 or more and closes the panel. */
+    void openStretchPanel (double tempo);
+    void applyStretchPanel (int mode);
+    std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
+    std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 

@@ -131,48 +131,8 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     const auto takeImage = [this, &files]
     {
         for (const auto& path : files)
-        {
-            if (! isImagePath (path))
-                continue;
-
-            const juce::File file (path);
-            std::vector<GifFrame> frames;
-
-            if (file.getFileExtension().toLowerCase() == ".gif")
-            {
-                juce::MemoryBlock data;
-                if (file.loadFileAsData (data))
-                    GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data.getData()), data.getSize());
-            }
-
-            if (frames.size() >= 2)
-            {
-                backgroundImage = frames.front().image;
-                backgroundImageFrames = std::move (frames);
-                backgroundImageFrameIndex = 0;
-                backgroundImageElapsedMs = 0.0;
-                backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
-            }
-            else
-            {
-                const auto image = juce::ImageFileFormat::loadFrom (file);
-                if (! image.isValid())
-                    continue;
-                backgroundImageFrames.clear();
-                backgroundImage = image;
-            }
-
-            backgroundImageShown = true;
-            backgroundImageBeat = scrollBeat;
-            backgroundImageKey = kOverlayAnchorKey;
-            backgroundImageScaleX = backgroundImageScaleY = 1.0f;
-            backgroundImageOpacity = kOverlayOpacity;
-            backgroundImageZoomX = horizontalZoom;
-            backgroundImageZoomY = verticalZoom;
-            repaint();
-            return true;
-        }
-
+            if (isImagePath (path) && loadOverlayImage (juce::File (path)))
+                return true;
         return false;
     };
 
@@ -229,4 +189,43 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
                        "Pitch bend read at +/-" + juce::String ((int) std::round (imported.pitchBendRange)) + " st");
     }
     repaint();
+}
+
+bool PianoRollEditor::loadOverlayImage (const juce::File& file)
+{
+    std::vector<GifFrame> frames;
+
+    if (file.getFileExtension().toLowerCase() == ".gif")
+    {
+        juce::MemoryBlock data;
+        if (file.loadFileAsData (data))
+            GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data.getData()), data.getSize());
+    }
+
+    if (frames.size() >= 2)
+    {
+        backgroundImage = frames.front().image;
+        backgroundImageFrames = std::move (frames);
+        backgroundImageFrameIndex = 0;
+        backgroundImageElapsedMs = 0.0;
+        backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
+    }
+    else
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (file);
+        if (! image.isValid())
+            return false;
+        backgroundImageFrames.clear();
+        backgroundImage = image;
+    }
+
+    backgroundImageShown = true;
+    backgroundImageBeat = scrollBeat;
+    backgroundImageKey = kOverlayAnchorKey;
+    backgroundImageScaleX = backgroundImageScaleY = 1.0f;
+    backgroundImageOpacity = kOverlayOpacity;
+    backgroundImageZoomX = horizontalZoom;
+    backgroundImageZoomY = verticalZoom;
+    repaint();
+    return true;
 }
