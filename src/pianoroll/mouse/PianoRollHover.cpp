@@ -125,15 +125,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (exportPanelMouseMove (e))
         return;
 
-    // The transform boxes' handles and the marker's handle show that they can be dragged.
+    // The transform boxes' handles and the marker's handle show that they can be dragged; over the key
+    // column the column's own cursor stays.
     if (const int handle = std::max (hitTestNoteBoxHandle (mouse.x, mouse.y), hitTestPointBoxHandle (mouse.x, mouse.y)); handle >= 0)
         setMouseCursor (handle == 8 ? juce::MouseCursor::DraggingHandCursor
                         : handle % 4 == 0 ? juce::MouseCursor::TopLeftCornerResizeCursor
                         : handle % 4 == 2 ? juce::MouseCursor::TopRightCornerResizeCursor
                         : handle % 4 == 1 ? juce::MouseCursor::UpDownResizeCursor
                                           : juce::MouseCursor::LeftRightResizeCursor);
-    else if (hitTestPlayheadHandle (mouse.x, mouse.y))
+    else if (mouse.x >= static_cast<float> (keyColumnWidth) && hitTestPlayheadHandle (mouse.x, mouse.y))
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    else
-        setMouseCursor (getToolCursor());
 }
