@@ -78,6 +78,11 @@ public:
     bool hasImage() const noexcept { return imageHeld.load (std::memory_order_acquire); }
     std::atomic<bool> imageHeld { false };   // set by the scan that renders the image
 
+    /** Written by the scan while it runs, read by the roll's scan cards: how far it got (0..1), and
+        whether the last scan gave up (not enough memory for its analysis). */
+    std::atomic<float> scanProgress { 0.0f };
+    std::atomic<bool> scanFailed { false };
+
     /** Where the scanned image lies in the sketch (beats) and its number of analysis columns, set by
         the scan that renders it. Each read takes the result's lock for that one value. */
     void setImageExtent (double startBeat, double endBeat, int frameCount);

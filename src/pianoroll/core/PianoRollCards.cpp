@@ -1,4 +1,4 @@
-// Core overlays, cards and badges: camera path, cut line, pitch-paint header, scan cards, corner buttons, toast, banners and badges.
+// Core overlays: the camera path and the Cut tool's line.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/UiFonts.h"
@@ -110,41 +110,4 @@ void PianoRollEditor::paintCutLine (juce::Graphics& g)
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
     g.setColour (juce::Colour (0x73ff3333));
     g.fillPath (dashed);
-}
-
-void PianoRollEditor::paintPitchPaintHeader (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintCornerButtons (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintPluginDisabledCard (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintToast (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintKeyboardBanner (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintDropPreview (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics&)
-{
-}
-
-bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics&)
-{
-    return false;
 }

@@ -1,4 +1,5 @@
-// Core: closing the roll's floating child components from inside their own callbacks.
+// Core: closing the roll's floating child components from inside their own callbacks, and finding
+// the roll again from a callback that holds only a weak reference to it.
 #include "pianoroll/core/PianoRollEditor.h"
 
 void PianoRollEditor::releaseChildComponentAsync (std::unique_ptr<juce::Component> child)
@@ -12,4 +13,9 @@ void PianoRollEditor::releaseChildComponentAsync (std::unique_ptr<juce::Componen
     // The caller may be running inside the child (its button or key handler), so the child is
     // deleted only after that handler has returned.
     juce::MessageManager::callAsync ([doomed = child.release()] { delete doomed; });
+}
+
+PianoRollEditor* getPianoRollEditor (const juce::Component::SafePointer<juce::Component>& weak)
+{
+    return dynamic_cast<PianoRollEditor*> (weak.getComponent());
 }

@@ -17,6 +17,7 @@
 #include "files/midi/MpeExportOptions.h"
 #include "model/CCLane.h"
 #include "model/NoteData.h"
+#include "pianoroll/core/GamepadCursor.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
@@ -465,6 +466,10 @@ public:
     /** Handle 0..7, or 8 its centre, of the box around more than two selected points (Pencil and
         Point tools); -1 none. */
     int hitTestPointBoxHandle (float x, float y) const;
+    /** The marker's handle on the ruler's lower edge or its line over the grid. */
+    bool hitTestPlayheadHandle (float x, float y) const;
+    /** The top of the link and help buttons' column in the grid's bottom-right corner. */
+    float cornerButtonsTop() const;
 
     // What a new note takes from the roll.
     /** Flat pressure, slide and pan curves at the expression defaults. */
@@ -1621,6 +1626,28 @@ protected:
     std::vector<juce::Rectangle<float>> scanPanelControlBounds;
     std::array<juce::Rectangle<float>, 2> scanPanelOctaveBounds {};
     juce::Rectangle<float> scanPanelOverlayToggleBounds;
+    // Rectangles the roll's cards store for the mouse code.
+    juce::Rectangle<float> scanCancelBounds, linkButtonBounds, helpButtonBounds, keyboardBannerBounds;
+    juce::Rectangle<float> swapDialogBounds, swapConfirmBounds, swapCancelBounds;
+    bool synthSwapRestoreMode = false;            // the swap card offers the own synth back
+    juce::String synthSwapOtherName;              // the instance whose synth a swap takes
+    /** The scan card's view of the spectrogram scanner; a roll without a processor has none. */
+    struct ScanCardState
+    {
+        bool exists = false, running = false, failed = false;
+        float progress = 0.0f;                    // 0..1
+    };
+    virtual ScanCardState getScanCardState() const;
+    /** The Perform tool's reduction settings popover, under the pitch-paint pill's button. */
+    void paintPitchPaintSettings (juce::Graphics& g);
+    juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
+    // The Help overlay's buttons, stored for the mouse code.
+    juce::Rectangle<float> customizeButtonBounds, resetDefaultsBounds, doneButtonBounds;
+    void paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card);
+    void paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight);
+    void paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop);
+    /** The cursor a game controller steers over the roll. */
+    GamepadCursor gamepadCursor;
 
     // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
     // icons are drawn into cursor images).
@@ -2421,3 +2448,6 @@ double snapToWholeIfClose (double x);
 
 /** Whether the window that holds the component is full screen; false for no component. */
 bool isTopLevelWindowFullScreen (const juce::Component* component);
+
+/** The roll a callback's weak reference points to, or null when it is gone or is no roll. */
+PianoRollEditor* getPianoRollEditor (const juce::Component::SafePointer<juce::Component>& weak);

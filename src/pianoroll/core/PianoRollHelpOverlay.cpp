@@ -1,8 +1,9 @@
 // Core: the Help overlay over the whole roll: the reference list of every gesture, filtered by its
-// category tab and the search text, and the Customize Shortcuts page's list of rebindable keys.
+// category tab and the search text, and the Customize Shortcuts page with its Keys and Modifiers tabs.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/core/ShortcutHelpTable.h"
+#include "pianoroll/paint/CardDrawing.h"
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -28,9 +29,7 @@ void paintListScrollbar (juce::Graphics& g, float trackX, float top, float visib
 void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce::Font& f, juce::Rectangle<float> r,
            juce::Justification j = juce::Justification::centredLeft)
 {
-    g.setColour (c);
-    g.setFont (f);
-    g.drawText (t, r.toNearestIntEdges(), j, true);
+    drawCardText (g, t, f, c, r, j);
 }
 } // namespace
 
@@ -57,68 +56,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 
     if (shortcutPageOpen)
     {
-        text (g, "Customize Shortcuts", juce::Colours::white, makeUiFontSemiBold (18.0f), { cx, y + 10.0f * s, cw, 24.0f * s });
-        text (g, "Work in progress - rebinding may cause unexpected interactions", juce::Colour (0xfffbbf24),
-              makeUiFontSemiBold (12.0f), { cx, y + 32.0f * s, cw, 18.0f * s });
-        text (g, "Click to rebind  |  RClick clear  |  Esc cancel", juce::Colour (0xff64748b), makeUiFont (11.0f),
-              { x + w - 320.0f * s, y + 12.0f * s, 300.0f * s, 22.0f * s }, juce::Justification::centredRight);
-
-        const float bottomRow = y + h - 50.0f * s;
-        const float listHeight = bottomRow - listTop - 4.0f * s;
-        const auto& registry = ShortcutRegistry::instance();
-        const auto& order = ShortcutRegistry::shortcutDisplayOrder;
-
-        g.saveState();
-        g.reduceClipRegion (juce::Rectangle<float> (x + 10.0f * s, listTop, w - 20.0f * s, listHeight).toNearestIntEdges());
-
-        for (int k = 0; k < (int) order.size(); ++k)
-        {
-            const float top = listTop - helpListScroll + kKeyRowHeight * s * (float) k;
-            if (top + kKeyRowHeight * s < listTop - kKeyRowHeight * s || top > listTop + listHeight + kKeyRowHeight * s)
-                continue;
-
-            const auto action = order[(size_t) k];
-            const bool capturing = shortcutCapturing && shortcutCaptureAction == action;
-            const bool primary = capturing && ! shortcutCaptureAlternative, alternate = capturing && shortcutCaptureAlternative;
-
-            if (capturing)
-            {
-                g.setColour (juce::Colour (0xff1e3a5f));
-                g.fillRoundedRectangle (cx, top, cw, 36.0f * s, 5.0f * s);
-            }
-            else if (k % 2 == 0)
-            {
-                g.setColour (juce::Colour (0x0cffffff));
-                g.fillRect (cx, top, cw, 36.0f * s);
-            }
-
-            const auto chipColour = registry.isDefaultBinding (action) ? juce::Colour (0xff334155) : juce::Colour (0xff2563eb);
-            const auto chip = [&] (float chipX, bool capture, bool has, const juce::String& label, bool isAlt)
-            {
-                const juce::Rectangle<float> r (chipX, top + 7.0f * s, 44.0f * s, 24.0f * s);
-                g.setColour (capture ? accent : has ? chipColour : isAlt ? juce::Colour (0x20ffffff) : juce::Colour (0x40ef4444));
-                g.fillRoundedRectangle (r, 5.0f * s);
-                if (capture || has)
-                    text (g, capture ? "..." : label, juce::Colours::white, makeUiFontSemiBold (14.0f), r, juce::Justification::centred);
-                else if (isAlt)
-                    text (g, "+", juce::Colour (0xff64748b), makeUiFontSemiBold (14.0f), r, juce::Justification::centred);
-                else
-                    text (g, "none", juce::Colour (0xffef4444), makeUiFontSemiBold (12.0f), r, juce::Justification::centred);
-            };
-            chip (cx + 10.0f * s, primary, registry.hasKey (action), registry.getKeyLabel (action), false);
-            chip (cx + 60.0f * s, alternate, registry.hasAltKey (action), registry.getAltKeyLabel (action), true);
-
-            const auto& binding = registry.getBinding (action);
-            text (g, binding.displayName, juce::Colour (0xffe2e8f0), makeUiFont (14.0f), { cx + 114.0f * s, top, cw - 210.0f * s, 38.0f * s });
-            text (g, binding.section, juce::Colour (0xff64748b), makeUiFont (12.0f), { cx + cw - 90.0f * s, top, 80.0f * s, 38.0f * s },
-                  juce::Justification::centredRight);
-        }
-
-        paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, helpListScroll, s);
-        g.restoreState();
-
-        if (shortcutPageMessage.isNotEmpty())
-            text (g, shortcutPageMessage, juce::Colour (0xfffbbf24), makeUiFont (12.0f), { cx, bottomRow, w - 278.0f * s, 36.0f * s });
+        paintCustomizeShortcutsPage (g, { x, y, w, h });
         return;
     }
 
@@ -187,9 +125,180 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const auto buttonFont = makeUiFontSemiBold (16.0f);
     const juce::Rectangle<float> button (cx, y + h - 52.0f * s,
                                          std::max (240.0f * s, buttonFont.getStringWidthFloat ("Customize Shortcuts") + 32.0f * s), 40.0f * s);
+    customizeButtonBounds = button;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
     g.setColour (juce::Colour (0xff94a3b8));
     g.drawRoundedRectangle (button, 6.0f * s, s);
     text (g, "Customize Shortcuts", juce::Colour (0xffe2e8f0), buttonFont, button, juce::Justification::centred);
+}
+
+void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card)
+{
+    const float s = currentUiScaleFactor();
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const float x = card.getX(), y = card.getY(), w = card.getWidth(), h = card.getHeight();
+    const float cx = x + 20.0f * s, cw = w - 40.0f * s;
+    const float bottomRow = y + h - 50.0f * s;
+    const float tabsLeft = x + (w - (2.0f * 160.0f * s + 6.0f * s)) / 2.0f, tabsTop = y + 56.0f * s;
+    const float listTop = tabsTop + 40.0f * s + 10.0f * s;
+    auto& registry = ShortcutRegistry::instance();
+
+    if (shortcutPageTab == 1)
+        paintModifierRows (g, cx, cw, listTop);
+    else
+        paintShortcutKeyRows (g, card, listTop, bottomRow - listTop - 4.0f * s);
+
+    // The bottom row: the buttons and, left of them, the conflict line or the status text.
+    const bool conflict = registry.hasModifierConflict();
+    const auto buttonFont = makeUiFontSemiBold (14.0f);
+    resetDefaultsBounds = { x + w - 250.0f * s, bottomRow, 140.0f * s, 36.0f * s };
+    doneButtonBounds = { x + w - 100.0f * s, bottomRow, 80.0f * s, 36.0f * s };
+    paintBevelledButton (g, resetDefaultsBounds,
+                         { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xff5f1a1a), juce::Colour (0xff3f0d0d),
+                           juce::Colour (0xffef4444).withAlpha (0.4f), juce::Colour (0xfffca5a5), std::nullopt },
+                         "Reset Defaults", buttonFont);
+    const BevelledButtonLook greyed { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xe0101820), juce::Colour (0xf0040810),
+                                      juce::Colour (0xff475569), juce::Colour (0xff94a3b8), std::nullopt };
+    const BevelledButtonLook lit { 3.0f * s, 6.0f * s, 0.8f * s, accent.darker (0.1f), accent.darker (0.4f), accent.darker (0.5f),
+                                   juce::Colours::white, std::nullopt };
+    paintBevelledButton (g, doneButtonBounds, conflict ? greyed : lit, "Done", buttonFont);
+
+    const juce::Rectangle<float> statusBox (cx, bottomRow, w - 278.0f * s, 36.0f * s);
+    if (conflict)
+        drawCardText (g, "Resolve modifier conflicts to continue", makeUiFontSemiBold (12.0f), juce::Colour (0xffef4444), statusBox,
+                      juce::Justification::centredLeft);
+    else if (shortcutPageMessage.isNotEmpty())
+        drawCardText (g, shortcutPageMessage, makeUiFont (12.0f), juce::Colour (0xfffbbf24), statusBox, juce::Justification::centredLeft);
+
+    // The header band over the list, with the title, the warning and the hint.
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xf2141418), 0.0f, y + s, juce::Colour (0xf2121216), 0.0f, y + 103.0f * s, false));
+    g.fillRect (x + s, y + s, w - 2.0f * s, 102.0f * s);
+    text (g, "Customize Shortcuts", juce::Colours::white, makeUiFontSemiBold (18.0f), { cx, y + 10.0f * s, cw, 24.0f * s });
+    text (g, "Work in progress - rebinding may cause unexpected interactions", juce::Colour (0xfffbbf24),
+          makeUiFontSemiBold (12.0f), { cx, y + 32.0f * s, cw, 18.0f * s });
+    text (g, "Click to rebind  |  RClick clear  |  Esc cancel", juce::Colour (0xff64748b), makeUiFont (11.0f),
+          { x + w - 320.0f * s, y + 12.0f * s, 300.0f * s, 22.0f * s }, juce::Justification::centredRight);
+
+    const char* const tabNames[] = { "Keys", "Modifiers" };
+    for (int i = 0; i < 2; ++i)
+    {
+        const juce::Rectangle<float> tab (tabsLeft + 166.0f * s * (float) i, tabsTop, 160.0f * s, 40.0f * s);
+        const bool selected = i == shortcutPageTab;
+        const BevelledButtonLook look = selected
+            ? BevelledButtonLook { 4.0f * s, 7.0f * s, 0.8f * s, accent.darker (0.1f), accent.darker (0.4f), accent.darker (0.5f),
+                                   juce::Colours::white,
+                                   std::make_pair (juce::Rectangle<float> (tab.getX() + 4.0f * s, tabsTop, 149.0f * s, 1.2f * s),
+                                                   juce::Colours::white.withAlpha (0.18f)) }
+            : BevelledButtonLook { 4.0f * s, 7.0f * s, 0.8f * s, juce::Colour (0xe0080c14), juce::Colour (0xf0040810),
+                                   juce::Colour (0xff475569), juce::Colour (0xff94a3b8),
+                                   std::make_pair (juce::Rectangle<float> (tab.getX() + 4.0f * s, tabsTop, 149.0f * s, s),
+                                                   juce::Colour (0x15ffffff)) };
+        paintBevelledButton (g, tab, look, tabNames[i], makeUiFontSemiBold (16.0f));
+    }
+}
+
+void PianoRollEditor::paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop)
+{
+    const float s = currentUiScaleFactor();
+    const auto& registry = ShortcutRegistry::instance();
+    text (g, "Click modifier to cycle: Ctrl / Alt / Shift", juce::Colour (0xff94a3b8), makeUiFont (13.0f),
+          { cx, listTop + 4.0f * s, cw, 22.0f * s });
+
+    int k = 0;
+    for (const auto id : ShortcutRegistry::modifierDisplayOrder)
+    {
+        const float r = listTop + 4.0f * s + 28.0f * s + 48.0f * s * (float) k;
+        const bool conflicts = registry.modifierConflicts (id);
+        juce::Colour chip;
+
+        if (conflicts)
+        {
+            g.setColour (juce::Colour (0x30ef4444));
+            g.fillRoundedRectangle (cx, r, cw, 46.0f * s, 5.0f * s);
+            chip = juce::Colour (0xffdc2626);
+        }
+        else
+        {
+            if (k % 2 == 0)
+            {
+                g.setColour (juce::Colour (0x0cffffff));
+                g.fillRect (cx, r, cw, 46.0f * s);
+            }
+            chip = registry.isModifierDefault (id) ? juce::Colour (0xff334155) : juce::Colour (0xff2563eb);
+        }
+
+        const juce::Rectangle<float> chipBox (cx + 10.0f * s, r + 10.0f * s, 60.0f * s, 28.0f * s);
+        g.setColour (chip);
+        g.fillRoundedRectangle (chipBox, 5.0f * s);
+        const auto& binding = registry.getModifierBinding (id);
+        text (g, modifierChoiceLabel (binding), juce::Colours::white, makeUiFontSemiBold (13.0f), chipBox, juce::Justification::centred);
+        text (g, binding.displayName, conflicts ? juce::Colour (0xfffca5a5) : juce::Colour (0xffe2e8f0), makeUiFont (14.0f),
+              { cx + 80.0f * s, r, cw - 100.0f * s, 24.0f * s });
+        const juce::Rectangle<float> below (cx + 80.0f * s, r + 22.0f * s, cw - 100.0f * s, 20.0f * s);
+        if (conflicts)
+            text (g, "Conflicts with " + registry.getConflictingModifierName (id), juce::Colour (0xffef4444), makeUiFontSemiBold (12.0f), below);
+        else
+            text (g, binding.description, juce::Colour (0xff64748b), makeUiFont (12.0f), below);
+        ++k;
+    }
+}
+
+void PianoRollEditor::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight)
+{
+    const float s = currentUiScaleFactor();
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const float x = card.getX(), w = card.getWidth();
+    const float cx = x + 20.0f * s, cw = w - 40.0f * s;
+    const auto& registry = ShortcutRegistry::instance();
+    const auto& order = ShortcutRegistry::shortcutDisplayOrder;
+
+    g.saveState();
+    g.reduceClipRegion (juce::Rectangle<float> (x + 10.0f * s, listTop, w - 20.0f * s, listHeight).toNearestIntEdges());
+
+    for (int k = 0; k < (int) order.size(); ++k)
+    {
+        const float top = listTop - helpListScroll + kKeyRowHeight * s * (float) k;
+        if (top + kKeyRowHeight * s < listTop - kKeyRowHeight * s || top > listTop + listHeight + kKeyRowHeight * s)
+            continue;
+
+        const auto action = order[(size_t) k];
+        const bool capturing = shortcutCapturing && shortcutCaptureAction == action;
+        const bool primary = capturing && ! shortcutCaptureAlternative, alternate = capturing && shortcutCaptureAlternative;
+
+        if (capturing)
+        {
+            g.setColour (juce::Colour (0xff1e3a5f));
+            g.fillRoundedRectangle (cx, top, cw, 36.0f * s, 5.0f * s);
+        }
+        else if (k % 2 == 0)
+        {
+            g.setColour (juce::Colour (0x0cffffff));
+            g.fillRect (cx, top, cw, 36.0f * s);
+        }
+
+        const auto chipColour = registry.isDefaultBinding (action) ? juce::Colour (0xff334155) : juce::Colour (0xff2563eb);
+        const auto chip = [&] (float chipX, bool capture, bool has, const juce::String& label, bool isAlt)
+        {
+            const juce::Rectangle<float> r (chipX, top + 7.0f * s, 44.0f * s, 24.0f * s);
+            g.setColour (capture ? accent : has ? chipColour : isAlt ? juce::Colour (0x20ffffff) : juce::Colour (0x40ef4444));
+            g.fillRoundedRectangle (r, 5.0f * s);
+            if (capture || has)
+                text (g, capture ? "..." : label, juce::Colours::white, makeUiFontSemiBold (14.0f), r, juce::Justification::centred);
+            else if (isAlt)
+                text (g, "+", juce::Colour (0xff64748b), makeUiFontSemiBold (14.0f), r, juce::Justification::centred);
+            else
+                text (g, "none", juce::Colour (0xffef4444), makeUiFontSemiBold (12.0f), r, juce::Justification::centred);
+        };
+        chip (cx + 10.0f * s, primary, registry.hasKey (action), registry.getKeyLabel (action), false);
+        chip (cx + 60.0f * s, alternate, registry.hasAltKey (action), registry.getAltKeyLabel (action), true);
+
+        const auto& binding = registry.getBinding (action);
+        text (g, binding.displayName, juce::Colour (0xffe2e8f0), makeUiFont (14.0f), { cx + 114.0f * s, top, cw - 210.0f * s, 38.0f * s });
+        text (g, binding.section, juce::Colour (0xff64748b), makeUiFont (12.0f), { cx + cw - 90.0f * s, top, 80.0f * s, 38.0f * s },
+              juce::Justification::centredRight);
+    }
+
+    paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, helpListScroll, s);
+    g.restoreState();
 }

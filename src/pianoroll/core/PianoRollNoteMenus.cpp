@@ -172,12 +172,12 @@ void PianoRollEditor::showNoteContextMenu()
 
     syncNotesFromModel();
     const auto context = makeNoteMenuContext (noteId, x);
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
-    showRollMenu (buildNoteContextMenu (context), getMouseXYRelative(), 0, [safe, context] (int result)
-    {
-        if (safe != nullptr)
-            safe->handleNoteMenuResult (result, context);
-    });
+    showRollMenu (buildNoteContextMenu (context), getMouseXYRelative(), 0,
+                  [weak = juce::Component::SafePointer<juce::Component> (this), context] (int result)
+                  {
+                      if (auto* roll = getPianoRollEditor (weak))
+                          roll->handleNoteMenuResult (result, context);
+                  });
 }
 
 void PianoRollEditor::showPitchPointMenu (int, int, float, float)

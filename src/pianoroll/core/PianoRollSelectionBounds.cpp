@@ -1,5 +1,5 @@
 // Core: the bounds of the selected notes and of the selected pitch points in beats and pitch, and
-// the handles of the transform boxes drawn around them.
+// the handles of the transform boxes drawn around them, and the marker's handle.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
@@ -285,4 +285,16 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
     g.fillRect (area);
     g.setColour (colour.withAlpha ((juce::uint8) (boxSelectPointMode ? 0xab : 0xaa)));
     g.drawRect (area, 1.5f);
+}
+
+bool PianoRollEditor::hitTestPlayheadHandle (float x, float y) const
+{
+    const float cx = beatToX (markerBeat);
+
+    if (cx < static_cast<float> (keyColumnWidth) || cx > static_cast<float> (getWidth()))
+        return false;
+
+    const float header = static_cast<float> (headerHeight);
+    const float dx = std::abs (x - cx);
+    return (dx <= 7.0f && y >= header - 10.0f && y <= header + 4.0f) || (dx <= 3.0f && y > header);
 }

@@ -28,6 +28,10 @@ juce::MouseCursor handOrArrow (bool overControl)
 void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 {
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
+    lastMousePosition = e.position;
+
+    if (tool == PianoRollTool::perform)
+        repaint();   // the row under the mouse and its label follow it
 
     if (tool == PianoRollTool::stamp)
     {
@@ -120,4 +124,15 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (exportPanelMouseMove (e))
         return;
+
+    // The transform boxes' handles and the marker's handle show that they can be dragged; over the key
+    // column the column's own cursor stays.
+    if (const int handle = std::max (hitTestNoteBoxHandle (mouse.x, mouse.y), hitTestPointBoxHandle (mouse.x, mouse.y)); handle >= 0)
+        setMouseCursor (handle == 8 ? juce::MouseCursor::DraggingHandCursor
+                        : handle % 4 == 0 ? juce::MouseCursor::TopLeftCornerResizeCursor
+                        : handle % 4 == 2 ? juce::MouseCursor::TopRightCornerResizeCursor
+                        : handle % 4 == 1 ? juce::MouseCursor::UpDownResizeCursor
+                                          : juce::MouseCursor::LeftRightResizeCursor);
+    else if (mouse.x >= static_cast<float> (keyColumnWidth) && hitTestPlayheadHandle (mouse.x, mouse.y))
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
 }

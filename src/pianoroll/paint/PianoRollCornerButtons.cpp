@@ -1,0 +1,97 @@
+// Paint: the link and help buttons in the grid's bottom-right corner and the shortcut button in its
+// bottom-left corner.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "pianoroll/paint/CardDrawing.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+namespace
+{
+constexpr juce::uint32 kInactiveButton = 0xff475569;
+
+/** The two-link chain of the link button, on a 24-unit grid scaled by u from `origin`. */
+juce::Path makeLinkIcon (juce::Point<float> origin, float u)
+{
+    const auto p = [&] (float x, float y) { return juce::Point<float> (origin.x + x * u, origin.y + y * u); };
+    juce::Path path;
+    path.startNewSubPath (p (8.0f, 12.0f));
+    path.lineTo (p (16.0f, 12.0f));
+
+    path.startNewSubPath (p (9.0f, 17.0f));
+    path.lineTo (p (7.0f, 17.0f));
+    path.cubicTo (p (4.2385f, 17.0f), p (2.0f, 14.7615f), p (2.0f, 12.0f));
+    path.cubicTo (p (2.0f, 9.2385f), p (4.2385f, 7.0f), p (7.0f, 7.0f));
+    path.lineTo (p (9.0f, 7.0f));
+
+    path.startNewSubPath (p (15.0f, 7.0f));
+    path.lineTo (p (17.0f, 7.0f));
+    path.cubicTo (p (19.7615f, 7.0f), p (22.0f, 9.2385f), p (22.0f, 12.0f));
+    path.cubicTo (p (22.0f, 14.7615f), p (19.7615f, 17.0f), p (17.0f, 17.0f));
+    path.lineTo (p (15.0f, 17.0f));
+    return path;
+}
+} // namespace
+
+float PianoRollEditor::cornerButtonsTop() const
+{
+    const float s = juce::jlimit (1.0f, 2.0f, currentUiScaleFactor());
+    return static_cast<float> (getGridArea().getBottom()) - 60.0f * s;
+}
+
+void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
+{
+    const float s = currentUiScaleFactor();
+    const auto grid = getGridArea().toFloat();
+    const auto& theme = ThemeManager::instance();
+    const auto accent = theme.getAccentColour();
+
+    const float x = grid.getRight() - 32.0f * s;
+    const float top = cornerButtonsTop();
+    linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
+    helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
+
+    if (! helpPanelOpen)
+    {
+        const int count = processor != nullptr ? std::max (0, InstanceLinkRegistry::instance().getNumInstances() - 1) : 0;
+        const bool active = linkPanelShown || count > 0;
+        const auto c = active ? accent : juce::Colour (kInactiveButton);
+        const float corner = 6.0f * s;
+
+        g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
+        g.fillRoundedRectangle (linkButtonBounds, corner);
+        g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
+        g.drawRoundedRectangle (linkButtonBounds, corner, s);
+
+        const float u = 14.0f * s / 24.0f;
+        const auto icon = makeLinkIcon (linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
+        const auto iconColour = active ? accent
+                              : theme.getBackgroundColour().getBrightness() > 0.5f ? juce::Colour (0xff1e293b)
+                                                                                  : juce::Colour (0xffb0bec5);
+        g.setColour (iconColour);
+        g.strokePath (icon, juce::PathStrokeType (2.0f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+        if (count > 0)
+        {
+            const auto badge = juce::Rectangle<float> (14.0f * s, 14.0f * s)
+                                   .withCentre ({ linkButtonBounds.getRight() - 8.0f * s, linkButtonBounds.getY() - s });
+            g.setColour (accent);
+            g.fillEllipse (badge);
+            drawCardText (g, juce::String (count), makeUiFontSemiBold (8.0f), juce::Colours::white, badge);
+        }
+
+        g.setColour (accent.withAlpha (0.15f));
+        g.fillRoundedRectangle (helpButtonBounds, corner);
+        g.setColour (accent.withAlpha (0.5f));
+        g.drawRoundedRectangle (helpButtonBounds, corner, s);
+        drawCardText (g, "?", juce::Font (14.0f * s), accent, helpButtonBounds);
+    }
+
+    // The shortcut button: the mouse code computes the same rectangle.
+    const juce::Rectangle<float> shortcut (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
+    g.setColour (shortcutOverlayOpen ? accent : juce::Colour (kInactiveButton));
+    g.fillRoundedRectangle (shortcut, 4.0f * s);
+    drawCardText (g, "?", makeUiFontSemiBold (9.5f), juce::Colours::white.withAlpha (0.9f), shortcut);
+}
