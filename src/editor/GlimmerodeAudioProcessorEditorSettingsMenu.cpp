@@ -66,9 +66,11 @@ void GlimmerodeAudioProcessorEditor::handleSettingsMenuResult (int result)
         case settingsDesign:
         case settingsPreferences:
         case settingsCamera:
-            // These panels open from the roll; the roll shows so that its toolbar leads to them.
             showPianoRollTab();
-            pianoRoll.repaint();
+            if (result == settingsShortcuts)        pianoRoll.openShortcutEditor();
+            else if (result == settingsDesign)      pianoRoll.openDesignPanel();
+            else if (result == settingsPreferences) pianoRoll.openPreferencesPanel();
+            else                                    pianoRoll.openCameraPanel();
             break;
         case settingsRecording:
             showPianoRollTab();

@@ -192,6 +192,7 @@ void UserSettings::load()
                                         readFloat (root, "trackpadScrollSpeed", kTrackpadScrollSpeedWhenMissing));
     autoExpandTimeline = readBool (root, "autoExpandTimeline", defaults.autoExpandTimeline);
     hideGhostsDuringPlayback = readBool (root, "hideGhostsDuringPlayback", defaults.hideGhostsDuringPlayback);
+    usageTelemetryEnabled = readBool (root, "usageTelemetryEnabled", defaults.usageTelemetryEnabled);
     mpeHighSampleRecording = readBool (root, "mpeHighSampleRecording", defaults.mpeHighSampleRecording);
     recordSimplifyMode = juce::jlimit (0, kRecordSimplifyModeMax, readInt (root, "recordSimplifyMode", defaults.recordSimplifyMode));
     recordSimplifyStrength = juce::jlimit (0.0f, 1.0f, readFloat (root, "recordSimplifyStrength", defaults.recordSimplifyStrength));
@@ -304,6 +305,7 @@ juce::var UserSettings::toJson() const
     setFloat ("trackpadScrollSpeed", trackpadScrollSpeed);
     object->setProperty ("autoExpandTimeline", autoExpandTimeline);
     object->setProperty ("hideGhostsDuringPlayback", hideGhostsDuringPlayback);
+    object->setProperty ("usageTelemetryEnabled", usageTelemetryEnabled);
     object->setProperty ("mpeHighSampleRecording", mpeHighSampleRecording);
     object->setProperty ("recordSimplifyMode", recordSimplifyMode);
     setFloat ("recordSimplifyStrength", recordSimplifyStrength);
@@ -411,6 +413,7 @@ void UserSettings::setRecordCaptureLfos (bool on)           { recordCaptureLFOs 
 void UserSettings::setMpeHighSampleRecording (bool on)      { mpeHighSampleRecording = on; save(); }
 void UserSettings::setQuickBarCollapsed (bool collapsed)    { quickBarCollapsed = collapsed; save(); }
 void UserSettings::setUseSoftwareRenderer (bool on)         { useSoftwareRenderer = on; save(); }
+void UserSettings::setUsageTelemetryEnabled (bool on)       { usageTelemetryEnabled = on; save(); }
 
 void UserSettings::setRecordSimplifyMode (int mode)
 {

@@ -2,6 +2,8 @@
 // category tab and the search text, and the Customize Shortcuts page's list of rebindable keys.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/panels/SidePanelLayouts.h"
+
 #include "pianoroll/core/ShortcutHelpTable.h"
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
@@ -119,6 +121,15 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 
         if (shortcutPageMessage.isNotEmpty())
             text (g, shortcutPageMessage, juce::Colour (0xfffbbf24), makeUiFont (12.0f), { cx, bottomRow, w - 278.0f * s, 36.0f * s });
+
+        const auto layout = layoutShortcutOverlay();
+        shortcutScrollThumbBounds = layout.thumb;
+        for (const auto& [button, label] : { std::pair (layout.reset, "Reset Defaults"), std::pair (layout.done, "Done") })
+        {
+            g.setColour (juce::Colour (0xff334155));
+            g.fillRoundedRectangle (button, 6.0f * s);
+            text (g, label, juce::Colour (0xffe2e8f0), makeUiFontSemiBold (13.0f), button, juce::Justification::centred);
+        }
         return;
     }
 
@@ -185,8 +196,9 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
           { x + w - 140.0f * s, y + h - 50.0f * s, 120.0f * s, 20.0f * s }, juce::Justification::centredRight);
 
     const auto buttonFont = makeUiFontSemiBold (16.0f);
-    const juce::Rectangle<float> button (cx, y + h - 52.0f * s,
-                                         std::max (240.0f * s, buttonFont.getStringWidthFloat ("Customize Shortcuts") + 32.0f * s), 40.0f * s);
+    const auto layout = layoutShortcutOverlay();
+    const auto button = layout.customize;
+    shortcutScrollThumbBounds = layout.thumb;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
     g.setColour (juce::Colour (0xff94a3b8));
