@@ -192,7 +192,6 @@ void UserSettings::load()
                                         readFloat (root, "trackpadScrollSpeed", kTrackpadScrollSpeedWhenMissing));
     autoExpandTimeline = readBool (root, "autoExpandTimeline", defaults.autoExpandTimeline);
     hideGhostsDuringPlayback = readBool (root, "hideGhostsDuringPlayback", defaults.hideGhostsDuringPlayback);
-    usageTelemetryEnabled = readBool (root, "usageTelemetryEnabled", defaults.usageTelemetryEnabled);
     mpeHighSampleRecording = readBool (root, "mpeHighSampleRecording", defaults.mpeHighSampleRecording);
     recordSimplifyMode = juce::jlimit (0, kRecordSimplifyModeMax, readInt (root, "recordSimplifyMode", defaults.recordSimplifyMode));
     recordSimplifyStrength = juce::jlimit (0.0f, 1.0f, readFloat (root, "recordSimplifyStrength", defaults.recordSimplifyStrength));
@@ -305,7 +304,6 @@ juce::var UserSettings::toJson() const
     setFloat ("trackpadScrollSpeed", trackpadScrollSpeed);
     object->setProperty ("autoExpandTimeline", autoExpandTimeline);
     object->setProperty ("hideGhostsDuringPlayback", hideGhostsDuringPlayback);
-    object->setProperty ("usageTelemetryEnabled", usageTelemetryEnabled);
     object->setProperty ("mpeHighSampleRecording", mpeHighSampleRecording);
     object->setProperty ("recordSimplifyMode", recordSimplifyMode);
     setFloat ("recordSimplifyStrength", recordSimplifyStrength);

@@ -182,7 +182,7 @@ public:
     juce::String lastSeenWhatsNewVersion;
     bool showWhatsNewOnStartup = true;
     bool settingsFileMissing = false;                  // not persisted
-    bool usageTelemetryEnabled = false;                // the user lets basic usage data be shared
+    bool usageTelemetryEnabled = false;                // not persisted yet: the file keeps its keys
 
 private:
     juce::var toJson() const;
