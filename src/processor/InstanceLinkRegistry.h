@@ -70,6 +70,14 @@ public:
     std::vector<InstanceInfo> getInstanceList (Instance self) const;
     /** The notes of every other instance that `hidden` does not name, each tagged with its owner. */
     std::vector<TaggedNotes> getVisibleOtherNotes (Instance self, const std::set<Instance>& hidden) const;
+    /** The link panel's list: every registered instance, as getInstanceList gives it. */
+    void listInstances (std::vector<InstanceInfo>& out, Instance self) const { out = getInstanceList (self); }
+    /** The notes of the other instances that `excluded` does not name, tagged with their owner. */
+    void collectForeignNotes (std::vector<TaggedNotes>& out, Instance self, const std::set<Instance>& excluded) const
+    {
+        out = getVisibleOtherNotes (self, excluded);
+    }
+    juce::String getInstanceName (Instance inst) const { return getName (inst); }
 
     /** The roll of `owner` stores which instances it hides; from then on new instances start hidden there. */
     void setHiddenInstances (Instance owner, const std::set<Instance>& hidden);

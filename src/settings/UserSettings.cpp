@@ -411,6 +411,7 @@ void UserSettings::setRecordCaptureLfos (bool on)           { recordCaptureLFOs 
 void UserSettings::setMpeHighSampleRecording (bool on)      { mpeHighSampleRecording = on; save(); }
 void UserSettings::setQuickBarCollapsed (bool collapsed)    { quickBarCollapsed = collapsed; save(); }
 void UserSettings::setUseSoftwareRenderer (bool on)         { useSoftwareRenderer = on; save(); }
+void UserSettings::setUsageTelemetryEnabled (bool on)       { usageTelemetryEnabled = on; save(); }
 
 void UserSettings::setRecordSimplifyMode (int mode)
 {

@@ -79,6 +79,7 @@ public:
     bool getRecordCountIn() const { return recordCountIn; }
     bool getHideGhostsDuringPlayback() const { return hideGhostsDuringPlayback; }
     bool getBrushSnapStart() const { return brushSnapStart; }
+    bool getUsageTelemetryEnabled() const { return usageTelemetryEnabled; }
 
     //==============================================================================================
     // Setters: each clamps where noted and saves, except the ones documented as not saving
@@ -119,6 +120,7 @@ public:
     void setQuickBarCollapsed (bool collapsed);
     void setUseSoftwareRenderer (bool on);
     void setAssignWidthSource (int source);            // 0..3; saves, but the field is never written
+    void setUsageTelemetryEnabled (bool on);
 
     //==============================================================================================
     // Fields. Each persisted field's JSON key is its name.
@@ -180,6 +182,7 @@ public:
     juce::String lastSeenWhatsNewVersion;
     bool showWhatsNewOnStartup = true;
     bool settingsFileMissing = false;                  // not persisted
+    bool usageTelemetryEnabled = false;                // not persisted yet: the file keeps its keys
 
 private:
     juce::var toJson() const;

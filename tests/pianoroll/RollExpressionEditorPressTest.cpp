@@ -131,7 +131,8 @@ TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIs
 {
     open (4);
     roll->expressionSnap = true;
-    const int lane = addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
+    // The lane runs high, so that no segment lies under the Alt press (Alt on a segment bends it).
+    const int lane = addLane ({ { 0.0, 0.9 }, { 8.0, 0.9 } });
     const auto before = store.getUndoCount();
 
     press ({ xOfBeat (2.3), yOfValue (0.43) });
@@ -310,4 +311,83 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     roll->answer (4);
     EXPECT_NE (roll->getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
     roll->closeLfoDialog();
+}
+
+TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBendOnLanesAndCurves)
+{
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    {
+        SCOPED_TRACE ("controller lane");
+        open (4);
+        const int lane = addLane ({ { 0.0, 0.2 }, { 8.0, 0.6 } });
+        const auto before = store.getUndoCount();
+        press ({ xOfBeat (4.0), yOfValue (0.4) }, alt);
+        const auto points = lanePoints (lane);
+        ASSERT_EQ (points.size(), 2u);
+        EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
+        EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 0, 1 }));
+        EXPECT_TRUE (roll->lanePointDrag.segment);
+        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (store.getUndoCount(), before + 1);
+    }
+    {
+        SCOPED_TRACE ("note curve");
+        open (1);
+        const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+        roll->primaryNoteId = id;
+        const auto before = store.getUndoCount();
+        press ({ xOfBeat (4.0), yOfValue (0.4) }, alt);
+        const auto& points = store.findNote (id)->pressurePoints;
+        ASSERT_EQ (points.size(), 2u);
+        EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
+        EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 0, 1 }));
+        EXPECT_EQ (roll->selectedCurvePointsNote, id);
+        EXPECT_TRUE (roll->curvePointDrag.segment);
+        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (store.getUndoCount(), before + 1);
+    }
+}
+
+TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
+{
+    const float valueScale = kBodyHeight / 1.1f;
+    {
+        SCOPED_TRACE ("lane point with an out-handle one beat right and 0.2 up");
+        open (4);
+        const int lane = addLane ({ { 0.0, 0.2 }, { 4.0, 0.5 }, { 8.0, 0.2 } });
+        auto& point = store.editCCLane (lane)->points[1];
+        point.handleOutX = 1.0;
+        point.handleOutY = 0.2;
+        point.handleInX = -1.0;
+        roll->refreshLocalCCLanes();
+        roll->selectedLanePoints = { 1 };
+        roll->selectedLanePointsLane = lane;
+        const auto before = store.getUndoCount();
+
+        press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
+        EXPECT_TRUE (roll->lanePointDrag.handle);
+        EXPECT_FALSE (roll->lanePointDrag.inHandle);
+        EXPECT_EQ (roll->lanePointDrag.index, 1);
+        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (store.getUndoCount(), before + 1);
+
+        press ({ xOfBeat (3.0), yOfValue (0.5) });
+        EXPECT_TRUE (roll->lanePointDrag.inHandle);
+    }
+    {
+        SCOPED_TRACE ("curve point: the handle's reach follows the note's width");
+        open (1);
+        PitchPoint middle (0.5, 0.5);
+        middle.handleOutX = 0.125;   // one beat of an eight-beat note
+        middle.handleOutY = 0.2;
+        const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
+        roll->primaryNoteId = id;
+        roll->selectedCurvePoints = { 1 };
+        roll->selectedCurvePointsNote = id;
+
+        press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
+        EXPECT_TRUE (roll->curvePointDrag.handle);
+        EXPECT_EQ (roll->curvePointDrag.index, 1);
+        EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 3u) << "no point was inserted";
+    }
 }

@@ -2218,6 +2218,85 @@ protected:
     std::array<double, 3> mpeManualDefaults { 0.0, 0.0, 0.5 };   // pressure, slide, pan (0..1)
     int mpeActiveSlider = -1;
 
+    // The settings panels: one layout each (defined beside its painter, which draws from it) and
+    // what their presses leave for the drags.
+    struct HelpPanelLayout;
+    struct PreferencesPanelLayout;
+    struct CameraPanelLayout;
+    struct TuningSnapPanelLayout;
+    struct ButtonPanelLayout;
+    HelpPanelLayout layoutHelpPanel() const;
+    PreferencesPanelLayout layoutPreferencesPanel() const;
+    CameraPanelLayout layoutCameraPanel() const;
+    TuningSnapPanelLayout layoutTuningSnapPanel() const;
+    ButtonPanelLayout layoutSetPitchPanel() const;
+    ButtonPanelLayout layoutStretchPanel() const;
+    ButtonPanelLayout layoutPlaybackSettingsPanel() const;
+    bool pressHelpPanel (juce::Point<float> at);
+    void pressPreferencesPanel (juce::Point<float> at);
+    void pressCameraPanel (juce::Point<float> at);
+    void pressTuningSnapPanel (juce::Point<float> at);
+    void pressSetPitchPanel (juce::Point<float> at);
+    void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
+    /** Flips the software renderer setting and gives the window the renderer it had before. */
+    void switchRenderer();
+    static int helpTab;                           // the Help panel's tab, one for every roll
+    bool helpTroubleshootOpen = false;
+    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
+    bool prefsThumbDragging = false, prefsSpeedDragging = false;
+    bool cameraSmoothDragging = false, cameraShakeDragging = false;
+    int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
+    std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
+
+public:
+    /** Stores the UI scale (100..200 %), relays the header and resizes the editor that holds the
+        roll by the same ratio; nothing for the scale already in use. */
+    void applyUiScale (int percent);
+    /** 1 applies the start bar and the loop count, 0 only closes. */
+    void applyPlaybackSettings (int mode);
+    void closeSetPitchPanel();
+    void applySetPitch();
+    /** Closes the hosted plug-in's window before the synth link changes under it. */
+    std::function<void()> onCloseHostedWindow;
+    /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
+    std::function<bool()> onUiScaleRescale;
+
+protected:
+    // The shortcut overlay's layout (its painter draws from it) and its scroll drag.
+    struct ShortcutOverlayLayout;
+    ShortcutOverlayLayout layoutShortcutOverlay() const;
+    void closeShortcutOverlay();
+    float shortcutThumbGrab = 0.0f;
+    bool shortcutThumbDragging = false;
+
+    // The Link panel, its prompt and the merge preview it starts.
+    struct LinkPanelLayout;
+    LinkPanelLayout layoutLinkPanel() const;
+    ButtonPanelLayout layoutLinkPrompt() const;
+    bool pressLinkPrompt (juce::Point<float> at);
+    bool pressLinkPanel (juce::Point<float> at);
+    void toggleShownInstance (GlimmerodeAudioProcessor* instance);
+    juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
+    bool linkDragging = false;
+    juce::Point<float> linkDragOffset;
+    bool linkPromptOpen = false;
+    GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
+    bool linkPromptUnlink = false;                // the target already lends this roll its synth
+    juce::String linkPromptName;
+    GlimmerodeAudioProcessor* mergeSource = nullptr;
+    juce::String mergeSourceName;
+    juce::Point<float> mergePress;
+    std::vector<NoteData> mergeNotes;
+
+    // The Design panel.
+    struct DesignPanelLayout;
+    DesignPanelLayout layoutDesignPanel() const;
+    void pressDesignPanel (juce::Point<float> at);
+    void applyThemeChoice (int theme);
+    void closeDesignPanel();
+    int customSlot = -1;                          // the Custom theme's colour being edited, -1 none
+    int designSliderDragged = -1;                 // 0..2 hue, saturation, brightness; 3..8 the layout sliders
+
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
     void applyMenuTimeSignature (int numerator, int denominator);
@@ -2415,7 +2494,7 @@ public:
     /** The Stretch panel: opens it with both tempo fields ("from", "to") at `tempo`; applying
         (mode 1 "Stretch", 2 "Stretch" and set the tempo, 0 cancel) calls onStretchMidi with the
         two tempos when both are 1 or more and closes the panel. */
-    void openStretchPanel (double tempo);
+    void openStretchPanel (double tempo = 120.0);
     void applyStretchPanel (int mode);
     std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
     std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;

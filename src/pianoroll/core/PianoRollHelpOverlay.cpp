@@ -2,6 +2,8 @@
 // category tab and the search text, and the Customize Shortcuts page with its Keys and Modifiers tabs.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/panels/SidePanelLayouts.h"
+
 #include "pianoroll/core/ShortcutHelpTable.h"
 #include "pianoroll/paint/CardDrawing.h"
 #include "settings/ShortcutRegistry.h"
@@ -123,9 +125,10 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
           { x + w - 140.0f * s, y + h - 50.0f * s, 120.0f * s, 20.0f * s }, juce::Justification::centredRight);
 
     const auto buttonFont = makeUiFontSemiBold (16.0f);
-    const juce::Rectangle<float> button (cx, y + h - 52.0f * s,
-                                         std::max (240.0f * s, buttonFont.getStringWidthFloat ("Customize Shortcuts") + 32.0f * s), 40.0f * s);
+    const auto layout = layoutShortcutOverlay();
+    const auto button = layout.customize;
     customizeButtonBounds = button;
+    shortcutScrollThumbBounds = layout.thumb;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
     g.setColour (juce::Colour (0xff94a3b8));
@@ -152,8 +155,10 @@ void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     // The bottom row: the buttons and, left of them, the conflict line or the status text.
     const bool conflict = registry.hasModifierConflict();
     const auto buttonFont = makeUiFontSemiBold (14.0f);
-    resetDefaultsBounds = { x + w - 250.0f * s, bottomRow, 140.0f * s, 36.0f * s };
-    doneButtonBounds = { x + w - 100.0f * s, bottomRow, 80.0f * s, 36.0f * s };
+    const auto layout = layoutShortcutOverlay();
+    resetDefaultsBounds = layout.reset;
+    doneButtonBounds = layout.done;
+    shortcutScrollThumbBounds = layout.thumb;
     paintBevelledButton (g, resetDefaultsBounds,
                          { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xff5f1a1a), juce::Colour (0xff3f0d0d),
                            juce::Colour (0xffef4444).withAlpha (0.4f), juce::Colour (0xfffca5a5), std::nullopt },

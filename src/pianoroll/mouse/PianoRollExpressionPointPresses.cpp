@@ -59,6 +59,42 @@ int segmentUnderPress (const std::vector<PitchPoint>& points, juce::Point<float>
     return -1;
 }
 
+/** The handle of a selected point that has handles within 10 px of the press, in index order and
+    the in-handle before the out-handle: (index, in-handle), or index -1. */
+template <typename PositionOf>
+std::pair<int, bool> selectedHandleAt (const std::vector<PitchPoint>& points, const std::set<int>& selected, juce::Point<float> at,
+                                       PositionOf positionOf, float timeScale, float valueScale)
+{
+    for (const int i : selected)
+    {
+        if (i < 0 || i >= (int) points.size() || ! points[(size_t) i].hasHandles())
+            continue;
+        const auto& pt = points[(size_t) i];
+        const auto base = positionOf (pt);
+        const juce::Point<float> in (base.x + (float) pt.handleInX * timeScale, base.y - (float) pt.handleInY * valueScale);
+        const juce::Point<float> out (base.x + (float) pt.handleOutX * timeScale, base.y - (float) pt.handleOutY * valueScale);
+        if (at.getDistanceFrom (in) < kNearestReach)
+            return { i, true };
+        if (at.getDistanceFrom (out) < kNearestReach)
+            return { i, false };
+    }
+    return { -1, false };
+}
+
+/** The drag of a point's handle, begun at `press`. */
+ExpressionPointDrag handleDrag (int owner, int index, bool inHandle, bool createHandles, bool altHeld, juce::Point<float> press)
+{
+    ExpressionPointDrag drag;
+    drag.active = drag.handle = true;
+    drag.owner = owner;
+    drag.index = index;
+    drag.inHandle = inHandle;
+    drag.createHandles = createHandles;
+    drag.altHeld = altHeld;
+    drag.press = press;
+    return drag;
+}
+
 juce::String plural (int n, const char* word) { return juce::String (n) + " " + word + (n >= 2 ? "s" : ""); }
 } // namespace
 
@@ -114,6 +150,21 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
     { return juce::Point<float> (beatToX (pt.time), expressionValueToY (pt.value, body)); };
     const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
     const bool ownSelection = selectedLanePointsLane == laneId;
+
+    if (! p.right() && (nearest < 0 || distance > kUnderReach) && ownSelection)
+    {
+        const float pixelsPerBeat = beatToX (1.0) - beatToX (0.0);
+        const auto [handlePoint, inHandle] = selectedHandleAt (points, selectedLanePoints, p.position(), positionOf, pixelsPerBeat,
+                                                               expressionValueToHeight (1.0, body));
+        if (handlePoint >= 0)
+        {
+            sequence->pushUndoSnapshot();
+            lanePointDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
+            setDragMode (kDragPitchEdit);
+            repaint();
+            return;
+        }
+    }
 
     const auto removePoint = [this, laneId] (int index)
     {
@@ -183,13 +234,7 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
                 selectedLanePoints.clear();
             selectedLanePoints.insert (nearest);
             selectedLanePointsLane = laneId;
-            lanePointDrag = {};
-            lanePointDrag.active = lanePointDrag.handle = true;
-            lanePointDrag.owner = laneId;
-            lanePointDrag.index = nearest;
-            lanePointDrag.createHandles = ! point.hasHandles();
-            lanePointDrag.altHeld = p.alt();
-            lanePointDrag.press = p.position();
+            lanePointDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
             setDragMode (kDragPitchEdit);
             repaint();
             return;
@@ -222,6 +267,30 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
         setDragMode (kDragBoxSelect);
         repaint();
         return;
+    }
+
+    if (p.alt() && points.size() >= 2)
+    {
+        if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
+        {
+            sequence->pushUndoSnapshot();
+            if (CCLane* edited = sequence->editCCLane (laneId))
+            {
+                edited->points[(size_t) segment].handlesBroken = true;
+                edited->points[(size_t) segment + 1].handlesBroken = true;
+            }
+            refreshLocalCCLanes();
+            selectedLanePoints = { segment, segment + 1 };
+            selectedLanePointsLane = laneId;
+            lanePointDrag = {};
+            lanePointDrag.active = lanePointDrag.segment = true;
+            lanePointDrag.owner = laneId;
+            lanePointDrag.index = segment;
+            lanePointDrag.press = p.position();
+            setDragMode (kDragPitchEdit);
+            repaint();
+            return;
+        }
     }
 
     const auto [beat, value] = snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt(), body);
@@ -310,6 +379,70 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
 {
     const auto body = getExpressionPanelBounds();
 
+    // A press near a handle of a selected point grabs the handle (steps before any point test).
+    const auto pressSelectedCurveHandle = [&] (int nearestNote, int nearestIndex, float nearestDistance)
+    {
+        const NoteData* note = findLocalNote (selectedCurvePointsNote);
+        if (note == nullptr || selectedCurvePoints.empty())
+            return false;
+
+        const auto curve = expressionCurveOf (*note);
+        const float x0 = beatToX (note->startBeat), x1 = beatToX (note->startBeat + note->lengthBeats);
+        const auto positionOf = [&] (const PitchPoint& pt)
+        { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); };
+
+        // A point of the note under the press wins over the handles, unless it is the nearest point,
+        // selected, yet not under the press.
+        const bool pointUnder = std::any_of (curve.begin(), curve.end(), [&] (const PitchPoint& pt)
+                                             { return p.position().getDistanceFrom (positionOf (pt)) <= kUnderReach; });
+        const bool nearestSelectedNotUnder = nearestNote == note->id && selectedCurvePoints.count (nearestIndex) != 0
+                                             && nearestDistance > kUnderReach;
+        if (pointUnder && ! nearestSelectedNotUnder)
+            return false;
+
+        const auto [index, inHandle] = selectedHandleAt (curve, selectedCurvePoints, p.position(), positionOf, x1 - x0,
+                                                         expressionValueToHeight (1.0, body));
+        if (index < 0)
+            return false;
+
+        sequence->pushUndoSnapshot();
+        curvePointDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
+        setDragMode (kDragPitchEdit);
+        repaint();
+        return true;
+    };
+
+    // Alt on a segment of the primary note's curve breaks its end points' handles and bends it.
+    const auto pressCurveSegmentAlt = [&] (const NoteData& primary)
+    {
+        auto curve = expressionCurveOf (primary);
+        const float x0 = beatToX (primary.startBeat), x1 = beatToX (primary.startBeat + primary.lengthBeats);
+        if (curve.size() < 2 || x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
+            return false;
+
+        const int segment = segmentUnderPress (curve, p.position(), [&] (const PitchPoint& pt)
+                                               { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+        if (segment < 0)
+            return false;
+
+        sequence->pushUndoSnapshot();
+        curve[(size_t) segment].handlesBroken = true;
+        curve[(size_t) segment + 1].handlesBroken = true;
+        const int id = primary.id;
+        writeExpressionCurvePoints (id, curve);
+        syncNotesFromModel();
+        curvePointDrag = {};
+        curvePointDrag.active = curvePointDrag.segment = true;
+        curvePointDrag.owner = id;
+        curvePointDrag.index = segment;
+        curvePointDrag.press = p.position();
+        selectedCurvePoints = { segment, segment + 1 };
+        selectedCurvePointsNote = id;
+        setDragMode (kDragPitchEdit);
+        repaint();
+        return true;
+    };
+
     // The nearest point over the curves of the selected and primary notes.
     int nearestNote = -1, nearestIndex = -1;
     float nearestDistance = kNearestReach;
@@ -328,9 +461,14 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
         }
     }
 
+    if (! p.right() && pressSelectedCurveHandle (nearestNote, nearestIndex, nearestDistance))
+        return;
+
     if (nearestIndex < 0)
     {
         const NoteData* primary = findLocalNote (primaryNoteId);
+        if (p.alt() && ! p.right() && primary != nullptr && pressCurveSegmentAlt (*primary))
+            return;
         if (p.right())
         {
             if (primary != nullptr && pressCurveLfoRightButton (e, p, *primary))
@@ -422,13 +560,7 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
             repaint();
             return;
         }
-        curvePointDrag = {};
-        curvePointDrag.active = curvePointDrag.handle = true;
-        curvePointDrag.owner = nearestNote;
-        curvePointDrag.index = nearestIndex;
-        curvePointDrag.createHandles = ! point.hasHandles();
-        curvePointDrag.altHeld = p.alt();
-        curvePointDrag.press = p.position();
+        curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
         setDragMode (kDragPitchEdit);
         repaint();
         return;

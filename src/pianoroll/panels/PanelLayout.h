@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <vector>
 
 namespace PanelLayout
 {
@@ -37,5 +38,31 @@ int indexContaining (const Rectangles& rects, juce::Point<float> at)
 inline float sliderValueAt (juce::Rectangle<float> slider, float x)
 {
     return juce::jlimit (0.0f, 1.0f, (x - slider.getX()) / juce::jmax (1.0f, slider.getWidth()));
+}
+} // namespace PanelLayout
+
+namespace PanelLayout
+{
+/** What a panel shows until its own look is drawn: its frame, its title and its controls as plain
+    boxes, from the same layout its presses test. */
+inline void paintBoxes (juce::Graphics& g, const std::vector<juce::Rectangle<float>>& controls)
+{
+    g.setColour (juce::Colour (0xff334155));
+    for (const auto& r : controls)
+        if (! r.isEmpty())
+            g.drawRect (r);
+}
+
+inline void paintStandIn (juce::Graphics& g, juce::Rectangle<float> panel, const juce::String& title,
+                          const std::vector<juce::Rectangle<float>>& controls)
+{
+    g.setColour (juce::Colour (0xf00e1220));
+    g.fillRect (panel);
+    g.setColour (juce::Colour (0xff334155));
+    g.drawRect (panel);
+    paintBoxes (g, controls);
+    g.setColour (juce::Colours::white);
+    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.drawText (title, panel.withHeight (40.0f).reduced (16.0f, 0.0f), juce::Justification::centredLeft, false);
 }
 } // namespace PanelLayout

@@ -17,47 +17,11 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintHelpPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintDesignPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintPreferencesPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintCameraPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintLinkPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintTuningSnapPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintSetPitchPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintStretchPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics&)
 {
 }
 

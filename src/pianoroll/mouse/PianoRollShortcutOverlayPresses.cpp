@@ -1,0 +1,249 @@
+// Mouse handling: the presses of the shortcut overlay, which lists the roll's gestures and doubles
+// as the shortcut editor (the keys of the rebindable actions and the two modifier bindings), and
+// the overlay's layout that its painter draws from.
+#include "pianoroll/panels/SidePanelLayouts.h"
+
+#include "pianoroll/core/ShortcutHelpTable.h"
+#include "settings/ShortcutRegistry.h"
+#include "settings/UserSettings.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kOverlayWidth = 780.0f, kOverlayHeight = 720.0f, kOverlayMargin = 40.0f;
+constexpr float kListTop = 106.0f, kKeyRowHeight = 38.0f, kHelpRowHeight = 32.0f;
+constexpr float kTrackGrow = 4.0f, kMinThumb = 20.0f;
+constexpr int kNumSections = 8;
+constexpr float kPageTabWidth = 160.0f, kPageTabGap = 6.0f;
+constexpr float kModifierRowTop = 148.0f, kModifierRowStep = 48.0f, kModifierRowHeight = 28.0f;
+constexpr float kKeyBoxWidth = 44.0f, kKeyBoxHeight = 24.0f;
+
+juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
+
+ModifierChoice nextModifierChoice (ModifierChoice choice)
+{
+    switch (choice)
+    {
+        case ModifierChoice::ctrl:  return ModifierChoice::alt;
+        case ModifierChoice::alt:   return ModifierChoice::shift;
+        default:                    return ModifierChoice::ctrl;   // shift, and rawctrl
+    }
+}
+} // namespace
+
+PianoRollEditor::ShortcutOverlayLayout PianoRollEditor::layoutShortcutOverlay() const
+{
+    ShortcutOverlayLayout l;
+    const float s = l.s = currentUiScaleFactor();
+    const float w = std::min (kOverlayWidth * s, static_cast<float> (getWidth()) - kOverlayMargin);
+    const float h = std::min (kOverlayHeight * s, static_cast<float> (getHeight()) - kOverlayMargin);
+    l.panel = juce::Rectangle<float> (w, h).withCentre (getLocalBounds().toFloat().getCentre());
+    const float x = l.panel.getX(), y = l.panel.getY();
+
+    const auto buttonFont = makeUiFontSemiBold (16.0f);
+    l.customize = { x + 20.0f * s, y + h - 52.0f * s,
+                    std::max (240.0f * s, buttonFont.getStringWidthFloat ("Customize Shortcuts") + 32.0f * s), 40.0f * s };
+    l.done = { x + w - 100.0f * s, y + h - 50.0f * s, 80.0f * s, 36.0f * s };
+    l.reset = { x + w - 250.0f * s, y + h - 50.0f * s, 140.0f * s, 36.0f * s };
+
+    const float listTop = y + kListTop * s;
+    float visible = 0.0f, content = 0.0f;
+    if (shortcutPageOpen)
+    {
+        visible = y + h - 50.0f * s - listTop - 4.0f * s;
+        content = shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
+    }
+    else
+    {
+        visible = y + h - listTop - 70.0f * s;
+        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), helpCategoryTab, helpSearchText).size())
+                  * kHelpRowHeight * s;
+    }
+
+    l.hidden = std::max (0.0f, content - visible);
+    if (l.hidden > 0.0f && visible > 0.0f)
+    {
+        l.track = { x + w - 28.0f * s, listTop, 4.0f * s, visible };
+        const float thumb = std::max (kMinThumb * s, visible * visible / content);
+        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, helpListScroll / l.hidden));
+    }
+    return l;
+}
+
+void PianoRollEditor::closeShortcutOverlay()
+{
+    shortcutOverlayOpen = false;
+    shortcutPageOpen = false;
+    shortcutCapturing = false;
+    helpSearchText.clear();
+    helpListScroll = 0.0f;
+}
+
+void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
+    const auto l = layoutShortcutOverlay();
+    const float s = l.s;
+    const float x0 = l.panel.getX(), y0 = l.panel.getY(), w = l.panel.getWidth(), h = l.panel.getHeight();
+    auto& registry = ShortcutRegistry::instance();
+    const auto save = [] { UserSettings::instance().save(); };
+
+    if (! l.track.isEmpty() && l.hidden > 0.0f && l.track.expanded (kTrackGrow, 0.0f).contains (at))
+    {
+        if (l.thumb.expanded (kTrackGrow).contains (at))
+            shortcutThumbGrab = at.y - l.thumb.getY();
+        else
+        {
+            shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
+            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
+            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+        }
+        shortcutThumbDragging = true;
+        repaint();
+        return;
+    }
+
+    if (! shortcutPageOpen)
+    {
+        if (l.customize.contains (at))
+        {
+            shortcutPageOpen = true;
+            shortcutCapturing = false;
+            shortcutPageMessage.clear();
+            helpListScroll = 0.0f;
+        }
+        else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
+        {
+            const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
+            helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
+            helpListScroll = 0.0f;
+        }
+        else if (! l.panel.contains (at))
+            closeShortcutOverlay();
+
+        repaint();
+        return;
+    }
+
+    // A modifier conflict keeps the editor open on the page where it can be mended.
+    const auto refuseToLeave = [&]
+    {
+        if (! registry.hasModifierConflict())
+            return false;
+        shortcutPageMessage = "Fix conflicts first!";
+        shortcutPageTab = 1;
+        return true;
+    };
+
+    const float tabsLeft = l.panel.getCentreX() - kPageTabWidth * s - kPageTabGap * s / 2.0f;
+    const bool onPageTabs = at.y >= y0 + 56.0f * s && at.y <= y0 + 96.0f * s && at.x >= tabsLeft
+                            && at.x <= tabsLeft + (2.0f * kPageTabWidth + kPageTabGap) * s;
+
+    if (l.done.contains (at))
+    {
+        if (! refuseToLeave())
+        {
+            shortcutPageOpen = false;
+            shortcutCapturing = false;
+            shortcutPageMessage.clear();
+            save();
+        }
+    }
+    else if (l.reset.contains (at))
+    {
+        registry.resetToDefaults();
+        shortcutCapturing = false;
+        shortcutPageMessage = "Reset to defaults";
+        save();
+    }
+    else if (onPageTabs)
+    {
+        const bool second = at.x >= tabsLeft + (kPageTabWidth + kPageTabGap) * s;
+        if (second || at.x <= tabsLeft + kPageTabWidth * s)
+        {
+            shortcutPageTab = second ? 1 : 0;
+            shortcutCapturing = false;
+            shortcutPageMessage.clear();
+            helpListScroll = 0.0f;
+            shortcutScrollThumbBounds = {};
+        }
+    }
+    else if (! l.panel.contains (at))
+    {
+        if (! refuseToLeave())
+            closeShortcutOverlay();
+    }
+    else if (shortcutPageTab == 1)
+    {
+        const auto& order = ShortcutRegistry::modifierDisplayOrder;
+        for (size_t i = 0; i < order.size(); ++i)
+        {
+            const float top = y0 + kModifierRowTop * s + kModifierRowStep * s * static_cast<float> (i);
+            if (at.x < x0 + 30.0f * s || at.x > x0 + 90.0f * s || at.y < top || at.y > top + kModifierRowHeight * s)
+                continue;
+
+            const auto id = order[i];
+            registry.setModifier (id, nextModifierChoice (registry.getModifierBinding (id).choice));
+            const auto& binding = registry.getModifierBinding (id);
+            if (registry.modifierConflicts (id))
+                shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
+            else
+            {
+                shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
+                save();
+            }
+            break;
+        }
+    }
+    else
+    {
+        const auto& order = ShortcutRegistry::shortcutDisplayOrder;
+        const float listTop = y0 + kListTop * s;
+        const bool inList = at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s && at.y >= listTop && at.y <= y0 + h - 54.0f * s;
+        const int row = inList ? static_cast<int> ((at.y - listTop + helpListScroll) / (kKeyRowHeight * s)) : -1;
+
+        if (row >= 0 && row < static_cast<int> (order.size()))
+        {
+            const auto action = order[(size_t) row];
+            const float rowTop = listTop - helpListScroll + kKeyRowHeight * s * static_cast<float> (row);
+            const float boxTop = rowTop + (kKeyRowHeight - kKeyBoxHeight) * s / 2.0f;
+            const bool inBoxRows = at.y >= boxTop && at.y <= boxTop + kKeyBoxHeight * s;
+            const bool onPrimary = inBoxRows && at.x >= x0 + 30.0f * s && at.x <= x0 + (30.0f + kKeyBoxWidth) * s;
+            const bool onAlternate = inBoxRows && at.x >= x0 + 80.0f * s && at.x <= x0 + (80.0f + kKeyBoxWidth) * s;
+            const auto name = quoted (registry.getActionDisplayName (action));
+
+            if (e.mods.isRightButtonDown() && onAlternate)
+            {
+                registry.clearAltKey (action);
+                shortcutPageMessage = "Cleared alt key for " + name;
+                save();
+            }
+            else if (e.mods.isRightButtonDown() && onPrimary)
+            {
+                if (registry.hasAltKey (action))
+                {
+                    registry.setKey (action, static_cast<juce::juce_wchar> (registry.getBinding (action).altKey));
+                    registry.clearAltKey (action);
+                    shortcutPageMessage = "Moved alt key to primary for " + name;
+                }
+                else
+                {
+                    registry.clearBinding (action);
+                    shortcutPageMessage = "Cleared " + name;
+                }
+                save();
+            }
+            else
+            {
+                shortcutCapturing = true;
+                shortcutCaptureAction = action;
+                shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
+                shortcutPageMessage.clear();
+            }
+        }
+    }
+
+    repaint();
+}

@@ -1,0 +1,76 @@
+// Side panels: the rectangles of the panels the roll paints over itself, as their painters draw
+// them and their presses test them.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <array>
+#include <vector>
+
+struct PianoRollEditor::HelpPanelLayout
+{
+    juce::Rectangle<float> panel, close, startup, themePair, rendererLink, rendererRow;
+    std::array<juce::Rectangle<float>, 7> tabs;
+    std::array<juce::Rectangle<float>, 5> scales;   // 100 % .. 200 %
+};
+
+struct PianoRollEditor::PreferencesPanelLayout
+{
+    juce::Rectangle<float> panel, content, close, track, thumb;
+    std::array<juce::Rectangle<float>, 2> rightClick;   // context menu, quick delete
+    std::array<juce::Rectangle<float>, 5> scales;
+    juce::Rectangle<float> speedSlider, autoExpand, hideGhosts, viewBeforeBarOne, privacyLink, usageData, fullscreen, renderer;
+    std::array<juce::Rectangle<float>, 4> assignWidth;  // off, pressure, slide, pan
+    float hiddenHeight = 0.0f;                          // how far the content can scroll
+};
+
+struct PianoRollEditor::CameraPanelLayout
+{
+    juce::Rectangle<float> panel, close, rightClickFollow, smoothSlider, shakeSlider;
+};
+
+struct PianoRollEditor::TuningSnapPanelLayout
+{
+    juce::Rectangle<float> panel, close, enable;
+    std::array<juce::Rectangle<float>, 2> root;         // bass (auto), scale key
+    std::vector<juce::Rectangle<float>> presets;        // one row per tuning of the list
+};
+
+/** A panel of buttons: the close box, then its buttons in order (the panel's own meaning). */
+struct PianoRollEditor::ButtonPanelLayout
+{
+    juce::Rectangle<float> panel, close;
+    std::vector<juce::Rectangle<float>> buttons;
+    std::vector<juce::Rectangle<float>> fields;         // where the number fields sit
+};
+
+struct PianoRollEditor::ShortcutOverlayLayout
+{
+    juce::Rectangle<float> panel, customize, done, reset, track, thumb;
+    float hidden = 0.0f;                                // how far the list can scroll
+    float s = 1.0f;                                     // the UI scale it was laid out at
+};
+
+struct PianoRollEditor::LinkPanelLayout
+{
+    struct Row
+    {
+        GlimmerodeAudioProcessor* instance = nullptr;
+        juce::String name;
+        juce::Rectangle<float> row, midiChip, synthChip, merge;
+    };
+    juce::Rectangle<float> panel, close, titleBar, showAll;
+    std::vector<Row> rows;                              // the other instances
+};
+
+struct PianoRollEditor::DesignPanelLayout
+{
+    juce::Rectangle<float> panel, close, content;
+    std::vector<juce::Rectangle<float>> themes;         // one per palette
+    std::array<juce::Rectangle<float>, 4> toggles;      // clean UI, flat background, realistic keys, point time rail
+    std::array<juce::Rectangle<float>, 5> scales;
+    std::array<juce::Rectangle<float>, 8> slots;        // the Custom theme's colours
+    std::array<juce::Rectangle<float>, 3> picker;       // hue, saturation, brightness
+    std::array<juce::Rectangle<float>, 6> sliders;      // grid opacity, grid tone, note thickness, point size, playhead opacity and size
+    std::array<juce::Rectangle<float>, 8> swatches;     // playhead colours
+};

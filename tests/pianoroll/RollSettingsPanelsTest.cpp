@@ -1,0 +1,262 @@
+// Presses on the settings panels over the roll, after a paint into an image: Help, Preferences,
+// Camera, Tuning Snap, Stretch and Playback Settings, and the UI scale change they share.
+#include "RollGestureSupport.h"
+
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class SettingsRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::HelpPanelLayout;
+    using PianoRollEditor::layoutHelpPanel;
+    using PianoRollEditor::layoutPreferencesPanel;
+    using PianoRollEditor::layoutCameraPanel;
+    using PianoRollEditor::layoutTuningSnapPanel;
+    using PianoRollEditor::layoutStretchPanel;
+    using PianoRollEditor::layoutPlaybackSettingsPanel;
+    using PianoRollEditor::helpTab;
+    using PianoRollEditor::helpPanelOpen;
+    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::cameraPanelOpen;
+    using PianoRollEditor::tuningSnapPanelOpen;
+    using PianoRollEditor::stretchPanelOpen;
+    using PianoRollEditor::playbackSettingsPanelOpen;
+    using PianoRollEditor::stretchFromField;
+    using PianoRollEditor::stretchToField;
+    using PianoRollEditor::playbackBarField;
+    using PianoRollEditor::playbackLoopField;
+    using PianoRollEditor::cameraSmoothDragging;
+    using PianoRollEditor::prefsContentHeight;
+    using PianoRollEditor::loopStartBar;
+    using PianoRollEditor::loopCount;
+    using PianoRollEditor::statusText;
+    using PianoRollEditor::tuneSnapOn;
+    using PianoRollEditor::tuneSnapIndex;
+};
+
+class SettingsPanels : public ProcessorRollTest<SettingsRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<SettingsRoll>::SetUp();
+        auto& settings = UserSettings::instance();
+        savedQuickStart = settings.showQuickStartOnOpen;
+        savedRightClick = settings.rightClickMode;
+        savedFollow = settings.cameraRightClickFollow;
+        savedJiRoot = settings.jiRootSource;
+    }
+
+    void TearDown() override
+    {
+        auto& settings = UserSettings::instance();
+        settings.showQuickStartOnOpen = savedQuickStart;
+        settings.rightClickMode = savedRightClick;
+        settings.cameraRightClickFollow = savedFollow;
+        settings.jiRootSource = savedJiRoot;
+        ProcessorRollTest<SettingsRoll>::TearDown();
+    }
+
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, at, now, 1, false });
+    }
+
+    size_t noteCount() { return sequence().getNotes().size(); }
+
+    bool savedQuickStart = true, savedFollow = true;
+    int savedRightClick = 0, savedJiRoot = 0;
+};
+} // namespace
+
+TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwitchingItOnChangesNothing)
+{
+    UserSettings::instance().autoExpandTimeline = true;
+    roll->timelineBeats = roll->storedTimelineBeats = 256;
+    roll->preferencesPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutPreferencesPanel();
+
+    press (l.autoExpand.getCentre());
+    EXPECT_FALSE (UserSettings::instance().getAutoExpandTimeline());
+    EXPECT_EQ (roll->timelineBeats, 64);
+    EXPECT_EQ (roll->storedTimelineBeats, 64);
+
+    press (l.autoExpand.getCentre());
+    EXPECT_TRUE (UserSettings::instance().getAutoExpandTimeline());
+    EXPECT_EQ (roll->timelineBeats, 64);
+    EXPECT_TRUE (roll->preferencesPanelOpen);
+}
+
+TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsideOnlyCloses)
+{
+    roll->preferencesPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutPreferencesPanel();
+    auto& settings = UserSettings::instance();
+
+    press (l.rightClick[1].getCentre());
+    EXPECT_EQ (settings.getRightClickMode(), 1);
+    press (l.assignWidth[2].getCentre());
+    EXPECT_EQ (settings.getAssignWidthSource(), 2);
+    press ({ l.speedSlider.getRight() - 1.0f, l.speedSlider.getCentreY() });
+    EXPECT_NEAR (settings.trackpadScrollSpeed, 5.0f, 0.05f);
+    const bool usage = settings.getUsageTelemetryEnabled();
+    press (l.usageData.getCentre());
+    EXPECT_NE (settings.getUsageTelemetryEnabled(), usage);
+
+    const size_t before = noteCount();
+    press ({ l.panel.getX() - 20.0f, l.panel.getCentreY() });
+    EXPECT_FALSE (roll->preferencesPanelOpen);
+    EXPECT_EQ (noteCount(), before);
+}
+
+TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
+{
+    roll->cameraPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutCameraPanel();
+    auto& settings = UserSettings::instance();
+
+    const struct { float x; float expected; } cases[] = {
+        { l.smoothSlider.getX() + 3.0f, 0.0f },
+        { l.smoothSlider.getRight() - 3.0f, 1.0f },
+        { l.smoothSlider.getCentreX(), 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        press ({ c.x, l.smoothSlider.getCentreY() });
+        EXPECT_NEAR (settings.getCameraFollowSmoothing(), c.expected, 1.0e-4f) << c.x;
+    }
+    EXPECT_TRUE (roll->cameraSmoothDragging);
+
+    press ({ l.shakeSlider.getRight() - 1.0f, l.shakeSlider.getCentreY() });
+    EXPECT_FLOAT_EQ (settings.getCameraShakeAmount(), 1.0f);
+
+    const bool follow = settings.getCameraRightClickFollow();
+    press (l.rightClickFollow.getCentre());
+    EXPECT_NE (settings.getCameraRightClickFollow(), follow);
+
+    press (l.close.getCentre());
+    EXPECT_FALSE (roll->cameraPanelOpen);
+}
+
+TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScaleButtonsAct)
+{
+    roll->helpPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutHelpPanel();
+
+    press (l.tabs[3].getCentre());
+    EXPECT_EQ (SettingsRoll::helpTab, 3);
+
+    const bool startup = UserSettings::instance().getShowQuickStartOnOpen();
+    press (l.startup.getCentre());
+    EXPECT_NE (UserSettings::instance().getShowQuickStartOnOpen(), startup);
+
+    // The scale in use changes nothing; another is stored at once.
+    press (l.scales[0].getCentre());
+    EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 100);
+    press (l.scales[1].getCentre());
+    EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 125);
+    EXPECT_TRUE (roll->helpPanelOpen);
+
+    UserSettings::instance().setUiScale (100);
+    paintOnce();
+    const size_t before = noteCount();
+    press ({ xOfBeat (1.5), yOfPitch (60) });
+    EXPECT_EQ (noteCount(), before + 1) << "the press beside the panel draws a note";
+    EXPECT_TRUE (roll->helpPanelOpen);
+
+    press (roll->layoutHelpPanel().close.getCentre());
+    EXPECT_FALSE (roll->helpPanelOpen);
+}
+
+TEST_F (SettingsPanels, tuningSnapRowsChooseAPresetAndSwitchSnappingOn)
+{
+    roll->tuningSnapPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutTuningSnapPanel();
+    ASSERT_GE (l.presets.size(), 3u);
+
+    press (l.presets[2].getCentre());
+    EXPECT_TRUE (roll->tuneSnapOn);
+    EXPECT_EQ (roll->tuneSnapIndex, 2);
+
+    press (l.enable.getCentre());
+    EXPECT_FALSE (roll->tuneSnapOn);
+    press (l.root[1].getCentre());
+    EXPECT_EQ (UserSettings::instance().jiRootSource, 1);
+
+    press ({ l.panel.getRight() + 10.0f, l.panel.getCentreY() });
+    EXPECT_FALSE (roll->tuningSnapPanelOpen);
+}
+
+TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInEveryCase)
+{
+    std::vector<std::tuple<double, double, bool>> calls;
+    roll->onStretchMidi = [&] (double a, double b, bool setTempo) { calls.emplace_back (a, b, setTempo); };
+
+    roll->openStretchPanel();
+    paintOnce();
+    auto l = roll->layoutStretchPanel();
+    roll->stretchFromField->setText ("0.5");
+    press (l.buttons[1].getCentre());
+    EXPECT_TRUE (calls.empty());
+    EXPECT_EQ (roll->statusText, "Stretch needs two tempos above 1 BPM");
+    EXPECT_FALSE (roll->stretchPanelOpen);
+    EXPECT_EQ (roll->stretchFromField, nullptr);
+    EXPECT_EQ (roll->getNumChildComponents(), 0);
+
+    roll->openStretchPanel();
+    paintOnce();
+    roll->stretchFromField->setText ("100");
+    roll->stretchToField->setText ("120");
+    press (l.buttons[2].getCentre());
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0], std::make_tuple (100.0, 120.0, true));
+
+    roll->openStretchPanel();
+    paintOnce();
+    press ({ l.panel.getX() + 5.0f, l.panel.getY() + 80.0f });
+    EXPECT_TRUE (roll->stretchPanelOpen) << "a press inside elsewhere does nothing";
+    press ({ 2.0f, 2.0f });
+    EXPECT_FALSE (roll->stretchPanelOpen);
+    EXPECT_EQ (calls.size(), 1u);
+}
+
+TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountAsEndless)
+{
+    const struct { const char* bar; const char* loop; double startBar; int count; } cases[] = {
+        { "3", "", 3.0, 0 },
+        { "0.5", "2", 3.0, 2 },
+        { "1.5", "0.4", 1.5, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        roll->openPlaybackSettingsPanel();
+        paintOnce();
+        roll->playbackBarField->setText (c.bar);
+        roll->playbackLoopField->setText (c.loop);
+        press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
+        EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
+        EXPECT_EQ (roll->loopCount, c.count) << c.loop;
+        EXPECT_FALSE (roll->playbackSettingsPanelOpen);
+        EXPECT_EQ (roll->playbackBarField, nullptr);
+    }
+}
