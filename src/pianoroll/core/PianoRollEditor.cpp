@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
 

@@ -53,6 +53,7 @@ class MidiTriggerDialog;
 class NoteSequence;
 struct NoteFill;
 class LFODialog;
+struct NoteToolState;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -2326,6 +2327,17 @@ protected:
     void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
     bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 
+    // The note tools (groove, quantize, join, ramp, strum, unison, chop, reverse, invert, stretch):
+    // their dialogs and working state live in NoteToolState, their code in NoteTools (both in
+    // pianoroll/tools), so that the tools grow without touching this header.
+    friend struct NoteTools;
+    std::unique_ptr<NoteToolState> noteToolState;
+
+public:
+    /** The note tools' state, made on first use. */
+    NoteToolState& getNoteToolState();
+
+protected:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 
