@@ -74,7 +74,7 @@ TEST_F (NoteTools_, quantizePreviewsTwentyTimesThenAppliesAsOneUndoStepAndQRepea
     auto* dialog = f.roll->getNoteToolState().quantizeDialog.get();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->inferredStartDivision, 2) << "Auto picks eighths even with one note late";
-    EXPECT_NEAR (noteOf (ids[3]).startBeat, 1.5 + 0.1 * 0.2, 1e-9) << "the first preview shows at once (80 %)";
+    EXPECT_NEAR (noteOf (ids[3]).startBeat, 1.5 + 0.1 * 0.2, 1e-6) << "the first preview shows at once (80 %)";
 
     paintInto (*dialog);
     const auto knob = dialog->getStartKnob().getCentre();

@@ -116,6 +116,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Escape closes an open note-tool dialog before it stops playback.
+    if (escape && NoteTools::keyPressed (*this, key))
+        return true;
+
     if (escape)
     {
         if (processor == nullptr)

@@ -54,6 +54,9 @@ void PianoRollEditor::showUnisonDialog()
     dialog->onPreview = [this] (std::vector<NoteData> voices)
     {
         auto& s = getNoteToolState();
+        // A change the dialog posted before it was closed arrives too late to count.
+        if (s.unisonDialog == nullptr)
+            return;
         removeVoices (*sequence, s.unisonVoiceIds);
         for (auto& voice : voices)
             s.unisonVoiceIds.push_back (sequence->addNote (voice));
