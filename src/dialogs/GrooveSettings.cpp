@@ -1,6 +1,8 @@
 // The groove activity test and the warp of straight beats into grooved time and back.
 #include "dialogs/GrooveSettings.h"
 
+#include "model/NoteData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -94,4 +96,44 @@ double grooveUnwarpBeat (double beat, const GrooveSettings& settings) noexcept
     }
 
     return beat;
+}
+
+void applyGrooveToNotes (std::vector<NoteData>& notes, const GrooveSettings& settings, bool remove)
+{
+    if (! settings.isActive())
+        return;
+
+    constexpr double kAccentVelocitySpan = 28.0;
+    constexpr double kShortestKeptLength = 0.001;
+    constexpr double kUnmoved = 1.0e-12;
+
+    const auto stepsPerBeat = std::max (1, static_cast<int> (settings.stepsPerBeat));
+    const auto roundAway = [] (double v) { return static_cast<std::int64_t> (v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5)); };
+    const double tail = std::clamp (static_cast<double> (settings.tail), -1.0, 1.0);
+
+    for (auto& note : notes)
+    {
+        const double b = remove ? grooveUnwarpBeat (note.startBeat, settings) : note.startBeat;
+
+        if (std::abs (settings.accent) >= kNegligible && (roundAway (b * stepsPerBeat) % 2) != 0)
+        {
+            const auto a = static_cast<int> (roundAway (static_cast<double> (settings.accent) * settings.amount * kAccentVelocitySpan));
+
+            if (a != 0)
+                note.velocity = std::clamp (remove ? note.velocity - a : note.velocity + a, 1, 127);
+        }
+
+        const double w = grooveWarpBeat (b, settings);
+
+        if (tail < 1.0 - kNegligible && std::abs (w - b) > kUnmoved)
+        {
+            const double d = (1.0 - tail) * (w - b);
+            const double length = remove ? note.lengthBeats + d : note.lengthBeats - d;
+
+            if (length > kShortestKeptLength)
+                note.lengthBeats = length;
+        }
+
+        note.startBeat = std::max (0.0, remove ? b : w);
+    }
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+struct NoteData;
+
 /** One groove: odd grid steps pushed late or early by the swing, scaled by the amount. */
 struct GrooveSettings
 {
@@ -33,3 +35,7 @@ double grooveWarpBeat (double beat, const GrooveSettings& settings) noexcept;
 
 /** The straight beat whose grooved position is `beat`; the beat unchanged when not active. */
 double grooveUnwarpBeat (double beat, const GrooveSettings& settings) noexcept;
+
+/** Applies the groove to straight notes in place, or takes it off grooved notes when `remove`:
+    starts warp (never before beat 0), ends follow by `tail`, odd-step notes take the accent. */
+void applyGrooveToNotes (std::vector<NoteData>& notes, const GrooveSettings& settings, bool remove);

@@ -3,6 +3,7 @@
 
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
 

@@ -55,6 +55,7 @@ class NoteSequence;
 struct NoteFill;
 class LFODialog;
 class CustomNoteSettingsDialog;
+struct NoteToolState;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -2499,6 +2500,18 @@ public:
     std::function<void (double recordedBpm, double performedBpm, bool setTempo)> onStretchMidi;
     std::unique_ptr<juce::TextEditor> stretchFromField, stretchToField;
 
+protected:
+    // The note tools (groove, quantize, join, ramp, strum, unison, chop, reverse, invert, stretch):
+    // their dialogs and working state live in NoteToolState, their code in NoteTools (both in
+    // pianoroll/tools), so that the tools grow without touching this header.
+    friend struct NoteTools;
+    std::unique_ptr<NoteToolState> noteToolState;
+
+public:
+    /** The note tools' state, made on first use. */
+    NoteToolState& getNoteToolState();
+
+protected:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 

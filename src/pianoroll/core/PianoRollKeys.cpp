@@ -3,6 +3,7 @@
 // keyboard, the fixed Ctrl shortcuts, the rebindable single keys from the ShortcutRegistry, the
 // space bar and the arrows. A key no test takes goes on to the parent components.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
@@ -115,6 +116,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Escape closes an open note-tool dialog before it stops playback.
+    if (escape && NoteTools::keyPressed (*this, key))
+        return true;
+
     if (escape)
     {
         if (processor == nullptr)
@@ -197,6 +202,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         selectAllKey();
         return true;
     }
+
+    if (NoteTools::keyPressed (*this, key))
+        return true;
 
     if (is (key, 'g', juce::ModifierKeys::shiftModifier))
     {

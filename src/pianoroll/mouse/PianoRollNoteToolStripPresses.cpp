@@ -2,6 +2,7 @@
 // chevron, the join-length stepper, the eight tool buttons and the Flip split button) and of the
 // Save as Pattern panel's frame. The strip's painter stores the rectangles tested here.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
@@ -88,7 +89,7 @@ void PianoRollEditor::runNoteToolButton (int index, bool shift)
         case actionChop:          showChopDialog (-1, -1); break;
         case actionDetunedUnison: showUnisonDialog(); break;
         case actionArpeggiate:    showArpDialog(); break;
-        case actionQuantize:      shift ? quantizeRepeatOrOpen() : showQuantizeDialog(); break;
+        case actionQuantize:      NoteTools::quantizeButton (*this, shift); break;
         default: break;
     }
 }

@@ -3,19 +3,7 @@
 // the buttons already lead somewhere.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::showGrooveDialog() {}
 void PianoRollEditor::showScaleHighlightDialog() {}
 void PianoRollEditor::showArpDialog() {}
-void PianoRollEditor::showStrumDialog() {}
-void PianoRollEditor::applyJoinTransitions() {}
 void PianoRollEditor::showTuneDialog() {}
-void PianoRollEditor::showUnisonDialog() {}
-void PianoRollEditor::showTimeStretchPrompt() {}
 void PianoRollEditor::showChopDialog (int, int) {}
-void PianoRollEditor::invertSelectedNotes() {}
-void PianoRollEditor::reverseSelectedNotes() {}
-void PianoRollEditor::showQuantizeDialog() {}
-void PianoRollEditor::joinSelectedNotes() {}
-void PianoRollEditor::showRampDialog() {}
-void PianoRollEditor::showJoinSettingsDialog() {}
-void PianoRollEditor::quantizeRepeatOrOpen() {}

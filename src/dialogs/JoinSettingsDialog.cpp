@@ -1,0 +1,276 @@
+// The join settings dialog: layout by scale, the length grid and range rows, the Randomize switch.
+#include "dialogs/JoinSettingsDialog.h"
+
+#include "dialogs/PaintedDialogControls.h"
+#include "dialogs/ToolDialogFrame.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+namespace
+{
+namespace pdc = PaintedDialogControls;
+
+constexpr int kMargin = 14;
+constexpr int kLabelColumn = 42;
+constexpr int kGridCellHeight = 30, kGridRowPitch = 34, kRangeRowHeight = 26;
+constexpr int kTitleZone = 44;
+constexpr double kInstantBelow = 0.05;
+const juce::Colour kMuted { 0xFF94A3B8 }, kHint { 0xFF64748B };
+const char* const kLabels[] { "Inst", "1/16", "1/8", "1/4", "1/2", "1", "2", "4" };
+
+int px (double n) { return ToolDialogFrame::px (n, ToolDialogFrame::scale()); }
+} // namespace
+
+juce::String JoinSettingsDialog::lengthLabel (int index)
+{
+    return index >= 0 && index < 8 ? kLabels[index] : "?";
+}
+
+JoinSettingsDialog::JoinSettingsDialog (double* target) : lengthTarget (target)
+{
+    joinButton.setText ("Join");
+    joinButton.setGlowColour (juce::Colour (0xFF22C55E));
+    joinButton.onClick = [this] { if (onJoin) onJoin(); };
+    doneButton.setText ("Done");
+    doneButton.setGlowColour (juce::Colour (0xFF64748B));
+    doneButton.onClick = [this] { if (onDone) onDone(); };
+    addAndMakeVisible (joinButton);
+    addAndMakeVisible (doneButton);
+}
+
+void JoinSettingsDialog::takeRangeFromIndices()
+{
+    minLength = kLengthValues[static_cast<size_t> (minIndex)];
+    maxLength = kLengthValues[static_cast<size_t> (maxIndex)];
+}
+
+juce::String JoinSettingsDialog::valueText() const
+{
+    if (randomize)
+        return lengthLabel (minIndex) + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x93 ")) + lengthLabel (maxIndex);
+    const double length = lengthTarget != nullptr ? *lengthTarget : 0.5;
+    return length < kInstantBelow ? juce::String ("Instant") : juce::String (length, 3) + " beats";
+}
+
+void JoinSettingsDialog::resized()
+{
+    const float s = ToolDialogFrame::scale();
+    const int W = ToolDialogFrame::px (kBaseWidth, s);
+    labelY = px (46);
+    if (randomize)
+        randomizeY = labelY + px (28);
+    else
+    {
+        gridY = labelY + px (28);
+        randomizeY = gridY + px (72);
+    }
+
+    onBounds = { px (130), randomizeY + px (1), px (50), px (28) };
+    offBounds = { px (180), randomizeY + px (1), px (50), px (28) };
+    seedBounds = { px (230), randomizeY + px (1), px (55), px (28) };
+
+    const int step = px (34);
+    if (randomize)
+    {
+        minRowY = randomizeY + step;
+        maxRowY = randomizeY + 2 * step;
+        noteY = randomizeY + 3 * step;
+    }
+    else
+    {
+        noteY = randomizeY + step;
+    }
+
+    const int y = noteY + px (24);
+    joinButton.setBounds (px (kMargin), y, px (110), px (36));
+    joinButton.setEnabled (canJoin);
+    doneButton.setBounds (W - px (110) - px (kMargin), y, px (110), px (36));
+
+    const int height = y + px (36) + px (12);
+    if (getWidth() != W || getHeight() != height)
+        setSize (W, height);
+}
+
+int JoinSettingsDialog::lengthCellAt (juce::Point<float> p, int top) const
+{
+    const float s = ToolDialogFrame::scale();
+    const float m = static_cast<float> (px (kMargin));
+    const auto W = static_cast<float> (getWidth());
+
+    if (! randomize)
+    {
+        const float cw = (W - 2.0f * m) / 4.0f;
+        for (int i = 0; i < 8; ++i)
+        {
+            const float x = m + static_cast<float> (i % 4) * cw;
+            const float y = static_cast<float> (top) + static_cast<float> (i / 4) * kGridRowPitch * s;
+            if (p.x >= x && p.x < x + cw && p.y >= y && p.y < y + kGridCellHeight * s)
+                return i;
+        }
+        return -1;
+    }
+
+    if (p.y < static_cast<float> (top) || p.y >= static_cast<float> (top) + kRangeRowHeight * s)
+        return -1;
+    const float left = m + kLabelColumn * s;
+    const float sw = (W - 2.0f * m - kLabelColumn * s) / 8.0f;
+    const int i = static_cast<int> (std::floor ((p.x - left) / sw));
+    return p.x >= left && i >= 0 && i < 8 ? i : -1;
+}
+
+void JoinSettingsDialog::drawLengthRow (juce::Graphics& g, int top, int minMark, int maxMark) const
+{
+    const float s = ToolDialogFrame::scale();
+    const float m = static_cast<float> (px (kMargin));
+    const auto W = static_cast<float> (getWidth());
+    juce::StringArray labels;
+    for (const auto* label : kLabels)
+        labels.add (label);
+
+    if (minMark < 0 && maxMark < 0)
+    {
+        int selected = -1;
+        for (int i = 0; i < 8; ++i)
+            if (lengthTarget != nullptr && std::abs (*lengthTarget - kLengthValues[static_cast<size_t> (i)]) < 0.001)
+                selected = i;
+        for (int row = 0; row < 2; ++row)
+        {
+            const juce::Rectangle<float> r (m, static_cast<float> (top) + row * kGridRowPitch * s, W - 2.0f * m, kGridCellHeight * s);
+            juce::StringArray rowLabels;
+            for (int k = 0; k < 4; ++k)
+                rowLabels.add (labels[row * 4 + k]);
+            pdc::paintChoices (g, r, rowLabels, selected / 4 == row ? selected % 4 : -1, -1, s);
+        }
+        return;
+    }
+
+    const juce::Rectangle<float> r (m + kLabelColumn * s, static_cast<float> (top), W - 2.0f * m - kLabelColumn * s, kRangeRowHeight * s);
+    pdc::paintChoices (g, r, labels, minMark >= 0 ? minMark : maxMark, -1, s);
+
+    // Lengths on the wrong side of the other end are dimmed but stay clickable.
+    g.setColour (juce::Colour (0xF0040810).withAlpha (0.7f));
+    for (int i = 0; i < 8; ++i)
+        if ((minMark >= 0 && i > maxIndex) || (maxMark >= 0 && i < minIndex))
+            g.fillRect (pdc::choiceBounds (r, 8, i).reduced (1.0f));
+}
+
+void JoinSettingsDialog::paint (juce::Graphics& g)
+{
+    const float s = ToolDialogFrame::scale();
+    const auto W = static_cast<float> (getWidth());
+    auto& theme = ThemeManager::instance();
+    pdc::paintFrame (g, getLocalBounds().toFloat());
+
+    const auto titleFont = pdc::uiFont (20.0f, s, true);
+    g.setColour (juce::Colours::white);
+    g.setFont (titleFont);
+    g.drawText ("Join Settings", px (16), px (10), px (300), px (28), juce::Justification::centredLeft);
+    g.setColour (kHint);
+    g.setFont (pdc::uiFont (11.0f, s));
+    g.drawText (ToolDialogFrame::generatorHint (ShortcutAction::quickJoin),
+                px (16) + static_cast<int> (titleFont.getStringWidthFloat ("Join Settings")) + px (12), px (24), px (220), px (14),
+                juce::Justification::centredLeft);
+
+    g.setColour (juce::Colour (0x40FFFFFF));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            g.fillEllipse (W - 44.0f * s + 10.0f * s * i, 14.0f * s + 8.0f * s * j, 4.0f * s, 4.0f * s);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (pdc::uiFont (15.0f, s));
+    g.drawText ("Transition Length", px (kMargin), labelY, getWidth() - px (28), px (24), juce::Justification::centredLeft);
+    g.setColour (randomize ? theme.getAccent2Colour() : theme.getAccentColour());
+    g.setFont (pdc::uiFont (15.0f, s, true));
+    g.drawText (valueText(), px (kMargin), labelY, getWidth() - px (28), px (24), juce::Justification::centredRight);
+
+    if (! randomize)
+        drawLengthRow (g, gridY, -1, -1);
+
+    g.setColour (kMuted);
+    g.setFont (pdc::uiFont (16.0f, s));
+    g.drawText ("Randomize", px (kMargin), randomizeY, px (116), px (28), juce::Justification::centredLeft);
+    const auto toggleRow = onBounds.getUnion (randomize ? seedBounds : offBounds).toFloat();
+    juce::StringArray toggleLabels { "On", "Off" };
+    if (randomize)
+        toggleLabels.add ("Seed");
+    pdc::paintChoices (g, toggleRow, toggleLabels, randomize ? 0 : 1, -1, s);
+
+    if (randomize)
+    {
+        g.setColour (kMuted);
+        g.setFont (pdc::uiFont (14.0f, s));
+        g.drawText ("Min", px (kMargin), minRowY, px (36), px (26), juce::Justification::centredLeft);
+        g.drawText ("Max", px (kMargin), maxRowY, px (36), px (26), juce::Justification::centredLeft);
+        drawLengthRow (g, minRowY, minIndex, -1);
+        drawLengthRow (g, maxRowY, -1, maxIndex);
+    }
+
+    g.setColour (kHint);
+    g.setFont (pdc::uiFont (12.0f, s));
+    g.drawText ("Controls pitch slide speed between joined notes", px (kMargin), noteY, getWidth() - px (28), px (20),
+                juce::Justification::centredLeft);
+}
+
+void JoinSettingsDialog::mouseDown (const juce::MouseEvent& event)
+{
+    const auto p = event.position;
+    if (p.y < static_cast<float> (px (kTitleZone)))
+    {
+        dragging = true;
+        dragger.startDraggingComponent (this, event);
+        return;
+    }
+
+    if (! randomize)
+        if (const int i = lengthCellAt (p, gridY); i >= 0)
+        {
+            if (lengthTarget != nullptr)
+                *lengthTarget = kLengthValues[static_cast<size_t> (i)];
+            repaint();
+            return;
+        }
+
+    const auto at = p.toInt();
+    if (onBounds.contains (at) || offBounds.contains (at))
+    {
+        randomize = onBounds.contains (at);
+        if (randomize)
+            takeRangeFromIndices();
+        resized();
+        repaint();
+        return;
+    }
+
+    if (! randomize)
+        return;
+
+    if (seedBounds.contains (at))
+    {
+        repaint();
+        return;
+    }
+
+    if (const int i = lengthCellAt (p, minRowY); i >= 0)
+    {
+        minIndex = i;
+        maxIndex = std::max (maxIndex, i);
+    }
+    else if (const int j = lengthCellAt (p, maxRowY); j >= 0)
+    {
+        maxIndex = j;
+        minIndex = std::min (minIndex, j);
+    }
+    takeRangeFromIndices();
+    repaint();
+}
+
+void JoinSettingsDialog::mouseDrag (const juce::MouseEvent& event)
+{
+    if (dragging)
+        dragger.dragComponent (this, event, nullptr);
+}
+
+void JoinSettingsDialog::mouseUp (const juce::MouseEvent&)
+{
+    dragging = false;
+}

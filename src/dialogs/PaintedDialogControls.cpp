@@ -1,0 +1,187 @@
+// The self-painted controls of the centred edit dialogs: frame, choices, buttons, knobs.
+#include "dialogs/PaintedDialogControls.h"
+
+#include "dialogs/ToolDialogFrame.h"
+#include "theme/UiFonts.h"
+
+#include <cmath>
+
+namespace PaintedDialogControls
+{
+namespace
+{
+constexpr float kCorner = 5.0f;
+const juce::Colour kTop { 0xF20E1220 }, kBottom { 0xF2060A12 }, kBorder { 0xFF334155 }, kHighlight { 0x12FFFFFF };
+const juce::Colour kMuted { 0xFF94A3B8 }, kSecondaryBorder { 0xFF475569 };
+const juce::Colour kDisabledFill { 0xE0080C14 }, kDisabledBorder { 0xFF252530 }, kDisabledText { 0xFF3A4152 };
+const juce::Colour kKnobDark { 0xFF060A12 }, kKnobLight { 0xFF0E1220 }, kTrack { 0xFF1E293B };
+constexpr float kArcStart = juce::MathConstants<float>::pi * 216.0f / 180.0f;
+constexpr float kArcSweep = juce::MathConstants<float>::pi * 288.0f / 180.0f;
+constexpr float kLabelHeight = 12.5f;
+} // namespace
+
+void paintFrame (juce::Graphics& g, juce::Rectangle<float> bounds)
+{
+    g.setGradientFill (juce::ColourGradient (kTop, 0.0f, bounds.getY(), kBottom, 0.0f, bounds.getBottom(), false));
+    g.fillRoundedRectangle (bounds, kCorner);
+    g.setColour (kBorder);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), kCorner, 1.0f);
+    g.setColour (kHighlight);
+    g.fillRect (bounds.getX() + 5.0f, bounds.getY() + 1.0f, bounds.getWidth() - 10.0f, 1.0f);
+}
+
+void paintGrip (juce::Graphics& g, float centreX, float s)
+{
+    g.setColour (juce::Colour (0x40FFFFFF));
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.fillRect (centreX + (8.0f * static_cast<float> (c) - 11.0f) * s, (6.0f * static_cast<float> (r) + 7.0f) * s,
+                        3.0f * s, 3.0f * s);
+}
+
+void paintDivider (juce::Graphics& g, float y, float width, float s)
+{
+    g.setColour (ToolDialogFrame::accent().withAlpha (0.2f));
+    g.fillRect (14.0f * s, y, width - 28.0f * s, 1.0f);
+    g.fillRect (14.0f * s, y + 2.0f, width - 28.0f * s, 1.0f);
+}
+
+juce::Rectangle<float> choiceBounds (juce::Rectangle<float> row, int count, int index)
+{
+    const float w = row.getWidth() / static_cast<float> (juce::jmax (1, count));
+    return { row.getX() + w * static_cast<float> (index), row.getY(), w, row.getHeight() };
+}
+
+void paintChoices (juce::Graphics& g, juce::Rectangle<float> row, const juce::StringArray& labels, int selected,
+                   int hovered, float s, int ringed)
+{
+    const auto accent = ToolDialogFrame::accent();
+    g.setColour (juce::Colour (0xFF0A0E18));
+    g.fillRoundedRectangle (row, 3.0f * s);
+
+    for (int i = 0; i < labels.size(); ++i)
+    {
+        const auto cell = choiceBounds (row, labels.size(), i).reduced (1.0f);
+        if (i == selected)
+        {
+            g.setColour (ToolDialogFrame::darkenedBy (accent, 1.6f));
+            g.fillRoundedRectangle (cell, 3.0f * s);
+        }
+        else if (i == hovered)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.06f));
+            g.fillRoundedRectangle (cell, 3.0f * s);
+        }
+
+        if (i == ringed && i != selected)
+        {
+            g.setColour (accent.withAlpha (static_cast<juce::uint8> (140)));
+            g.drawRoundedRectangle (cell, 3.0f * s, 1.0f);
+        }
+
+        g.setColour (i == selected ? juce::Colours::white : i == ringed ? accent.withAlpha (static_cast<juce::uint8> (0xD9)) : kMuted);
+        g.setFont (uiFont (kLabelHeight, s, i == selected));
+        g.drawFittedText (labels[i], cell.toNearestInt(), juce::Justification::centred, 1);
+    }
+
+    g.setColour (kBorder);
+    g.drawRoundedRectangle (row, 3.0f * s, 1.0f);
+}
+
+void paintButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text, ButtonKind kind,
+                  bool hovered, float s)
+{
+    const float corner = 3.0f * s;
+    juce::Colour fill, border, ink;
+
+    switch (kind)
+    {
+        case ButtonKind::primary:
+            fill = hovered ? ToolDialogFrame::lightenedBy (ToolDialogFrame::accent(), 1.2f) : ToolDialogFrame::accent();
+            border = fill;
+            ink = juce::Colours::white;
+            break;
+        case ButtonKind::secondary:
+            fill = juce::Colour (0xFF0A0E18);
+            border = kSecondaryBorder;
+            ink = hovered ? juce::Colours::white : kMuted;
+            break;
+        case ButtonKind::disabled:
+            fill = kDisabledFill;
+            border = kDisabledBorder;
+            ink = kDisabledText;
+            break;
+    }
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (bounds, corner);
+    g.setColour (border);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), corner, 1.0f);
+    g.setColour (ink);
+    g.setFont (uiFont (kLabelHeight, s, kind == ButtonKind::primary));
+    g.drawFittedText (text, bounds.toNearestInt(), juce::Justification::centred, 1);
+}
+
+void paintKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float f, float z, float s)
+{
+    const auto accent = ToolDialogFrame::accent();
+    const float o = juce::jmin (1.0f, std::abs (f - z) / juce::jmax (1.0f - z, 0.05f));
+    const auto centre = bounds.getCentre();
+    const float radius = bounds.getWidth() * 0.5f;
+
+    g.setColour (accent.withAlpha (0.03f + 0.09f * o));
+    g.fillEllipse (bounds.expanded (4.0f * s));
+
+    const auto body = bounds.reduced (7.0f * s);
+    g.setGradientFill (juce::ColourGradient (kKnobLight, 0.0f, body.getY(), kKnobDark, 0.0f, body.getBottom(), false));
+    g.fillEllipse (body);
+    g.setColour (kBorder);
+    g.drawEllipse (body, 1.0f);
+
+    const float arcRadius = radius - 3.0f * s;
+    const auto angleOf = [] (float fraction) { return kArcStart + kArcSweep * juce::jlimit (0.0f, 1.0f, fraction); };
+    const juce::PathStrokeType stroke (4.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+
+    juce::Path track;
+    track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, kArcStart, kArcStart + kArcSweep, true);
+    g.setColour (kTrack);
+    g.strokePath (track, stroke);
+
+    const float a0 = angleOf (z), a1 = angleOf (f);
+    if (std::abs (a1 - a0) > 0.01f)
+    {
+        juce::Path lit;
+        lit.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, a0, a1, true);
+        g.setColour (ToolDialogFrame::lightenedBy (accent, 1.0f + 0.5f * o));
+        g.strokePath (lit, stroke);
+    }
+
+    const auto dot = centre.getPointOnCircumference (arcRadius, a1);
+    const float diameter = 2.0f * (o + 3.5f) * s;
+    g.setColour (accent.withAlpha (0.2f + 0.35f * o));
+    g.fillEllipse (juce::Rectangle<float> (diameter * 2.0f, diameter * 2.0f).withCentre (dot));
+    g.setColour (accent);
+    g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (dot));
+    g.setColour (juce::Colours::white.withAlpha (0.45f + 0.35f * o));
+    g.fillEllipse (juce::Rectangle<float> (diameter * 0.4f, diameter * 0.4f).withCentre (dot));
+}
+
+juce::Font uiFont (float height, float s, bool semiBold)
+{
+    return (semiBold ? makeUiFontSemiBold (height) : makeUiFont (height)).withHeight (height * s);
+}
+
+void paintCloseGlyph (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour, float s)
+{
+    const auto cross = juce::Rectangle<float> (9.0f * s, 9.0f * s).withCentre (bounds.getCentre());
+    g.setColour (colour);
+    g.drawLine ({ cross.getTopLeft(), cross.getBottomRight() }, 1.6f * s);
+    g.drawLine ({ cross.getBottomLeft(), cross.getTopRight() }, 1.6f * s);
+}
+
+juce::String percentText (double value, bool signedText)
+{
+    const auto rounded = static_cast<int> (std::round (value * 100.0));
+    return (signedText && value > 0.0005 ? "+" : "") + juce::String (rounded) + "%";
+}
+} // namespace PaintedDialogControls

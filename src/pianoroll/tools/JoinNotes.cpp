@@ -1,0 +1,244 @@
+// The join of several notes into one: events in time, the pitch curve with its seams, the carried
+// expression curves and LFO spans, and the fields of the reference note.
+#include "pianoroll/tools/JoinNotes.h"
+
+#include "pianoroll/tools/HashUnit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kSameBeat = 0.001;
+constexpr double kSamePitch = 0.01;
+constexpr double kNearSeam = 0.05;
+constexpr double kInnerLow = 0.001, kInnerHigh = 0.999;
+
+enum JoinEventKind { noteStart = 0, noteEnd = 1, curvePoint = 2 };
+
+struct JoinEvent
+{
+    double beat;
+    int kind, noteIndex, pointIndex;
+};
+
+struct JoinPoint
+{
+    PitchPoint point;
+    bool fromNote = false;
+};
+
+double in0 (double t) { return std::clamp (t, 0.0, 1.0); }
+double inner (double t) { return std::clamp (t, kInnerLow, kInnerHigh); }
+
+std::vector<PitchPoint> carriedCurve (const std::vector<NoteData>& notes, double minStart, double span,
+                                      std::vector<PitchPoint> NoteData::*curve, bool NoteData::*edited, bool& anyEdited)
+{
+    std::vector<PitchPoint> gathered;
+    anyEdited = false;
+    for (const auto& n : notes)
+    {
+        if (! (n.*edited))
+            continue;
+        anyEdited = true;
+        for (auto p : n.*curve)
+        {
+            p.time = in0 ((n.startBeat + n.lengthBeats * p.time - minStart) / span);
+            p.handleInX *= n.lengthBeats / span;
+            p.handleOutX *= n.lengthBeats / span;
+            gathered.push_back (p);
+        }
+    }
+
+    if (gathered.empty())
+        return gathered;
+
+    std::stable_sort (gathered.begin(), gathered.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+    if (gathered.front().time > kInnerLow)
+        gathered.insert (gathered.begin(), PitchPoint (0.0, gathered.front().value));
+    if (gathered.back().time < kInnerHigh)
+        gathered.push_back (PitchPoint (1.0, gathered.back().value));
+    return gathered;
+}
+} // namespace
+
+double JoinTransition::lengthAt (int eventIndex) const noexcept
+{
+    return randomize ? randomMin + (randomMax - randomMin) * hashUnit (eventIndex, seed) : length;
+}
+
+bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, NoteData& joined)
+{
+    if (notes.size() < 2)
+        return false;
+
+    std::stable_sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+    const auto& reference = notes.front();
+    const int F = reference.noteNumber;
+    double minStart = notes.front().startBeat, maxEnd = minStart;
+    for (const auto& n : notes)
+    {
+        minStart = std::min (minStart, n.startBeat);
+        maxEnd = std::max (maxEnd, n.startBeat + n.lengthBeats);
+    }
+    const double span = maxEnd - minStart;
+    if (span <= 0.0)
+        return false;
+    const auto norm = [minStart, span] (double beat) { return (beat - minStart) / span; };
+
+    std::vector<JoinEvent> events;
+    for (int j = 0; j < static_cast<int> (notes.size()); ++j)
+    {
+        const auto& n = notes[static_cast<size_t> (j)];
+        events.push_back ({ n.startBeat, noteStart, j, -1 });
+        events.push_back ({ n.startBeat + n.lengthBeats, noteEnd, j, -1 });
+        for (int k = 0; k < static_cast<int> (n.pitchPoints.size()); ++k)
+            events.push_back ({ n.startBeat + n.lengthBeats * n.pitchPoints[static_cast<size_t> (k)].time, curvePoint, j, k });
+    }
+    std::stable_sort (events.begin(), events.end(), [] (const JoinEvent& a, const JoinEvent& b)
+                      { return std::abs (a.beat - b.beat) < kSameBeat ? a.kind < b.kind : a.beat < b.beat; });
+
+    const auto curvePointNear = [&events] (double beat, double distance)
+    {
+        return std::any_of (events.begin(), events.end(), [&] (const JoinEvent& e) { return e.kind == curvePoint && std::abs (e.beat - beat) < distance; });
+    };
+
+    std::vector<JoinPoint> points;
+    const auto generated = [&points] (double time, double value) { points.push_back ({ PitchPoint (time, value), false }); };
+    double level = reference.pitchPoints.empty() ? 0.0 : reference.pitchPoints.front().value;
+    bool first = true;
+    std::vector<int> active;
+
+    for (int i = 0; i < static_cast<int> (events.size()); ++i)
+    {
+        const auto& e = events[static_cast<size_t> (i)];
+        const auto& n = notes[static_cast<size_t> (e.noteIndex)];
+
+        if (e.kind == noteStart)
+        {
+            const double prev = level;
+            active.push_back (e.noteIndex);
+            const double target = n.noteNumber - F;
+            if (first)
+            {
+                if (n.pitchPoints.empty())
+                {
+                    generated (norm (e.beat), target);
+                    level = target;
+                }
+                first = false;
+            }
+            else if (std::abs (target - prev) > kSamePitch)
+            {
+                const double L = transition.lengthAt (i);
+                const double Q = std::max (e.beat - L, minStart);
+                const double a = norm (Q);
+                if (a > kInnerLow && a < kInnerHigh && ! curvePointNear (Q, std::max (L / 2.0, 0.005)))
+                    generated (inner (a), prev);
+                if (n.pitchPoints.empty() || std::abs (n.startBeat + n.lengthBeats * n.pitchPoints.front().time - e.beat) >= kNearSeam)
+                    generated (inner (norm (e.beat)), target);
+                level = target;
+            }
+        }
+        else if (e.kind == noteEnd)
+        {
+            if (const auto it = std::find (active.begin(), active.end(), e.noteIndex); it != active.end())
+                active.erase (it);
+            if (! active.empty())
+            {
+                const double under = notes[static_cast<size_t> (active.back())].noteNumber - F;
+                if (std::abs (under - level) > kSamePitch)
+                {
+                    const double X = std::max (e.beat - transition.lengthAt (i), minStart);
+                    if (! curvePointNear (X, kNearSeam))
+                        generated (inner (norm (X)), level);
+                    if (! curvePointNear (e.beat, kNearSeam))
+                        generated (inner (norm (e.beat)), under);
+                    level = under;
+                }
+            }
+        }
+        else if (! active.empty() && active.back() == e.noteIndex && e.pointIndex >= 0
+                 && e.pointIndex < static_cast<int> (n.pitchPoints.size()))
+        {
+            auto p = n.pitchPoints[static_cast<size_t> (e.pointIndex)];
+            const double r = n.lengthBeats / span;
+            level = n.noteNumber - F + p.value;
+            p.time = in0 (norm (e.beat));
+            p.value = level;
+            p.handleInX *= r;
+            p.handleOutX *= r;
+            points.push_back ({ p, true });
+        }
+    }
+    generated (1.0, level);
+
+    std::stable_sort (points.begin(), points.end(), [] (const JoinPoint& a, const JoinPoint& b) { return a.point.time < b.point.time; });
+    std::vector<JoinPoint> kept;
+    for (const auto& p : points)
+    {
+        if (! kept.empty() && p.point.time - kept.back().point.time < kSameBeat)
+        {
+            if (! p.fromNote)
+                continue;               // a generated point gives way to the one before it
+            if (! kept.back().fromNote)
+            {
+                kept.back() = p;        // a copied point replaces a generated one
+                continue;
+            }
+        }
+        kept.push_back (p);
+    }
+
+    joined = NoteData {};
+    joined.noteNumber = F;
+    joined.startBeat = minStart;
+    joined.lengthBeats = span;
+    for (const auto& p : kept)
+        joined.pitchPoints.push_back (p.point);
+
+    bool edited = false;
+    joined.pressurePoints = carriedCurve (notes, minStart, span, &NoteData::pressurePoints, &NoteData::pressureEdited, edited);
+    joined.pressureEdited = edited && ! joined.pressurePoints.empty();
+    joined.slidePoints = carriedCurve (notes, minStart, span, &NoteData::slidePoints, &NoteData::slideEdited, edited);
+    joined.slideEdited = edited && ! joined.slidePoints.empty();
+    joined.panPoints = carriedCurve (notes, minStart, span, &NoteData::panPoints, &NoteData::panEdited, edited);
+    joined.panEdited = edited && ! joined.panPoints.empty();
+
+    for (const auto& n : notes)
+    {
+        if (n.lengthBeats <= 0.0)
+            continue;
+        const double raise = n.noteNumber - F;
+        for (auto span0 : n.lfoSpans)
+        {
+            span0.t0 = in0 (norm (n.startBeat + n.lengthBeats * span0.t0));
+            span0.t1 = in0 (norm (n.startBeat + n.lengthBeats * span0.t1));
+            span0.startValue += raise;
+            span0.endValue += raise;
+            span0.ai0 = span0.ai1 = -1;
+            for (auto& p : span0.renderedPoints)
+            {
+                p.time = in0 (norm (n.startBeat + n.lengthBeats * p.time));
+                p.value += raise;
+                p.handleInX *= n.lengthBeats / span;
+                p.handleOutX *= n.lengthBeats / span;
+            }
+            joined.lfoSpans.push_back (span0);
+        }
+    }
+
+    joined.velocity = reference.velocity;
+    joined.hasCustomColours = reference.hasCustomColours;
+    joined.colourA = reference.colourA;
+    joined.colourB = reference.colourB;
+    joined.lineWidth = reference.lineWidth;
+    joined.hasPointColour = reference.hasPointColour;
+    joined.pointColour = reference.pointColour;
+    joined.expressionColourMode = reference.expressionColourMode;
+    joined.expressionGradient = reference.expressionGradient;
+    joined.gradientStops = reference.gradientStops;
+    joined.exprCCLane = reference.exprCCLane;
+    joined.releaseVelocity = notes.back().releaseVelocity;
+    return true;
+}

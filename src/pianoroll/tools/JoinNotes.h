@@ -1,0 +1,23 @@
+// Joining notes into one: the pitch curve of the joined note glides from each former note to the
+// next over a transition length, expression curves and LFO spans are carried over. A pure
+// computation on copies; the roll replaces the notes by the result as one undo step.
+#pragma once
+
+#include "model/NoteData.h"
+
+#include <vector>
+
+struct JoinTransition
+{
+    double length = 0.5;          // beats
+    bool randomize = false;
+    double randomMin = 0.01, randomMax = 1.0;
+    int seed = 42;
+
+    /** The slide length at the seam met at event index i. */
+    double lengthAt (int eventIndex) const noexcept;
+};
+
+/** The joined note (id 0): the first note's pitch and fields, from the earliest start over the
+    whole span; false when fewer than two notes or no span. */
+bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, NoteData& joined);

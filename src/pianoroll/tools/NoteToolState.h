@@ -1,0 +1,73 @@
+// The working state of the roll's note tools: the open dialog of each kind and what a dialog
+// keeps between its opening and its end. Held by the roll, reached only by the tools' code.
+// Message thread only.
+#pragma once
+
+#include "dialogs/GrooveDialog.h"
+#include "dialogs/JoinSettingsDialog.h"
+#include "dialogs/QuantizeDialog.h"
+#include "dialogs/RampDialog.h"
+#include "dialogs/StrumDialog.h"
+#include "dialogs/UnisonDialog.h"
+#include "pianoroll/tools/RampCurves.h"
+#include "pianoroll/tools/StrumChords.h"
+#include "model/NoteData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct NoteToolState
+{
+    // Groove: the notes as they were at opening lie in the roll's groove snapshot; these are the
+    // same notes with the opening groove taken off, from which every preview starts.
+    std::unique_ptr<GrooveDialog> grooveDialog;
+    std::vector<NoteData> grooveBaseNotes;
+    std::set<int> grooveSelectedIds;
+    bool grooveApplyToSelection = false;
+
+    // Quantize: the selected notes at opening lie in the roll's quantize snapshot; the last
+    // committed settings are the roll's and live as long as it.
+    std::unique_ptr<QuantizeDialog> quantizeDialog;
+    bool hasLastQuantize = false;
+
+    // Strum: amount, direction and keep are the roll's saved settings; these live with the roll.
+    std::unique_ptr<StrumDialog> strumDialog;
+    std::vector<PitchPoint> strumCurve;
+    int strumSeed = 42;
+    bool strumConfigured = false;
+    std::vector<StrumNoteTiming> strumSnapshot;
+
+    // Unison: the source note is out of the sequence while the dialog is open; the undo entry
+    // pushed at opening holds it.
+    std::unique_ptr<UnisonDialog> unisonDialog;
+    int unisonSourceId = -1;
+    NoteData unisonSource;
+    std::vector<int> unisonVoiceIds;
+    std::size_t unisonUndoDepth = 0;   // the undo count right after the opening's entry
+
+    // Ramp: depth, time, extend and end are the roll's saved settings; these two are not saved.
+    struct RampSnapshotEntry
+    {
+        int noteId = -1;
+        std::vector<PitchPoint> pitchPoints;
+        double startBeat = 0.0, lengthBeats = 0.0;
+    };
+    std::unique_ptr<RampDialog> rampDialog;
+    std::vector<RampSnapshotEntry> rampSnapshot;
+    bool rampRandom = false;
+    std::vector<PitchPoint> rampShape;   // empty: the straight line
+
+    // Join: the seed of the random slide lengths; each Join press of the settings dialog draws a new one.
+    int joinSeed = 42;
+    std::unique_ptr<JoinSettingsDialog> joinSettingsDialog;
+
+    /** Asks for the selection's source tempo and the target tempo, both starting at `tempo`; an
+        AlertWindow in the product, answered directly by tests. */
+    std::function<void (double tempo, std::function<void (bool ok, const juce::String& source, const juce::String& target)>)>
+        askStretchTempos = makeStretchPrompt();
+    static std::function<void (double, std::function<void (bool, const juce::String&, const juce::String&)>)> makeStretchPrompt();
+};

@@ -1,0 +1,66 @@
+// The note tools' operations on the roll that need its inner state: previews, commits and cancels
+// of the tool dialogs. A friend of the roll. Message thread only.
+#pragma once
+
+#include "dialogs/GrooveSettings.h"
+#include "dialogs/QuantizeSettings.h"
+#include "model/NoteData.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <vector>
+
+class PianoRollEditor;
+struct NoteToolState;
+
+struct NoteTools
+{
+    /** Moves the notes to the snapshot's straight notes with this groove (whole track or the
+        selection at opening); no undo step. */
+    static void previewGroove (PianoRollEditor& roll, const GrooveSettings& settings);
+    /** One undo step: the dialog's groove written into the notes; kept running when keepLive. */
+    static void applyGroove (PianoRollEditor& roll, bool keepLive);
+    static void cancelGroove (PianoRollEditor& roll);
+    static void changeGrooveScope (PianoRollEditor& roll, bool toSelection);
+    static void closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state);
+
+    /** The selected notes quantized from the snapshot; no undo step. */
+    static void previewQuantize (PianoRollEditor& roll, const QuantizeSettings& settings);
+    /** One undo step: the pass on these notes; the locked controller lane follows the moved notes. */
+    static void applyQuantize (PianoRollEditor& roll, const std::vector<NoteData>& notes, const QuantizeSettings& settings);
+    static void commitQuantizeDialog (PianoRollEditor& roll);
+    static void cancelQuantizeDialog (PianoRollEditor& roll);
+    /** The toolbar button: commits an open dialog, else opens it (or repeats the last with Shift). */
+    static void quantizeButton (PianoRollEditor& roll, bool shift);
+
+    /** Moves each point of the lane the expression panel shows and locks once, by its index, to its
+        new beat (never below 0); spans anchored at a moved point follow. Nothing without a locked lane. */
+    static void moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex);
+
+    /** Scales the selection in time from its earliest start, one undo step; the locked lane's
+        points under the notes scale with them. */
+    static void stretchSelection (PianoRollEditor& roll, double factor);
+
+    /** The quick strum: the stored settings on the selection, one undo step (a fresh seed for Random). */
+    static void applyStrum (PianoRollEditor& roll);
+
+    /** Takes the voices out and brings the unison's source note back. */
+    static void cancelUnison (PianoRollEditor& roll);
+
+    /** The quick ramp: the stored ramp on every selected note, one undo step. */
+    static void reapplyRamp (PianoRollEditor& roll);
+    static void previewRamp (PianoRollEditor& roll);
+    static void commitRamp (PianoRollEditor& roll);
+    static void cancelRamp (PianoRollEditor& roll);
+
+    /** The selection becomes these notes, the first the primary one. */
+    static void selectOnly (PianoRollEditor& roll, const std::vector<int>& ids);
+
+    /** The selected notes, in the roll's note order. */
+    static std::vector<NoteData> selectedNotes (const PianoRollEditor& roll);
+    static double tempo (const PianoRollEditor& roll);
+
+    /** The note tools' keys; true when taken. */
+    static bool keyPressed (PianoRollEditor& roll, const juce::KeyPress& key);
+};

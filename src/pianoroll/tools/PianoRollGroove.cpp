@@ -1,0 +1,152 @@
+// Edit operations: the groove dialog's launcher, preview, Keep live / Bake / Apply and cancel.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+
+#include <algorithm>
+
+namespace
+{
+/** The notes of `notes` whose id is in `ids` (all of them when `ids` is null). */
+std::vector<NoteData> notesWithIds (const std::vector<NoteData>& notes, const std::set<int>* ids)
+{
+    if (ids == nullptr)
+        return notes;
+
+    std::vector<NoteData> kept;
+    for (const auto& note : notes)
+        if (ids->count (note.id) != 0)
+            kept.push_back (note);
+    return kept;
+}
+} // namespace
+
+NoteToolState& PianoRollEditor::getNoteToolState()
+{
+    if (noteToolState == nullptr)
+        noteToolState = std::make_unique<NoteToolState>();
+    return *noteToolState;
+}
+
+void PianoRollEditor::showGrooveDialog()
+{
+    auto& state = getNoteToolState();
+
+    if (state.grooveDialog != nullptr)
+    {
+        restoreGrooveSnapshot();
+        setGrooveSettings (savedGrooveSettings);
+    }
+
+    grooveSnapshot = sequence->getNotes();
+    savedGrooveSettings = liveGrooveSettings;
+    state.grooveBaseNotes = grooveSnapshot;
+    applyGrooveToNotes (state.grooveBaseNotes, savedGrooveSettings, true);
+
+    auto dialog = std::make_unique<GrooveDialog>();
+    dialog->settings = liveGrooveSettings;
+    dialog->settings.enabled = true;
+    dialog->hasNotes = ! grooveSnapshot.empty();
+
+    state.grooveApplyToSelection = false;
+    state.grooveSelectedIds = selectedNoteIds;
+    if (state.grooveSelectedIds.empty() && primaryNoteId >= 0)
+        state.grooveSelectedIds.insert (primaryNoteId);
+
+    const auto count = state.grooveSelectedIds.size();
+    dialog->selectionAvailable = count > 0;
+    dialog->applyToSelection = false;
+    dialog->selectionLabel = "Selection - " + juce::String (static_cast<int> (count)) + (count == 1 ? " note" : " notes");
+    dialog->anyNoteChopped = std::any_of (grooveSnapshot.begin(), grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
+
+    dialog->onScopeChanged = [this] (bool toSelection) { NoteTools::changeGrooveScope (*this, toSelection); };
+    dialog->onGrooveChanged = [this] (const GrooveSettings& g) { NoteTools::previewGroove (*this, g); };
+    dialog->onKeepLive = [this] { NoteTools::applyGroove (*this, true); };
+    dialog->onBake = [this] { NoteTools::applyGroove (*this, false); };
+    dialog->onCancel = [this] { NoteTools::cancelGroove (*this); };
+    grooveDialogOpen = true;
+
+    auto& shown = openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
+                                      GrooveDialog::kBaseWidth, GrooveDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
+    NoteTools::previewGroove (*this, shown.settings);
+}
+
+void NoteTools::previewGroove (PianoRollEditor& roll, const GrooveSettings& settings)
+{
+    auto& state = roll.getNoteToolState();
+
+    if (! state.grooveApplyToSelection)
+        roll.setGrooveSettings (settings);
+
+    const bool toSelection = state.grooveApplyToSelection;
+    if (! state.grooveBaseNotes.empty() && (! toSelection || ! state.grooveSelectedIds.empty()))
+    {
+        auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
+        applyGrooveToNotes (notes, settings, false);
+        FloatingDialogs::writeBackById (*roll.sequence, notes);
+    }
+
+    roll.syncNotesFromModel();
+    roll.repaint();
+}
+
+void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
+{
+    auto& state = roll.getNoteToolState();
+    state.grooveApplyToSelection = toSelection;
+    roll.restoreGrooveSnapshot();
+
+    if (toSelection)
+        roll.setGrooveSettings (roll.savedGrooveSettings);
+
+    if (state.grooveDialog != nullptr)
+        previewGroove (roll, state.grooveDialog->settings);
+}
+
+void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
+{
+    roll.grooveDialogOpen = false;
+    roll.grooveSnapshot.clear();
+    state.grooveBaseNotes.clear();
+    roll.releaseChildAsync (state.grooveDialog);
+    roll.syncNotesFromModel();
+    roll.repaint();
+}
+
+void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
+{
+    auto& state = roll.getNoteToolState();
+    if (state.grooveDialog == nullptr)
+        return;
+
+    const auto groove = state.grooveDialog->settings;
+    const bool toSelection = state.grooveApplyToSelection;
+
+    if (! state.grooveBaseNotes.empty() && (! toSelection || ! state.grooveSelectedIds.empty()))
+    {
+        // Back to the opening state first, groove included, so the one undo step returns to both.
+        roll.restoreGrooveSnapshot();
+        roll.setGrooveSettings (roll.savedGrooveSettings);
+        roll.sequence->pushUndoSnapshot();
+        auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
+        applyGrooveToNotes (notes, groove, false);
+        FloatingDialogs::writeBackById (*roll.sequence, notes);
+    }
+
+    if (toSelection)
+        roll.setGrooveSettings (roll.savedGrooveSettings);
+    else
+        roll.setGrooveSettings (keepLive ? groove : GrooveSettings {});
+
+    closeGrooveDialog (roll, state);
+}
+
+void NoteTools::cancelGroove (PianoRollEditor& roll)
+{
+    auto& state = roll.getNoteToolState();
+    roll.restoreGrooveSnapshot();
+    roll.setGrooveSettings (roll.savedGrooveSettings);
+    closeGrooveDialog (roll, state);
+}

@@ -1,0 +1,110 @@
+// Edit operations: the strum dialog's launcher, preview, Apply and Cancel, and the quick strum.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+
+namespace
+{
+StrumSettings storedStrum (const PianoRollEditor& roll, const NoteToolState& state)
+{
+    return { roll.getStrumAmount(), roll.getStrumDirection(), roll.getStrumKeep(), state.strumCurve, state.strumSeed };
+}
+
+void restoreStrumSnapshot (NoteSequence& sequence, const std::vector<StrumNoteTiming>& snapshot)
+{
+    for (const auto& t : snapshot)
+        sequence.setNoteTiming (t.noteId, t.startBeat, t.lengthBeats);
+}
+
+StrumSettings dialogStrum (const StrumDialog& dialog)
+{
+    const int direction = dialog.direction == 0 ? strumUp : dialog.direction == 1 ? strumDown : strumRandom;
+    return { dialog.amountBeats, direction, dialog.endMode == 0, dialog.getCurvePoints(), dialog.strumSeed };
+}
+} // namespace
+
+void NoteTools::applyStrum (PianoRollEditor& roll)
+{
+    if (roll.selectedNoteIds.empty())
+        return;
+
+    auto& state = roll.getNoteToolState();
+    roll.syncNotesFromModel();
+    roll.sequence->pushUndoSnapshot();
+    if (roll.strumDirection == strumRandom)
+        state.strumSeed = ToolDialogFrame::nextSeed();
+    strumChords (*roll.sequence, roll.localNotes, roll.selectedNoteIds, storedStrum (roll, state));
+    roll.syncNotesFromModel();
+    roll.repaint();
+}
+
+void PianoRollEditor::showStrumDialog()
+{
+    if (selectedNoteIds.empty())
+        return;
+
+    auto& state = getNoteToolState();
+    helpPanelOpen = false;
+    syncNotesFromModel();
+    state.strumSnapshot.clear();
+    for (const auto& n : localNotes)
+        if (selectedNoteIds.count (n.id) != 0)
+            state.strumSnapshot.push_back ({ n.id, n.startBeat, n.lengthBeats });
+    if (state.strumSnapshot.empty())
+        return;
+
+    auto dialog = std::make_unique<StrumDialog>();
+    if (tempoSource != nullptr && tempoSource->load() > 0.0)
+    {
+        dialog->hostBpm = tempoSource->load();
+        dialog->updateAmountLabel();
+    }
+
+    dialog->onPreview = [this]
+    {
+        auto& s = getNoteToolState();
+        if (s.strumSnapshot.empty() || s.strumDialog == nullptr)
+            return;
+        restoreStrumSnapshot (*sequence, s.strumSnapshot);
+        syncNotesFromModel();
+        strumChords (*sequence, localNotes, selectedNoteIds, dialogStrum (*s.strumDialog));
+        syncNotesFromModel();
+        repaint();
+    };
+    dialog->onApply = [this]
+    {
+        auto& s = getNoteToolState();
+        if (s.strumDialog == nullptr)
+            return;
+        const auto chosen = dialogStrum (*s.strumDialog);
+        strumDirection = chosen.direction;
+        strumAmount = chosen.amount;
+        strumKeep = chosen.keepEnds;
+        s.strumCurve = chosen.timingCurve;
+        s.strumSeed = chosen.seed;
+        s.strumConfigured = true;
+
+        restoreStrumSnapshot (*sequence, s.strumSnapshot);
+        sequence->pushUndoSnapshot();
+        syncNotesFromModel();
+        strumChords (*sequence, localNotes, selectedNoteIds, chosen);
+        s.strumSnapshot.clear();
+        releaseChildAsync (s.strumDialog);
+        syncNotesFromModel();
+        repaint();
+    };
+    dialog->onCancel = [this]
+    {
+        auto& s = getNoteToolState();
+        restoreStrumSnapshot (*sequence, s.strumSnapshot);
+        s.strumSnapshot.clear();
+        releaseChildAsync (s.strumDialog);
+        syncNotesFromModel();
+        repaint();
+    };
+
+    openFloatingDialog (state.strumDialog, std::move (dialog), FloatingDialogs::Placement::corner, StrumDialog::kBaseWidth,
+                        StrumDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
+}

@@ -1,0 +1,149 @@
+// The groove dialog on the roll: Keep live, Bake, Apply to the selection and Cancel, each against
+// the notes, the live groove and the undo history.
+#include "RollTestSupport.h"
+
+#include "../dialogs/ToolDialogTestSupport.h"
+#include "pianoroll/tools/NoteToolState.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ToolRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::selectedNoteIds;
+};
+
+double startOfNote (const NoteSequence& sequence, int id)
+{
+    for (const auto& n : sequence.getNotes())
+        if (n.id == id)
+            return n.startBeat;
+    return -1.0;
+}
+
+class Groove_ : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 4; ++i)
+            ids.push_back (f.sequence.addNoteAt (60 + i, 0.25 * i, 0.25));
+        f.roll->syncNotesFromModel();
+        undoAtStart = f.sequence.getUndoCount();
+    }
+
+    GrooveDialog& open()
+    {
+        f.roll->keyPressed (juce::KeyPress ('G', juce::ModifierKeys::shiftModifier, 'G'));
+        auto* dialog = f.roll->getNoteToolState().grooveDialog.get();
+        EXPECT_NE (dialog, nullptr);
+        paintInto (*dialog);
+        return *dialog;
+    }
+
+    /** Drags the swing knob up by `pixels` dialog pixels. */
+    static void dragSwing (GrooveDialog& dialog, float pixels)
+    {
+        const auto centre = dialog.getKnobBounds (GrooveDialog::swingKnob).getCentre();
+        dialog.mouseDown (mouseEventAt (dialog, centre));
+        dialog.mouseDrag (mouseEventAt (dialog, centre.translated (0.0f, -pixels)));
+        dialog.mouseUp (mouseEventAt (dialog, centre.translated (0.0f, -pixels)));
+    }
+
+    static void click (GrooveDialog& dialog, juce::Rectangle<float> bounds) { dialog.mouseDown (mouseEventAt (dialog, bounds.getCentre())); }
+
+    double startOf (int index) const { return startOfNote (f.sequence, ids[static_cast<size_t> (index)]); }
+
+    RollFixture<ToolRoll> f;
+    ScopedUiScale scale { 100 };
+    std::vector<int> ids;
+    std::size_t undoAtStart = 0;
+};
+} // namespace
+
+TEST_F (Groove_, keepLiveSwingsOddSixteenthsAndTheGridAndOneUndoRestoresTheNotes)
+{
+    auto& dialog = open();
+    dragSwing (dialog, 50.0f);
+    EXPECT_FLOAT_EQ (dialog.settings.swing, 1.0f);
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6) << "the preview moves the notes";
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart) << "previews leave no undo step";
+
+    click (dialog, dialog.getKeepLiveBounds());
+    runMessageLoop();
+    EXPECT_EQ (f.roll->getNoteToolState().grooveDialog, nullptr);
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_NEAR (startOf (2), 0.5, 1e-12);
+    EXPECT_NEAR (startOf (3), 0.75 + 1.0 / 12.0, 1e-6);
+    EXPECT_TRUE (f.roll->getGrooveSettings().isActive());
+    EXPECT_TRUE (f.sequence.getPlaybackGroove().active);
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+
+    f.roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z'));
+    EXPECT_NEAR (startOf (1), 0.25, 1e-12);
+}
+
+TEST_F (Groove_, reopeningShowsTheLiveSwingAndBakeLeavesAStraightGrid)
+{
+    auto& first = open();
+    dragSwing (first, 50.0f);
+    click (first, first.getKeepLiveBounds());
+    runMessageLoop();
+
+    auto& again = open();
+    EXPECT_FLOAT_EQ (again.settings.swing, 1.0f);
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6) << "no note is grooved twice";
+    click (again, again.getBakeBounds());
+    runMessageLoop();
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_FALSE (f.roll->getGrooveSettings().enabled);
+
+    auto& third = open();
+    EXPECT_FLOAT_EQ (third.settings.swing, 0.0f);
+    third.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    runMessageLoop();
+}
+
+TEST_F (Groove_, cancelRestoresNotesAndGrooveWithoutAnUndoStep)
+{
+    auto& dialog = open();
+    for (int i = 1; i <= 5; ++i)
+        dragSwing (dialog, 10.0f * i);
+    EXPECT_TRUE (f.roll->getGrooveSettings().isActive());
+
+    dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    runMessageLoop();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR (startOf (i), 0.25 * i, 1e-12) << i;
+    EXPECT_FALSE (f.roll->getGrooveSettings().isActive());
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart);
+}
+
+TEST_F (Groove_, theSelectionScopeMovesOnlyTheSelectedNotesAndLeavesTheLiveGroove)
+{
+    f.roll->selectedNoteIds = { ids[1] };
+    auto& dialog = open();
+    EXPECT_TRUE (dialog.selectionAvailable);
+    EXPECT_EQ (dialog.selectionLabel, "Selection - 1 note");
+    dragSwing (dialog, 50.0f);
+    EXPECT_NEAR (startOf (3), 0.75 + 1.0 / 12.0, 1e-6);
+
+    click (dialog, dialog.getScopeBounds (1));
+    EXPECT_NEAR (startOf (3), 0.75, 1e-12) << "switching scope puts the other notes back";
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_FALSE (f.roll->getGrooveSettings().isActive());
+
+    paintInto (dialog);
+    EXPECT_TRUE (dialog.getBakeBounds().isEmpty());
+    dialog.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    runMessageLoop();
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_NEAR (startOf (3), 0.75, 1e-12);
+    EXPECT_FALSE (f.roll->getGrooveSettings().isActive());
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+}

@@ -1,0 +1,268 @@
+// The note tools on the roll: quantize (dialog, Q, lane follow), reverse, invert, stretch, strum,
+// unison and the quick ramp, each result one undo step.
+#include "RollTestSupport.h"
+
+#include "../dialogs/ToolDialogTestSupport.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+#include "model/CurveEvaluation.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ToolRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::exprLaneLock;
+    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::lastQuantizeSettings;
+};
+
+class NoteTools_ : public ::testing::Test
+{
+protected:
+    int add (int pitch, double start, double length)
+    {
+        const int id = f.sequence.addNoteAt (pitch, start, length);
+        f.roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteData noteOf (int id) const
+    {
+        for (const auto& n : f.sequence.getNotes())
+            if (n.id == id)
+                return n;
+        return {};
+    }
+
+    bool press (int code, juce::ModifierKeys mods = {}, juce::juce_wchar text = 0)
+    {
+        return f.roll->keyPressed (juce::KeyPress (code, mods, text));
+    }
+
+    std::vector<double> laneTimes (int laneId) const
+    {
+        std::vector<double> times;
+        for (const auto& lane : f.sequence.getCCLanes())
+            if (lane.id == laneId)
+                for (const auto& p : lane.points)
+                    times.push_back (p.time);
+        return times;
+    }
+
+    RollFixture<ToolRoll> f;
+    ScopedUiScale scale { 100 };
+};
+} // namespace
+
+TEST_F (NoteTools_, quantizePreviewsTwentyTimesThenAppliesAsOneUndoStepAndQRepeatsIt)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < 8; ++i)
+        ids.push_back (add (60, 0.5 * i + (i == 3 ? 0.1 : 0.0), 0.25));
+    f.roll->selectedNoteIds = { ids.begin(), ids.end() };
+    const auto undoAtStart = f.sequence.getUndoCount();
+
+    EXPECT_TRUE (press ('Q', juce::ModifierKeys::shiftModifier, 'Q'));
+    auto* dialog = f.roll->getNoteToolState().quantizeDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->inferredStartDivision, 2) << "Auto picks eighths even with one note late";
+    EXPECT_NEAR (noteOf (ids[3]).startBeat, 1.5 + 0.1 * 0.2, 1e-6) << "the first preview shows at once (80 %)";
+
+    paintInto (*dialog);
+    const auto knob = dialog->getStartKnob().getCentre();
+    dialog->mouseDown (mouseEventAt (*dialog, knob));
+    for (int i = 1; i <= 20; ++i)
+        dialog->mouseDrag (mouseEventAt (*dialog, knob.translated (0.0f, -2.0f * i)));
+    dialog->mouseUp (mouseEventAt (*dialog, knob));
+    EXPECT_FLOAT_EQ (dialog->settings.startStrength, 1.0f);
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart);
+
+    EXPECT_TRUE (press ('q', {}, 'q')) << "Q while the dialog is open commits it";
+    runMessageLoop();
+    EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
+    EXPECT_NEAR (noteOf (ids[3]).startBeat, 1.5, 1e-9);
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+    f.sequence.undo();
+    EXPECT_NEAR (noteOf (ids[3]).startBeat, 1.6, 1e-9);
+
+    // A later selection: Q applies the remembered pass at once, without a dialog.
+    const int late = add (72, 5.07, 0.5);
+    f.roll->selectedNoteIds = { late };
+    EXPECT_TRUE (press ('q', {}, 'q'));
+    EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
+    EXPECT_NEAR (noteOf (late).startBeat, 5.0, 1e-9);
+}
+
+TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointByPoint)
+{
+    const int a = add (60, 1.1, 0.5), b = add (62, 2.0 - 0.1, 0.5);
+    const int lane = f.sequence.addCCLane (1, "Mod");
+    f.sequence.addCCLanePoints (lane, { { 1.2, 0.1 }, { 1.5, 0.2 }, { 1.95, 0.3 } });
+    f.roll->selectedNoteIds = { a, b };
+
+    f.roll->showQuantizeDialog();
+    ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
+    press (juce::KeyPress::escapeKey);
+    runMessageLoop();
+    EXPECT_NEAR (noteOf (a).startBeat, 1.1, 1e-12);
+    EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
+
+    f.roll->exprLaneLock = true;
+    f.roll->expressionLaneId = lane;
+    QuantizeSettings q;
+    q.autoStart = false;
+    q.startDivision = 1;
+    q.startStrength = 1.0f;
+    NoteTools::applyQuantize (*f.roll, NoteTools::selectedNotes (*f.roll), q);
+    EXPECT_NEAR (noteOf (a).startBeat, 1.0, 1e-12);
+    EXPECT_NEAR (noteOf (b).startBeat, 2.0, 1e-12);
+    const auto times = laneTimes (lane);
+    ASSERT_EQ (times.size(), 3u);
+    EXPECT_NEAR (times[0], 1.1, 1e-9);
+    EXPECT_NEAR (times[1], 1.4, 1e-9);
+    EXPECT_NEAR (times[2], 2.05, 1e-9);
+}
+
+TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
+{
+    const int a = add (60, 0.0, 1.0), b = add (64, 2.0, 2.0);
+    f.roll->selectedNoteIds = { a, b };
+    auto undo = f.sequence.getUndoCount();
+
+    f.roll->reverseSelectedNotes();
+    EXPECT_DOUBLE_EQ (noteOf (a).startBeat, 3.0);
+    EXPECT_DOUBLE_EQ (noteOf (b).startBeat, 0.0);
+    EXPECT_EQ (f.sequence.getUndoCount(), ++undo);
+
+    f.roll->invertSelectedNotes();
+    EXPECT_EQ (noteOf (a).noteNumber, 64);
+    EXPECT_EQ (noteOf (b).noteNumber, 60);
+    EXPECT_EQ (f.sequence.getUndoCount(), ++undo);
+
+    struct Answer { const char* source; const char* target; double lengthOfA; };
+    const Answer answers[] = { { "9", "60", 1.0 }, { "120", "1000", 1.0 }, { "abc", "60", 1.0 }, { "120", "60", 2.0 } };
+    for (const auto& answer : answers)
+    {
+        f.roll->getNoteToolState().askStretchTempos = [&answer] (double tempo, auto done)
+        {
+            EXPECT_EQ (tempo, 120.0);
+            done (true, answer.source, answer.target);
+        };
+        f.roll->showTimeStretchPrompt();
+        EXPECT_DOUBLE_EQ (noteOf (a).lengthBeats, answer.lengthOfA) << answer.source << " -> " << answer.target;
+    }
+    EXPECT_DOUBLE_EQ (noteOf (a).startBeat, 6.0);
+    EXPECT_DOUBLE_EQ (noteOf (b).startBeat, 0.0);
+    EXPECT_EQ (f.sequence.getUndoCount(), undo + 1);
+}
+
+TEST_F (NoteTools_, strumAppliesOnceAndThePlainKeyRepeatsTheStoredStrum)
+{
+    const int c = add (60, 0, 1), e = add (64, 0, 1), g = add (67, 0, 1);
+    f.roll->selectedNoteIds = { c, e, g };
+    const auto undo = f.sequence.getUndoCount();
+
+    f.roll->showStrumDialog();
+    auto* dialog = f.roll->getNoteToolState().strumDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    dialog->amountBeats = 0.25;
+    dialog->onPreview();
+    dialog->onPreview();
+    EXPECT_NEAR (noteOf (e).startBeat, 0.125, 1e-9);
+    dialog->onApply();
+    runMessageLoop();
+    EXPECT_NEAR (noteOf (c).startBeat, 0.0, 1e-9);
+    EXPECT_NEAR (noteOf (e).startBeat, 0.125, 1e-9);
+    EXPECT_NEAR (noteOf (g).startBeat, 0.25, 1e-9);
+    EXPECT_EQ (f.sequence.getUndoCount(), undo + 1);
+
+    f.sequence.undo();
+    f.roll->syncNotesFromModel();
+    const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::strum).key;
+    ASSERT_NE (key, 0);
+    EXPECT_TRUE (press (key, {}, static_cast<juce::juce_wchar> (key)));
+    EXPECT_NEAR (noteOf (g).startBeat, 0.25, 1e-9);
+    EXPECT_EQ (f.roll->getNoteToolState().strumDialog, nullptr);
+}
+
+TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
+{
+    const int source = add (60, 0, 1), other = add (48, 2, 1);
+
+    for (const bool editMeanwhile : { false, true })
+    {
+        f.roll->selectedNoteIds = { source };
+        f.roll->primaryNoteId = source;
+        f.roll->showUnisonDialog();
+        auto* dialog = f.roll->getNoteToolState().unisonDialog.get();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_GE (f.sequence.getNoteCount(), 3) << "the voices stand in for the source";
+
+        if (editMeanwhile)
+        {
+            f.sequence.pushUndoSnapshot();
+            f.sequence.moveNote (other, 50, 3.0);
+        }
+
+        dialog->onCancel();
+        runMessageLoop();
+        ASSERT_EQ (f.sequence.getNoteCount(), 2);
+        const auto notes = f.sequence.getNotes();
+        const auto back = std::find_if (notes.begin(), notes.end(), [] (const NoteData& n) { return n.noteNumber == 60; });
+        ASSERT_NE (back, notes.end());
+        EXPECT_EQ (f.roll->primaryNoteId, back->id);
+        if (! editMeanwhile)
+        {
+            EXPECT_EQ (back->id, source) << "an undo brings it back with its id";
+        }
+        EXPECT_EQ (noteOf (other).noteNumber, editMeanwhile ? 50 : 48) << "the other edit stays";
+    }
+}
+
+TEST_F (NoteTools_, theQuickRampKeyRepeatsTheDefaultRampAndCtrlOpensTheDialog)
+{
+    const int id = add (60, 1, 1);
+    f.roll->selectedNoteIds = { id };
+    const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickRamp).key;
+    ASSERT_NE (key, 0);
+
+    EXPECT_TRUE (press (key, {}, static_cast<juce::juce_wchar> (key)));
+    const auto curve = noteOf (id).pitchPoints;
+    ASSERT_EQ (curve.size(), 3u);
+    EXPECT_NEAR (curve[0].value, -3.5, 1e-9);
+    EXPECT_NEAR (curve[1].time, 0.25, 1e-9);
+
+    EXPECT_TRUE (press (key, juce::ModifierKeys::ctrlModifier, 0));
+    ASSERT_NE (f.roll->getNoteToolState().rampDialog, nullptr);
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    runMessageLoop();
+    EXPECT_EQ (f.roll->getNoteToolState().rampDialog, nullptr);
+}
+
+TEST_F (NoteTools_, theJoinKeyMakesOneGlidingNoteAsOneUndoStep)
+{
+    const int c = add (60, 0, 1), e = add (64, 1, 1);
+    f.roll->selectedNoteIds = { c, e };
+    const auto undo = f.sequence.getUndoCount();
+    const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
+    ASSERT_NE (key, 0);
+
+    EXPECT_TRUE (press (key, {}, static_cast<juce::juce_wchar> (key)));
+    ASSERT_EQ (f.sequence.getNoteCount(), 1);
+    const auto joined = f.sequence.getNotes().front();
+    EXPECT_EQ (joined.noteNumber, 60);
+    EXPECT_DOUBLE_EQ (joined.lengthBeats, 2.0);
+    EXPECT_EQ (f.roll->selectedNoteIds, std::set<int> { joined.id });
+    EXPECT_NEAR (pitchCurveValueAt (joined.pitchPoints, 0.75), 4.0, 1e-9);
+    EXPECT_EQ (f.sequence.getUndoCount(), undo + 1);
+    f.sequence.undo();
+    EXPECT_EQ (f.sequence.getNoteCount(), 2);
+}
