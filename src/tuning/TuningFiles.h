@@ -1,0 +1,38 @@
+// The user tunings: ".gltune" files in the product folder's "tunings", and Scala imports.
+#pragma once
+
+#include "tuning/Tuning.h"
+
+#include <optional>
+#include <vector>
+
+/** The product folder's "tunings", created when missing (a failure shows later as nothing read). */
+juce::File tuningsFolder();
+
+/** The tuning's file in the tunings folder: its name with space / \ : * ? " < > | as "_", then
+    ".gltune". */
+juce::File customTuningFile (const juce::String& name);
+
+/** The tuning's JSON text: name, category, rootDependent, numIntervals, centOffsets and, when set,
+    sourcePath, on one line. */
+juce::String customTuningJson (const Tuning& tuning);
+
+/** Replaces the tuning's file whole; false (the old file kept) when it could not be written. */
+bool saveCustomTuning (const Tuning& tuning);
+
+/** Every "*.gltune" directly in the tunings folder, in the file system's order, as user tunings
+    (category "Custom"). A file that is not JSON, or whose degree count lies outside 1 to
+    4096, is skipped. */
+std::vector<Tuning> loadCustomTunings();
+
+/** Removes a user tuning's file; nothing for a built-in tuning or when no such file exists. */
+void deleteCustomTuning (const Tuning& tuning);
+
+/** A Scala scale file as a user tuning. Each line counts by its first word only, so a trailing
+    comment or label never changes a value. Nothing when the file cannot be read or its degree count
+    lies outside 1 to 4096; the error then reads "Failed to read file:" and the path. */
+std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error);
+
+/** Reads a Scala file and saves it as a user tuning (replacing one of the same file name). Nothing
+    is written when the file is refused; the error then holds the message to show. */
+std::optional<Tuning> importScalaTuning (const juce::File& file, juce::String& error);

@@ -1,0 +1,178 @@
+#include "tuning/TuningFiles.h"
+#include "tuning/TuningPresets.h"
+
+#include "settings/RedirectedFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TuningFiles : public RedirectedFolders
+{
+protected:
+    juce::File tunings() const { return productFolder().getChildFile ("tunings"); }
+
+    juce::File writeScala (const juce::String& fileName, const juce::String& text) const
+    {
+        auto file = root.getChildFile (fileName);
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    Tuning importOk (const juce::File& file) const
+    {
+        juce::String error;
+        auto tuning = importScalaTuning (file, error);
+        EXPECT_TRUE (tuning.has_value()) << error;
+        EXPECT_TRUE (error.isEmpty());
+        return tuning.value_or (Tuning {});
+    }
+
+    static juce::String twelveDegrees (const juce::String& fifthLine)
+    {
+        return "Just fifth\n 12\n!\n16/15\n9/8\n6/5\n5/4\n4/3\n45/32\n" + fifthLine + "\n8/5\n5/3\n9/5\n15/8\n2/1\n";
+    }
+};
+} // namespace
+
+TEST_F (TuningFiles, aScalaFifthReadsTheSameAsRatioWithWordsAndAsCentsWithAComment)
+{
+    for (const auto* fifth : { "3/2 fifth", "701.955 ! 3/2", "701.955", "3/2\t! tab" })
+    {
+        const auto t = importOk (writeScala ("fifth.scl", twelveDegrees (fifth)));
+        ASSERT_EQ (t.centOffsets.size(), 12u) << fifth;
+        EXPECT_NEAR (t.centOffsets[7], 1.955, 0.001) << fifth;
+        EXPECT_TRUE (t.rootDependent);
+        EXPECT_EQ (t.name, "Just fifth");
+        EXPECT_EQ (t.category, "Custom");
+        EXPECT_FALSE (t.builtIn);
+        EXPECT_EQ (t.sourcePath, root.getChildFile ("fifth.scl").getFullPathName());
+    }
+    // A ratio that is no ratio moves nothing; a bare integer is a whole ratio (3/1, a tritave).
+    EXPECT_DOUBLE_EQ (importOk (writeScala ("zero.scl", twelveDegrees ("0/1"))).centOffsets[7], 0.0);
+    EXPECT_NEAR (importOk (writeScala ("three.scl", twelveDegrees ("3"))).centOffsets[7], 1201.955, 0.001);
+}
+
+TEST_F (TuningFiles, theMeantoneRowInCentsMatchesTheBuiltInMeantoneAndAWideThirdStays)
+{
+    const auto t = importOk (writeScala ("meantone.scl",
+        "! meantone.scl\n!\nQuarter-comma meantone\n12\n!\n 117.108\n 193.157\n 310.265\n 386.314\n 503.422\n 620.529\n"
+        " 696.578\n 813.686\n 889.735\n 1006.843\n 1082.892\n 2/1\n"));
+    const auto presets = builtInTuningPresets();
+    const auto& builtIn = presets[13];
+    ASSERT_EQ (builtIn.name, "Meantone (1/4 comma)");
+    for (size_t d = 0; d < 12; ++d)
+        EXPECT_NEAR (t.centOffsets[d], builtIn.centOffsets[d], 0.05) << d;
+
+    const auto neutral = importOk (writeScala ("neutral.scl", twelveDegrees ("3/2").replace ("6/5", "350.0")));
+    EXPECT_NEAR (neutral.centOffsets[3], 50.0, 1e-9);
+    EXPECT_NEAR (neutral.centsForNote (63, 0, 440.0) + 300.0, 350.0, 1e-9);
+}
+
+TEST_F (TuningFiles, anEmptyDescriptionTakesTheFileNameAndASevenStepScaleFollowsPitchClasses)
+{
+    const auto t = importOk (writeScala ("my.scale.v2.scl",
+        "! comment before the description\n\n! between\n7\n171.429\n342.857\n514.286\n685.714\n857.143\n1028.571\n2/1\n"));
+    EXPECT_EQ (t.name, "my.scale.v2");
+    EXPECT_EQ (t.numIntervals, 7);
+    EXPECT_FALSE (t.rootDependent);
+    ASSERT_EQ (t.centOffsets.size(), 7u);
+    const auto edo = makeEdoTuning (7);
+    for (size_t d = 0; d < 7; ++d)
+        EXPECT_NEAR (t.centOffsets[d], edo.centOffsets[d], 0.001) << d;
+    EXPECT_TRUE (customTuningFile ("my.scale.v2").existsAsFile());
+}
+
+TEST_F (TuningFiles, unreadableFilesAndCountsOutsideTheAllowedRangeAreRefusedWritingNothing)
+{
+    const juce::File cases[] = {
+        root.getChildFile ("missing.scl"),
+        root,
+        writeScala ("zero.scl", "Zero\n0\n"),
+        writeScala ("huge.scl", "Huge\n4097\n100.0\n"),
+        writeScala ("overflow.scl", "Overflow\n4294967297\n100.0\n"),
+        writeScala ("negative.scl", "Negative\n-12\n"),
+        writeScala ("nocount.scl", "! only a description\nNo count\n"),
+        writeScala ("empty.scl", ""),
+    };
+    for (const auto& file : cases)
+    {
+        juce::String error;
+        EXPECT_FALSE (importScalaTuning (file, error).has_value()) << file.getFileName();
+        EXPECT_EQ (error, "Failed to read file:\n" + file.getFullPathName());
+    }
+    EXPECT_TRUE (tunings().findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty());
+    EXPECT_EQ (importOk (writeScala ("max.scl", "Max\n4096\n")).centOffsets.size(), 4096u);
+}
+
+TEST_F (TuningFiles, aSavedTuningRoundTripsThroughPythonJson)
+{
+    Tuning t;
+    t.name = "My Scale: a/b";
+    t.category = "World";
+    t.rootDependent = false;
+    t.numIntervals = 5;
+    t.centOffsets = { 0.0, 11.731285269777758, -3.5, 49.0, 1e-7 };
+    t.builtIn = false;
+    t.sourcePath = "/home/someone/scales/my scale.scl";
+    ASSERT_TRUE (saveCustomTuning (t));
+    const auto file = tunings().getChildFile ("My_Scale__a_b.gltune");
+    ASSERT_TRUE (file.existsAsFile());
+
+    // Python reads it, checks the keys in their order, and writes its own layout back.
+    juce::ChildProcess python;
+    const auto script = "import json,sys\n"
+                        "p=sys.argv[1]\n"
+                        "d=json.load(open(p,encoding='utf-8'))\n"
+                        "assert list(d)==['name','category','rootDependent','numIntervals','centOffsets','sourcePath'],list(d)\n"
+                        "assert d['category']=='Custom' and d['rootDependent'] is False and d['numIntervals']==5\n"
+                        "json.dump(d,open(p,'w',encoding='utf-8'),indent=2)\n"
+                        "print('ok')\n";
+    ASSERT_TRUE (python.start (juce::StringArray { "python3", "-c", script, file.getFullPathName() }));
+    const auto output = python.readAllProcessOutput();
+    ASSERT_EQ (output.trim(), "ok") << output;
+
+    const auto loaded = loadCustomTunings();
+    ASSERT_EQ (loaded.size(), 1u);
+    EXPECT_EQ (loaded[0].name, t.name);
+    EXPECT_EQ (loaded[0].category, "Custom");
+    EXPECT_FALSE (loaded[0].rootDependent);
+    EXPECT_EQ (loaded[0].numIntervals, 5);
+    ASSERT_EQ (loaded[0].centOffsets.size(), t.centOffsets.size());
+    for (size_t d = 0; d < t.centOffsets.size(); ++d)
+        EXPECT_NEAR (loaded[0].centOffsets[d], t.centOffsets[d], 1e-12);   // written with 15 decimals
+    EXPECT_EQ (loaded[0].sourcePath, t.sourcePath);
+    EXPECT_FALSE (loaded[0].builtIn);
+
+    deleteCustomTuning (builtInTuningPresets()[0]);
+    EXPECT_TRUE (file.existsAsFile());
+    deleteCustomTuning (loaded[0]);
+    EXPECT_FALSE (file.existsAsFile());
+}
+
+TEST_F (TuningFiles, loadingSkipsFilesThatAreNotJsonOrHoldABadCount)
+{
+    ASSERT_TRUE (tunings().createDirectory().wasOk());
+    const std::pair<const char*, const char*> files[] = {
+        { "broken.gltune", "{\"name\": " },
+        { "zero.gltune", "{\"name\":\"Zero\",\"numIntervals\":0,\"centOffsets\":[1]}" },
+        { "huge.gltune", "{\"name\":\"Huge\",\"numIntervals\":1e12,\"centOffsets\":[1]}" },
+        { "bare.gltune", "[1, 2]" },
+        { "other.txt", "{\"name\":\"Not a tuning\"}" },
+        { "defaults.gltune", "{\"category\":\"World\"}" },
+    };
+    for (const auto& [name, text] : files)
+        ASSERT_TRUE (tunings().getChildFile (name).replaceWithText (text));
+
+    const auto loaded = loadCustomTunings();
+    juce::StringArray names;
+    for (const auto& t : loaded)
+    {
+        names.add (t.name);
+        EXPECT_EQ (t.category, "Custom");
+        EXPECT_EQ (t.numIntervals, 12);
+        EXPECT_TRUE (t.centOffsets.empty());
+    }
+    names.sort (false);
+    EXPECT_EQ (names.joinIntoString (","), "Custom,Custom");   // the array and the key-less object
+}
