@@ -221,6 +221,10 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
 
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("glimmerode_pages_" + juce::Uuid().toString());
     ASSERT_TRUE (home.createDirectory().wasOk());
+    // The floating mixer opens by default over the top right of the page, where the unison bars are.
+    const auto settings = home.getChildFile (".config/Glimmerode/settings.json");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (settings.replaceWithText ("{ \"mixerPanelOpen\": false }"));
     {
         glimmerode::hosting::ScopedHome scopedHome (home);
         auto plugin = HostedPlugin::load();
