@@ -26,6 +26,7 @@
 #include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/stamps/StampPattern.h"
 #include "pianoroll/tools/FloatingDialogs.h"
+#include "pianoroll/tools/TuneDialog.h"
 #include "processor/KeyNoteSettings.h"
 #include "processor/LoopRegion.h"
 #include "processor/SavedExpressionGradient.h"
@@ -327,6 +328,11 @@ public:
     void showStrumDialog();
     void applyJoinTransitions();
     void showTuneDialog();
+    void showTunePointsDialog();
+    /** Applies the last applied tuning again to the selected notes and the notes of selected points. */
+    void repeatLastTuning();
+    /** Moves the point to the nearest semitone of its pitch plus that semitone's offset. */
+    void retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz);
     void showUnisonDialog();
     void showTimeStretchPrompt();
     void showChopDialog (int firstPoint, int lastPoint);
@@ -1129,6 +1135,16 @@ protected:
     Tuning currentTuning;
     bool tuningLoaded = false;
     std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
+    std::unique_ptr<TuneDialog> tuneDialog;     // the one Tune dialog, of either launcher
+    // The last applied tuning, for repeatLastTuning; never saved.
+    bool tuningApplied = false;
+    int lastTuningIndex = 0;                    // into the built-in tunings followed by the user ones
+    int lastTuningRoot = 0;
+    double lastTuningReference = 440.0;
+    bool lastTuningFixedRoot = false;
+    /** Opens the Tune dialog on the notes, replacing an open one; Apply pushes one undo step, runs
+        the apply with (tuning, automatic root, root, reference) and remembers the tuning. */
+    void openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply);
 
     // Scale.
     bool scaleHighlight = false;        // "scaleHighlight"

@@ -96,6 +96,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         cancel();
         return true;
     }
+    if (escape && tuneDialog != nullptr && tuneDialog->onCancel)
+    {
+        const auto cancel = tuneDialog->onCancel;
+        cancel();
+        return true;
+    }
     if (const auto lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
         mods.isCtrlDown() && ! mods.isShiftDown() && lfoKey > 0
         && juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code)) == static_cast<juce::juce_wchar> (lfoKey)
@@ -252,7 +258,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::tune, key) || isCtrlOf (ShortcutAction::tune, key))
     {
-        if (! selectedNoteIds.empty() || ! selectedPoints.empty())
+        // The plain key repeats the last applied tuning on selected notes; the alternate key, or
+        // points alone, always ask.
+        if (matches (ShortcutAction::tune, key) && tuningApplied && ! selectedNoteIds.empty())
+            repeatLastTuning();
+        else if (! selectedNoteIds.empty() || ! selectedPoints.empty())
             showTuneDialog();
         repaint();
         return true;

@@ -5,5 +5,4 @@
 
 void PianoRollEditor::showScaleHighlightDialog() {}
 void PianoRollEditor::showArpDialog() {}
-void PianoRollEditor::showTuneDialog() {}
 void PianoRollEditor::showChopDialog (int, int) {}

@@ -1,0 +1,166 @@
+// The roll's tuning commands: the Tune dialog for the selected notes or points, its apply and
+// cancel, the repeat of the last applied tuning, and the retune of one pitch point.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "theme/UiFonts.h"
+#include "tuning/LowestPitchClass.h"
+#include "tuning/TuningApply.h"
+#include "tuning/TuningFiles.h"
+#include "tuning/TuningPresets.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int kTuneDialogWidth = 460, kTuneDialogHeight = 480;
+
+std::vector<Tuning> allTuningsFromDisk()
+{
+    auto list = builtInTuningPresets();
+    for (auto& t : loadCustomTunings())
+        list.push_back (std::move (t));
+    return list;
+}
+} // namespace
+
+void PianoRollEditor::retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz)
+{
+    const auto* note = sequence->findNote (noteId);
+    if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size())
+        return;
+    const auto point = note->pitchPoints[(size_t) pointIndex];
+    sequence->movePitchPoint (noteId, pointIndex, point.time,
+                              retunedPointValue (note->noteNumber, point.value, tuning, root, referenceHz));
+}
+
+void PianoRollEditor::openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply)
+{
+    if (tuneDialog != nullptr)
+    {
+        removeChildComponent (tuneDialog.get());
+        tuneDialog.reset();
+    }
+
+    const auto scale = juce::jlimit (1.0f, 2.0f, currentUiScaleFactor());
+    tuneDialog = std::make_unique<TuneDialog> (scale);
+    tuneDialog->setNotes (std::move (shownNotes));
+    tuneDialog->onApply = [this, apply]
+    {
+        const auto* tuning = tuneDialog->getSelectedTuning();
+        if (tuning == nullptr)
+            return;
+        const auto chosen = *tuning;
+        const bool automatic = tuneDialog->autoRoot;
+        const int root = tuneDialog->getRoot();
+        const double reference = tuneDialog->referenceHz;
+        sequence->pushUndoSnapshot();
+        apply (chosen, automatic, root, reference);
+        tuningApplied = true;
+        lastTuningIndex = tuneDialog->selectedTuning;
+        lastTuningRoot = root;
+        lastTuningReference = reference;
+        lastTuningFixedRoot = ! automatic;
+        releaseChildAsync (tuneDialog);
+        syncNotesFromModel();
+        repaint();
+    };
+    tuneDialog->onCancel = [this]
+    {
+        releaseChildAsync (tuneDialog);
+        repaint();
+    };
+
+    const int w = (int) (scale * (float) kTuneDialogWidth), h = (int) (scale * (float) kTuneDialogHeight);
+    const int y = juce::jlimit (30, std::max (30, getHeight() - h - 10), (getHeight() - h) / 2);
+    tuneDialog->setBounds (std::max (10, getWidth() - w - 20), y, w, h);
+    addAndMakeVisible (*tuneDialog);
+}
+
+void PianoRollEditor::showTuneDialog()
+{
+    std::set<int> ids (selectedNoteIds.begin(), selectedNoteIds.end());
+    for (const auto& [noteId, index] : selectedPoints)
+        ids.insert (noteId);
+    if (ids.empty())
+        return;
+
+    std::vector<NoteData> copies;
+    for (const auto& n : sequence->getNotes())
+        if (ids.count (n.id) > 0)
+            copies.push_back (n);
+    if (copies.empty())
+        return;
+
+    const std::set<int> noteIds (selectedNoteIds.begin(), selectedNoteIds.end());
+    std::vector<std::pair<int, int>> loosePoints;   // points whose note is not selected as a whole
+    for (const auto& point : selectedPoints)
+        if (noteIds.count (point.first) == 0)
+            loosePoints.push_back (point);
+
+    openTuneDialog (copies, [this, noteIds, loosePoints, copies] (const Tuning& tuning, bool automatic, int root, double reference)
+    {
+        if (! noteIds.empty())
+            applyTuningToNotes (*sequence, noteIds, tuning, ! automatic, root, reference);
+        if (loosePoints.empty())
+            return;
+        syncNotesFromModel();
+        for (const auto& [noteId, index] : loosePoints)
+        {
+            const auto* note = sequence->findNote (noteId);
+            if (note == nullptr || index < 0 || index >= (int) note->pitchPoints.size())
+                continue;
+            const double beat = note->startBeat + note->pitchPoints[(size_t) index].time * note->lengthBeats;
+            const int pointRoot = automatic && tuning.rootDependent ? std::max (0, lowestPitchClassAt (copies, beat, noteId)) : root;
+            retunePoint (noteId, index, tuning, pointRoot, reference);
+        }
+    });
+}
+
+void PianoRollEditor::showTunePointsDialog()
+{
+    if (selectedPoints.empty())
+        return;
+    const auto live = sequence->getNotes();
+    std::vector<NoteData> pointNotes;
+    std::vector<std::pair<int, int>> points;
+    for (const auto& [noteId, index] : selectedPoints)
+        for (const auto& n : live)
+            if (n.id == noteId && index >= 0 && index < (int) n.pitchPoints.size())
+            {
+                const auto& p = n.pitchPoints[(size_t) index];
+                NoteData shown;
+                shown.noteNumber = (int) std::lround (n.noteNumber + p.value);
+                shown.startBeat = n.startBeat + p.time * n.lengthBeats;
+                shown.lengthBeats = 0.0;
+                shown.id = noteId;
+                pointNotes.push_back (shown);
+                points.emplace_back (noteId, index);
+                break;
+            }
+    if (pointNotes.empty())
+        return;
+
+    openTuneDialog (pointNotes, [this, points] (const Tuning& tuning, bool, int root, double reference)
+    {
+        for (const auto& [noteId, index] : points)
+            retunePoint (noteId, index, tuning, root, reference);   // the dialog's root, never a derived one
+    });
+}
+
+void PianoRollEditor::repeatLastTuning()
+{
+    if (! tuningApplied)
+        return;
+    std::set<int> ids (selectedNoteIds.begin(), selectedNoteIds.end());
+    for (const auto& [noteId, index] : selectedPoints)
+        ids.insert (noteId);
+    if (ids.empty())
+        return;
+    const auto tunings = allTuningsFromDisk();   // read again: the files may have changed
+    if (lastTuningIndex < 0 || lastTuningIndex >= (int) tunings.size())
+        return;
+    sequence->pushUndoSnapshot();
+    applyTuningToNotes (*sequence, ids, tunings[(size_t) lastTuningIndex], lastTuningFixedRoot, lastTuningRoot, lastTuningReference);
+    syncNotesFromModel();
+    repaint();
+}

@@ -1,0 +1,157 @@
+// The roll's Tune commands: the dialog on notes and points, its apply as one undo step, cancel,
+// the repeat of the last tuning and the tune key.
+#include "RollGestureSupport.h"
+
+#include "settings/ShortcutRegistry.h"
+#include "tuning/TuningFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class TuneRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::selectedPoints;
+    using PianoRollEditor::tuneDialog;
+    using PianoRollEditor::tuningApplied;
+    using PianoRollEditor::lastTuningIndex;
+};
+
+class RollTune : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        roll = std::make_unique<TuneRoll> (notes);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    double pointValue (int id, int index) { return notes.findNote (id)->pitchPoints.at ((size_t) index).value; }
+
+    /** Picks 5-Limit Major with a fixed root of E (which raises C by 13.7 cents) and applies. */
+    void applyFiveLimitFromE (double referenceHz)
+    {
+        ASSERT_NE (roll->tuneDialog, nullptr);
+        auto& dialog = *roll->tuneDialog;
+        dialog.selectedTuning = 0;
+        dialog.autoRoot = false;
+        dialog.rootBox.setSelectedId (5, juce::dontSendNotification);
+        dialog.referenceHz = referenceHz;
+        dialog.applyButton.onClick();
+    }
+
+    std::unique_ptr<PinnedSettings> pinned;
+    NoteSequence notes;
+    std::unique_ptr<TuneRoll> roll;
+};
+} // namespace
+
+TEST_F (RollTune, twoNotesAndAPointOfAThirdRetuneInOneUndoStep)
+{
+    const int d = notes.addNote (makeNote (62, 0.0, 1.0));
+    const int e = notes.addNote (makeNote (64, 0.0, 1.0));
+    const int c = notes.addNote (makeNote (60, 2.0, 1.0, { { 0.0, 0.3 }, { 1.0, 0.3 } }));
+    roll->syncNotesFromModel();
+    roll->selectedNoteIds = { d, e };
+    roll->selectedPoints = { { c, 0 } };
+
+    roll->showTuneDialog();
+    ASSERT_NE (roll->tuneDialog, nullptr);
+    EXPECT_EQ (roll->tuneDialog->notes.size(), 3u);
+    EXPECT_EQ (roll->tuneDialog->getWidth(), 460);
+    EXPECT_EQ (roll->tuneDialog->getX(), std::max (10, roll->getWidth() - 460 - 20));
+
+    const auto undoBefore = notes.getUndoCount();
+    applyFiveLimitFromE (440.0);
+    EXPECT_EQ (notes.getUndoCount(), undoBefore + 1);
+    EXPECT_EQ (roll->tuneDialog, nullptr);
+    EXPECT_TRUE (roll->tuningApplied);
+
+    EXPECT_NEAR (pointValue (c, 0), 0.137, 1e-9);
+    EXPECT_NEAR (pointValue (c, 1), 0.3, 1e-9);                  // not selected
+    EXPECT_NEAR (pointValue (d, 0), 0.176, 1e-9);                // D over E: the minor seventh 9/5
+    EXPECT_TRUE (notes.findNote (e)->pitchPoints.empty());        // the root itself
+
+    notes.undo();
+    EXPECT_NEAR (pointValue (c, 0), 0.3, 1e-9);
+    EXPECT_TRUE (notes.findNote (d)->pitchPoints.empty());
+}
+
+TEST_F (RollTune, aReferenceOf442AddsItsCentsAndCancelChangesNothing)
+{
+    const int c = notes.addNote (makeNote (60, 0.0, 1.0, { { 0.0, 0.3 } }));
+    roll->syncNotesFromModel();
+    roll->selectedPoints = { { c, 0 } };
+
+    roll->showTunePointsDialog();
+    ASSERT_NE (roll->tuneDialog, nullptr);
+    ASSERT_EQ (roll->tuneDialog->notes.size(), 1u);
+    EXPECT_EQ (roll->tuneDialog->notes[0].noteNumber, 60);
+    const auto undoBefore = notes.getUndoCount();
+    roll->tuneDialog->cancelButton.onClick();
+    EXPECT_EQ (roll->tuneDialog, nullptr);
+    EXPECT_EQ (notes.getUndoCount(), undoBefore);
+    EXPECT_FALSE (roll->tuningApplied);
+    EXPECT_DOUBLE_EQ (pointValue (c, 0), 0.3);
+
+    roll->showTunePointsDialog();
+    applyFiveLimitFromE (442.0);
+    EXPECT_NEAR (pointValue (c, 0), 0.137 + 12.0 * std::log2 (442.0 / 440.0), 1e-9);
+    EXPECT_NEAR (pointValue (c, 0) - 0.137, 0.0785, 0.0001);
+}
+
+TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
+{
+    const int d = notes.addNote (makeNote (62, 0.0, 1.0));
+    const int c = notes.addNote (makeNote (60, 2.0, 1.0, { { 0.0, 0.3 } }));
+    roll->syncNotesFromModel();
+    const auto& binding = ShortcutRegistry::instance().getBinding (ShortcutAction::tune);
+    ASSERT_GT (binding.key, 0);
+    const juce::KeyPress tuneKey (binding.key, {}, static_cast<juce::juce_wchar> (binding.key));
+
+    roll->selectedNoteIds = { d };
+    roll->keyPressed (tuneKey);
+    ASSERT_NE (roll->tuneDialog, nullptr);
+    applyFiveLimitFromE (440.0);
+    EXPECT_NEAR (pointValue (d, 0), 0.176, 1e-9);
+
+    // Again on another note, without a dialog: one undo step.
+    const int g = notes.addNote (makeNote (67, 4.0, 1.0));
+    roll->syncNotesFromModel();
+    roll->selectedNoteIds = { g };
+    const auto undoBefore = notes.getUndoCount();
+    roll->keyPressed (tuneKey);
+    EXPECT_EQ (roll->tuneDialog, nullptr);
+    EXPECT_EQ (notes.getUndoCount(), undoBefore + 1);
+    EXPECT_NEAR (pointValue (g, 0), 0.156, 1e-9);    // G over E: the minor third 6/5
+
+    // Points alone always open the dialog; Escape cancels it.
+    roll->selectedNoteIds.clear();
+    roll->selectedPoints = { { c, 0 } };
+    roll->keyPressed (tuneKey);
+    ASSERT_NE (roll->tuneDialog, nullptr);
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_EQ (roll->tuneDialog, nullptr);
+
+    // A last index past the list (a user tuning whose file went away) does nothing at all.
+    roll->lastTuningIndex = 999;
+    roll->selectedNoteIds = { g };
+    const auto undoNow = notes.getUndoCount();
+    roll->repeatLastTuning();
+    EXPECT_EQ (notes.getUndoCount(), undoNow);
+}
