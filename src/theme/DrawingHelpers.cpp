@@ -91,12 +91,9 @@ void drawCloseIcon (juce::Graphics& g, juce::Rectangle<float> bounds, bool hover
     drawSvgPathIcon (g, kCloseGlyphPath, glyph, hovered ? kCloseGlyphHover : kCloseGlyphResting, kCloseStrokeWidth);
 }
 
-void drawPathIcon24 (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour)
+juce::Path makeLinkIconPath (juce::Point<float> origin, float unit)
 {
-    const auto s = juce::jmin (bounds.getWidth(), bounds.getHeight()) / kIconDesignSize;
-    const auto originX = bounds.getX() + bounds.getWidth() / 2.0f - 12.0f * s;
-    const auto originY = bounds.getY() + bounds.getHeight() / 2.0f - 12.0f * s;
-    const auto at = [&] (float u, float v) { return juce::Point<float> (originX + u * s, originY + v * s); };
+    const auto at = [&] (float u, float v) { return juce::Point<float> (origin.x + u * unit, origin.y + v * unit); };
 
     juce::Path path;
     path.startNewSubPath (at (8.0f, 12.0f));
@@ -113,9 +110,18 @@ void drawPathIcon24 (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Col
     path.cubicTo (at (19.7615f, 7.0f), at (22.0f, 9.2385f), at (22.0f, 12.0f));
     path.cubicTo (at (22.0f, 14.7615f), at (19.7615f, 17.0f), at (17.0f, 17.0f));
     path.lineTo (at (15.0f, 17.0f));
+    return path;
+}
+
+void drawPathIcon24 (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour)
+{
+    const auto s = juce::jmin (bounds.getWidth(), bounds.getHeight()) / kIconDesignSize;
+    const juce::Point<float> origin (bounds.getX() + bounds.getWidth() / 2.0f - 12.0f * s,
+                                     bounds.getY() + bounds.getHeight() / 2.0f - 12.0f * s);
 
     g.setColour (colour);
-    g.strokePath (path, juce::PathStrokeType (kLinkStrokeWidth * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (makeLinkIconPath (origin, s),
+                  juce::PathStrokeType (kLinkStrokeWidth * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 juce::Path makeBevelledPanelPath (juce::Rectangle<float> bounds, float a, float c)

@@ -16,6 +16,8 @@ void drawCloseIcon (juce::Graphics& g, juce::Rectangle<float> bounds, bool hover
 
 /** The chain-link icon on a 24 x 24 design grid. */
 void drawPathIcon24 (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Colour colour);
+/** The chain-link icon's outline on the 24-unit design grid, scaled by unit from origin (the grid's top left). */
+juce::Path makeLinkIconPath (juce::Point<float> origin, float unit);
 
 /** A panel outline with rounded top-left and bottom-right corners (radius) and cut top-right and
     bottom-left corners (cut). */

@@ -5,34 +5,13 @@
 #include "pianoroll/paint/CardDrawing.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
 namespace
 {
 constexpr juce::uint32 kInactiveButton = 0xff475569;
-
-/** The two-link chain of the link button, on a 24-unit grid scaled by u from `origin`. */
-juce::Path makeLinkIcon (juce::Point<float> origin, float u)
-{
-    const auto p = [&] (float x, float y) { return juce::Point<float> (origin.x + x * u, origin.y + y * u); };
-    juce::Path path;
-    path.startNewSubPath (p (8.0f, 12.0f));
-    path.lineTo (p (16.0f, 12.0f));
-
-    path.startNewSubPath (p (9.0f, 17.0f));
-    path.lineTo (p (7.0f, 17.0f));
-    path.cubicTo (p (4.2385f, 17.0f), p (2.0f, 14.7615f), p (2.0f, 12.0f));
-    path.cubicTo (p (2.0f, 9.2385f), p (4.2385f, 7.0f), p (7.0f, 7.0f));
-    path.lineTo (p (9.0f, 7.0f));
-
-    path.startNewSubPath (p (15.0f, 7.0f));
-    path.lineTo (p (17.0f, 7.0f));
-    path.cubicTo (p (19.7615f, 7.0f), p (22.0f, 9.2385f), p (22.0f, 12.0f));
-    path.cubicTo (p (22.0f, 14.7615f), p (19.7615f, 17.0f), p (17.0f, 17.0f));
-    path.lineTo (p (15.0f, 17.0f));
-    return path;
-}
 } // namespace
 
 float PianoRollEditor::cornerButtonsTop() const
@@ -66,7 +45,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         g.drawRoundedRectangle (linkButtonBounds, corner, s);
 
         const float u = 14.0f * s / 24.0f;
-        const auto icon = makeLinkIcon (linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
+        const auto icon = makeLinkIconPath (linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
         const auto iconColour = active ? accent
                               : theme.getBackgroundColour().getBrightness() > 0.5f ? juce::Colour (0xff1e293b)
                                                                                   : juce::Colour (0xffb0bec5);
