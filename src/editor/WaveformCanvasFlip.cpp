@@ -1,17 +1,12 @@
 // WaveformCanvas: mirroring the curve in time.
 #include "editor/WaveformCanvas.h"
 
+#include "model/PitchPointMirror.h"
+
 void WaveformCanvas::flipHorizontal()
 {
     auto mirrored = points;
     for (auto& p : mirrored)
-    {
-        p.time = 1.0 - p.time;
-        const double inX = p.handleInX, inY = p.handleInY;
-        p.handleInX = -p.handleOutX;
-        p.handleInY = p.handleOutY;
-        p.handleOutX = -inX;
-        p.handleOutY = inY;
-    }
+        mirrorPointInTime (p);
     setPoints (std::move (mirrored));
 }

@@ -60,19 +60,9 @@ protected:
         RedirectedFolders::TearDown();
     }
 
-    void paint()
-    {
-        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
-        juce::Graphics g (image);
-        roll->paint (g);
-    }
+    void paint() { paintRollOnce (*roll); }
 
-    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           roll.get(), roll.get(), now, at, now, 1, false });
-    }
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
     int addNote (std::vector<PitchPoint> points = {})
     {

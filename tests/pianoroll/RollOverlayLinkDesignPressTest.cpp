@@ -54,19 +54,9 @@ protected:
         ProcessorRollTest<PanelRoll>::TearDown();
     }
 
-    void paintOnce()
-    {
-        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
-        juce::Graphics g (image);
-        roll->paint (g);
-    }
+    void paintOnce() { paintRollOnce (*roll); }
 
-    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           roll.get(), roll.get(), now, at, now, 1, false });
-    }
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
     /** The choice button of a modifier row on the editor's second page. */
     juce::Point<float> modifierButton (int row)

@@ -35,12 +35,7 @@ protected:
         UserSettings::instance().setRecordOffsetMs (0);
     }
 
-    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                           roll.get(), roll.get(), now, at, now, 1, false });
-    }
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
     const PianoRollEditor::ControllerRecordLayout::Row* row (int kind, int value)
     {

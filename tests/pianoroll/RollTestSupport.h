@@ -392,4 +392,20 @@ struct RollFixture
     NoteSequence sequence;
     std::unique_ptr<Roll> roll;
 };
+/** Paints the whole roll once into an image, as a frame would, so the painters store their rectangles. */
+inline void paintRollOnce (PianoRollEditor& roll)
+{
+    juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
+    juce::Graphics g (image);
+    roll.paint (g);
+}
+
+/** A synthesised press on the roll at `at`. */
+inline void pressRollAt (PianoRollEditor& roll, juce::Point<float> at,
+                         juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    roll.mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                      &roll, &roll, now, at, now, 1, false });
+}
 } // namespace RollTestSupport

@@ -1,6 +1,8 @@
 // Reverse, invert and time-stretch of note copies, with the curve mirror they share.
 #include "pianoroll/tools/NoteTransforms.h"
 
+#include "model/PitchPointMirror.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -82,14 +84,7 @@ void reverseNote (NoteData& note, double from, double to)
 std::vector<int> mirrorCurveInTime (std::vector<PitchPoint>& points)
 {
     for (auto& p : points)
-    {
-        p.time = 1.0 - p.time;
-        const double inX = p.handleInX, inY = p.handleInY;
-        p.handleInX = -p.handleOutX;
-        p.handleInY = p.handleOutY;
-        p.handleOutX = -inX;
-        p.handleOutY = inY;
-    }
+        mirrorPointInTime (p);
 
     std::vector<int> order (points.size());
     std::iota (order.begin(), order.end(), 0);
