@@ -225,10 +225,7 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
             showCaptureFlagsMenu (false, recordPillArea);
             return true;
         }
-        const bool armed = editor.voiceTakesArmed;
-        if (! armed && ! editor.voiceInputRequested)
-            editor.requestVoiceInput (true, false);
-        editor.voiceTakesArmed = ! armed;
+        editor.setVoiceRecordArmed (! editor.voiceTakesArmed);
         applyMonitorSwitches();
         repaint (recordPillArea.expanded (2));
         return true;
