@@ -50,6 +50,39 @@ void drawPill (juce::Graphics& g, juce::Rectangle<int> pill, bool on, juce::Colo
     g.setFont (makeUiFontSemiBold (8.5f));
     g.drawText (text, pill.withTrimmedLeft (textX), juce::Justification::centredLeft, true);
 }
+
+/** The calibration's capture strip: "takes" while the room is measured, "hold n/4" with four dots
+    while the vowels are held. Nothing while the calibration is idle or the strip has no room. */
+void paintCalibrationCaptureStrip (juce::Graphics& g, const VoiceCalibration& calibration, juce::Rectangle<int> strip)
+{
+    const int mode = calibration.mode.load();
+    if (strip.isEmpty() || (mode != VoiceCalibration::kRoom && mode != VoiceCalibration::kVoice))
+        return;
+
+    const bool holds = mode == VoiceCalibration::kVoice;
+    const int done = holds ? juce::jlimit (0, 4, calibration.currentTake.load()) : 0;
+    const float alpha = holds ? 0.75f : 0.35f;
+    const auto area = strip.toFloat();
+    const float dotsLeft = area.getRight() - 44.0f;
+
+    g.setFont (makeUiFontSemiBold (9.5f));
+    g.setColour (juce::Colours::white.withAlpha (alpha));
+    g.drawText (holds ? "hold " + juce::String (done + 1) + "/4" : juce::String ("takes"),
+                area.withRight (dotsLeft - 6.0f), juce::Justification::centredRight, false);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const juce::Rectangle<float> dot (dotsLeft + 12.0f * (float) k, area.getCentreY() - 4.0f, 8.0f, 8.0f);
+        g.setColour (holds && k < done ? juce::Colour (0xFF22C55E) : juce::Colour (0xFF3A3A48));
+        g.fillRoundedRectangle (dot, 2.0f);
+
+        if (holds && k == done)
+        {
+            g.setColour (juce::Colours::white.withAlpha (calibration.hearing.load() ? 0.95f : 0.4f));
+            g.drawRoundedRectangle (dot.expanded (1.5f), 2.5f, 1.0f);
+        }
+    }
+}
 } // namespace
 
 void VoiceSettingsComponent::paint (juce::Graphics& g)
@@ -82,6 +115,7 @@ void VoiceSettingsComponent::paint (juce::Graphics& g)
             g.drawText (segment == 0 ? "MIC" : "FILE", part, juce::Justification::centred, true);
         }
     }
+    paintCalibrationCaptureStrip (g, editor.getVoiceCalibration(), calCaptureStrip);
     paintFileOverview (g);
     drawPill (g, monitorPillArea, editor.previewMonitor, accent, "MONITOR", scaled (13), scaled (20));
     drawPill (g, recordPillArea, editor.voiceTakesArmed, kRecordRed, "RECORD", scaled (13), scaled (20));
