@@ -17,23 +17,27 @@ const juce::Colour kDetuneColour { 0xfff59e0b };
 const juce::Colour kEditorBackground { 0xff1e293b };
 constexpr int kHeaderZone = 44;
 
+/** An envelope point scaled by the copy's offset o and raised by base; its handles follow the scale. */
+PitchPoint envelopePoint (const PitchPoint& e, double base, double o)
+{
+    PitchPoint p (e.time, base + juce::jlimit (0.0, 1.0, e.value) * o);
+    if (e.hasHandles())
+    {
+        p.handleInX = e.handleInX;
+        p.handleOutX = e.handleOutX;
+        p.handleInY = e.handleInY * o;
+        p.handleOutY = e.handleOutY * o;
+        p.handlesBroken = e.handlesBroken;
+    }
+    return p;
+}
+
 void shiftByEnvelope (NoteData& copy, const NoteData& source, const std::vector<PitchPoint>& envelope, double o)
 {
     if (copy.pitchPoints.empty())
     {
         for (const auto& e : envelope)
-        {
-            PitchPoint p (e.time, juce::jlimit (0.0, 1.0, e.value) * o);
-            if (e.hasHandles())
-            {
-                p.handleInX = e.handleInX;
-                p.handleOutX = e.handleOutX;
-                p.handleInY = e.handleInY * o;
-                p.handleOutY = e.handleOutY * o;
-                p.handlesBroken = e.handlesBroken;
-            }
-            copy.pitchPoints.push_back (p);
-        }
+            copy.pitchPoints.push_back (envelopePoint (e, 0.0, o));
         return;
     }
 
@@ -48,16 +52,7 @@ void shiftByEnvelope (NoteData& copy, const NoteData& source, const std::vector<
                                           [&e] (const PitchPoint& p) { return std::abs (p.time - e.time) <= kPointClearance; });
         if (crowded)
             continue;
-        PitchPoint p (e.time, pitchCurveValueAt (source.pitchPoints, e.time) + juce::jlimit (0.0, 1.0, e.value) * o);
-        if (e.hasHandles())
-        {
-            p.handleInX = e.handleInX;
-            p.handleOutX = e.handleOutX;
-            p.handleInY = e.handleInY * o;
-            p.handleOutY = e.handleOutY * o;
-            p.handlesBroken = e.handlesBroken;
-        }
-        copy.pitchPoints.push_back (p);
+        copy.pitchPoints.push_back (envelopePoint (e, pitchCurveValueAt (source.pitchPoints, e.time), o));
     }
     std::stable_sort (copy.pitchPoints.begin(), copy.pitchPoints.end(),
                       [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
