@@ -125,7 +125,7 @@ double PianoRollEditor::getBendUnitsPerSemitone() const noexcept
 
 bool PianoRollEditor::isPitchInScale (int note) const noexcept
 {
-    return getBuiltInScale (scaleMode).degrees[static_cast<size_t> (degreeAboveRoot (note, scaleRoot))];
+    return getBuiltInScale (scaleMode).inScale[static_cast<size_t> (degreeAboveRoot (note, scaleRoot))] != 0;
 }
 
 int PianoRollEditor::getScaleMaskBits() const noexcept
@@ -134,7 +134,7 @@ int PianoRollEditor::getScaleMaskBits() const noexcept
     int mask = 0;
 
     for (int n = 0; n < 12; ++n)
-        if (scale.degrees[static_cast<size_t> (n)])
+        if (scale.inScale[static_cast<size_t> (n)] != 0)
             mask |= 1 << n;
 
     return mask;

@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/ScaleDefinition.h"
 
 #include <algorithm>
 #include <bitset>
@@ -234,6 +235,8 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             continue;
 
         auto label = getKeyLabel (p);
+        if (showScaleDegrees && inScale && ! (hasSettings && custom->second.customName.isNotEmpty()))
+            label = juce::String (scaleDegreeNumber (getBuiltInScale (scaleMode), scaleRoot, p));
         if (justMode)
         {
             const int n = currentTuning.numIntervals;
