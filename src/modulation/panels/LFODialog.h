@@ -119,6 +119,9 @@ public:
     /** The saved-shapes menu as it would be shown now (a test walks it). */
     juce::PopupMenu buildSavedShapesMenu (const std::vector<SavedShape>& shapes,
                                           std::shared_ptr<bool> deletedFlag);
+    /** A saved shape's delete: the menu reads its list again next time; the file goes to the
+        trash, or is deleted when there is none. No undo. */
+    static void deleteSavedShape (const juce::File& shapeFile, const std::shared_ptr<bool>& refreshFlag);
 
     // Read access for the owner and tests.
     double getCycles() const { return cyclesSlider.getValue(); }

@@ -44,6 +44,14 @@ void LFODialog::saveShape()
     saveCurrentShape (activeCanvasTab, activeCanvas().getPoints());
 }
 
+void LFODialog::deleteSavedShape (const juce::File& shapeFile, const std::shared_ptr<bool>& refreshFlag)
+{
+    if (refreshFlag != nullptr)
+        *refreshFlag = true;
+    if (! shapeFile.moveToTrash())
+        shapeFile.deleteFile();
+}
+
 juce::PopupMenu LFODialog::buildSavedShapesMenu (const std::vector<SavedShape>& shapes, std::shared_ptr<bool> deletedFlag)
 {
     juce::PopupMenu menu;
@@ -53,12 +61,7 @@ juce::PopupMenu LFODialog::buildSavedShapesMenu (const std::vector<SavedShape>& 
     {
         const auto file = shapes[i].file;
         auto row = std::make_unique<SavedShapeRow> (shapes[i].name, renderShapeThumbnail (shapes[i].points, shapes[i].range01),
-                                                    [file, deletedFlag]
-                                                    {
-                                                        *deletedFlag = true;
-                                                        if (! file.moveToTrash())
-                                                            file.deleteFile();
-                                                    });
+                                                    [file, deletedFlag] { deleteSavedShape (file, deletedFlag); });
         juce::PopupMenu::Item item (shapes[i].name);
         item.itemID = static_cast<int> (i) + 1;
         item.customComponent = row.release();

@@ -117,7 +117,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         if (designPanelOpen) designPanelOpen = false;
         else if (cameraPanelOpen) cameraPanelOpen = false;
         else if (recordingPanelOpen) recordingPanelOpen = false;
-        else setPitchPanelOpen = false;
+        else closeSetPitchPanel();
         repaint();
         return true;
     }
@@ -428,6 +428,13 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
         if (selectedNoteIds.empty())
             return true;
+
+        // The plain key repeats the last applied LFO once there is one; Ctrl always asks.
+        if (hasLastLfo && matches (ShortcutAction::quickLFO, key))
+        {
+            quickApplyLfo();
+            return true;
+        }
 
         const int noteId = *selectedNoteIds.begin();
         syncNotesFromModel();

@@ -7,6 +7,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
+#include "modulation/LfoRunSpan.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoValueFrame.h"
 #include "modulation/panels/LFODialog.h"
@@ -342,14 +343,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
                     const auto [i0, i1] = runs[r];
                     if (i0 < 0 || i1 < 0 || i0 >= static_cast<int> (saved.size()) || i1 >= static_cast<int> (saved.size()))
                         continue;
-                    LfoSpan copy = span;
-                    copy.t0 = saved[static_cast<size_t> (i0)].time;
-                    copy.t1 = saved[static_cast<size_t> (i1)].time;
-                    copy.startValue = saved[static_cast<size_t> (i0)].value;
-                    copy.endValue = saved[static_cast<size_t> (i1)].value;
-                    copy.ai0 = i0;
-                    copy.ai1 = i1;
-                    copy.renderedPoints = renderLfoToPoints (copy, [saved] (double x) { return pitchCurveValueAt (saved, x); });
+                    const auto copy = lfoSpanOverRun (span, saved, i0, i1);
                     bool overlaps = false;
                     if (const NoteData* current = sequence->findNote (id))
                         for (const auto& other : current->lfoSpans)

@@ -1,0 +1,70 @@
+// Edit operations: the quick LFO, which lays the last applied pitch LFO over the selected runs of
+// every selected note without opening the dialog.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "modulation/LfoRunSpan.h"
+
+#include <algorithm>
+
+void PianoRollEditor::quickApplyLfo()
+{
+    if (selectedNoteIds.empty() || ! hasLastLfo)
+        return;
+
+    syncNotesFromModel();
+    sequence->pushUndoSnapshot();
+
+    bool gaveStart = false;
+    for (const int id : selectedNoteIds)
+        if (const NoteData* note = findLocalNote (id); note != nullptr && note->pitchPoints.size() < 2)
+        {
+            sequence->ensurePitchStartPoint (id);
+            gaveStart = true;
+        }
+    if (gaveStart)
+        syncNotesFromModel();
+
+    const auto notes = localNotes;
+    for (const auto& note : notes)
+    {
+        if (selectedNoteIds.count (note.id) == 0 || note.pitchPoints.size() < 2)
+            continue;
+
+        const auto& points = note.pitchPoints;
+        const int count = static_cast<int> (points.size());
+        auto runs = getSelectedSegmentRuns (note.id);
+
+        if (runs.empty())
+        {
+            int first = -1, last = -1, picked = 0;
+            for (const auto& [id, index] : selectedPoints)
+                if (id == note.id)
+                {
+                    first = first < 0 ? index : std::min (first, index);
+                    last = std::max (last, index);
+                    ++picked;
+                }
+            runs.push_back (picked >= 2 ? std::make_pair (first, last) : std::make_pair (0, count - 1));
+        }
+
+        for (const auto& [i0, i1] : runs)
+        {
+            if (i0 < 0 || i1 < 0 || i0 >= count || i1 >= count)
+                continue;
+
+            const auto span = lfoSpanOverRun (lastLfo, points, i0, i1);
+
+            const bool covered = std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [&span] (const LfoSpan& other)
+                                              { return other.t0 < span.t1 && other.t1 > span.t0; });
+            if (! covered)
+                sequence->addNoteLfoSpan (note.id, span);
+        }
+    }
+
+    for (const int id : selectedNoteIds)
+        sequence->propagateToStackGroup (id);
+
+    syncNotesFromModel();
+    repaint();
+}

@@ -1,0 +1,133 @@
+// The quick LFO: the last applied pitch LFO laid over the selected runs of every selected note in
+// one undo step, and the LFO key that repeats it while Ctrl and the same key still ask.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "modulation/LfoShapes.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class QuickLfo : public ProcessorRollTest<ProbeRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<ProbeRoll>::SetUp();
+        roll->lastLfo.cycles = 3.0;
+        roll->lastLfo.depth = 1.0;
+        roll->lastLfo.shape = makeSineShapePoints();
+        roll->hasLastLfo = true;
+    }
+
+    void TearDown() override
+    {
+        roll->closeLfoDialog();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        ProcessorRollTest<ProbeRoll>::TearDown();
+    }
+
+    int addCurve (std::vector<PitchPoint> points)
+    {
+        const int id = sequence().addNote (makeNote (60, 0.0, 4.0, std::move (points)));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    static std::vector<PitchPoint> evenPoints (int count)
+    {
+        std::vector<PitchPoint> points;
+        for (int i = 0; i < count; ++i)
+            points.emplace_back ((double) i / (count - 1), 0.0);
+        return points;
+    }
+
+    const NoteData& note (int id) { return *sequence().findNote (id); }
+};
+} // namespace
+
+TEST_F (QuickLfo, ANoteWithOnePointGetsAStartPointThenTheLfoOverItsWholeCurveInOneUndoStep)
+{
+    const int single = addCurve ({ { 0.5, 0.0 } });
+    const int full = addCurve (evenPoints (3));
+    sequence().clearUndoHistory();
+    roll->selectedNoteIds = { single, full };
+
+    roll->quickApplyLfo();
+
+    ASSERT_EQ (note (single).lfoSpans.size(), 1u);
+    EXPECT_DOUBLE_EQ (note (single).pitchPoints.front().time, 0.0);
+    EXPECT_DOUBLE_EQ (note (single).lfoSpans[0].t0, 0.0);
+    EXPECT_DOUBLE_EQ (note (single).lfoSpans[0].t1, 0.5);
+    EXPECT_DOUBLE_EQ (note (single).lfoSpans[0].cycles, 3.0);
+    EXPECT_FALSE (note (single).lfoSpans[0].renderedPoints.empty());
+    ASSERT_EQ (note (full).lfoSpans.size(), 1u);
+    EXPECT_EQ (note (full).lfoSpans[0].ai1, 2);
+
+    sequence().undo();
+    EXPECT_FALSE (sequence().canUndo());
+    EXPECT_EQ (note (single).pitchPoints.size(), 1u);
+    EXPECT_TRUE (note (single).lfoSpans.empty());
+    EXPECT_TRUE (note (full).lfoSpans.empty());
+}
+
+TEST_F (QuickLfo, EachSelectedRunGetsItsOwnSpanAndACoveredCurveGetsNone)
+{
+    const int runs = addCurve (evenPoints (7));
+    roll->selectedNoteIds = { runs };
+    roll->selectedSegments = { { runs, 0 }, { runs, 2 }, { runs, 4 } };
+    roll->quickApplyLfo();
+    ASSERT_EQ (note (runs).lfoSpans.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (note (runs).lfoSpans[(size_t) i].ai0, 2 * i);
+        EXPECT_NEAR (note (runs).lfoSpans[(size_t) i].t1, (2 * i + 1) / 6.0, 1e-9);
+    }
+
+    const int covered = addCurve (evenPoints (4));
+    LfoSpan existing;
+    existing.t0 = 0.0;
+    existing.t1 = 1.0;
+    sequence().addNoteLfoSpan (covered, existing);
+    roll->syncNotesFromModel();
+    sequence().clearUndoHistory();
+    roll->selectedSegments.clear();
+    roll->selectedNoteIds = { covered };
+    roll->quickApplyLfo();
+    EXPECT_EQ (note (covered).lfoSpans.size(), 1u);
+    EXPECT_TRUE (sequence().canUndo()) << "the step is recorded all the same";
+}
+
+TEST_F (QuickLfo, NothingWithoutASelectionOrALastLfo)
+{
+    const int id = addCurve (evenPoints (3));
+    sequence().clearUndoHistory();
+    roll->quickApplyLfo();
+    roll->hasLastLfo = false;
+    roll->selectedNoteIds = { id };
+    roll->quickApplyLfo();
+    EXPECT_FALSE (sequence().canUndo());
+    EXPECT_TRUE (note (id).lfoSpans.empty());
+}
+
+TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
+{
+    const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
+    ASSERT_NE (key, 0);
+    const int id = addCurve (evenPoints (3));
+
+    roll->selectedNoteIds = { id };
+    roll->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_NE (roll->getLfoDialog(), nullptr);
+    EXPECT_TRUE (note (id).lfoSpans.empty());
+    roll->closeLfoDialog();
+
+    roll->selectedNoteIds = { id };
+    roll->keyPressed (juce::KeyPress (key));
+    EXPECT_EQ (roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (note (id).lfoSpans.size(), 1u);
+}
