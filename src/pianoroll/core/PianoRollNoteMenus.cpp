@@ -179,7 +179,3 @@ void PianoRollEditor::showNoteContextMenu()
                           roll->handleNoteMenuResult (result, context);
                   });
 }
-
-void PianoRollEditor::showPitchPointMenu (int, int, float, float)
-{
-}

@@ -376,15 +376,3 @@ void PianoRollEditor::applyPlaybackSettings (int mode)
     repaint();
 }
 
-void PianoRollEditor::closeSetPitchPanel()
-{
-    setPitchPanelOpen = false;
-    repaint();
-}
-
-void PianoRollEditor::applySetPitch()
-{
-    // The panel's pitch fields are not made yet: the selection's pitch is set through the
-    // selection menu's question instead, so Apply only closes.
-    closeSetPitchPanel();
-}

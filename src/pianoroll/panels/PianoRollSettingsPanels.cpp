@@ -260,6 +260,8 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
 {
     const auto l = layoutSetPitchPanel();
     PanelLayout::paintStandIn (g, l.panel, "Set Pitch", gather ({ l.close }, l.buttons, l.fields));
+    if (setPitchTargetField != nullptr)
+        setPitchTargetField->setBounds (l.fields[0].toNearestInt());
 }
 
 void PianoRollEditor::paintStretchPanel (juce::Graphics& g)

@@ -1,0 +1,292 @@
+// Core: the menu of selected pitch points (delete, Set Pitch, copy and paste pitch, Tune Points,
+// Add LFO) and the Set Pitch panel's field, apply and close. The items act on the selection as it
+// was when the menu opened, so a selection changed while the menu is up changes nothing.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+enum PitchPointMenuItem
+{
+    deleteItem = 1,
+    setPitchItem,
+    copyPitchItem,
+    pastePitchItem,
+    tunePointsItem,
+    addLfoItem
+};
+
+/** A note may never become shorter than this when its last point goes. */
+constexpr double kMinNoteLengthBeats = 0.125;
+constexpr double kStandardPitchHz = 440.0;
+constexpr int kSetPitchFocusDelayMs = 50;
+
+/** The run "Add LFO..." opens: only when every point belongs to one note; first run of selected
+    segments, else lowest to highest selected index. */
+struct LfoRun
+{
+    int noteId = -1, first = -1, last = -1;
+};
+
+const NoteData* findIn (const std::vector<NoteData>& notes, int id)
+{
+    const auto it = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
+    return it != notes.end() ? &*it : nullptr;
+}
+
+bool hasPoint (const NoteData* note, int index)
+{
+    return note != nullptr && index >= 0 && index < static_cast<int> (note->pitchPoints.size());
+}
+} // namespace
+
+void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
+{
+    const auto points = selectedPoints;
+    const int n = static_cast<int> (points.size());
+
+    juce::PopupMenu menu;
+    menu.addItem (deleteItem, n < 2 ? juce::String ("Delete Point") : "Delete " + juce::String (n) + " Points");
+    menu.addSeparator();
+    menu.addItem (setPitchItem, "Set Pitch...");
+    menu.addItem (copyPitchItem, "Copy Pitch");
+    menu.addItem (pastePitchItem, "Paste Pitch", copiedPitch >= 0.0);
+    menu.addItem (tunePointsItem, "Tune Points...");
+
+    LfoRun run;
+    if (n >= 2)
+    {
+        const int noteId = points.begin()->first;
+        const bool oneNote = std::all_of (points.begin(), points.end(), [noteId] (const auto& key) { return key.first == noteId; });
+
+        if (oneNote && noteId >= 0)
+        {
+            menu.addItem (addLfoItem, "Add LFO...");
+            run.noteId = noteId;
+            const auto runs = getSelectedSegmentRuns (noteId);
+
+            if (! runs.empty())
+            {
+                run.first = runs.front().first;
+                run.last = runs.front().second;
+            }
+            else
+            {
+                run.first = points.begin()->second;
+                run.last = points.rbegin()->second;
+            }
+        }
+    }
+
+    showRollMenu (menu, { juce::roundToInt (x), juce::roundToInt (y) }, 0,
+                  [weak = juce::Component::SafePointer<juce::Component> (this), points, run] (int result)
+    {
+        auto* roll = getPianoRollEditor (weak);
+        if (roll == nullptr)
+            return;
+
+        switch (result)
+        {
+            case deleteItem:
+            {
+                // Removing from the highest index down never shifts an index still to go.
+                std::vector<std::pair<int, int>> order (points.begin(), points.end());
+                std::sort (order.begin(), order.end(), [] (const auto& a, const auto& b)
+                           { return a.first != b.first ? a.first < b.first : a.second > b.second; });
+
+                roll->sequence->pushUndoSnapshot();
+                for (const auto& [id, index] : order)
+                {
+                    roll->syncNotesFromModel();
+                    const NoteData* note = roll->findLocalNote (id);
+                    if (! hasPoint (note, index))
+                        continue;
+
+                    const bool wasLast = index == static_cast<int> (note->pitchPoints.size()) - 1;
+                    roll->sequence->removePitchPoint (id, index);
+
+                    if (! wasLast)
+                        continue;
+
+                    const auto notes = roll->sequence->getNotes();
+                    if (const NoteData* after = findIn (notes, id); after != nullptr && ! after->pitchPoints.empty())
+                        roll->sequence->setNoteLength (id, std::max (after->lengthBeats * after->pitchPoints.back().time,
+                                                                     kMinNoteLengthBeats));
+                }
+
+                roll->selectedPoints.clear();
+                roll->selectedSegments.clear();
+                roll->syncNotesFromModel();
+                roll->repaint();
+                break;
+            }
+            case setPitchItem:
+                roll->openSetPitchPanel (points, {});
+                break;
+            case copyPitchItem:
+                if (! points.empty())
+                {
+                    const auto [id, index] = *points.begin();
+                    const NoteData* note = roll->findLocalNote (id);
+                    if (hasPoint (note, index))
+                        roll->copiedPitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
+                }
+                break;
+            case pastePitchItem:
+            {
+                if (roll->copiedPitch < 0.0)
+                    break;
+
+                roll->sequence->pushUndoSnapshot();
+                roll->sequence->beginBatch();
+                for (const auto& [id, index] : points)
+                {
+                    const auto notes = roll->sequence->getNotes();
+                    const NoteData* note = findIn (notes, id);
+                    if (hasPoint (note, index))
+                        roll->sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time,
+                                                        roll->copiedPitch - note->noteNumber);
+                }
+                roll->sequence->endBatch();
+                roll->syncNotesFromModel();
+                roll->repaint();
+                break;
+            }
+            case tunePointsItem:
+                roll->showTunePointsDialog();
+                break;
+            case addLfoItem:
+                if (run.noteId >= 0)
+                {
+                    roll->lfoEditSegmentRuns.clear();
+                    roll->openPitchLfoDialog (run.noteId, run.first, run.last);
+                }
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+//==================================================================================================
+// The Set Pitch panel.
+
+void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes)
+{
+    setPitchPoints = points;
+    setPitchNotes = notes;
+    setPitchInputMode = 0;
+
+    double pitch = 60.0;
+    if (! points.empty())
+    {
+        const auto [id, index] = *points.begin();
+        if (const NoteData* note = findLocalNote (id); hasPoint (note, index))
+            pitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
+    }
+    else if (! notes.empty())
+    {
+        if (const NoteData* note = findLocalNote (*notes.begin()); note != nullptr)
+            pitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
+    }
+
+    // The note name with its cents, so that applying an untouched field changes nothing.
+    const int rounded = juce::roundToInt (pitch);
+    const double cents = std::round ((pitch - rounded) * 1000.0) / 10.0;
+    auto text = noteNameForPitch (rounded);
+    if (cents != 0.0)
+        text << (cents > 0.0 ? " +" : " ") << juce::String (cents, 1);
+
+    releaseChildAsync (setPitchTargetField);
+    setPitchTargetField = std::make_unique<juce::TextEditor> ("target pitch");
+    auto& field = *setPitchTargetField;
+    field.setFont (makeUiFont (14.0f));
+    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0f172a));
+    field.setColour (juce::TextEditor::textColourId, juce::Colours::white);
+    field.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff334155));
+    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00e5ff));
+    field.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4c00e5ff));
+    field.setJustification (juce::Justification::centredLeft);
+    field.setSelectAllWhenFocused (true);
+    field.setText (text, false);
+    field.onReturnKey = [this] { applySetPitch(); };
+    addAndMakeVisible (field);
+
+    setPitchPanelOpen = true;
+    repaint();
+
+    juce::Timer::callAfterDelay (kSetPitchFocusDelayMs, [weak = juce::Component::SafePointer<PianoRollEditor> (this)]
+    {
+        if (weak != nullptr && weak->setPitchPanelOpen && weak->setPitchTargetField != nullptr
+            && weak->setPitchTargetField->isShowing())
+            weak->setPitchTargetField->grabKeyboardFocus();
+    });
+}
+
+void PianoRollEditor::applySetPitch()
+{
+    double target = -1.0;
+    if (setPitchTargetField != nullptr)
+    {
+        const auto text = setPitchTargetField->getText().trim();
+        if (setPitchInputMode == 0)
+        {
+            target = parseNoteName (text);
+        }
+        else
+        {
+            const double hz = text.getDoubleValue();
+            target = hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / kStandardPitchHz) : -1.0;
+        }
+    }
+
+    if (target < 0.0)
+    {
+        closeSetPitchPanel();
+        return;
+    }
+
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    for (const auto& [id, index] : setPitchPoints)
+    {
+        const auto notes = sequence->getNotes();
+        const NoteData* note = findIn (notes, id);
+        if (hasPoint (note, index))
+            sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->noteNumber);
+    }
+
+    for (const int id : setPitchNotes)
+    {
+        const auto notes = sequence->getNotes();
+        const NoteData* note = findIn (notes, id);
+        if (note == nullptr)
+            continue;
+
+        if (note->pitchPoints.empty())
+            sequence->moveNote (id, juce::jlimit (0, 127, juce::roundToInt (target)), note->startBeat);
+        else
+            for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
+                sequence->movePitchPoint (id, i, note->pitchPoints[static_cast<size_t> (i)].time, target - note->noteNumber);
+    }
+
+    sequence->endBatch();
+    syncNotesFromModel();
+    closeSetPitchPanel();
+}
+
+void PianoRollEditor::closeSetPitchPanel()
+{
+    setPitchPanelOpen = false;
+    // Return in the field applies and closes: the field goes on a later turn, not under its own handler.
+    releaseChildAsync (setPitchTargetField);
+    setPitchPoints.clear();
+    setPitchNotes.clear();
+    repaint();
+}

@@ -1,0 +1,208 @@
+// The menu of selected pitch points: its items for one point, a run of one note and points of two
+// notes, and what each chosen id does to the store (one undo step per edit), down to the Set Pitch
+// panel that "Set Pitch..." opens and its Return.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class PointMenuRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::copiedPitch;
+    using PianoRollEditor::setPitchTargetField;
+    using PianoRollEditor::setPitchPoints;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
+    {
+        shown = std::move (menu);
+        choose = std::move (onResult);
+    }
+
+    juce::PopupMenu shown;
+    std::function<void (int)> choose;
+};
+
+class PitchPointMenu : public ProcessorRollTest<PointMenuRoll>
+{
+protected:
+    int addCurve (int number, std::vector<PitchPoint> points, double length = 4.0)
+    {
+        const int id = sequence().addNote (makeNote (number, 0.0, length, std::move (points)));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    /** Opens the menu on the given selection and answers it with `item`. */
+    void choose (std::set<std::pair<int, int>> points, int item)
+    {
+        roll->selectedPoints = std::move (points);
+        roll->showPitchPointMenu (roll->selectedPoints.begin()->first, roll->selectedPoints.begin()->second, 100.0f, 100.0f);
+        ASSERT_TRUE (roll->choose != nullptr);
+        roll->choose (item);
+    }
+
+    const NoteData& note (int id) { return *sequence().findNote (id); }
+
+    static std::vector<double> valuesOf (const NoteData& n)
+    {
+        std::vector<double> values;
+        for (const auto& p : n.pitchPoints)
+            values.push_back (p.value);
+        return values;
+    }
+
+    static std::vector<PitchPoint> ramp (int count)
+    {
+        std::vector<PitchPoint> points;
+        for (int i = 0; i < count; ++i)
+            points.emplace_back ((double) i / (count - 1), (double) i);
+        return points;
+    }
+};
+
+struct ItemRow
+{
+    int id;
+    juce::String text;
+    bool enabled;
+};
+
+std::vector<ItemRow> itemsOf (const juce::PopupMenu& menu)
+{
+    std::vector<ItemRow> rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            rows.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled });
+    return rows;
+}
+} // namespace
+
+TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
+{
+    const int a = addCurve (60, ramp (5));
+    const int b = addCurve (64, ramp (3));
+
+    struct Case
+    {
+        std::set<std::pair<int, int>> points;
+        double copied;
+        juce::String deleteText;
+        bool pasteEnabled, addLfo;
+    };
+    const Case cases[] = {
+        { { { a, 1 } }, -1.0, "Delete Point", false, false },
+        { { { a, 1 }, { a, 2 }, { a, 3 } }, 62.0, "Delete 3 Points", true, true },
+        { { { a, 1 }, { b, 1 } }, 0.0, "Delete 2 Points", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        roll->copiedPitch = c.copied;
+        roll->selectedPoints = c.points;
+        roll->showPitchPointMenu (a, 1, 10.0f, 10.0f);
+        const auto items = itemsOf (roll->shown);
+        ASSERT_EQ (items.size(), c.addLfo ? 6u : 5u) << c.deleteText;
+        EXPECT_EQ (items[0].text, c.deleteText);
+        EXPECT_EQ (items[1].text, "Set Pitch...");
+        EXPECT_EQ (items[2].text, "Copy Pitch");
+        EXPECT_EQ (items[3].text, "Paste Pitch");
+        EXPECT_EQ (items[3].enabled, c.pasteEnabled);
+        EXPECT_EQ (items[4].text, "Tune Points...");
+        if (c.addLfo)
+            EXPECT_EQ (items[5].text, "Add LFO...");
+    }
+}
+
+TEST_F (PitchPointMenu, DeletingRemovesFromTheHighestIndexDownAndShortensToTheNewLastPoint)
+{
+    const int inner = addCurve (60, ramp (5));
+    choose ({ { inner, 1 }, { inner, 3 } }, 1);
+    EXPECT_EQ (valuesOf (note (inner)), (std::vector<double> { 0.0, 2.0, 4.0 }));
+    EXPECT_TRUE (roll->selectedPoints.empty());
+
+    const int tail = addCurve (62, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 3.0 } });
+    sequence().clearUndoHistory();
+    choose ({ { tail, 2 }, { tail, 3 } }, 1);
+    EXPECT_DOUBLE_EQ (note (tail).lengthBeats, 1.0) << "ends at the old point 1, beat 1";
+    EXPECT_EQ (note (tail).pitchPoints.size(), 2u);
+
+    const int single = addCurve (64, { { 0.0, 0.0 }, { 1.0, 1.0 } });
+    choose ({ { single, 1 } }, 1);
+    EXPECT_DOUBLE_EQ (note (single).lengthBeats, 0.125) << "never shorter than an eighth of a beat";
+
+    sequence().undo();
+    sequence().undo();
+    EXPECT_EQ (note (tail).pitchPoints.size(), 4u) << "both points of one delete come back with one undo";
+    EXPECT_DOUBLE_EQ (note (tail).lengthBeats, 4.0);
+}
+
+TEST_F (PitchPointMenu, CopiedPitchPastesAsTheSameAbsolutePitchInOneUndoStep)
+{
+    const int source = addCurve (60, { { 0.0, 2.5 }, { 1.0, 0.0 } });
+    const int up = addCurve (64, { { 0.0, 0.0 }, { 1.0, 0.0 } });
+    const int down = addCurve (55, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
+
+    choose ({ { source, 0 } }, 3);
+    EXPECT_DOUBLE_EQ (roll->copiedPitch, 62.5);
+
+    sequence().clearUndoHistory();
+    choose ({ { up, 0 }, { down, 1 }, { down, 7 } }, 4);   // index 7 no longer resolves: skipped
+    EXPECT_DOUBLE_EQ (note (up).pitchPoints[0].value, -1.5);
+    EXPECT_DOUBLE_EQ (note (down).pitchPoints[1].value, 7.5);
+    EXPECT_DOUBLE_EQ (note (down).pitchPoints[1].time, 0.5);
+
+    sequence().undo();
+    EXPECT_FALSE (sequence().canUndo());
+    EXPECT_DOUBLE_EQ (note (up).pitchPoints[0].value, 0.0);
+    EXPECT_DOUBLE_EQ (note (down).pitchPoints[1].value, 1.0);
+}
+
+TEST_F (PitchPointMenu, SetPitchOpensThePanelAtThePointsPitchAndReturnAppliesOnce)
+{
+    const int id = addCurve (60, { { 0.0, 2.4 }, { 1.0, 0.0 } });
+    choose ({ { id, 0 }, { id, 1 } }, 2);
+    ASSERT_TRUE (roll->setPitchPanelOpen);
+    ASSERT_NE (roll->setPitchTargetField, nullptr);
+    EXPECT_EQ (roll->setPitchTargetField->getText(), "D5 +40.0");
+
+    sequence().clearUndoHistory();
+    roll->setPitchTargetField->setText ("C4 +40");
+    roll->setPitchTargetField->onReturnKey();
+    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_TRUE (roll->setPitchPoints.empty());
+    EXPECT_NEAR (note (id).pitchPoints[0].value, -11.6, 1e-9);
+    EXPECT_NEAR (note (id).pitchPoints[1].value, -11.6, 1e-9);
+    sequence().undo();
+    EXPECT_FALSE (sequence().canUndo());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);   // the field goes, the focus call finds no panel
+}
+
+TEST_F (PitchPointMenu, TextThatIsNoPitchClosesThePanelWithoutAnEdit)
+{
+    const int id = addCurve (60, ramp (3));
+    choose ({ { id, 1 } }, 2);
+    sequence().clearUndoHistory();
+    roll->setPitchTargetField->setText ("not a note");
+    roll->applySetPitch();
+    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_FALSE (sequence().canUndo());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+TEST_F (PitchPointMenu, AddLfoOpensTheDialogOnTheFirstRunOfSelectedSegments)
+{
+    const int id = addCurve (60, ramp (6));
+    roll->selectedSegments = { { id, 3 }, { id, 4 } };
+    choose ({ { id, 1 }, { id, 3 }, { id, 4 }, { id, 5 } }, 6);
+    ASSERT_NE (roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (roll->lfoDialogNoteId, id);
+    roll->closeLfoDialog();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
