@@ -42,7 +42,7 @@ CustomNoteSettingsDialog::CustomNoteSettingsDialog (int keyIn, const juce::Strin
                                                     bool autoColourIn, std::uint32_t colourIn)
     : key (keyIn), keyName (keyNameIn), colour (autoColourIn ? colourIn : kDefaultColour), autoColour (autoColourIn)
 {
-    nameField.setFont (makeUiFont (12.0f * scale()));
+    nameField.setFont (makeUiFont (12.0f));   // the factory applies the UI scale itself
     nameField.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0A1020));
     nameField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     nameField.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xFF334155));
@@ -191,18 +191,18 @@ void CustomNoteSettingsDialog::paint (juce::Graphics& g)
     g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f * s, 1.0f);
 
     g.setColour (juce::Colours::white);
-    g.setFont (makeUiFontBold (14.0f * s));
+    g.setFont (makeUiFontBold (14.0f));
     g.drawText ("Note Settings", juce::Rectangle<float> (16.0f * s, 14.0f * s, w - 32.0f * s, 18.0f * s), juce::Justification::centredLeft, true);
 
     g.setColour (accent);
-    g.setFont (makeUiFont (11.0f * s));
+    g.setFont (makeUiFont (11.0f));
     g.drawText (keyName + "  (MIDI " + juce::String (key) + ")", juce::Rectangle<float> (16.0f * s, 34.0f * s, w - 32.0f * s, 14.0f * s),
                 juce::Justification::centredLeft, true);
 
     g.setColour (accent.withAlpha (0.3f));
     g.fillRect (juce::Rectangle<float> (16.0f * s, 56.0f * s, w - 32.0f * s, 1.0f * s));
 
-    const auto labelFont = makeUiFontSemiBold (11.0f * s);
+    const auto labelFont = makeUiFontSemiBold (11.0f);
     g.setFont (labelFont);
     g.setColour (juce::Colour (0xFF94A3B8));
     const float labelTop = juce::jmax (nameFieldTop - 15.0f * s, 58.0f * s);
@@ -221,7 +221,7 @@ void CustomNoteSettingsDialog::paint (juce::Graphics& g)
 
     if (autoColour)
     {
-        const auto small = makeUiFontSemiBold (10.0f * s);
+        const auto small = makeUiFontSemiBold (10.0f);
         g.setFont (small);
         g.setColour (juce::Colour (0xFF94A3B8));
         g.drawText ("Color", juce::Rectangle<float> (16.0f * s, 136.0f * s, textWidth (small, "Color") + 6.0f * s, 16.0f * s),

@@ -10,6 +10,7 @@
 
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
+#include "dialogs/ScaleHighlightDialog.h"
 #include "dialogs/SimplifyDialog.h"
 #include "midiio/panels/KeyboardMidiDialog.h"
 #include "editor/ConfirmDialog.h"
@@ -2526,6 +2527,23 @@ protected:
 public:
     /** The note tools' state, made on first use. */
     NoteToolState& getNoteToolState();
+
+public:
+    //==============================================================================================
+    // The quick LFO, the Scale Highlight dialog and the Set Pitch panel's targets.
+    /** Lays the last applied pitch LFO over the selected runs of every selected note, skipping runs
+        that a span already covers: one undo step. Nothing without a selection or a last LFO. */
+    void quickApplyLfo();
+    ScaleHighlightDialog* getScaleHighlightDialog() const noexcept { return scaleHighlightDialog.get(); }
+    /** Opens the Set Pitch panel on the points and notes, its field starting at the first one's pitch. */
+    void openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes);
+
+protected:
+    std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
+    bool showScaleDegrees = false;                // the key column names the scale's rows 1-7; not saved
+    std::set<std::pair<int, int>> setPitchPoints; // (noteId, pointIndex) the panel moves
+    std::set<int> setPitchNotes;                  // whole notes the panel moves
+    std::unique_ptr<juce::TextEditor> setPitchTargetField;
 
 protected:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)

@@ -12,9 +12,11 @@ constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
 
 void PianoRollEditor::showKeyboardMidiDialog()
 {
+    helpPanelOpen = false;
+
     if (keyboardMidiDialog != nullptr)
     {
-        keyboardMidiDialog->toFront (false);
+        keyboardMidiDialog->toFront (true);
         return;
     }
 
@@ -25,7 +27,8 @@ void PianoRollEditor::showKeyboardMidiDialog()
 
     dialog->onEnabledChanged = [this] (bool on)
     {
-        if (! on)
+        // Without a processor nothing sounds, so the held keys stay as they are.
+        if (computerKeyboardEnabled && ! on && processor != nullptr)
             releaseHeldKeys();
         computerKeyboardEnabled = on;
         if (keyboardMidiDialog != nullptr)
@@ -34,7 +37,8 @@ void PianoRollEditor::showKeyboardMidiDialog()
     };
     dialog->onOctaveChanged = [this] (int octave)
     {
-        releaseHeldKeys();
+        if (processor != nullptr)
+            releaseHeldKeys();   // no note may hang at the old octave
         keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
         if (keyboardMidiDialog != nullptr)
             keyboardMidiDialog->repaint();
@@ -43,7 +47,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
     dialog->onClose = [this] { releaseChildAsync (keyboardMidiDialog); };
 
     const float s = currentUiScaleFactor();
-    const int w = juce::roundToInt (kDialogWidth * s), h = juce::roundToInt (kDialogHeight * s);
+    const int w = static_cast<int> (kDialogWidth * s), h = static_cast<int> (kDialogHeight * s);
     dialog->setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
     addAndMakeVisible (*dialog);
     keyboardMidiDialog = std::move (dialog);

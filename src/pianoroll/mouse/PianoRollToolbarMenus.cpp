@@ -3,6 +3,7 @@
 // walks is the one the user sees.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "dialogs/PitchDivisionDialog.h"
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
@@ -218,6 +219,21 @@ void PianoRollEditor::handleGridMenuResult (int result)
             case gridTriplet:          tripletGrid = true; break;
             case gridAdaptive:         gridDivision = -1; break;
             case gridTunePoints:       showTuneDialog(); break;
+            case gridPitchCustom:
+            {
+                // The overlay owns and deletes itself once it has answered.
+                auto* dialog = new PitchDivisionDialog (edoDivision);
+                dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (this)] (int divisions)
+                {
+                    if (safe != nullptr)
+                        safe->choosePitchDivision (divisions);   // refuses anything outside 2..128
+                };
+                addChildComponent (dialog);
+                dialog->setBounds (getLocalBounds());
+                dialog->setVisible (true);
+                dialog->toFront (true);
+                return;
+            }
             case gridMpeDefaults:      mpeDefaultsPanelOpen = true; break;
             case gridComputerKeyboard: showKeyboardMidiDialog(); return;
             case gridTogglePoints:     pitchPointsHidden = ! pitchPointsHidden; break;

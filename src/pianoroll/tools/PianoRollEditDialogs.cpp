@@ -1,8 +1,66 @@
 // Edit operations: the dialogs and commands that the toolbar, the keyboard button and the selection's
-// menu and buttons open over the roll. None of them is built yet; the requests arrive here so that
-// the buttons already lead somewhere.
+// menu and buttons open over the roll. The Scale Highlight dialog is built; the others are not yet,
+// and their requests arrive here so that the buttons already lead somewhere.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::showScaleHighlightDialog() {}
+#include "theme/UiFonts.h"
+
+namespace
+{
+constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
+} // namespace
+
+void PianoRollEditor::showScaleHighlightDialog()
+{
+    helpPanelOpen = false;
+
+    // Every request builds a fresh dialog at the default place, showing the roll's values.
+    if (scaleHighlightDialog != nullptr)
+    {
+        removeChildComponent (scaleHighlightDialog.get());
+        scaleHighlightDialog.reset();
+    }
+
+    scaleHighlightDialog = std::make_unique<ScaleHighlightDialog>();
+    auto& dialog = *scaleHighlightDialog;
+    dialog.scaleOn = scaleHighlight;
+    dialog.rootNote = scaleRoot;
+    dialog.scaleIndex = scaleMode;
+    dialog.predictorOn = scalePredictor;
+    dialog.lockOn = scaleLock;
+    dialog.nameRowsOn = showScaleDegrees;
+
+    const auto copyBack = [this]
+    {
+        const auto& d = *scaleHighlightDialog;
+        scaleHighlight = d.scaleOn;
+        scaleRoot = d.rootNote;
+        scaleMode = d.scaleIndex;
+        scalePredictor = d.predictorOn;
+        scaleLock = d.lockOn;
+        showScaleDegrees = d.nameRowsOn;
+    };
+    dialog.onChange = [this, copyBack]
+    {
+        if (scaleHighlightDialog == nullptr)
+            return;
+        copyBack();
+        repaint();
+    };
+    dialog.onClose = [this, copyBack]
+    {
+        if (scaleHighlightDialog == nullptr)
+            return;
+        copyBack();
+        releaseChildAsync (scaleHighlightDialog);   // the close runs inside the dialog's own click
+        repaint();
+    };
+
+    const float s = currentUiScaleFactor();
+    const int w = static_cast<int> (s * ScaleHighlightDialog::kNominalWidth);
+    const int h = static_cast<int> (s * ScaleHighlightDialog::kNominalHeight);
+    addAndMakeVisible (dialog);
+    dialog.setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
+}
 void PianoRollEditor::showArpDialog() {}
 void PianoRollEditor::showChopDialog (int, int) {}

@@ -1,0 +1,64 @@
+// Speed of repeating the last tuning (the tune key without Ctrl) on a 200-note selection while the
+// tunings folder holds 200 user tunings: every repeat reads the folder again, so the files count.
+#include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
+#include "platform/PlatformFolders.h"
+#include "tuning/TuningFiles.h"
+#include "tuning/TuningPresets.h"
+
+#include "RollBenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace RollBenchSupport;
+
+constexpr int kUserTunings = 200;
+constexpr int kSelectedNotes = 200;
+constexpr int kPointsPerNote = 8;
+
+class RepeatRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::tuningApplied;
+    using PianoRollEditor::lastTuningIndex;
+    using PianoRollEditor::selectedNoteIds;
+};
+
+void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
+{
+    initialiseJuceOnce();
+    juce::TemporaryFile roaming;
+    roaming.getFile().createDirectory();
+    PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, roaming.getFile());
+
+    for (int i = 0; i < kUserTunings; ++i)
+    {
+        Tuning t = makeEdoTuning (5 + i % 60);
+        t.name = "Bench tuning " + juce::String (i);
+        t.builtIn = false;
+        saveCustomTuning (t);
+    }
+
+    NoteSequence sequence;
+    fillSequence (sequence, true, kSelectedNotes, kPointsPerNote);
+    RepeatRoll roll (sequence);
+    roll.setSize (kRollWidth, kRollHeight);
+    roll.syncNotesFromModel();
+    roll.selectedNoteIds = firstIds (sequence);
+    roll.tuningApplied = true;
+    // The last user tuning: the built-in rows come first in the list the repeat reads.
+    roll.lastTuningIndex = static_cast<int> (builtInTuningPresets().size()) + kUserTunings - 1;
+
+    for (auto _ : state)
+        roll.repeatLastTuning();
+
+    state.SetItemsProcessed (state.iterations());
+    PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
+    roaming.getFile().deleteRecursively();
+}
+} // namespace
+
+BENCHMARK (BM_repeatLastTuningWith200TuningFiles)->Unit (benchmark::kMillisecond);

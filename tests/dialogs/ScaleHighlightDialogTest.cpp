@@ -1,0 +1,114 @@
+// The Scale Highlight dialog: which clicks change which value, that every change is reported, and
+// that the lower part only reacts while the highlight is on.
+#include "ToolDialogTestSupport.h"
+
+#include "dialogs/ScaleHighlightDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct ScaleHighlightDialogTest : ::testing::Test
+{
+    explicit ScaleHighlightDialogTest (int percent = 100) : scale (percent) {}
+
+    void SetUp() override
+    {
+        const float s = UserSettings::instance().uiScale / 100.0f;
+        dialog.setBounds (0, 0, (int) (ScaleHighlightDialog::kNominalWidth * s), (int) (ScaleHighlightDialog::kNominalHeight * s));
+        dialog.onChange = [this] { ++changes; };
+        dialog.onClose = [this] { ++closes; };
+        paintInto (dialog);
+    }
+
+    void click (juce::Point<float> p)
+    {
+        dialog.mouseDown (mouseEventAt (dialog, p));
+        dialog.mouseUp (mouseEventAt (dialog, p));
+    }
+
+    /** A point on a toggle row's switch, right of the label column. */
+    juce::Point<float> onSwitch (juce::Rectangle<float> row) const { return { dialog.switchColumnX + 20.0f, row.getCentreY() }; }
+
+    ScopedUiScale scale;
+    ScaleHighlightDialog dialog;
+    int changes = 0, closes = 0;
+};
+} // namespace
+
+TEST_F (ScaleHighlightDialogTest, WithTheHighlightOffOnlyTheScaleRowAndTheClosersReact)
+{
+    click (dialog.rootButtonBounds (4).getCentre());
+    click (dialog.scaleButtonBounds (11).getCentre());
+    click (onSwitch (dialog.lockBounds));
+    EXPECT_EQ (changes, 0);
+    EXPECT_EQ (dialog.rootNote, 0);
+    EXPECT_FALSE (dialog.lockOn);
+
+    click ({ dialog.scaleToggleBounds.getX() + 4.0f, dialog.scaleToggleBounds.getCentreY() });
+    EXPECT_FALSE (dialog.scaleOn) << "a click on the label does not flip";
+    click (onSwitch (dialog.scaleToggleBounds));
+    EXPECT_TRUE (dialog.scaleOn);
+    EXPECT_EQ (changes, 1);
+
+    click (dialog.closeBounds.getCentre());
+    click (dialog.doneBounds.getCentre());
+    EXPECT_EQ (closes, 2);
+}
+
+TEST_F (ScaleHighlightDialogTest, EveryClickOnTheLowerPartSetsItsValueAndReports)
+{
+    dialog.scaleOn = true;
+    paintInto (dialog);
+
+    click (dialog.rootButtonBounds (9).getCentre());
+    click (dialog.scaleButtonBounds (11).getCentre());
+    click (dialog.scaleButtonBounds (11).getCentre());   // the selected one again still reports
+    click (onSwitch (dialog.predictorBounds));
+    click (onSwitch (dialog.lockBounds));
+    click (onSwitch (dialog.nameRowsBounds));
+    click ({ dialog.nameRowsBounds.getX() + 4.0f, dialog.nameRowsBounds.getCentreY() });   // its label: nothing
+
+    EXPECT_EQ (dialog.rootNote, 9);
+    EXPECT_EQ (dialog.scaleIndex, 11);
+    EXPECT_TRUE (dialog.predictorOn);
+    EXPECT_TRUE (dialog.lockOn);
+    EXPECT_TRUE (dialog.nameRowsOn);
+    EXPECT_EQ (changes, 6);
+
+    click (onSwitch (dialog.scaleToggleBounds));
+    click (onSwitch (dialog.scaleToggleBounds));
+    EXPECT_EQ (dialog.rootNote, 9) << "switching off and on keeps the choices";
+    EXPECT_TRUE (dialog.lockOn);
+}
+
+TEST_F (ScaleHighlightDialogTest, ThePressInTheTitleBandDragsUnlessOnTheCross)
+{
+    juce::Component parent;
+    parent.setBounds (0, 0, 800, 600);
+    parent.addAndMakeVisible (dialog);
+    dialog.setTopLeftPosition (100, 100);
+
+    dialog.mouseDown (mouseEventAt (dialog, { 60.0f, 20.0f }));
+    EXPECT_EQ (closes, 0);
+    dialog.mouseUp (mouseEventAt (dialog, { 60.0f, 20.0f }));
+    click (dialog.closeBounds.getCentre());
+    EXPECT_EQ (closes, 1);
+}
+
+namespace
+{
+struct ScaleHighlightAtDoubleScale : ScaleHighlightDialogTest
+{
+    ScaleHighlightAtDoubleScale() : ScaleHighlightDialogTest (200) {}
+};
+} // namespace
+
+TEST_F (ScaleHighlightAtDoubleScale, EveryScaledLengthDoubles)
+{
+    EXPECT_FLOAT_EQ (dialog.rootRowTop, 208.0f);
+    EXPECT_FLOAT_EQ (dialog.scaleGridTop, 308.0f);
+    EXPECT_EQ (dialog.closeBounds, juce::Rectangle<float> (720.0f - 68.0f, 16.0f, 48.0f, 48.0f));
+    EXPECT_EQ (dialog.doneBounds, juce::Rectangle<float> ((720.0f - 192.0f) / 2.0f, 744.0f - 84.0f, 192.0f, 60.0f));
+    EXPECT_EQ (dialog.lockBounds, juce::Rectangle<float> (36.0f, 496.0f, 720.0f - 72.0f, 56.0f));
+}
