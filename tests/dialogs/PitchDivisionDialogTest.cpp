@@ -56,7 +56,8 @@ TEST_F (PitchDivisionDialogTest, TheReadoutAndHintFollowTheTypedNumber)
         paintInto (*dialog);   // readout and red hint: painted without fault for every case
     }
 
-    type ("1000");
+    type ({});
+    dialog->getField().insertTextAtCaret ("1000");   // as typed, through the field's filter
     EXPECT_EQ (dialog->getField().getText(), "100") << "the field holds three digits at most";
 }
 
