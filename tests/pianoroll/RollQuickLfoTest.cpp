@@ -127,7 +127,7 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
     roll->closeLfoDialog();
 
     roll->selectedNoteIds = { id };
-    roll->keyPressed (juce::KeyPress (key));
+    roll->keyPressed (juce::KeyPress (key, {}, static_cast<juce::juce_wchar> (key)));   // shortcuts match the typed character
     EXPECT_EQ (roll->getLfoDialog(), nullptr);
     EXPECT_EQ (note (id).lfoSpans.size(), 1u);
 }
