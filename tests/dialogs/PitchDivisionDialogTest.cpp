@@ -53,7 +53,7 @@ TEST_F (PitchDivisionDialogTest, TheReadoutAndHintFollowTheTypedNumber)
     {
         type (c.text);
         EXPECT_EQ (dialog->typedNumber(), c.number) << c.text;
-        paintInto (*dialog);   // readout and red hint: painted without fault for every case
+        paintInto (*dialog, juce::String ("pitch-division-") + (c.number == 0 ? "empty" : c.text));
     }
 
     type ({});

@@ -59,7 +59,9 @@ TEST_F (ScaleHighlightDialogTest, WithTheHighlightOffOnlyTheScaleRowAndTheCloser
 TEST_F (ScaleHighlightDialogTest, EveryClickOnTheLowerPartSetsItsValueAndReports)
 {
     dialog.scaleOn = true;
-    paintInto (dialog);
+    dialog.lockOn = true;
+    paintInto (dialog, "scale-highlight-on");
+    dialog.lockOn = false;
 
     click (dialog.rootButtonBounds (9).getCentre());
     click (dialog.scaleButtonBounds (11).getCentre());
