@@ -382,7 +382,7 @@ void GlimmerodeAudioProcessorEditor::printAudioFileAtPlayhead()
         auto& proc = editor->processorRef;
         const double tempoValue = proc.getOwnPlayHead().tempo.load (std::memory_order_acquire);
         const double tempo = tempoOr120 (tempoValue);
-        const double playhead = roll.playheadBeat.load (std::memory_order_acquire);
+        const double playhead = editor->samplePlayhead().position;
         std::vector<VoiceFrameIn> placed;
         placed.reserve (frames->size());
         for (const auto& f : *frames)

@@ -608,6 +608,9 @@ std::vector<DetectedNote> traceNotesAlongPath (const AudioToNotesInput& input, c
     const AnalysisContext ctx (input, settings);
     std::stable_sort (path.begin(), path.end(), [] (const TracePoint& a, const TracePoint& b) { return a.x < b.x; });
 
+    // A path wholly beside the scanned columns traces nothing (clamping would trace an end column).
+    if (path.back().x < 0.0 || path.front().x > input.columnCount - 1)
+        return {};
     const int first = std::clamp ((int) std::ceil (path.front().x), 0, input.columnCount - 1);
     const int last = std::clamp ((int) std::floor (path.back().x), 0, input.columnCount - 1);
     if (last < first)

@@ -106,7 +106,8 @@ TEST_F (FileMenuOverlays, aChosenAudioFileIsConfirmedByNameThenScannedAtTheProje
     for (int i = 0; i < 200 && scanner.isScanning(); ++i)
         juce::Thread::sleep (5);
     EXPECT_FALSE (scanner.hasResult());
-    EXPECT_TRUE (scanner.hasFailed()) << "a file that cannot be read gives no result";
+    EXPECT_FALSE (scanner.hasFailed()) << "a missing file is no failure of the scan: it gives no result";
+    EXPECT_FLOAT_EQ (scanner.getProgress(), 0.0f);
 }
 
 TEST_F (FileMenuOverlays, aChosenImageBecomesTheOverlayAtTheScrollAndClearImageReleasesIt)

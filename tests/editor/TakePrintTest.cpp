@@ -116,7 +116,7 @@ TEST_F (TakePrint, aFilePrintedAtBeatEightLandsItsSecondSecondOnBeatTenAndASecon
     EXPECT_EQ (roll->getToastMessage(), "Drop an audio file on the voice panel first");
 
     loadSungFile (shell);
-    roll->playheadBeat = 8.0;
+    processor->internalPosition = 8.0;
     shell.printAudioFileAtPlayhead();
     EXPECT_EQ (roll->getToastTitle(), "Printing sung.wav");
     shell.printAudioFileAtPlayhead();
