@@ -393,6 +393,44 @@ public:
     void appendLiveTraceFrame();
 
     //==============================================================================================
+    // Take printing (GlimmerodeAudioProcessorEditorTakePrint.cpp): gated stretches of a take's
+    // frames become notes while it records; an ended take prints its hits and lanes and is scanned.
+    struct VoiceTakeState
+    {
+        std::int64_t scanPos = 0;       // the first take frame not yet scanned
+        int notesPlaced = 0;
+        std::int64_t segmentStart = -1; // first frame of the open gated stretch, -1 none
+        int belowCount = 0;             // consecutive frames below the off gate
+        bool loopWrap = false;
+        double loopStart = 0.0, loopEnd = -1.0;
+        double takeTempo = 120.0;
+    };
+    /** Where a take's sample positions lie in beats; refreshed on every flush. */
+    struct TakeBeatMapping
+    {
+        std::int64_t offset = 0;        // from a frame's start to the middle of its level window
+        std::int64_t hostCount = -1;    // the recorder's last host mark, -1 for a device take
+        double lastHostPos = 0.0;
+        double takeStartValue = 0.0;
+        std::int64_t takeStartCount = 0;
+        double beatsPerSample = 0.0;
+    };
+    VoiceTakeState takeState;
+    TakeBeatMapping takeBeats;
+
+    /** A take starts: the state resets and the loop the take's beats wrap in is read. */
+    void beginTakeTiming();
+    double wrapTakeBeat (double beat) const;
+    double takeSampleToBeat (std::int64_t samplePos) const;
+    /** Prints every gated stretch that closed since the last call; `final` also prints the open one. */
+    void flushTakeSegments (bool final);
+    void placeTakeSegment (std::int64_t first, std::int64_t last);
+    void printTakeChunk (const std::vector<VoiceFrameIn>& chunk);
+    /** The voice panel's print command: the loaded audio file, analysed in the background, lands
+        as notes and lanes at the playhead. */
+    void printAudioFileAtPlayhead();
+
+    //==============================================================================================
     // The singer's profile, voice presets and the route slots (GlimmerodeAudioProcessorEditorVoiceFiles.cpp).
 
     /** The current profile into the tracker and the engine. */
@@ -580,8 +618,6 @@ private:
     void recordedNoteStage();
     void controllerPointStage();
     void laneLearnStage();
-    void printTakeFrames (bool final) { juce::ignoreUnused (final); }
-    void resetTakeState() {}
     bool isVoiceModeOn() const noexcept { return voiceInputRequested; }
 
     // The view exchange.

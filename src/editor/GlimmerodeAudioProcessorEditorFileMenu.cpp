@@ -174,7 +174,7 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
 
 void GlimmerodeAudioProcessorEditor::onScanAudioFileChosen (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.isDirectory())
+    if (chosen == juce::File() || ! chosen.existsAsFile())
         return;
 
     double tempo = processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire);
@@ -209,7 +209,7 @@ void GlimmerodeAudioProcessorEditor::onScanAudioConfirmed (bool confirmed, const
 
 void GlimmerodeAudioProcessorEditor::onOverlayImageChosen (const juce::File& chosen)
 {
-    if (chosen == juce::File() || chosen.isDirectory())
+    if (chosen == juce::File() || ! chosen.existsAsFile())
         return;
     if (pianoRoll.loadOverlayImage (chosen))
         repaint();

@@ -81,7 +81,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
     {
         watch.voicePosition = position;
         watch.voiceMovedMs = now;
-        resetTakeState();
+        beginTakeTiming();
 
         if (! previewMonitor && ! rec.isRunning() && ! rec.filePlaying.load (std::memory_order_acquire))
         {
@@ -98,12 +98,12 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
     }
 
     if (takeActive())
-        printTakeFrames (false);
+        flushTakeSegments (false);
 }
 
 void GlimmerodeAudioProcessorEditor::closeVoiceTake()
 {
-    printTakeFrames (true);
+    flushTakeSegments (true);
     recorder->stopTake();
 
     if (! previewMonitor)

@@ -6,6 +6,7 @@
 
 #include "editor/FeedbackDetector.h"
 #include "editor/StandaloneWrapper.h"
+#include "pianoroll/paint/SpectrogramOverlayRefresh.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/StageTimer.h"
@@ -98,6 +99,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     pianoRoll.firePendingMenus();
     builtInSynthKeysStage();
     pianoRoll.advanceOverlayAnimation();
+    refreshSpectrogramOverlay (pianoRoll, p.getSpectrogramScanner());
     statusBarStage();
 
     const bool firstTick = watch.firstTick;
@@ -164,7 +166,7 @@ void GlimmerodeAudioProcessorEditor::feedbackStage()
 void GlimmerodeAudioProcessorEditor::filePlaybackFramesStage()
 {
     if (recorder->filePlaying.load (std::memory_order_acquire) && isVoiceModeOn())
-        printTakeFrames (false);
+        flushTakeSegments (false);
 }
 
 void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()

@@ -22,7 +22,6 @@ constexpr double kLaneSpanSlack = 1.0e-6;
 constexpr float kFlatRun = 0.004f;
 constexpr int kSlideController = 74, kPanController = 10;
 constexpr int kKeyStripExtra = 24;   // the live pitch marker reaches this far past the key column
-constexpr std::int64_t kReleaseLookBack = 1024;
 
 // The roll's expression kinds a take's trace follows, and the controllers their routes send
 // (-1 channel pressure).
@@ -141,22 +140,6 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
     refreshMicButton();
     pianoRoll.showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
     showAudioSettingsDialog();
-}
-
-void GlimmerodeAudioProcessorEditor::finishVoiceTake()
-{
-    auto& rec = *recorder;
-    if (rec.fileMode.load())
-        rec.filePlaying.store (false);
-    const auto result = rec.finishTakeFile();
-    voiceEngine->releaseHeldNote (kReleaseLookBack);
-    rec.setFrameCallback ({});
-
-    // Printing the take's notes, hits and lanes joins here when the take printer arrives.
-    if (result.file == juce::File() || ! result.file.existsAsFile())
-        return;
-    lastTakePath = result.file.getFullPathName();
-    pianoRoll.showToast ("Take saved: " + result.file.getFileName() + "  (" + juce::String (result.seconds, 1) + "s)", {});
 }
 
 //==================================================================================================

@@ -1,25 +1,215 @@
+// Spectrogram scanner: the scan's lifecycle (start, stop, clear), the result reads and the hand-over
+// of the decoded audio to the audio thread.
 #include "voice/SpectrogramScanner.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
-
 #include <algorithm>
-#include <functional>
+#include <system_error>
 #include <utility>
+
+namespace
+{
+constexpr int kStopWaitSteps = 100;
+constexpr int kStopWaitStepMs = 5;
+constexpr float kStartProgress = 0.01f;
+
+/** Frees every retired buffer except the one the audio thread announces. */
+void dropUnannounced (std::vector<SpectrogramScanner::DecodedAudioPtr>& retired,
+                      const SpectrogramScanner::DecodedAudio* announced)
+{
+    retired.erase (std::remove_if (retired.begin(), retired.end(),
+                                   [announced] (const SpectrogramScanner::DecodedAudioPtr& p) { return p.get() != announced; }),
+                   retired.end());
+}
+}
 
 SpectrogramScanner::~SpectrogramScanner()
 {
     stopRequested.store (true, std::memory_order_release);
-
-    // A worker that ends up destroying its own scanner must not try to join itself.
-    if (worker != nullptr && juce::Thread::getCurrentThread() != worker.get())
-        worker->stopThread (kWorkerStopTimeoutMs);
+    joinWorker();
 }
 
+void SpectrogramScanner::joinWorker()
+{
+    // A worker that ends up destroying its own scanner must not try to join itself.
+    if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
+        worker.join();
+}
+
+void SpectrogramScanner::startScan (const juce::String& path, double tempo, double startBeat)
+{
+    if (running.load (std::memory_order_acquire))
+    {
+        stopRequested.store (true, std::memory_order_release);
+        for (int i = 0; i < kStopWaitSteps && running.load (std::memory_order_acquire); ++i)
+            juce::Thread::sleep (kStopWaitStepMs);
+    }
+    joinWorker();
+
+    requestPath = path;
+    requestTempo = tempo;
+    requestStartBeat = startBeat;
+
+    stopRequested.store (false, std::memory_order_release);
+    failed.store (false, std::memory_order_release);
+    progress.store (kStartProgress, std::memory_order_release);
+    running.store (true, std::memory_order_release);
+
+    Request request { path, tempo, startBeat, settings };
+    try
+    {
+        worker = std::thread ([this, request = std::move (request)]
+        {
+            try
+            {
+                scanFile (request);
+            }
+            catch (...)
+            {
+                failed.store (true, std::memory_order_release);
+                progress.store (0.0f, std::memory_order_release);
+            }
+            running.store (false, std::memory_order_release);
+        });
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to run on: the scan ends at once, failed, instead of the error reaching the
+        // menu or panel that asked for it.
+        failed.store (true, std::memory_order_release);
+        progress.store (0.0f, std::memory_order_release);
+        running.store (false, std::memory_order_release);
+    }
+}
+
+void SpectrogramScanner::reloadIfFileExists()
+{
+    if (requestPath.isEmpty())
+        return;
+    const juce::File file (requestPath);
+    if (file.existsAsFile())
+        startScan (requestPath, requestTempo, requestStartBeat);
+}
+
+bool SpectrogramScanner::requestStop()
+{
+    if (! running.load (std::memory_order_acquire))
+        return false;
+    return stopRequested.exchange (true, std::memory_order_acq_rel);
+}
+
+void SpectrogramScanner::clear()
+{
+    {
+        const std::lock_guard<std::mutex> lock (fileMutex);
+        results.clear();
+        fileName.clear();
+    }
+    setDecodedAudioBuffer ({}, 0.0);
+    {
+        const std::lock_guard<std::mutex> lock (imageMutex);
+        image = {};
+        columnCount = 0;
+        imageStartBeat = imageEndBeat = 0.0;
+        columnPeaks.clear();
+    }
+}
+
+void SpectrogramScanner::rebuildImage()
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    renderImage (magnitudes, columnCount, settings, workCopy, image);
+    ++revision;
+}
+
+//==================================================================================================
+bool SpectrogramScanner::hasImage() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return image.isValid();
+}
+
+double SpectrogramScanner::getStartBeat() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return imageStartBeat;
+}
+
+double SpectrogramScanner::getEndBeat() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return imageEndBeat;
+}
+
+int SpectrogramScanner::getColumnCount() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return columnCount;
+}
+
+std::vector<float> SpectrogramScanner::copyColumnPeaks() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return columnPeaks;
+}
+
+std::vector<float> SpectrogramScanner::copyMagnitudes() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return magnitudes;
+}
+
+SpectrogramScanner::ImageSnapshot SpectrogramScanner::getImageSnapshot() const
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    return { image, imageStartBeat, imageEndBeat, columnCount, revision, image.isValid() };
+}
+
+void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int columns)
+{
+    const std::lock_guard<std::mutex> lock (imageMutex);
+    columnCount = std::max (0, columns);
+    magnitudes.assign ((size_t) columnCount * kRows, 0.0f);
+    columnPeaks.assign ((size_t) columnCount, 0.0f);
+    imageStartBeat = startBeat;
+    imageEndBeat = endBeat;
+    image = {};
+    renderImage (magnitudes, columnCount, settings, workCopy, image);
+    ++revision;
+}
+
+bool SpectrogramScanner::hasResult() const
+{
+    const std::lock_guard<std::mutex> lock (fileMutex);
+    return ! results.empty();
+}
+
+juce::String SpectrogramScanner::getFileName() const
+{
+    const std::lock_guard<std::mutex> lock (fileMutex);
+    return fileName;
+}
+
+juce::String SpectrogramScanner::getPath() const
+{
+    return requestPath;
+}
+
+double SpectrogramScanner::getTempo() const
+{
+    return requestTempo;
+}
+
+//==================================================================================================
 void SpectrogramScanner::setDecodedAudio (DecodedAudio samples, double sampleRate)
 {
-    DecodedAudioPtr fresh;
-    if (! samples.empty())
-        fresh = std::make_shared<const DecodedAudio> (std::move (samples));
+    setDecodedAudioBuffer (samples.empty() ? DecodedAudioPtr() : std::make_shared<const DecodedAudio> (std::move (samples)),
+                     sampleRate);
+}
+
+void SpectrogramScanner::setDecodedAudioBuffer (DecodedAudioPtr samples, double sampleRate)
+{
+    auto fresh = samples != nullptr && ! samples->empty() ? std::move (samples) : DecodedAudioPtr();
+    const std::lock_guard<std::mutex> lock (ownerMutex);
 
     // Reserve first, so that retiring the old buffer below cannot throw after the swap.
     retiredAudio.reserve (retiredAudio.size() + 1);
@@ -37,7 +227,7 @@ void SpectrogramScanner::setDecodedAudio (DecodedAudio samples, double sampleRat
     if (old != nullptr)
         retiredAudio.push_back (std::move (old));
 
-    releaseRetiredAudio();
+    dropUnannounced (retiredAudio, audioInUse.load (std::memory_order_seq_cst));
 }
 
 const SpectrogramScanner::DecodedAudio* SpectrogramScanner::acquireDecodedAudio() noexcept
@@ -55,128 +245,18 @@ const SpectrogramScanner::DecodedAudio* SpectrogramScanner::acquireDecodedAudio(
 
 void SpectrogramScanner::releaseRetiredAudio()
 {
-    const auto* announced = audioInUse.load (std::memory_order_seq_cst);
-    retiredAudio.erase (std::remove_if (retiredAudio.begin(), retiredAudio.end(),
-                                        [announced] (const DecodedAudioPtr& p) { return p.get() != announced; }),
-                        retiredAudio.end());
+    const std::lock_guard<std::mutex> lock (ownerMutex);
+    dropUnannounced (retiredAudio, audioInUse.load (std::memory_order_seq_cst));
 }
 
-void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int frameCount)
+SpectrogramScanner::DecodedAudioPtr SpectrogramScanner::getDecodedAudio() const
 {
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    imageStartBeat = startBeat;
-    imageEndBeat = endBeat;
-    imageFrameCount = frameCount;
+    const std::lock_guard<std::mutex> lock (ownerMutex);
+    return currentOwner;
 }
 
-double SpectrogramScanner::getStartBeat() const
+size_t SpectrogramScanner::getRetiredAudioCount() const
 {
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return imageStartBeat;
-}
-
-double SpectrogramScanner::getEndBeat() const
-{
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return imageEndBeat;
-}
-
-int SpectrogramScanner::getFrameCount() const
-{
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return imageFrameCount;
-}
-
-namespace
-{
-constexpr int kStopWaitSteps = 100;
-constexpr int kStopWaitStepMs = 5;
-constexpr double kSecondsPerMinute = 60.0;
-
-class ScanWorker final : public juce::Thread
-{
-public:
-    explicit ScanWorker (std::function<void()> job) : juce::Thread ("Spectrogram scan"), run_ (std::move (job)) {}
-    void run() override { run_(); }
-
-private:
-    std::function<void()> run_;
-};
-}
-
-void SpectrogramScanner::stopWorker()
-{
-    if (worker == nullptr)
-        return;
-    stopRequested.store (true, std::memory_order_release);
-    worker->stopThread (kStopWaitSteps * kStopWaitStepMs);
-    worker.reset();
-}
-
-void SpectrogramScanner::startScan (const juce::String& path, double tempo, double startBeat)
-{
-    stopWorker();
-    stopRequested.store (false, std::memory_order_release);
-    failed.store (false, std::memory_order_release);
-    {
-        const std::lock_guard<std::mutex> lock (resultMutex);
-        scanPath = path;
-        requestTempo = tempo;
-        requestStartBeat = startBeat;
-    }
-    worker = std::make_unique<ScanWorker> ([this, path, tempo, startBeat] { scanFile (path, tempo, startBeat); });
-    worker->startThread();
-}
-
-void SpectrogramScanner::scanFile (const juce::String& path, double tempo, double startBeat)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (path)));
-
-    if (reader == nullptr || reader->lengthInSamples < 1 || reader->sampleRate <= 0.0 || tempo <= 0.0)
-    {
-        failed.store (true, std::memory_order_release);
-        return;
-    }
-    if (stopRequested.load (std::memory_order_acquire))
-        return;
-
-    const double seconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    imageStartBeat = startBeat;
-    imageEndBeat = startBeat + seconds * tempo / kSecondsPerMinute;
-    // Paths may come from either kind of system: the name is what follows the last separator.
-    fileName = path.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
-    resultHeld = true;
-}
-
-void SpectrogramScanner::clear()
-{
-    stopWorker();
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    resultHeld = false;
-    fileName.clear();
-    scanPath.clear();
-    imageStartBeat = imageEndBeat = 0.0;
-    imageFrameCount = 0;
-    imageHeld.store (false, std::memory_order_release);
-}
-
-bool SpectrogramScanner::hasResult() const
-{
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return resultHeld;
-}
-
-juce::String SpectrogramScanner::getFileName() const
-{
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return fileName;
-}
-
-double SpectrogramScanner::getTempo() const
-{
-    const std::lock_guard<std::mutex> lock (resultMutex);
-    return requestTempo;
+    const std::lock_guard<std::mutex> lock (ownerMutex);
+    return retiredAudio.size();
 }

@@ -91,7 +91,11 @@ TEST_F (FileMenuOverlays, aChosenAudioFileIsConfirmedByNameThenScannedAtTheProje
     ASSERT_TRUE (scanner.hasResult());
     EXPECT_DOUBLE_EQ (scanner.getTempo(), 120.0) << "no project tempo: 120";
     EXPECT_EQ (scanner.getFileName(), "take1.wav");
-    EXPECT_NEAR (scanner.getEndBeat(), 2.0, 1e-9) << "one second at 120 BPM, from beat 0";
+    // One second at 120 BPM from beat 0: the columns' centres lie inside the two beats, the last
+    // one half a hop of 128 samples past the last 512-sample window's middle.
+    EXPECT_NEAR (scanner.getEndBeat(), (340 * 128 + 256 + 64) / 44100.0 * 2.0, 1e-9);
+    EXPECT_TRUE (scanner.hasImage());
+    EXPECT_FLOAT_EQ (scanner.getProgress(), 1.0f);
     EXPECT_TRUE (itemEnabled (e.buildFileMenu(), GlimmerodeAudioProcessorEditor::fileMenuClearScan));
 
     e.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuClearScan);
@@ -102,7 +106,8 @@ TEST_F (FileMenuOverlays, aChosenAudioFileIsConfirmedByNameThenScannedAtTheProje
     for (int i = 0; i < 200 && scanner.isScanning(); ++i)
         juce::Thread::sleep (5);
     EXPECT_FALSE (scanner.hasResult());
-    EXPECT_TRUE (scanner.hasFailed()) << "a file that cannot be read gives no result";
+    EXPECT_FALSE (scanner.hasFailed()) << "a missing file is no failure of the scan: it gives no result";
+    EXPECT_FLOAT_EQ (scanner.getProgress(), 0.0f);
 }
 
 TEST_F (FileMenuOverlays, aChosenImageBecomesTheOverlayAtTheScrollAndClearImageReleasesIt)

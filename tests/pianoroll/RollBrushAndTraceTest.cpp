@@ -82,7 +82,6 @@ TEST_F (RollBrushAndTrace, APointMapsToTheSpectrogramsColumnAndPitch)
     EXPECT_FALSE (roll().hitTestSpectrogram (x, rowCentre (60.0)));
 
     scanner.setImageExtent (2.0, 10.0, 800);
-    scanner.imageHeld = true;
     position = roll().pointToSpectrogramPosition (x, rowCentre (60.0));
     EXPECT_NEAR (position.frame, 200.0, 1e-3);
 
@@ -93,6 +92,6 @@ TEST_F (RollBrushAndTrace, APointMapsToTheSpectrogramsColumnAndPitch)
                            Case { x, grid.getBottom(), false }, Case { x, grid.getY(), true } })
         EXPECT_EQ (roll().hitTestSpectrogram (c.x, c.y), c.hit) << c.x << ", " << c.y;
 
-    scanner.imageHeld = false;
+    scanner.clear();
     EXPECT_FALSE (roll().hitTestSpectrogram (x, rowCentre (60.0)));
 }

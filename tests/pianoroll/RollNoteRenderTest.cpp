@@ -157,7 +157,7 @@ TEST_F (RollNoteRender, ASpectrogramImageDimsOnlyTheNotesThatAreNeitherSelectedN
     roll->primaryNoteId = primary;
 
     const auto before = paintFrame();
-    processor.getSpectrogramScanner().imageHeld = true;
+    processor.getSpectrogramScanner().setImageExtent (0.0, 4.0, 1);
     const auto after = paintFrame();
 
     EXPECT_EQ (after.getPixelAt (kBodyX, 350), before.getPixelAt (kBodyX, 350));   // the primary note

@@ -157,7 +157,7 @@ PianoRollEditor::SpectrogramPosition PianoRollEditor::pointToSpectrogramPosition
         const auto& scanner = processor->getSpectrogramScanner();
         const double start = scanner.getStartBeat();
         const double end = scanner.getEndBeat();
-        const int frames = scanner.getFrameCount();
+        const int frames = scanner.getColumnCount();
         if (start < end && frames > 0)
             position.frame = (xToBeat (x) - start) / (end - start) * frames;
     }

@@ -14,8 +14,8 @@ PianoRollEditor::ScanCardState PianoRollEditor::getScanCardState() const
         return {};
 
     auto& scanner = processor->getSpectrogramScanner();
-    return { true, scanner.isScanning(), scanner.scanFailed.load (std::memory_order_acquire),
-             juce::jlimit (0.0f, 1.0f, scanner.scanProgress.load (std::memory_order_acquire)) };
+    return { true, scanner.isScanning(), scanner.hasFailed(),
+             juce::jlimit (0.0f, 1.0f, scanner.getProgress()) };
 }
 
 void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics& g)

@@ -5,10 +5,6 @@ void PianoRollEditor::paintLinkedInstanceGhosts (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintSpectrogramOverlay (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintSpectrogramPanel (juce::Graphics&)
 {
 }

@@ -1,0 +1,42 @@
+// The spectrogram panel's notes: "Extract MIDI (mono)" runs the audio-to-notes job over the scanned
+// spectrogram and adds what it finds; a path traced over the spectrogram yields the notes that
+// follow it. One per roll; destroying it stops and joins a running extraction, and a result that
+// arrives after its roll has gone does nothing.
+#pragma once
+
+#include "voice/AudioToNotesJob.h"
+
+#include <memory>
+
+class NoteSequence;
+class PianoRollEditor;
+class SpectrogramScanner;
+
+class SpectrogramNoteExtraction
+{
+public:
+    SpectrogramNoteExtraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner);
+
+    /** The button: stops a running extraction; otherwise starts one over the scanner's result
+        (nothing when there is none). */
+    void extractMidi();
+    /** The job (null before the first extraction). */
+    const AudioToNotesJob* getJob() const noexcept { return job.get(); }
+
+    /** The notes that follow a path (x fractional column, y pitch) within traceWidth semitones. */
+    std::vector<DetectedNote> trace (const std::vector<TracePoint>& path) const;
+    /** Adds traced notes to the sketch in one undo step. */
+    void commitTrace (const std::vector<DetectedNote>& traced);
+
+    /** Extracted notes arrive: one undo step, each cleaned like a voice take; says how many. */
+    static void addExtractedNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes);
+
+    AudioToNotesSettings settings;
+    double traceWidth = 1.5;   // semitones
+
+private:
+    PianoRollEditor& roll;
+    NoteSequence& sequence;
+    SpectrogramScanner& scanner;
+    std::unique_ptr<AudioToNotesJob> job;
+};
