@@ -4,5 +4,4 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 void PianoRollEditor::showScaleHighlightDialog() {}
-void PianoRollEditor::showArpDialog() {}
 void PianoRollEditor::showChopDialog (int, int) {}
