@@ -12,6 +12,8 @@ namespace
 {
 constexpr const char* kSupportPage = "https://glimmerode.app/support";
 constexpr double kFallbackTempo = 120.0;
+// The File menu's Visualizer item (beside the editor's list of the other File menu ids).
+constexpr int kFileMenuVisualizer = 17;
 
 /** Launches a chooser that keeps itself alive until its answer has been handled. */
 void launchSelfHeldChooser (std::unique_ptr<juce::FileChooser> made, std::function<void (const juce::File&)> onChosen)
@@ -95,6 +97,10 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addItem (fileMenuImportImage, "Import Image...");
     menu.addItem (fileMenuClearImage, "Clear Image", pianoRoll.hasOverlayImage());
     menu.addSeparator();
+    const auto openVisualizers = (int) pianoRoll.visualizerWindows.size();
+    menu.addItem (kFileMenuVisualizer, openVisualizers > 0 ? "New Visualizer  (O)  -  " + juce::String (openVisualizers) + " open"
+                                                           : juce::String ("Visualizer  (O)"));
+    menu.addSeparator();
     menu.addItem (fileMenuHelp, "Help...");
     menu.addItem (fileMenuWhatsNew, NewsStore::instance().unseenCount() > 0 ? juce::String (juce::CharPointer_UTF8 ("What's New   \xe2\x97\x8f"))
                                                                             : juce::String ("What's New"));
@@ -130,6 +136,10 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuNewWorkspace: confirmNewWorkspace(); break;
         case fileMenuWhatsNew:     showWhatsNew (true); break;
         case fileMenuReportProblem: openSupportPage(); break;
+        case kFileMenuVisualizer:
+            pianoRoll.showVisualizer();
+            pianoRoll.repaint();
+            break;
         case fileMenuExport:
             showPianoRollTab();
             pianoRoll.openExportPanelFromMenu();

@@ -53,6 +53,7 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
         { 4, "Undo        Ctrl+Z", false }, { 5, "Redo        Ctrl+Y", false }, { 0, "-", true },
         { 1, "Import MIDI / MPE...", true }, { 13, "Merge MIDI / MPE...", true }, { 7, "Scan Audio (Spectrogram)...", true },
         { 8, "Clear Scan", false }, { 10, "Import Image...", true }, { 11, "Clear Image", false }, { 0, "-", true },
+        { 17, "Visualizer  (O)", true }, { 0, "-", true },
         { 14, "Help...", true }, { 28, "What's New", true }, { 29, "Report a Problem...", true },
     };
     EXPECT_EQ (linesOf (shell.buildFileMenu()), expected);
@@ -64,6 +65,29 @@ TEST_F (FileMenuAndExport, theFileMenuListsTheFileCommandsWithUndoFollowingTheSt
     shell.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuUndo);
     EXPECT_EQ (processor->getNoteSequence().getNoteCount(), 0);
     shell.handleFileMenuResult (0);
+}
+
+TEST_F (FileMenuAndExport, theVisualizerItemOpensOneMoreWindowAndTellsHowManyAreOpen)
+{
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    const auto visualizerText = [&shell]
+    {
+        for (const auto& line : linesOf (shell.buildFileMenu()))
+            if (line.id == 17)
+                return line.text;
+        return juce::String();
+    };
+
+    for (int open = 1; open <= 7; ++open)
+        shell.handleFileMenuResult (17);
+    EXPECT_EQ (roll.visualizerWindows.size(), 6u) << "a seventh is refused";
+    EXPECT_EQ (visualizerText(), "New Visualizer  (O)  -  6 open");
+    EXPECT_TRUE (processor->visualizer.visualizerListening.load());
+
+    roll.closeAllVisualizers();
+    EXPECT_EQ (visualizerText(), "Visualizer  (O)");
+    EXPECT_FALSE (processor->visualizer.visualizerListening.load());
 }
 
 TEST_F (FileMenuAndExport, exportOpensTheRollsPanelOnTheRollTabWithTheFormatFollowingTheOutputMode)

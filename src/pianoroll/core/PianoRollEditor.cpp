@@ -4,6 +4,7 @@
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
 
@@ -40,6 +41,10 @@ PianoRollEditor::~PianoRollEditor()
         restoreGrooveSnapshot();
         liveGrooveSettings = savedGrooveSettings;
     }
+
+    // Its Visualizers go with the roll: the audio thread need not fill rings nobody reads.
+    if (! visualizerWindows.empty() && processor != nullptr)
+        processor->visualizer.visualizerListening.store (false, std::memory_order_release);
 
     stopTimer();
 }

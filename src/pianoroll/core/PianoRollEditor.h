@@ -598,6 +598,11 @@ public:
     /** Closes every open Visualizer window of the roll at once. */
     void closeAllVisualizers();
     std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
+    /** Opens one more Visualizer over the note grid; refused while six are open or without a processor. */
+    void showVisualizer();
+    /** The Visualizer key: with closeAll every Visualizer closes; otherwise one more opens and the
+        newest locks to the selected note with the lowest id. */
+    void toggleOscilloscope (bool closeAll);
 
     //==============================================================================================
     // What the editor's tick exchanges with the roll and asks of it on every tick

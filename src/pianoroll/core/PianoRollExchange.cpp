@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
 
 #include <algorithm>
 
@@ -76,7 +77,8 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
         || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen || setPitchPanelOpen || stretchPanelOpen
         || playbackSettingsPanelOpen || recordingPanelOpen || mpeDefaultsPanelOpen || ccRecordPanelOpen
         || saveAsPatternPanelOpen || synthSwapConfirmOpen || linkMergePreviewOpen || shortcutOverlayOpen
-        || toolDialogOpen || quickStartPanelOpen || simplifyDialog != nullptr;
+        || toolDialogOpen || quickStartPanelOpen || simplifyDialog != nullptr
+        || (noteToolState != nullptr && noteToolState->arpDialog != nullptr && noteToolState->arpDialog->isVisible());
 }
 
 bool PianoRollEditor::showQuickStartIfPending()

@@ -322,6 +322,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (matches (ShortcutAction::toggleOscilloscope, key))
+    {
+        toggleOscilloscope (mods.isShiftDown());
+        return true;
+    }
+
     if (matches (ShortcutAction::cycleFollow, key))
     {
         setFollowMode (followMode == followOff ? followPlayhead : followOff);

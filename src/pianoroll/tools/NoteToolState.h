@@ -11,6 +11,7 @@
 #include "dialogs/UnisonDialog.h"
 #include "pianoroll/tools/RampCurves.h"
 #include "pianoroll/tools/StrumChords.h"
+#include "tuning/panels/ArpDialog.h"
 #include "model/NoteData.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,14 @@ struct NoteToolState
     std::vector<RampSnapshotEntry> rampSnapshot;
     bool rampRandom = false;
     std::vector<PitchPoint> rampShape;   // empty: the straight line
+
+    // Arpeggiator: the chord is out of the sequence while the dialog is open; the undo entry pushed
+    // at opening holds it, and the previews live in the sequence under arpPreviewIds.
+    std::unique_ptr<ArpDialog> arpDialog;
+    std::vector<NoteData> arpOriginals;
+    std::set<int> arpSavedSelection;
+    std::vector<int> arpPreviewIds;
+    std::size_t arpUndoDepth = 0;   // the undo count right after the opening's entry
 
     // Join: the seed of the random slide lengths; each Join press of the settings dialog draws a new one.
     int joinSeed = 42;

@@ -5,6 +5,7 @@
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "model/NoteData.h"
+#include "tuning/panels/Oscilloscope.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -60,6 +61,18 @@ struct NoteTools
     /** The selected notes, in the roll's note order. */
     static std::vector<NoteData> selectedNotes (const PianoRollEditor& roll);
     static double tempo (const PianoRollEditor& roll);
+
+    /** Takes the arpeggio out and brings the chord back (by undo while the opening's entry is the
+        newest, else by adding the missing chord notes again); selects the chord. */
+    static void cancelArp (PianoRollEditor& roll);
+    /** Where the Arp dialog opens in a roll of this size: centred at two thirds of the width,
+        vertically centred, kept 10 px from the sides and 30 px from the top. */
+    static juce::Rectangle<int> arpDialogBounds (int rollWidth, int rollHeight, int uiScalePercent);
+
+    /** The onsets of the notes that are not ghosted and start in (from, to], in note order. */
+    static std::vector<Oscilloscope::GrooveHit> grooveHits (const std::vector<NoteData>& notes, double from, double to);
+    /** The bounds of a new Visualizer over the note grid, cascaded by the number already open. */
+    static juce::Rectangle<int> visualizerBounds (juce::Rectangle<int> grid, int alreadyOpen, float uiScale);
 
     /** The note tools' keys; true when taken. */
     static bool keyPressed (PianoRollEditor& roll, const juce::KeyPress& key);

@@ -62,5 +62,4 @@ void PianoRollEditor::showScaleHighlightDialog()
     addAndMakeVisible (dialog);
     dialog.setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
 }
-void PianoRollEditor::showArpDialog() {}
 void PianoRollEditor::showChopDialog (int, int) {}

@@ -1,0 +1,153 @@
+// Edit operations: the arpeggiator's launcher and its three callbacks. The chord leaves the store
+// when the dialog opens; every preview replaces the arpeggio notes in the store; Apply keeps them,
+// Cancel brings the chord back. The whole operation is the one undo entry pushed at opening.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+#include "settings/UserSettings.h"
+#include "tuning/panels/ArpDialog.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kEdgeMargin = 10;
+constexpr int kTopMargin = 30;
+
+void removeNotes (NoteSequence& sequence, std::vector<int>& ids)
+{
+    sequence.beginBatch();
+    for (const auto id : ids)
+        sequence.removeNote (id);
+    sequence.endBatch();
+    ids.clear();
+}
+} // namespace
+
+juce::Rectangle<int> NoteTools::arpDialogBounds (int rollWidth, int rollHeight, int uiScalePercent)
+{
+    const auto pct = juce::jlimit (100, 200, uiScalePercent);
+    const int w = (int) (pct / 100.0 * ArpDialog::kBaseWidth), h = (int) (pct / 100.0 * ArpDialog::kBaseHeight);
+    const int x = juce::jlimit (kEdgeMargin, std::max (kEdgeMargin, rollWidth - w - kEdgeMargin), (2 * rollWidth) / 3 - w / 2);
+    const int y = juce::jlimit (kTopMargin, std::max (kTopMargin, rollHeight - h - kEdgeMargin), (rollHeight - h) / 2);
+    return { x, y, w, h };
+}
+
+void PianoRollEditor::showArpDialog()
+{
+    if (selectedNoteIds.empty())
+        return;
+
+    auto& state = getNoteToolState();
+
+    // A dialog still open is dropped without its callbacks: its arpeggio stays as plain notes.
+    if (state.arpDialog != nullptr)
+    {
+        removeChildComponent (state.arpDialog.get());
+        state.arpDialog.reset();
+    }
+
+    state.arpOriginals.clear();
+    state.arpSavedSelection = selectedNoteIds;
+    state.arpPreviewIds.clear();
+
+    for (const auto& note : sequence->getNotes())
+        if (selectedNoteIds.count (note.id) != 0)
+            state.arpOriginals.push_back (note);
+
+    if (state.arpOriginals.empty())
+        return;
+
+    sequence->pushUndoSnapshot();
+    state.arpUndoDepth = sequence->getUndoCount();
+
+    sequence->beginBatch();
+    for (const auto& note : state.arpOriginals)
+        sequence->removeNote (note.id);
+    sequence->endBatch();
+
+    state.arpDialog = std::make_unique<ArpDialog>();
+    auto& dialog = *state.arpDialog;
+    const auto barBeats = timeSigDenominator != 0 ? timeSigNumerator * 4.0 / timeSigDenominator : 0.0;
+    dialog.barLengthBeats = barBeats > 0.0 ? barBeats : 4.0;
+    dialog.sourceNotes = state.arpOriginals;
+    dialog.refreshPreview();
+
+    dialog.onPreview = [this] (std::vector<NoteData> notes)
+    {
+        auto& tools = getNoteToolState();
+        removeNotes (*sequence, tools.arpPreviewIds);
+
+        sequence->beginBatch();
+        for (auto& note : notes)
+            tools.arpPreviewIds.push_back (sequence->addNote (std::move (note)));
+        sequence->endBatch();
+
+        NoteTools::selectOnly (*this, tools.arpPreviewIds);
+        syncNotesFromModel();
+        repaint();
+    };
+
+    dialog.onApply = [this]
+    {
+        auto& tools = getNoteToolState();
+        NoteTools::selectOnly (*this, tools.arpPreviewIds);
+        tools.arpOriginals.clear();
+        tools.arpSavedSelection.clear();
+        tools.arpPreviewIds.clear();
+        releaseChildAsync (tools.arpDialog);
+        syncNotesFromModel();
+        repaint();
+    };
+
+    dialog.onCancel = [this] { NoteTools::cancelArp (*this); };
+
+    dialog.setBounds (NoteTools::arpDialogBounds (getWidth(), getHeight(), UserSettings::instance().getUiScalePercent()));
+    addAndMakeVisible (dialog);
+    syncNotesFromModel();
+    repaint();
+}
+
+void NoteTools::cancelArp (PianoRollEditor& roll)
+{
+    auto& state = roll.getNoteToolState();
+    auto& sequence = *roll.sequence;
+    removeNotes (sequence, state.arpPreviewIds);
+
+    // The dialog does not hold the roll: an edit made meanwhile would be what an undo takes back,
+    // and the chord would stay lost. Undo only while the opening's entry is surely the newest;
+    // otherwise the chord's notes that are missing come back (under the ids the store gives them,
+    // as it keeps its ids ascending).
+    const bool openingEntryNewest = sequence.getUndoCount() == state.arpUndoDepth
+                                    && state.arpUndoDepth < NoteSequence::maxUndoEntries;
+    if (openingEntryNewest && sequence.canUndo())
+    {
+        sequence.undo();
+        roll.loadGrooveFromSequence();
+    }
+    else
+    {
+        std::set<int> restored;
+        sequence.beginBatch();
+        for (const auto& note : state.arpOriginals)
+        {
+            if (sequence.findNote (note.id) != nullptr)
+                continue;
+            const auto id = sequence.addNote (note);
+            if (state.arpSavedSelection.erase (note.id) != 0)
+                restored.insert (id);
+        }
+        sequence.endBatch();
+        state.arpSavedSelection.insert (restored.begin(), restored.end());
+    }
+
+    roll.selectedNoteIds = state.arpSavedSelection;
+    roll.primaryNoteId = state.arpSavedSelection.empty() ? -1 : *state.arpSavedSelection.begin();
+    state.arpOriginals.clear();
+    state.arpSavedSelection.clear();
+    roll.releaseChildAsync (state.arpDialog);
+    roll.syncNotesFromModel();
+    roll.repaint();
+}

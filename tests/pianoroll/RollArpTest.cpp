@@ -1,0 +1,166 @@
+// The roll's arpeggiator: the chord leaves the store while the dialog previews, Apply keeps the
+// arpeggio as one undo step, Cancel brings the chord back with its ids and selection, also after
+// another edit was made meanwhile; the bar length and the dialog's place.
+#include "RollTestSupport.h"
+
+#include "dialogs/ToolDialogTestSupport.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+#include "tuning/panels/ArpDialog.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+struct RollArp : ::testing::Test
+{
+    RollArp()
+    {
+        for (const auto number : { 60, 64, 67 })
+        {
+            NoteData n;
+            n.noteNumber = number;
+            n.lengthBeats = 2.0;
+            chordIds.insert (fixture.sequence.addNote (n));
+        }
+        roll().syncNotesFromModel();
+        roll().selectedNoteIds = chordIds;
+        roll().primaryNoteId = *chordIds.rbegin();
+    }
+
+    ProbeRoll& roll() { return *fixture.roll; }
+    NoteToolState& state() { return roll().getNoteToolState(); }
+
+    std::set<int> idsInStore() const
+    {
+        std::set<int> ids;
+        for (const auto& n : fixture.sequence.getNotes())
+            ids.insert (n.id);
+        return ids;
+    }
+
+    void openAndSettle()
+    {
+        roll().showArpDialog();
+        runMessageLoop();
+    }
+
+    RollFixture<> fixture;
+    std::set<int> chordIds;
+};
+} // namespace
+
+TEST_F (RollArp, openingShowsTheSelectedEighthNoteArpeggioAtOnce)
+{
+    const auto undoBefore = fixture.sequence.getUndoCount();
+    openAndSettle();
+    ASSERT_NE (state().arpDialog, nullptr);
+    EXPECT_EQ (state().arpDialog->getHeight(), 300);
+    EXPECT_TRUE (roll().isAnyPanelOpen());
+    EXPECT_EQ (fixture.sequence.getUndoCount(), undoBefore + 1);
+
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 4u);
+    const int expected[] { 60, 64, 67, 60 };
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ (notes[i].noteNumber, expected[i]);
+        EXPECT_DOUBLE_EQ (notes[i].startBeat, 0.5 * (double) i);
+        EXPECT_DOUBLE_EQ (notes[i].lengthBeats, 0.4);
+        EXPECT_EQ (chordIds.count (notes[i].id), 0u);
+    }
+    EXPECT_EQ (roll().selectedNoteIds, idsInStore());
+    EXPECT_EQ (roll().primaryNoteId, notes.front().id);
+}
+
+TEST_F (RollArp, cancelRestoresTheChordItsIdsAndTheSelectionAndUsesUpTheUndoEntry)
+{
+    const auto undoBefore = fixture.sequence.getUndoCount();
+    const auto selectionBefore = roll().selectedNoteIds;
+    openAndSettle();
+    state().arpDialog->rateKnob.setValue (5.0, juce::sendNotificationSync);   // a second preview
+
+    state().arpDialog->onCancel();
+    runMessageLoop();
+    EXPECT_EQ (state().arpDialog, nullptr);
+    EXPECT_EQ (idsInStore(), chordIds);
+    EXPECT_EQ (roll().selectedNoteIds, selectionBefore);
+    EXPECT_EQ (roll().primaryNoteId, *chordIds.begin());
+    EXPECT_EQ (fixture.sequence.getUndoCount(), undoBefore);
+    EXPECT_TRUE (fixture.sequence.canRedo());
+}
+
+TEST_F (RollArp, applyKeepsTheArpeggioAndOneUndoBringsTheChordBack)
+{
+    openAndSettle();
+    const auto arpeggio = idsInStore();
+    state().arpDialog->onApply();
+    runMessageLoop();
+    EXPECT_EQ (state().arpDialog, nullptr);
+    EXPECT_EQ (roll().selectedNoteIds, arpeggio);
+
+    fixture.sequence.undo();
+    EXPECT_EQ (idsInStore(), chordIds);
+}
+
+TEST_F (RollArp, cancelAfterAnotherEditKeepsThatEditAndStillBringsTheChordBack)
+{
+    openAndSettle();
+    fixture.sequence.pushUndoSnapshot();
+    const auto drawn = fixture.sequence.addNoteAt (80, 8.0, 1.0);
+
+    state().arpDialog->onCancel();
+    runMessageLoop();
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 4u);
+    EXPECT_EQ (idsInStore().count (drawn), 1u) << "the later edit stays";
+    std::multiset<int> pitches;
+    for (const auto& n : notes)
+        if (n.id != drawn)
+            pitches.insert (n.noteNumber);
+    EXPECT_EQ (pitches, (std::multiset<int> { 60, 64, 67 }));
+    EXPECT_EQ (roll().selectedNoteIds.size(), 3u);
+    EXPECT_EQ (roll().selectedNoteIds.count (drawn), 0u);
+}
+
+TEST_F (RollArp, oneBarFollowsTheTimeSignature)
+{
+    struct Case { int numerator, denominator; double beats; };
+    for (const auto& c : { Case { 3, 4, 3.0 }, Case { 6, 8, 3.0 }, Case { 7, 8, 3.5 }, Case { 4, 4, 4.0 } })
+    {
+        roll().setTimeSignature (c.numerator, c.denominator);
+        openAndSettle();   // each opening takes the previous preview, which is selected
+        ASSERT_NE (state().arpDialog, nullptr);
+        EXPECT_DOUBLE_EQ (state().arpDialog->stepBeatsFor (0), c.beats);
+    }
+}
+
+TEST_F (RollArp, aSecondOpeningKeepsTheFirstPreviewAsPlainNotes)
+{
+    openAndSettle();
+    const auto firstArpeggio = idsInStore();
+    const auto undo = fixture.sequence.getUndoCount();
+    roll().showArpDialog();
+    EXPECT_EQ (fixture.sequence.getUndoCount(), undo + 1);
+    EXPECT_EQ (state().arpOriginals.size(), firstArpeggio.size());
+    runMessageLoop();
+    state().arpDialog->onCancel();
+    runMessageLoop();
+    EXPECT_EQ (idsInStore(), firstArpeggio);
+}
+
+TEST (RollArpPlacement, theDialogSitsAtTwoThirdsAndKeepsItsMargins)
+{
+    struct Case { int width, height, percent; juce::Rectangle<int> expected; };
+    const Case cases[] {
+        { 600, 600, 100, { 130, 120, 460, 360 } },    // two thirds would give 170
+        { 1046, 600, 100, { 467, 120, 460, 360 } },
+        { 300, 200, 100, { 10, 30, 460, 360 } },
+        { 1400, 900, 150, { 588, 180, 690, 540 } },
+        { 1400, 900, 250, { 470, 90, 920, 720 } },      // the scale stops at 200 %
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (NoteTools::arpDialogBounds (c.width, c.height, c.percent), c.expected) << c.width << " " << c.percent;
+}
