@@ -5,4 +5,3 @@
 
 void PianoRollEditor::showScaleHighlightDialog() {}
 void PianoRollEditor::showArpDialog() {}
-void PianoRollEditor::showChopDialog (int, int) {}
