@@ -95,6 +95,7 @@ public:
     juce::Slider& getGapSlider() noexcept { return gapSlider; }
     juce::Slider& getRateSlider() noexcept { return rateSlider; }
     juce::Label& getSlicesValueLabel() noexcept { return slicesValue; }
+    juce::Label& getGapValueLabel() noexcept { return gapValue; }
     juce::Label& getRateValueLabel() noexcept { return rateValueLabel; }
     WaveformCanvas& getSpeedCanvas() noexcept { return speedCanvas; }
     WaveformCanvas& getVelocityCanvas() noexcept { return velocityCanvas; }

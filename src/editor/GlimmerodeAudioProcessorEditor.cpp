@@ -321,6 +321,7 @@ void GlimmerodeAudioProcessorEditor::installContent()
     };
     parameterStrip.onToggleDetached = [this] { toggleSynthDetached(); };
     parameterStrip.onShowMpeGuide = [this] (const juce::String& name, const juce::String& text) { showMpeGuide (name, text); };
+    parameterStrip.onShowAutomationHelp = [this] { showParameterAutomationHelp(); };
     parameterStrip.midiOutputEnabled = p.midiOutputEnabled.load (std::memory_order_acquire);
 
     zOrderListener = std::make_unique<SmartZOrderListener> (*this);

@@ -222,6 +222,8 @@ public:
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
     /** Shows a setup card over the editor (replacing an earlier one); it closes itself. */
     void showMpeGuide (const juce::String& synthName, const juce::String& setupNote);
+    /** The mapping strip's help: the steps of binding a parameter on the same card. */
+    void showParameterAutomationHelp();
 
     //==============================================================================================
     // The synth menu, loading from the editor and the scan-paths menu.

@@ -263,6 +263,14 @@ void GlimmerodeAudioProcessorEditor::showMpeGuide (const juce::String& synthName
         activeGuideDialog->grabKeyboardFocus();
 }
 
+void GlimmerodeAudioProcessorEditor::showParameterAutomationHelp()
+{
+    showMpeGuide ("Parameter Automation",
+                  "Pick a Param slot -- or let Learn take the first free one,Click Learn -- it glows green with a countdown,"
+                  "Turn ONE knob on the synth or an FX plugin,It binds on the first move and shows Bound: <name>,"
+                  "Confirm in the Param dropdown -- then automate from your DAW,Use the X button to remove a mapping");
+}
+
 //==================================================================================================
 void GlimmerodeAudioProcessorEditor::SmartZOrderListener::mouseEnter (const juce::MouseEvent&)
 {

@@ -32,6 +32,7 @@ public:
     using PianoRollEditor::synthSwapRestoreMode;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::helpPanelOpen;
+    using PianoRollEditor::linkPanelShown;
     using PianoRollEditor::preferencesPanelOpen;
     using PianoRollEditor::computerKeyboardEnabled;
     using PianoRollEditor::toastShown;
@@ -94,6 +95,22 @@ TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAno
     EXPECT_NE (at (alone, corner), at (linked, corner)) << "the link button turns to the accent";
     const auto badge = juce::Point<float> (roll->linkButtonBounds.getRight() - 8.0f, roll->linkButtonBounds.getY() + 3.0f);
     EXPECT_GT (at (linked, badge).getBrightness(), at (alone, badge).getBrightness() + 0.2f) << "the count badge";
+}
+
+TEST_F (RollCards, CornerButtonPressesOpenHelpAndFlipTheLinkPanelWhileHelpIsClosed)
+{
+    paint();
+    const bool linkShown = roll->linkPanelShown;
+    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    EXPECT_NE (roll->linkPanelShown, linkShown);
+    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    EXPECT_EQ (roll->linkPanelShown, linkShown);
+
+    ASSERT_FALSE (roll->helpPanelOpen);
+    roll->mouseDown (press (roll->helpButtonBounds.getCentre()));
+    EXPECT_TRUE (roll->helpPanelOpen);
+    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    EXPECT_EQ (roll->linkPanelShown, linkShown) << "the open Help panel covers the corner buttons";
 }
 
 TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)

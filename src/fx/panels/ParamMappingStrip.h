@@ -1,10 +1,14 @@
-// The strip above the Synth page that names the instrument and its 128 mappable parameters. For
-// now it shows the synth's name, keeps the parameter names and holds the controls the synth view
-// works with (the parameter selector, "Learn", "x", "?" and the Detach / Re-dock button); what they
-// do comes with the parameter-mapping panels. Message thread.
+// The bar under the Synth page: on its right the current sound source with its buttons ("New
+// Synth", "Detach" / "Re-dock", "Reset Size", the space-bar lock, the MPE guide), in its middle the
+// learn controls that bind one of the 128 mappable parameters to a parameter of the instrument or
+// of an effect. It owns no engine state. Message thread.
 #pragma once
 
+#include "theme/ModalBtnLF.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
 
 #include <functional>
 
@@ -16,13 +20,30 @@ class ParamMappingStrip : public juce::Component,
 public:
     static constexpr int kNumParameters = 128;
 
+    /** The look of the parameter selector and its popup menu: a bevelled glass box. */
+    class GlassComboLF : public juce::LookAndFeel_V4
+    {
+    public:
+        void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                           int buttonW, int buttonH, juce::ComboBox&) override;
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+        void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+        void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                const juce::Colour* textColour) override;
+        int getPopupMenuBorderSize() override;
+    };
+
     ParamMappingStrip();
     ~ParamMappingStrip() override;
 
     /** Rewrites the names of the 128 parameters; nothing while the strip has no processor. */
     void refreshParameterNames();
-    /** Shows the synth's name and subtitle in one of the looks 0..3; an empty name disables it. */
-    void setSynthInfo (const juce::String& name, const juce::String& subtitle, int kind);
+    /** Names the source with its setup note and readiness kind (0..3, the MPE guide button's look);
+        an empty name hides every control and leaves only the background. */
+    void setSynthInfo (const juce::String& name, const juce::String& guideText, int kind);
 
     void setProcessor (GlimmerodeAudioProcessor* owner) noexcept { processor = owner; }
     GlimmerodeAudioProcessor* getProcessor() const noexcept { return processor; }
@@ -47,12 +68,31 @@ public:
     static constexpr int kBoundHoldTicks = 60;
     static constexpr int kNoMoveHoldTicks = 45;
 
+    /** The text the MPE guide button shows for a source without a setup note of its own. */
+    static juce::String defaultMpeGuideText();
+    /** The glow around the Learn button while learning: the inner ring's alpha; the outer one's is
+        0.4 times it. */
+    static float learnGlowAlpha (float phase) noexcept;
+
+    // The looks outlive the controls that point at them (declared first, destroyed last).
+    GlassComboLF glassLook;
+    VoiceStyle::ModalBtnLF neutralLook { 0xFF94A3B8, false };
+    VoiceStyle::ModalBtnLF learnIdleLook { 0xFF38BDF8, true };
+    VoiceStyle::ModalBtnLF learnActiveLook { 0xFF22C55E, true };
+    std::array<VoiceStyle::ModalBtnLF, 4> kindLooks { { { 0xFF4ADE80, true }, { 0xFFF59E0B, false },
+                                                        { 0xFFEF4444, true }, { 0xFF64748B, false } } };
+    VoiceStyle::ModalBtnLF newSynthLook { 0xFFEF4444, true };
+
     /** The controls the built-in shell borrows while it shows (see controlsLent). */
     juce::TextButton helpButton { "?" };
     juce::ComboBox parameterSelector;
     juce::TextButton clearButton { juce::String (juce::CharPointer_UTF8 ("\xc3\x97")) };
     juce::TextButton learnButton { "Learn" };
     juce::TextButton floatButton { "Detach" };
+    juce::TextButton mpeGuideButton { "?" };
+    juce::TextButton newSynthButton { "New Synth" };
+    juce::TextButton resetSizeButton { "Reset Size" };
+    juce::TextButton spaceToggle { "Space: Synth" };
     /** While set, the four borrowed controls are not the strip's to lay out. */
     bool controlsLent = false;
 
@@ -66,12 +106,17 @@ public:
     std::function<void()> onShowAutomationHelp;
     std::function<void()> onMixer;
     std::function<void()> onResetSize;
+    std::function<void (bool)> onSpaceLockChanged;
 
 private:
     GlimmerodeAudioProcessor* processor = nullptr;
     juce::StringArray parameterNames;
-    juce::String synthName, synthSubtitle;
+    juce::String synthName, mpeGuideText;
     int synthKind = 0;
+
+    void setLearnLook (VoiceStyle::ModalBtnLF& look);
+    void clearSelectedMapping();
+    void spaceToggled();
     bool learning = false;
     int learnTicks = 0;
     float pulsePhase = 0.0f;

@@ -270,7 +270,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::quickJoin, key) && tool == PianoRollTool::point && selectedPoints.size() >= 2)
     {
-        joinSelectedNotes();
+        NoteTools::joinSelectedPoints (*this);
         return true;
     }
 

@@ -41,6 +41,5 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
     return false;
 }
 
-bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent&) { return false; }
 bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent&) { return false; }
 

@@ -60,6 +60,33 @@ std::vector<PitchPoint> carriedCurve (const std::vector<NoteData>& notes, double
         gathered.push_back (PitchPoint (1.0, gathered.back().value));
     return gathered;
 }
+
+void takeJoinedFields (const NoteData& reference, const NoteData& last, NoteData& joined)
+{
+    joined.velocity = reference.velocity;
+    joined.hasCustomColours = reference.hasCustomColours;
+    joined.colourA = reference.colourA;
+    joined.colourB = reference.colourB;
+    joined.lineWidth = reference.lineWidth;
+    joined.hasPointColour = reference.hasPointColour;
+    joined.pointColour = reference.pointColour;
+    joined.expressionColourMode = reference.expressionColourMode;
+    joined.expressionGradient = reference.expressionGradient;
+    joined.gradientStops = reference.gradientStops;
+    joined.exprCCLane = reference.exprCCLane;
+    joined.releaseVelocity = last.releaseVelocity;
+}
+
+void carryExpressionCurves (const std::vector<NoteData>& notes, double start, double span, NoteData& joined)
+{
+    bool edited = false;
+    joined.pressurePoints = carriedCurve (notes, start, span, &NoteData::pressurePoints, &NoteData::pressureEdited, edited);
+    joined.pressureEdited = edited && ! joined.pressurePoints.empty();
+    joined.slidePoints = carriedCurve (notes, start, span, &NoteData::slidePoints, &NoteData::slideEdited, edited);
+    joined.slideEdited = edited && ! joined.slidePoints.empty();
+    joined.panPoints = carriedCurve (notes, start, span, &NoteData::panPoints, &NoteData::panEdited, edited);
+    joined.panEdited = edited && ! joined.panPoints.empty();
+}
 } // namespace
 
 double JoinTransition::lengthAt (int eventIndex) const noexcept
@@ -197,13 +224,7 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
     for (const auto& p : kept)
         joined.pitchPoints.push_back (p.point);
 
-    bool edited = false;
-    joined.pressurePoints = carriedCurve (notes, minStart, span, &NoteData::pressurePoints, &NoteData::pressureEdited, edited);
-    joined.pressureEdited = edited && ! joined.pressurePoints.empty();
-    joined.slidePoints = carriedCurve (notes, minStart, span, &NoteData::slidePoints, &NoteData::slideEdited, edited);
-    joined.slideEdited = edited && ! joined.slidePoints.empty();
-    joined.panPoints = carriedCurve (notes, minStart, span, &NoteData::panPoints, &NoteData::panEdited, edited);
-    joined.panEdited = edited && ! joined.panPoints.empty();
+    carryExpressionCurves (notes, minStart, span, joined);
 
     for (const auto& n : notes)
     {
@@ -228,17 +249,73 @@ bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, N
         }
     }
 
-    joined.velocity = reference.velocity;
-    joined.hasCustomColours = reference.hasCustomColours;
-    joined.colourA = reference.colourA;
-    joined.colourB = reference.colourB;
-    joined.lineWidth = reference.lineWidth;
-    joined.hasPointColour = reference.hasPointColour;
-    joined.pointColour = reference.pointColour;
-    joined.expressionColourMode = reference.expressionColourMode;
-    joined.expressionGradient = reference.expressionGradient;
-    joined.gradientStops = reference.gradientStops;
-    joined.exprCCLane = reference.exprCCLane;
-    joined.releaseVelocity = notes.back().releaseVelocity;
+    takeJoinedFields (reference, notes.back(), joined);
+    return true;
+}
+
+bool joinNoteEnds (const NoteData& left, int leftEnd, const NoteData& right, NoteData& joined, double& midpointTime)
+{
+    const double newStart = left.startBeat;
+    const double newLength = right.startBeat + right.lengthBeats - newStart;
+    if (newLength <= 0.0 || leftEnd < 0 || leftEnd >= static_cast<int> (left.pitchPoints.size()) || right.pitchPoints.empty())
+        return false;
+
+    const double raise = right.noteNumber - left.noteNumber;
+    const auto& leftEndPoint = left.pitchPoints[static_cast<size_t> (leftEnd)];
+    const auto& rightFirst = right.pitchPoints.front();
+    const double midBeat = 0.5 * ((left.startBeat + left.lengthBeats * leftEndPoint.time)
+                                  + (right.startBeat + right.lengthBeats * rightFirst.time));
+    const double midValue = 0.5 * (leftEndPoint.value + rightFirst.value + raise);
+
+    // Overlapping notes would put points before the new start or past its end, where no curve
+    // reads them; they are held at the ends instead.
+    const auto place = [newStart, newLength] (const NoteData& n, PitchPoint p, double valueRaise)
+    {
+        p.time = in0 ((n.startBeat + n.lengthBeats * p.time - newStart) / newLength);
+        p.value += valueRaise;
+        p.handleInX *= n.lengthBeats / newLength;
+        p.handleOutX *= n.lengthBeats / newLength;
+        return p;
+    };
+
+    joined = NoteData {};
+    joined.noteNumber = left.noteNumber;
+    joined.startBeat = newStart;
+    joined.lengthBeats = newLength;
+    for (int i = 0; i < static_cast<int> (left.pitchPoints.size()); ++i)
+        if (i != leftEnd)
+            joined.pitchPoints.push_back (place (left, left.pitchPoints[static_cast<size_t> (i)], 0.0));
+    midpointTime = in0 ((midBeat - newStart) / newLength);
+    joined.pitchPoints.push_back (PitchPoint (midpointTime, midValue));
+    for (size_t i = 1; i < right.pitchPoints.size(); ++i)
+        joined.pitchPoints.push_back (place (right, right.pitchPoints[i], raise));
+    std::stable_sort (joined.pitchPoints.begin(), joined.pitchPoints.end(),
+                      [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+
+    carryExpressionCurves ({ left, right }, newStart, newLength, joined);
+
+    // Spans keep their anchors: the left end point and the right first point became the midpoint,
+    // which sits where the left end point was.
+    const int lastIndex = static_cast<int> (joined.pitchPoints.size()) - 1;
+    const int rightShift = static_cast<int> (left.pitchPoints.size()) - 1;
+    for (const auto* n : { &left, &right })
+    {
+        const double valueRaise = n == &right ? raise : 0.0;
+        const int shift = n == &right ? rightShift : 0;
+        for (auto span : n->lfoSpans)
+        {
+            span.t0 = in0 ((n->startBeat + n->lengthBeats * span.t0 - newStart) / newLength);
+            span.t1 = in0 ((n->startBeat + n->lengthBeats * span.t1 - newStart) / newLength);
+            span.startValue += valueRaise;
+            span.endValue += valueRaise;
+            for (auto* anchor : { &span.ai0, &span.ai1 })
+                *anchor = *anchor < 0 ? -1 : std::min (*anchor + shift, lastIndex);
+            for (auto& p : span.renderedPoints)
+                p = place (*n, p, valueRaise);
+            joined.lfoSpans.push_back (span);
+        }
+    }
+
+    takeJoinedFields (left, right, joined);
     return true;
 }

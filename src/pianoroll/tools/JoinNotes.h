@@ -21,3 +21,9 @@ struct JoinTransition
 /** The joined note (id 0): the first note's pitch and fields, from the earliest start over the
     whole span; false when fewer than two notes or no span. */
 bool joinNotes (std::vector<NoteData> notes, const JoinTransition& transition, NoteData& joined);
+
+/** Two notes joined end to start: the left note's end point (index leftEnd) and the right note's
+    first point become one point at their mean (its time in midpointTime); the note runs from the
+    left start to the right end with the left note's pitch and fields. False, nothing joined, when
+    that span is empty. */
+bool joinNoteEnds (const NoteData& left, int leftEnd, const NoteData& right, NoteData& joined, double& midpointTime);

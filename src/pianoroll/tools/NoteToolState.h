@@ -3,6 +3,7 @@
 // Message thread only.
 #pragma once
 
+#include "dialogs/ChopDialog.h"
 #include "dialogs/GrooveDialog.h"
 #include "dialogs/JoinSettingsDialog.h"
 #include "dialogs/QuantizeDialog.h"
@@ -10,6 +11,7 @@
 #include "dialogs/StrumDialog.h"
 #include "dialogs/UnisonDialog.h"
 #include "pianoroll/tools/RampCurves.h"
+#include "pianoroll/tools/RepeatedChop.h"
 #include "pianoroll/tools/StrumChords.h"
 #include "tuning/panels/ArpDialog.h"
 #include "model/NoteData.h"
@@ -73,6 +75,22 @@ struct NoteToolState
     // Join: the seed of the random slide lengths; each Join press of the settings dialog draws a new one.
     int joinSeed = 42;
     std::unique_ptr<JoinSettingsDialog> joinSettingsDialog;
+
+    // Chop: the open dialog works on the selected notes as they were at opening; the other members
+    // of their stack groups, which every preview overwrites, are kept too so that Cancel restores
+    // them. The range is fixed at opening. The last saved chop lives as long as the roll.
+    struct ChopRange
+    {
+        double start = 0.0, end = 1.0;
+        int anchorStart = -1, anchorEnd = -1;
+    };
+    std::unique_ptr<ChopDialog> chopDialog;
+    std::vector<NoteData> chopSnapshot;
+    std::vector<NoteData> chopGroupMembers;
+    ChopRange chopRange;
+    bool chopEnding = false;   // Save, Bake or Cancel ran; previews still queued are ignored
+    RepeatedChop lastChop;
+    bool lastChopValid = false;
 
     /** Asks for the selection's source tempo and the target tempo, both starting at `tempo`; an
         AlertWindow in the product, answered directly by tests. */

@@ -55,6 +55,25 @@ struct NoteTools
     static void commitRamp (PianoRollEditor& roll);
     static void cancelRamp (PianoRollEditor& roll);
 
+    /** The chop dialog's settings written into the selected notes at opening (and the rest of their
+        stack groups); no undo step. */
+    static void previewChop (PianoRollEditor& roll);
+    /** Save keeps the previewed chops, Bake turns them into notes, Cancel restores the notes; each
+        closes the dialog on a later turn; Save and Bake remember the chop for the chop key. */
+    static void saveChop (PianoRollEditor& roll);
+    static void bakeChop (PianoRollEditor& roll);
+    static void cancelChop (PianoRollEditor& roll);
+    static void closeChopLater (PianoRollEditor& roll);
+
+    /** The plain chop key: cuts the selection into separate notes with the last saved chop, one
+        undo step; opens the chop dialog while no chop was saved yet. */
+    static void chopRepeatOrOpen (PianoRollEditor& roll);
+
+    /** Two selected end points of two notes (the last of one, the first of the other) join the
+        notes at their midpoint; otherwise each note's selected points merge into their mean. One
+        undo step; nothing with fewer than two selected points. */
+    static void joinSelectedPoints (PianoRollEditor& roll);
+
     /** The selection becomes these notes, the first the primary one. */
     static void selectOnly (PianoRollEditor& roll, const std::vector<int>& ids);
 

@@ -1,6 +1,7 @@
 // Note commands: what the chosen item of a note's right-click menu does to the clicked note and to
 // the selection, each a single undo step where it changes notes.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
 #include "modulation/VibratoDetection.h"
@@ -69,7 +70,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
 
     switch (result)
     {
-        case 60: joinSelectedNotes(); break;
+        case 60: NoteTools::joinSelectedPoints (*this); break;
         case 1:
             deleteSelectedNotes();
             primaryNoteId = -1;

@@ -46,6 +46,8 @@ bool NoteTools::keyPressed (PianoRollEditor& roll, const juce::KeyPress& key)
             return call (state.strumDialog->onCancel);
         if (state.rampDialog != nullptr)
             return call (state.rampDialog->onCancel);
+        if (state.chopDialog != nullptr)
+            return call (state.chopDialog->onCancel);
         return false;
     }
 
@@ -95,6 +97,14 @@ bool NoteTools::keyPressed (PianoRollEditor& roll, const juce::KeyPress& key)
         && ! roll.selectedNoteIds.empty() && state.strumConfigured)
     {
         applyStrum (roll);
+        return true;
+    }
+
+    // The plain chop key repeats the saved chop as separate notes (or opens the dialog until then).
+    if (registry.matchesKeyPress (ShortcutAction::chop, key) && plain (key) && ! roll.selectedNoteIds.empty())
+    {
+        chopRepeatOrOpen (roll);
+        roll.repaint();
         return true;
     }
 

@@ -1,6 +1,5 @@
-// Edit operations: the dialogs and commands that the toolbar, the keyboard button and the selection's
-// menu and buttons open over the roll. The Scale Highlight dialog is built; the others are not yet,
-// and their requests arrive here so that the buttons already lead somewhere.
+// The Scale Highlight dialog over the roll: opened from the toolbar and the keyboard button, it edits
+// the roll's scale, root and highlight settings and copies them back when it closes.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/UiFonts.h"
@@ -62,4 +61,3 @@ void PianoRollEditor::showScaleHighlightDialog()
     addAndMakeVisible (dialog);
     dialog.setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
 }
-void PianoRollEditor::showChopDialog (int, int) {}

@@ -1,0 +1,63 @@
+// Edit operations: the chop key's quick form, which cuts the selected notes into separate notes
+// with the last saved chop, one undo step.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+
+#include <algorithm>
+
+void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
+{
+    if (roll.selectedNoteIds.empty())
+        return;
+    auto& state = roll.getNoteToolState();
+    if (! state.lastChopValid)
+    {
+        roll.showChopDialog (-1, -1);
+        return;
+    }
+
+    roll.syncNotesFromModel();
+    roll.sequence->pushUndoSnapshot();
+
+    // Selected points of a lone note narrow the chop to the span between them; segments do not.
+    double a = 0.0, b = 1.0;
+    if (roll.selectedNoteIds.size() == 1)
+        if (const auto* note = roll.findLocalNote (*roll.selectedNoteIds.begin()))
+        {
+            std::vector<int> indices;
+            for (const auto& [noteId, index] : roll.selectedPoints)
+                if (noteId == note->id)
+                    indices.push_back (index);
+            if (indices.size() >= 2)
+            {
+                const auto [i, j] = std::minmax_element (indices.begin(), indices.end());
+                const auto& points = note->pitchPoints;
+                if (*i >= 0 && static_cast<int> (points.size()) > *j
+                    && points[static_cast<size_t> (*i)].time < points[static_cast<size_t> (*j)].time)
+                {
+                    a = points[static_cast<size_t> (*i)].time;
+                    b = points[static_cast<size_t> (*j)].time;
+                }
+            }
+        }
+
+    std::vector<NoteData> sources;
+    for (const auto& n : roll.localNotes)
+        if (roll.selectedNoteIds.count (n.id) != 0)
+            sources.push_back (n);
+
+    std::set<int> added;
+    for (const auto& source : sources)
+    {
+        roll.sequence->removeNote (source.id);
+        for (auto& part : repeatedChopParts (source, a, b, state.lastChop))
+            added.insert (roll.sequence->addNote (std::move (part)));
+    }
+
+    selectOnly (roll, std::vector<int> (added.begin(), added.end()));
+    roll.syncNotesFromModel();
+    roll.repaint();
+}

@@ -1,0 +1,289 @@
+// The chop dialog on the roll (one undo step at opening, previews into the notes and their stack
+// groups, Save, Bake, Cancel), the chop key's repeat into separate notes, and joining by points.
+#include "RollTestSupport.h"
+
+#include "../dialogs/ToolDialogTestSupport.h"
+#include "model/CurveEvaluation.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RepeatedChop.h"
+#include "settings/ShortcutRegistry.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ChopRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::primaryNoteId;
+};
+
+class RollChopTools : public ::testing::Test
+{
+protected:
+    int add (int pitch, double start, double length, std::vector<PitchPoint> curve = {})
+    {
+        const int id = f.sequence.addNoteAt (pitch, start, length);
+        if (! curve.empty())
+            f.sequence.setPitchPoints (id, curve);
+        f.roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteData noteOf (int id) const
+    {
+        for (const auto& n : f.sequence.getNotes())
+            if (n.id == id)
+                return n;
+        return {};
+    }
+
+    std::vector<std::pair<double, double>> spans() const
+    {
+        std::vector<std::pair<double, double>> result;
+        for (const auto& n : f.sequence.getNotes())
+            result.emplace_back (n.startBeat, n.endBeat());
+        std::sort (result.begin(), result.end());
+        return result;
+    }
+
+    bool pressChopKey (juce::ModifierKeys mods = {})
+    {
+        const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::chop).key;
+        return f.roll->keyPressed (juce::KeyPress (key, mods, mods.isAnyModifierKeyDown() ? 0 : static_cast<juce::juce_wchar> (key)));
+    }
+
+    ChopDialog* dialog() { return f.roll->getNoteToolState().chopDialog.get(); }
+
+    RollFixture<ChopRoll> f;
+    ScopedUiScale scale { 100 };
+};
+} // namespace
+
+TEST_F (RollChopTools, theChopKeyOpensTheDialogUntilAChopIsSavedThenRepeatsItAsSeparateNotes)
+{
+    const int id = add (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.25, 0.0 }, { 0.75, 2.0 }, { 1.0, 2.0 } });
+    f.roll->selectedNoteIds = { id };
+    f.roll->selectedPoints = { { id, 1 }, { id, 2 } };
+    const auto undoAtStart = f.sequence.getUndoCount();
+
+    ASSERT_TRUE (pressChopKey());
+    ASSERT_NE (dialog(), nullptr) << "no chop saved yet: the plain key opens the dialog";
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1) << "the dialog's undo step is taken at opening";
+    EXPECT_EQ (dialog()->getWidth(), ChopDialog::kBaseWidth);
+    EXPECT_TRUE (noteOf (id).hasChop) << "the first preview runs at opening";
+    EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.25);
+    EXPECT_EQ (noteOf (id).chop.ra1, 2);
+
+    dialog()->getSlicesSlider().setValue (4.0, juce::sendNotificationSync);
+    dialog()->getGapSlider().setValue (0.0, juce::sendNotificationSync);
+    dialog()->getButton ("Save").onClick();
+    runMessageLoop();
+    EXPECT_EQ (dialog(), nullptr) << "closed on a later turn";
+    EXPECT_EQ (noteOf (id).chop.slices, 4) << "Save keeps the last preview";
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+
+    ASSERT_TRUE (pressChopKey());
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 2);
+    const std::vector<std::pair<double, double>> expected { { 0, 1 }, { 1, 1.5 }, { 1.5, 2 }, { 2, 2.5 }, { 2.5, 3 }, { 3, 4 } };
+    const auto actual = spans();
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR (actual[i].first, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR (actual[i].second, expected[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ (f.roll->selectedNoteIds.size(), 6u);
+    EXPECT_EQ (f.roll->primaryNoteId, *f.roll->selectedNoteIds.begin());
+    for (const auto& n : f.sequence.getNotes())
+    {
+        EXPECT_FALSE (n.hasChop);
+        // Each part carries its own piece of the glide.
+        EXPECT_NEAR (n.noteNumber + pitchCurveValueAt (n.pitchPoints, 0.5),
+                     60 + pitchCurveValueAt ({ { 0.0, 0.0 }, { 0.25, 0.0 }, { 0.75, 2.0 }, { 1.0, 2.0 } },
+                                             (n.startBeat + 0.5 * n.lengthBeats) / 4.0), 1e-9);
+    }
+
+    f.sequence.undo();
+    f.roll->syncNotesFromModel();
+    EXPECT_EQ (f.sequence.getNoteCount(), 1);
+}
+
+TEST_F (RollChopTools, cancelRestoresTheNotesAndTheirStackGroupMembersLeavingOneEmptyUndoStep)
+{
+    const int plain = add (60, 0.0, 2.0);
+    const int chopped = add (64, 2.0, 2.0);
+    auto withChop = noteOf (chopped);
+    withChop.hasChop = true;
+    withChop.chop.slices = 3;
+    withChop.chop.sliceTimes = { 0.0, 1.0 / 3.0, 2.0 / 3.0, 1.0 };
+    f.sequence.replaceNote (chopped, withChop);
+    const int group = f.sequence.ensureStackGroup (plain);
+    const int member = add (67, 8.0, 2.0);
+    auto memberNote = noteOf (member);
+    memberNote.stackGroup = group;
+    f.sequence.replaceNote (member, memberNote);
+    f.roll->syncNotesFromModel();
+    f.roll->selectedNoteIds = { plain, chopped };
+    const auto undoAtStart = f.sequence.getUndoCount();
+
+    f.roll->showChopDialog (-1, -1);
+    ASSERT_NE (dialog(), nullptr);
+    dialog()->getSlicesSlider().setValue (8.0, juce::sendNotificationSync);
+    EXPECT_EQ (noteOf (plain).chop.slices, 8);
+    EXPECT_EQ (noteOf (chopped).chop.slices, 8);
+    EXPECT_TRUE (noteOf (member).hasChop) << "previews reach the other members of the stack group";
+    EXPECT_EQ (noteOf (member).noteNumber, 67);
+
+    EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    dialog()->getSlicesSlider().setValue (5.0, juce::sendNotificationSync);   // a late change is ignored
+    runMessageLoop();
+    EXPECT_EQ (dialog(), nullptr);
+    EXPECT_FALSE (noteOf (plain).hasChop);
+    EXPECT_TRUE (noteOf (chopped).hasChop);
+    EXPECT_EQ (noteOf (chopped).chop.slices, 3);
+    EXPECT_FALSE (noteOf (member).hasChop) << "Cancel restores the group members too";
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+    EXPECT_FALSE (f.roll->getNoteToolState().lastChopValid) << "Cancel remembers no chop";
+}
+
+TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTheSlices)
+{
+    const int id = add (60, 0.0, 4.0);
+    auto note = noteOf (id);
+    note.hasChop = true;
+    note.chop.slices = 6;
+    note.chop.gap = 0.25;
+    note.chop.rhythmRate = 2.5;
+    note.chop.rangeStart = 0.5;
+    note.chop.rangeEnd = 1.0;
+    f.sequence.replaceNote (id, note);
+    f.roll->syncNotesFromModel();
+    f.roll->selectedNoteIds = { id };
+
+    f.roll->showChopDialog (-1, -1);
+    ASSERT_NE (dialog(), nullptr);
+    EXPECT_EQ (dialog()->getSlices(), 6);
+    EXPECT_EQ (dialog()->getGapValueLabel().getText(), "25%");
+    EXPECT_EQ (dialog()->getRateValueLabel().getText(), "2.5x");
+    EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.5) << "the note's own range when nothing else is chosen";
+
+    dialog()->getGapSlider().setValue (0.0, juce::sendNotificationSync);
+    dialog()->getButton ("Bake").onClick();
+    runMessageLoop();
+    EXPECT_EQ (dialog(), nullptr);
+    const auto result = spans();
+    ASSERT_EQ (result.size(), 7u) << "the untouched first half and six slices";
+    EXPECT_NEAR (result[0].second, 2.0, 1e-9);
+    EXPECT_EQ (f.roll->selectedNoteIds.size(), 7u);
+    EXPECT_EQ (f.roll->primaryNoteId, *f.roll->selectedNoteIds.begin());
+    EXPECT_TRUE (f.roll->getNoteToolState().lastChopValid);
+    EXPECT_EQ (f.roll->getNoteToolState().lastChop.slices, 6);
+}
+
+TEST_F (RollChopTools, twoSelectedSegmentRunsShowTheToastAndChopTheFirst)
+{
+    const int id = add (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.4, 0.0 }, { 0.6, 1.0 }, { 0.8, 0.0 }, { 1.0, 0.0 } });
+    f.roll->selectedNoteIds = { id };
+    f.roll->selectedSegments = { { id, 0 }, { id, 3 } };
+    f.roll->showChopDialog (-1, -1);
+    EXPECT_EQ (f.roll->getToastTitle(), "Chop applies to the first selected segment");
+    EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.0);
+    EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeEnd, 0.2);
+
+    f.roll->showChopDialog (2, 4);
+    EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.4);
+    EXPECT_EQ (noteOf (id).chop.ra1, 4);
+
+    f.roll->selectedNoteIds = { 999 };
+    f.roll->showChopDialog (-1, -1);
+    EXPECT_EQ (dialog(), nullptr) << "selected notes the roll does not hold open nothing";
+}
+
+TEST (RepeatedChop, slicePositionsFollowTheSpeedCurveAndEveryPartKeepsItsLimits)
+{
+    struct Case { std::vector<PitchPoint> speed; std::vector<double> positions; };
+    for (const auto& c : { Case { {}, { 0, 0.25, 0.5, 0.75, 1 } },
+                           Case { { { 0.0, 1.0 }, { 1.0, 1.0 } }, { 0, 0.25, 0.5, 0.75, 1 } },
+                           Case { { { 0.0, 0.0 }, { 1.0, 0.0 } }, { 0, 0.25, 0.5, 0.75, 1 } } })
+    {
+        const auto p = repeatedChopPositions (c.speed, 4);
+        ASSERT_EQ (p.size(), c.positions.size());
+        for (size_t i = 0; i < p.size(); ++i)
+            EXPECT_NEAR (p[i], c.positions[i], 1e-6) << i;
+    }
+    // Fast (4) in the first half, slow (0.05) in the second: most slices start early.
+    const auto skewed = repeatedChopPositions ({ { 0.0, 4.0 }, { 0.5, 4.0 }, { 0.5, 0.05 }, { 1.0, 0.05 } }, 8);
+    EXPECT_GT (std::count_if (skewed.begin(), skewed.end() - 1, [] (double p) { return p < 0.5; }), 6);
+
+    NoteData source;
+    source.velocity = 90;
+    source.lengthBeats = 4.0;
+    RepeatedChop chop;
+    chop.gap = 0.99;
+    chop.velocityPoints = { { 0.0, 0.0 }, { 1.0, 0.0 } };
+    const auto parts = repeatedChopParts (source, 0.0, 1.0, chop);
+    ASSERT_EQ (parts.size(), 4u);
+    for (const auto& part : parts)
+    {
+        EXPECT_GE (part.lengthBeats, 0.001 * 4.0 - 1e-12);
+        EXPECT_EQ (part.velocity, 1) << "a velocity curve at 0 still sounds";
+    }
+    chop.speedPoints = { { 0.0, 0.0 }, { 0.00001, 0.0 } };   // 0 from end to end: no area
+    EXPECT_EQ (repeatedChopParts (source, 0.25, 0.75, chop).size(), 2u) << "only the parts around the range";
+}
+
+TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTheNote)
+{
+    // C4 0..2 ending at +1, E4 2..4 starting at -1: one note, the midpoint at beat 2 on (1 + 3) / 2.
+    const int a = add (60, 0.0, 2.0, { { 0.0, 0.0 }, { 1.0, 1.0 } });
+    const int b = add (64, 2.0, 2.0, { { 0.0, -1.0 }, { 1.0, 0.0 } });
+    f.roll->selectedPoints = { { a, 1 }, { b, 0 } };
+    f.roll->setToolValue (PianoRollTool::point);
+    const auto undoAtStart = f.sequence.getUndoCount();
+    const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
+    ASSERT_TRUE (f.roll->keyPressed (juce::KeyPress (key, {}, static_cast<juce::juce_wchar> (key))));
+    ASSERT_EQ (f.sequence.getNoteCount(), 1);
+    const auto joined = f.sequence.getNotes().front();
+    EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+    EXPECT_EQ (joined.noteNumber, 60);
+    EXPECT_DOUBLE_EQ (joined.lengthBeats, 4.0);
+    ASSERT_EQ (joined.pitchPoints.size(), 3u);
+    EXPECT_DOUBLE_EQ (joined.pitchPoints[1].time, 0.5);
+    EXPECT_DOUBLE_EQ (joined.pitchPoints[1].value, 2.0);
+    EXPECT_DOUBLE_EQ (joined.pitchPoints[2].value, 4.0);
+    EXPECT_EQ (f.roll->selectedPoints, (std::set<std::pair<int, int>> { { joined.id, 1 } }));
+
+    // The right note starts before the left one: its points would fall before the new start.
+    f.sequence.clearNotes();
+    const int late = add (60, 2.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.5 }, { 1.0, 0.0 } });
+    const int early = add (62, 0.0, 3.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 1.0, 0.0 } });
+    f.roll->selectedPoints = { { late, 2 }, { early, 0 } };
+    NoteTools::joinSelectedPoints (*f.roll);
+    ASSERT_EQ (f.sequence.getNoteCount(), 1);
+    const auto overlapped = f.sequence.getNotes().front();
+    EXPECT_DOUBLE_EQ (overlapped.startBeat, 2.0);
+    EXPECT_DOUBLE_EQ (overlapped.lengthBeats, 1.0);
+    for (const auto& p : overlapped.pitchPoints)
+    {
+        EXPECT_GE (p.time, 0.0);
+        EXPECT_LE (p.time, 1.0);
+    }
+
+    // Three points on one note merge into their mean, which becomes the selected point.
+    f.sequence.clearNotes();
+    const int one = add (60, 0.0, 1.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.4, 2.0 }, { 0.6, 3.0 }, { 1.0, 0.0 } });
+    f.roll->selectedPoints = { { one, 1 }, { one, 2 }, { one, 3 } };
+    NoteTools::joinSelectedPoints (*f.roll);
+    const auto merged = noteOf (one);
+    ASSERT_EQ (merged.pitchPoints.size(), 3u);
+    EXPECT_NEAR (merged.pitchPoints[1].time, 0.4, 1e-12);
+    EXPECT_NEAR (merged.pitchPoints[1].value, 2.0, 1e-12);
+    EXPECT_EQ (f.roll->selectedPoints, (std::set<std::pair<int, int>> { { one, 1 } }));
+}
