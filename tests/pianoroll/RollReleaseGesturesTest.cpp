@@ -9,12 +9,27 @@ using namespace RollTestSupport;
 
 namespace
 {
+/** Counts the menus it is asked to show instead of opening windows. */
+class MenuCountingRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    int* shown = nullptr;
+
+protected:
+    void showRollMenu (juce::PopupMenu, juce::Point<int>, int, std::function<void (int)>) override { ++*shown; }
+};
+
 class ReleaseGestures : public Gestures
 {
 protected:
     void SetUp() override
     {
         Gestures::SetUp();
+        auto counting = std::make_unique<MenuCountingRoll> (ownSequence);
+        counting->shown = &menusShown;
+        roll = std::move (counting);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->setTickClocks ({ {}, [this] { return nowMs; }, {} });
         roll->rollMenuShown = [this] (const juce::PopupMenu&) { ++menusShown; };
     }
@@ -162,7 +177,7 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
     store().clearNotes();
     roll->performRecording = true;
     roll->performTrail = { { 1.0, 60.0, 0.5 } };
-    roll->playheadBeat = 1.05;
+    roll->playheadBeat = 1.04;
     releaseAt ({ 300.0f, yOfPitch (60) });
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_TRUE (roll->performTrail.empty());

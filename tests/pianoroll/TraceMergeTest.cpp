@@ -50,7 +50,7 @@ TEST (TraceMerge, thinningKeepsTheEndsAndThePointsThatLeaveTheLine)
     std::vector<double> times;
     for (const auto& p : thinned)
         times.push_back (p.time);
-    EXPECT_EQ (times, (std::vector<double> { 0.0, 0.5, 1.0 }));
+    EXPECT_EQ (times, (std::vector<double> { 0.0, 0.25, 0.5, 1.0 })) << "0.75 lies on the line from 0.5 to 1";
     EXPECT_EQ (thinTracedCurve ({ { 0.0, 0.0 }, { 1.0, 5.0 } }, 0.0).size(), 2u);
 }
 
