@@ -58,6 +58,8 @@ protected:
         };
         PressClock::nowMs = 5000.0;
         roll->rollClockMs = &PressClock::now;
+        // The quick right-click is timed by the wall clock, which the roll's timer also reads.
+        roll->setTickClocks ({ {}, [] { return static_cast<std::int64_t> (PressClock::now()); }, {} });
         paintOnce();
     }
 

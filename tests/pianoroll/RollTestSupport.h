@@ -308,6 +308,14 @@ public:
     using PianoRollEditor::pointHandleDragActive;
     using PianoRollEditor::exportTab;
     using PianoRollEditor::keyboardMidiButtonBounds;
+    using PianoRollEditor::lanePointDrag;
+    using PianoRollEditor::selectedLanePoints;
+    using PianoRollEditor::selectedLanePointsLane;
+    using PianoRollEditor::laneCopyRange;
+    using PianoRollEditor::expressionSnap;
+    using PianoRollEditor::deferredNoteMenuId;
+    using PianoRollEditor::performExpressionValue;
+    using PianoRollEditor::performExpressionTarget;
 };
 
 /** Pins the settings that the roll reads and puts them back afterwards. */

@@ -210,7 +210,9 @@ void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optio
         if (ids.count (note.id) != 0)
         {
             noteClipboard.push_back (note);
-            noteClipboard.back().startBeat -= origin;
+            // A note that starts before a time range it overlaps would paste before the marker (and
+            // before beat 0 at the start): it starts at the range's start instead.
+            noteClipboard.back().startBeat = std::max (0.0, note.startBeat - origin);
         }
 }
 

@@ -2551,6 +2551,74 @@ protected:
     std::unique_ptr<juce::TextEditor> setPitchTargetField;
 
 protected:
+    //==============================================================================================
+    // Release steps of right-button presses, the ruler's time range and the Perform take.
+    /** The wall clock in ms (tickClocks.wallMs when a test set it): the quick right-click's timing. */
+    std::int64_t wallClockMs() const;
+    /** Quick delete of a note or pitch point, else its pending menu; true when the release ends here. */
+    bool releaseRightButtonPresses();
+    void releaseTimeRange();
+    void releasePerformance (const juce::MouseEvent& e);
+    /** The pitch under y, between rows: the row's note plus the offset from its centre. */
+    double fractionalPitchAt (float y) const;
+    /** The samples before the play position wrapped at the loop end, closed at the loop end. */
+    std::vector<PerformSample> takeBeforeLoopWrap (std::vector<PerformSample> trail) const;
+    int performExpressionTarget = 0;              // 0 none, 1 pressure, 2 slide, 3 pan
+
+    // Controller-lane drags of the expression editor.
+    bool dragControllerLane (const DragPoint& p);
+    std::pair<double, double> laneDragTarget (const DragPoint& p) const;
+    void dragLanePoint (const DragPoint& p);
+    void dragLaneGroup (const DragPoint& p);
+    void dragLaneHandle (const DragPoint& p);
+    void dragLaneSegmentBend (const DragPoint& p);
+    /** LFO spans anchored at a moved point take its place and value and are rendered anew. */
+    void followLaneAnchors (int laneId, const std::set<int>& moved);
+    static void rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span);
+    void releaseLaneGestures();
+    /** The roll's copy of the lanes replaced by the store's, edits in place included. */
+    void takeLanesFromStore();
+    std::map<int, std::pair<double, double>> laneGroupOrigins;   // index -> (beat, value) at the press
+    std::pair<double, double> laneGroupAnchor;
+    juce::Point<float> laneGroupPress;
+
+    // Results of the roll's menus and prompts.
+    /** The Set Pitch prompt's first text: the first of the notes' pitch ("C5" when none is found). */
+    juce::String setPitchPromptText (const std::set<int>& ids) const;
+    /** Puts the notes on the typed pitch in one undo step: a plain note moves to the nearest note,
+        every point of a curved one lands on it; false (nothing changed) when the text is no pitch. */
+    bool setPitchOfNotes (const std::set<int>& ids, const juce::String& text);
+    /** A lane for the request (-99 learn, -1 pitch bend, -2 pressure, 0..127 a controller, -1000 - k
+        plug-in parameter k, which has one lane only), shown in the expression editor. */
+    void applyAddLaneRequest (int request);
+    static int addLaneRequestForItem (int itemId) noexcept;
+    juce::PopupMenu buildAddLaneMenu() const;
+    /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
+    void receiveExtractedNotes (std::vector<NoteData> notes);
+    int learnLaneId = -1;                         // the lane waiting for a controller to learn
+
+    // Labels of dragged pitch points.
+    struct PitchPointLabel
+    {
+        float x = 0.0f, y = 0.0f;
+        juce::String name, offset, key;
+        int count = 1;
+    };
+    /** The labels of one note's dragged or moved points, identical ones merged. */
+    std::vector<PitchPointLabel> pitchPointLabelsOf (const NoteData& note) const;
+    void paintPitchPointLabels (juce::Graphics& g);
+
+    // The curve runner: a figure that runs along the primary note's curve at the playhead.
+    void paintCurveRunner (juce::Graphics& g);
+    void loadRunnerFrames();
+    void tintRunnerFrames (juce::uint32 argb);
+    /** The frame (0..35) at a beat: faster at higher tempos. */
+    static int runnerFrameAt (double bpm, double beat) noexcept;
+    bool curveRunnerEnabled = false;              // Ctrl+Shift+R
+    std::vector<juce::Image> runnerFrames, tintedRunnerFrames;
+    juce::uint32 runnerTintColour = 0;
+
+protected:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 
@@ -2579,6 +2647,13 @@ double snapToWholeIfClose (double x);
 
 /** Whether the window that holds the component is full screen; false for no component. */
 bool isTopLevelWindowFullScreen (const juce::Component* component);
+
+/** A pitch as a note name with signed cents when it lies off the note (60.4 reads "C5 +40"). */
+juce::String pitchTextWithCents (double pitch);
+
+/** A typed audio offset in beats: text that is no finite number gives 0, the rest is kept within
+    100,000 beats either way. */
+double readAudioOffsetBeats (const juce::String& text);
 
 /** The roll a callback's weak reference points to, or null when it is gone or is no roll. */
 PianoRollEditor* getPianoRollEditor (const juce::Component::SafePointer<juce::Component>& weak);

@@ -89,6 +89,15 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.
+    if (mods.isCtrlDown() && mods.isShiftDown() && ! mods.isAltDown()
+        && juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)) == 'R')
+    {
+        curveRunnerEnabled = ! curveRunnerEnabled;
+        repaint();
+        return true;
+    }
+
     // The LFO dialog takes no keys: Escape cancels it here, Ctrl + the quick-LFO key opens it.
     if (escape && getLfoDialog() != nullptr && getLfoDialog()->onCancel)
     {

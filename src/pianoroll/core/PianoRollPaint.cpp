@@ -273,6 +273,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
     paintStampPanel (g);
     paintBrushSettingsPanel (g);
     paintPositionMarkers (g);
+    paintPitchPointLabels (g);
     paintKeyColumn (g);
 
     if (saveAsPatternPanelOpen)

@@ -5,7 +5,9 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/mouse/TraceMerge.h"
 #include "settings/UserSettings.h"
+#include "voice/AudioNotesToNotes.h"
 
 namespace
 {
@@ -14,6 +16,9 @@ constexpr int kAllSoundOff = 120;
 constexpr int kResetAllControllers = 123;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
 constexpr double kMinKeptLfoDepth = 0.05;
+// The Scan panel's trace smoothing and quantize, at the amounts a new roll starts with.
+constexpr double kTraceSmoothing = 0.09, kTraceQuantize = 0.22;
+constexpr double kNoTraceAmount = 0.001;
 } // namespace
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
@@ -36,6 +41,41 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     if (exportPanelMouseUp (e))
         return;
+
+    if (spectrogramTraceActive)
+    {
+        // The notes the stroke collected become one note, in one undo step, selected.
+        if (! spectrogramTraceNotes.empty())
+        {
+            auto notes = audioNotesToNotes ({ mergeTracedNotes (spectrogramTraceNotes) }, false);
+
+            for (auto& note : notes)
+            {
+                if (kTraceSmoothing > kNoTraceAmount)
+                    note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * kTraceSmoothing);
+
+                if (kTraceQuantize > kNoTraceAmount)
+                    pullTracedNoteToGrid (note, kTraceQuantize, [this] (double beat) { return timeSnap ? snapBeat (beat, false) : beat; });
+            }
+
+            sequence->pushUndoSnapshot();
+            selectedNoteIds.clear();
+
+            for (auto& note : notes)
+                selectedNoteIds.insert (sequence->addNote (std::move (note)));
+
+            primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+            syncNotesFromModel();
+            spectrogramTraceNotes.clear();
+        }
+
+        spectrogramTraceActive = false;
+        setMouseCursor (tool == PianoRollTool::brush ? brushCursor : pencilCursor);
+        repaint();
+        return;
+    }
+
+    releaseLaneGestures();
 
     if (lfoSpeedPointDragged >= 0 || lfoDepthPointDragged >= 0)
     {
@@ -158,6 +198,9 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         clearDragMode();
         repaint();
     }
+
+    if (tool == PianoRollTool::perform && (performNoteHeld || performRecording || ! performTrail.empty()))
+        releasePerformance (e);
 
     if (releaseGestureEnds())
         releaseNoteCommits (e);

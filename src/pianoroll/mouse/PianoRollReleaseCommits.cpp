@@ -99,6 +99,9 @@ bool PianoRollEditor::releaseGestureEnds()
         return false;
     }
 
+    if (releaseRightButtonPresses())
+        return false;
+
     if (pendingNoteMenu.active && pendingNoteMenu.noteId >= 0)
     {
         showNoteContextMenu();
@@ -158,6 +161,9 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         const double offset = pixelsToSemitones (atY - (fractionalPitchToY (base) + keyHeight / 2.0f));
         return ! ctrl && pitchSnap ? snapPitchOffsetToDivision (base, offset) : offset;
     };
+
+    if (timeRangeSelecting)
+        releaseTimeRange();
 
     // A click on a curve adds a pitch point there.
     if (pendingClickTarget >= 0)

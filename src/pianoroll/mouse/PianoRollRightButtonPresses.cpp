@@ -151,7 +151,7 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
 {
     const auto [pointNote, pointIndex] = hitTestPitchPoint (p.x, p.y);
     const bool quickDelete = UserSettings::instance().getRightClickMode() == kQuickDeleteMode;
-    const auto nowMs = static_cast<std::int64_t> (rollClockMs());
+    const auto nowMs = wallClockMs();
 
     if (pointNote < 0 && targetNote < 0)
     {

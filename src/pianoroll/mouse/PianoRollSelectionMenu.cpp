@@ -239,46 +239,6 @@ void PianoRollEditor::toggleSelectionGhosted()
 }
 
 //==================================================================================================
-namespace
-{
-/** "G#5", "C4 +40", "Eb3 -20" as a fractional note number (C5 is 60); false when unreadable. */
-bool readPitchText (const juce::String& text, double& pitch)
-{
-    const auto trimmed = text.trim();
-
-    if (trimmed.isEmpty())
-        return false;
-
-    static const int semitones[] = { 9, 11, 0, 2, 4, 5, 7 };   // A B C D E F G
-    const auto letter = juce::CharacterFunctions::toUpperCase (trimmed[0]);
-
-    if (letter < 'A' || letter > 'G')
-        return false;
-
-    int note = semitones[letter - 'A'];
-    int at = 1;
-
-    if (trimmed[at] == '#')
-        ++note, ++at;
-    else if (trimmed[at] == 'b')
-        --note, ++at;
-
-    const auto rest = trimmed.substring (at).trim();
-    const auto octaveText = rest.initialSectionContainingOnly ("-0123456789");
-
-    if (octaveText.isEmpty() || ! octaveText.containsAnyOf ("0123456789"))
-        return false;
-
-    const auto centsText = rest.substring (octaveText.length()).trim().removeCharacters (" ");
-
-    if (centsText.isNotEmpty() && ! centsText.containsOnly ("+-0123456789."))
-        return false;
-
-    pitch = 12.0 * octaveText.getIntValue() + note + centsText.getDoubleValue() / 100.0;
-    return pitch >= 0.0 && pitch <= 127.99;
-}
-} // namespace
-
 void PianoRollEditor::askSetPitchForSelection()
 {
     const std::set<int> ids = selectedNoteIds;
@@ -286,7 +246,7 @@ void PianoRollEditor::askSetPitchForSelection()
                                        "Enter target pitch for all points in " + juce::String (static_cast<int> (ids.size()))
                                            + " notes:\n(e.g. G#5, C4 +40, Eb3 -20)",
                                        juce::MessageBoxIconType::NoIcon, this);
-    box->addTextEditor ("pitch", {}, "Note + Cents");
+    box->addTextEditor ("pitch", setPitchPromptText (ids), "Note + Cents");
     box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -295,27 +255,7 @@ void PianoRollEditor::askSetPitchForSelection()
     {
         const auto text = box->getTextEditorContents ("pitch");
 
-        if (safe == nullptr || result != 1)
-            return;
-
-        double target = 0.0;
-
-        if (! readPitchText (text, target))
-        {
+        if (safe != nullptr && result == 1 && ! safe->setPitchOfNotes (ids, text))
             safe->showStatusText ("Could not read \"" + text + "\" as a pitch - try G#5 or C4 +40", 4000);
-            return;
-        }
-
-        safe->sequence->pushUndoSnapshot();
-        safe->sequence->beginBatch();
-
-        for (const auto& note : safe->localNotes)
-            if (ids.count (note.id) != 0)
-                for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-                    safe->sequence->setPitchPointValue (note.id, static_cast<int> (i), target - note.exactPitch());
-
-        safe->sequence->endBatch();
-        safe->syncNotesFromModel();
-        safe->repaint();
     }), true);
 }

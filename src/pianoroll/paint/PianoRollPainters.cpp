@@ -17,10 +17,6 @@ void PianoRollEditor::paintGestureTrail (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintFollowNoteMarker (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintTuningLabels (juce::Graphics&)
 {
 }

@@ -177,6 +177,5 @@ void PianoRollEditor::toggleExpressionPanel()
     repaint();
 }
 
-// The lane menus are not built yet: their presses already arrive here.
+// The lane's own menu is not built yet: its presses already arrive here.
 void PianoRollEditor::showCCLaneMenu (int, juce::Point<int>) {}
-void PianoRollEditor::showAddLaneMenu (juce::Point<int>) {}

@@ -1,0 +1,412 @@
+// Mouse handling: drags in a controller lane of the expression editor: a point, the selected points
+// as a group, a point's Bezier handle, a segment bent by its handles, the box that selects points,
+// and the copy range and paste mark of the header strip. Lanes are never re-sorted, so a moved
+// point stays between its unmoved neighbours and LFO spans anchored on it follow it.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/CurveEvaluation.h"
+#include "model/NoteSequence.h"
+#include "modulation/LfoRendering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <set>
+
+namespace
+{
+constexpr int kLaneTab = 4;
+constexpr float kHandleSideSlop = 8.0f;     // px before a new handle picks its side
+constexpr double kNeighbourGap = 0.001;     // beats kept between a moved point and the next
+constexpr double kShortestSegment = 0.001;
+constexpr double kShortestLaneRange = 0.01, kShortestCurveRange = 0.005;   // shorter ranges hide themselves
+constexpr double kBendMin = 0.05, kBendMax = 0.95;
+constexpr double kLfoFrameRange = 12.0, kLfoFrameOffset = 6.0;   // lane 0..1 shown as -6..+6
+
+double toFrame (double v) noexcept { return v * kLfoFrameRange - kLfoFrameOffset; }
+double fromFrame (double v) noexcept { return juce::jlimit (0.0, 1.0, (v + kLfoFrameOffset) / kLfoFrameRange); }
+
+/** The beats a moved point at `index` may take: after its left neighbour and before its right one,
+    both unmoved; when the room is too small to keep the gap the point keeps `fallback`. */
+double keepBetweenNeighbours (const std::vector<PitchPoint>& points, int index, double beat, double fallback,
+                              const std::set<int>& moving)
+{
+    int left = index - 1, right = index + 1;
+    while (left >= 0 && moving.count (left) != 0)
+        --left;
+    while (right < static_cast<int> (points.size()) && moving.count (right) != 0)
+        ++right;
+
+    const int movedLeft = index - left - 1, movedRight = right - index - 1;   // moved points in between
+    const double lo = left >= 0 ? points[(size_t) left].time + kNeighbourGap * (movedLeft + 1) : 0.0;
+    const double hi = right < static_cast<int> (points.size()) ? points[(size_t) right].time - kNeighbourGap * (movedRight + 1)
+                                                               : std::numeric_limits<double>::max();
+    if (lo > hi)
+        return fallback;
+
+    return juce::jlimit (lo, hi, std::max (0.0, beat));
+}
+} // namespace
+
+void PianoRollEditor::takeLanesFromStore()
+{
+    localLanes = sequence->getCCLanes();
+    localLanesVersion = sequence->getCCLanesVersion();
+}
+
+bool PianoRollEditor::dragControllerLane (const DragPoint& p)
+{
+    if (lanePointDrag.active && lanePointDrag.owner >= 0)
+    {
+        if (lanePointDrag.handle)
+            dragLaneHandle (p);
+        else if (lanePointDrag.segment)
+            dragLaneSegmentBend (p);
+        else if (lanePointDrag.multi)
+            dragLaneGroup (p);
+        else
+            dragLanePoint (p);
+
+        return true;
+    }
+
+    if (expressionTab != kLaneTab || ! expressionEditorOpen)
+        return false;
+
+    const auto stripBeat = [&] { return std::max (0.0, snapBeat (xToBeat (p.x), p.alt)); };
+
+    if (lanePaste.dragging)
+    {
+        lanePaste.at = stripBeat();
+        repaint();
+        return true;
+    }
+
+    if (laneCopyRange.dragging)
+    {
+        laneCopyRange.end = stripBeat();
+        repaint();
+        return true;
+    }
+
+    if (expressionMarqueeActive)
+    {
+        expressionMarqueeEnd = { p.x, p.y };
+        const auto body = getExpressionPanelBounds();
+        const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
+        takeLanesFromStore();
+
+        for (const auto& lane : localLanes)
+        {
+            if (lane.id != expressionLaneId)
+                continue;
+
+            selectedLanePoints.clear();
+            selectedLanePointsLane = lane.id;
+
+            for (int i = 0; i < static_cast<int> (lane.points.size()); ++i)
+            {
+                const float px = beatToX (lane.points[(size_t) i].time);
+                const float py = expressionValueToY (lane.points[(size_t) i].value, body);
+
+                if (px >= box.getX() && px <= box.getRight() && py >= box.getY() && py <= box.getBottom())
+                    selectedLanePoints.insert (i);
+            }
+        }
+
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+std::pair<double, double> PianoRollEditor::laneDragTarget (const DragPoint& p) const
+{
+    const auto body = getExpressionPanelBounds();
+    return snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt, body);
+}
+
+void PianoRollEditor::dragLanePoint (const DragPoint& p)
+{
+    const int laneId = lanePointDrag.owner, index = lanePointDrag.index;
+    const CCLane* lane = sequence->editCCLane (laneId);
+
+    if (lane == nullptr || index < 0 || index >= static_cast<int> (lane->points.size()))
+    {
+        repaint();
+        return;
+    }
+
+    const auto [beat, value] = laneDragTarget (p);
+    const double kept = keepBetweenNeighbours (lane->points, index, beat, lane->points[(size_t) index].time, { index });
+    sequence->moveCCLanePoint (laneId, index, kept, value);
+    followLaneAnchors (laneId, { index });
+    takeLanesFromStore();
+    repaint();
+}
+
+void PianoRollEditor::dragLaneGroup (const DragPoint& p)
+{
+    const int laneId = lanePointDrag.owner;
+    const CCLane* lane = sequence->editCCLane (laneId);
+
+    if (lane == nullptr)
+        return;
+
+    // The group's origins are those of the press: taken at its first step.
+    if (laneGroupPress != lanePointDrag.press || laneGroupOrigins.empty())
+    {
+        laneGroupPress = lanePointDrag.press;
+        laneGroupOrigins.clear();
+
+        for (const int i : selectedLanePoints)
+            if (i >= 0 && i < static_cast<int> (lane->points.size()))
+                laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
+
+        const auto anchor = laneGroupOrigins.find (lanePointDrag.index);
+        laneGroupAnchor = anchor != laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
+    }
+
+    if (laneGroupOrigins.empty())
+        return;
+
+    const auto [beat, value] = laneDragTarget (p);
+    double dBeat = beat - laneGroupAnchor.first;
+    const double dValue = value - laneGroupAnchor.second;
+
+    // One shift for the whole group, limited so that no moved point passes an unmoved one.
+    std::set<int> moving;
+    for (const auto& entry : laneGroupOrigins)
+        moving.insert (entry.first);
+
+    double lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
+    for (const auto& [index, origin] : laneGroupOrigins)
+    {
+        const double allowedLo = keepBetweenNeighbours (lane->points, index, -1.0e12, origin.first, moving);
+        const double allowedHi = keepBetweenNeighbours (lane->points, index, 1.0e12, origin.first, moving);
+        lo = std::max (lo, allowedLo - origin.first);
+        hi = std::min (hi, allowedHi - origin.first);
+    }
+
+    dBeat = lo > hi ? 0.0 : juce::jlimit (lo, hi, dBeat);
+
+    for (const auto& [index, origin] : laneGroupOrigins)
+        sequence->moveCCLanePoint (laneId, index, std::max (0.0, origin.first + dBeat),
+                                   juce::jlimit (0.0, 1.0, origin.second + dValue));
+
+    followLaneAnchors (laneId, moving);
+    takeLanesFromStore();
+    repaint();
+}
+
+void PianoRollEditor::dragLaneHandle (const DragPoint& p)
+{
+    auto& drag = lanePointDrag;
+
+    if (drag.createHandles)
+    {
+        if (drag.press.getDistanceFrom ({ p.x, p.y }) < kHandleSideSlop)
+            return;
+
+        drag.inHandle = drag.press.x > p.x;   // the side follows the mouse for the whole drag
+    }
+
+    CCLane* lane = sequence->editCCLane (drag.owner);
+
+    if (lane == nullptr || drag.index < 0 || drag.index >= static_cast<int> (lane->points.size()))
+    {
+        repaint();
+        return;
+    }
+
+    const auto body = getExpressionPanelBounds();
+    auto& point = lane->points[(size_t) drag.index];
+    float dx = p.x - beatToX (point.time), dy = p.y - expressionValueToY (point.value, body);
+
+    if (p.shift)
+        (std::abs (dx) >= std::abs (dy) ? dy : dx) = 0.0f;
+
+    const double hx = dx / std::max (1.0f, getPixelsPerBeat());
+    const double hy = -dy / std::max (1.0f, expressionValueToHeight (1.0, body));
+
+    if (drag.altHeld && ! drag.createHandles)
+        point.handlesBroken = true;
+
+    auto& dragged = drag.inHandle ? point.handleInX : point.handleOutX;
+    auto& draggedY = drag.inHandle ? point.handleInY : point.handleOutY;
+    dragged = hx;
+    draggedY = hy;
+
+    if (! point.handlesBroken)
+    {
+        (drag.inHandle ? point.handleOutX : point.handleInX) = -hx;
+        (drag.inHandle ? point.handleOutY : point.handleInY) = -hy;
+    }
+
+    takeLanesFromStore();
+    repaint();
+}
+
+void PianoRollEditor::dragLaneSegmentBend (const DragPoint& p)
+{
+    CCLane* lane = sequence->editCCLane (lanePointDrag.owner);
+    const int i = lanePointDrag.index;
+
+    if (lane != nullptr && i >= 0 && i + 1 < static_cast<int> (lane->points.size()))
+    {
+        auto& a = lane->points[(size_t) i];
+        auto& b = lane->points[(size_t) i + 1];
+        const double d = b.time - a.time;
+
+        if (d >= kShortestSegment)
+        {
+            const auto body = getExpressionPanelBounds();
+            const double perValue = std::max (1.0f, expressionValueToHeight (1.0, body));
+            const double f = juce::jlimit (kBendMin, kBendMax, (xToBeat (p.x) - a.time) / d);
+            a.handleOutX = f * d;
+            a.handleOutY = (expressionValueToY (a.value, body) - p.y) / perValue;
+            b.handleInX = f * d - d;
+            b.handleInY = (expressionValueToY (b.value, body) - p.y) / perValue;
+            takeLanesFromStore();
+        }
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::followLaneAnchors (int laneId, const std::set<int>& moved)
+{
+    CCLane* lane = sequence->editCCLane (laneId);
+
+    if (lane == nullptr)
+        return;
+
+    const auto count = static_cast<int> (lane->points.size());
+
+    for (auto& span : lane->lfoSpans)
+    {
+        bool changed = false;
+
+        if (moved.count (span.ai0) != 0 && span.ai0 < count)
+        {
+            span.t0 = lane->points[(size_t) span.ai0].time;
+            span.startValue = lane->points[(size_t) span.ai0].value;
+            changed = true;
+        }
+
+        if (moved.count (span.ai1) != 0 && span.ai1 < count)
+        {
+            span.t1 = lane->points[(size_t) span.ai1].time;
+            span.endValue = lane->points[(size_t) span.ai1].value;
+            changed = true;
+        }
+
+        if (changed)
+            rerenderLaneSpan (lane->points, span);
+    }
+}
+
+void PianoRollEditor::rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span)
+{
+    const double t0 = span.t0, width = span.t1 - span.t0;
+
+    if (span.renderedPoints.empty() || width <= kShortestSegment)
+        return;
+
+    LfoSpan unit = span;
+    unit.t0 = 0.0;
+    unit.t1 = 1.0;
+    unit.startValue = toFrame (span.startValue);
+    unit.endValue = toFrame (span.endValue);
+    unit.renderedPoints.clear();
+
+    const auto base = [&lanePoints, t0, width] (double u)
+    { return toFrame (expressionCurveValueAt (lanePoints, t0 + juce::jlimit (0.0, 1.0, u) * width)); };
+
+    auto rendered = renderLfoToPoints (unit, base);
+
+    for (auto& point : rendered)
+    {
+        point.time = t0 + width * point.time;
+        point.value = fromFrame (point.value);
+        point.handleInX *= width;
+        point.handleOutX *= width;
+        point.handleInY /= kLfoFrameRange;
+        point.handleOutY /= kLfoFrameRange;
+    }
+
+    span.renderedPoints = std::move (rendered);
+}
+
+void PianoRollEditor::releaseLaneGestures()
+{
+    if (lanePointDrag.active)
+    {
+        lanePointDrag = {};
+        laneGroupOrigins.clear();
+        clearDragMode();
+        repaint();
+    }
+
+    lanePaste.dragging = false;
+
+    if (expressionMarqueeActive && expressionTab == kLaneTab)
+    {
+        expressionMarqueeActive = false;
+        clearDragMode();
+        repaint();
+    }
+
+    if (laneCopyRange.dragging)
+    {
+        laneCopyRange.dragging = false;
+        const double lo = std::min (laneCopyRange.start, laneCopyRange.end);
+        const double hi = std::max (laneCopyRange.start, laneCopyRange.end);
+
+        if (hi - lo < kShortestLaneRange)
+        {
+            laneCopyRange.active = false;
+        }
+        else
+        {
+            selectedLanePoints.clear();
+            selectedLanePointsLane = expressionLaneId;
+            takeLanesFromStore();
+
+            for (const auto& lane : localLanes)
+                if (lane.id == expressionLaneId)
+                    for (int i = 0; i < static_cast<int> (lane.points.size()); ++i)
+                        if (lane.points[(size_t) i].time >= lo && lane.points[(size_t) i].time <= hi)
+                            selectedLanePoints.insert (i);
+        }
+
+        repaint();
+    }
+
+    // The same for a note's expression curve, whose range is in fractions of the note.
+    if (curveCopyRange.dragging)
+    {
+        curveCopyRange.dragging = false;
+        const double lo = std::min (curveCopyRange.start, curveCopyRange.end);
+        const double hi = std::max (curveCopyRange.start, curveCopyRange.end);
+
+        if (hi - lo < kShortestCurveRange)
+        {
+            curveCopyRange.active = false;
+        }
+        else if (const NoteData* note = findLocalNote (curveCopyNoteId))
+        {
+            selectedCurvePoints.clear();
+            selectedCurvePointsNote = note->id;
+            const auto curve = expressionCurveOf (*note);
+
+            for (int i = 0; i < static_cast<int> (curve.size()); ++i)
+                if (curve[(size_t) i].time >= lo && curve[(size_t) i].time <= hi)
+                    selectedCurvePoints.insert (i);
+        }
+
+        repaint();
+    }
+}

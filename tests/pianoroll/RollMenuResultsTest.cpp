@@ -1,0 +1,182 @@
+// What the roll's menus and prompts do with their answers: Set Pitch on plain and curved notes, the
+// add-lane requests, notes handed back by an audio extraction, copies from a later time range, and
+// the typed audio offset.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class MenuRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::setPitchOfNotes;
+    using PianoRollEditor::setPitchPromptText;
+    using PianoRollEditor::applyAddLaneRequest;
+    using PianoRollEditor::addLaneRequestForItem;
+    using PianoRollEditor::receiveExtractedNotes;
+    using PianoRollEditor::learnLaneId;
+    using PianoRollEditor::copyNotesToClipboard;
+};
+
+class MenuResults : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        roll = std::make_unique<MenuRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    int add (NoteData note)
+    {
+        const int id = store.addNote (std::move (note));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    NoteData stored (int id) { return *store.findNote (id); }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<MenuRoll> roll;
+};
+} // namespace
+
+TEST_F (MenuResults, setPitchMovesPlainNotesToTheNearestNoteAndLandsEveryCurvePointOnTheTarget)
+{
+    const int plain = add (makeNote (60, 1.0, 1.0));
+    const int curved = add (makeNote (60, 3.0, 1.0, { { 0.0, 0.4 }, { 0.5, 2.0 }, { 1.0, -1.0 } }));
+    store.clearUndoHistory();
+
+    EXPECT_EQ (roll->setPitchPromptText ({ curved }), "C5 +40") << "the first point's pitch";
+    EXPECT_EQ (roll->setPitchPromptText ({ plain, curved }), "C5");
+    EXPECT_EQ (roll->setPitchPromptText ({ 999 }), "C5");
+
+    ASSERT_TRUE (roll->setPitchOfNotes ({ plain, curved }, "  C4 +40 "));
+
+    EXPECT_EQ (stored (plain).noteNumber, 48);
+    EXPECT_DOUBLE_EQ (stored (plain).startBeat, 1.0);
+    const auto points = stored (curved).pitchPoints;
+    ASSERT_EQ (points.size(), 3u);
+    for (const auto& p : points)
+        EXPECT_NEAR (p.value, 48.4 - 60.0, 1.0e-9);
+    EXPECT_DOUBLE_EQ (points[1].time, 0.5) << "times are kept";
+    EXPECT_EQ (store.getUndoCount(), 1u);
+
+    for (const auto* text : { "", "   " })
+    {
+        EXPECT_FALSE (roll->setPitchOfNotes ({ plain }, text)) << text;
+        EXPECT_EQ (stored (plain).noteNumber, 48) << text;
+    }
+
+    EXPECT_EQ (store.getUndoCount(), 1u) << "an unreadable pitch changes nothing";
+}
+
+TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
+{
+    struct Case
+    {
+        int item;
+        int cc;
+        juce::String name;
+        size_t lanes;
+    };
+
+    // Item ids of the add-lane menu, in the order a musician might pick them.
+    const Case cases[] = {
+        { 1, -1, "Pitch Bend", 1 },
+        { 2, -2, "Aftertouch", 2 },
+        { 107, 7, ccControllerName (7), 3 },
+        { 107, 7, ccControllerName (7), 4 },          // a controller chosen twice gets two lanes
+        { 5004, -1004, "Param 5", 5 },
+        { 5004, -1004, "Param 5", 5 },                // a parameter chosen twice reuses its lane
+        { 3, 1, "Learning...", 6 },
+    };
+
+    int parameterLane = -1;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.item);
+        roll->expressionTab = 0;
+        roll->applyAddLaneRequest (MenuRoll::addLaneRequestForItem (c.item));
+
+        const auto lanes = store.getCCLanes();
+        ASSERT_EQ (lanes.size(), c.lanes);
+        const auto shown = std::find_if (lanes.begin(), lanes.end(), [&] (const CCLane& l) { return l.id == roll->expressionLaneId; });
+        ASSERT_NE (shown, lanes.end());
+        EXPECT_EQ (shown->cc, c.cc);
+        EXPECT_EQ (shown->name, c.name);
+        EXPECT_EQ (roll->expressionTab, 4);
+
+        if (c.cc == -1004)
+        {
+            if (parameterLane < 0)
+                parameterLane = shown->id;
+            EXPECT_EQ (shown->id, parameterLane);
+        }
+    }
+
+    EXPECT_EQ (roll->learnLaneId, roll->expressionLaneId);
+    EXPECT_EQ (MenuRoll::addLaneRequestForItem (0), MenuRoll::addLaneRequestForItem (99999)) << "dismissed and unknown ids ask for nothing";
+}
+
+TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
+{
+    add (makeNote (40, 0.0, 1.0));
+    store.clearUndoHistory();
+
+    std::vector<NoteData> found;
+    for (int i = 0; i < 12; ++i)
+        found.push_back (makeNote (60 + i % 5, 1.0 + i, 0.5));
+
+    roll->receiveExtractedNotes (found);
+
+    EXPECT_EQ (store.getNotes().size(), 13u);
+    EXPECT_EQ (roll->selectedNoteIds.size(), 12u);
+    EXPECT_EQ (roll->getToastTitle(), "12 notes extracted");
+    EXPECT_EQ (roll->getToastMessage(), "Cleaned like a voice take - undo to revert");
+
+    store.undo();
+    EXPECT_EQ (store.getNotes().size(), 1u) << "one undo removes them all";
+
+    roll->receiveExtractedNotes ({});
+    EXPECT_FALSE (store.canUndo()) << "nothing found, nothing done";
+}
+
+TEST_F (MenuResults, aCopyFromALaterTimeRangeNeverPastesBeforeTheMarker)
+{
+    const int early = add (makeNote (60, 7.5, 2.0));
+    const int inside = add (makeNote (62, 9.0, 1.0));
+
+    // The selection menu's Copy with a time range from beat 8 shown.
+    roll->copyNotesToClipboard ({ early, inside }, 8.0);
+
+    ASSERT_EQ (roll->noteClipboard.size(), 2u);
+    EXPECT_DOUBLE_EQ (roll->noteClipboard[0].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteClipboard[1].startBeat, 1.0);
+}
+
+TEST (AudioOffsetText, nonNumbersCountAsZeroAndHugeOffsetsAreKeptInReach)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "2.5", 2.5 }, { " -4 ", -4.0 }, { "abc", 0.0 }, { "", 0.0 },
+        { "1e300", 100000.0 }, { "-1e300", -100000.0 }, { "inf", 0.0 }, { "nan", 0.0 },
+    };
+
+    for (const auto& [text, beats] : cases)
+        EXPECT_DOUBLE_EQ (readAudioOffsetBeats (text), beats) << text;
+}
