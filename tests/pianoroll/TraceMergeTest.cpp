@@ -4,7 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/TraceMerge.h"
-#include "voice/AudioNotesToNotes.h"
+#include "voice/AudioToNotes.h"
 
 using namespace RollTestSupport;
 

@@ -7,7 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/TraceMerge.h"
 #include "settings/UserSettings.h"
-#include "voice/AudioNotesToNotes.h"
+#include "voice/AudioToNotes.h"
 
 namespace
 {
