@@ -5,6 +5,7 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "RollBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -13,7 +14,7 @@ namespace
 {
 void triggerDialogPaintEightCuesSixteenRoutes (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    RollBenchSupport::initialiseJuceOnce();
     GlimmerodeAudioProcessor processor;
     processor.modMatrixExpanded = true;
     for (int i = 0; i < 16; ++i)
@@ -54,7 +55,7 @@ BENCHMARK (triggerDialogPaintEightCuesSixteenRoutes)->Unit (benchmark::kMillisec
 
 void renderExpressionLfosFourSpans (benchmark::State& state)
 {
-    static juce::ScopedJuceInitialiser_GUI gui;
+    RollBenchSupport::initialiseJuceOnce();
     NoteSequence sequence;
     PianoRollEditor roll (sequence);
     const int id = sequence.addNoteAt (60, 0.0, 4.0);

@@ -74,11 +74,14 @@ TEST_F (NoteMenuCommands, PastePitchFlattensCurvesAtTheCopiedPitchAndMovesFlatNo
 
 TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
 {
-    // Six turns of the pitch, a step short of the seven a capture needs.
+    // A sung wobble with six extrema (the start counts as a trough), one short of what a capture needs.
     const int wobbly = sequence().addNoteAt (60, 0.0, 2.0);
     std::vector<PitchPoint> points;
-    for (int i = 0; i <= 7; ++i)
-        points.emplace_back (i / 7.0, i % 2 == 0 ? -0.4 : 0.4);
+    for (int i = 0; i < 120; ++i)
+    {
+        const double t = i / 119.0;
+        points.emplace_back (t, 0.5 * std::sin (juce::MathConstants<double>::twoPi * 2.75 * t));
+    }
     sequence().setPitchPoints (wobbly, points);
 
     EXPECT_EQ (choose (wobbly, 48), 1);

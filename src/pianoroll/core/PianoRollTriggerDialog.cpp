@@ -96,7 +96,9 @@ void PianoRollEditor::closeTriggerDialog()
         processor->playbackMode.exchange (playbackMode);
     }
 
-    // The close may come from the dialog's own callback: it is freed on a later turn.
+    // The close may come from the dialog's own callback: it is freed on a later turn, and until then
+    // its timer must not reach the processor, which may be gone by then.
+    cueEditor->processor = nullptr;
     cueEditor = nullptr;
     auto* dialog = triggerDialog.release();
     removeChildComponent (dialog);
