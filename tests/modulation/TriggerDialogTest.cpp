@@ -4,6 +4,7 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/RollTestSupport.h"
 #include "processor/PlaybackTestSupport.h"
+#include "support/PicturesForPeople.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +29,12 @@ juce::MouseEvent eventAt (juce::Component& target, juce::Point<float> p, juce::M
              p, juce::Time::getCurrentTime(), 1, false };
 }
 
-void paintOnce (juce::Component& c)
+juce::Image paintOnce (juce::Component& c)
 {
     juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (image);
     c.paintEntireComponent (g, false);
+    return image;
 }
 
 void click (juce::Component& c, juce::Rectangle<float> area, bool right = false, juce::ModifierKeys extra = {})
@@ -204,9 +206,11 @@ TEST_F (TriggerDialogTest, TheListShrinksForTheOpenMatrixAndFieldsReadBarsAndBea
 
     for (int i = 0; i < 5; ++i)
         processor.getTriggerModRoutes().emplace_back();
+    processor.getTriggerModRoutes()[1].source = TriggerModRoute::sourceController;
+    processor.getTriggerModRoutes()[1].override = true;
     click (dialog, dialog.getAreas().matrixHeader);
     EXPECT_TRUE (processor.modMatrixExpanded);
-    paintOnce (dialog);
+    testpictures::keep (paintOnce (dialog), "trigger-dialog-six-cues-five-routes");
     EXPECT_FLOAT_EQ (dialog.cueListHeight(), 320.0f - 148.0f);
     EXPECT_EQ (dialog.getAreas().routes.size(), 5u);
 

@@ -22,6 +22,12 @@ const juce::Colour kLearn (0xffef4444), kLearned (0xff22c55e);
 
 juce::String glyph (juce::juce_wchar c) { return juce::String::charToString (c); }
 
+/** The interface typeface has no symbols (crosses, ticks, arrows): they come from the system's sans. */
+juce::Font symbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
+}
+
 void drawTogglePill (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool hover, juce::Colour accent)
 {
     const auto r = area.translated (0.5f, 0.5f).withSizeKeepingCentre (area.getWidth() - 1.0f, area.getHeight() - 1.0f);
@@ -159,7 +165,7 @@ void MidiTriggerDialog::paintFrame (juce::Graphics& g, float s)
             g.fillEllipse (x - 1.25f * s, y - 1.25f * s, 2.5f * s, 2.5f * s);
 
     areas.close = { W - 38 * s, 14 * s, 24 * s, 24 * s };
-    text (g, glyph (0x2715), areas.close, makeUiFontSemiBold (15.0f), areas.close.contains (mouse) ? juce::Colours::white : kSlate);
+    text (g, glyph (0x2715), areas.close, symbolFont (15.0f), areas.close.contains (mouse) ? juce::Colours::white : kSlate);
 }
 
 void MidiTriggerDialog::paintCueRow (juce::Graphics& g, int i, float y, float s, const juce::Array<int>& sounding)
@@ -188,7 +194,7 @@ void MidiTriggerDialog::paintCueRow (juce::Graphics& g, int i, float y, float s,
     g.setColour (cue.enabled ? colour : kDim);
     g.fillEllipse (a.enabled);
     if (cue.enabled)
-        text (g, glyph (0x2713), a.enabled, makeUiFontSemiBold (10.0f), juce::Colours::white);
+        text (g, glyph (0x2713), a.enabled, symbolFont (10.0f), juce::Colours::white);
 
     a.name = { 52 * s, y + 6 * s, 180 * s, 24 * s };
     text (g, cue.name.isNotEmpty() ? cue.name : "Trigger " + juce::String (i + 1), a.name, makeUiFontSemiBold (12.0f),
@@ -209,7 +215,7 @@ void MidiTriggerDialog::paintCueRow (juce::Graphics& g, int i, float y, float s,
     }
 
     a.remove = { W - 68 * s, y + 8 * s, 22 * s, 20 * s };
-    text (g, glyph (0x2715), a.remove, makeUiFontSemiBold (14.0f), kLearn.withAlpha (0.5f));
+    text (g, glyph (0x2715), a.remove, symbolFont (14.0f), kLearn.withAlpha (0.5f));
 
     const float captionY = y + 32 * s;
     const float x0 = (cue.anyKey ? 122.0f : 156.0f) * s;
@@ -258,7 +264,7 @@ void MidiTriggerDialog::paintCueRow (juce::Graphics& g, int i, float y, float s,
         a.oct = { 127 * s, y + 50 * s, 18 * s, 18 * s };
         drawGlassButton (g, a.oct, cue.allOctaves, a.oct.contains (mouse), juce::Colours::transparentBlack);
         if (cue.allOctaves)
-            text (g, glyph (0x2713), a.oct, makeUiFontSemiBold (12.0f), accent);
+            text (g, glyph (0x2713), a.oct, symbolFont (12.0f), accent);
     }
 
     const auto field = [&] (juce::Rectangle<float> area, const juce::String& value, juce::Colour textColour, bool outlined)

@@ -14,6 +14,24 @@ const juce::Colour kLive (0xff22c55e), kRemove (0xffef4444), kMuted (0xff94a3b8)
 
 juce::String glyph (juce::juce_wchar c) { return juce::String::charToString (c); }
 
+/** The interface typeface has no symbols (arrows, marks, crosses): they come from the system's sans. */
+juce::Font symbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
+}
+
+/** Text in the interface face followed by a symbol in the system's sans, as one attributed line. */
+void drawTextWithSymbol (juce::Graphics& g, const juce::String& text, const juce::String& symbol, const juce::Font& font,
+                         juce::Colour colour, juce::Rectangle<float> area, juce::Justification just)
+{
+    juce::AttributedString line;
+    line.append (text, font, colour);
+    line.append (symbol, symbolFont (font.getHeight() / currentUiScaleFactor()), colour);
+    line.setJustification (just);
+    line.setWordWrap (juce::AttributedString::none);
+    line.draw (g, area);
+}
+
 struct NamedCc
 {
     int number;
@@ -532,9 +550,15 @@ void MidiTriggerDialog::paintMatrix (juce::Graphics& g, float T, float s)
 
     const bool expanded = isModMatrixExpanded();
     areas.matrixHeader = { 20 * s, T + 2 * s, W - 40 * s, 18 * s };
-    g.setFont (makeUiFontSemiBold (10.0f));
-    g.setColour (areas.matrixHeader.contains (mouse) ? juce::Colour (0xffcbd5e1) : kMuted);
-    g.drawText (glyph (expanded ? 0x25bc : 0x25b6) + "  MOD MATRIX", areas.matrixHeader, juce::Justification::centredLeft, false);
+    {
+        const auto colour = areas.matrixHeader.contains (mouse) ? juce::Colour (0xffcbd5e1) : kMuted;
+        juce::AttributedString line;
+        line.append (glyph (expanded ? 0x25bc : 0x25b6), symbolFont (10.0f), colour);
+        line.append ("  MOD MATRIX", makeUiFontSemiBold (10.0f), colour);
+        line.setJustification (juce::Justification::centredLeft);
+        line.setWordWrap (juce::AttributedString::none);
+        line.draw (g, areas.matrixHeader);
+    }
     g.setFont (makeUiFont (9.0f));
     g.setColour (kDim);
     g.drawText ("All Triggers", juce::Rectangle<float> (W - 100 * s, T + 2 * s, 80 * s, 16 * s), juce::Justification::centredRight, false);
@@ -599,19 +623,17 @@ void MidiTriggerDialog::paintRouteRow (juce::Graphics& g, int i, float y, float 
 
     a.source = { 20 * s, y + 3 * s, 168 * s, 28 * s };
     box (a.source);
-    g.setFont (makeUiFont (11.0f));
-    g.setColour (route.enabled ? juce::Colours::white : kSlate);
-    g.drawText (routeSourceLabel (route) + "  " + glyph (0x25be), a.source.reduced (8 * s, 0.0f), juce::Justification::centredLeft, true);
+    drawTextWithSymbol (g, routeSourceLabel (route) + "  ", glyph (0x25be), makeUiFont (11.0f),
+                        route.enabled ? juce::Colours::white : kSlate, a.source.reduced (8 * s, 0.0f), juce::Justification::centredLeft);
 
-    g.setFont (makeUiFont (13.0f));
+    g.setFont (symbolFont (13.0f));
     g.setColour (kDim);
     g.drawText (glyph (0x2192), juce::Rectangle<float> (188 * s, y, 20 * s, 34 * s), juce::Justification::centred, false);
 
     a.target = { 208 * s, y + 3 * s, 90 * s, 28 * s };
     box (a.target);
-    g.setFont (makeUiFont (11.0f));
-    g.setColour (route.enabled ? accent : kSlate);
-    g.drawText (routeTargetText (route) + " " + glyph (0x25be), a.target.reduced (6 * s, 0.0f), juce::Justification::centred, true);
+    drawTextWithSymbol (g, routeTargetText (route) + " ", glyph (0x25be), makeUiFont (11.0f), route.enabled ? accent : kSlate,
+                        a.target.reduced (6 * s, 0.0f), juce::Justification::centred);
 
     a.curve = { 304 * s, y + 4 * s, 38 * s, 26 * s };
     const bool curveHovered = a.curve.contains (mouse);
@@ -681,7 +703,7 @@ void MidiTriggerDialog::paintRouteRow (juce::Graphics& g, int i, float y, float 
     }
 
     a.remove = { W - 40 * s, y + 4 * s, 20 * s, 26 * s };
-    g.setFont (makeUiFontSemiBold (12.0f));
+    g.setFont (symbolFont (12.0f));
     g.setColour (a.remove.contains (mouse) ? kRemove : kDim);
     g.drawText (glyph (0x2715), a.remove, juce::Justification::centred, false);
 }
