@@ -3,6 +3,7 @@
 #include "modulation/LfoRendering.h"
 
 #include "model/CurveEvaluation.h"
+#include "modulation/LfoValueFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,16 @@ double curveValueAt (const std::vector<PitchPoint>& points, double x) noexcept
 {
     // The held-ends evaluator is exactly this curve; the envelopes share it with playback.
     return evaluateCurveHeld (points, x);
+}
+
+LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points)
+{
+    return [points = std::move (points)] (double t) { return pitchCurveValueAt (points, t); };
+}
+
+LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points)
+{
+    return [points = std::move (points)] (double t) { return toLfoFrame (expressionCurveValueAt (points, t)); };
 }
 
 std::vector<PitchPoint> renderLfoToPoints (const LfoSpan& span, LfoBaseCurve baseCurve)

@@ -14,6 +14,12 @@
 /** The curve under an LFO span: a value at a time in the span's own time unit. */
 using LfoBaseCurve = std::function<double (double)>;
 
+/** The base under a pitch span: the pitch curve of its own copy of the points. */
+LfoBaseCurve pitchBaseCurve (std::vector<PitchPoint> points);
+/** The base under an expression span, in the pitch frame: 12 x the expression curve - 6, over its
+    own copy of the points. */
+LfoBaseCurve expressionBaseCurve (std::vector<PitchPoint> points);
+
 /** Value of a plain point curve at x, for the depth and speed envelopes: held ends, no implicit
     start segment, origin flags ignored; 0 for an empty list. */
 double curveValueAt (const std::vector<PitchPoint>& points, double x) noexcept;

@@ -739,6 +739,11 @@ private:
     TriggerCueSnapshotUse blockTriggerCues;             // held for one TRIGGER-mode block
     TriggerModRouteSnapshotUse blockTriggerModRoutes;
 
+public:
+    /** Whether the trigger dialog shows its MOD MATRIX open; kept for the instance's life, not saved. */
+    bool modMatrixExpanded = false;
+
+private:
     // Last, so that it goes first: open input ports stop calling handleIncomingMidiMessage before
     // anything that it touches is torn down.
     std::vector<std::unique_ptr<juce::MidiInput>> openMidiInputs;             // message thread only

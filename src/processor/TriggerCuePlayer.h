@@ -57,8 +57,10 @@ struct TriggerSlotState
 /** The trigger dialog learning a route's source from the next controller moved. */
 struct ModSourceLearn
 {
+    static constexpr int kNoReport = -1;
+
     std::atomic<bool> learning { false };
-    std::atomic<int> kind { 0 };
+    std::atomic<int> kind { kNoReport };   // the learned source kind; the dialog takes it back to -1
     std::atomic<int> cc { 0 };
 };
 

@@ -2617,8 +2617,36 @@ protected:
     bool curveRunnerEnabled = false;              // Ctrl+Shift+R
     std::vector<juce::Image> runnerFrames, tintedRunnerFrames;
     juce::uint32 runnerTintColour = 0;
+    // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
+    /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
+    void toggleTriggerDialog();
+    /** Pushes the dialog's state, ends any key learn and removes the dialog; nothing when closed. */
+    void closeTriggerDialog();
+    /** Pushes the dialog's cues, switches and learn request to the processor and republishes. */
+    void applyTriggerDialog();
+    /** The ruler range, else the extent of the selected notes; (-1, -1) when neither gives one. */
+    std::pair<double, double> getRangeForNewCue() const;
+
+    /** Re-renders every expression LFO span of the note over its current curve and stores them. */
+    void renderExpressionLfos (int noteId);
+
+    /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
+    void openNoteDesignFor (int noteId);
+
+    /** What the Note Design panel edits. */
+    struct NoteDesignPanelState
+    {
+        int targetNoteId = -1;
+        juce::uint32 colourA = 0, colourB = 0;
+        bool gradient = false;
+        float hue = 0.0f, saturation = 0.0f, brightness = 0.0f;   // of colour A
+        bool editingColourB = false;
+    };
+    NoteDesignPanelState noteDesignPanel;
 
 protected:
+    std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
 

@@ -5,6 +5,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "modulation/LfoRendering.h"
+#include "modulation/LfoValueFrame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,38 @@ double nearestPointTime (const std::vector<PitchPoint>& points, double t) noexce
             nearest = &p;
 
     return nearest != nullptr && std::abs (nearest->time - t) <= kSpanEndReach ? nearest->time : t;
+}
+
+/** Where a span's ends lie on an edited curve: on its anchor points while both are valid, else on
+    the points nearest its stored ends; a span that would come out empty or reversed keeps its ends. */
+std::pair<double, double> fitSpanEnds (const std::vector<PitchPoint>& points, int ai0, int ai1, double t0, double t1) noexcept
+{
+    double s = t0, e = t1;
+    if (isPointIndex (ai0, points) && isPointIndex (ai1, points))
+    {
+        s = points[(size_t) ai0].time;
+        e = points[(size_t) ai1].time;
+    }
+    else
+    {
+        s = nearestPointTime (points, t0);
+        e = nearestPointTime (points, t1);
+    }
+
+    if (s >= e)
+        return { t0, t1 };
+    return { s, e };
+}
+
+const std::vector<PitchPoint>& expressionCurveFor (const NoteData& note, int type)
+{
+    switch (static_cast<ExpressionKind> (type))
+    {
+        case ExpressionKind::slide: return note.slidePoints;
+        case ExpressionKind::pan: return note.panPoints;
+        case ExpressionKind::pressure:
+        default: return note.pressurePoints;
+    }
 }
 
 // Inserts before the first point whose time is at least `time` and moves every anchor that named
@@ -94,29 +127,12 @@ void PianoRollEditor::refitNoteLfos (int noteId)
 
     const auto base = found->pitchPoints;
     const auto spans = found->lfoSpans;
-    const LfoBaseCurve baseCurve = [base] (double t) { return pitchCurveValueAt (base, t); };
+    const LfoBaseCurve baseCurve = pitchBaseCurve (base);
 
     for (size_t i = 0; i < spans.size(); ++i)
     {
         const auto& span = spans[i];
-        double s = span.t0, e = span.t1;
-
-        if (isPointIndex (span.ai0, base) && isPointIndex (span.ai1, base))
-        {
-            s = base[(size_t) span.ai0].time;
-            e = base[(size_t) span.ai1].time;
-        }
-        else
-        {
-            s = nearestPointTime (base, span.t0);
-            e = nearestPointTime (base, span.t1);
-        }
-
-        if (s >= e)
-        {
-            s = span.t0;
-            e = span.t1;
-        }
+        const auto [s, e] = fitSpanEnds (base, span.ai0, span.ai1, span.t0, span.t1);
 
         auto refitted = span;
         refitted.t0 = s;
@@ -137,6 +153,47 @@ void PianoRollEditor::refitNoteLfos (int noteId)
         target.startValue = refitted.startValue;
         target.endValue = refitted.endValue;
         target.renderedPoints = std::move (refitted.renderedPoints);
+        sequence->replaceNote (noteId, updated);
+    }
+}
+
+void PianoRollEditor::renderExpressionLfos (int noteId)
+{
+    syncNotesFromModel();
+    const auto found = std::find_if (localNotes.begin(), localNotes.end(),
+                                     [noteId] (const NoteData& n) { return n.id == noteId && ! n.expressionLfoSpans.empty(); });
+    if (found == localNotes.end())
+        return;
+
+    const NoteData note = *found;
+    for (size_t i = 0; i < note.expressionLfoSpans.size(); ++i)
+    {
+        const auto& span = note.expressionLfoSpans[i];
+        const auto& curve = expressionCurveFor (note, span.type);
+        if (curve.empty())
+            continue;
+
+        const auto [c, d] = fitSpanEnds (curve, span.ai0, span.ai1, span.t0, span.t1);
+        const double vc = expressionCurveValueAt (curve, c), vd = expressionCurveValueAt (curve, d);
+
+        // Rendered in the pitch frame, so depth and handles mean what they mean on a pitch curve.
+        auto source = span;
+        source.startValue = vc;
+        source.endValue = vd;
+        auto points = renderInFrame (source, c, d, expressionBaseCurve (curve));
+
+        // Each span is written on its own: the note may have lost spans since the copy was taken.
+        const NoteData* live = sequence->findNote (noteId);
+        if (live == nullptr || i >= live->expressionLfoSpans.size())
+            continue;
+
+        NoteData updated = *live;
+        auto& target = updated.expressionLfoSpans[i];
+        target.t0 = c;
+        target.t1 = d;
+        target.startValue = vc;
+        target.endValue = vd;
+        target.renderedPoints = std::move (points);
         sequence->replaceNote (noteId, updated);
     }
 }

@@ -15,6 +15,12 @@ juce::String keyOf (ShortcutAction action)
     return ShortcutRegistry::instance().getKeyLabel (action).toUpperCase();
 }
 
+/** An Opacity item, ticked when the clicked note's opacity is within 0.01 of the item's value. */
+void addOpacityMenuItem (juce::PopupMenu& menu, int id, const juce::String& text, double value, double opacity)
+{
+    menu.addItem (id, text, true, std::abs (opacity - value) < 0.01);
+}
+
 /** The first segment u with time(u) <= t <= time(u + 1), or -1. */
 int segmentAt (const std::vector<PitchPoint>& points, double t)
 {
@@ -148,7 +154,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     static constexpr double levels[] = { 1.0, 0.75, 0.5, 0.25, 0.1 };
     static const char* const labels[] = { "100%", "75%", "50%", "25%", "10%" };
     for (int i = 0; i < 5; ++i)
-        opacityMenu.addItem (30 + i, labels[i], true, std::abs (opacity - levels[i]) < 0.01);
+        addOpacityMenuItem (opacityMenu, 30 + i, labels[i], levels[i], opacity);
     opacityMenu.addSeparator();
     opacityMenu.addItem (35, "Reset to Full", opacity < 0.999);
     menu.addSubMenu ("Opacity", opacityMenu);

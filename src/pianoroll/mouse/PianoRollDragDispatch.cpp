@@ -205,6 +205,7 @@ void PianoRollEditor::followUpNoteLfos (int noteId)
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
     if (lfoDialogNoteId != noteId)
         refitNoteLfos (noteId);
+    renderExpressionLfos (noteId);
 }
 
 void PianoRollEditor::queuePreview (const juce::MidiMessage& message)

@@ -130,33 +130,6 @@ void copyDialogSettings (Span& span, const LFODialog& dialog)
     span.depthEnv = settings.depthEnv;
     span.speedEnv = settings.speedEnv;
 }
-
-/** A 0..1 span's settings as a pitch-frame span over [t0, t1], without rendered points. */
-template <typename Span>
-LfoSpan framedSpan (const Span& span, double t0, double t1)
-{
-    LfoSpan framed;
-    framed.t0 = t0;
-    framed.t1 = t1;
-    framed.startValue = toLfoFrame (span.startValue);
-    framed.endValue = toLfoFrame (span.endValue);
-    framed.cycles = span.cycles;
-    framed.depth = span.depth;
-    framed.tiedEndpoints = span.tiedEndpoints;
-    framed.perpMode = span.perpMode;
-    framed.shape = span.shape;
-    framed.depthEnv = span.depthEnv;
-    framed.speedEnv = span.speedEnv;
-    return framed;
-}
-
-/** A span in the dialog's frame rendered anew over a base function, mapped back to 0..1 values. */
-template <typename Span>
-std::vector<PitchPoint> renderInFrame (const Span& span, double t0, double t1, const LfoBaseCurve& base,
-                                       bool laneTimes, double tA, double tB)
-{
-    return fromLfoFrame (renderLfoToPoints (framedSpan (span, t0, t1), base), laneTimes, tA, tB);
-}
 } // namespace
 
 //==================================================================================================
@@ -424,7 +397,7 @@ bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (tA, toLfoFrame (vA), tB, toLfoFrame (vB));
     giveRateInputs (dialog, note->lengthBeats, tempoSource, nullptr);
-    LfoBaseCurve base = [captured] (double x) { return toLfoFrame (expressionCurveValueAt (captured, x)); };
+    LfoBaseCurve base = expressionBaseCurve (captured);
     dialog.setBaseCurveFunction (base);
     if (taken != nullptr)
     {

@@ -6,9 +6,11 @@
 #include "model/NoteSequence.h"
 #include "modulation/VibratoDetection.h"
 #include "pianoroll/curves/TakePolish.h"
+#include "theme/ThemeManager.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace
 {
@@ -18,6 +20,15 @@ constexpr int kMostBakedPoints = 12, kBakedCurvePoints = 10;
 constexpr int kStatusShortMs = 4000, kStatusLongMs = 6000;
 constexpr int kFewestSwings = 7;
 constexpr double kLfoAnchorTolerance = 0.005;
+constexpr double kDarkerShade = 0.7692308;   // 1 / 1.3
+
+/** A number as a plain stream writes it: at most 6 significant digits, no trailing zeros. */
+juce::String plainNumber (double value)
+{
+    std::ostringstream stream;
+    stream << value;
+    return stream.str();
+}
 
 int roundedPitch (double pitch) { return juce::jlimit (0, 127, (int) std::round (pitch)); }
 
@@ -99,6 +110,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             {
                 const auto& span = clicked->lfoSpans[(size_t) context.lfoSpanIndex];
                 const auto& points = clicked->pitchPoints;
+                lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
             }
             break;
@@ -120,6 +132,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
                     sequence->ensurePitchStartPoint (noteId);
                     syncNotesFromModel();
                 }
+                lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
             }
             break;
@@ -161,10 +174,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         case 49: polishTakeFromMenu (noteId); break;
         case 25: rebaseNotesToCurveStarts (selectionWithNote (noteId)); break;
         case 26: convertNotesToStandardMidi (selectionWithNote (noteId)); break;
-        case 6:
-            adoptNoteDesign (noteId);
-            noteDesignPanelOpen = true;
-            break;
+        case 6: openNoteDesignFor (noteId); break;
         case 7:
             sequence->beginBatch();
             sequence->clearNoteColours (noteId);
@@ -347,12 +357,10 @@ void PianoRollEditor::convertVibratoToLfo (int noteId)
 {
     sequence->pushUndoSnapshot();
     const NoteData* found = findLocalNote (noteId);
-    if (found == nullptr)
-        return;
-
-    NoteData copy = *found;
+    NoteData copy = found != nullptr ? *found : NoteData {};
     LfoDetectReport report;
-    const int captured = detectLfoOnNote (copy, { 0.12, 3, 0.3, 3.0, 3, 0.08, 0.55 }, &report);
+    // A note that is gone leaves the report as it starts, so the swing count explains it.
+    const int captured = found != nullptr ? detectLfoOnNote (copy, { 0.12, 3, 0.3, 3.0, 3, 0.08, 0.55 }, &report) : 0;
 
     if (captured > 0)
     {
@@ -364,15 +372,15 @@ void PianoRollEditor::convertVibratoToLfo (int noteId)
     }
 
     // A stretch reached the fit (or survived the depth tests) and was refused there.
-    const bool fitFailed = report.candidates > 0 || report.bestFit >= 0.0;
+    const bool fitFailed = report.candidates > 0;
     juce::String text;
 
     if (report.swings < kFewestSwings)
         text = "No capture: only " + juce::String (report.swings) + " swings detected";
     else if (fitFailed)
         text = report.bestFit < 0.0 ? juce::String ("No capture: no steady vibrato found")
-                                    : "No capture: fit off by " + juce::String (report.bestFit * 100.0) + " cents (allowed "
-                                          + juce::String (report.allowedFit * 100.0) + ")";
+                                    : "No capture: fit off by " + plainNumber (report.bestFit * 100.0) + " cents (allowed "
+                                          + plainNumber (report.allowedFit * 100.0) + ")";
     else if (report.irregularRuns > 0)
         text = "No capture: wobble too irregular (period spread)";
     else
@@ -422,4 +430,35 @@ void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
         }
 
     sequence->endBatch();
+}
+
+void PianoRollEditor::openNoteDesignFor (int noteId)
+{
+    const NoteData* note = findLocalNote (noteId);
+    auto& panel = noteDesignPanel;
+    panel.targetNoteId = noteId;
+
+    if (note != nullptr && note->hasCustomColours)
+    {
+        panel.colourA = note->colourA;
+        panel.colourB = note->colourB;
+        panel.gradient = note->colourA != note->colourB;
+    }
+    else
+    {
+        // The panel starts from the colour the note is shown in, its second colour a shade darker.
+        const auto shown = ThemeManager::instance().getNoteColour();
+        panel.colourA = shown.getARGB();
+        panel.colourB = juce::Colour ((juce::uint8) (shown.getRed() * kDarkerShade), (juce::uint8) (shown.getGreen() * kDarkerShade),
+                                      (juce::uint8) (shown.getBlue() * kDarkerShade), shown.getAlpha())
+                            .getARGB();
+        panel.gradient = false;
+    }
+
+    const juce::Colour a (panel.colourA);
+    panel.hue = a.getHue();
+    panel.saturation = a.getSaturation();
+    panel.brightness = a.getBrightness();
+    panel.editingColourB = false;
+    noteDesignPanelOpen = true;
 }

@@ -5,4 +5,4 @@
 
 bool PianoRollEditor::handleNavigationPanelPress (const juce::MouseEvent&) { return false; }
 
-void PianoRollEditor::showTriggerCueMenu() {}
+void PianoRollEditor::showTriggerCueMenu() { toggleTriggerDialog(); }

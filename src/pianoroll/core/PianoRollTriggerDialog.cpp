@@ -1,0 +1,128 @@
+// Core: the trigger setup dialog hosted by the roll. Opening copies the processor's cues into it,
+// every edit in it is pushed to the processor at once, and closing pushes the final state, ends
+// any key learn and removes it.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "modulation/panels/MidiTriggerDialog.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kDialogRightGap = 52;
+constexpr int kAutoMode = 0, kTriggerMode = 1;
+
+TriggerCue defaultCue()
+{
+    TriggerCue cue;
+    cue.note = TriggerCueTiming::kDefaultNote;
+    cue.startBeat = 0.0;
+    cue.endBeat = TriggerCueTiming::kAutomaticEnd;
+    cue.allOctaves = true;
+    cue.anyKey = true;
+    cue.enabled = true;
+    cue.colorIndex = 0;
+    cue.name = "Trigger 1";
+    return cue;
+}
+} // namespace
+
+void PianoRollEditor::toggleTriggerDialog()
+{
+    if (cueEditor != nullptr)
+    {
+        closeTriggerDialog();
+        return;
+    }
+
+    auto dialog = std::make_unique<MidiTriggerDialog>();
+    if (processor != nullptr)
+    {
+        dialog->processor = processor;
+        dialog->cues = processor->getTriggerCues();
+        dialog->triggerEnabled = processor->triggerEnabled.load (std::memory_order_acquire);
+        dialog->loopWhileHeld = processor->triggerLoopWhileHeld.load (std::memory_order_acquire);
+    }
+    if (dialog->cues.empty())
+        dialog->cues.push_back (defaultCue());
+
+    dialog->rangeForNewCue = [this] { return getRangeForNewCue(); };
+    dialog->onClose = [this] { closeTriggerDialog(); };
+    dialog->onChange = [this] { applyTriggerDialog(); };
+
+    cueEditor = dialog.get();
+    addAndMakeVisible (*dialog);
+    dialog->setBounds (getWidth() - dialog->getWidth() - kDialogRightGap, (getHeight() - dialog->getHeight()) / 2,
+                       dialog->getWidth(), dialog->getHeight());
+    dialog->toFront (true);
+    triggerDialog = std::move (dialog);
+    repaint();
+}
+
+void PianoRollEditor::applyTriggerDialog()
+{
+    if (processor == nullptr || cueEditor == nullptr)
+        return;
+
+    processor->getTriggerCues() = cueEditor->cues;
+    processor->triggerEnabled.exchange (cueEditor->triggerEnabled);
+    processor->triggerLoopWhileHeld.exchange (cueEditor->loopWhileHeld);
+    // Re-arming an unchanged request would move the generation and drop a key the audio thread
+    // has just captured for it.
+    if (processor->triggerLearn.armedLearnCue.load (std::memory_order_acquire) != cueEditor->learningCue)
+        processor->triggerLearn.armTriggerLearn (cueEditor->learningCue);
+    processor->refreshTriggerSnapshots();
+
+    playbackMode = cueEditor->triggerEnabled || cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
+    processor->playbackMode.exchange (playbackMode);
+    repaint();
+}
+
+void PianoRollEditor::closeTriggerDialog()
+{
+    if (cueEditor == nullptr)
+        return;
+
+    if (processor != nullptr)
+    {
+        processor->getTriggerCues() = cueEditor->cues;
+        processor->triggerEnabled.exchange (cueEditor->triggerEnabled);
+        processor->triggerLoopWhileHeld.exchange (cueEditor->loopWhileHeld);
+        processor->cancelTriggerLearn();
+        processor->refreshTriggerSnapshots();
+        playbackMode = cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
+        processor->playbackMode.exchange (playbackMode);
+    }
+
+    // The close may come from the dialog's own callback: it is freed on a later turn, and until then
+    // its timer must not reach the processor, which may be gone by then.
+    cueEditor->processor = nullptr;
+    cueEditor = nullptr;
+    auto* dialog = triggerDialog.release();
+    removeChildComponent (dialog);
+    dialog->setVisible (false);
+    juce::MessageManager::callAsync ([dialog] { delete dialog; });
+    repaint();
+}
+
+std::pair<double, double> PianoRollEditor::getRangeForNewCue() const
+{
+    if (timeRangeShown && timeRangeStart < timeRangeEnd)
+        return { timeRangeStart, timeRangeEnd };
+
+    if (! selectedNoteIds.empty() && processor != nullptr)
+    {
+        double start = 1.0e18, end = -1.0e18;
+        for (const auto& note : sequence->getNotes())
+            if (selectedNoteIds.count (note.id) != 0)
+            {
+                start = std::min (start, note.startBeat);
+                end = std::max (end, note.startBeat + note.lengthBeats);
+            }
+        if (end > start)
+            return { start, end };
+    }
+    return { -1.0, -1.0 };
+}

@@ -1,0 +1,411 @@
+// The trigger setup dialog on a real processor, opened by the roll as a musician opens it: cues added
+// and learned through processBlock, the list geometry, the menus, the modulation routes with their
+// source learn and curve editor, and the edits reaching the published snapshots.
+#include "modulation/panels/MidiTriggerDialog.h"
+#include "pianoroll/RollTestSupport.h"
+#include "processor/PlaybackTestSupport.h"
+#include "support/PicturesForPeople.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** A roll that lets the tests reach its trigger dialog and ruler range. */
+class TriggerRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::cueEditor;
+    using PianoRollEditor::playbackMode;
+    using PianoRollEditor::timeRangeShown;
+    using PianoRollEditor::timeRangeStart;
+    using PianoRollEditor::timeRangeEnd;
+};
+
+juce::MouseEvent eventAt (juce::Component& target, juce::Point<float> p, juce::ModifierKeys mods)
+{
+    auto& source = *juce::Desktop::getInstance().getMouseSource (0);
+    return { source, p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, juce::Time::getCurrentTime(),
+             p, juce::Time::getCurrentTime(), 1, false };
+}
+
+juce::Image paintOnce (juce::Component& c)
+{
+    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (image);
+    c.paintEntireComponent (g, false);
+    return image;
+}
+
+void click (juce::Component& c, juce::Rectangle<float> area, bool right = false, juce::ModifierKeys extra = {})
+{
+    ASSERT_FALSE (area.isEmpty());
+    const auto mods = juce::ModifierKeys ((right ? juce::ModifierKeys::rightButtonModifier : juce::ModifierKeys::leftButtonModifier)
+                                          | extra.getRawFlags());
+    c.mouseDown (eventAt (c, area.getCentre(), mods));
+    c.mouseUp (eventAt (c, area.getCentre(), mods));
+}
+
+/** The item with this id anywhere in the menu, or null. */
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, int id)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+        if (it.getItem().itemID == id)
+            return &it.getItem();
+    return nullptr;
+}
+
+TriggerCue cueAt (int note, double start, double end)
+{
+    TriggerCue cue;
+    cue.note = note;
+    cue.startBeat = start;
+    cue.endBeat = end;
+    return cue;
+}
+
+class TriggerDialogTest : public PlaybackTestSupport::HostLoop
+{
+protected:
+    void SetUp() override
+    {
+        HostLoop::SetUp();
+        pinned = std::make_unique<RollTestSupport::PinnedSettings>();
+        roll = std::make_unique<TriggerRoll> (processor.getNoteSequence());
+        roll->setSize (RollTestSupport::kDefaultRollWidth, RollTestSupport::kDefaultRollHeight);
+        roll->setProcessor (&processor);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        HostLoop::TearDown();
+    }
+
+    MidiTriggerDialog& open()
+    {
+        roll->toggleTriggerDialog();
+        EXPECT_NE (roll->cueEditor, nullptr);
+        paintOnce (*roll->cueEditor);
+        return *roll->cueEditor;
+    }
+
+    void playKey (int note)
+    {
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        runBlock();
+    }
+
+    std::unique_ptr<RollTestSupport::PinnedSettings> pinned;
+    std::unique_ptr<TriggerRoll> roll;
+};
+} // namespace
+
+TEST_F (TriggerDialogTest, AnEmptyListOpensAsOneAnyKeyCueThatTheProcessorGetsAtTheFirstEdit)
+{
+    auto& dialog = open();
+    ASSERT_EQ (dialog.cues.size(), 1u);
+    const auto& cue = dialog.cues[0];
+    EXPECT_EQ (cue.name, "Trigger 1");
+    EXPECT_TRUE (cue.anyKey);
+    EXPECT_TRUE (cue.allOctaves);
+    EXPECT_EQ (cue.note, 60);
+    EXPECT_EQ (cue.startBeat, 0.0);
+    EXPECT_LT (cue.endBeat, 0.0);
+    EXPECT_TRUE (processor.getTriggerCues().empty());
+    EXPECT_EQ (dialog.getBounds(), juce::Rectangle<int> (roll->getWidth() - 600 - 52, (roll->getHeight() - 470) / 2, 600, 470));
+
+    // Toggling again applies and closes.
+    roll->toggleTriggerDialog();
+    EXPECT_EQ (roll->cueEditor, nullptr);
+    EXPECT_EQ (processor.getTriggerCues().size(), 1u);
+}
+
+TEST_F (TriggerDialogTest, AddTriggerTakesTheNextSlotAndRulerRangeAndItsKeyFiresTheCueThroughProcessBlock)
+{
+    for (int i = 0; i < 4; ++i)
+        processor.getTriggerCues().push_back (cueAt (48 + i, 0.0, 4.0));
+    processor.triggerEnabled = true;
+    roll->timeRangeShown = true;
+    roll->timeRangeStart = 8.0;
+    roll->timeRangeEnd = 16.0;
+
+    auto& dialog = open();
+    click (dialog, dialog.getAreas().addTrigger);
+
+    ASSERT_EQ (dialog.cues.size(), 5u);
+    const auto& added = dialog.cues[4];
+    EXPECT_EQ (added.note, 52);
+    EXPECT_EQ (added.colorIndex, 4);
+    EXPECT_EQ (added.name, "Trigger 5");
+    EXPECT_EQ (dialog.selectedCue, 4);
+    EXPECT_EQ (added.startBeat, 8.0);
+    EXPECT_EQ (added.endBeat, 16.0);
+    EXPECT_EQ (added.loopDur, 8.0);
+
+    // The edit reached the published snapshot, and the playback mode follows the switch.
+    auto snapshot = processor.takeTriggerCueSnapshot();
+    ASSERT_EQ (snapshot.count(), 5);
+    EXPECT_EQ (snapshot.cues()[4].note, 52);
+    EXPECT_EQ (snapshot.cues()[4].startBeat, 8.0);
+    snapshot.release();
+    EXPECT_EQ (processor.playbackMode.load(), GlimmerodeAudioProcessor::kPlaybackModeTrigger);
+
+    playKey (52);
+    EXPECT_EQ (processor.triggerPlayer.lastTriggerCue, 4);
+    EXPECT_TRUE (processor.triggerPlayer.isTriggerActive());
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE (dialog.addCue());
+    paintOnce (dialog);
+    EXPECT_TRUE (dialog.getAreas().addTrigger.isEmpty()) << "no Add Trigger button with eight cues";
+    EXPECT_FALSE (dialog.addCue());
+    EXPECT_EQ (dialog.cues.size(), 8u);
+}
+
+TEST_F (TriggerDialogTest, ARightClickOnTheNoteLearnsTheNextKeyPlayed)
+{
+    processor.getTriggerCues().push_back (cueAt (60, 0.0, 4.0));
+    processor.getTriggerCues()[0].anyKey = true;
+    auto& dialog = open();
+
+    click (dialog, dialog.getAreas().cues[0].note, true);
+    EXPECT_EQ (dialog.learningCue, 0);
+    EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), 0);
+    EXPECT_EQ (roll->playbackMode, 1) << "an armed learn keeps TRIGGER mode";
+
+    playKey (64);
+    processor.applyLearnedTriggerNote();
+    dialog.tick();
+
+    EXPECT_EQ (dialog.learningCue, -1);
+    EXPECT_EQ (dialog.lastLearnedCue, 0);
+    EXPECT_EQ (dialog.cues[0].note, 64);
+    EXPECT_FALSE (dialog.cues[0].anyKey);
+    EXPECT_EQ (processor.getTriggerCues()[0].note, 64);
+
+    // Closing ends any learn and returns to what the trigger switch says.
+    click (dialog, dialog.getAreas().cues[0].note, true);
+    EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), 0);
+    roll->closeTriggerDialog();
+    EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), -1);
+    EXPECT_EQ (processor.playbackMode.load(), 0);
+}
+
+TEST_F (TriggerDialogTest, TheListShrinksForTheOpenMatrixAndFieldsReadBarsAndBeats)
+{
+    for (int i = 0; i < 6; ++i)
+        processor.getTriggerCues().push_back (cueAt (48 + i, 0.0, -1.0));
+    auto& dialog = open();
+
+    EXPECT_FLOAT_EQ (dialog.cueListHeight(), 320.0f);
+    EXPECT_FLOAT_EQ (dialog.maxCueScroll(), 6 * 77 + 36 - 320.0f);
+    EXPECT_EQ (dialog.formatBarBeat (0.0), "1:1.0");
+    EXPECT_EQ (dialog.formatBarBeat (5.5), "2:2.5");
+
+    for (int i = 0; i < 5; ++i)
+        processor.getTriggerModRoutes().emplace_back();
+    processor.getTriggerModRoutes()[1].source = TriggerModRoute::sourceController;
+    processor.getTriggerModRoutes()[1].override = true;
+    click (dialog, dialog.getAreas().matrixHeader);
+    EXPECT_TRUE (processor.modMatrixExpanded);
+    testpictures::keep (paintOnce (dialog), "trigger-dialog-six-cues-five-routes");
+    EXPECT_FLOAT_EQ (dialog.cueListHeight(), 320.0f - 148.0f);
+    EXPECT_EQ (dialog.getAreas().routes.size(), 5u);
+
+    // Scrolled so that the first row is hidden, its note field is out of reach.
+    dialog.cueScroll = 200.0f;
+    paintOnce (dialog);
+    EXPECT_TRUE (dialog.getAreas().cues[0].note.isEmpty());
+}
+
+TEST_F (TriggerDialogTest, CueMenusAndPromptsSetWhatTheyOffer)
+{
+    processor.getTriggerCues().push_back (cueAt (60, 0.0, -1.0));
+    auto note = PlaybackTestSupport::makeNote (60, 9.0, 4.0);   // ends at 13: the phrase covers four bars
+    addNote (note);
+    auto& dialog = open();
+
+    const double end = dialog.loopBackPhraseEnd (0);
+    EXPECT_EQ (end, 16.0);
+    const auto menu = dialog.buildLoopBackMenu (0, end);
+    const auto* oneBar = findItem (menu, 51);
+    ASSERT_NE (oneBar, nullptr);
+    EXPECT_EQ (oneBar->text, "1 Bar from End");
+    dialog.applyLoopBackMenuResult (0, 51, end);
+    EXPECT_EQ (dialog.cues[0].loopBack, 12.0);
+
+    const auto notes = dialog.buildNoteMenu (0);
+    EXPECT_NE (findItem (notes, 128), nullptr) << "G8 is the last note";
+    EXPECT_EQ (findItem (notes, 129), nullptr);
+    dialog.applyNoteMenuResult (0, 64 + 1);
+    EXPECT_EQ (dialog.cues[0].note, 64);
+    EXPECT_FALSE (dialog.cues[0].anyKey);
+
+    struct Case { MidiTriggerDialog::Prompt prompt; const char* text; double start, end, loopBack; };
+    const Case cases[] = {
+        { MidiTriggerDialog::Prompt::end, "0", 0.0, -1.0, 12.0 },        // equal to the start: refused
+        { MidiTriggerDialog::Prompt::end, "6.5 beats", 0.0, 6.5, 12.0 },
+        { MidiTriggerDialog::Prompt::start, "0", 0.0, 6.5, 12.0 },
+        { MidiTriggerDialog::Prompt::loopBack, "-3", 0.0, 6.5, 12.0 },
+        { MidiTriggerDialog::Prompt::loopBack, "2", 0.0, 6.5, 2.0 },
+    };
+    for (const auto& c : cases)
+    {
+        dialog.applyPromptText (c.prompt, 0, c.text);
+        EXPECT_EQ (dialog.cues[0].startBeat, c.start) << c.text;
+        EXPECT_EQ (dialog.cues[0].endBeat, c.end) << c.text;
+        EXPECT_EQ (dialog.cues[0].loopBack, c.loopBack) << c.text;
+    }
+    EXPECT_EQ (dialog.cues[0].loopDur, 6.5);
+
+    dialog.applyPromptText (MidiTriggerDialog::Prompt::rename, 0, "   ");
+    EXPECT_EQ (dialog.cues[0].name, "");
+    dialog.applyPromptText (MidiTriggerDialog::Prompt::rename, 0, " Verse ");
+    EXPECT_EQ (dialog.cues[0].name, "Verse");
+
+    for (int i = 0; i < 8; ++i)
+        click (dialog, dialog.getAreas().cues[0].sync);
+    EXPECT_EQ (dialog.cues[0].sync, 0);
+
+    dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_NE (roll->cueEditor, nullptr) << "Esc with ctrl held does not close";
+}
+
+TEST_F (TriggerDialogTest, AddRouteAndItsMenusSetSourceTargetAndRange)
+{
+    processor.modMatrixExpanded = true;
+    auto& dialog = open();
+    click (dialog, dialog.getAreas().addRoute);
+
+    ASSERT_EQ (processor.getTriggerModRoutes().size(), 1u);
+    const auto& route = processor.getTriggerModRoutes()[0];
+    EXPECT_EQ (route.source, TriggerModRoute::sourceVelocity);
+    EXPECT_EQ (route.target, TriggerModRoute::targetNone);
+    EXPECT_FALSE (route.override);
+    EXPECT_EQ (route.anchor, 0.5);
+    EXPECT_EQ (route.outMin, -12.0);
+    EXPECT_EQ (route.outMax, 12.0);
+    EXPECT_EQ (route.curve.size(), 2u);
+    EXPECT_EQ (MidiTriggerDialog::routeSourceLabel (route), "Velocity");
+    EXPECT_EQ (MidiTriggerDialog::routeTargetText (route), "None");
+
+    dialog.applyRouteTargetMenuResult (0, 174);
+    EXPECT_EQ (MidiTriggerDialog::routeTargetText (route), "CC74");
+    EXPECT_EQ (route.outMin, 0.0);
+    EXPECT_EQ (route.outMax, 127.0);
+    dialog.applyRouteTargetMenuResult (0, 1);
+    EXPECT_EQ (route.outMax, 127.0) << "None keeps the range";
+
+    dialog.applyRouteSourceMenuResult (0, 62);
+    EXPECT_EQ (MidiTriggerDialog::routeSourceLabel (route), juce::String::charToString (0x25c7) + " Velocity");
+    dialog.applyRouteSourceMenuResult (0, 51);
+    EXPECT_EQ (MidiTriggerDialog::routeSourceLabel (route), juce::String::charToString (0x25c6) + " Velocity");
+
+    // The anchor slider snaps with shift; in Ovr mode it is gone.
+    paintOnce (dialog);
+    const auto slider = dialog.getAreas().routes[0].anchor;
+    ASSERT_FALSE (slider.isEmpty());
+    const auto shiftClickAt = [&] (float fraction)
+    {
+        const juce::Point<float> p (slider.getX() + slider.getWidth() * fraction, slider.getCentreY());
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+        dialog.mouseDown (eventAt (dialog, p, mods));
+        dialog.mouseUp (eventAt (dialog, p, mods));
+    };
+    shiftClickAt (0.6f);
+    EXPECT_EQ (route.anchor, 0.5);
+    shiftClickAt (0.8f);
+    EXPECT_EQ (route.anchor, 1.0);
+
+    click (dialog, dialog.getAreas().routes[0].mode.withWidth (10.0f));
+    EXPECT_TRUE (route.override);
+    paintOnce (dialog);
+    EXPECT_TRUE (dialog.getAreas().routes[0].anchor.isEmpty());
+
+    auto snapshot = processor.takeTriggerModRouteSnapshot();
+    ASSERT_EQ (snapshot.routes().size(), 1u);
+    EXPECT_TRUE (snapshot.routes()[0].override);
+    EXPECT_EQ (snapshot.routes()[0].bind, TriggerModRoute::bindPerTrigger);
+}
+
+TEST_F (TriggerDialogTest, DeletingACueAndRemovingARouteKeepBindingsAndLearnOnTheirOwnRoutes)
+{
+    for (int i = 0; i < 3; ++i)
+        processor.getTriggerCues().push_back (cueAt (48 + i, 0.0, 4.0));
+    processor.modMatrixExpanded = true;
+    auto& dialog = open();
+    for (int i = 0; i < 3; ++i)
+        dialog.addRoute();
+    auto& routes = processor.getTriggerModRoutes();
+    dialog.applyRouteSourceMenuResult (0, 60 + 1);   // bound to cue 1
+    dialog.applyRouteSourceMenuResult (1, 60 + 2);   // bound to cue 2
+
+    dialog.deleteCue (1);
+    EXPECT_EQ (routes[0].bind, TriggerModRoute::bindGlobal) << "bound to the deleted cue";
+    EXPECT_EQ (routes[0].boundCue, -1);
+    EXPECT_EQ (routes[1].bind, TriggerModRoute::bindCue);
+    EXPECT_EQ (routes[1].boundCue, 1) << "follows its cue";
+
+    // A learn armed on the last route follows it when an earlier route goes.
+    auto& learn = processor.triggerPlayer.modSourceLearn;
+    dialog.applyRouteSourceMenuResult (2, 1);
+    EXPECT_TRUE (learn.learning.load());
+    EXPECT_EQ (dialog.learningRoute, 2);
+    dialog.removeRoute (0);
+    EXPECT_EQ (dialog.learningRoute, 1);
+    learn.cc = 21;
+    learn.kind = TriggerModRoute::sourceController;
+    learn.learning = false;
+    dialog.tick();
+    ASSERT_EQ (routes.size(), 2u);
+    EXPECT_EQ (routes[1].source, TriggerModRoute::sourceController);
+    EXPECT_EQ (routes[1].cc, 21);
+    EXPECT_EQ (routes[0].source, TriggerModRoute::sourceVelocity);
+
+    // A learn for a route that is removed is cancelled rather than landing elsewhere.
+    dialog.applyRouteSourceMenuResult (1, 1);
+    dialog.removeRoute (1);
+    EXPECT_EQ (dialog.learningRoute, -1);
+    EXPECT_FALSE (learn.learning.load());
+    dialog.tick();
+    EXPECT_EQ (routes.size(), 1u);
+    EXPECT_EQ (routes[0].source, TriggerModRoute::sourceVelocity);
+}
+
+TEST_F (TriggerDialogTest, TheCurveEditorEditsLiveAndCancelPutsTheRouteBack)
+{
+    processor.modMatrixExpanded = true;
+    auto& dialog = open();
+    dialog.addRoute();
+    dialog.applyRouteTargetMenuResult (0, 2);   // Pitch, -12..12
+    auto& route = processor.getTriggerModRoutes()[0];
+    const auto before = route.curve;
+    const auto versionBefore = processor.getTriggerModRouteSnapshots().getVersion();
+
+    dialog.openRouteCurveEditor (0);
+    ASSERT_NE (dialog.curveEditor, nullptr);
+    auto& editor = *dialog.curveEditor;
+    EXPECT_EQ (editor.getParentComponent(), roll.get());
+    EXPECT_EQ (editor.inputLabel, "Velocity");
+    EXPECT_EQ (editor.outputLabel, "Pitch (st)");
+
+    editor.applyPreset (3);
+    EXPECT_EQ (route.curve.size(), 49u) << "one step per semitone of -12..12";
+    editor.maxField.setText ("7", juce::sendNotificationSync);
+    EXPECT_EQ (route.outMax, 7.0);
+    EXPECT_EQ (editor.canvas.getHorizontalDivisions(), 19);
+
+    editor.onCancel();
+    EXPECT_EQ (dialog.curveEditor, nullptr);
+    ASSERT_EQ (route.curve.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ (route.curve[i].value, before[i].value);
+    EXPECT_EQ (route.outMin, -12.0);
+    EXPECT_EQ (route.outMax, 12.0);
+    EXPECT_GT (processor.getTriggerModRouteSnapshots().getVersion(), versionBefore);
+    auto snapshot = processor.takeTriggerModRouteSnapshot();
+    EXPECT_EQ (snapshot.routes()[0].curve.size(), before.size());
+    EXPECT_EQ (snapshot.routes()[0].outMax, 12.0);
+}
