@@ -59,6 +59,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
+    if (dragExpressionEditor (p))
+        return;
+
     if (newLfoDepthDrag.first >= 0)
     {
         dragNewLfoDepth (p);

@@ -34,6 +34,12 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     releaseSegmentPress (e);
 
+    if (releaseExpressionEditor())
+    {
+        clearDragMode();
+        return;
+    }
+
     if (exportPanelMouseUp (e))
         return;
 

@@ -5,15 +5,6 @@ void PianoRollEditor::paintPlaybackStrip (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintLoopRegion (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintExpressionEditor (juce::Graphics&)
-{
-    storeExpressionBarBounds();
-}
-
 void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics& g)
 {
     paintLiveTrace (g);
