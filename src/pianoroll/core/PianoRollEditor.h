@@ -18,6 +18,7 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/GamepadCursor.h"
+#include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
@@ -2189,6 +2190,49 @@ public:
     void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
     double capturedLoopEndBeat = 0.0;
     bool loopEndHovered = false;
+    // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
+    // playback switch, the gear and the Space switch).
+    void paintToolbarStrip (juce::Graphics& g);
+    /** The tooltip of the toolbar control under the point, or empty. */
+    juce::String toolbarHintAt (juce::Point<float> at) const;
+    bool isSpaceSwitchAvailable() const;
+
+    // The trigger dialog hosted by the roll.
+    void toggleTriggerDialog();
+    void closeTriggerDialog();
+    void applyTriggerDialog();
+    /** The ruler range, else the selected notes' span, else (-1, -1). */
+    std::pair<double, double> getRangeForNewCue() const;
+    std::unique_ptr<MidiTriggerDialog> triggerDialog;
+
+    // The navigation view's mouse handling.
+    bool navigationMouseMove (const juce::MouseEvent& e);
+    bool navigationMouseDown (const juce::MouseEvent& e);
+    bool navigationMouseDrag (const juce::MouseEvent& e);
+    bool endNavigationGesture();
+    /** The overview's key range (lo, hi): 0 press, 1 edge drags, 2 viewport drag. */
+    std::pair<int, int> navigationKeyRange (int use) const;
+    bool isFollowingPlayhead() const;
+    void navigationJump (float fx, std::optional<float> fy, int lo, int hi);
+    bool navMovingPanel = false, navResizingPanel = false, navDraggingViewport = false, navDraggingEdge = false;
+    int navEdge = 0;
+    int navHoverButton = 0;                       // -1 left scroll button, 1 right, 0 none
+    juce::Point<float> navPressPoint, navPressOffset;
+    juce::Rectangle<float> navPressPanelBounds;
+    float navPressScrollBeat = 0.0f, navPressScrollKey = 0.0f;
+
+    // The image overlay's panel.
+    bool pressImageOverlayPanel (const juce::MouseEvent& e);
+    bool dragImageOverlaySlider (float x);
+    void applyOverlaySlider (int slider, float t);
+    int draggedOverlaySlider = -1;
+    bool overlayAspectLocked = true;
+    juce::Rectangle<float> overlayPanelBounds, overlayLockBounds, overlayClearBounds;
+    std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
+
+    /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
+    bool nameScaleRows = false;
+    void setNameScaleRows (bool on) noexcept { nameScaleRows = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
     /** The cursor's grid step in beats for a zoom: 1/16 above 200 px per beat down to 4 below 6. */
@@ -2647,4 +2691,12 @@ std::optional<int> laneIdForMenuResult (int result);
 
 /** The lane controller of mapped parameter j: -(1000 + j). */
 int laneIdForMappedParameter (int parameterIndex);
+
+/** A row's label by scale degree: its degree when in the scale, else the flat of the degree one or
+    two semitones above, else the sharp of the one below, else the interval from the root plus 1. */
+juce::String scaleDegreeLabel (int note, int root, int scaleMask);
+
+/** Appends a circular arc from the path's current point to `to` as one cubic, as an SVG arc of equal
+    radii does: the centre on the side `sweep` chooses, a radius under half the chord taken as half. */
+void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sweep);
 

@@ -18,6 +18,14 @@ constexpr double kMinKeptLfoDepth = 0.05;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
+    draggedOverlaySlider = -1;
+    // A navigation gesture's release is not the tool's.
+    if (endNavigationGesture())
+    {
+        clearDragMode();
+        return;
+    }
+
     if (! stampMouseUp (e))
         releaseDispatch (e);
 
