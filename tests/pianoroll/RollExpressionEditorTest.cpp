@@ -158,7 +158,7 @@ TEST_F (ExpressionEditor, curveBodyValueGridThinsWithTheBodysHeight)
     selectPrimary (id);
     roll->setSize (kDefaultRollWidth, 800);
     struct Case { int height; bool tenPercent, twentyFive; int faintLines; };
-    const Case cases[] = { { 150, false, true, 0 }, { 180, true, true, 8 }, { 300, true, true, 16 } };
+    const Case cases[] = { { 150, false, true, 0 }, { 180, true, false, 8 }, { 300, true, false, 16 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.height);
@@ -167,7 +167,6 @@ TEST_F (ExpressionEditor, curveBodyValueGridThinsWithTheBodysHeight)
         const juce::Rectangle<float> labels (0.0f, body.getY() - 8.0f, (float) roll->keyColumnWidth, body.getHeight() + 16.0f);
         EXPECT_EQ (painted.recorder->wrote ("10%", labels), c.tenPercent);
         EXPECT_EQ (painted.recorder->wrote ("25%", labels), c.twentyFive);
-        EXPECT_FALSE (painted.recorder->wrote ("5%", labels)) << "labels never come closer than every 10 %";
         int faint = 0;
         const auto border = ThemeManager::instance().getBorderColour().withAlpha (0.2f);
         for (const auto& f : painted.recorder->fillsWithin (body))

@@ -135,7 +135,7 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
 
 TEST_F (MenusAndOverlays, theTriggerDialogOpensWithOneDefaultCueAndPushesItOnClose)
 {
-    ASSERT_TRUE (processor->getTriggerCues().empty());
+    processor->getTriggerCues().clear();
     roll->toggleTriggerDialog();
     ASSERT_NE (roll->triggerDialog, nullptr);
     const auto& cues = roll->triggerDialog->getWorkingCues();

@@ -248,7 +248,6 @@ void PianoRollEditor::storeExpressionBarBounds()
         addLaneButtonBounds = layout.addChip;
     }
     stripFreeAreaStart = layout.freeStart;
-    expressionHandleRight = layout.freeStart;
     if (layout.free != stripFreeArea)
     {
         stripFreeArea = layout.free;
