@@ -76,8 +76,12 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
     {
         p.internalPlaying.exchange (false, std::memory_order_acq_rel);
         p.stopRequested.exchange (true, std::memory_order_acq_rel);
+        pianoRoll.setCapturedLoopEndBeat (0.0);
         return;
     }
+
+    // A take recorded from here on must not move the loop end under it.
+    pianoRoll.setCapturedLoopEndBeat (pianoRoll.getLoopEndBeat());
 
     p.stopRequested.exchange (false, std::memory_order_acq_rel);
     p.internalPosition.exchange (beat, std::memory_order_acq_rel);

@@ -4,9 +4,11 @@
 // (one take per recording pass), and finishes a controller-lane learn.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "midiio/ControllerTakeReduction.h"
 #include "midiio/panels/RecordDrainBreadcrumbs.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/RecordedTakeCleanup.h"
+#include "pianoroll/curves/TakeReduction.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -14,6 +16,7 @@
 
 namespace
 {
+constexpr int kTakeReportMs = 4000;
 constexpr double kPositionMoved = 1.0e-6;
 constexpr int kRunawayStatusMs = 6000;
 constexpr int kRecordingStartStatusMs = 5000;
@@ -275,7 +278,19 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
 
     const auto endTake = [&]
     {
-        ccTake (take, sequence);
+        // Each recorded stretch is reduced with the Recording panel's settings and the roll says by how much.
+        const auto& settings = UserSettings::instance();
+        const auto mode = (RecordSimplifyMode) settings.getRecordSimplifyMode();
+        ControllerTakeReduction how;
+        how.keepRaw = mode == RecordSimplifyMode::off;
+        how.strength = settings.getRecordSimplifyStrengthExpr();
+        how.reduce = [mode, strength = how.strength] (std::vector<PitchPoint>& points, bool lfo, double scale)
+        {
+            reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, mode != RecordSimplifyMode::musical, scale, 0.75);
+        };
+        how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
+        if (const auto report = ccTakeReduced (take, sequence, how); ! report.aborted)
+            pianoRoll.showStatusText (report.statusText(), kTakeReportMs);
         take.active = false;
         take.idleTicks = 0;
     };

@@ -27,13 +27,7 @@ enum RecordOptionsItem
 
 juce::String laneMenuName (const CCLane& lane)
 {
-    if (lane.name.isNotEmpty())
-        return lane.name;
-    if (lane.cc == -1)
-        return "Pitch Bend";
-    if (lane.cc == -2)
-        return "Aftertouch";
-    return ccControllerName (lane.cc);
+    return lane.name.isNotEmpty() ? lane.name : laneControllerName (lane.cc);
 }
 
 juce::String ticked (const juce::String& text, bool on)

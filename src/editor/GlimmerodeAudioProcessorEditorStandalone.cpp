@@ -4,6 +4,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/StandaloneWrapper.h"
+#include "midiio/GamepadManager.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -205,6 +206,10 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
     if (auto* holder = findStandalonePluginHolder())
         holder->deviceManager.addChangeListener (&deviceStateSaver);
 
+    // A game controller steers the roll only in the stand-alone application, never in a host.
+    if (auto& gamepad = GamepadManager::instance(); gamepad.start())
+        gamepad.onStateChanged = [this] (const GamepadState& state, const ButtonEdges& edges) { pianoRoll.handleGamepadInput (state, edges); };
+
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     juce::Timer::callAfterDelay (kOptionsButtonDelayMs, [safe]
     {
@@ -215,6 +220,10 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
 
 void GlimmerodeAudioProcessorEditor::removeStandaloneServices()
 {
+    auto& gamepad = GamepadManager::instance();
+    gamepad.onStateChanged = nullptr;
+    gamepad.stop();
+
     if (auto* holder = isStandalone (processorRef) ? findStandalonePluginHolder() : nullptr)
     {
         holder->deviceManager.removeChangeListener (&deviceStateSaver);

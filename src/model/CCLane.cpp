@@ -39,3 +39,12 @@ juce::String ccControllerName (std::int32_t controllerNumber)
 
     return "CC" + juce::String (controllerNumber);
 }
+
+juce::String laneControllerName (std::int32_t controllerNumber)
+{
+    if (controllerNumber == -1)
+        return "Pitch Bend";
+    if (controllerNumber == -2)
+        return "Aftertouch";
+    return ccControllerName (controllerNumber);
+}

@@ -59,3 +59,7 @@ namespace CCLanePalette
 /** The display name of a controller number: the standard name where there is one, otherwise "CC"
     and the decimal number (also for numbers outside 0..127, negative ones with their sign). */
 juce::String ccControllerName (std::int32_t controllerNumber);
+
+/** The name a lane on this controller shows when it has none of its own: "Pitch Bend" for -1,
+    "Aftertouch" for -2 (channel pressure), otherwise the controller's name. */
+juce::String laneControllerName (std::int32_t controllerNumber);

@@ -15,8 +15,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::setPitchOfNotes;
     using PianoRollEditor::setPitchPromptText;
-    using PianoRollEditor::applyAddLaneRequest;
-    using PianoRollEditor::addLaneRequestForItem;
+    using PianoRollEditor::addLaneFromMenu;
     using PianoRollEditor::receiveExtractedNotes;
     using PianoRollEditor::learnLaneId;
     using PianoRollEditor::copyNotesToClipboard;
@@ -112,7 +111,7 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
     {
         SCOPED_TRACE (c.item);
         roll->expressionTab = 0;
-        roll->applyAddLaneRequest (MenuRoll::addLaneRequestForItem (c.item));
+        roll->addLaneFromMenu (laneIdForMenuResult (c.item).value());
 
         const auto lanes = store.getCCLanes();
         ASSERT_EQ (lanes.size(), c.lanes);
@@ -130,8 +129,8 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
         }
     }
 
-    EXPECT_EQ (roll->learnLaneId, roll->expressionLaneId);
-    EXPECT_EQ (MenuRoll::addLaneRequestForItem (0), MenuRoll::addLaneRequestForItem (99999)) << "dismissed and unknown ids ask for nothing";
+    EXPECT_EQ (roll->ccLearnLaneId, roll->expressionLaneId);
+    EXPECT_FALSE (laneIdForMenuResult (0).has_value()) << "a dismissed menu asks for nothing";
 }
 
 TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)

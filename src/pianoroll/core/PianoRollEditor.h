@@ -19,6 +19,7 @@
 #include "model/CCLane.h"
 #include "model/NoteData.h"
 #include "pianoroll/core/GamepadCursor.h"
+#include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
@@ -2116,6 +2117,17 @@ public:
     /** The lane tab's menu and the add-lane menu, at a screen point. */
     void showCCLaneMenu (int laneId, juce::Point<int> screenPoint);
     void showAddLaneMenu (juce::Point<int> screenPoint);
+    /** The add-lane menu handing the chosen lane controller (-99 for learn) to `onLane`; a dismissed
+        menu or a disabled entry calls nothing. */
+    void showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane);
+    juce::PopupMenu buildAddLaneMenu() const;
+    juce::PopupMenu buildCCLaneMenu (int laneId) const;
+    void handleCCLaneMenuResult (int laneId, int result);
+    /** The "+" chip's choice: a new lane (or the existing lane of a mapped parameter), selected. */
+    void addLaneFromMenu (int laneCc);
+    void changeLaneController (int laneId, int laneCc);
+    void startLaneLearn (int laneId);
+    juce::String mappedParameterName (int index) const;
 
     // The expression editor's geometry, below the grid: the bar (lane strip), its 18 px header
     // and the body. Values 0..1 are shown over -0.1..1.0.
@@ -2128,10 +2140,123 @@ public:
     static int yToVelocity (float y, juce::Rectangle<float> body) noexcept;
     /** A visible note (of the selection when there is one) whose start lies within 10 px of x. */
     int findNoteStartNearX (float x) const;
-    /** A selected or primary, non-ghost note whose velocity bar top lies near the press. */
-    int findVelocityBarAt (float x, float y) const;
+    /** The note whose velocity knob lies under the point: selected notes first, then the bar
+        drawn where several notes start together. -1 outside the open body. */
+    int findVelocityHandleAt (float x, float y) const;
     /** The bar's controls while the editor is open; the painter draws from the same layout. */
     ExpressionBarLayout layoutExpressionBar() const;
+    static float velocityToY (int velocity, juce::Rectangle<float> body) noexcept;
+    static double expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept;
+    /** 0.05 for a body of 300 px or more, 0.1 from 180 px, else 0.25: value snap and value grid. */
+    static double expressionValueSnapStep (float bodyHeight) noexcept;
+    /** Strip height plus the eased share of the ruler and body that the slide shows. */
+    int getExpressionVisibleHeight() const noexcept;
+    /** One slide step towards the open flag; false when already there. */
+    bool animateExpressionPanel (std::uint32_t nowMs);
+    void wakeAnimationTimer();
+    static float expressionTitleWidth();
+    static juce::String expressionChipText (const CCLane& lane);
+    bool isPrimaryOrSelected (int noteId) const;
+    std::uint32_t expressionLastTickMs = 0;
+    float stripFreeAreaStart = 100.0f;
+    juce::Rectangle<int> stripFreeArea;
+    /** Told when the strip's free area changes; the editor window places its widget there. */
+    std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
+    // The expression editor's drags and release.
+    bool dragExpressionEditor (const DragPoint& p);
+    void dragExpressionRuler (const DragPoint& p);
+    void dragExpressionMarquee (const DragPoint& p);
+    void dragCurveGesture (const DragPoint& p);
+    bool dragHandleSide (ExpressionPointDrag& drag, const DragPoint& p);
+    static void takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points);
+    void rememberAutoExpressionDefault (double value) noexcept;
+    /** The fraction of the note under x, 0..1, snapped through the time snap when asked. */
+    double noteFractionAt (const NoteData& note, float x, bool snap) const;
+    const CCLane* findLocalLane (int laneId) const noexcept;
+    /** Ends every expression editor gesture; false when none was under way. */
+    bool releaseExpressionEditor();
+    // The expression editor's painters.
+    void paintExpressionBodyBackground (juce::Graphics& g, juce::Rectangle<float> area);
+    void paintExpressionRuler (juce::Graphics& g);
+    void paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<float> body);
+    void paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice);
+    void paintCurveTabBody (juce::Graphics& g);
+    void paintLaneTabBody (juce::Graphics& g);
+    void paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours);
+    void paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<float> body);
+    void paintPointHandles (juce::Graphics& g, const PitchPoint& pt, juce::Point<float> at, float timeScale, float h,
+                            juce::Colour colour, float lineAlpha, float endAlpha);
+    void paintExpressionMarquee (juce::Graphics& g);
+    bool isExpressionTabArmed() const;
+    // The playback loop's painting.
+    void paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
+                          juce::Colour fill, juce::Colour outline, float outlineWidth);
+    /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
+    void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
+    double capturedLoopEndBeat = 0.0;
+    bool loopEndHovered = false;
+    // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
+    // playback switch, the gear and the Space switch).
+    void paintToolbarStrip (juce::Graphics& g);
+    /** The tooltip of the toolbar control under the point, or empty. */
+    juce::String toolbarHintAt (juce::Point<float> at) const;
+    bool isSpaceSwitchAvailable() const;
+
+    // The trigger dialog hosted by the roll.
+    void toggleTriggerDialog();
+    void closeTriggerDialog();
+    void applyTriggerDialog();
+    /** The ruler range, else the selected notes' span, else (-1, -1). */
+    std::pair<double, double> getRangeForNewCue() const;
+    std::unique_ptr<MidiTriggerDialog> triggerDialog;
+
+    // The navigation view's mouse handling.
+    bool navigationMouseMove (const juce::MouseEvent& e);
+    bool navigationMouseDown (const juce::MouseEvent& e);
+    bool navigationMouseDrag (const juce::MouseEvent& e);
+    bool endNavigationGesture();
+    /** The overview's key range (lo, hi): 0 press, 1 edge drags, 2 viewport drag. */
+    std::pair<int, int> navigationKeyRange (int use) const;
+    bool isFollowingPlayhead() const;
+    void navigationJump (float fx, std::optional<float> fy, int lo, int hi);
+    bool navMovingPanel = false, navResizingPanel = false, navDraggingViewport = false, navDraggingEdge = false;
+    int navEdge = 0;
+    int navHoverButton = 0;                       // -1 left scroll button, 1 right, 0 none
+    juce::Point<float> navPressPoint, navPressOffset;
+    juce::Rectangle<float> navPressPanelBounds;
+    float navPressScrollBeat = 0.0f, navPressScrollKey = 0.0f;
+
+    // The image overlay's panel.
+    bool pressImageOverlayPanel (const juce::MouseEvent& e);
+    bool dragImageOverlaySlider (float x);
+    void applyOverlaySlider (int slider, float t);
+    int draggedOverlaySlider = -1;
+    bool overlayAspectLocked = true;
+    juce::Rectangle<float> overlayPanelBounds, overlayLockBounds, overlayClearBounds;
+    std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
+
+    /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
+    bool nameScaleRows = false;
+    void setNameScaleRows (bool on) noexcept { nameScaleRows = on; }
+    // Game controller control (one reading per 16 ms from the editor, stand-alone only).
+    void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
+    /** The cursor's grid step in beats for a zoom: 1/16 above 200 px per beat down to 4 below 6. */
+    static double gamepadGridStep (float pixelsPerBeat) noexcept;
+    void gamepadPressA();
+    void gamepadHoldA (const ButtonEdges& edges, double step);
+    void deleteGamepadSelection();
+    void updateGamepadBoxSelection();
+    juce::PopupMenu buildGamepadNoteMenu() const;
+    void showGamepadNoteMenu();
+    void applyGamepadNoteMenuChoice (int result);
+    void paintGamepadCursor (juce::Graphics& g);
+    bool gamepadActive = false;
+    int gamepadMode = 0;                          // 0 free cursor, 1 length, 2 move
+    int gamepadHoldTicks = 0;
+    int gamepadGrabbedNoteId = -1, gamepadCreatedNoteId = -1;
+    bool gamepadBoxSelecting = false;
+    double gamepadBoxAnchorBeat = 0.0, gamepadBoxAnchorPitch = 0.0;
+    juce::Rectangle<float> velocityBarBody;       // the body the velocity bars of this paint stand in
 
     /** The point menus of the expression editor's body, built from the selection, and their
         dispatch. */
@@ -2575,7 +2700,6 @@ protected:
     /** LFO spans anchored at a moved point take its place and value and are rendered anew. */
     void followLaneAnchors (int laneId, const std::set<int>& moved);
     static void rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span);
-    void releaseLaneGestures();
     /** The roll's copy of the lanes replaced by the store's, edits in place included. */
     void takeLanesFromStore();
     std::map<int, std::pair<double, double>> laneGroupOrigins;   // index -> (beat, value) at the press
@@ -2588,14 +2712,8 @@ protected:
     /** Puts the notes on the typed pitch in one undo step: a plain note moves to the nearest note,
         every point of a curved one lands on it; false (nothing changed) when the text is no pitch. */
     bool setPitchOfNotes (const std::set<int>& ids, const juce::String& text);
-    /** A lane for the request (-99 learn, -1 pitch bend, -2 pressure, 0..127 a controller, -1000 - k
-        plug-in parameter k, which has one lane only), shown in the expression editor. */
-    void applyAddLaneRequest (int request);
-    static int addLaneRequestForItem (int itemId) noexcept;
-    juce::PopupMenu buildAddLaneMenu() const;
     /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
     void receiveExtractedNotes (std::vector<NoteData> notes);
-    int learnLaneId = -1;                         // the lane waiting for a controller to learn
 
     // Labels of dragged pitch points.
     struct PitchPointLabel
@@ -2685,3 +2803,18 @@ double readAudioOffsetBeats (const juce::String& text);
 
 /** The roll a callback's weak reference points to, or null when it is gone or is no roll. */
 PianoRollEditor* getPianoRollEditor (const juce::Component::SafePointer<juce::Component>& weak);
+
+/** The lane controller an add-lane menu result stands for (-99 learn), or nothing. */
+std::optional<int> laneIdForMenuResult (int result);
+
+/** The lane controller of mapped parameter j: -(1000 + j). */
+int laneIdForMappedParameter (int parameterIndex);
+
+/** A row's label by scale degree: its degree when in the scale, else the flat of the degree one or
+    two semitones above, else the sharp of the one below, else the interval from the root plus 1. */
+juce::String scaleDegreeLabel (int note, int root, int scaleMask);
+
+/** Appends a circular arc from the path's current point to `to` as one cubic, as an SVG arc of equal
+    radii does: the centre on the side `sweep` chooses, a radius under half the chord taken as half. */
+void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sweep);
+

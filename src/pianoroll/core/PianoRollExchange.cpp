@@ -53,16 +53,14 @@ void PianoRollEditor::advanceOverlayAnimation()
     const int before = backgroundImageFrameIndex;
     backgroundImageFrameIndex = juce::jlimit (0, count - 1, backgroundImageFrameIndex);
 
-    // At most one lap per tick: after a long stall the animation resumes instead of spinning.
-    for (int steps = 0; steps < count; ++steps)
+    // One frame at most per tick: each frame shows for its delay, up to a tick longer.
+    const int delayMs = backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs;
+    const double delay = delayMs > 0 ? delayMs : 100.0;
+    if (backgroundImageElapsedMs >= delay)
     {
-        const double delay = std::max (1, backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs);
-        if (backgroundImageElapsedMs < delay)
-            break;
         backgroundImageElapsedMs -= delay;
         backgroundImageFrameIndex = (backgroundImageFrameIndex + 1) % count;
     }
-    backgroundImageElapsedMs = std::min (backgroundImageElapsedMs, (double) std::max (1, backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs));
 
     if (backgroundImageFrameIndex != before)
     {

@@ -56,6 +56,9 @@ juce::String PianoRollEditor::getKeyLabel (int note) const
     if (it != keyNoteSettings.end() && it->second.customName.isNotEmpty())
         return it->second.customName;
 
+    if (nameScaleRows)
+        return scaleDegreeLabel (note, scaleRoot, getScaleMaskBits());
+
     if (note >= 0 && note < kNumNoteNames)
         return cachedNoteNames()[(size_t) note];
 

@@ -116,6 +116,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintControlLayer (g);
     }
 
+    paintGamepadCursor (g);
     paintBottomShadow (g);
 
     {

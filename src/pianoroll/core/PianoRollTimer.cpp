@@ -48,6 +48,8 @@ void PianoRollEditor::timerCallback()
         return tickClocks.isKeyDown ? tickClocks.isKeyDown (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
     };
 
+    animateExpressionPanel (counterNow());
+
     // Tool cursors follow the theme's note colour.
     if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != toolCursorColour)
     {

@@ -5,6 +5,8 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 /** A copy range of the header strip: beats on a lane, fractions of a note on a curve. */
 struct ExpressionBeatRange
@@ -32,6 +34,11 @@ struct ExpressionPointDrag
     bool handle = false, inHandle = false, createHandles = false, altHeld = false;
     bool segment = false;
     juce::Point<float> press;
+    // A moving selection's points where the drag began, and the pressed point's time and value;
+    // taken at the first drag step, before anything has moved.
+    bool originsTaken = false;
+    std::vector<std::pair<double, double>> origins;
+    double pressTime = 0.0, pressValue = 0.0;
 };
 
 /** The tab row of the open expression editor. Empty rectangles are never hit. */
@@ -41,4 +48,9 @@ struct ExpressionBarLayout
     std::array<juce::Rectangle<float>, numTabs> tabs {};
     juce::Rectangle<float> strike, release;            // tab 0 only
     juce::Rectangle<float> record, snap, lock, simplify;
+    juce::Rectangle<float> handle;                     // the title area that opens and closes the editor
+    std::vector<juce::Rectangle<float>> chips;         // the first eight lanes
+    juce::Rectangle<float> addChip;
+    juce::Rectangle<int> free;                         // lent to the snap toolbar; empty when too narrow
+    float freeStart = 0.0f;
 };

@@ -35,6 +35,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (stampMouseDrag (e))
         return;
 
+    if (draggedOverlaySlider >= 0 && dragImageOverlaySlider (e.position.x))
+        return;
+    if (navigationMouseDrag (e))
+        return;
+
     const auto p = dragPointOf (e);
 
     if (pendingClickTarget >= 0
@@ -59,7 +64,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (dragControllerLane (p))
+    if (dragControllerLane (p) || dragExpressionEditor (p))
         return;
 
     if (newLfoDepthDrag.first >= 0)

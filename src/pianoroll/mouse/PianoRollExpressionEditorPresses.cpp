@@ -223,7 +223,7 @@ void PianoRollEditor::pressVelocityBody (const PressPoint& p)
 
     int noteId = findNoteStartNearX (p.x);
     if (noteId < 0)
-        noteId = findVelocityBarAt (p.x, p.y);
+        noteId = findVelocityHandleAt (p.x, p.y);
     if (noteId >= 0)
         paintVelocityOf (noteId, p.y);
     repaint();

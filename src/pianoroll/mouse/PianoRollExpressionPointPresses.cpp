@@ -18,12 +18,6 @@ constexpr int kHighlightSelectModifier = 0;
 
 enum PointMenuItem { pointMenuDelete = 1, pointMenuCopy = 2, pointMenuPaste = 3, pointMenuAddLfo = 4, pointMenuSimplify = 5 };
 
-/** The value step of a snapped insertion: finer the taller the body. */
-double valueStepFor (float bodyHeight) noexcept
-{
-    return bodyHeight >= 300.0f ? 0.05 : bodyHeight >= 180.0f ? 0.1 : 0.25;
-}
-
 /** Index of the point nearest the press below 10 px (ties keep the lower index), and its distance. */
 template <typename PositionOf>
 std::pair<int, float> nearestPoint (const std::vector<PitchPoint>& points, juce::Point<float> at, PositionOf positionOf)
@@ -103,7 +97,7 @@ std::pair<double, double> PianoRollEditor::snapExpressionInsert (double beat, do
 {
     if (! expressionSnap || alt)
         return { beat, value };
-    const double step = valueStepFor (body.getHeight());
+    const double step = expressionValueSnapStep (body.getHeight());
     return { snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
 }
 

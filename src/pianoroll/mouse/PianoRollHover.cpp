@@ -30,6 +30,22 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
 
+    if (! designPanelOpen && navigationMouseMove (e))
+        return;
+
+    if (e.position.y >= 0.0f && e.position.y < (float) toolbarHeight)
+    {
+        if (auto hint = toolbarHintAt (e.position); hint.isNotEmpty())
+        {
+            if (hint != hoverHint)
+            {
+                hoverHint = hint;
+                repaint();
+            }
+            return;
+        }
+    }
+
     if (tool == PianoRollTool::perform)
         repaint();   // the row under the mouse and its label follow it
 

@@ -16,11 +16,9 @@
 
 namespace
 {
-constexpr int kLaneTab = 4;
 constexpr float kHandleSideSlop = 8.0f;     // px before a new handle picks its side
 constexpr double kNeighbourGap = 0.001;     // beats kept between a moved point and the next
 constexpr double kShortestSegment = 0.001;
-constexpr double kShortestLaneRange = 0.01, kShortestCurveRange = 0.005;   // shorter ranges hide themselves
 constexpr double kBendMin = 0.05, kBendMax = 0.95;
 constexpr double kLfoFrameRange = 12.0, kLfoFrameOffset = 6.0;   // lane 0..1 shown as -6..+6
 
@@ -57,69 +55,19 @@ void PianoRollEditor::takeLanesFromStore()
 
 bool PianoRollEditor::dragControllerLane (const DragPoint& p)
 {
-    if (lanePointDrag.active && lanePointDrag.owner >= 0)
-    {
-        if (lanePointDrag.handle)
-            dragLaneHandle (p);
-        else if (lanePointDrag.segment)
-            dragLaneSegmentBend (p);
-        else if (lanePointDrag.multi)
-            dragLaneGroup (p);
-        else
-            dragLanePoint (p);
-
-        return true;
-    }
-
-    if (expressionTab != kLaneTab || ! expressionEditorOpen)
+    if (! lanePointDrag.active || lanePointDrag.owner < 0)
         return false;
 
-    const auto stripBeat = [&] { return std::max (0.0, snapBeat (xToBeat (p.x), p.alt)); };
+    if (lanePointDrag.handle)
+        dragLaneHandle (p);
+    else if (lanePointDrag.segment)
+        dragLaneSegmentBend (p);
+    else if (lanePointDrag.multi)
+        dragLaneGroup (p);
+    else
+        dragLanePoint (p);
 
-    if (lanePaste.dragging)
-    {
-        lanePaste.at = stripBeat();
-        repaint();
-        return true;
-    }
-
-    if (laneCopyRange.dragging)
-    {
-        laneCopyRange.end = stripBeat();
-        repaint();
-        return true;
-    }
-
-    if (expressionMarqueeActive)
-    {
-        expressionMarqueeEnd = { p.x, p.y };
-        const auto body = getExpressionPanelBounds();
-        const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
-        takeLanesFromStore();
-
-        for (const auto& lane : localLanes)
-        {
-            if (lane.id != expressionLaneId)
-                continue;
-
-            selectedLanePoints.clear();
-            selectedLanePointsLane = lane.id;
-
-            for (int i = 0; i < static_cast<int> (lane.points.size()); ++i)
-            {
-                const float px = beatToX (lane.points[(size_t) i].time);
-                const float py = expressionValueToY (lane.points[(size_t) i].value, body);
-
-                if (px >= box.getX() && px <= box.getRight() && py >= box.getY() && py <= box.getBottom())
-                    selectedLanePoints.insert (i);
-            }
-        }
-
-        repaint();
-        return true;
-    }
-
-    return false;
+    return true;
 }
 
 std::pair<double, double> PianoRollEditor::laneDragTarget (const DragPoint& p) const
@@ -340,73 +288,3 @@ void PianoRollEditor::rerenderLaneSpan (const std::vector<PitchPoint>& lanePoint
     span.renderedPoints = std::move (rendered);
 }
 
-void PianoRollEditor::releaseLaneGestures()
-{
-    if (lanePointDrag.active)
-    {
-        lanePointDrag = {};
-        laneGroupOrigins.clear();
-        clearDragMode();
-        repaint();
-    }
-
-    lanePaste.dragging = false;
-
-    if (expressionMarqueeActive && expressionTab == kLaneTab)
-    {
-        expressionMarqueeActive = false;
-        clearDragMode();
-        repaint();
-    }
-
-    if (laneCopyRange.dragging)
-    {
-        laneCopyRange.dragging = false;
-        const double lo = std::min (laneCopyRange.start, laneCopyRange.end);
-        const double hi = std::max (laneCopyRange.start, laneCopyRange.end);
-
-        if (hi - lo < kShortestLaneRange)
-        {
-            laneCopyRange.active = false;
-        }
-        else
-        {
-            selectedLanePoints.clear();
-            selectedLanePointsLane = expressionLaneId;
-            takeLanesFromStore();
-
-            for (const auto& lane : localLanes)
-                if (lane.id == expressionLaneId)
-                    for (int i = 0; i < static_cast<int> (lane.points.size()); ++i)
-                        if (lane.points[(size_t) i].time >= lo && lane.points[(size_t) i].time <= hi)
-                            selectedLanePoints.insert (i);
-        }
-
-        repaint();
-    }
-
-    // The same for a note's expression curve, whose range is in fractions of the note.
-    if (curveCopyRange.dragging)
-    {
-        curveCopyRange.dragging = false;
-        const double lo = std::min (curveCopyRange.start, curveCopyRange.end);
-        const double hi = std::max (curveCopyRange.start, curveCopyRange.end);
-
-        if (hi - lo < kShortestCurveRange)
-        {
-            curveCopyRange.active = false;
-        }
-        else if (const NoteData* note = findLocalNote (curveCopyNoteId))
-        {
-            selectedCurvePoints.clear();
-            selectedCurvePointsNote = note->id;
-            const auto curve = expressionCurveOf (*note);
-
-            for (int i = 0; i < static_cast<int> (curve.size()); ++i)
-                if (curve[(size_t) i].time >= lo && curve[(size_t) i].time <= hi)
-                    selectedCurvePoints.insert (i);
-        }
-
-        repaint();
-    }
-}

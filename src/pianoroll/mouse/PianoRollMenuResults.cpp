@@ -1,25 +1,15 @@
 // Mouse handling: what the roll's menus and prompts do with their answer where it is more than one
-// command: the selection's Set Pitch, a lane asked for from the add-lane menu, and the notes an
-// audio extraction hands back, which arrive as one undo step cleaned like a voice take.
+// command: the selection's Set Pitch, and the notes an audio extraction hands back, which arrive as
+// one undo step cleaned like a voice take.
 #include "pianoroll/core/PianoRollEditor.h"
 
-#include "model/CCLane.h"
 #include "model/NoteSequence.h"
-#include "processor/GlimmerodeAudioProcessor.h"
-#include "theme/ParameterDisplayName.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr int kLaneTab = 4;
-constexpr int kLearnRequest = -99, kParameterRequestBase = -1000;
-constexpr int kPitchBendLane = -1, kPressureLane = -2;
-constexpr int kNoLaneRequest = 1000;
-// The add-lane menu's items: a request is read back from the item id.
-constexpr int kAddLanePitchBendItem = 1, kAddLanePressureItem = 2, kAddLaneLearnItem = 3;
-constexpr int kAddLaneControllerItems = 100, kAddLaneParameterItems = 5000;
 constexpr double kLargestAudioOffset = 100000.0;   // beats; further out the pixel maths overflow
 } // namespace
 
@@ -79,59 +69,6 @@ bool PianoRollEditor::setPitchOfNotes (const std::set<int>& ids, const juce::Str
     return true;
 }
 
-void PianoRollEditor::applyAddLaneRequest (int request)
-{
-    int chosenLane = -1;
-
-    if (request == kLearnRequest)
-    {
-        sequence->addCCLane (1, "Learning...");
-        takeLanesFromStore();
-
-        if (! localLanes.empty())
-            learnLaneId = localLanes.back().id;
-    }
-    else if (request <= kParameterRequestBase)
-    {
-        const int parameter = kParameterRequestBase - request;
-        auto name = processor != nullptr ? parameterDisplayName (processor->getMappableParameter (parameter)) : juce::String();
-
-        if (name.isEmpty())
-            name = "Param " + juce::String (parameter + 1);
-
-        // A parameter has one lane: asking again shows the lane it already has.
-        takeLanesFromStore();
-
-        for (const auto& lane : localLanes)
-            if (lane.cc == request && chosenLane < 0)
-                chosenLane = lane.id;
-
-        if (chosenLane < 0)
-        {
-            sequence->addCCLane (request, name);
-            takeLanesFromStore();
-            sequence->setCCLaneLabel (localLanes.empty() ? -1 : localLanes.back().id, name);
-        }
-    }
-    else
-    {
-        const auto name = request == kPitchBendLane ? juce::String ("Pitch Bend")
-                        : request == kPressureLane  ? juce::String ("Aftertouch")
-                                                    : ccControllerName (request);
-        sequence->addCCLane (request, name);
-    }
-
-    takeLanesFromStore();
-
-    if (! localLanes.empty())
-    {
-        expressionTab = kLaneTab;
-        expressionLaneId = chosenLane >= 0 ? chosenLane : localLanes.back().id;
-    }
-
-    repaint();
-}
-
 void PianoRollEditor::receiveExtractedNotes (std::vector<NoteData> notes)
 {
     if (notes.empty())
@@ -152,54 +89,3 @@ void PianoRollEditor::receiveExtractedNotes (std::vector<NoteData> notes)
     showToast (juce::String (static_cast<int> (notes.size())) + " notes extracted", "Cleaned like a voice take - undo to revert");
 }
 
-int PianoRollEditor::addLaneRequestForItem (int itemId) noexcept
-{
-    if (itemId == kAddLaneLearnItem)
-        return kLearnRequest;
-    if (itemId == kAddLanePitchBendItem)
-        return kPitchBendLane;
-    if (itemId == kAddLanePressureItem)
-        return kPressureLane;
-    if (itemId >= kAddLaneParameterItems && itemId < kAddLaneParameterItems + GlimmerodeAudioProcessor::kNumMappableParameters)
-        return kParameterRequestBase - (itemId - kAddLaneParameterItems);
-    if (itemId >= kAddLaneControllerItems && itemId < kAddLaneControllerItems + 128)
-        return itemId - kAddLaneControllerItems;
-    return kNoLaneRequest;
-}
-
-juce::PopupMenu PianoRollEditor::buildAddLaneMenu() const
-{
-    juce::PopupMenu menu, controllers, parameters;
-    menu.addItem (kAddLanePitchBendItem, "Pitch Bend");
-    menu.addItem (kAddLanePressureItem, "Channel Pressure (Aftertouch)");
-    menu.addItem (kAddLaneLearnItem, " Learn...");
-
-    for (int c = 0; c < 128; ++c)
-        controllers.addItem (kAddLaneControllerItems + c, ccControllerName (c));
-
-    menu.addSubMenu ("Controllers", controllers);
-
-    if (processor != nullptr)
-    {
-        for (int k = 0; k < GlimmerodeAudioProcessor::kNumMappableParameters; ++k)
-            if (const auto name = parameterDisplayName (processor->getMappableParameter (k)); name.isNotEmpty())
-                parameters.addItem (kAddLaneParameterItems + k, name);
-
-        if (parameters.getNumItems() > 0)
-            menu.addSubMenu ("Plug-in Parameters", parameters);
-    }
-
-    return menu;
-}
-
-void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint)
-{
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
-    showRollMenu (buildAddLaneMenu(), getLocalPoint (nullptr, screenPoint), 0, [safe] (int itemId)
-    {
-        const int request = addLaneRequestForItem (itemId);
-
-        if (safe != nullptr && request != kNoLaneRequest)
-            safe->applyAddLaneRequest (request);
-    });
-}

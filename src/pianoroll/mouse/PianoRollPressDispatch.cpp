@@ -75,6 +75,9 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
         return;
 
+    if (pressImageOverlayPanel (e))
+        return;
+
     if (pressCustomChordRow (e) || pressSettingsPanel (e) || pressLinkPanels (e))
         return;
 

@@ -23,6 +23,14 @@ constexpr double kNoTraceAmount = 0.001;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
+    draggedOverlaySlider = -1;
+    // A navigation gesture's release is not the tool's.
+    if (endNavigationGesture())
+    {
+        clearDragMode();
+        return;
+    }
+
     if (! stampMouseUp (e))
         releaseDispatch (e);
 
@@ -38,6 +46,12 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     }
 
     releaseSegmentPress (e);
+
+    if (releaseExpressionEditor())
+    {
+        clearDragMode();
+        return;
+    }
 
     if (exportPanelMouseUp (e))
         return;
@@ -74,8 +88,6 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         repaint();
         return;
     }
-
-    releaseLaneGestures();
 
     if (lfoSpeedPointDragged >= 0 || lfoDepthPointDragged >= 0)
     {

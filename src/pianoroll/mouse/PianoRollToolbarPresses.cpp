@@ -104,7 +104,7 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
             return true;
         }
 
-        showTriggerCueMenu();
+        toggleTriggerDialog();
     }
     else if (containsInclusive (strip.grooveButton, at))
     {

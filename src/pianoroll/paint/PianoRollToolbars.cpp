@@ -290,7 +290,8 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
         total += widths[i];
     }
 
-    float x = std::max (static_cast<float> (getWidth()) - total - kRightInset * s, expressionHandleRight + kTabsGap * s);
+    // Never under the expression strip's tabs, chips and buttons: no further left than its free area.
+    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, expressionHandleRight + kTabsGap * s, stripFreeAreaStart });
     const float rowY = static_cast<float> (getGridArea().getBottom()) + (expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
 

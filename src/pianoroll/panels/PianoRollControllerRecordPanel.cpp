@@ -20,10 +20,6 @@ constexpr float kMpeRowHeight = 24.0f, kMpeSliderLabelWidth = 120.0f, kMpeSlider
 constexpr int kParameterLaneBase = -1000;
 constexpr int kLaneTab = 4;   // the expression editor's tab that shows a controller lane
 
-juce::String addedLaneName (int cc)
-{
-    return cc == -1 ? juce::String ("Pitch Bend") : cc == -2 ? juce::String ("Aftertouch") : ccControllerName (cc);
-}
 } // namespace
 
 PianoRollEditor::ControllerRecordLayout PianoRollEditor::layoutControllerRecordPanel() const
@@ -148,7 +144,7 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
         }
         else if (row.kind == 4)
         {
-            const int id = sequence->addCCLane (row.value, addedLaneName (row.value));
+            const int id = sequence->addCCLane (row.value, laneControllerName (row.value));
             refreshLocalCCLanes();
             ccLaneRecordArmed[id] = true;
             expressionTab = kLaneTab;

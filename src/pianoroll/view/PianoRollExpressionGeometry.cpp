@@ -6,6 +6,7 @@
 #include "theme/UiFonts.h"
 
 #include <algorithm>
+#include <set>
 #include <cmath>
 
 namespace
@@ -13,20 +14,42 @@ namespace
 constexpr float kHeaderHeight = 18.0f;
 constexpr float kShownRange = 1.1f, kShownFloor = 0.1f;
 
-constexpr float kTitleGap = 4.0f, kTabsLead = 51.0f, kTabWidth = 86.0f, kTabPitch = 90.0f;
+constexpr float kTitleGap = 4.0f, kHandleTail = 43.0f, kFreeLead = 55.0f;
+constexpr float kTabsLead = 51.0f, kTabWidth = 86.0f, kTabPitch = 90.0f;
 constexpr float kTabHeight = 26.0f, kTabMargin = 6.0f;
-constexpr float kLaneTabWidth = 70.0f, kLaneTabGap = 4.0f, kAddLaneWidth = 24.0f;
+constexpr float kChipsLead = 360.0f, kChipMinWidth = 76.0f, kChipTextPad = 12.0f, kChipGap = 4.0f, kAddChipWidth = 28.0f;
 constexpr float kButtonHeight = 20.0f, kButtonMargin = 10.0f;
 constexpr float kStrikeGap = 12.0f, kStrikeWidth = 52.0f, kReleaseWidth = 66.0f, kPairGap = 4.0f;
 constexpr float kRightButtonWidth = 44.0f, kRightInset = 8.0f, kRightGap = 6.0f;
 constexpr float kSimplifyWidth = 40.0f, kSimplifyGap = 4.0f;
-constexpr float kHandleInset = 8.0f, kHandleWidth = 110.0f;
+constexpr float kFreeGap = 10.0f, kFreeMinWidth = 60.0f;
+constexpr size_t kMaxChips = 8;
 
 constexpr float kNoteStartReach = 10.0f;
-constexpr float kBarReachX = 12.0f, kBarReachY = 16.0f;
+constexpr float kSelectedKnobReachX = 12.0f, kSelectedKnobReachY = 16.0f;
+constexpr float kKnobReachX = 8.0f, kKnobReachY = 12.0f;
+
+constexpr double kSlideSeconds = 0.17, kMaxSlideStep = 0.1;
 
 float uiScale() { return UserSettings::getUiScaleFactor (UserSettings::instance()); }
+
+float easeSlide (float t) noexcept { return (3.0f - 2.0f * t) * t * t; }
 } // namespace
+
+float PianoRollEditor::expressionTitleWidth()
+{
+    return makeDisplayFontSemiBold (12.5f).getStringWidthFloat ("EXPRESSION") + kTitleGap;
+}
+
+juce::String PianoRollEditor::expressionChipText (const CCLane& lane)
+{
+    return lane.label.isNotEmpty() ? lane.label : laneControllerName (lane.cc);
+}
+
+int PianoRollEditor::getExpressionVisibleHeight() const noexcept
+{
+    return (int) expressionStripHeight + (int) std::lround (easeSlide (expressionSlide) * (float) (expressionPanelHeight + (int) kHeaderHeight));
+}
 
 juce::Rectangle<float> PianoRollEditor::getExpressionPanelHeaderBounds() const noexcept
 {
@@ -37,7 +60,7 @@ juce::Rectangle<float> PianoRollEditor::getExpressionPanelHeaderBounds() const n
 juce::Rectangle<float> PianoRollEditor::getExpressionPanelBounds() const noexcept
 {
     const auto header = getExpressionPanelHeaderBounds();
-    return { header.getX(), header.getBottom(), header.getWidth(), std::max (0.0f, (float) getHeight() - header.getBottom()) };
+    return { header.getX(), header.getBottom(), header.getWidth(), (float) expressionPanelHeight };
 }
 
 float PianoRollEditor::expressionValueToY (double value, juce::Rectangle<float> body) const noexcept
@@ -58,6 +81,16 @@ float PianoRollEditor::expressionValueToHeight (double offset, juce::Rectangle<f
     return body.getHeight() * (float) offset / kShownRange;
 }
 
+double PianoRollEditor::expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept
+{
+    return body.getHeight() <= 0.0f ? 0.0 : (double) dy * kShownRange / body.getHeight();
+}
+
+float PianoRollEditor::velocityToY (int velocity, juce::Rectangle<float> body) noexcept
+{
+    return body.getBottom() - body.getHeight() * (float) (velocity - 1) / 126.0f;
+}
+
 int PianoRollEditor::yToVelocity (float y, juce::Rectangle<float> body) noexcept
 {
     if (body.getHeight() <= 0.0f)
@@ -65,36 +98,68 @@ int PianoRollEditor::yToVelocity (float y, juce::Rectangle<float> body) noexcept
     return std::clamp ((int) std::lround ((body.getBottom() - y) / body.getHeight() * 126.0f + 1.0f), 1, 127);
 }
 
-int PianoRollEditor::findNoteStartNearX (float x) const
+double PianoRollEditor::expressionValueSnapStep (float bodyHeight) noexcept
 {
-    const bool onlySelected = ! selectedNoteIds.empty();
-    int best = -1;
-    float bestDistance = kNoteStartReach;
-    for (const auto& note : localNotes)
-    {
-        if (onlySelected && selectedNoteIds.count (note.id) == 0)
-            continue;
-        const float d = std::abs (beatToX (note.startBeat) - x);
-        if (d <= bestDistance)
-        {
-            best = note.id;
-            bestDistance = d;
-        }
-    }
-    return best;
+    return bodyHeight >= 300.0f ? 0.05 : bodyHeight >= 180.0f ? 0.1 : 0.25;
 }
 
-int PianoRollEditor::findVelocityBarAt (float x, float y) const
+bool PianoRollEditor::isPrimaryOrSelected (int noteId) const
 {
-    const auto body = getExpressionPanelBounds();
+    return noteId == primaryNoteId || selectedNoteIds.count (noteId) != 0;
+}
+
+int PianoRollEditor::findNoteStartNearX (float x) const
+{
+    if (! expressionEditorOpen)
+        return -1;
+    const bool onlySelected = ! selectedNoteIds.empty();
     for (const auto& note : localNotes)
     {
-        if (note.ghosted || (note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0))
+        if (note.ghosted || (onlySelected && ! isPrimaryOrSelected (note.id)))
             continue;
-        const int velocity = velocityTarget == 1 ? note.releaseVelocity : note.velocity;
-        const float top = body.getBottom() - (float) (velocity - 1) / 126.0f * body.getHeight();
-        if (std::abs (beatToX (note.startBeat) - x) <= kBarReachX && std::abs (top - y) <= kBarReachY)
+        if (std::abs (x - beatToX (note.startBeat)) < kNoteStartReach)
             return note.id;
+    }
+    return -1;
+}
+
+int PianoRollEditor::findVelocityHandleAt (float x, float y) const
+{
+    const auto body = getExpressionPanelBounds();
+    const float right = (float) getWidth(), left = (float) keyColumnWidth;
+    if (! expressionEditorOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
+        return -1;
+
+    const auto knobOf = [this, body] (const NoteData& note)
+    {
+        const int v = velocityTarget == 1 ? note.releaseVelocity : note.velocity;
+        return juce::Point<float> (beatToX (note.startBeat), velocityToY (v, body));
+    };
+    const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
+
+    for (const auto& note : localNotes)
+    {
+        if (note.ghosted || ! isPrimaryOrSelected (note.id))
+            continue;
+        const auto knob = knobOf (note);
+        if (shown (knob.x) && std::abs (x - knob.x) < kSelectedKnobReachX && std::abs (y - knob.y) < kSelectedKnobReachY)
+            return note.id;
+    }
+
+    // Where several notes start together only the first bar is drawn, unless the others are selected.
+    std::set<double> startsPassed;
+    for (const auto& note : localNotes)
+    {
+        if (note.ghosted)
+            continue;
+        const auto knob = knobOf (note);
+        if (! shown (knob.x))
+            continue;
+        if (startsPassed.count (note.startBeat) != 0 && ! isPrimaryOrSelected (note.id))
+            continue;
+        if (std::abs (x - knob.x) < kKnobReachX && std::abs (y - knob.y) < kKnobReachY)
+            return note.id;
+        startsPassed.insert (note.startBeat);
     }
     return -1;
 }
@@ -104,78 +169,110 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     const float s = uiScale();
     const float barTop = (float) getGridArea().getBottom();
     const float h = expressionStripHeight;
-    const float title = makeDisplayFontSemiBold (12.5f).getStringWidthFloat ("EXPRESSION");
+    const float tw = expressionTitleWidth();
 
     ExpressionBarLayout layout;
+    layout.handle = { 0.0f, barTop, tw + kHandleTail * s, h };
     const float th = std::min (kTabHeight * s, h - kTabMargin * s);
     const float ty = barTop + (h - th) / 2.0f;
     for (int i = 0; i < ExpressionBarLayout::numTabs; ++i)
-        layout.tabs[(size_t) i] = { title + kTitleGap + kTabsLead * s + (float) i * kTabPitch * s, ty, kTabWidth * s, th };
+        layout.tabs[(size_t) i] = { tw + kTabsLead * s + (float) i * kTabPitch * s, ty, kTabWidth * s, th };
+
+    const auto chipFont = makeDisplayFontSemiBold (9.5f);
+    const size_t chips = std::min (localLanes.size(), kMaxChips);
+    float chipWidth = kChipMinWidth * s;
+    for (size_t i = 0; i < chips; ++i)
+        chipWidth = std::max (chipWidth, chipFont.getStringWidthFloat (expressionChipText (localLanes[i])) + kChipTextPad * s);
+    const float chipsX = layout.tabs[0].getX() + kChipsLead * s;
+    for (size_t i = 0; i < chips; ++i)
+        layout.chips.push_back ({ chipsX + (float) i * (chipWidth + kChipGap * s), ty, chipWidth, th });
+    layout.addChip = { chipsX + (float) chips * (chipWidth + kChipGap * s), ty, kAddChipWidth * s, th };
 
     const float bh = std::min (kButtonHeight * s, h - kButtonMargin * s);
     const float by = barTop + (h - bh) / 2.0f;
+    float leftEnd = layout.addChip.getRight() + kChipGap * s;
     if (expressionTab == 0)
     {
-        layout.strike = { addLaneButtonBounds.getRight() + kStrikeGap * s, by, kStrikeWidth * s, bh };
+        layout.strike = { layout.addChip.getRight() + kStrikeGap * s, by, kStrikeWidth * s, bh };
         layout.release = { layout.strike.getRight() + kPairGap * s, by, kReleaseWidth * s, bh };
+        leftEnd = layout.release.getRight() + kChipGap * s;
     }
 
     const float w = kRightButtonWidth * s;
     const juce::Rectangle<float> rightmost ((float) getWidth() - kRightInset * s - w, by, w, bh);
+    float rightEnd = rightmost.getX();
     if (expressionTab == 0)
     {
         layout.record = rightmost;
-        return layout;
     }
-    layout.snap = rightmost;
-    float left = rightmost.getX();
-    if (expressionTab == 4)
+    else
     {
-        layout.lock = rightmost.withX (left - kRightGap * s - w);
-        left = layout.lock.getX();
+        layout.snap = rightmost;
+        float left = rightmost.getX();
+        if (expressionTab == 4)
+        {
+            layout.lock = rightmost.withX (left - kRightGap * s - w);
+            left = layout.lock.getX();
+        }
+        layout.record = rightmost.withX (left - kRightGap * s - w);
+        layout.simplify = { layout.record.getX() - kSimplifyGap * s - kSimplifyWidth * s, by, kSimplifyWidth * s, bh };
+        rightEnd = layout.simplify.getX();
     }
-    layout.record = rightmost.withX (left - kRightGap * s - w);
-    layout.simplify = { layout.record.getX() - kSimplifyGap * s - kSimplifyWidth * s, by, kSimplifyWidth * s, bh };
+
+    // Closed and settled, nothing but the title lies in the strip: the rest is free.
+    const bool settledClosed = ! expressionEditorOpen && expressionSlide <= 0.0f;
+    const float freeLeft = settledClosed ? tw + kFreeLead * s : std::max (tw + kFreeLead * s, leftEnd + kFreeGap * s);
+    const float freeRight = settledClosed ? (float) getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
+    layout.freeStart = freeLeft;
+    if (freeRight - freeLeft >= kFreeMinWidth * s)
+        layout.free = juce::Rectangle<float> (freeLeft, barTop, freeRight - freeLeft, h).toNearestInt();
     return layout;
 }
 
 void PianoRollEditor::storeExpressionBarBounds()
 {
-    const float s = uiScale();
-    const float barTop = (float) getGridArea().getBottom();
-    const float h = expressionStripHeight;
-    const float bh = std::min (kButtonHeight * s, h - kButtonMargin * s);
-    const float by = barTop + (h - bh) / 2.0f;
-
+    const auto layout = layoutExpressionBar();
+    expressionOpenHandleBounds = layout.handle;
     laneTabBounds.clear();
     addLaneButtonBounds = {};
-    expressionOpenHandleBounds = {};
-    if (! expressionEditorOpen)
+    const bool visible = expressionEditorOpen || expressionSlide > 0.001f;
+    if (visible)
     {
-        expressionOpenHandleBounds = { kHandleInset * s, by, kHandleWidth * s, bh };
-        expressionHandleRight = expressionOpenHandleBounds.getRight();
-        return;
+        laneTabBounds.assign (layout.chips.begin(), layout.chips.end());
+        addLaneButtonBounds = layout.addChip;
     }
-    const auto layout = layoutExpressionBar();
-    // Open, the title left of the tabs is the handle that closes the editor.
-    expressionOpenHandleBounds = { 0.0f, barTop, layout.tabs[0].getX(), h };
-    float x = layout.tabs.back().getRight() + kLaneTabGap * s;
-    for (size_t i = 0; i < localLanes.size(); ++i)
+    stripFreeAreaStart = layout.freeStart;
+    if (layout.free != stripFreeArea)
     {
-        laneTabBounds.push_back ({ x, layout.tabs[0].getY(), kLaneTabWidth * s, layout.tabs[0].getHeight() });
-        x += (kLaneTabWidth + kLaneTabGap) * s;
+        stripFreeArea = layout.free;
+        if (onStripFreeAreaChanged)
+            onStripFreeAreaChanged (stripFreeArea);
     }
-    addLaneButtonBounds = { x, by, kAddLaneWidth * s, bh };
-    expressionHandleRight = addLaneButtonBounds.getRight();
 }
 
 void PianoRollEditor::toggleExpressionPanel()
 {
     expressionEditorOpen = ! expressionEditorOpen;
-    // No slide animation yet: the editor takes its full height at once.
-    expressionSlide = expressionEditorOpen ? 1.0f : 0.0f;
+    expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    wakeAnimationTimer();
     repaint();
 }
 
-// The lane's own menu is not built yet: its presses already arrive here.
-void PianoRollEditor::showCCLaneMenu (int, juce::Point<int>) {}
+bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
+{
+    const float target = expressionEditorOpen ? 1.0f : 0.0f;
+    if (expressionSlide == target)
+        return false;
+    const double elapsed = std::clamp ((double) (nowMs - expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
+    const float step = (float) (elapsed / kSlideSeconds);
+    expressionSlide = target > expressionSlide ? std::min (target, expressionSlide + step) : std::max (target, expressionSlide - step);
+    expressionLastTickMs = nowMs;
+    repaint();
+    return true;
+}
+
+void PianoRollEditor::wakeAnimationTimer()
+{
+    if (! isTimerRunning())
+        startTimer (kTimerPeriodMs);
+}

@@ -1,24 +1,8 @@
-// Menus, overlays and expression editor: the playback strip, loop region, expression editor, live voice trace and image overlay panel.
+// Menus, overlays and expression editor: the live voice trace.
 #include "pianoroll/core/PianoRollEditor.h"
-
-void PianoRollEditor::paintPlaybackStrip (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintLoopRegion (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintExpressionEditor (juce::Graphics&)
-{
-    storeExpressionBarBounds();
-}
 
 void PianoRollEditor::paintLiveVoiceTrace (juce::Graphics& g)
 {
     paintLiveTrace (g);
 }
 
-void PianoRollEditor::paintImageOverlayPanel (juce::Graphics&)
-{
-}

@@ -1,0 +1,320 @@
+// Mouse handling: the expression editor's drags and releases: the body resize, the ruler's copy
+// range and paste mark, box selection, and the point, group, handle and segment drags on the
+// selected notes' curves (tabs 1 to 3) and on the chosen controller lane (tab 4). The press took
+// the undo snapshot; a drag only writes.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int kMinBodyHeight = 60, kMaxBodyHeight = 400;
+constexpr double kNeighbourGap = 0.001;
+constexpr float kCreateHandleSlop = 8.0f;
+constexpr double kMinCurveRange = 0.005, kMinLaneRange = 0.01;
+constexpr double kBendLow = 0.05, kBendHigh = 0.95;
+constexpr int kTabLane = 4;
+
+/** Keeps the larger of the two screen offsets (Shift on a handle drag). */
+void keepLargerAxis (float& dx, float& dy) noexcept
+{
+    if (std::abs (dx) >= std::abs (dy))
+        dy = 0.0f;
+    else
+        dx = 0.0f;
+}
+
+/** The handle of a point after a handle drag step: a broken point takes only the dragged side. */
+void setHandle (PitchPoint& point, bool inHandle, double hx, double hy, bool breakHandles)
+{
+    if (breakHandles)
+        point.handlesBroken = true;
+    (inHandle ? point.handleInX : point.handleOutX) = hx;
+    (inHandle ? point.handleInY : point.handleOutY) = hy;
+    if (! point.handlesBroken)
+    {
+        (inHandle ? point.handleOutX : point.handleInX) = -hx;
+        (inHandle ? point.handleOutY : point.handleInY) = -hy;
+    }
+}
+
+/** The time of a single dragged point, kept 0.001 inside its neighbours (0 and 1 at a curve's ends). */
+double clampBetweenNeighbours (const std::vector<PitchPoint>& points, int index, double t, double low, double high) noexcept
+{
+    const double lo = index > 0 ? points[(size_t) index - 1].time + kNeighbourGap : low;
+    const double hi = index + 1 < (int) points.size() ? points[(size_t) index + 1].time - kNeighbourGap : high;
+    return hi >= lo ? std::clamp (t, lo, hi) : lo;
+}
+} // namespace
+
+bool PianoRollEditor::dragExpressionEditor (const DragPoint& p)
+{
+    if (expressionResizing)
+    {
+        const int height = std::clamp (expressionResizeStartHeight + (int) std::lround (expressionResizeStartY - p.y), kMinBodyHeight, kMaxBodyHeight);
+        if (height != expressionPanelHeight)
+        {
+            expressionPanelHeight = height;
+            repaint();
+        }
+        return true;
+    }
+    if (laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging || curvePaste.dragging)
+    {
+        dragExpressionRuler (p);
+        return true;
+    }
+    if (expressionMarqueeActive)
+    {
+        dragExpressionMarquee (p);
+        return true;
+    }
+    if (curvePointDrag.active)
+    {
+        dragCurveGesture (p);
+        return true;
+    }
+    return false;
+}
+
+//==================================================================================================
+double PianoRollEditor::noteFractionAt (const NoteData& note, float x, bool snap) const
+{
+    const float x0 = beatToX (note.startBeat), x1 = beatToX (note.startBeat + note.lengthBeats);
+    double f = x1 > x0 ? std::clamp ((double) ((x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;
+    if (snap && note.lengthBeats > 0.0)
+        f = std::clamp ((snapBeat (note.startBeat + f * note.lengthBeats, false) - note.startBeat) / note.lengthBeats, 0.0, 1.0);
+    return f;
+}
+
+void PianoRollEditor::dragExpressionRuler (const DragPoint& p)
+{
+    if (laneCopyRange.dragging || lanePaste.dragging)
+    {
+        const double beat = std::max (0.0, p.alt ? xToBeat (p.x) : snapBeat (xToBeat (p.x), false));
+        (laneCopyRange.dragging ? laneCopyRange.end : lanePaste.at) = beat;
+        repaint();
+        return;
+    }
+    const int noteId = curveCopyRange.dragging ? curveCopyNoteId : curvePasteNoteId;
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr)
+        return;
+    (curveCopyRange.dragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
+    repaint();
+}
+
+void PianoRollEditor::dragExpressionMarquee (const DragPoint& p)
+{
+    expressionMarqueeEnd = { p.x, p.y };
+    const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
+    const auto inside = [box] (juce::Point<float> at)
+    {
+        return at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom();
+    };
+    const auto body = getExpressionPanelBounds();
+
+    if (expressionTab == kTabLane)
+    {
+        if (const CCLane* lane = findLocalLane (expressionLaneId))
+        {
+            selectedLanePoints.clear();
+            selectedLanePointsLane = lane->id;
+            for (int i = 0; i < (int) lane->points.size(); ++i)
+            {
+                const auto& pt = lane->points[(size_t) i];
+                if (inside ({ beatToX (pt.time), expressionValueToY (pt.value, body) }))
+                    selectedLanePoints.insert (i);
+            }
+        }
+    }
+    else if (const NoteData* note = findLocalNote (primaryNoteId))
+    {
+        selectedCurvePoints.clear();
+        selectedCurvePointsNote = note->id;
+        const float x0 = beatToX (note->startBeat), width = beatToX (note->startBeat + note->lengthBeats) - x0;
+        const auto curve = expressionCurveOf (*note);
+        for (int i = 0; i < (int) curve.size(); ++i)
+            if (inside ({ x0 + width * (float) curve[(size_t) i].time, expressionValueToY (curve[(size_t) i].value, body) }))
+                selectedCurvePoints.insert (i);
+    }
+    repaint();
+}
+
+const CCLane* PianoRollEditor::findLocalLane (int laneId) const noexcept
+{
+    for (const auto& lane : localLanes)
+        if (lane.id == laneId)
+            return &lane;
+    return nullptr;
+}
+
+//==================================================================================================
+void PianoRollEditor::dragCurveGesture (const DragPoint& p)
+{
+    auto& drag = curvePointDrag;
+    const NoteData* note = findLocalNote (drag.owner);
+    const auto body = getExpressionPanelBounds();
+    if (note == nullptr)
+    {
+        repaint();
+        return;
+    }
+    const float x0 = beatToX (note->startBeat), width = beatToX (note->startBeat + note->lengthBeats) - x0;
+    auto curve = expressionCurveOf (*note);
+    if (drag.index < 0 || drag.index >= (int) curve.size())
+    {
+        repaint();
+        return;
+    }
+
+    const float y = std::clamp (p.y, body.getY(), body.getBottom());
+    if (drag.segment)
+    {
+        if (drag.index + 1 >= (int) curve.size())
+            return;
+        auto& a = curve[(size_t) drag.index];
+        auto& b = curve[(size_t) drag.index + 1];
+        const double d = b.time - a.time;
+        if (d <= 1.0e-6 || width <= 1.0f || body.getHeight() <= 1.0f)
+            return;
+        const double c = std::clamp (((p.x - x0) / width - a.time) / d, kBendLow, kBendHigh);
+        const double tc = a.time + c * d, vc = yToExpressionValue (p.y, body);
+        a.handlesBroken = b.handlesBroken = true;
+        a.handleOutX = tc - a.time;
+        a.handleOutY = vc - a.value;
+        b.handleInX = tc - b.time;
+        b.handleInY = vc - b.value;
+    }
+    else if (drag.handle)
+    {
+        if (! dragHandleSide (drag, p))
+            return;
+        auto& point = curve[(size_t) drag.index];
+        const juce::Point<float> at (x0 + width * (float) point.time, expressionValueToY (point.value, body));
+        float dx = p.x - at.x, dy = p.y - at.y;
+        if (p.shift)
+            keepLargerAxis (dx, dy);
+        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
+    }
+    else
+    {
+        const double t = width > 1.0f ? std::clamp ((double) ((p.x - x0) / width), 0.0, 1.0) : 0.0;
+        const double v = yToExpressionValue (y, body);
+        if (drag.multi)
+        {
+            takeDragOrigins (drag, curve);
+            for (const int i : selectedCurvePoints)
+            {
+                if (i < 0 || i >= (int) curve.size() || i >= (int) drag.origins.size())
+                    continue;
+                curve[(size_t) i].time = std::clamp (drag.origins[(size_t) i].first + t - drag.pressTime, 0.0, 1.0);
+                curve[(size_t) i].value = std::clamp (drag.origins[(size_t) i].second + v - drag.pressValue, 0.0, 1.0);
+            }
+        }
+        else
+        {
+            double time = t, value = v;
+            if (expressionSnap && ! p.alt)
+            {
+                time = noteFractionAt (*note, p.x, true);
+                const double step = expressionValueSnapStep (body.getHeight());
+                value = std::clamp (std::round (value / step) * step, 0.0, 1.0);
+            }
+            curve[(size_t) drag.index].time = clampBetweenNeighbours (curve, drag.index, time, 0.0, 1.0);
+            curve[(size_t) drag.index].value = value;
+            rememberAutoExpressionDefault (value);
+        }
+    }
+    writeExpressionCurvePoints (note->id, curve);
+    syncNotesFromModel();
+    repaint();
+}
+
+void PianoRollEditor::rememberAutoExpressionDefault (double value) noexcept
+{
+    switch (expressionTab)
+    {
+        case 1:  autoExpressionDefaults.pressure = value; break;
+        case 2:  autoExpressionDefaults.slide = value; break;
+        default: autoExpressionDefaults.pan = value; break;
+    }
+}
+
+bool PianoRollEditor::dragHandleSide (ExpressionPointDrag& drag, const DragPoint& p)
+{
+    if (! drag.createHandles)
+        return true;
+    // A handle pulled out of a bare point waits for 8 px, then takes the side the mouse is on, for
+    // the whole drag; such a new pair stays mirrored even with Alt.
+    if (juce::Point<float> (p.x, p.y).getDistanceFrom (drag.press) < kCreateHandleSlop)
+        return false;
+    drag.inHandle = p.x < drag.press.x;
+    return true;
+}
+
+void PianoRollEditor::takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points)
+{
+    if (drag.originsTaken)
+        return;
+    drag.originsTaken = true;
+    drag.origins.clear();
+    for (const auto& pt : points)
+        drag.origins.emplace_back (pt.time, pt.value);
+    if (drag.index >= 0 && drag.index < (int) points.size())
+    {
+        drag.pressTime = points[(size_t) drag.index].time;
+        drag.pressValue = points[(size_t) drag.index].value;
+    }
+}
+
+//==================================================================================================
+//==================================================================================================
+bool PianoRollEditor::releaseExpressionEditor()
+{
+    bool ended = expressionResizing || expressionMarqueeActive || lanePointDrag.active || curvePointDrag.active
+              || velocityDragActive || laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging
+              || curvePaste.dragging;
+    if (! ended)
+        return false;
+
+    if (laneCopyRange.dragging)
+    {
+        const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
+        laneCopyRange.active = end - start >= kMinLaneRange;
+        if (laneCopyRange.active && findLocalLane (expressionLaneId) != nullptr)
+        {
+            selectedLanePoints.clear();
+            selectedLanePointsLane = expressionLaneId;
+            for (const auto& ref : sequence->findCCLanePointsInRange (expressionLaneId, start, end))
+                selectedLanePoints.insert (ref.pointIndex);
+        }
+    }
+    if (curveCopyRange.dragging)
+    {
+        const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
+        curveCopyRange.active = end - start >= kMinCurveRange;
+        if (const NoteData* note = findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
+        {
+            selectedCurvePoints.clear();
+            selectedCurvePointsNote = note->id;
+            const auto curve = expressionCurveOf (*note);
+            for (int i = 0; i < (int) curve.size(); ++i)
+                if (curve[(size_t) i].time >= start && curve[(size_t) i].time <= end)
+                    selectedCurvePoints.insert (i);
+        }
+    }
+    laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
+    expressionResizing = false;
+    expressionMarqueeActive = false;
+    lanePointDrag = {};
+    curvePointDrag = {};
+    velocityDragActive = velocityPainting = false;
+    velocityDragNoteId = -1;
+    repaint();
+    return true;
+}

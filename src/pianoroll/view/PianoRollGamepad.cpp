@@ -1,0 +1,398 @@
+// Menus, overlays and expression editor: the roll played with a game controller: the grid cursor
+// moved by the stick and the D-pad, notes placed, grabbed, moved and lengthened with A, deleted
+// with B, the trigger's box selection and its note menu, transport, tools, undo and zoom; and the
+// cursor's painting.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "midiio/GamepadManager.h"
+#include "model/NoteSequence.h"
+#include "settings/ShortcutRegistry.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kActiveDeflection = 0.01f, kTriggerOn = 0.3f, kZoomDeflection = 0.1f;
+constexpr int kHoldTicksForMode = 11;
+constexpr float kEdgeBand = 40.0f;
+constexpr double kEdgeScrollBeats = 0.5;
+constexpr float kEdgeScrollKeys = 0.3f;
+constexpr double kMinNewNoteLength = 0.125;
+constexpr float kCrossArm = 18.0f;
+constexpr int kCycleLength = 6;   // Pencil, Point, Select, Cut, Brush, Stamp
+
+enum GamepadMenuItem { menuDelete = 1, menuCopy = 2, menuGhost = 3, menuSimplify = 4, menuJoin = 5 };
+
+juce::String countedNotes (int n) { return juce::String (n) + " note" + (n > 1 ? "s" : ""); }
+} // namespace
+
+double PianoRollEditor::gamepadGridStep (float pixelsPerBeat) noexcept
+{
+    if (pixelsPerBeat > 200.0f) return 1.0 / 16.0;
+    if (pixelsPerBeat > 100.0f) return 1.0 / 8.0;
+    if (pixelsPerBeat > 40.0f) return 1.0 / 4.0;
+    if (pixelsPerBeat >= 6.0f) return 1.0;
+    return 4.0;
+}
+
+void PianoRollEditor::handleGamepadInput (const GamepadState& state, const ButtonEdges& edges)
+{
+    auto& cursor = gamepadCursor;
+    if (! state.connected)
+    {
+        if (gamepadActive)
+        {
+            gamepadActive = false;
+            gamepadMode = 0;
+            gamepadBoxSelecting = false;
+            repaint();
+        }
+        return;
+    }
+
+    if (std::abs (state.leftX) > kActiveDeflection || std::abs (state.leftY) > kActiveDeflection || state.a || state.b
+        || edges.xPressed || edges.yPressed || edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadLeftPressed
+        || edges.dpadRightPressed || edges.leftShoulderPressed || edges.rightShoulderPressed || edges.leftStickPressed
+        || edges.rightStickPressed || state.leftTrigger > kTriggerOn || edges.startPressed)
+        gamepadActive = true;
+
+    const float pixelsPerBeat = getPixelsPerBeat(), keyHeight = getKeyHeight();
+    const double step = gamepadGridStep (pixelsPerBeat);
+    const int topPitch = std::clamp (127 - (int) ((0.0f - (float) headerHeight) / keyHeight + scrollKey), 0, 127);
+    const int bottomPitch = yToPitch ((float) getHeight());
+    const auto snapToStep = [step] (double beat) { return std::round (beat / step) * step; };
+
+    if (gamepadMode == 0)
+    {
+        const double leftBeat = (0.0f - (float) keyColumnWidth) / pixelsPerBeat + scrollBeat;
+        const double rightBeat = (float) (getWidth() - keyColumnWidth) / pixelsPerBeat + scrollBeat;
+        cursor.update (state, leftBeat, rightBeat, topPitch, bottomPitch, GamepadManager::instance().getSensitivity());
+
+        if (edges.dpadUpPressed)
+            cursor.pitch = std::min (cursor.pitch + 1.0, 127.0);
+        if (edges.dpadDownPressed)
+            cursor.pitch = std::max (cursor.pitch - 1.0, 0.0);
+        if (edges.dpadRightPressed)
+            cursor.beat += step;
+        if (edges.dpadLeftPressed)
+            cursor.beat = std::max (cursor.beat - step, 0.0);
+        if (edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadRightPressed || edges.dpadLeftPressed)
+        {
+            cursor.snappedPitch = std::clamp ((int) std::lround (cursor.pitch), 0, 127);
+            cursor.snappedBeat = snapToStep (cursor.beat);
+            cursor.active = true;
+            cursor.lastMoveMs = cursor.wallClockMs ? cursor.wallClockMs() : juce::Time::currentTimeMillis();
+        }
+    }
+    cursor.snappedBeat = snapToStep (cursor.beat);
+
+    if (cursor.active)
+    {
+        const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch);
+        if (x < kEdgeBand)
+            scrollBeat = std::max (scrollBeat - (float) kEdgeScrollBeats, -getScrollMarginBeats());
+        else if (x > (float) getWidth() - kEdgeBand)
+            scrollBeat += (float) kEdgeScrollBeats;
+        if (y < kEdgeBand)
+            scrollKey = clampScrollKey (scrollKey - kEdgeScrollKeys);
+        else if (y > (float) getHeight() - kEdgeBand)
+            scrollKey = clampScrollKey (scrollKey + kEdgeScrollKeys);
+    }
+
+    if (std::abs (state.rightX) > kZoomDeflection)
+    {
+        const float z = horizontalZoom + state.rightX * 0.02f * horizontalZoom;
+        horizontalZoom = z < 1.0f ? 1.0f : std::min (z, (float) std::max (timelineBeats, 128));
+    }
+    if (std::abs (state.rightY) > kZoomDeflection)
+    {
+        const float z = verticalZoom - state.rightY * 0.015f * verticalZoom;
+        verticalZoom = z < 1.0f ? 1.0f : std::min (z, 40.0f);
+    }
+
+    if (edges.aPressed && gamepadMode == 0)
+        gamepadPressA();
+
+    if (state.a)
+        gamepadHoldA (edges, step);
+
+    if (edges.aReleased)
+    {
+        gamepadMode = 0;
+        gamepadHoldTicks = 0;
+        gamepadGrabbedNoteId = -1;
+        gamepadCreatedNoteId = -1;
+    }
+
+    if (edges.bPressed)
+        deleteGamepadSelection();
+
+    if (state.leftTrigger > kTriggerOn)
+    {
+        if (! gamepadBoxSelecting)
+        {
+            gamepadBoxSelecting = true;
+            gamepadBoxAnchorBeat = cursor.snappedBeat;
+            gamepadBoxAnchorPitch = cursor.snappedPitch;
+            selectedNoteIds.clear();
+            primaryNoteId = -1;
+        }
+        updateGamepadBoxSelection();
+    }
+    else if (gamepadBoxSelecting)
+    {
+        gamepadBoxSelecting = false;
+        if (! selectedNoteIds.empty())
+            showGamepadNoteMenu();
+    }
+
+    if (edges.xPressed)
+        keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    if (edges.yPressed && ! selectedNoteIds.empty())
+        showGamepadNoteMenu();
+
+    if (edges.leftShoulderPressed || edges.rightShoulderPressed)
+    {
+        const int current = (int) tool;
+        const bool inCycle = current >= 0 && current < kCycleLength;
+        int next = 0;
+        if (edges.leftShoulderPressed)
+            next = inCycle ? (current + kCycleLength - 1) % kCycleLength : kCycleLength - 1;
+        else
+            next = inCycle ? (current + 1) % kCycleLength : 1;
+        tool = (PianoRollTool) next;
+    }
+
+    if (edges.leftStickPressed || edges.rightStickPressed)
+    {
+        if (edges.leftStickPressed)
+            sequence->undo();
+        else
+            sequence->redo();
+        loadGrooveFromSequence();
+        syncNotesFromModel();
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::gamepadPressA()
+{
+    auto& cursor = gamepadCursor;
+    gamepadHoldTicks = 0;
+    const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch) + getKeyHeight() / 2.0f;
+    if (const int hit = hitTestNote (x, y, false, false); hit >= 0)
+    {
+        primaryNoteId = hit;
+        selectedNoteIds = { hit };
+        selectedPoints.clear();
+        selectedSegments.clear();
+        gamepadGrabbedNoteId = hit;
+        return;
+    }
+
+    gamepadGrabbedNoteId = -1;
+    const int pitch = snapPitchToScale (cursor.snappedPitch);
+    const double beat = cursor.snappedBeat;
+    const bool taken = std::any_of (localNotes.begin(), localNotes.end(), [pitch, beat] (const NoteData& n)
+    {
+        return ! n.ghosted && n.noteNumber == pitch && n.startBeat <= beat && beat < n.startBeat + n.lengthBeats
+            && (n.pitchPoints.empty() || std::abs (n.pitchAtBeat (beat)) <= 1.0);
+    });
+    if (taken)
+        return;
+
+    sequence->pushUndoSnapshot();
+    const int id = sequence->addNoteAt (pitch, beat, std::max (lastNoteLength, kMinNewNoteLength));
+    applyExpressionDefaultsToNote (id);
+    applyCurrentDesignToNote (id);
+    primaryNoteId = id;
+    selectedNoteIds = { id };
+    selectedPoints.clear();
+    selectedSegments.clear();
+    gamepadCreatedNoteId = id;
+    syncNotesFromModel();
+}
+
+void PianoRollEditor::gamepadHoldA (const ButtonEdges& edges, double step)
+{
+    if (gamepadHoldTicks++ == kHoldTicksForMode)
+    {
+        if (gamepadGrabbedNoteId >= 0)
+        {
+            gamepadMode = 2;
+            sequence->pushUndoSnapshot();
+        }
+        else if (gamepadCreatedNoteId >= 0)
+        {
+            gamepadMode = 1;
+        }
+    }
+
+    const bool anyDpad = edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadLeftPressed || edges.dpadRightPressed;
+    if (gamepadMode == 2 && gamepadGrabbedNoteId >= 0 && anyDpad)
+    {
+        const int semitones = edges.dpadDownPressed ? -1 : edges.dpadUpPressed ? 1 : 0;
+        const double beats = edges.dpadLeftPressed ? -step : edges.dpadRightPressed ? step : 0.0;
+        if (const NoteData* note = findLocalNote (gamepadGrabbedNoteId))
+        {
+            const int number = std::clamp (note->noteNumber + semitones, 0, 127);
+            const double start = std::max (note->startBeat + beats, 0.0);
+            sequence->moveNote (note->id, number, start);
+            gamepadCursor.beat = gamepadCursor.snappedBeat = start;
+            gamepadCursor.pitch = number;
+            gamepadCursor.snappedPitch = number;
+        }
+        syncNotesFromModel();
+    }
+    else if (gamepadMode == 1 && gamepadCreatedNoteId >= 0 && (edges.dpadRightPressed || edges.dpadLeftPressed))
+    {
+        for (const bool longer : { true, false })
+        {
+            if (! (longer ? edges.dpadRightPressed : edges.dpadLeftPressed))
+                continue;
+            if (const NoteData* note = findLocalNote (gamepadCreatedNoteId))
+            {
+                const double length = longer ? note->lengthBeats + step : std::max (note->lengthBeats - step, step);
+                sequence->setNoteLength (note->id, length);
+                lastNoteLength = length;
+            }
+            syncNotesFromModel();
+        }
+    }
+}
+
+void PianoRollEditor::deleteGamepadSelection()
+{
+    if (selectedNoteIds.empty())
+    {
+        primaryNoteId = -1;
+        selectedPoints.clear();
+        selectedSegments.clear();
+        return;
+    }
+    deleteSelectedNotes();
+    primaryNoteId = -1;
+}
+
+void PianoRollEditor::updateGamepadBoxSelection()
+{
+    selectedNoteIds.clear();
+    primaryNoteId = -1;
+    const double loBeat = std::min (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
+    const double hiBeat = std::max (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
+    const int anchorPitch = (int) gamepadBoxAnchorPitch;
+    const int loPitch = std::min (anchorPitch, gamepadCursor.snappedPitch), hiPitch = std::max (anchorPitch, gamepadCursor.snappedPitch);
+    for (const auto& note : localNotes)
+    {
+        if (note.ghosted || note.startBeat + note.lengthBeats <= loBeat || note.startBeat >= hiBeat + 0.001
+            || note.noteNumber < loPitch || note.noteNumber > hiPitch)
+            continue;
+        if (selectedNoteIds.empty())
+            primaryNoteId = note.id;
+        selectedNoteIds.insert (note.id);
+    }
+}
+
+juce::PopupMenu PianoRollEditor::buildGamepadNoteMenu() const
+{
+    const int n = (int) selectedNoteIds.size();
+    juce::PopupMenu menu;
+    menu.addItem (menuDelete, "Delete " + countedNotes (n));
+    menu.addItem (menuCopy, "Copy " + countedNotes (n));
+    menu.addSeparator();
+    menu.addItem (menuGhost, "Ghost " + countedNotes (n));
+    menu.addItem (menuSimplify, "Simplify Pitch Points");
+    menu.addSeparator();
+    menu.addItem (menuJoin, "Join notes");
+    return menu;
+}
+
+void PianoRollEditor::showGamepadNoteMenu()
+{
+    const juce::Point<int> cell ((int) beatToX (gamepadCursor.snappedBeat), (int) pitchToY (gamepadCursor.snappedPitch));
+    showRollMenu (buildGamepadNoteMenu(), cell, 0, [this] (int result) { applyGamepadNoteMenuChoice (result); });
+}
+
+void PianoRollEditor::applyGamepadNoteMenuChoice (int result)
+{
+    switch (result)
+    {
+        case menuDelete:
+            if (selectedNoteIds.empty())
+                sequence->pushUndoSnapshot();
+            else
+                deleteSelectedNotes();
+            primaryNoteId = -1;
+            repaint();
+            break;
+        case menuCopy:
+            keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
+            break;
+        case menuGhost:
+            for (const int id : selectedNoteIds)
+                sequence->setNoteGhosted (id, true);
+            syncNotesFromModel();
+            repaint();
+            break;
+        case menuSimplify:
+            openPitchSimplify();
+            break;
+        case menuJoin:
+        {
+            const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
+            keyPressed (juce::KeyPress ((int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key)));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+//==================================================================================================
+void PianoRollEditor::paintGamepadCursor (juce::Graphics& g)
+{
+    if (! gamepadActive || ! gamepadCursor.active)
+        return;
+    const auto& cursor = gamepadCursor;
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const float alpha = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.pulsePhase);
+    const double step = gamepadGridStep (getPixelsPerBeat());
+    const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch), h = getKeyHeight();
+    const juce::Rectangle<float> cell (x, y, beatToX (cursor.snappedBeat + step) - x, h);
+
+    g.setColour (accent.withAlpha (0.25f * alpha));
+    g.fillRect (cell);
+    g.setColour (accent.withAlpha (alpha));
+    g.drawRect (cell, 1.0f);
+    const juce::Point<float> centre (x, y + h / 2.0f);
+    g.drawLine (centre.x - kCrossArm, centre.y, centre.x - 2.0f, centre.y, 1.5f);
+    g.drawLine (centre.x + 2.0f, centre.y, centre.x + kCrossArm, centre.y, 1.5f);
+    g.drawLine (centre.x, centre.y - kCrossArm, centre.x, centre.y - 2.0f, 1.5f);
+    g.drawLine (centre.x, centre.y + 2.0f, centre.x, centre.y + kCrossArm, 1.5f);
+
+    juce::String label;
+    if (gamepadMode == 1)
+        label = juce::String (juce::CharPointer_UTF8 ("LENGTH  (D-pad \xe2\x86\x90\xe2\x86\x92)"));
+    else if (gamepadMode == 2)
+        label = "MOVE  (D-pad)";
+    if (gamepadBoxSelecting)
+    {
+        const float ax = beatToX (gamepadBoxAnchorBeat), ay = pitchToY ((int) gamepadBoxAnchorPitch);
+        const auto box = juce::Rectangle<float> (juce::Point<float> (ax, ay + h / 2.0f), centre);
+        g.setColour (accent.withAlpha (0.15f));
+        g.fillRect (box);
+        g.setColour (accent.withAlpha (0.8f));
+        g.drawRect (box, 1.0f);
+        label = juce::String ((int) selectedNoteIds.size()) + " selected";
+    }
+    if (label.isNotEmpty())
+    {
+        g.setFont (makeUiFontSemiBold (11.0f));
+        g.setColour (accent);
+        g.drawText (label, juce::Rectangle<float> (x + 6.0f, y - 18.0f, 200.0f, 16.0f), juce::Justification::centredLeft, false);
+    }
+}

@@ -1,0 +1,167 @@
+// Menus, overlays and expression editor: the image overlay's "IMAGE" panel at the grid's right
+// edge: opacity, position and scale sliders, the aspect lock and "Clear Image", painted with their
+// hit rectangles and driven by presses and drags on them.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kPanelWidth = 150.0f, kPanelHeight = 210.0f, kPanelInset = 8.0f, kColumnInset = 6.0f;
+constexpr float kPitchLow = -20.0f, kPitchSpan = 167.0f, kScaleLow = 0.1f, kScaleSpan = 9.9f;
+constexpr std::uint32_t kViolet = 0xffa78bfa, kSky = 0xff38bdf8, kGreen = 0xff22c55e;
+enum Slider { opacitySlider, positionXSlider, positionYSlider, scaleWSlider, scaleHSlider, numSliders };
+constexpr float kSliderTops[numSliders] = { 20.0f, 46.0f, 72.0f, 98.0f, 146.0f };
+constexpr float kLockTop = 120.0f;
+
+float uiScale() { return UserSettings::getUiScaleFactor (UserSettings::instance()); }
+bool lightTheme() { return ThemeManager::instance().getBackgroundColour().getBrightness() > 0.5f; }
+float rowHeight (const juce::Font& font, float pad, float minimum, float s) { return std::max (pad * s + font.getHeight(), minimum * s); }
+} // namespace
+
+void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
+{
+    overlayPanelBounds = overlayLockBounds = overlayClearBounds = {};
+    overlaySliderBounds.fill ({});
+    if (! backgroundImageShown || ! backgroundImage.isValid())
+        return;
+
+    const float s = uiScale();
+    const auto grid = getGridArea().toFloat();
+    const float w = kPanelWidth * s, h = kPanelHeight * s;
+    const float y = ! scanPanelBounds.isEmpty() ? scanPanelBounds.getBottom() + kPanelInset * s : grid.getCentreY() - h / 2.0f;
+    overlayPanelBounds = { grid.getRight() - w - kPanelInset * s, y, w, h };
+    const auto panel = overlayPanelBounds;
+
+    g.setColour (juce::Colour (0xdd0a1520u));
+    g.fillRoundedRectangle (panel, 6.0f * s);
+    g.setColour (juce::Colour (0x44ffffffu));
+    g.drawRoundedRectangle (panel, 6.0f * s, s);
+
+    const float x0 = panel.getX() + kColumnInset * s, w0 = w - 2.0f * kColumnInset * s;
+    const auto titleFont = makeUiFontSemiBold (9.0f);
+    g.setFont (titleFont);
+    g.setColour (juce::Colour (kViolet));
+    g.drawText ("IMAGE", juce::Rectangle<float> (x0, panel.getY() + 4.0f * s, w0, rowHeight (titleFont, 2.0f, 12.0f, s)),
+                juce::Justification::centredLeft, false);
+
+    const float timeline = timelineBeats < 2 ? 1.0f : (float) timelineBeats;
+    struct Row { const char* label; juce::String value; float position; std::uint32_t colour; };
+    const Row rows[numSliders] = {
+        { "Opacity", juce::String ((int) (backgroundImageOpacity * 100.0f)) + "%", backgroundImageOpacity, kViolet },
+        { "Position X", juce::String (backgroundImageBeat, 1) + "b", (float) backgroundImageBeat / timeline, kSky },
+        { "Position Y", juce::String ((int) backgroundImageKey), (backgroundImageKey - kPitchLow) / kPitchSpan, kSky },
+        { "Scale W", juce::String (backgroundImageScaleX, 2) + "x", (backgroundImageScaleX - kScaleLow) / kScaleSpan, kGreen },
+        { "Scale H", juce::String (backgroundImageScaleY, 2) + "x", (backgroundImageScaleY - kScaleLow) / kScaleSpan, kGreen },
+    };
+    const auto labelFont = makeUiFont (8.0f);
+    const float labelHeight = rowHeight (labelFont, 2.0f, 12.0f, s);
+    const auto labelColour = juce::Colour (lightTheme() ? 0xff555555u : 0xffb0bec5u);
+    for (int k = 0; k < numSliders; ++k)
+    {
+        const float top = panel.getY() + kSliderTops[k] * s;
+        g.setFont (labelFont);
+        g.setColour (labelColour);
+        const juce::Rectangle<float> labelRow (x0, top, w0, labelHeight);
+        g.drawText (rows[k].label, labelRow, juce::Justification::centredLeft, false);
+        g.drawText (rows[k].value, labelRow, juce::Justification::centredRight, false);
+
+        const float trackTop = top + std::max (labelHeight + s, 13.0f * s);
+        const float filled = std::clamp (rows[k].position, 0.0f, 1.0f) * w0;
+        g.setColour (juce::Colour (0x33ffffffu));
+        g.fillRoundedRectangle (x0, trackTop, w0, 6.0f * s, 3.0f * s);
+        g.setColour (juce::Colour (rows[k].colour));
+        g.fillRoundedRectangle (x0, trackTop, filled, 6.0f * s, 3.0f * s);
+        g.setColour (juce::Colour (lightTheme() ? 0xff111111u : 0xfff1f5f9u));
+        g.fillEllipse (x0 + filled - 4.0f * s, trackTop - s, 8.0f * s, 8.0f * s);
+        overlaySliderBounds[(size_t) k] = { x0, trackTop - 4.0f * s, w0, 14.0f * s };
+    }
+
+    const auto lockFont = makeUiFontSemiBold (7.5f);
+    const float lockWidth = 40.0f * s, lockHeight = rowHeight (lockFont, 2.0f, 14.0f, s);
+    overlayLockBounds = { x0 + (w0 - lockWidth) / 2.0f, panel.getY() + kLockTop * s, lockWidth, lockHeight };
+    g.setColour (juce::Colour (overlayAspectLocked ? 0x66a78bfau : 0x33ffffffu));
+    g.fillRoundedRectangle (overlayLockBounds, 3.0f * s);
+    g.setColour (juce::Colour (overlayAspectLocked ? kViolet : 0xff64748bu));
+    g.drawRoundedRectangle (overlayLockBounds, 3.0f * s, 0.5f * s);
+    g.setFont (lockFont);
+    g.setColour (juce::Colour (lightTheme() ? 0xe6111111u : 0xe6f1f5f9u));
+    g.drawText (overlayAspectLocked ? "Locked" : "Free", overlayLockBounds, juce::Justification::centred, false);
+
+    const auto clearFont = makeUiFontSemiBold (8.0f);
+    const float clearHeight = rowHeight (clearFont, 4.0f, 16.0f, s);
+    overlayClearBounds = { x0, panel.getBottom() - 6.0f * s - clearHeight, w0, clearHeight };
+    g.setColour (juce::Colour (0x33ff6666u));
+    g.fillRoundedRectangle (overlayClearBounds, 3.0f * s);
+    g.setColour (juce::Colour (0xffff6666u));
+    g.drawRoundedRectangle (overlayClearBounds, 3.0f * s, 0.5f * s);
+    g.setFont (clearFont);
+    g.setColour (juce::Colour (0xffff9999u));
+    g.drawText ("Clear Image", overlayClearBounds, juce::Justification::centred, false);
+}
+
+void PianoRollEditor::applyOverlaySlider (int slider, float t)
+{
+    switch (slider)
+    {
+        case opacitySlider:   backgroundImageOpacity = t; break;
+        case positionXSlider: backgroundImageBeat = (double) timelineBeats * t; break;
+        case positionYSlider: backgroundImageKey = t * kPitchSpan + kPitchLow; break;
+        case scaleWSlider:
+            backgroundImageScaleX = t * kScaleSpan + kScaleLow;
+            if (overlayAspectLocked)
+                backgroundImageScaleY = backgroundImageScaleX;
+            break;
+        case scaleHSlider:
+            backgroundImageScaleY = t * kScaleSpan + kScaleLow;
+            if (overlayAspectLocked)
+                backgroundImageScaleX = backgroundImageScaleY;
+            break;
+        default: break;
+    }
+}
+
+bool PianoRollEditor::dragImageOverlaySlider (float x)
+{
+    const auto& r = overlaySliderBounds[(size_t) std::clamp (draggedOverlaySlider, 0, numSliders - 1)];
+    applyOverlaySlider (std::clamp (draggedOverlaySlider, 0, numSliders - 1), std::clamp ((x - r.getX()) / std::max (1.0f, r.getWidth()), 0.0f, 1.0f));
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::pressImageOverlayPanel (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
+    if (overlayPanelBounds.isEmpty() || ! overlayPanelBounds.contains (at))
+        return false;
+
+    for (int k = 0; k < numSliders; ++k)
+    {
+        if (! overlaySliderBounds[(size_t) k].contains (at))
+            continue;
+        draggedOverlaySlider = k;
+        return dragImageOverlaySlider (at.x);
+    }
+    if (overlayLockBounds.contains (at))
+    {
+        overlayAspectLocked = ! overlayAspectLocked;
+        if (overlayAspectLocked)
+            backgroundImageScaleY = backgroundImageScaleX;
+        repaint();
+    }
+    else if (overlayClearBounds.contains (at))
+    {
+        backgroundImageShown = false;
+        backgroundImage = {};
+        backgroundImageFrames.clear();
+        overlayPanelBounds = overlayLockBounds = overlayClearBounds = {};
+        overlaySliderBounds.fill ({});
+        repaint();
+    }
+    return true;
+}

@@ -1,0 +1,237 @@
+// Menus, overlays and expression editor: the controller lane menus: the add-lane menu of the "+"
+// chip (mapped parameters, controllers, pitch bend, pressure, learn), the menu of one lane (learn,
+// change its controller, its MIDI channel, delete) and what their choices do.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ParameterDisplayName.h"
+
+namespace
+{
+enum AddLaneItem { addPitchBend = 1, addPressure = 2, addLearn = 3, addNoParameters = 4 };
+enum LaneItem { laneChangeNumber = 1, laneDelete = 2, laneLearn = 3 };
+constexpr int kControllerBase = 100, kParameterBase = 5000, kChannelBase = 100;
+constexpr int kLearnResult = -99;
+constexpr int kLearnCc = 1;
+constexpr int kTabLane = 4;
+
+juce::String target() { return juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xaf")); }
+
+bool hasStandardName (int n) { return ccControllerName (n) != "CC" + juce::String (n); }
+
+juce::String controllerEntry (int n)
+{
+    return juce::String (n) + ": " + (hasStandardName (n) ? ccControllerName (n) : juce::String ("-"));
+}
+
+juce::PopupMenu controllerRange (int first, int last)
+{
+    juce::PopupMenu sub;
+    for (int n = first; n <= last; ++n)
+        sub.addItem (kControllerBase + n, controllerEntry (n));
+    return sub;
+}
+} // namespace
+
+int laneIdForMappedParameter (int parameterIndex) { return -parameterIndex - 1000; }
+
+std::optional<int> laneIdForMenuResult (int result)
+{
+    if (result >= kParameterBase)
+        return 4000 - result;
+    if (result >= kControllerBase)
+        return result - kControllerBase;
+    if (result == addPitchBend)
+        return -1;
+    if (result == addPressure)
+        return -2;
+    if (result == addLearn)
+        return kLearnResult;
+    return std::nullopt;
+}
+
+juce::String PianoRollEditor::mappedParameterName (int index) const
+{
+    if (processor == nullptr)
+        return {};
+    return parameterDisplayName (processor->getMappableParameter (index));
+}
+
+juce::PopupMenu PianoRollEditor::buildAddLaneMenu() const
+{
+    juce::PopupMenu menu;
+    menu.addItem (addLearn, target() + " Learn...");
+
+    juce::PopupMenu parameters;
+    for (int j = 0; j < GlimmerodeAudioProcessor::kNumMappableParameters; ++j)
+        if (const auto name = mappedParameterName (j); name.isNotEmpty())
+            parameters.addItem (kParameterBase + j, name);
+    if (parameters.getNumItems() > 0)
+        menu.addSubMenu ("Plugin Parameters", parameters);
+    else
+        menu.addItem (addNoParameters, "Plugin Parameters (learn one first)", false);
+
+    menu.addSeparator();
+    for (int n = 0; n < 20; ++n)
+        if (hasStandardName (n))
+            menu.addItem (kControllerBase + n, juce::String (n) + ": " + ccControllerName (n));
+    menu.addSeparator();
+    menu.addSubMenu ("0-31 (All Controllers)", controllerRange (0, 31));
+    menu.addSeparator();
+    menu.addSubMenu ("32-63 (LSB Controllers)", controllerRange (32, 63));
+    menu.addSubMenu ("64-95 (Switches & Effects)", controllerRange (64, 95));
+    menu.addSubMenu ("96-127 (Data/Misc)", controllerRange (96, 127));
+    menu.addSeparator();
+    menu.addItem (addPitchBend, "Pitch Bend");
+    menu.addItem (addPressure, "Channel Pressure (Aftertouch)");
+    return menu;
+}
+
+void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint)
+{
+    showAddLaneMenu (screenPoint, [this] (int laneCc) { addLaneFromMenu (laneCc); });
+}
+
+void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane)
+{
+    showRollMenu (buildAddLaneMenu(), getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
+    {
+        if (const auto laneCc = laneIdForMenuResult (result); laneCc.has_value() && onLane)
+            onLane (*laneCc);
+    });
+}
+
+void PianoRollEditor::startLaneLearn (int laneId)
+{
+    ccLearnLaneId = laneId;
+    if (processor != nullptr)
+        ccLearnStartCounter = processor->lastControllerMoved.counter.load (std::memory_order_acquire);
+}
+
+void PianoRollEditor::addLaneFromMenu (int laneCc)
+{
+    const auto selectLast = [this]
+    {
+        refreshLocalCCLanes();
+        if (localLanes.empty())
+            return;
+        expressionTab = kTabLane;
+        expressionLaneId = localLanes.back().id;
+    };
+
+    if (laneCc == kLearnResult)
+    {
+        sequence->addCCLane (kLearnCc, "Learning...");
+        selectLast();
+        if (! localLanes.empty())
+            startLaneLearn (localLanes.back().id);
+    }
+    else if (laneCc <= -1000)
+    {
+        const int j = -laneCc - 1000;
+        auto name = mappedParameterName (j);
+        if (name.isEmpty())
+            name = "Param " + juce::String (j + 1);
+        refreshLocalCCLanes();
+        const auto existing = std::find_if (localLanes.begin(), localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
+        if (existing != localLanes.end())
+        {
+            expressionTab = kTabLane;
+            expressionLaneId = existing->id;
+        }
+        else
+        {
+            const int id = sequence->addCCLane (laneCc, name);
+            sequence->setCCLaneLabel (id, name);
+            selectLast();
+        }
+    }
+    else
+    {
+        sequence->addCCLane (laneCc, laneControllerName (laneCc));
+        selectLast();
+    }
+    repaint();
+}
+
+//==================================================================================================
+juce::PopupMenu PianoRollEditor::buildCCLaneMenu (int laneId) const
+{
+    juce::PopupMenu menu;
+    const CCLane* lane = findLocalLane (laneId);
+    menu.addItem (laneLearn, ccLearnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
+    menu.addSeparator();
+    menu.addItem (laneChangeNumber, "Change CC Number...");
+    juce::PopupMenu channels;
+    for (int c = 1; c <= 16; ++c)
+        channels.addItem (kChannelBase + c, "Channel " + juce::String (c), true, lane != nullptr && lane->channel == c);
+    menu.addSubMenu ("MIDI Channel", channels);
+    menu.addSeparator();
+    menu.addItem (laneDelete, "Delete Lane");
+    return menu;
+}
+
+void PianoRollEditor::showCCLaneMenu (int laneId, juce::Point<int> screenPoint)
+{
+    refreshLocalCCLanes();
+    if (findLocalLane (laneId) == nullptr)
+        return;
+    showRollMenu (buildCCLaneMenu (laneId), getLocalPoint (nullptr, screenPoint), 0,
+                  [this, laneId] (int result) { handleCCLaneMenuResult (laneId, result); });
+}
+
+void PianoRollEditor::handleCCLaneMenuResult (int laneId, int result)
+{
+    if (result == laneLearn)
+    {
+        if (ccLearnLaneId == laneId)
+            ccLearnLaneId = -1;
+        else
+            startLaneLearn (laneId);
+        repaint();
+    }
+    else if (result == laneChangeNumber)
+    {
+        showAddLaneMenu (juce::Desktop::getMousePosition(), [this, laneId] (int laneCc) { changeLaneController (laneId, laneCc); });
+    }
+    else if (result > kChannelBase && result <= kChannelBase + 16)
+    {
+        if (CCLane* lane = sequence->editCCLane (laneId))
+            lane->channel = result - kChannelBase;
+        refreshLocalCCLanes();
+        repaint();
+    }
+    else if (result == laneDelete)
+    {
+        sequence->removeCCLane (laneId);
+        refreshLocalCCLanes();
+        if (expressionTab == kTabLane && expressionLaneId == laneId)
+        {
+            expressionTab = 0;
+            expressionLaneId = -1;
+        }
+        if (ccLearnLaneId == laneId)
+            ccLearnLaneId = -1;
+        repaint();
+    }
+}
+
+void PianoRollEditor::changeLaneController (int laneId, int laneCc)
+{
+    if (laneCc == kLearnResult)
+    {
+        if (CCLane* lane = sequence->editCCLane (laneId))
+        {
+            lane->name = "Learning...";
+            startLaneLearn (laneId);
+        }
+    }
+    else if (CCLane* lane = sequence->editCCLane (laneId))
+    {
+        lane->cc = laneCc;
+        lane->name = ccControllerName (laneCc);
+    }
+    refreshLocalCCLanes();
+    repaint();
+}

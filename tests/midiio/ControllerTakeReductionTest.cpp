@@ -1,0 +1,95 @@
+// The end of a controller take: the recorded stretch reduced inside the lane's older points, the
+// report the roll shows, and the breadcrumb lines written only while raw takes are kept.
+#include "midiio/ControllerTakeReduction.h"
+#include "midiio/panels/RecordDrainBreadcrumbs.h"
+#include "model/NoteSequence.h"
+#include "settings/RedirectedFolders.h"
+#include "settings/UserSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TakeReduction : public RedirectedFolders
+{
+protected:
+    /** A lane with older points at beats 0.5 and 90, and a take of `count` values from beat 1 on. */
+    int recordTake (int count)
+    {
+        const int lane = sequence.addCCLane (11, "Expression");
+        sequence.insertCCLanePoint (lane, 0.5, 0.9);
+        sequence.insertCCLanePoint (lane, 90.0, 0.1);
+        auto& recorded = take.lanes[lane];
+        recorded.capturedBefore = true;
+        recorded.pointsBefore = sequence.getCCLanes().front().points;
+        for (int i = 0; i < count; ++i)
+            recorded.raw.push_back (PitchPoint (1.0 + i * 0.25, (i % 10) / 10.0));
+        take.touched.insert (lane);
+        return lane;
+    }
+
+    NoteSequence sequence;
+    ControllerTake take;
+};
+} // namespace
+
+TEST_F (TakeReduction, twoHundredPointsReducedToThirtyThreeReportEightyFourPercent)
+{
+    const int lane = recordTake (200);
+    ControllerTakeReduction how;
+    how.strength = 1.0;
+    how.reduce = [] (std::vector<PitchPoint>& points, bool, double)
+    {
+        const auto last = points.back();
+        points.resize (32);
+        points.push_back (last);
+    };
+    std::vector<juce::String> lines;
+    how.log = [&lines] (const juce::String& text) { lines.push_back (text); };
+
+    const auto report = ccTakeReduced (take, sequence, how);
+    EXPECT_EQ (report.statusText(), "CC take reduced: 200 -> 33 points (-84%)");
+    const auto points = sequence.getCCLanes().front().points;
+    ASSERT_EQ (points.size(), 35u) << "the older points outside the take stay around it";
+    EXPECT_EQ (points.front().time, 0.5);
+    EXPECT_EQ (points.back().time, 90.0);
+    EXPECT_TRUE (take.lanes.empty() && take.touched.empty());
+    ASSERT_GE (lines.size(), 4u);
+    EXPECT_EQ (lines[0], "ccTake: lanes=1 written=1 coverEnd=-1.000");
+    EXPECT_EQ (lines[1], "ccTake: lane " + juce::String (lane) + " written=200 cover 1.000..50.750 lfo=0");
+    EXPECT_EQ (lines.back(), "  REDUCED 200 -> 33 (tol 0.60)");
+}
+
+TEST_F (TakeReduction, rawModeKeepsTheTakeAndTooFewPointsSayWhy)
+{
+    recordTake (1);
+    ControllerTakeReduction how;
+    EXPECT_EQ (ccTakeReduced (take, sequence, how).statusText(), "CC take: no reduction (no written pts)");
+
+    recordTake (10);
+    how.keepRaw = true;
+    EXPECT_TRUE (ccTakeReduced (take, sequence, how).aborted);
+}
+
+TEST_F (TakeReduction, breadcrumbsAreTimedCrlfLinesThatRestartAboveOneMebibyteAndOnlyWhileRawTakesAreKept)
+{
+    UserSettings::instance().setRecordRawAndSimplified (false);
+    appendRecordDrainBreadcrumb ("off");
+    const auto log = productFolder().getChildFile (RecordDrainBreadcrumbs::kFileName);
+    EXPECT_FALSE (log.exists()) << "off: no file";
+
+    UserSettings::instance().setRecordRawAndSimplified (true);
+    appendRecordDrainBreadcrumb ("first\nsecond");
+    UserSettings::instance().setRecordRawAndSimplified (false);
+    ASSERT_TRUE (log.existsAsFile());
+    const auto text = log.loadFileAsString();
+    EXPECT_TRUE (juce::String (text).matchesWildcard ("??:??:?? first\r\nsecond\r\n", false)) << text;
+
+    juce::String big;
+    big.preallocateBytes (1100000);
+    for (int i = 0; i < 1100; ++i)
+        big << juce::String::repeatedString ("x", 1000);
+    ASSERT_TRUE (log.replaceWithText (big));
+    RecordDrainBreadcrumbs::appendTo (log, "after");
+    EXPECT_TRUE (log.loadFileAsString().matchesWildcard ("(rotated)\r\n??:??:?? after\r\n", false));
+}

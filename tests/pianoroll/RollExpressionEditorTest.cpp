@@ -1,0 +1,442 @@
+// The expression editor under the grid, pressed, dragged and released as a musician would after a
+// paint: its value mappings and body grid, velocity strokes, point, group, handle and segment drags,
+// the ruler's range, the resize edge, the slide, and the controller lane menus with learn. The roll
+// is 1046 x 600 with the body at the bottom.
+#include "PaintRecorder.h"
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "theme/ThemeManager.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class EditorRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionSnap;
+    using PianoRollEditor::expressionPanelHeight;
+    using PianoRollEditor::selectedLanePoints;
+    using PianoRollEditor::selectedLanePointsLane;
+    using PianoRollEditor::selectedCurvePoints;
+    using PianoRollEditor::selectedCurvePointsNote;
+    using PianoRollEditor::curveCopyRange;
+    using PianoRollEditor::ccLearnLaneId;
+    using PianoRollEditor::ccLearnStartCounter;
+    using PianoRollEditor::expressionLastTickMs;
+    using PianoRollEditor::velocityTarget;
+    using PianoRollEditor::velocityPainting;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
+    {
+        shown = std::move (menu);
+        answer = std::move (onResult);
+        ++opened;
+    }
+
+    juce::PopupMenu shown;
+    int opened = 0;
+    std::function<void (int)> answer;
+};
+
+/** Every item of a menu and its submenus, in order, by id. */
+void collectItems (const juce::PopupMenu& menu, std::vector<const juce::PopupMenu::Item*>& out)
+{
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.subMenu != nullptr)
+            collectItems (*item.subMenu, out);
+        else if (! item.isSeparator)
+            out.push_back (&item);
+    }
+}
+
+const juce::PopupMenu::Item* findItem (const juce::PopupMenu& menu, int id)
+{
+    std::vector<const juce::PopupMenu::Item*> items;
+    collectItems (menu, items);
+    for (const auto* item : items)
+        if (item->itemID == id)
+            return item;
+    return nullptr;
+}
+
+class ExpressionEditor : public ProcessorRollTest<EditorRoll>
+{
+protected:
+    void open (int tab, int bodyHeight = 150)
+    {
+        roll->setExpressionPanelHeight (bodyHeight);
+        roll->expressionEditorOpen = true;
+        roll->expressionSlide = 1.0f;
+        roll->expressionTab = tab;
+        paint();
+        body = roll->getExpressionPanelBounds();
+    }
+
+    void paint()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    float yOfValue (double v) const { return body.getBottom() - (float) ((v + 0.1) / 1.1) * body.getHeight(); }
+    float yOfVelocity (int v) const { return body.getBottom() - (float) (v - 1) / 126.0f * body.getHeight(); }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, pressedAt, now, clicks, false };
+    }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        pressedAt = at;
+        roll->mouseDown (event (at, mods));
+    }
+    void drag (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { roll->mouseDrag (event (at, mods)); }
+    void release (juce::Point<float> at) { roll->mouseUp (event (at, juce::ModifierKeys())); }
+
+    int addNote (double start, double length, std::vector<PitchPoint> pressure = {})
+    {
+        auto note = makeNote (60, start, length);
+        note.pressurePoints = std::move (pressure);
+        const int id = sequence().addNote (note);
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    void selectPrimary (int id)
+    {
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+    }
+
+    int addLane (std::vector<std::pair<double, double>> points)
+    {
+        const int id = sequence().addCCLane (1, "Mod");
+        for (const auto& [beat, value] : points)
+            sequence().insertCCLanePoint (id, beat, value);
+        roll->refreshLocalCCLanes();
+        roll->expressionLaneId = id;
+        return id;
+    }
+
+    const std::vector<PitchPoint>& pressure (int id) { return sequence().findNote (id)->pressurePoints; }
+
+    juce::Rectangle<float> body;
+    juce::Point<float> pressedAt;
+};
+} // namespace
+
+TEST_F (ExpressionEditor, valueMappingsSpanTheBodyAndTheSnapStepFollowsItsHeight)
+{
+    const juce::Rectangle<float> b (46.0f, 400.0f, 1000.0f, 150.0f);
+    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getBottom(), b), 1);
+    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY(), b), 127);
+    EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY() - 50.0f, b), 127);
+    for (const int v : { 1, 37, 64, 127 })
+        EXPECT_EQ (PianoRollEditor::yToVelocity (PianoRollEditor::velocityToY (v, b), b), v);
+    EXPECT_DOUBLE_EQ (roll->yToExpressionValue (b.getBottom() - b.getHeight() / 11.0f + 0.5f, b), 0.0) << "the band below zero reads 0";
+    EXPECT_NEAR (PianoRollEditor::expressionPixelsToValue (15.0f, b), 0.11, 1e-6);
+    EXPECT_EQ (PianoRollEditor::expressionPixelsToValue (15.0f, b.withHeight (0.0f)), 0.0);
+
+    const std::pair<float, double> steps[] = { { 150.0f, 0.25 }, { 179.0f, 0.25 }, { 180.0f, 0.1 }, { 299.0f, 0.1 }, { 300.0f, 0.05 } };
+    for (const auto& [height, step] : steps)
+        EXPECT_EQ (PianoRollEditor::expressionValueSnapStep (height), step) << height;
+}
+
+TEST_F (ExpressionEditor, curveBodyValueGridThinsWithTheBodysHeight)
+{
+    const int id = addNote (0.0, 4.0, { { 0.0, 0.5 }, { 1.0, 0.5 } });
+    selectPrimary (id);
+    roll->setSize (kDefaultRollWidth, 800);
+    struct Case { int height; bool tenPercent, twentyFive; int faintLines; };
+    const Case cases[] = { { 150, false, true, 0 }, { 180, true, false, 8 }, { 300, true, false, 16 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.height);
+        open (1, c.height);
+        RecordedPaint painted (*roll);
+        const juce::Rectangle<float> labels (0.0f, body.getY() - 8.0f, (float) roll->keyColumnWidth, body.getHeight() + 16.0f);
+        EXPECT_EQ (painted.recorder->wrote ("10%", labels), c.tenPercent);
+        EXPECT_EQ (painted.recorder->wrote ("25%", labels), c.twentyFive);
+        int faint = 0;
+        const auto border = ThemeManager::instance().getBorderColour().withAlpha (0.2f);
+        for (const auto& f : painted.recorder->fillsWithin (body))
+            if (f.area.getHeight() == 1.0f && f.area.getWidth() == body.getWidth() && f.colour == border)
+                ++faint;
+        EXPECT_EQ (faint, c.faintLines);
+    }
+}
+
+TEST_F (ExpressionEditor, aVelocityStrokeAcrossThreeBarsSetsEachInOneUndoStep)
+{
+    const int a = addNote (1.0, 1.0), b = addNote (3.0, 1.0), c = addNote (5.0, 1.0);
+    open (0);
+    const auto before = sequence().getUndoCount();
+    press ({ xOfBeat (1.0), yOfVelocity (30) });
+    drag ({ xOfBeat (2.0), yOfVelocity (60) });
+    drag ({ xOfBeat (3.0) + 6.0f, yOfVelocity (60) });
+    drag ({ xOfBeat (5.0) - 9.0f, yOfVelocity (90) });
+    release ({ xOfBeat (5.0), yOfVelocity (90) });
+    EXPECT_EQ (sequence().findNote (a)->velocity, 30);
+    EXPECT_EQ (sequence().findNote (b)->velocity, 60) << "a start 6 px away is painted";
+    EXPECT_EQ (sequence().findNote (c)->velocity, 90) << "a start 9 px away is painted";
+    EXPECT_EQ (sequence().getUndoCount(), before + 1);
+    EXPECT_FALSE (roll->velocityPainting);
+
+    roll->velocityTarget = 1;
+    press ({ xOfBeat (3.0), yOfVelocity (10) });
+    release ({ xOfBeat (3.0), yOfVelocity (10) });
+    EXPECT_EQ (sequence().findNote (b)->releaseVelocity, 10) << "Release mode paints the release velocity";
+    EXPECT_EQ (sequence().findNote (b)->velocity, 60);
+}
+
+TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
+{
+    const int first = addNote (2.0, 1.0), second = addNote (2.0, 2.0);
+    const int ghost = addNote (6.0, 1.0);
+    sequence().setNoteGhosted (ghost, true);
+    roll->syncNotesFromModel();
+    open (0);
+    const float knobY = yOfVelocity (100);
+    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), first);
+    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
+    roll->selectedNoteIds = { second };
+    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
+    roll->expressionEditorOpen = false;
+    EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
+    EXPECT_EQ (roll->findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
+}
+
+TEST_F (ExpressionEditor, snappedPointsLandOnTheValueStepAndStayBetweenTheirNeighbours)
+{
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 1.0, 0.5 } });
+    selectPrimary (id);
+    open (1, 150);
+    roll->expressionSnap = true;
+    const auto before = sequence().getUndoCount();
+
+    press ({ xOfBeat (3.1), yOfValue (0.62) });
+    ASSERT_EQ (pressure (id).size(), 3u);
+    EXPECT_EQ (std::fmod (pressure (id)[1].value, 0.25), 0.0) << pressure (id)[1].value;
+    drag ({ xOfBeat (5.2), yOfValue (0.33) });
+    EXPECT_EQ (std::fmod (pressure (id)[1].value, 0.25), 0.0) << pressure (id)[1].value;
+    drag ({ xOfBeat (20.0), yOfValue (0.9) });
+    EXPECT_NEAR (pressure (id)[1].time, 1.0 - 0.001, 1e-12) << "kept 0.001 before the last point";
+    release ({ xOfBeat (20.0), yOfValue (0.9) });
+    EXPECT_EQ (sequence().getUndoCount(), before + 1) << "the insertion and its drag are one step";
+}
+
+TEST_F (ExpressionEditor, aGroupDragMovesEverySelectedPointByTheSameOffset)
+{
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.25, 0.3 }, { 0.5, 0.4 }, { 1.0, 0.5 } });
+    selectPrimary (id);
+    open (1, 220);
+    roll->selectedCurvePoints = { 1, 2 };
+    roll->selectedCurvePointsNote = id;
+
+    press ({ xOfBeat (2.0), yOfValue (0.3) });
+    drag ({ xOfBeat (3.0), yOfValue (0.5) });
+    release ({ xOfBeat (3.0), yOfValue (0.5) });
+    const auto& points = pressure (id);
+    EXPECT_NEAR (points[1].time, 0.375, 0.002);
+    EXPECT_NEAR (points[2].time, 0.625, 0.002);
+    EXPECT_NEAR (points[1].value, 0.5, 0.01);
+    EXPECT_NEAR (points[2].value, 0.6, 0.01);
+    EXPECT_DOUBLE_EQ (points[0].value, 0.2) << "unselected points stay";
+}
+
+TEST_F (ExpressionEditor, handlesPulledFromABarePointWaitEightPixelsAndSegmentBendsStayInside)
+{
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.8 }, { 1.0, 0.2 } });
+    selectPrimary (id);
+    open (1, 220);
+
+    const juce::Point<float> point (xOfBeat (4.0), yOfValue (0.8));
+    press (point, alt);
+    drag (point.translated (5.0f, 0.0f), alt);
+    EXPECT_FALSE (pressure (id)[1].hasHandles()) << "under 8 px nothing happens";
+    drag (point.translated (-20.0f, 0.0f), alt);
+    EXPECT_NEAR (pressure (id)[1].handleInX, -20.0 / (8.0 * kPixelsPerBeat), 1e-6) << "left of the press: the in-handle";
+    EXPECT_NEAR (pressure (id)[1].handleOutX, 20.0 / (8.0 * kPixelsPerBeat), 1e-6) << "a new pair is mirrored, Alt or not";
+    EXPECT_FALSE (pressure (id)[1].handlesBroken);
+    release (point);
+
+    sequence().setPressurePoints (id, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+    roll->syncNotesFromModel();
+    press ({ xOfBeat (4.0), yOfValue (0.4) }, alt);
+    drag ({ xOfBeat (0.1), yOfValue (0.9) }, alt);
+    const auto& bent = pressure (id);
+    EXPECT_NEAR (bent[0].handleOutX, 0.05, 1e-9) << "the bend's meeting point stays 5 % inside the segment";
+    EXPECT_NEAR (bent[1].handleInX, 0.05 - 1.0, 1e-9);
+    EXPECT_TRUE (bent[0].handlesBroken && bent[1].handlesBroken);
+    release ({ xOfBeat (0.1), yOfValue (0.9) });
+}
+
+TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
+{
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.3, 0.3 }, { 0.6, 0.4 }, { 1.0, 0.5 } });
+    selectPrimary (id);
+    open (1);
+    roll->timeSnap = false;
+    const float rulerY = roll->getExpressionPanelHeaderBounds().getCentreY();
+    const auto right = juce::ModifierKeys::rightButtonModifier;
+
+    press ({ xOfBeat (2.0), rulerY }, right);
+    drag ({ xOfBeat (2.02), rulerY }, right);
+    release ({ xOfBeat (2.02), rulerY });
+    EXPECT_FALSE (roll->curveCopyRange.active) << "0.0025 of the note is too short";
+
+    press ({ xOfBeat (2.0), rulerY }, right);
+    drag ({ xOfBeat (5.0), rulerY }, right);
+    release ({ xOfBeat (5.0), rulerY });
+    EXPECT_TRUE (roll->curveCopyRange.active);
+    EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->selectedCurvePointsNote, id);
+}
+
+TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
+{
+    open (4, 220);
+    roll->expressionSnap = false;
+    const int lane = addLane ({ { 1.0, 0.2 }, { 3.0, 0.4 }, { 5.0, 0.6 } });
+    paint();
+    press ({ xOfBeat (3.0), yOfValue (0.4) });
+    drag ({ xOfBeat (9.0), yOfValue (0.7) });
+    release ({ xOfBeat (9.0), yOfValue (0.7) });
+    auto points = sequence().editCCLane (lane)->points;
+    EXPECT_NEAR (points[1].time, 5.0 - 0.001, 1e-9) << "a lane point stays before its neighbour";
+    EXPECT_NEAR (points[1].value, 0.7, 0.01);
+
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    press ({ xOfBeat (0.5), body.getY() + 2.0f }, ctrl);
+    drag ({ xOfBeat (5.5), body.getBottom() - 2.0f }, ctrl);
+    release ({ xOfBeat (5.5), body.getBottom() - 2.0f });
+    EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 0, 1, 2 }));
+    EXPECT_EQ (roll->selectedLanePointsLane, lane);
+}
+
+TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
+{
+    open (0, 150);
+    const float edge = (float) roll->getGridArea().getBottom();
+    const std::pair<float, int> moves[] = { { -30.0f, 180 }, { 200.0f, 60 }, { -900.0f, 400 } };
+    for (const auto& [dy, height] : moves)
+    {
+        press ({ 500.0f, edge + 1.0f });
+        drag ({ 500.0f, edge + 1.0f + dy });
+        release ({ 500.0f, edge + 1.0f + dy });
+        EXPECT_EQ (roll->expressionPanelHeight, height) << dy;
+        roll->setExpressionPanelHeight (150);
+        paint();
+    }
+}
+
+TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhereItIs)
+{
+    std::uint32_t now = 1000;
+    roll->setTickClocks ({ [&now] { return now; }, {}, {} });
+    roll->toggleExpressionPanel();
+    EXPECT_TRUE (roll->isExpressionEditorOpen());
+    now += 500;
+    roll->animateExpressionPanel (now);
+    EXPECT_NEAR (roll->expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
+    roll->toggleExpressionPanel();
+    now += 17;
+    roll->animateExpressionPanel (now);
+    EXPECT_NEAR (roll->expressionSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
+    for (int i = 0; i < 20; ++i)
+        roll->animateExpressionPanel (now += 33);
+    EXPECT_EQ (roll->expressionSlide, 0.0f);
+    EXPECT_FALSE (roll->animateExpressionPanel (now += 33)) << "settled";
+    EXPECT_EQ (roll->getExpressionVisibleHeight(), roll->getHeight() - roll->getGridArea().getBottom()) << "only the strip shows";
+}
+
+//==================================================================================================
+TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes)
+{
+    roll->showAddLaneMenu ({ 10, 10 });
+    ASSERT_EQ (roll->opened, 1);
+    if (const auto* placeholder = findItem (roll->shown, 4))
+    {
+        EXPECT_EQ (placeholder->text, "Plugin Parameters (learn one first)");
+        EXPECT_FALSE (placeholder->isEnabled);
+    }
+    ASSERT_NE (findItem (roll->shown, 100 + 7), nullptr);
+    EXPECT_EQ (findItem (roll->shown, 100 + 7)->text, "7: Volume");
+    EXPECT_EQ (findItem (roll->shown, 100 + 3)->text, "3: -");
+    EXPECT_EQ (findItem (roll->shown, 100 + 127)->text, "127: -");
+    EXPECT_EQ (findItem (roll->shown, 2)->text, "Channel Pressure (Aftertouch)");
+
+    struct Case { int result; int cc; juce::String name; };
+    const Case cases[] = { { 5003, -1003, "Param 4" }, { 107, 7, "Volume" }, { 1, -1, ccControllerName (-1) }, { 2, -2, ccControllerName (-2) } };
+    for (const auto& c : cases)
+    {
+        roll->answer (c.result);
+        const auto lanes = sequence().getCCLanes();
+        ASSERT_FALSE (lanes.empty());
+        EXPECT_EQ (lanes.back().cc, c.cc) << c.result;
+        EXPECT_EQ (lanes.back().name, c.name) << c.result;
+        EXPECT_EQ (roll->expressionTab, 4);
+        EXPECT_EQ (roll->expressionLaneId, lanes.back().id);
+    }
+    const auto count = sequence().getCCLanes().size();
+    roll->answer (5003);
+    EXPECT_EQ (sequence().getCCLanes().size(), count) << "a parameter that has a lane selects it";
+    EXPECT_EQ (roll->expressionLaneId, sequence().getCCLanes().front().id);
+    roll->answer (4);
+    EXPECT_EQ (sequence().getCCLanes().size(), count) << "the disabled entry adds nothing";
+}
+
+TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCancelsOrDeletes)
+{
+    roll->showAddLaneMenu ({ 10, 10 });
+    roll->answer (3);
+    auto lanes = sequence().getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    const int lane = lanes[0].id;
+    EXPECT_EQ (lanes[0].cc, 1);
+    EXPECT_EQ (lanes[0].name, "Learning...");
+    EXPECT_EQ (roll->ccLearnLaneId, lane);
+
+    // A real block carrying a pitch wheel on channel 3 moves the processor's controller record.
+    processor->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> audio (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::pitchWheel (3, 9000), 10);
+    processor->processBlock (audio, midi);
+    auto& moved = processor->lastControllerMoved;
+    ASSERT_NE (moved.counter.load(), roll->ccLearnStartCounter);
+    EXPECT_EQ (moved.controller.load(), -1);
+    EXPECT_EQ (moved.channel.load(), 3);
+
+    roll->showCCLaneMenu (lane, { 10, 10 });
+    EXPECT_EQ (findItem (roll->shown, 3)->text, "Cancel Learn");
+    EXPECT_TRUE (findItem (roll->shown, 101)->isTicked);
+    roll->answer (116);
+    EXPECT_EQ (sequence().getCCLanes()[0].channel, 16);
+    roll->answer (3);
+    EXPECT_EQ (roll->ccLearnLaneId, -1);
+    EXPECT_EQ (sequence().getCCLanes()[0].name, "Learning...") << "a cancel leaves the lane as it was";
+
+    roll->answer (3);
+    EXPECT_EQ (roll->ccLearnLaneId, lane);
+    roll->answer (2);
+    EXPECT_TRUE (sequence().getCCLanes().empty());
+    EXPECT_EQ (roll->ccLearnLaneId, -1);
+    EXPECT_EQ (roll->expressionTab, 0);
+    EXPECT_EQ (roll->expressionLaneId, -1);
+
+    const int before = roll->opened;
+    roll->showCCLaneMenu (lane, { 10, 10 });
+    EXPECT_EQ (roll->opened, before) << "no menu for a lane that is gone";
+}

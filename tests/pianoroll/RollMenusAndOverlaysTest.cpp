@@ -1,0 +1,255 @@
+// The roll's loop end, key labels by scale degree, note gradients, toolbar tooltips, hosted
+// trigger dialog, navigation drags, edge auto-scroll and the image overlay's animation and panel.
+#include "GifWriter.h"
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class MenusRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::triggerDialog;
+    using PianoRollEditor::navDraggingEdge;
+    using PianoRollEditor::navEdge;
+    using PianoRollEditor::navigationStripBounds;
+    using PianoRollEditor::backgroundImageFrames;
+    using PianoRollEditor::backgroundImageFrameIndex;
+    using PianoRollEditor::backgroundImageFrameClockMs;
+    using PianoRollEditor::backgroundImageScaleX;
+    using PianoRollEditor::backgroundImageScaleY;
+    using PianoRollEditor::overlaySliderBounds;
+    using PianoRollEditor::overlayLockBounds;
+    using PianoRollEditor::overlayClearBounds;
+    using PianoRollEditor::overlayAspectLocked;
+};
+
+class MenusAndOverlays : public ProcessorRollTest<MenusRoll>
+{
+protected:
+    void paint()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, at, now, 1, false };
+    }
+
+    int addNote (double start, double length)
+    {
+        const int id = sequence().addNote (makeNote (60, start, length));
+        roll->syncNotesFromModel();
+        return id;
+    }
+};
+
+const juce::String flat (juce::CharPointer_UTF8 ("\xe2\x99\xad"));
+} // namespace
+
+TEST_F (MenusAndOverlays, theLoopEndFollowsTheLastBarUnlessGhostedOrPlacedByHand)
+{
+    struct Case { int numerator, denominator; double noteEnd; bool ghosted, manual; double manualBeat; double expected; };
+    const Case cases[] = {
+        { 3, 4, -1.0, false, false, 0.0, 12.0 },
+        { 4, 4, 13.0, false, false, 0.0, 16.0 },
+        { 4, 4, 13.0, true, false, 0.0, PianoRollEditor::kLoopEndDisabled },
+        { 4, 4, 13.0, false, true, 6.5, 6.5 },
+        { 4, 4, 13.0, false, true, 0.0, 16.0 },
+    };
+    for (const auto& c : cases)
+    {
+        sequence().clearNotes();
+        if (c.noteEnd > 0.0)
+            sequence().addNote (makeNote (64, c.noteEnd - 2.0, 2.0));
+        roll->syncNotesFromModel();
+        roll->timeSigNumerator = c.numerator;
+        roll->timeSigDenominator = c.denominator;
+        roll->setLoopMarkerGhosted (c.ghosted);
+        roll->loopEndManual = c.manual;
+        roll->loopEndBeat = c.manualBeat;
+        EXPECT_EQ (roll->getLoopEndBeat(), c.expected) << c.numerator << "/" << c.denominator << " " << c.noteEnd;
+    }
+}
+
+TEST_F (MenusAndOverlays, rowsNamedByScaleDegreeReadFlatsAboveAndSharpsBelow)
+{
+    constexpr int major = 0xAB5, pentatonic = 0x295;
+    struct Case { int note, root, mask; juce::String label; };
+    const Case cases[] = {
+        { 60, 0, major, "1" }, { 62, 0, major, "2" }, { 61, 0, major, flat + "2" }, { 66, 0, major, flat + "5" },
+        { 71, 0, major, "7" }, { 61, 2, major, "7" }, { 65, 0, pentatonic, flat + "4" }, { 71, 0, pentatonic, flat + "1" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (scaleDegreeLabel (c.note, c.root, c.mask), c.label) << c.note << " root " << c.root;
+
+    roll->scaleRoot = 0;
+    roll->setNameScaleRows (true);
+    EXPECT_EQ (roll->getKeyLabel (61), flat + "2") << "C major is the first scale";
+    roll->keyNoteSettings[61].customName = "Snare";
+    EXPECT_EQ (roll->getKeyLabel (61), "Snare") << "a custom name wins over the degree";
+    roll->setNameScaleRows (false);
+    EXPECT_NE (roll->getKeyLabel (62), "2") << "off, the rows read their note names again";
+}
+
+TEST_F (MenusAndOverlays, aNoteGradientTakesOneStopPerSixPixelsBetween8And128Segments)
+{
+    auto note = makeNote (60, 0.0, 4.0);
+    note.pressurePoints = { { 0.0, 0.0 }, { 1.0, 1.0 } };
+    note.expressionColourMode = 4;
+    const std::pair<float, int> widths[] = { { 30.0f, 8 }, { 60.0f, 10 }, { 1200.0f, 128 } };
+    for (const auto& [width, segments] : widths)
+        EXPECT_EQ (roll->makeExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
+}
+
+TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyInsideAHost)
+{
+    paint();
+    const auto& strip = roll->playbackStripBounds;
+    ASSERT_FALSE (strip.autoButton.isEmpty());
+    EXPECT_FALSE (strip.spacePill.isEmpty()) << "inside a host the Space switch shows where it fits";
+    EXPECT_EQ (roll->toolbarHintAt (strip.autoButton.getCentre()), "Auto Mode  |  Playback follows DAW transport automatically");
+    EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Playback Settings  |  Configure start bar and loop count");
+    roll->playbackMode = 1;
+    EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Configure Triggers  |  Set up MIDI note cues for trigger mode");
+    roll->timeSnap = roll->pitchSnap = false;
+    EXPECT_EQ (roll->toolbarHintAt (strip.snappingButton.getCentre()), "Snapping  (Off)  |  Click to configure");
+    roll->scaleHighlight = false;
+    EXPECT_EQ (roll->toolbarHintAt (strip.scaleButton.getCentre()), "Scale Highlight  (Off)  |  Click to turn on and configure");
+    EXPECT_EQ (roll->toolbarHintAt ({ 15.0f, 26.0f }), "Grid settings  |  Current: Quad (1/4)");
+
+    roll->setSize (700, kDefaultRollHeight);
+    paint();
+    EXPECT_TRUE (roll->playbackStripBounds.spacePill.isEmpty()) << "too close to the tool buttons, the Space switch goes";
+    EXPECT_FALSE (roll->playbackStripBounds.autoButton.isEmpty()) << "the playback group stays";
+}
+
+TEST_F (MenusAndOverlays, theTriggerDialogOpensWithOneDefaultCueAndPushesItOnClose)
+{
+    processor->getTriggerCues().clear();
+    roll->toggleTriggerDialog();
+    ASSERT_NE (roll->triggerDialog, nullptr);
+    const auto& cues = roll->triggerDialog->getWorkingCues();
+    ASSERT_EQ (cues.size(), 1u);
+    EXPECT_EQ (cues[0].name, "Trigger 1");
+    EXPECT_EQ (cues[0].note, 60);
+    EXPECT_TRUE (cues[0].anyKey && cues[0].allOctaves && cues[0].enabled);
+    EXPECT_EQ (cues[0].endBeat, -1.0);
+    EXPECT_TRUE (processor->getTriggerCues().empty()) << "the processor sees it only after an edit or the close";
+
+    const auto epoch = processor->triggerLearn.learnGeneration.load();
+    roll->toggleTriggerDialog();
+    EXPECT_EQ (roll->triggerDialog, nullptr);
+    EXPECT_EQ (processor->getTriggerCues().size(), 1u);
+    EXPECT_EQ (processor->triggerLearn.learnGeneration.load(), epoch + 2) << "the learn request is published between two bumps";
+    EXPECT_EQ (processor->triggerLearn.armedLearnCue.load(), -1);
+    EXPECT_EQ (roll->playbackMode, 0) << "triggers off: back to AUTO";
+
+    roll->timeRangeShown = true;
+    roll->timeRangeStart = 4.0;
+    roll->timeRangeEnd = 8.0;
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (4.0, 8.0));
+    roll->timeRangeShown = false;
+    roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (2.0, 5.5));
+    roll->selectedNoteIds.clear();
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (-1.0, -1.0));
+}
+
+TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
+{
+    paint();
+    const auto strip = roll->navigationStripBounds;
+    ASSERT_FALSE (strip.isEmpty());
+    const float timeline = (float) roll->timelineBeats;
+    roll->scrollBeat = 0.0f;
+    const float zoom = roll->horizontalZoom;
+    const auto xOfTimelineBeat = [&] (float beat) { return strip.getX() + beat / timeline * strip.getWidth(); };
+
+    roll->navDraggingEdge = true;
+    roll->navEdge = 2;
+    EXPECT_TRUE (roll->navigationMouseDrag (event ({ xOfTimelineBeat (1.9f), strip.getCentreY() })));
+    EXPECT_EQ (roll->horizontalZoom, zoom) << "a span of 2 beats or less is refused";
+    roll->navigationMouseDrag (event ({ xOfTimelineBeat (8.0f), strip.getCentreY() }));
+    EXPECT_NEAR (roll->horizontalZoom, timeline / 8.0f, 0.05f);
+    EXPECT_TRUE (roll->endNavigationGesture());
+    EXPECT_FALSE (roll->endNavigationGesture());
+}
+
+TEST_F (MenusAndOverlays, aDragThirtyPixelsIntoTheLeftEdgeBandScrolls0_0875BeatsPerEvent)
+{
+    const auto grid = roll->getGridArea().toFloat();
+    roll->horizontalZoom = 8.0f;
+    roll->scrollBeat = 10.0f;
+    roll->autoScrollNearEdges (grid.getX() + 30.0f, grid.getCentreY());
+    EXPECT_NEAR (roll->scrollBeat, 10.0f - 0.0875f, 1e-5f);
+}
+
+TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASecond)
+{
+    const std::vector<juce::uint32> palette { 0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF };
+    const auto file = juce::File::createTempFile (".gif");
+    const auto gif = GifWriter (2, 2, palette).control (0, 1).image (0, 0, 2, 2, { 1, 1, 1, 1 })
+                         .control (5, 1).image (0, 0, 2, 2, { 2, 2, 2, 2 })
+                         .control (20, 1).image (0, 0, 2, 2, { 3, 3, 3, 3 }).finish();
+    ASSERT_TRUE (file.replaceWithData (gif.data(), gif.size()));
+    juce::uint32 clock = 5000;
+    roll->setTickClocks ({ [&clock] { return clock; }, {}, {} });
+    roll->filesDropped ({ file.getFullPathName() }, 300, 300);
+    file.deleteFile();
+    ASSERT_EQ (roll->backgroundImageFrames.size(), 3u);
+    roll->backgroundImageFrameClockMs = clock;
+
+    // 10 ms ticks: each frame's time on screen, from the tick it appeared to the tick it went.
+    std::vector<int> shown;
+    int since = 0, frame = 0;
+    for (int tick = 0; tick < 40 && shown.size() < 3; ++tick)
+    {
+        clock += 10;
+        since += 10;
+        roll->advanceOverlayAnimation();
+        if (roll->backgroundImageFrameIndex != frame)
+        {
+            shown.push_back (since);
+            since = 0;
+            frame = roll->backgroundImageFrameIndex;
+        }
+    }
+    EXPECT_EQ (shown, (std::vector<int> { 100, 50, 200 }));
+}
+
+TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
+{
+    roll->backgroundImage = juce::Image (juce::Image::ARGB, 40, 20, true);
+    roll->backgroundImageShown = true;
+    paint();
+    const auto scaleW = roll->overlaySliderBounds[3];
+    ASSERT_FALSE (scaleW.isEmpty());
+    ASSERT_TRUE (roll->overlayAspectLocked);
+
+    const float at = (2.5f - 0.1f) / 9.9f;
+    roll->mouseDown (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
+    roll->mouseUp (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
+    EXPECT_NEAR (roll->backgroundImageScaleX, 2.5f, 1e-4f);
+    EXPECT_EQ (roll->backgroundImageScaleY, roll->backgroundImageScaleX) << "locked, the height follows";
+
+    const auto positionY = roll->overlaySliderBounds[2];
+    roll->mouseDown (event ({ positionY.getX() - 1.0f + 1.0f, positionY.getCentreY() }));
+    roll->mouseDrag (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
+    roll->mouseUp (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
+    EXPECT_FLOAT_EQ (roll->backgroundImageKey, 147.0f);
+
+    const auto clear = roll->overlayClearBounds.getCentre();
+    roll->mouseDown (event (clear));
+    EXPECT_FALSE (roll->backgroundImageShown);
+    EXPECT_TRUE (roll->overlayClearBounds.isEmpty()) << "the next press there reaches the roll";
+}
