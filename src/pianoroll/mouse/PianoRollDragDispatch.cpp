@@ -65,10 +65,16 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
+    if (dragKeyColumnRow (e) || dragLfoSpanRows (e))
+        return;
+
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
         return;
 
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
+        return;
+
+    if (dragToolFollowRows (e))
         return;
 
     if (pencilDragActive && pencilNoteId >= 0)
@@ -93,6 +99,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         dragGhostPaint (p);
         return;
     }
+
+    if (dragTimelineAndViewRows (e))
+        return;
 
     if (endBadgePressNoteId >= 0)
         dragEndBadge (e);

@@ -125,6 +125,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (exportPanelMouseMove (e))
         return;
 
+    if (hoverLfoFurniture (e) || hoverActionToolbar (e))
+        return;
+
     // The transform boxes' handles and the marker's handle show that they can be dragged; over the key
     // column the column's own cursor stays.
     if (const int handle = std::max (hitTestNoteBoxHandle (mouse.x, mouse.y), hitTestPointBoxHandle (mouse.x, mouse.y)); handle >= 0)
