@@ -1,5 +1,5 @@
 // Hover over the roll's LFO furniture and toolbars, the Stamp tool's preview that follows the rows,
-// and the view drags (key column, pan and zoom). A real processor takes the previews.
+// and the key column's width drag. A real processor takes the previews.
 #include "RollGestureSupport.h"
 
 #include "settings/ShortcutRegistry.h"
@@ -26,9 +26,6 @@ public:
     using PianoRollEditor::stampChordIndex;
     using PianoRollEditor::getChordFamilyTable;
     using PianoRollEditor::keyColumnResizing;
-    using PianoRollEditor::panGestureActive;
-    using PianoRollEditor::panPressPos;
-    using PianoRollEditor::panScrollAtPress;
 };
 
 double hoverClock = 0.0;
@@ -172,20 +169,4 @@ TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)
         drag ({ x, 300.0f }, { 46.0f, 300.0f });
         EXPECT_EQ (roll->keyColumnWidth, width) << x;
     }
-}
-
-TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
-{
-    roll->horizontalZoom = 2.0f;
-    const juce::Point<float> press (400.0f, 300.0f);
-    roll->panGestureActive = true;
-    roll->panPressPos = press;
-    roll->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
-    const float beatUnderPress = roll->xToBeat (press.x);
-
-    drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
-
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.8f);
-    EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
-    EXPECT_EQ (roll->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 }

@@ -1536,16 +1536,6 @@ protected:
     void startLinkRename (juce::Rectangle<float> nameRow);
     void finishLinkRename (bool commit);
 
-    /** The view, timeline and tool rows of the drag chain; each is true when it took the step. */
-    bool dragKeyColumnRow (const juce::MouseEvent& e);
-    bool dragToolFollowRows (const juce::MouseEvent& e);
-    bool dragTimelineAndViewRows (const juce::MouseEvent& e);
-    /** One zoom step of s around a fixed screen x or y; the content under it stays under it. */
-    void zoomTimeAround (float focusX, float s);
-    void zoomPitchAround (float focusY, float s);
-    /** The hover stage over the action toolbar and its flip and join fly-outs; true when it took the move. */
-    bool hoverActionToolbar (const juce::MouseEvent& e);
-
     // Press values of the note drags.
     bool pencilLengthChanged = false;             // Shift changed the drawn note's length
     int lastAuditionPitch = -1;                   // sounding pitch last sent as a bend

@@ -192,6 +192,7 @@ bool PianoRollEditor::doubleClickPitchPoint (const juce::MouseEvent& e)
 
         sequence->pushUndoSnapshot();
         insertPitchPoint (noteId, t, value);
+        syncNotesFromModel();
         lastPointInsertTime = now;
         repaint();
         return true;

@@ -17,6 +17,7 @@ constexpr int kMenuCancelDistance = 4;      // px of drag that cancel a pending 
 constexpr int kMaxBend = 16383;
 constexpr int kFallbackBendRange = 48;
 constexpr double kMinLfoDepth = 0.001;
+constexpr int kMinKeyColumn = 28, kMaxKeyColumn = 240;
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -65,16 +66,20 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (dragKeyColumnRow (e) || dragLfoSpanRows (e))
+    if (keyColumnResizing)
+    {
+        keyColumnWidth = std::clamp (juce::roundToInt (e.position.x), kMinKeyColumn, kMaxKeyColumn);
+        repaint();
+        return;
+    }
+
+    if (dragLfoSpanRows (e))
         return;
 
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
         return;
 
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
-        return;
-
-    if (dragToolFollowRows (e))
         return;
 
     if (pencilDragActive && pencilNoteId >= 0)
@@ -99,9 +104,6 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         dragGhostPaint (p);
         return;
     }
-
-    if (dragTimelineAndViewRows (e))
-        return;
 
     if (endBadgePressNoteId >= 0)
         dragEndBadge (e);

@@ -17,6 +17,7 @@ const juce::Colour kPanelFill (0xD8060A12), kPillFill (0xE0080C14), kHandleColou
 constexpr int kSpeedSamples = 64, kTickSteps = 96, kShapeSamples = 40;
 constexpr float kTickHeight = 8.0f, kTickThickness = 1.6f;
 constexpr double kMinSpeed = 0.01, kMaxSpeed = 4.0;
+constexpr double kTickSlack = 1.0e-9;          // the running sum's rounding must not push a tick one step late
 constexpr float kHoverGrow = 3.0f;
 
 void ring (juce::Graphics& g, juce::Point<float> centre, float side, float thickness)
@@ -53,7 +54,7 @@ int PianoRollEditor::lfoSpeedTickFractions (const LfoSpan& span, std::array<floa
 
     int count = 0, m = 1;
     for (int l = 1; l <= kTickSteps && m <= span.cycles && count < kMaxLfoSpeedTicks; ++l)
-        while (span.cycles * acc[(size_t) l] >= m && m <= span.cycles && count < kMaxLfoSpeedTicks)
+        while (span.cycles * acc[(size_t) l] + kTickSlack >= m && m <= span.cycles && count < kMaxLfoSpeedTicks)
         {
             fractions[(size_t) count++] = static_cast<float> (l) / kTickSteps;
             ++m;
