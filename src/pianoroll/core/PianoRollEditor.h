@@ -1494,6 +1494,55 @@ protected:
     bool cameraHandleIsOut = false;
     juce::Point<float> cameraHandlePressPos;
 
+    // The LFO overlay: the furniture it drew in the last paint (empty = hidden), the hover state it
+    // highlights, and the handlers that edit a span in place. Painters live in paint/, the drag rows,
+    // hover stages, wheel, pinch and double-click in mouse/.
+    juce::Rectangle<float> lfoShapeButtonBounds, lfoPhaseButtonBounds, lfoStartBoundBounds, lfoEndBoundBounds;
+    int hoveredSegmentBracket = -1;               // index into segmentBrackets
+    int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
+    int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
+    std::uint32_t lastPointInsertTime = 0;        // millisecond counter at the last double-click point
+    std::unique_ptr<juce::TextEditor> linkRenameEditor;
+    /** The millisecond counter read by the double-click guard; tests set their own. */
+    std::function<std::uint32_t()> doubleClickClockMs;
+    static constexpr int kMaxLfoSpeedTicks = 512;
+
+    void paintStackBadges (juce::Graphics& g);
+    void paintSegmentBrackets (juce::Graphics& g);
+    void paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint);
+    void paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY);
+    void paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn);
+    void paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex);
+    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar);
+    void paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button);
+    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour);
+    void paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex);
+    /** Where the speed bar marks the end of each cycle, as fractions of the bar; answers the count. */
+    static int lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions);
+    /** "±0.40 st": the span's peak depth over its envelope. */
+    static juce::String lfoDepthLabel (const LfoSpan& span);
+
+    /** The LFO rows of the drag chain after the key column: true when one of them took the step. */
+    bool dragLfoSpanRows (const juce::MouseEvent& e);
+    void dragLfoDepthHandle (const juce::MouseEvent& e);
+    bool dragLfoSpeedPoint (const juce::MouseEvent& e);
+    void dragLfoDepthPoint (const juce::MouseEvent& e);
+    void dragLfoSpanBodyOrBadge (const juce::MouseEvent& e);
+
+    /** The hover stage over the LFO furniture; true when a zone took the move. */
+    bool hoverLfoFurniture (const juce::MouseEvent& e);
+    void mouseExit (const juce::MouseEvent& e) override;
+    void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void wheelNavigate (const juce::MouseEvent& e, float dx, float dy, bool trackpad);
+    /** Scrolls time to newStart, past the end of the timeline at a quarter of the speed, never before 0. */
+    void scrollBeatWithOverscroll (float newStart);
+    bool doubleClickLfoEnvelope (const juce::MouseEvent& e);
+    bool doubleClickLfoWindow (const juce::MouseEvent& e);
+    bool doubleClickPitchPoint (const juce::MouseEvent& e);
+    void startLinkRename (juce::Rectangle<float> nameRow);
+    void finishLinkRename (bool commit);
+
     // Press values of the note drags.
     bool pencilLengthChanged = false;             // Shift changed the drawn note's length
     int lastAuditionPitch = -1;                   // sounding pitch last sent as a bend

@@ -17,6 +17,7 @@ constexpr int kMenuCancelDistance = 4;      // px of drag that cancel a pending 
 constexpr int kMaxBend = 16383;
 constexpr int kFallbackBendRange = 48;
 constexpr double kMinLfoDepth = 0.001;
+constexpr int kMinKeyColumn = 28, kMaxKeyColumn = 240;
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -72,6 +73,16 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         dragNewLfoDepth (p);
         return;
     }
+
+    if (keyColumnResizing)
+    {
+        keyColumnWidth = std::clamp (juce::roundToInt (e.position.x), kMinKeyColumn, kMaxKeyColumn);
+        repaint();
+        return;
+    }
+
+    if (dragLfoSpanRows (e))
+        return;
 
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
         return;

@@ -1,13 +1,162 @@
-// Mouse handling: the wheel over the roll.
+// Mouse handling: the wheel and the trackpad pinch over the roll. The wheel scrolls an open panel
+// under the mouse, steps the Stamp tool's chord, or navigates: Ctrl zooms time and Alt pitch around
+// the mouse, Shift scrolls time, and a plain wheel or trackpad pans both ways. A pinch zooms time
+// and pitch together around the mouse.
 #include "pianoroll/core/PianoRollEditor.h"
+
+#include "settings/UserSettings.h"
+#include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kNoDelta = 0.001f;
+constexpr float kPanelScrollStep = 60.0f;        // px per wheel unit in the scrolled panels
+constexpr float kZoomPerUnit = 0.3f;
+constexpr float kMinHorizontalZoom = 1.0f, kMinTimelineZoomCeiling = 128.0f;
+constexpr float kMinVerticalZoom = 0.5f, kMaxVerticalZoom = 8.0f;
+constexpr float kShiftScrollFraction = 0.08f, kPanScrollFraction = 0.06f;
+constexpr float kOverscrollSpeed = 0.25f;        // past the timeline's end the view follows at a quarter
+constexpr float kRowScrollFraction = 0.1f, kDiagonalRowScrollFraction = 0.12f;
+constexpr float kTrackpadGain = 15.0f;
+
+/** A trackpad's small deltas stay fine, its large ones accelerate; s is the user's speed 1..5. */
+float trackpadDelta (float d, float speed) noexcept
+{
+    const float magnitude = std::abs (d);
+    return speed * (d < 0.0f ? -1.0f : 1.0f) * (kTrackpadGain * magnitude + 1.0f) * magnitude;
+}
+} // namespace
 
 void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
 {
-    if (stampWheelMove (wheel, e.mods))
+    const float dx = wheel.deltaX, dy = wheel.deltaY;
+    if (std::abs (dx) < kNoDelta && std::abs (dy) < kNoDelta)
+        return;
+
+    const bool vertical = std::abs (dy) > kNoDelta;
+    const float scale = currentUiScaleFactor();
+
+    if (vertical && preferencesPanelOpen)
     {
-        revoiceChordPreview (chordPreview.previewRow, true);
+        prefsScroll = std::clamp (prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, prefsContentHeight));
+        repaint();
         return;
     }
 
-    juce::Component::mouseWheelMove (e, wheel);
+    // The pattern browser's list is the area its cards cover.
+    juce::Rectangle<float> patternList;
+    for (const auto& card : patternCardBounds)
+        patternList = patternList.isEmpty() ? card.first : patternList.getUnion (card.first);
+
+    if (vertical && tool == PianoRollTool::stamp && stampPanelTab == 1 && patternList.contains (e.position))
+    {
+        patternBrowserScroll = std::max (0.0f, patternBrowserScroll - kPanelScrollStep * scale * dy);
+        repaint();
+        return;
+    }
+
+    if (tool == PianoRollTool::stamp && vertical && ! e.mods.isAltDown())
+    {
+        if (stampWheelMove (wheel, e.mods))
+            revoiceChordPreview (chordPreview.previewRow, true);
+        repaint();
+        return;
+    }
+
+    wheelNavigate (e, dx, dy, wheel.isSmooth);
+}
+
+void PianoRollEditor::wheelNavigate (const juce::MouseEvent& e, float dx, float dy, bool trackpad)
+{
+    const float zoomDelta = std::abs (dx) < std::abs (dy) ? dy : -dx;
+    const float keyColumn = static_cast<float> (keyColumnWidth);
+    const float gridWidth = static_cast<float> (getWidth()) - keyColumn;
+    const float header = static_cast<float> (headerHeight);
+    const float gridHeight = static_cast<float> (getHeight()) - header;
+
+    if (e.mods.isCtrlDown())
+    {
+        if (std::abs (zoomDelta) < kNoDelta)
+            return;
+
+        const float beats = static_cast<float> (timelineBeats);
+        const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / horizontalZoom)) + scrollBeat;
+        horizontalZoom = std::clamp (horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
+                                     std::max (beats, kMinTimelineZoomCeiling));
+        timelineBeats = updateTimelineLength();
+        const float after = static_cast<float> (timelineBeats);
+        const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
+        scrollBeat = clampScrollBeat (beatAtMouse - f * after / horizontalZoom, std::max (0.0f, after - after / horizontalZoom));
+    }
+    else if (e.mods.isAltDown())
+    {
+        if (std::abs (zoomDelta) < kNoDelta)
+            return;
+
+        const int key = yToPitch (e.position.y);
+        verticalZoom = std::clamp (verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
+        scrollKey = clampScrollKey (127.0f - static_cast<float> (key)
+                                    - (e.position.y - header) / gridHeight * static_cast<float> (kNumKeys) / verticalZoom);
+    }
+    else if (e.mods.isShiftDown())
+    {
+        scrollBeatWithOverscroll (scrollBeat - getVisibleBeats() * kShiftScrollFraction * dy);
+    }
+    else
+    {
+        const float speed = UserSettings::instance().trackpadScrollSpeed;
+        const float px = trackpad ? trackpadDelta (dx, speed) : dx;
+        const float py = trackpad ? trackpadDelta (dy, speed) : dy;
+        const bool horizontal = std::abs (dx) > kNoDelta;
+
+        if (horizontal)
+            scrollBeatWithOverscroll (scrollBeat - getVisibleBeats() * kPanScrollFraction * px);
+
+        if (std::abs (dy) > kNoDelta)
+        {
+            const float rows = static_cast<float> (kNumKeys) / verticalZoom;
+            scrollKey = clampScrollKey (scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
+        }
+    }
+
+    repaint();
+}
+
+void PianoRollEditor::scrollBeatWithOverscroll (float newStart)
+{
+    const float visible = getVisibleBeats();
+    const float maxStart = std::max (static_cast<float> (timelineBeats) - visible, 0.0f);
+
+    if (newStart > maxStart && newStart > scrollBeat)
+    {
+        const float base = std::max (maxStart, scrollBeat);
+        scrollBeat = base + (newStart - base) * kOverscrollSpeed;
+    }
+    else
+    {
+        scrollBeat = std::max (newStart, 0.0f);
+    }
+}
+
+void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+{
+    const float keyColumn = static_cast<float> (keyColumnWidth);
+    const float gridWidth = static_cast<float> (getWidth()) - keyColumn;
+    const float header = static_cast<float> (headerHeight);
+    const float beats = static_cast<float> (timelineBeats);
+
+    const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / horizontalZoom)) + scrollBeat;
+    horizontalZoom = std::clamp (horizontalZoom * scaleFactor, kMinHorizontalZoom, std::max (beats, kMinTimelineZoomCeiling));
+    const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
+    scrollBeat = clampScrollBeat (beatAtMouse - beats / horizontalZoom * f, std::max (beats - beats / horizontalZoom, 0.0f));
+
+    const int key = std::clamp (yToPitch (e.position.y), 0, kNumKeys - 1);
+    verticalZoom = std::clamp (verticalZoom * scaleFactor, kMinVerticalZoom, kMaxVerticalZoom);
+    const float rows = static_cast<float> (kNumKeys) / verticalZoom;
+    scrollKey = clampScrollKey (127.0f - static_cast<float> (key) - (e.position.y - header) / (static_cast<float> (getHeight()) - header) * rows);
+
+    repaint();
 }

@@ -1,9 +1,5 @@
-// Painting: the layer painters of the roll that other concerns fill (pitch curves, panels, trails).
+// Painting: the layer painters of the roll that other concerns fill (panels, trails).
 #include "pianoroll/core/PianoRollEditor.h"
-
-void PianoRollEditor::paintPitchCurves (juce::Graphics&)
-{
-}
 
 void PianoRollEditor::resetPanelHitRects()
 {

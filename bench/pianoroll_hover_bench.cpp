@@ -1,0 +1,82 @@
+// Speed of one mouse move over the roll with 5,000 notes whose curves have 200 points each, all
+// selected so that every hover stage has work: over empty grid, over a note's curve and over the
+// tool buttons. A move runs at the mouse's event rate, well inside a 16 ms frame.
+#include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "RollBenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace
+{
+using namespace RollBenchSupport;
+
+constexpr int kLongCurvePoints = 200;
+
+class HoverRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::localNotes;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::getNoteGeometry;
+};
+
+struct HoverSketch
+{
+    HoverSketch()
+    {
+        initialiseJuceOnce();
+        fillSequence (sequence, true, kNumNotes, kLongCurvePoints);
+        roll = std::make_unique<HoverRoll> (sequence);
+        roll->setSize (kRollWidth, kRollHeight);
+        for (const auto& note : roll->localNotes)
+            roll->selectedNoteIds.insert (note.id);
+        roll->primaryNoteId = roll->localNotes.front().id;
+
+        juce::Image image (juce::Image::ARGB, kRollWidth, kRollHeight, true);
+        juce::Graphics g (image);
+        roll->paint (g);
+
+        const auto geo = roll->getNoteGeometry (roll->localNotes[40]);
+        overCurve = { geo.x + geo.width / 3.0f, geo.rowCentre };
+    }
+
+    juce::MouseEvent at (juce::Point<float> position) const
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, position, now, 1, false };
+    }
+
+    NoteSequence sequence;
+    std::unique_ptr<HoverRoll> roll;
+    juce::Point<float> overCurve;
+};
+
+HoverSketch& sketch()
+{
+    static HoverSketch instance;
+    return instance;
+}
+
+void runMoves (benchmark::State& state, juce::Point<float> position)
+{
+    auto& s = sketch();
+    const auto event = s.at (position);
+    for (auto _ : state)
+        s.roll->mouseMove (event);
+}
+
+void BM_MouseMoveOverEmptyGrid (benchmark::State& state) { runMoves (state, { 700.0f, 700.0f }); }
+void BM_MouseMoveOverACurve (benchmark::State& state) { runMoves (state, sketch().overCurve); }
+void BM_MouseMoveOverToolButtons (benchmark::State& state) { runMoves (state, { kRollWidth - 60.0f, 12.0f }); }
+} // namespace
+
+BENCHMARK (BM_MouseMoveOverEmptyGrid)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MouseMoveOverACurve)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MouseMoveOverToolButtons)->Unit (benchmark::kMicrosecond);

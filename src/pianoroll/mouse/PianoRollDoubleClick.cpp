@@ -1,0 +1,211 @@
+// Mouse handling: the double-click, after the second press was handled. First match wins: a point
+// on the depth envelope of the LFO span being edited, renaming this instance in the Link panel, clearing the ruler's time range, the LFO
+// window of a span whose depth curve or badge was hit, straightening a segment (Alt), and adding or
+// removing a pitch point. Each edit of the note store is one undo step.
+#include "pianoroll/panels/SidePanelLayouts.h"
+
+#include "model/CurveEvaluation.h"
+#include "model/NoteSequence.h"
+#include "modulation/panels/LFODialog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kBandSamples = 16;
+constexpr float kBandReachX = 10.0f, kBandReachY = 22.0f;
+constexpr double kEnvelopeInset = 1.0e-4;       // an added envelope point keeps off the span's ends
+constexpr double kTiny = 1.0e-9;
+constexpr float kNeighbourReach = 4.0f;         // px around the click that still find the primary note
+constexpr std::uint32_t kKeepNewPointMs = 500;  // a point added this recently survives the next double-click
+
+/** The note's time at u limited to the inside of [t0, t1]. */
+double insideSpan (double u, const LfoSpan& span) noexcept
+{
+    return u < span.t0 + kEnvelopeInset ? span.t0 + kEnvelopeInset : std::min (u, span.t1 - kEnvelopeInset);
+}
+} // namespace
+
+void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (doubleClickLfoEnvelope (e))
+        return;
+
+    const float x = e.position.x, y = e.position.y;
+
+    // The Link panel's title row names this instance.
+    if (linkPanelShown)
+        if (const auto nameRow = layoutLinkPanel().titleBar; ! nameRow.isEmpty() && nameRow.contains (e.position))
+        {
+            startLinkRename (nameRow);
+            return;
+        }
+
+    const float rulerTop = static_cast<float> (headerHeight - rulerHeight);
+
+    if (timeRangeShown && x >= static_cast<float> (keyColumnWidth) && y >= rulerTop && y < static_cast<float> (headerHeight))
+    {
+        timeRangeShown = false;
+        timeRangeStart = timeRangeEnd = 0.0;
+        repaint();
+        return;
+    }
+
+    if (x < static_cast<float> (keyColumnWidth) || y < static_cast<float> (headerHeight))
+        return;
+
+    if (doubleClickLfoWindow (e))
+        return;
+
+    if (e.mods.isAltDown())
+    {
+        const auto [noteId, segment] = hitTestPitchSegment (x, y);
+        if (noteId >= 0)
+        {
+            sequence->pushUndoSnapshot();
+            sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
+            sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
+            refitNoteLfos (noteId);
+            syncNotesFromModel();
+            repaint();
+            return;
+        }
+    }
+
+    doubleClickPitchPoint (e);
+}
+
+bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
+{
+    if (activeLfoSpan.first < 0 || e.mods.isAltDown())
+        return false;
+
+    const auto [noteId, spanIndex] = activeLfoSpan;
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
+        return false;
+
+    const auto geo = getNoteGeometry (*note);
+    if (geo.width <= 1.0f)
+        return false;
+
+    const LfoSpan span = note->lfoSpans[(size_t) spanIndex];
+    float top = 1.0e9f, bottom = -1.0e9f;
+    for (int i = 0; i <= kBandSamples; ++i)
+    {
+        const double v = pitchCurveValueAt (note->pitchPoints, span.t0 + (span.t1 - span.t0) * i / kBandSamples);
+        top = std::min (top, geo.rowCentre - geo.keyHeight * static_cast<float> (v + span.depth));
+        bottom = std::max (bottom, geo.rowCentre - geo.keyHeight * static_cast<float> (v - span.depth));
+    }
+
+    const float x = e.position.x, y = e.position.y;
+    if (x < geo.x + geo.width * static_cast<float> (span.t0) - kBandReachX || x > geo.x + geo.width * static_cast<float> (span.t1) + kBandReachX
+        || y < top - kBandReachY || y > bottom + kBandReachY)
+        return false;
+
+    double u = insideSpan (static_cast<double> ((x - geo.x) / geo.width), span);
+    if (note->lengthBeats > kTiny)
+        u = insideSpan ((snapBeat (note->startBeat + note->lengthBeats * u, e.mods.isCtrlDown()) - note->startBeat) / note->lengthBeats, span);
+
+    const double s = (u - span.t0) / std::max (span.t1 - span.t0, kTiny);
+    auto envelope = span.depthEnv.empty() ? std::vector<PitchPoint> { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) } : span.depthEnv;
+    const PitchPoint added (s, std::clamp (pitchCurveValueAt (envelope, s), 0.0, 1.0));
+    envelope.push_back (added);
+    std::stable_sort (envelope.begin(), envelope.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+
+    sequence->pushUndoSnapshot();
+    writeLfoDepthPoints (noteId, spanIndex, envelope);
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::doubleClickLfoWindow (const juce::MouseEvent& e)
+{
+    auto [noteId, spanIndex] = hitTestLfoDepthCurve (e.position.x, e.position.y);
+    if (noteId < 0)
+        std::tie (noteId, spanIndex) = hitTestLfoBadge (e.position.x, e.position.y);
+
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
+        return false;
+
+    // Without its own anchors the span opens over the whole curve; a curve too short to hold one
+    // (a note with spans but no pitch points) leaves the window shut.
+    const auto& span = note->lfoSpans[(size_t) spanIndex];
+    const int count = static_cast<int> (note->pitchPoints.size());
+    int a = span.ai0, b = span.ai1;
+    if (a < 0 || a >= b || b >= count)
+    {
+        a = 0;
+        b = count - 1;
+    }
+    if (a < 0 || b < a || b >= count)
+        return true;
+
+    const LfoSpan taken = span;
+    openPitchLfoDialog (noteId, a, b);
+    lfoDialogSpanIndex = spanIndex;
+    if (auto* dialog = getLfoDialog())
+        dialog->loadSpan (taken);
+    return true;
+}
+
+bool PianoRollEditor::doubleClickPitchPoint (const juce::MouseEvent& e)
+{
+    const float x = e.position.x, y = e.position.y;
+    int noteId = hitTestNote (x, y, false, false);
+
+    // A thin curve is hard to hit: the primary note is also found a few pixels beside the click.
+    if (noteId < 0 && primaryNoteId >= 0)
+        for (const float ox : { -kNeighbourReach, 0.0f, kNeighbourReach })
+            for (const float oy : { -kNeighbourReach, 0.0f, kNeighbourReach })
+                if (noteId < 0 && hitTestNote (x + ox, y + oy, false, false) == primaryNoteId)
+                    noteId = primaryNoteId;
+
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr)
+        return false;
+
+    const auto now = doubleClickClockMs ? doubleClickClockMs() : juce::Time::getMillisecondCounter();
+    const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
+
+    if (pointNote < 0)
+    {
+        if (! isNoteSelected (noteId) || pressOnUnselectedNote || e.mods.isAltDown())
+            return false;
+
+        primaryNoteId = noteId;
+        selectedNoteIds = { noteId };
+        selectedPoints.clear();
+        selectedSegments.clear();
+
+        const auto geo = getNoteGeometry (*note);
+        double t = std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0);
+        t = std::clamp ((snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+        double value = -(y - geo.rowCentre) / geo.keyHeight;
+        const bool ctrl = e.mods.isCtrlDown();
+        if (! ctrl && pitchSnap)
+            value = note->pitchAtBeat (note->startBeat + note->lengthBeats * t);
+        if (! ctrl && scaleLock && scaleHighlight && (edoDivision < 2 || edoDivision == 12))
+            value = snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
+
+        sequence->pushUndoSnapshot();
+        insertPitchPoint (noteId, t, value);
+        syncNotesFromModel();
+        lastPointInsertTime = now;
+        repaint();
+        return true;
+    }
+
+    if (e.getNumberOfClicks() > 2 || now - lastPointInsertTime < kKeepNewPointMs)
+        return true;
+
+    sequence->pushUndoSnapshot();
+    sequence->removePitchPoint (pointNote, pointIndex);
+    refitNoteLfos (pointNote);
+    selectedPoints.erase ({ pointNote, pointIndex });
+    syncNotesFromModel();
+    repaint();
+    return true;
+}

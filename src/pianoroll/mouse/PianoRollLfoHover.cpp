@@ -1,0 +1,199 @@
+// Mouse handling: the hover stage over the LFO furniture around pitch curves: the segment brackets
+// that offer a new LFO, stacked notes' link badges, the controls of the span being edited (its
+// envelope points and handles, phase, shape and bound buttons, badge and speed bar), the highlight
+// of badges and depth curves, and the selection's LFO and Chop buttons. Each zone sets the cursor
+// and hint and ends the move; the rectangles are the ones the painters stored.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kBracketGrow = 4.0f, kButtonGrow = 3.0f;
+constexpr float kGrabPointReach = 12.0f, kGrabHandleReach = 9.0f;
+constexpr float kEditPointReach = 11.0f, kEditHandleReach = 8.0f;
+constexpr float kSpeedPointReach = 12.0f;
+
+bool within (juce::Point<float> a, juce::Point<float> b, float reach) noexcept
+{
+    return a.getDistanceFrom (b) <= reach;
+}
+} // namespace
+
+bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
+{
+    const auto mouse = e.position;
+    const float x = mouse.x, y = mouse.y;
+    const bool overHandle = hitTestAnyNoteHandle (x, y);
+    const bool overPoint = hitTestPitchPoint (x, y).first >= 0;
+
+    int bracket = -1;
+    if (! overHandle)
+        for (int i = 0; i < static_cast<int> (segmentBrackets.size()) && bracket < 0; ++i)
+            if (segmentBrackets[(size_t) i].bounds.expanded (kBracketGrow).contains (mouse))
+                bracket = i;
+
+    if (bracket != hoveredSegmentBracket)
+    {
+        hoveredSegmentBracket = bracket;
+        repaint();
+    }
+    if (bracket >= 0)
+    {
+        setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+        hoverHint = "LFO  |  Drag up: add modulation (sine)  -  release tiny to cancel";
+        return true;
+    }
+
+    if (hitTestStackGroupBadge (x, y) >= 0)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        hoverHint = "Smart copy link  |  Click: unlink";
+        return true;
+    }
+
+    // The envelope points and handles of the span being edited, found the way the painter places them.
+    const NoteData* activeNote = findLocalNote (activeLfoSpan.first);
+    const LfoSpan* activeSpan = activeNote != nullptr && activeLfoSpan.second >= 0
+                                        && activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
+                                    ? &activeNote->lfoSpans[(size_t) activeLfoSpan.second] : nullptr;
+    const auto envelopeHit = [&] (float pointReach, float handleReach, bool allHandles)
+    {
+        const float w = getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
+        const float kh = getKeyHeight();
+        const int count = static_cast<int> (activeSpan->depthEnv.size());
+        for (int k = 0; k < count; ++k)
+        {
+            float px, py;
+            if (! getSegmentPointScreenPos (*activeNote, activeLfoSpan.second, k, px, py))
+                continue;
+            if (within ({ px, py }, mouse, pointReach))
+                return true;
+
+            const auto& point = activeSpan->depthEnv[(size_t) k];
+            if (! point.hasHandles() || (allHandles && w <= 1.0f))
+                continue;
+            const auto end = [&] (double hx, double hy)
+            { return juce::Point<float> (px + w * static_cast<float> (hx), py - static_cast<float> (hy * activeSpan->depth) * kh); };
+            if ((allHandles || k > 0) && within (end (point.handleInX, point.handleInY), mouse, handleReach))
+                return true;
+            if ((allHandles || k < count - 1) && within (end (point.handleOutX, point.handleOutY), mouse, handleReach))
+                return true;
+        }
+        return false;
+    };
+
+    if (activeSpan != nullptr)
+    {
+        if (overPoint || envelopeHit (kGrabPointReach, kGrabHandleReach, false))
+        {
+            setMouseCursor (grabCursor);
+            hoverHint.clear();
+            return true;
+        }
+
+        const auto zone = [&] (juce::Rectangle<float> r, juce::MouseCursor::StandardCursorType shape, const char* hint)
+        {
+            if (r.isEmpty() || ! r.expanded (kButtonGrow).contains (mouse))
+                return false;
+            setMouseCursor (shape);
+            hoverHint = hint;
+            return true;
+        };
+
+        if (zone (lfoPhaseButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO phase  |  Click: flip the waveform vertically")
+            || zone (lfoShapeButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO shape  |  Click: advanced settings")
+            || zone (lfoStartBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time")
+            || zone (lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
+            return true;
+
+        if (hitTestLfoBadge (x, y).first >= 0)
+        {
+            setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+            hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
+            return true;
+        }
+    }
+
+    const int badgeNote = overPoint ? -1 : hitTestLfoBadge (x, y).first;
+    const int curveNote = overPoint || badgeNote >= 0 ? -1 : hitTestLfoDepthCurve (x, y).first;
+    if (badgeNote != hoveredLfoBadgeNote || curveNote != hoveredLfoDepthCurveNote)
+    {
+        hoveredLfoBadgeNote = badgeNote;
+        hoveredLfoDepthCurveNote = curveNote;
+        repaint();
+    }
+
+    if (! overPoint && ! overHandle && badgeNote >= 0)
+    {
+        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Tap: edit on note  -  Dbl-click: window";
+        return true;
+    }
+
+    if (! lfoSpeedBarBounds.isEmpty() && ! overPoint && lfoSpeedBarBounds.expanded (0.0f, kButtonGrow).contains (mouse))
+    {
+        bool nearPoint = false;
+        const auto bar = lfoSpeedBarBounds;
+        if (activeSpan != nullptr)
+            for (const auto& point : activeSpan->speedEnv)
+                nearPoint = nearPoint
+                            || within ({ bar.getX() + static_cast<float> (point.time) * bar.getWidth(),
+                                         bar.getBottom() - static_cast<float> (std::clamp (point.value, 0.0, 1.0)) * bar.getHeight() },
+                                       mouse, kSpeedPointReach);
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        hoverHint = nearPoint ? "Speed point  |  Drag: move (Alt = no snap)  -  RClick: delete"
+                              : "LFO Speed  |  Click: add point (Alt = no snap)  -  Dbl-click: window";
+        return true;
+    }
+
+    if (overPoint || overHandle)
+    {
+        if (draggedLfoSpan.first >= 0)
+        {
+            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+            return true;
+        }
+    }
+    else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || draggedLfoSpan.first >= 0)
+    {
+        if (e.mods.isAltDown() && draggedLfoSpan.first < 0 && depth == activeLfoSpan)
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            hoverHint = "LFO envelope  |  Alt+Click: add point with handles";
+        }
+        else
+        {
+            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+            hoverHint = "LFO Depth  |  Drag up/down: depth  -  sideways: rate (Alt = free)";
+        }
+        return true;
+    }
+
+    const int button = selectionLfoButtonBounds.contains (mouse) ? 0 : selectionChopButtonBounds.contains (mouse) ? 1 : -1;
+    if (button != hoveredSelectionButton)
+    {
+        hoveredSelectionButton = button;
+        repaint();
+    }
+    if (button >= 0)
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        hoverHint = button == 0 ? "LFO  |  Add an LFO to this selection" : "Chop  |  Slice this selection";
+        return true;
+    }
+
+    if (activeSpan != nullptr)
+    {
+        if (envelopeHit (kEditPointReach, kEditHandleReach, true))
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            hoverHint = "Drag to shape  |  Alt: detach pair  -  Right: reset";
+            return true;
+        }
+        if (hoverHint.isEmpty())
+            hoverHint = "LFO envelope edit  |  Drag: height  -  Dbl-click: add  -  Mid/Alt: bezier  -  Click away: done";
+    }
+
+    return false;
+}

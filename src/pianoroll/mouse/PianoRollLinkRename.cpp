@@ -1,0 +1,67 @@
+// Mouse handling: renaming this instance in place from the Link panel. The field ends through
+// asynchronous calls: its own callbacks must not delete it while it is still inside them, and the
+// focus loss that follows a Return then finds nothing left to commit, so a name commits once.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "processor/InstanceLinkRegistry.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+namespace
+{
+constexpr int kMaxNameLength = 32;
+constexpr float kFieldInsetLeft = 28.0f, kFieldInsetTop = 4.0f, kFieldReserveRight = 30.0f, kFieldHeight = 20.0f;
+} // namespace
+
+void PianoRollEditor::startLinkRename (juce::Rectangle<float> nameRow)
+{
+    if (linkRenameEditor != nullptr || processor == nullptr)
+        return;
+
+    auto field = std::make_unique<juce::TextEditor> ("linkRename");
+    field->setMultiLine (false);
+    field->setInputRestrictions (kMaxNameLength);
+    field->setFont (makeUiFontSemiBold (12.0f));
+    const auto accent = ThemeManager::instance().getAccentColour();
+    field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xFF0D1117));
+    field->setColour (juce::TextEditor::textColourId, juce::Colour (0xFFF1F5F9));
+    field->setColour (juce::TextEditor::outlineColourId, accent);
+    field->setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    field->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF3B82F6));
+    field->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
+    field->setText (InstanceLinkRegistry::instance().getInstanceName (processor), false);
+    field->selectAll();
+
+    const auto finishLater = [safe = juce::Component::SafePointer<PianoRollEditor> (this)] (bool commit)
+    {
+        juce::MessageManager::callAsync ([safe, commit]
+        {
+            if (safe != nullptr)
+                safe->finishLinkRename (commit);
+        });
+    };
+    field->onReturnKey = [finishLater] { finishLater (true); };
+    field->onFocusLost = [finishLater] { finishLater (true); };
+    field->onEscapeKey = [finishLater] { finishLater (false); };
+
+    addAndMakeVisible (*field);
+    field->setBounds (juce::roundToInt (nameRow.getX() + kFieldInsetLeft), juce::roundToInt (nameRow.getY() + kFieldInsetTop),
+                      juce::roundToInt (std::max (std::max (nameRow.getWidth() - kFieldInsetLeft, 0.0f) - kFieldReserveRight, 0.0f)),
+                      juce::roundToInt (kFieldHeight));
+    linkRenameEditor = std::move (field);
+    linkRenameEditor->grabKeyboardFocus();
+}
+
+void PianoRollEditor::finishLinkRename (bool commit)
+{
+    if (linkRenameEditor == nullptr)
+        return;
+
+    // Taken out first: removing the field moves the focus, which calls back here.
+    const auto field = std::move (linkRenameEditor);
+    if (commit && processor != nullptr)
+        InstanceLinkRegistry::instance().updateInstance (processor, field->getText().trim());
+
+    removeChildComponent (field.get());
+    repaint();
+}

@@ -1,0 +1,157 @@
+// Hover over the roll's LFO furniture and toolbars, the Stamp tool's preview that follows the rows,
+// and the key column's width drag. A real processor takes the previews.
+#include "RollGestureSupport.h"
+
+#include "settings/ShortcutRegistry.h"
+
+#include <set>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class HoverRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::segmentBrackets;
+    using PianoRollEditor::hoveredSegmentBracket;
+    using PianoRollEditor::flipFlyoutBounds;
+    using PianoRollEditor::flipFlyout;
+    using PianoRollEditor::rollClockMs;
+    using PianoRollEditor::chordPreview;
+    using PianoRollEditor::stampHoverPosition;
+    using PianoRollEditor::stampBassMode;
+    using PianoRollEditor::keyColumnResizing;
+};
+
+double hoverClock = 0.0;
+double readHoverClock() { return hoverClock; }
+
+class HoverStages : public ProcessorRollTest<HoverRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<HoverRoll>::SetUp();
+        hoverClock = 1000.0;
+        roll->rollClockMs = &readHoverClock;
+    }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::Point<float> pressedAt, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, pressedAt, now, 1, at != pressedAt };
+    }
+
+    void move (juce::Point<float> at) { roll->mouseMove (event (at, at)); }
+    void drag (juce::Point<float> at, juce::Point<float> from, juce::ModifierKeys mods = {})
+    {
+        roll->mouseDrag (event (at, from, mods.withFlags (juce::ModifierKeys::leftButtonModifier)));
+    }
+
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    bool cursorIs (juce::MouseCursor::StandardCursorType type) const { return roll->getMouseCursor() == juce::MouseCursor (type); }
+};
+} // namespace
+
+TEST_F (HoverStages, eachZoneGivesItsCursorAndHint)
+{
+    const int id = sequence().addNote (makeNote (60, 2.0, 4.0));
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    paintOnce();
+    ASSERT_EQ (roll->segmentBrackets.size(), 1u);
+
+    const auto pencilKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolPencil);
+    const auto selectKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolSelect);
+    const auto tools = roll->getToolButtonRow();
+
+    struct Case { const char* zone; juce::Point<float> at; juce::MouseCursor::StandardCursorType cursor; juce::String hintStart; };
+    for (const auto& c : { Case { "bracket", roll->segmentBrackets.front().bounds.getCentre(), juce::MouseCursor::UpDownResizeCursor,
+                                  "LFO  |  Drag up: add modulation (sine)" },
+                           Case { "pencil button", tools.button (0).getCentre(), juce::MouseCursor::PointingHandCursor,
+                                  "(" + pencilKey + ") Pencil  |  LClick: Draw" },
+                           Case { "select button", tools.button (2).getCentre(), juce::MouseCursor::PointingHandCursor,
+                                  "(" + selectKey + ") Select  |  Drag: Select" } })
+    {
+        roll->hoverHint.clear();
+        move (c.at);
+        EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
+        EXPECT_TRUE (roll->hoverHint.startsWith (c.hintStart)) << c.zone << ": " << roll->hoverHint;
+    }
+    EXPECT_EQ (roll->hoveredSegmentBracket, -1) << "the bracket is left again";
+}
+
+TEST_F (HoverStages, theFlipFlyoutKeepsItsHintForItsGraceThenCloses)
+{
+    roll->flipButtonBounds = { 900.0f, 300.0f, 30.0f, 30.0f };
+    roll->flipFlyoutBounds = { 860.0f, 300.0f, 36.0f, 30.0f };
+    const juce::Point<float> away (500.0f, 400.0f);
+
+    move (roll->flipButtonBounds.getCentre());
+    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Horizontal"));
+    EXPECT_TRUE (roll->hoverHint.endsWith ("(Select notes first)"));
+
+    move (away);
+    hoverClock += 100.0;
+    move (away);
+    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Horizontal")) << "100 ms after leaving";
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
+
+    hoverClock += 51.0;
+    move (away);
+    EXPECT_FALSE (roll->flipFlyout.hovered);
+    EXPECT_FALSE (roll->hoverHint.startsWith ("Flip"));
+
+    move (roll->flipFlyoutBounds.getCentre());
+    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Vertical")) << "the fly-out offers the other flip";
+}
+
+TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChord)
+{
+    // A triad sounds on channels 2 to 4 and the Bass option adds its bass on channel 5; a larger chord's
+    // messages would not all fit the 32-slot preview ring in one move.
+    roll->tool = PianoRollTool::stamp;
+    roll->stampBassMode = true;
+    roll->stampHoverPosition = { 300.0f, yOfPitch (60.0) };
+    ASSERT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ')));
+    queued();
+
+    move ({ 300.0f, yOfPitch (60.0) + 3.0f });
+    EXPECT_TRUE (queued().empty()) << "the same row";
+
+    move ({ 300.0f, yOfPitch (62.0) });
+    const auto messages = queued();
+    std::vector<int> onChannels;
+    bool onSeen = false, offAfterOn = false;
+    for (const auto& m : messages)
+    {
+        if (m.isNoteOn())
+        {
+            onSeen = true;
+            onChannels.push_back (m.getChannel());
+        }
+        offAfterOn = offAfterOn || (onSeen && m.isNoteOff());
+    }
+    EXPECT_FALSE (offAfterOn);
+    EXPECT_EQ (onChannels, (std::vector<int> { 2, 3, 4, 5 }));
+}
+
+TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)
+{
+    for (const auto& [x, width] : { std::pair { 10.0f, 28 }, std::pair { 120.0f, 120 }, std::pair { 400.0f, 240 } })
+    {
+        roll->keyColumnResizing = true;
+        drag ({ x, 300.0f }, { 46.0f, 300.0f });
+        EXPECT_EQ (roll->keyColumnWidth, width) << x;
+    }
+}

@@ -1,0 +1,266 @@
+// The LFO overlay over the notes and the drags that edit a span in place. The note sits at beat 2
+// for 4 beats (x 108.5 to 233.5) on note 60's row (centre y 350, 20 px per semitone); its span
+// covers 0.2..0.6 of it.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class OverlayRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::paintPitchCurves;
+    using PianoRollEditor::lfoSpeedTickFractions;
+    using PianoRollEditor::lfoDepthLabel;
+    using PianoRollEditor::kMaxLfoSpeedTicks;
+    using PianoRollEditor::lfoShapeButtonBounds;
+    using PianoRollEditor::lfoPhaseButtonBounds;
+    using PianoRollEditor::lfoStartBoundBounds;
+    using PianoRollEditor::lfoEndBoundBounds;
+    using PianoRollEditor::lfoSpeedBarBounds;
+    using PianoRollEditor::segmentBrackets;
+    using PianoRollEditor::draggedLfoSpan;
+    using PianoRollEditor::lfoRegionDragPhase;
+    using PianoRollEditor::lfoBadgeDragged;
+    using PianoRollEditor::lfoPressPos;
+    using PianoRollEditor::lfoRegionSpanAtPress;
+    using PianoRollEditor::lfoRegionBaseCurve;
+    using PianoRollEditor::lfoDepthPointDragged;
+    using PianoRollEditor::lfoDepthHandleSide;
+    using PianoRollEditor::newLfoDepthDrag;
+    using PianoRollEditor::noteWidthFactor;
+};
+
+class LfoOverlay : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        roll = std::make_unique<OverlayRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    /** A selected note with one rendered span over 0.2..0.6, open for editing. */
+    int addSpan (std::vector<PitchPoint> depthEnv = {}, double depth = 2.0, double cycles = 3.0)
+    {
+        LfoSpan span;
+        span.t0 = 0.2;
+        span.t1 = 0.6;
+        span.depth = depth;
+        span.cycles = cycles;
+        span.depthEnv = std::move (depthEnv);
+        span.speedEnv = { PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) };
+        span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, depth), PitchPoint (0.6, 0.0) };
+
+        auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+        note.lfoSpans = { span };
+        const int id = store.addNote (note);
+        roll->syncNotesFromModel();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        roll->activeLfoSpan = { id, 0 };
+        return id;
+    }
+
+    LfoSpan storedSpan() { return store.getNotes().front().lfoSpans.front(); }
+
+    juce::Image paintOverlay()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paintPitchCurves (g);
+        return image;
+    }
+
+    std::array<juce::Rectangle<float>, 5> furniture() const
+    {
+        return { roll->lfoSpeedBarBounds, roll->lfoShapeButtonBounds, roll->lfoPhaseButtonBounds,
+                 roll->lfoStartBoundBounds, roll->lfoEndBoundBounds };
+    }
+
+    void drag (juce::Point<float> at, juce::Point<float> from, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods.withFlags (juce::ModifierKeys::leftButtonModifier),
+                           0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, from, now, 1, true });
+    }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<OverlayRoll> roll;
+};
+
+bool anythingDrawn (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST_F (LfoOverlay, anActiveSpanDrawsItsBandCurveBoundsBadgeAndButtons)
+{
+    addSpan ({ PitchPoint (0.0, 0.5), PitchPoint (1.0, 1.0) });
+    const auto image = paintOverlay();
+
+    for (const auto& r : furniture())
+        EXPECT_FALSE (r.isEmpty());
+
+    // The band lies under the crest of the wave, between the span's ends.
+    const int bandX = juce::roundToInt (xOfBeat (2.0 + 4.0 * 0.4));
+    EXPECT_NE (image.getPixelAt (bandX, 345).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (juce::roundToInt (xOfBeat (5.5)), 345).getAlpha(), 0);
+    EXPECT_LT (roll->lfoStartBoundBounds.getCentreX(), roll->lfoEndBoundBounds.getCentreX());
+}
+
+TEST_F (LfoOverlay, belowEightPixelsPerBeatNothingIsDrawnAndTheFurnitureIsCleared)
+{
+    addSpan();
+    paintOverlay();
+    ASSERT_FALSE (roll->lfoShapeButtonBounds.isEmpty());
+
+    auto note = store.getNotes().front();
+    note.stackGroup = 1;
+    store.replaceNote (note.id, note);
+    roll->syncNotesFromModel();
+    roll->horizontalZoom = 7.99f * static_cast<float> (roll->timelineBeats) / 1000.0f;
+
+    EXPECT_FALSE (anythingDrawn (paintOverlay()));
+    for (const auto& r : furniture())
+        EXPECT_TRUE (r.isEmpty());
+}
+
+TEST_F (LfoOverlay, theSpeedBarTicksTheEndOfEachCycle)
+{
+    struct Case { double cycles; int ticks; float first, last; };
+    for (const auto& c : { Case { 4.0, 4, 0.25f, 1.0f }, Case { 0.5, 0, 0.0f, 0.0f }, Case { 1000.0, 512, 0.0f, 0.0f } })
+    {
+        LfoSpan span;
+        span.cycles = c.cycles;
+        std::array<float, OverlayRoll::kMaxLfoSpeedTicks> ticks {};
+        const int count = OverlayRoll::lfoSpeedTickFractions (span, ticks);
+        EXPECT_EQ (count, c.ticks) << c.cycles;
+        if (c.ticks == 4)
+        {
+            EXPECT_FLOAT_EQ (ticks[0], c.first);
+            EXPECT_FLOAT_EQ (ticks[1], 0.5f);
+            EXPECT_FLOAT_EQ (ticks[2], 0.75f);
+            EXPECT_FLOAT_EQ (ticks[3], c.last);
+        }
+    }
+}
+
+TEST_F (LfoOverlay, theDepthLabelReadsThePeakOfTheEnvelope)
+{
+    LfoSpan span;
+    span.depth = 0.5;
+    span.depthEnv = { PitchPoint (0.0, 0.3), PitchPoint (1.0, 0.8) };
+    EXPECT_EQ (OverlayRoll::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.40 st");
+
+    span.depthEnv.clear();
+    EXPECT_EQ (OverlayRoll::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.50 st");
+}
+
+TEST_F (LfoOverlay, aBracketOnATallRowSitsTwentyOnePixelsAboveTheCurve)
+{
+    const int id = store.addNote (makeNote (60, 2.0, 4.0));
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    roll->noteWidthFactor = 0.35f;
+    roll->verticalZoom = 40.0f * 128.0f / 500.0f;   // 40 px rows
+    roll->scrollKey = 127.0f - 60.0f - 5.0f;        // note 60 five rows below the header
+
+    paintOverlay();
+
+    ASSERT_EQ (roll->segmentBrackets.size(), 1u);
+    const float rowCentre = roll->getNoteGeometry (roll->getLocalNotes().front()).rowCentre;
+    EXPECT_NEAR (roll->segmentBrackets.front().bounds.getCentreY(), rowCentre - 21.0f, 1.0e-3f);
+}
+
+//==================================================================================================
+TEST_F (LfoOverlay, aNewSpansDepthLandsOnWholeSemitonesWhenClose)
+{
+    const int id = addSpan();
+    roll->activeLfoSpan = { -1, -1 };
+
+    for (const auto& [semitones, expected] : { std::pair { 2.1, 2.0 }, std::pair { 2.2, 2.2 } })
+    {
+        roll->newLfoDepthDrag = { id, 0 };
+        roll->lfoPressPos = { 150.0f, 350.0f };
+        drag ({ 150.0f, 350.0f - 20.0f * static_cast<float> (semitones) }, roll->lfoPressPos);
+        EXPECT_NEAR (storedSpan().depth, expected, 1.0e-4) << semitones;
+    }
+}
+
+TEST_F (LfoOverlay, aBadgeDragSetsCyclesAtTwentyFourPixelsEachRoundedUnlessAlt)
+{
+    const int id = addSpan ({}, 2.0, 3.0);
+
+    for (const auto& [alt, expected] : { std::pair { true, 4.5 }, std::pair { false, 5.0 } })
+    {
+        store.setNoteLfoCycles (id, 0, 3.0);
+        roll->syncNotesFromModel();
+        roll->draggedLfoSpan = { id, 0 };
+        roll->lfoBadgeDragged = true;
+        roll->lfoRegionDragPhase = 0;
+        roll->lfoPressPos = { 160.0f, 300.0f };
+        roll->lfoRegionSpanAtPress = storedSpan();
+
+        drag ({ 196.0f, 300.0f }, roll->lfoPressPos, alt ? juce::ModifierKeys::altModifier : 0);
+        EXPECT_EQ (roll->lfoRegionDragPhase, 2);
+        EXPECT_DOUBLE_EQ (storedSpan().cycles, expected) << alt;
+    }
+}
+
+TEST_F (LfoOverlay, anOutHandleDraggedPastTheSpanStopsAtItsEnd)
+{
+    PitchPoint middle (0.5, 0.5);
+    middle.handleOutX = 0.1;
+    addSpan ({ PitchPoint (0.0, 1.0), middle, PitchPoint (1.0, 1.0) });
+    roll->lfoDepthPointDragged = 1;
+    roll->lfoDepthHandleSide = 1;
+
+    float px = 0.0f, py = 0.0f;
+    ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
+    // The span is 50 px wide: 100 px right is twice the room the handle has, 20 px up one semitone.
+    drag ({ px + 50.0f, py - 20.0f }, { px, py });
+
+    const auto point = storedSpan().depthEnv[1];
+    EXPECT_NEAR (point.handleOutX, 0.5, 1.0e-9);
+    EXPECT_NEAR (point.handleOutY, 0.25, 1.0e-6);   // one semitone over depth 2, halved with the length
+    EXPECT_NEAR (point.handleInX, -0.5, 1.0e-9);
+}
+
+TEST_F (LfoOverlay, depthPointsKeepTheEndsAndNeverCrossTheirNeighbours)
+{
+    addSpan ({ PitchPoint (0.0, 0.5), PitchPoint (0.5, 0.5), PitchPoint (0.505, 0.5), PitchPoint (0.51, 0.5), PitchPoint (1.0, 0.5) });
+    roll->timeSnap = false;
+
+    struct Case { int index; float x; double time; };
+    for (const auto& c : { Case { 0, 170.0f, 0.0 }, Case { 4, 120.0f, 1.0 }, Case { 2, 300.0f, 0.505 }, Case { 2, 50.0f, 0.505 } })
+    {
+        roll->lfoDepthPointDragged = c.index;
+        roll->lfoDepthHandleSide = 0;
+        drag ({ c.x, 330.0f }, { c.x, 340.0f });
+        const auto points = storedSpan().depthEnv;
+        EXPECT_NEAR (points[(size_t) c.index].time, c.time, 1.0e-9) << c.index << " at " << c.x;
+        for (size_t i = 1; i < points.size(); ++i)
+            EXPECT_LE (points[i - 1].time, points[i].time);
+    }
+}

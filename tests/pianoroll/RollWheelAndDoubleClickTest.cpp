@@ -1,0 +1,188 @@
+// The wheel, the trackpad pinch and the double-click over the roll. The default view shows one
+// beat in 31.25 px right of a 46 px key column and 25 rows of 20 px below a 100 px header.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ViewRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::doubleClickClockMs;
+    using PianoRollEditor::timeRangeStart;
+    using PianoRollEditor::timeRangeEnd;
+};
+
+class ViewGestures : public RedirectedFolders
+{
+protected:
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        pinned = std::make_unique<PinnedSettings>();
+        speed = UserSettings::instance().trackpadScrollSpeed;
+        roll = std::make_unique<ViewRoll> (store);
+        roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+        roll->doubleClickClockMs = [this] { return clockMs; };
+    }
+
+    void TearDown() override
+    {
+        roll.reset();
+        UserSettings::instance().trackpadScrollSpeed = speed;
+        pinned.reset();
+        RedirectedFolders::TearDown();
+    }
+
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, at, now, clicks, false };
+    }
+
+    void wheel (juce::Point<float> at, float dx, float dy, bool smooth, juce::ModifierKeys mods = {})
+    {
+        juce::MouseWheelDetails details;
+        details.deltaX = dx;
+        details.deltaY = dy;
+        details.isReversed = false;
+        details.isSmooth = smooth;
+        details.isInertial = false;
+        roll->mouseWheelMove (event (at, mods), details);
+    }
+
+    void doubleClick (juce::Point<float> at, juce::ModifierKeys mods = {})
+    {
+        static_cast<juce::Component&> (*roll).mouseDoubleClick (event (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 2));
+    }
+
+    float beatAt (float x) const { return (x - 46.0f) / roll->getPixelsPerBeat() + roll->scrollBeat; }
+
+    NoteSequence store;
+    std::unique_ptr<PinnedSettings> pinned;
+    std::unique_ptr<ViewRoll> roll;
+    float speed = 1.0f;
+    std::uint32_t clockMs = 10000;
+};
+} // namespace
+
+TEST_F (ViewGestures, ctrlWheelZoomsTimeAroundTheMouse)
+{
+    roll->horizontalZoom = 2.0f;
+    roll->scrollBeat = 4.0f;
+    const float before = beatAt (546.0f);
+
+    wheel ({ 546.0f, 300.0f }, 0.0f, 1.0f, false, juce::ModifierKeys::ctrlModifier);
+
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.6f);
+    EXPECT_NEAR (beatAt (546.0f), before, 1.0e-3f);
+}
+
+TEST_F (ViewGestures, wheelStepsMoveTheViewByTheirTabledAmounts)
+{
+    UserSettings::instance().trackpadScrollSpeed = 1.0f;
+    struct Case { const char* what; float dy; bool smooth; float keyShift; };
+    // 25 rows are visible: a plain vertical step moves a tenth of them per unit.
+    for (const auto& c : { Case { "tiny", 0.0005f, true, 0.0f }, Case { "wheel", 0.1f, false, 25.0f * 0.1f * 0.1f },
+                           Case { "trackpad", 0.1f, true, 25.0f * 0.1f * 0.25f } })
+    {
+        roll->scrollKey = 55.0f;
+        roll->scrollBeat = 2.0f;
+        const float zoom = roll->horizontalZoom;
+        wheel ({ 400.0f, 300.0f }, c.dy == 0.0005f ? 0.0005f : 0.0f, c.dy, c.smooth);
+        EXPECT_NEAR (roll->scrollKey, 55.0f - c.keyShift, 1.0e-4f) << c.what;
+        EXPECT_FLOAT_EQ (roll->scrollBeat, 2.0f) << c.what;
+        EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << c.what;
+    }
+}
+
+TEST_F (ViewGestures, shiftWheelPastTheEndOvershootsAtAQuarterAndNeverBeforeBeatZero)
+{
+    const float visible = roll->getVisibleBeats();
+    const float maxStart = static_cast<float> (roll->timelineBeats) - visible;
+
+    roll->scrollBeat = maxStart;
+    wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false, juce::ModifierKeys::shiftModifier);
+    EXPECT_NEAR (roll->scrollBeat, maxStart + visible * 0.08f * 0.25f, 1.0e-4f);
+
+    roll->scrollBeat = 0.5f;
+    wheel ({ 400.0f, 300.0f }, 0.0f, 10.0f, false, juce::ModifierKeys::shiftModifier);
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
+}
+
+TEST_F (ViewGestures, aPinchZoomsBothWaysWithinTheirLimits)
+{
+    roll->verticalZoom = 1.0f;
+    roll->horizontalZoom = 2.0f;
+    static_cast<juce::Component&> (*roll).mouseMagnify (event ({ 400.0f, 300.0f }), 0.25f);
+
+    EXPECT_FLOAT_EQ (roll->verticalZoom, 0.5f);
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 1.0f);
+}
+
+//==================================================================================================
+TEST_F (ViewGestures, aDoubleClickAddsAPitchPointThatANearbyDoubleClickKeepsOnlyAtFirst)
+{
+    const int id = store.addNote (makeNote (60, 2.0, 4.0));
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    const juce::Point<float> at (xOfBeat (4.0), yOfPitch (60.0));
+
+    const auto undoBefore = store.getUndoCount();
+    doubleClick (at);
+    const auto added = store.getNotes().front().pitchPoints.size();
+    ASSERT_GT (added, 0u);
+    EXPECT_EQ (store.getUndoCount(), undoBefore + 1);
+
+    clockMs += 499;
+    doubleClick (at);
+    EXPECT_EQ (store.getNotes().front().pitchPoints.size(), added);
+
+    clockMs += 2;
+    doubleClick (at);
+    EXPECT_EQ (store.getNotes().front().pitchPoints.size(), added - 1);
+    EXPECT_EQ (store.getUndoCount(), undoBefore + 2);
+}
+
+TEST_F (ViewGestures, aDoubleClickInTheRulerClearsTheTimeRange)
+{
+    roll->timeRangeShown = true;
+    roll->timeRangeStart = 2.0;
+    roll->timeRangeEnd = 6.0;
+
+    doubleClick ({ 300.0f, static_cast<float> (roll->headerHeight - roll->rulerHeight) + 2.0f });
+
+    EXPECT_FALSE (roll->timeRangeShown);
+    EXPECT_EQ (roll->timeRangeEnd, 0.0);
+}
+
+TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
+{
+    LfoSpan span;
+    span.t0 = 0.2;
+    span.t1 = 0.6;
+    span.depth = 1.0;
+    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
+    auto note = makeNote (60, 2.0, 4.0);
+    note.lfoSpans = { span };
+    const int id = store.addNote (note);
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+
+    float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE (roll->getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
+    const auto undoBefore = store.getUndoCount();
+    doubleClick ({ bx, (top + bottom) / 2.0f });
+
+    EXPECT_EQ (roll->getLfoDialog(), nullptr);
+    EXPECT_EQ (store.getUndoCount(), undoBefore);
+    EXPECT_TRUE (store.getNotes().front().pitchPoints.empty());
+}
