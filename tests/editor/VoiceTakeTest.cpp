@@ -133,7 +133,8 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     EXPECT_EQ (take.getParentDirectory(), recordings());
     EXPECT_TRUE (take.getFileName().matchesWildcard ("take_????????_??????.wav", false)) << take.getFileName();
     EXPECT_EQ (describeWithPython (take), "1 3 44100");
-    EXPECT_TRUE (shell.getPianoRoll()->getToastTitle().startsWith ("Take saved: take_"));
+    // The singer's tone is printed as notes, and the toast counts them.
+    EXPECT_TRUE (shell.getPianoRoll()->getToastTitle().contains (" placed from voice  (")) << shell.getPianoRoll()->getToastTitle();
 }
 
 TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndTheAudioSettingsOpen)

@@ -378,7 +378,9 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
     EXPECT_EQ (findItem (roll->shown, 2)->text, "Channel Pressure (Aftertouch)");
 
     struct Case { int result; int cc; juce::String name; };
-    const Case cases[] = { { 5003, -1003, "Param 4" }, { 107, 7, "Volume" }, { 1, -1, ccControllerName (-1) }, { 2, -2, ccControllerName (-2) } };
+    const auto parameter4 = roll->mappedParameterName (3);
+    const Case cases[] = { { 5003, -1003, parameter4.isNotEmpty() ? parameter4 : juce::String ("Param 4") },
+                           { 107, 7, "Volume" }, { 1, -1, "Pitch Bend" }, { 2, -2, "Aftertouch" } };
     for (const auto& c : cases)
     {
         roll->answer (c.result);

@@ -17,7 +17,6 @@ public:
     using PianoRollEditor::setPitchPromptText;
     using PianoRollEditor::addLaneFromMenu;
     using PianoRollEditor::receiveExtractedNotes;
-    using PianoRollEditor::learnLaneId;
     using PianoRollEditor::copyNotesToClipboard;
 };
 

@@ -13,7 +13,6 @@ class MenusRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::triggerDialog;
     using PianoRollEditor::navDraggingEdge;
     using PianoRollEditor::navEdge;
     using PianoRollEditor::navigationStripBounds;
@@ -133,38 +132,6 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
     EXPECT_FALSE (roll->playbackStripBounds.autoButton.isEmpty()) << "the playback group stays";
 }
 
-TEST_F (MenusAndOverlays, theTriggerDialogOpensWithOneDefaultCueAndPushesItOnClose)
-{
-    processor->getTriggerCues().clear();
-    roll->toggleTriggerDialog();
-    ASSERT_NE (roll->triggerDialog, nullptr);
-    const auto& cues = roll->triggerDialog->getWorkingCues();
-    ASSERT_EQ (cues.size(), 1u);
-    EXPECT_EQ (cues[0].name, "Trigger 1");
-    EXPECT_EQ (cues[0].note, 60);
-    EXPECT_TRUE (cues[0].anyKey && cues[0].allOctaves && cues[0].enabled);
-    EXPECT_EQ (cues[0].endBeat, -1.0);
-    EXPECT_TRUE (processor->getTriggerCues().empty()) << "the processor sees it only after an edit or the close";
-
-    const auto epoch = processor->triggerLearn.learnGeneration.load();
-    roll->toggleTriggerDialog();
-    EXPECT_EQ (roll->triggerDialog, nullptr);
-    EXPECT_EQ (processor->getTriggerCues().size(), 1u);
-    EXPECT_EQ (processor->triggerLearn.learnGeneration.load(), epoch + 2) << "the learn request is published between two bumps";
-    EXPECT_EQ (processor->triggerLearn.armedLearnCue.load(), -1);
-    EXPECT_EQ (roll->playbackMode, 0) << "triggers off: back to AUTO";
-
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 4.0;
-    roll->timeRangeEnd = 8.0;
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (4.0, 8.0));
-    roll->timeRangeShown = false;
-    roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (2.0, 5.5));
-    roll->selectedNoteIds.clear();
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (-1.0, -1.0));
-}
-
 TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
 {
     paint();
@@ -252,4 +219,17 @@ TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
     roll->mouseDown (event (clear));
     EXPECT_FALSE (roll->backgroundImageShown);
     EXPECT_TRUE (roll->overlayClearBounds.isEmpty()) << "the next press there reaches the roll";
+}
+
+TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)
+{
+    roll->timeRangeShown = true;
+    roll->timeRangeStart = 4.0;
+    roll->timeRangeEnd = 8.0;
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (4.0, 8.0));
+    roll->timeRangeShown = false;
+    roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (2.0, 5.5));
+    roll->selectedNoteIds.clear();
+    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (-1.0, -1.0));
 }

@@ -2251,14 +2251,6 @@ public:
     juce::String toolbarHintAt (juce::Point<float> at) const;
     bool isSpaceSwitchAvailable() const;
 
-    // The trigger dialog hosted by the roll.
-    void toggleTriggerDialog();
-    void closeTriggerDialog();
-    void applyTriggerDialog();
-    /** The ruler range, else the selected notes' span, else (-1, -1). */
-    std::pair<double, double> getRangeForNewCue() const;
-    std::unique_ptr<MidiTriggerDialog> triggerDialog;
-
     // The navigation view's mouse handling.
     bool navigationMouseMove (const juce::MouseEvent& e);
     bool navigationMouseDown (const juce::MouseEvent& e);
@@ -2784,6 +2776,7 @@ protected:
     bool curveRunnerEnabled = false;              // Ctrl+Shift+R
     std::vector<juce::Image> runnerFrames, tintedRunnerFrames;
     juce::uint32 runnerTintColour = 0;
+public:
     // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
     /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
     void toggleTriggerDialog();
