@@ -227,12 +227,13 @@ TEST_F (EditorLifetime, paintsWithoutADisplayAndLeavesNoChildAndNoCallbackBehind
 
 TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
 {
-    // The first rounds fill the process-wide caches (typefaces, glyphs, look-and-feel) and let the
-    // work the first editor started in the background (the plug-in scanner's list) settle: rounds
-    // go on until one hands back all that it took, ten at most. A leak grows every round, so it
-    // never settles and still shows in the ten rounds measured after.
+    // The first rounds fill the process-wide caches (typefaces, glyphs and the renderer's shadow
+    // and glyph edge tables, which the toolbar's shadowed text fills over a few dozen rounds) and
+    // let the work the first editor started in the background (the plug-in scanner's list) settle:
+    // rounds go on until one hands back all that it took, sixty at most. A leak grows every round,
+    // so it never settles and still shows in the ten rounds measured after.
     openAndClose();
-    for (int i = 0, last = -1; i < 10; ++i)
+    for (int i = 0, last = -1; i < 60; ++i)
     {
         const auto reading = (int) bytesInUse();
         if (reading == last)
