@@ -233,3 +233,29 @@ TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)
     roll->selectedNoteIds.clear();
     EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (-1.0, -1.0));
 }
+
+TEST(ToolbarGlyphs, anArcBetweenTwoPointsOfACircleStaysOnThatCircleTheShortWay)
+{
+    // The gear's teeth are arcs from one point of a circle around (12, 12) to the next: each must
+    // stay within the circle, however far round the next point lies, in either direction.
+    struct Case { float fromDegrees, toDegrees; bool sweep; };
+    const Case cases[] = { { 0.0f, 30.0f, true }, { 30.0f, 0.0f, false }, { 0.0f, 170.0f, true }, { 350.0f, 10.0f, true }, { 10.0f, 350.0f, false } };
+    const float radius = 10.0f;
+    const auto at = [radius] (float degrees)
+    {
+        const float a = juce::degreesToRadians (degrees);
+        return juce::Point<float> (12.0f + radius * std::cos (a), 12.0f + radius * std::sin (a));
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Path path;
+        path.startNewSubPath (at (c.fromDegrees));
+        addSvgArcTo (path, at (c.toDegrees), radius, c.sweep);
+        const auto bounds = path.getBounds();
+        EXPECT_TRUE (juce::Rectangle<float> (2.0f, 2.0f, 20.0f, 20.0f).expanded (0.05f).contains (bounds))
+            << c.fromDegrees << " -> " << c.toDegrees << ": " << bounds.toString();
+        EXPECT_LT (path.getLength(), juce::MathConstants<float>::pi * radius + 0.1f) << "the short way round";
+        EXPECT_LT (path.getCurrentPosition().getDistanceFrom (at (c.toDegrees)), 0.01f);
+    }
+}

@@ -108,20 +108,28 @@ void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sw
     const auto mid = (from + to) / 2.0f;
     const float h = std::sqrt (std::max (0.0f, r * r - chord * chord / 4.0f));
     const juce::Point<float> normal ((from.y - to.y) / chord, (to.x - from.x) / chord);
-    const auto centre = mid + normal * (sweep ? -h : h);
+    const float pi = juce::MathConstants<float>::pi, twoPi = juce::MathConstants<float>::twoPi;
 
-    const float a0 = std::atan2 (from.y - centre.y, from.x - centre.x), a1 = std::atan2 (to.y - centre.y, to.x - centre.x);
-    float delta = a1 - a0;
-    const float twoPi = juce::MathConstants<float>::twoPi;
-    if (sweep)
-        while (delta < 0.0f) delta += twoPi;
-    else
-        while (delta > 0.0f) delta -= twoPi;
-
-    const float k = 4.0f / 3.0f * std::tan (delta / 4.0f) * r;
-    const juce::Point<float> c1 (from.x - k * std::sin (a0), from.y + k * std::cos (a0));
-    const juce::Point<float> c2 (to.x + k * std::sin (a1), to.y - k * std::cos (a1));
-    path.cubicTo (c1, c2, to);
+    // The short arc, as an SVG arc without its large-arc flag: of the two centres, the one that
+    // turns from `from` to `to` by at most half a turn in the sweep's direction (clockwise on
+    // screen when set). Angles as juce::Path counts them: clockwise from twelve o'clock.
+    for (const float side : { 1.0f, -1.0f })
+    {
+        const auto centre = mid + normal * (side * h);
+        const float a0 = std::atan2 (from.x - centre.x, centre.y - from.y);
+        const float a1 = std::atan2 (to.x - centre.x, centre.y - to.y);
+        float delta = a1 - a0;
+        if (sweep)
+            while (delta < 0.0f) delta += twoPi;
+        else
+            while (delta > 0.0f) delta -= twoPi;
+        if (std::abs (delta) <= pi + 1.0e-4f)
+        {
+            path.addCentredArc (centre.x, centre.y, r, r, 0.0f, a0, a0 + delta, false);
+            return;
+        }
+    }
+    path.lineTo (to);
 }
 
 bool PianoRollEditor::isSpaceSwitchAvailable() const
