@@ -442,3 +442,37 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     roll->showCCLaneMenu (lane, { 10, 10 });
     EXPECT_EQ (roll->opened, before) << "no menu for a lane that is gone";
 }
+
+TEST_F (ExpressionEditor, anExpressionLfoFollowsItsCurveWhileAPointIsDragged)
+{
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 0.25, 0.5 }, { 0.75, 0.5 }, { 1.0, 0.5 } });
+    NoteData note = *sequence().findNote (id);
+    ExpressionLfoSpan span;
+    span.type = (int) ExpressionKind::pressure;
+    span.t0 = 0.25;
+    span.t1 = 0.75;
+    span.ai0 = 1;
+    span.ai1 = 2;
+    span.cycles = 2.0;
+    span.depth = 1.0;
+    span.shape = { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, -1.0 }, { 1.0, 0.0 } };
+    note.expressionLfoSpans = { span };
+    sequence().replaceNote (id, note);
+    roll->renderExpressionLfos (id);
+    roll->syncNotesFromModel();
+    selectPrimary (id);
+    open (1, 150);
+
+    const auto rendered = [this, id] { return sequence().findNote (id)->expressionLfoSpans.front().renderedPoints; };
+    const auto before = rendered();
+    ASSERT_FALSE (before.empty());
+
+    // The span's end anchor is dragged to the right: the span follows it within the same step.
+    press ({ xOfBeat (6.0), yOfValue (0.5) });
+    drag ({ xOfBeat (7.2), yOfValue (0.5) });
+    const auto* stored = sequence().findNote (id);
+    EXPECT_NEAR (stored->pressurePoints[2].time, 0.9, 0.01);
+    EXPECT_NEAR (stored->expressionLfoSpans.front().t1, stored->pressurePoints[2].time, 1e-9) << "the span ends on its anchor";
+    EXPECT_NE (rendered().back().time, before.back().time) << "re-rendered over the moved curve";
+    release ({ xOfBeat (7.2), yOfValue (0.5) });
+}

@@ -230,7 +230,11 @@ void PianoRollEditor::dragCurveGesture (const DragPoint& p)
             rememberAutoExpressionDefault (value);
         }
     }
-    writeExpressionCurvePoints (note->id, curve);
+    const int noteId = note->id;
+    writeExpressionCurvePoints (noteId, curve);
+    // The note's expression LFOs ride on this curve: re-render them with every step (some tens of
+    // microseconds for a few spans, well inside a drag step).
+    renderExpressionLfos (noteId);
     syncNotesFromModel();
     repaint();
 }
