@@ -34,12 +34,14 @@ struct HoverSketch
         fillSequence (sequence, true, kNumNotes, kLongCurvePoints);
         roll = std::make_unique<HoverRoll> (sequence);
         roll->setSize (kRollWidth, kRollHeight);
+
+        // The first paint takes the notes from the sequence; then all of them are selected.
+        juce::Image image (juce::Image::ARGB, kRollWidth, kRollHeight, true);
+        juce::Graphics g (image);
+        roll->paint (g);
         for (const auto& note : roll->localNotes)
             roll->selectedNoteIds.insert (note.id);
         roll->primaryNoteId = roll->localNotes.front().id;
-
-        juce::Image image (juce::Image::ARGB, kRollWidth, kRollHeight, true);
-        juce::Graphics g (image);
         roll->paint (g);
 
         const auto geo = roll->getNoteGeometry (roll->localNotes[40]);

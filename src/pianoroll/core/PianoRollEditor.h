@@ -451,6 +451,7 @@ public:
     std::pair<int, int> hitTestPitchPoint (float x, float y) const;
     /** Index of the point of the note whose Bezier handle end lies under (x, y); isIncoming tells which handle. */
     int hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const;
+    int hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const;
     /** (note id, segment index) of the nearest pitch-curve segment within 12 px. */
     std::pair<int, int> hitTestPitchSegment (float x, float y) const;
     std::pair<int, int> hitTestPointTimeRail (float x, float y) const;

@@ -163,11 +163,13 @@ std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const
 int PianoRollEditor::hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const
 {
     const auto it = std::find_if (localNotes.begin(), localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
-    if (it == localNotes.end())
-        return -1;
+    return it != localNotes.end() ? hitTestPitchPointHandle (*it, x, y, isIncoming) : -1;
+}
 
-    const auto geo = getNoteGeometry (*it);
-    const auto& points = it->pitchPoints;
+int PianoRollEditor::hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const
+{
+    const auto geo = getNoteGeometry (note);
+    const auto& points = note.pitchPoints;
 
     for (size_t i = 0; i < points.size(); ++i)
     {
@@ -208,7 +210,8 @@ PitchHandleHit PianoRollEditor::hitTestFirstPitchPointHandle (float x, float y) 
     {
         bool incoming = false;
 
-        if (const int index = hitTestPitchPointHandle (note.id, x, y, incoming); index >= 0)
+        // The note itself, not its id: looking each one up again made a move over many notes quadratic.
+        if (const int index = hitTestPitchPointHandle (note, x, y, incoming); index >= 0)
             return { note.id, index, incoming };
     }
 
