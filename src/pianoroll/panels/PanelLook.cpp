@@ -1,0 +1,74 @@
+#include "pianoroll/panels/PanelLook.h"
+
+#include "theme/UiFonts.h"
+
+namespace PanelLook
+{
+BodyStyle designBodyStyle (float radius)     { return { 0xf2141418, 0xf20a0a0e, controlBorder, radius }; }
+BodyStyle cameraBodyStyle (float radius)     { return { 0xf0141c2e, 0xf0141c2e, 0x30ffffff, radius }; }
+BodyStyle tuningSnapBodyStyle (float radius) { return { 0xff0e1220, 0xff060a12, controlBorder, radius }; }
+BodyStyle scanAudioBodyStyle (float radius)  { return { 0xf20e1220, 0xf2060a12, 0xff39465e, radius }; }
+
+void paintVeil (juce::Graphics& g, juce::Rectangle<float> area, juce::uint32 colour)
+{
+    g.setColour (juce::Colour (colour));
+    g.fillRect (area);
+}
+
+void paintBody (juce::Graphics& g, juce::Rectangle<float> body, const BodyStyle& style)
+{
+    g.setGradientFill (juce::ColourGradient (juce::Colour (style.top), body.getX(), body.getY(),
+                                             juce::Colour (style.bottom), body.getX(), body.getBottom(), false));
+    g.fillRoundedRectangle (body, style.radius);
+    g.setColour (juce::Colour (style.outline));
+    g.drawRoundedRectangle (body.reduced (0.5f), style.radius, 1.0f);
+    g.setColour (juce::Colour (0x12ffffff));
+    g.fillRect (body.getX() + 5.0f, body.getY(), juce::jmax (0.0f, body.getWidth() - 10.0f), 1.0f);
+}
+
+juce::Rectangle<float> titleBounds (juce::Rectangle<float> body)
+{
+    return { body.getX() + 24.0f, body.getY() + 20.0f, juce::jmax (0.0f, body.getWidth() - 48.0f), 24.0f };
+}
+
+void paintTitle (juce::Graphics& g, juce::Rectangle<float> body, const juce::String& title)
+{
+    g.setColour (juce::Colour (headingColour));
+    g.setFont (makeUiFontSemiBold (18.0f));
+    g.drawText (title, titleBounds (body), juce::Justification::centredLeft, true);
+}
+
+juce::Rectangle<float> closeBounds (juce::Rectangle<float> body)
+{
+    return { body.getRight() - 42.0f, body.getY() + 18.0f, 24.0f, 24.0f };
+}
+
+void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered)
+{
+    g.setColour (hovered ? juce::Colours::white : juce::Colour (labelColour));
+    g.setFont (makeUiFontSemiBold (16.0f));
+    g.drawText (juce::String::charToString (static_cast<juce::juce_wchar> (0x2715)), box,
+                juce::Justification::centred, false);
+}
+
+juce::Rectangle<float> paintFrame (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<float> body,
+                                   const juce::String& title, juce::uint32 veil, bool closeHovered,
+                                   const BodyStyle& style)
+{
+    if (veil != 0)
+        paintVeil (g, area, veil);
+    paintBody (g, body, style);
+    paintTitle (g, body, title);
+    const auto close = closeBounds (body);
+    paintCloseBox (g, close, closeHovered);
+    return close;
+}
+
+void paintControl (juce::Graphics& g, juce::Rectangle<float> box, bool active, juce::Colour accent, float radius)
+{
+    g.setColour (active ? accent.withAlpha (0.25f) : juce::Colour (controlFill));
+    g.fillRoundedRectangle (box, radius);
+    g.setColour (active ? accent : juce::Colour (controlBorder));
+    g.drawRoundedRectangle (box.reduced (0.5f), radius, 1.0f);
+}
+} // namespace PanelLook
