@@ -132,6 +132,23 @@ std::int32_t NoteSequence::addNote (NoteData note)
     return id;
 }
 
+std::int32_t NoteSequence::restoreNote (NoteData note)
+{
+    Lock lock (mutex);
+    if (note.id <= 0 || findNoteLocked (note.id) != nullptr)
+        note.id = nextNoteId++;
+    else
+        nextNoteId = std::max (nextNoteId, note.id + 1);
+
+    if (note.stackGroup >= nextStackGroupId)
+        nextStackGroupId = note.stackGroup + 1;
+
+    const auto id = note.id;
+    notes.append (std::move (note));
+    publishNotes();
+    return id;
+}
+
 std::int32_t NoteSequence::addNoteAt (std::int32_t noteNumber, double startBeat, double lengthBeats)
 {
     NoteData note;

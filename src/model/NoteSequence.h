@@ -42,13 +42,7 @@ class NoteSequence
 {
 public:
     /** The groove playback applies: the roll writes it from its live groove and reads it back. */
-    struct PlaybackGroove
-    {
-        float swing = 0.0f;
-        float tighten = 0.0f;
-        std::int32_t stepsPerBeat = 4;
-        bool active = false;
-    };
+    using PlaybackGroove = ::PlaybackGroove;
 
     /** Immutable once published: the notes as they were, and the runs playback reads. */
     struct PublishedNotes
@@ -98,6 +92,9 @@ public:
     // ---------------------------------------------------------------- message thread: notes
     /** Gives the note the next id and default expression curves where empty; appends; publishes. */
     std::int32_t addNote (NoteData note);
+    /** Adds a note that was taken out earlier under its old id when no note holds that id now,
+        else under a new one; returns the id it got. */
+    std::int32_t restoreNote (NoteData note);
     /** Appends a default note with these values (unchanged, not clamped), next id, default curves. */
     std::int32_t addNoteAt (std::int32_t noteNumber, double startBeat, double lengthBeats);
     /** A copy of the live notes, taken under the mutex. */

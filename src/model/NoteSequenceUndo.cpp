@@ -1,5 +1,5 @@
-// The note store's undo and redo: two bounded histories of the notes (frozen shares of the list)
-// and copies of the lanes.
+// The note store's undo and redo: two bounded histories of the notes (frozen shares of the list),
+// copies of the lanes and the playback groove.
 #include "model/NoteSequence.h"
 
 namespace
@@ -18,7 +18,7 @@ namespace
 void NoteSequence::pushUndoSnapshot()
 {
     Lock lock (mutex);
-    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes }, maxUndoEntries);
+    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes, playbackGroove }, maxUndoEntries);
     redoHistory.clear();
 }
 
@@ -34,12 +34,13 @@ void NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::dequ
     if (from.empty())
         return;
 
-    appendBounded (to, UndoSnapshot { notes.share(), lanes }, maxUndoEntries);
+    appendBounded (to, UndoSnapshot { notes.share(), lanes, playbackGroove }, maxUndoEntries);
 
     // The id counters are not part of an entry and never turn back, so ids handed out after the
     // entry was taken are not handed out again.
     notes = std::move (from.back().notes);
     lanes = std::move (from.back().lanes);
+    playbackGroove = from.back().groove;
     from.pop_back();
 
     advanceAndPublishCCLanes();

@@ -68,3 +68,8 @@ juce::Font makeDisplayFontBold (float height)
                                                    GlimmerodeBinaryData::SairaSemiCondensedBold_ttfSize);
     return fontFrom (typeface, (height * kDisplayHeightMultiplier) * currentUiScaleFactor());
 }
+
+juce::Font makeSymbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
+}

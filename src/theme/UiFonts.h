@@ -16,3 +16,7 @@ juce::Font makeUiFontSemiBold (float height);
 juce::Font makeUiFontBold (float height);
 juce::Font makeDisplayFontSemiBold (float height);
 juce::Font makeDisplayFontBold (float height);
+
+/** The embedded interface faces have no symbols (arrows, ticks, crosses, record marks): symbols come
+    from the platform's sans-serif face, at the nominal height times the UI scale. */
+juce::Font makeSymbolFont (float height);

@@ -154,3 +154,34 @@ TEST (Undo, UndoInsideABatchDefersOnlyTheNotes)
     EXPECT_EQ (seq.getNotesVersion(), notesVersion + 1);
     EXPECT_TRUE (seq.takeNotesSnapshot().notes().empty());
 }
+
+TEST (Undo, ANoteTakenOutComesBackUnderItsIdUnlessAnotherHoldsIt)
+{
+    NoteSequence seq;
+    const auto a = seq.addNoteAt (60, 0.0, 1.0);
+    auto taken = seq.getNotes()[0];
+    seq.removeNote (a);
+
+    EXPECT_EQ (seq.restoreNote (taken), a) << "a free id is kept";
+    const auto again = seq.restoreNote (taken);
+    EXPECT_NE (again, a) << "a held id is not handed out twice";
+    EXPECT_GT (seq.addNoteAt (62, 1.0, 1.0), again);
+
+    taken.id = 500;
+    EXPECT_EQ (seq.restoreNote (taken), 500);
+    EXPECT_EQ (seq.addNoteAt (64, 2.0, 1.0), 501) << "later ids stay above a restored one";
+}
+
+TEST (Undo, UndoAndRedoCarryThePlaybackGroove)
+{
+    NoteSequence seq;
+    seq.addNoteAt (60, 0.0, 1.0);
+    seq.pushUndoSnapshot();
+    seq.setPlaybackGroove ({ 1.0f, 0.0f, 4, true });
+
+    seq.undo();
+    EXPECT_FALSE (seq.getPlaybackGroove().active);
+    seq.redo();
+    EXPECT_TRUE (seq.getPlaybackGroove().active);
+    EXPECT_FLOAT_EQ (seq.getPlaybackGroove().swing, 1.0f);
+}

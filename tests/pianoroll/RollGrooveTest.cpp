@@ -66,7 +66,7 @@ protected:
 };
 } // namespace
 
-TEST_F (Groove_, keepLiveSwingsOddSixteenthsAndTheGridAndOneUndoRestoresTheNotes)
+TEST_F (Groove_, keepLiveSwingsOddSixteenthsAndTheGridAndOneUndoRestoresBoth)
 {
     auto& dialog = open();
     dragSwing (dialog, 50.0f);
@@ -86,6 +86,13 @@ TEST_F (Groove_, keepLiveSwingsOddSixteenthsAndTheGridAndOneUndoRestoresTheNotes
 
     f.roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier, 'z'));
     EXPECT_NEAR (startOf (1), 0.25, 1e-12);
+    EXPECT_FALSE (f.sequence.getPlaybackGroove().active) << "the undo takes back the live groove";
+    EXPECT_FALSE (f.roll->getGrooveSettings().isActive()) << "and the swung grid with it";
+
+    f.roll->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'z'));
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_TRUE (f.sequence.getPlaybackGroove().active) << "a redo brings both back";
+    EXPECT_TRUE (f.roll->getGrooveSettings().isActive());
 }
 
 TEST_F (Groove_, reopeningShowsTheLiveSwingAndBakeLeavesAStraightGrid)

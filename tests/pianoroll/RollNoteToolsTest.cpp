@@ -219,10 +219,7 @@ TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
         const auto back = std::find_if (notes.begin(), notes.end(), [] (const NoteData& n) { return n.noteNumber == 60; });
         ASSERT_NE (back, notes.end());
         EXPECT_EQ (f.roll->primaryNoteId, back->id);
-        if (! editMeanwhile)
-        {
-            EXPECT_EQ (back->id, source) << "an undo brings it back with its id";
-        }
+        EXPECT_EQ (back->id, source) << "the source comes back with its id, by undo or re-added";
         EXPECT_EQ (noteOf (other).noteNumber, editMeanwhile ? 50 : 48) << "the other edit stays";
     }
 }

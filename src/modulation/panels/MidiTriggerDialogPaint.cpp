@@ -22,11 +22,7 @@ const juce::Colour kLearn (0xffef4444), kLearned (0xff22c55e);
 
 juce::String glyph (juce::juce_wchar c) { return juce::String::charToString (c); }
 
-/** The interface typeface has no symbols (crosses, ticks, arrows): they come from the system's sans. */
-juce::Font symbolFont (float height)
-{
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
-}
+juce::Font symbolFont (float height) { return makeSymbolFont (height); }
 
 void drawTogglePill (juce::Graphics& g, juce::Rectangle<float> area, bool on, bool hover, juce::Colour accent)
 {

@@ -14,11 +14,7 @@ const juce::Colour kLive (0xff22c55e), kRemove (0xffef4444), kMuted (0xff94a3b8)
 
 juce::String glyph (juce::juce_wchar c) { return juce::String::charToString (c); }
 
-/** The interface typeface has no symbols (arrows, marks, crosses): they come from the system's sans. */
-juce::Font symbolFont (float height)
-{
-    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
-}
+juce::Font symbolFont (float height) { return makeSymbolFont (height); }
 
 /** Text in the interface face followed by a symbol in the system's sans, as one attributed line. */
 void drawTextWithSymbol (juce::Graphics& g, const juce::String& text, const juce::String& symbol, const juce::Font& font,

@@ -246,10 +246,16 @@ void ModCurveEditor::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0xff334155));
     g.drawRoundedRectangle (bounds.reduced (0.5f), 5 * s, 1.0f);
 
-    g.setColour (juce::Colours::white);
-    g.setFont (makeUiFontSemiBold (14.0f));
-    g.drawText (inputLabel + "  " + juce::String::charToString ((juce::juce_wchar) 0x2192) + "  " + outputLabel,
-                juce::Rectangle<float> (14 * s, 8 * s, W - 28 * s, 20 * s), juce::Justification::centredLeft, true);
+    {
+        // The arrow comes from the symbol face: the interface face has none.
+        juce::AttributedString title;
+        title.append (inputLabel + "  ", makeUiFontSemiBold (14.0f), juce::Colours::white);
+        title.append (juce::String::charToString ((juce::juce_wchar) 0x2192), makeSymbolFont (14.0f), juce::Colours::white);
+        title.append ("  " + outputLabel, makeUiFontSemiBold (14.0f), juce::Colours::white);
+        title.setJustification (juce::Justification::centredLeft);
+        title.setWordWrap (juce::AttributedString::none);
+        title.draw (g, juce::Rectangle<float> (14 * s, 8 * s, W - 28 * s, 20 * s));
+    }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x40));
     for (float x : { W - 44 * s, W - 34 * s, W - 24 * s })

@@ -90,7 +90,7 @@ void NoteTools::cancelUnison (PianoRollEditor& roll)
     // The dialog does not hold the roll: other edits may have come after the opening's entry, and
     // an undo would then take back one of those and leave the source lost. Undo only while the
     // opening's entry is surely the newest (a full history no longer tells); otherwise the source
-    // comes back as it was, under the id the store gives it.
+    // comes back as it was, under its own id.
     const bool openingEntryNewest = sequence.getUndoCount() == state.unisonUndoDepth
                                     && state.unisonUndoDepth < NoteSequence::maxUndoEntries;
     if (openingEntryNewest && sequence.canUndo())
@@ -100,7 +100,7 @@ void NoteTools::cancelUnison (PianoRollEditor& roll)
     }
     else if (state.unisonSourceId >= 0)
     {
-        state.unisonSourceId = sequence.addNote (state.unisonSource);
+        state.unisonSourceId = sequence.restoreNote (state.unisonSource);
     }
 
     selectOnly (roll, state.unisonSourceId >= 0 ? std::vector<int> { state.unisonSourceId } : std::vector<int> {});

@@ -185,7 +185,7 @@ juce::Font VoiceLnF::getTextButtonFont (juce::TextButton& button, int buttonHeig
     // The embedded UI typefaces have no record or stop symbol, so the icon characters come from
     // the platform's sans-serif face, at the size the UI font would have.
     if (isProperty (button, "vsGlyph"))
-        return juce::Font (juce::Font::getDefaultSansSerifFontName(), makeUiFontSemiBold (kGlyphFontHeight).getHeight(), juce::Font::plain);
+        return makeSymbolFont (kGlyphFontHeight);
     return makeUiFontSemiBold (juce::jlimit (9.0f, 12.5f, 0.46f * (float) buttonHeight));
 }
 
