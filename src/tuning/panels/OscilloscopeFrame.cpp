@@ -42,6 +42,13 @@ void paintPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
     g.drawText (text, r, juce::Justification::centred, false);
 }
 
+/** The close and controls buttons are single characters that the UI font lacks: they come from
+    the system's sans-serif face, scaled like every UI font. */
+juce::Font symbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
+}
+
 juce::String levelText (float db)
 {
     return juce::String (db, 1) + " dB";
@@ -88,7 +95,7 @@ void Oscilloscope::paintHiddenFrame (juce::Graphics& g)
                     juce::Justification::centredRight, false);
         return;
     }
-    g.setFont (makeUiFont (13.0f));
+    g.setFont (symbolFont (13.0f));
     g.setColour (juce::Colour (0x22FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x25C9), toggleControlsBounds, juce::Justification::centred, false);
 }
@@ -124,11 +131,11 @@ void Oscilloscope::paintFrame (juce::Graphics& g)
     }
 
     closeButtonBounds = { w - 28.0f * s, 6.0f * s, 20.0f * s, 20.0f * s };
-    g.setFont (makeUiFontSemiBold (12.0f));
+    g.setFont (symbolFont (12.0f).boldened());
     g.setColour (juce::Colour (0x66FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2715), closeButtonBounds, juce::Justification::centred, false);
     toggleControlsBounds = { w - 52.0f * s, 8.0f * s, 18.0f * s, 16.0f * s };
-    g.setFont (makeUiFont (12.0f));
+    g.setFont (symbolFont (12.0f));
     g.setColour (juce::Colour (0x77FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x25C9), toggleControlsBounds, juce::Justification::centred, false);
     swatchBounds = { w - 74.0f * s, 8.0f * s, 16.0f * s, 16.0f * s };
