@@ -56,7 +56,14 @@ void sixVisualizersPerTick (benchmark::State& state)
     roll.setSize (1200, 700);
     std::vector<std::unique_ptr<Oscilloscope>> windows;
     double beat = 0.0;
-    const std::vector<Oscilloscope::GrooveHit> hits { { 0.0f, 0.9f }, { 0.25f, 0.5f }, { 0.5f, 0.7f }, { 0.75f, 0.4f } };
+    // A run of sixteenth notes: each tick gets the onsets its beat range passes.
+    auto sixteenths = [] (double from, double to)
+    {
+        std::vector<Oscilloscope::GrooveHit> hits;
+        for (auto step = std::floor (from * 4.0) + 1.0; step / 4.0 <= to; step += 1.0)
+            hits.push_back ({ (float) (step / 4.0 - std::floor (step / 4.0)), std::fmod (step, 4.0) == 0.0 ? 0.9f : 0.5f });
+        return hits;
+    };
     for (int i = 0; i < Oscilloscope::kMaxOpen; ++i)
     {
         windows.push_back (std::make_unique<Oscilloscope> (processor));
@@ -66,7 +73,7 @@ void sixVisualizersPerTick (benchmark::State& state)
         scope.setLockedFrequency (220.0f);
         scope.setLockedNoteId (1);
         scope.getPlayheadBeat = [&beat] { return beat; };
-        scope.getGrooveHits = [&hits] (double, double) { return hits; };
+        scope.getGrooveHits = sixteenths;
         roll.addAndMakeVisible (scope);
         scope.setBounds (0, 0, 1200, 700);
     }

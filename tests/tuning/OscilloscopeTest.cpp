@@ -6,6 +6,7 @@
 #include "dialogs/ToolDialogTestSupport.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
+#include "tuning/panels/TraceRaster.h"
 
 #include <gtest/gtest.h>
 
@@ -290,4 +291,55 @@ TEST_F (OscilloscopeFixture, everyViewPaintsWithControlsShownAndHidden)
             const auto image = paintInto (*scope, hidden ? juce::String() : "visualizer-view-" + juce::String (view));
             EXPECT_EQ (image.getWidth(), 420);
         }
+}
+
+TEST_F (OscilloscopeFixture, aTrailFadesToNothingOnceTheSignalStops)
+{
+    feedSine (220.0, 20000);
+    for (const auto view : { Oscilloscope::xy, Oscilloscope::xyz })
+    {
+        scope->viewMode = view;
+        scope->trailImage = {};
+        scope->persist = 0.9f;
+        auto clear = [this]
+        {
+            const juce::Image::BitmapData pixels (scope->trailImage, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < pixels.height; ++y)
+                for (int x = 0; x < pixels.width; ++x)
+                    if (*reinterpret_cast<const std::uint32_t*> (pixels.getPixelPointer (x, y)) != 0)
+                        return false;
+            return true;
+        };
+
+        // A figure that changes shape and place from frame to frame.
+        for (int i = 0; i < 4; ++i)
+        {
+            scope->offsetMs = 1.5f * (float) i;
+            scope->orbitYaw += 0.7f;
+            scope->tick();
+            paintOnce();
+        }
+        ASSERT_TRUE (scope->trailImage.isValid());
+        EXPECT_FALSE (clear());
+
+        // Nothing new is drawn: only the fade can clear what the four frames left.
+        scope->xyPath.clear();
+        scope->phaseSegments.clear();
+        for (int i = 0; i < TraceRaster::framesUntilClear (scope->persist); ++i)
+            paintOnce();
+        EXPECT_TRUE (clear()) << "view " << view;
+    }
+}
+
+TEST_F (OscilloscopeFixture, theSlowFrameLineNamesEveryPeak)
+{
+    EXPECT_TRUE (scope->slowFrameText().isEmpty());
+    scope->paintGapPeakMs = 47.0;   // a gap is slow only 8 ms past the 40 ms a frame may take
+    EXPECT_TRUE (scope->slowFrameText().isEmpty());
+
+    scope->timerPeakMs = 12.3;
+    processor->loadFigures.blockPeakMs = 3.5f;
+    processor->loadFigures.editorTickPeakMs = 1.5f;
+    processor->loadFigures.paintTotalPeakMs = 21.0f;
+    EXPECT_EQ (scope->slowFrameText(), "SLOW tmr 12.3  pnt 0.0  gap 47  blk 3.5  ui 1.5  roll 21.0ms");
 }

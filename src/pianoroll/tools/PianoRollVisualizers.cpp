@@ -12,11 +12,6 @@
 
 namespace
 {
-float noteNumberFrequency (double noteNumber)
-{
-    return (float) (440.0 * std::pow (2.0, (noteNumber - 69.0) / 12.0));
-}
-
 const NoteData* findNote (const std::vector<NoteData>& notes, int id)
 {
     for (const auto& note : notes)
@@ -100,7 +95,7 @@ void PianoRollEditor::showVisualizer()
     {
         const auto* note = findNote (localNotes, id);
         return note == nullptr ? 0.0f
-                               : noteNumberFrequency (note->noteNumber + note->pitchAtBeat (playheadBeat.load (std::memory_order_relaxed)));
+                               : Oscilloscope::noteFrequency (note->noteNumber + note->pitchAtBeat (playheadBeat.load (std::memory_order_relaxed)));
     };
     scope.getPlayheadBeat = [this] { return playheadBeat.load (std::memory_order_relaxed); };
     scope.getGrooveHits = [this] (double from, double to) { return NoteTools::grooveHits (localNotes, from, to); };
@@ -109,7 +104,7 @@ void PianoRollEditor::showVisualizer()
     {
         scope.setLockedNoteId (primaryNoteId);
         if (const auto* note = findNote (localNotes, primaryNoteId))
-            scope.setLockedFrequency (noteNumberFrequency (note->noteNumber));
+            scope.setLockedFrequency (Oscilloscope::noteFrequency (note->noteNumber));
     }
 
     addAndMakeVisible (scope);
@@ -138,6 +133,6 @@ void PianoRollEditor::toggleOscilloscope (bool closeAll)
         const auto id = *selectedNoteIds.begin();
         newest->setLockedNoteId (id);
         if (const auto* note = findNote (localNotes, id))
-            newest->setLockedFrequency (noteNumberFrequency (note->noteNumber));
+            newest->setLockedFrequency (Oscilloscope::noteFrequency (note->noteNumber));
     }
 }

@@ -12,11 +12,6 @@
 namespace
 {
 constexpr float kPeakDecay = 0.995f;
-
-float noteFrequency (int noteNumber)
-{
-    return 440.0f * std::pow (2.0f, (float) (noteNumber - 69) / 12.0f);
-}
 } // namespace
 
 Oscilloscope::Oscilloscope (GlimmerodeAudioProcessor& owner) : processor (&owner)
@@ -35,6 +30,11 @@ int Oscilloscope::copyScopeRingBuffer (const VisualizerRing& ring, float* destin
     for (int i = 0; i < kRingSize; ++i)
         destination[i] = ring.samples[(size_t) ((start + i) % kRingSize)].load (std::memory_order_relaxed);
     return kRingSize;
+}
+
+float Oscilloscope::noteFrequency (double noteNumber) noexcept
+{
+    return (float) (440.0 * std::pow (2.0, (noteNumber - 69.0) / 12.0));
 }
 
 float Oscilloscope::getTriggerFrequency() const noexcept

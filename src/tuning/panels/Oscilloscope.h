@@ -64,6 +64,8 @@ public:
 
     /** The ring oldest first into destination; destination[kRingSize - 1] is the newest sample. */
     static int copyScopeRingBuffer (const VisualizerRing& ring, float* destination) noexcept;
+    /** Equal-tempered frequency of a (possibly fractional) MIDI note number, A4 = 440 Hz. */
+    static float noteFrequency (double noteNumber) noexcept;
     float getTriggerFrequency() const noexcept;
     float computeWindowRms (float start, float length) const noexcept;
     juce::Rectangle<float> getColourPickerBounds() const noexcept;
@@ -153,6 +155,14 @@ public:
     juce::Colour traceColour { 0xFF4ADE80 };
     /** The roll sets it while the window is open and feeding is wanted. */
     bool listening = false;
+    /** Pixel rectangles of the trail image drawn in the last frames (a ring, newest at trailFrame - 1):
+        a fade touches only the part that may still hold a trace. */
+    static constexpr int kTrailHistory = 256;
+    std::array<juce::Rectangle<int>, kTrailHistory> trailHistory {};
+    int trailFrame = 0;
+
+    /** The red slow-frame line of the Wave view, or empty while every peak is within bounds. */
+    juce::String slowFrameText() const;
 
     // The view preparations of one tick and the painters (OscilloscopeViews.cpp).
     void updateWaveTimeBase();
@@ -196,6 +206,10 @@ private:
     bool pressPicker (const juce::MouseEvent& event);
     bool pressViewControls (juce::Point<float> at);
     void forwardToRoll (const juce::MouseEvent& event, int kind);
+    /** Makes or keeps the trail image for w x h and fades what may still show; false when too small. */
+    bool beginTrail (int w, int h, juce::Rectangle<int>& faded);
+    /** Notes what this frame drew and puts the visible part of the trail image at the area's top left. */
+    void endTrail (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> faded, juce::Rectangle<int> drawn);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Oscilloscope)
 };

@@ -2,6 +2,7 @@
 // its control and info rows; the resize grip; the colour picker; the window with its controls hidden.
 #include "tuning/panels/Oscilloscope.h"
 
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
@@ -39,6 +40,13 @@ void paintPill (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
     }
     g.setColour (textColour);
     g.drawText (text, r, juce::Justification::centred, false);
+}
+
+/** The close and controls buttons are single characters that the UI font lacks: they come from
+    the system's sans-serif face, scaled like every UI font. */
+juce::Font symbolFont (float height)
+{
+    return juce::Font (juce::Font::getDefaultSansSerifFontName(), height * currentUiScaleFactor(), juce::Font::plain);
 }
 
 juce::String levelText (float db)
@@ -87,7 +95,7 @@ void Oscilloscope::paintHiddenFrame (juce::Graphics& g)
                     juce::Justification::centredRight, false);
         return;
     }
-    g.setFont (makeUiFont (13.0f));
+    g.setFont (symbolFont (13.0f));
     g.setColour (juce::Colour (0x22FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x25C9), toggleControlsBounds, juce::Justification::centred, false);
 }
@@ -123,11 +131,11 @@ void Oscilloscope::paintFrame (juce::Graphics& g)
     }
 
     closeButtonBounds = { w - 28.0f * s, 6.0f * s, 20.0f * s, 20.0f * s };
-    g.setFont (makeUiFontSemiBold (12.0f));
+    g.setFont (symbolFont (12.0f).boldened());
     g.setColour (juce::Colour (0x66FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2715), closeButtonBounds, juce::Justification::centred, false);
     toggleControlsBounds = { w - 52.0f * s, 8.0f * s, 18.0f * s, 16.0f * s };
-    g.setFont (makeUiFont (12.0f));
+    g.setFont (symbolFont (12.0f));
     g.setColour (juce::Colour (0x77FFFFFF));
     g.drawText (juce::String::charToString ((juce::juce_wchar) 0x25C9), toggleControlsBounds, juce::Justification::centred, false);
     swatchBounds = { w - 74.0f * s, 8.0f * s, 16.0f * s, 16.0f * s };
@@ -294,13 +302,11 @@ void Oscilloscope::paintInfoRow (juce::Graphics& g, juce::Rectangle<float> row)
         const auto r = computeWindowRms (waveStart, waveLength);
         right = levelText (r <= 0.0001f ? -80.0f : 20.0f * std::log10 (r));
 
-        if (std::max ({ paintGapPeakMs - 40.0, paintPeakMs, timerPeakMs }) > 8.0)
+        if (const auto slow = slowFrameText(); slow.isNotEmpty())
         {
             g.setFont (makeUiFontSemiBold (9.0f));
             g.setColour (juce::Colour (0xFFEF4444));
-            g.drawText ("SLOW tmr " + juce::String (timerPeakMs, 1) + "  pnt " + juce::String (paintPeakMs, 1) + "  gap "
-                            + juce::String ((int) paintGapPeakMs) + "ms",
-                        row.translated (0.0f, -14.0f * s), juce::Justification::centredRight, false);
+            g.drawText (slow, row.translated (0.0f, -14.0f * s), juce::Justification::centredRight, false);
         }
     }
     else if (viewMode == xy)
@@ -337,6 +343,21 @@ void Oscilloscope::paintInfoRow (juce::Graphics& g, juce::Rectangle<float> row)
     if (left.isNotEmpty())
         g.drawText (left, row, juce::Justification::centredLeft, false);
     g.drawText (right, row, juce::Justification::centredRight, false);
+}
+
+juce::String Oscilloscope::slowFrameText() const
+{
+    if (std::max ({ paintGapPeakMs - 40.0, paintPeakMs, timerPeakMs }) <= 8.0)
+        return {};
+    // The processor's own peaks tell whether the audio block, the editor's timer or the roll's
+    // paint took the time.
+    const auto peak = [this] (const std::atomic<float> ProcessLoadFigures::*slot)
+    {
+        return juce::String (processor == nullptr ? 0.0f : (processor->loadFigures.*slot).load (std::memory_order_relaxed), 1);
+    };
+    return "SLOW tmr " + juce::String (timerPeakMs, 1) + "  pnt " + juce::String (paintPeakMs, 1) + "  gap "
+           + juce::String ((int) paintGapPeakMs) + "  blk " + peak (&ProcessLoadFigures::blockPeakMs) + "  ui "
+           + peak (&ProcessLoadFigures::editorTickPeakMs) + "  roll " + peak (&ProcessLoadFigures::paintTotalPeakMs) + "ms";
 }
 
 void Oscilloscope::paintColourPicker (juce::Graphics& g)

@@ -5,6 +5,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "tuning/panels/TraceRaster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,16 +66,6 @@ void paintSliderRow (juce::Graphics& g, float x, float y, float width, const Sli
     }
 }
 
-/** The persistence image for an area: kept while its size holds, faded by persist each frame. */
-bool prepareTrail (juce::Image& trail, int w, int h, float persist)
-{
-    if (w < 4 || h < 4)
-        return false;
-    if (trail.isNull() || trail.getWidth() != w || trail.getHeight() != h)
-        trail = juce::Image (juce::Image::ARGB, w, h, true);
-    trail.multiplyAllAlphas (persist);
-    return true;
-}
 } // namespace
 
 //==================================================================================================
@@ -308,25 +299,68 @@ void Oscilloscope::paintWave (juce::Graphics& g, juce::Rectangle<float> area, ju
     g.strokePath (path, juce::PathStrokeType (1.8f));
 }
 
+bool Oscilloscope::beginTrail (int w, int h, juce::Rectangle<int>& faded)
+{
+    if (w < 4 || h < 4)
+        return false;
+    if (trailImage.isNull() || trailImage.getWidth() != w || trailImage.getHeight() != h)
+    {
+        trailImage = juce::Image (juce::Image::ARGB, w, h, true);
+        trailHistory.fill ({});
+    }
+
+    // A trace drawn n frames ago has been faded n - 1 times; once it has had framesUntilClear
+    // fades it is gone, and older rectangles need no work.
+    faded = {};
+    const int frames = std::min (TraceRaster::framesUntilClear (persist), kTrailHistory);
+    for (int i = 1; i <= frames; ++i)
+        faded = faded.getUnion (trailHistory[(size_t) ((trailFrame - i + kTrailHistory) % kTrailHistory)]);
+    if (! faded.isEmpty())
+    {
+        juce::Image::BitmapData pixels (trailImage, juce::Image::BitmapData::readWrite);
+        TraceRaster::fade (pixels, faded, persist);
+    }
+    return true;
+}
+
+void Oscilloscope::endTrail (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> faded, juce::Rectangle<int> drawn)
+{
+    drawn = drawn.getIntersection (trailImage.getBounds());
+    trailHistory[(size_t) trailFrame] = drawn;
+    trailFrame = (trailFrame + 1) % kTrailHistory;
+
+    // Everything outside what was faded or drawn is clear and would change nothing.
+    const auto shown = faded.getUnion (drawn);
+    if (! shown.isEmpty())
+        g.drawImage (trailImage, (int) area.getX() + shown.getX(), (int) area.getY() + shown.getY(), shown.getWidth(),
+                     shown.getHeight(), shown.getX(), shown.getY(), shown.getWidth(), shown.getHeight());
+}
+
 void Oscilloscope::paintXy (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const int w = (int) area.getWidth(), h = (int) area.getHeight();
-    if (! prepareTrail (trailImage, w, h, persist))
+    juce::Rectangle<int> faded;
+    if (! beginTrail (w, h, faded))
         return;
 
+    juce::Rectangle<int> drawn;
+    if (! xyPath.isEmpty())
     {
         juce::Graphics trail (trailImage);
         const float r = (float) std::min (w, h) * 0.42f;
         const auto transform = juce::AffineTransform::scale (r).translated ((float) w / 2.0f, (float) h / 2.0f);
+        const float glowWidth = glow * 2.5f, coreWidth = std::max (glow * 0.7f, 0.8f);
         if (glow > 0.3f)
         {
             trail.setColour (traceColour.withAlpha ((juce::uint8) 20));
-            trail.strokePath (xyPath, juce::PathStrokeType (glow * 2.5f), transform);
+            trail.strokePath (xyPath, juce::PathStrokeType (glowWidth), transform);
         }
         trail.setColour (traceColour.withAlpha ((juce::uint8) 217));
-        trail.strokePath (xyPath, juce::PathStrokeType (std::max (glow * 0.7f, 0.8f)), transform);
+        trail.strokePath (xyPath, juce::PathStrokeType (coreWidth), transform);
+        const auto reach = (glow > 0.3f ? std::max (glowWidth, coreWidth) : coreWidth) * 0.5f + 2.0f;
+        drawn = xyPath.getBoundsTransformed (transform).expanded (reach).getSmallestIntegerContainer();
     }
-    g.drawImageAt (trailImage, (int) area.getX(), (int) area.getY());
+    endTrail (g, area, faded, drawn);
 
     g.setColour (juce::Colour (0x10FFFFFF));
     g.fillRect (area.getX(), area.getCentreY(), area.getWidth(), 1.0f);
@@ -344,25 +378,25 @@ void Oscilloscope::paintXyControls (juce::Graphics& g, float x, float y, float w
 void Oscilloscope::paintXyz (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const int w = (int) area.getWidth(), h = (int) area.getHeight();
-    if (! prepareTrail (trailImage, w, h, persist))
+    juce::Rectangle<int> faded;
+    if (! beginTrail (w, h, faded))
         return;
 
+    juce::Rectangle<int> drawn;
     {
-        juce::Graphics trail (trailImage);
+        juce::Image::BitmapData pixels (trailImage, juce::Image::BitmapData::readWrite);
         const float r = (float) std::min (w, h) * 0.42f, hw = (float) w / 2.0f, hh = (float) h / 2.0f;
+        const float glowWidth = glow * 2.5f, coreWidth = std::max (glow * 0.6f, 0.8f);
+        auto alphaOf = [] (float share) { return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, share) * 255.0f); };
         for (const auto& segment : phaseSegments)
         {
             const juce::Line<float> line (r * segment.x1 + hw, r * segment.y1 + hh, r * segment.x2 + hw, r * segment.y2 + hh);
             if (glow > 0.3f)
-            {
-                trail.setColour (traceColour.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, segment.fade * 0.06f) * 255.0f)));
-                trail.drawLine (line, glow * 2.5f);
-            }
-            trail.setColour (traceColour.withAlpha ((juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, segment.fade * 0.85f) * 255.0f)));
-            trail.drawLine (line, std::max (glow * 0.6f, 0.8f));
+                drawn = drawn.getUnion (TraceRaster::drawLine (pixels, line, glowWidth, traceColour.withAlpha (alphaOf (segment.fade * 0.06f))));
+            drawn = drawn.getUnion (TraceRaster::drawLine (pixels, line, coreWidth, traceColour.withAlpha (alphaOf (segment.fade * 0.85f))));
         }
     }
-    g.drawImageAt (trailImage, (int) area.getX(), (int) area.getY());
+    endTrail (g, area, faded, drawn);
     g.setColour (juce::Colour (0x08FFFFFF));
     g.fillRect (area.getX(), area.getCentreY(), area.getWidth(), 1.0f);
     g.fillRect (area.getCentreX(), area.getY(), 1.0f, area.getHeight());

@@ -1,0 +1,58 @@
+// A UI-scale change resizes the editor that holds the roll by the ratio of the new scale to the
+// old one, within the editor's limits, and a change to the current scale does nothing.
+#include "RollWithProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+struct EditorShell : juce::AudioProcessorEditor
+{
+    explicit EditorShell (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+    void paint (juce::Graphics&) override {}
+};
+
+struct RollUiScale : RollWithProcessor
+{
+    void SetUp() override
+    {
+        RollWithProcessor::SetUp();
+        shell = std::make_unique<EditorShell> (*processor);
+        shell->addAndMakeVisible (roll());
+    }
+
+    void TearDown() override
+    {
+        shell->removeChildComponent (&roll());
+        shell.reset();
+        RollWithProcessor::TearDown();
+    }
+
+    std::unique_ptr<EditorShell> shell;
+};
+} // namespace
+
+TEST_F (RollUiScale, theEditorGrowsByTheScaleRatioUpToItsCap)
+{
+    struct Case { int from, to; juce::Point<int> before, after; };
+    const Case cases[] {
+        { 100, 150, { 1000, 700 }, { 1500, 1050 } },
+        { 100, 200, { 1200, 800 }, { 2000, 1200 } },   // 2400 x 1600 meets the cap
+        { 150, 100, { 1500, 1050 }, { 1000, 700 } },
+        { 125, 125, { 1000, 700 }, { 1000, 700 } },    // the same scale changes nothing
+    };
+    for (const auto& c : cases)
+    {
+        UserSettings::instance().uiScale = c.from;
+        UserSettings::instance().uiScalePlugin = -1;
+        shell->setSize (c.before.x, c.before.y);
+        roll().applyUiScale (c.to);
+        EXPECT_EQ (shell->getWidth(), c.after.x) << c.from << " -> " << c.to;
+        EXPECT_EQ (shell->getHeight(), c.after.y) << c.from << " -> " << c.to;
+        EXPECT_EQ (UserSettings::instance().getUiScalePercent(), c.to);
+    }
+}
