@@ -1,6 +1,6 @@
 // Speed of one mouse move over the roll with 5,000 notes whose curves have 200 points each, all
 // selected so that every hover stage has work: over empty grid, over a note's curve and over the
-// tool buttons. A move runs at the mouse's event rate, well inside a 16 ms frame.
+// tool buttons, and with the Point tool. A move runs at the mouse's event rate, well inside a 16 ms frame.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 
@@ -24,6 +24,7 @@ public:
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
     using PianoRollEditor::getNoteGeometry;
+    using PianoRollEditor::tool;
 };
 
 struct HoverSketch
@@ -77,8 +78,17 @@ void runMoves (benchmark::State& state, juce::Point<float> position)
 void BM_MouseMoveOverEmptyGrid (benchmark::State& state) { runMoves (state, { 700.0f, 700.0f }); }
 void BM_MouseMoveOverACurve (benchmark::State& state) { runMoves (state, sketch().overCurve); }
 void BM_MouseMoveOverToolButtons (benchmark::State& state) { runMoves (state, { kRollWidth - 60.0f, 12.0f }); }
+
+// The Point tool looks for a curve end near the mouse, then a handle, then a note.
+void BM_MouseMoveWithThePointTool (benchmark::State& state)
+{
+    sketch().roll->tool = PianoRollTool::point;
+    runMoves (state, sketch().overCurve);
+    sketch().roll->tool = PianoRollTool::pencil;
+}
 } // namespace
 
 BENCHMARK (BM_MouseMoveOverEmptyGrid)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_MouseMoveOverACurve)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_MouseMoveOverToolButtons)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_MouseMoveWithThePointTool)->Unit (benchmark::kMicrosecond);

@@ -23,6 +23,18 @@ public:
     using PianoRollEditor::stampHoverPosition;
     using PianoRollEditor::stampBassMode;
     using PianoRollEditor::keyColumnResizing;
+    using PianoRollEditor::panGestureActive;
+    using PianoRollEditor::panPressPos;
+    using PianoRollEditor::panScrollAtPress;
+    using PianoRollEditor::cameraPath;
+    using PianoRollEditor::cameraHandleDragActive;
+    using PianoRollEditor::cameraHandlePoint;
+    using PianoRollEditor::cameraHandlePending;
+    using PianoRollEditor::cameraHandlePressPos;
+    using PianoRollEditor::loopStartDragging;
+    using PianoRollEditor::loopEndDragging;
+    using PianoRollEditor::loopWrapStart;
+    using PianoRollEditor::loopEndBeat;
 };
 
 double hoverClock = 0.0;
@@ -154,4 +166,56 @@ TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)
         drag ({ x, 300.0f }, { 46.0f, 300.0f });
         EXPECT_EQ (roll->keyColumnWidth, width) << x;
     }
+}
+
+TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
+{
+    roll->horizontalZoom = 2.0f;
+    const juce::Point<float> press (400.0f, 300.0f);
+    roll->panGestureActive = true;
+    roll->panPressPos = press;
+    roll->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
+    const float beatUnderPress = roll->xToBeat (press.x);
+
+    drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
+
+    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.8f);
+    EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
+    EXPECT_EQ (roll->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
+}
+
+TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
+{
+    roll->cameraPath = { PitchPoint (4.0, 0.0) };
+    const juce::Point<float> at (roll->beatToX (4.0), (float) roll->getGridArea().getCentreY());
+    roll->cameraHandleDragActive = true;
+    roll->cameraHandlePoint = 0;
+    roll->cameraHandlePending = true;
+    roll->cameraHandlePressPos = at;
+
+    drag (at + juce::Point<float> (5.0f, 0.0f), at);
+    EXPECT_FALSE (roll->cameraPath[0].hasHandles()) << "nothing within 8 px of the press";
+
+    drag (at + juce::Point<float> (62.5f, -40.0f), at);
+    const auto& p = roll->cameraPath[0];
+    EXPECT_NEAR (p.handleInX, 62.5 / roll->getPixelsPerBeat(), 1.0e-6);
+    EXPECT_NEAR (p.handleInY, 40.0 / roll->getKeyHeight(), 1.0e-6);
+    EXPECT_DOUBLE_EQ (p.handleOutX, -p.handleInX);
+    EXPECT_DOUBLE_EQ (p.handleOutY, -p.handleInY);
+}
+
+TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
+{
+    sequence().addNote (makeNote (60, 0.0, 8.0));
+    roll->syncNotesFromModel();
+    const double end = roll->getContentEndBeat();
+
+    roll->loopStartDragging = true;
+    drag ({ roll->beatToX (end + 3.0), 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
+    EXPECT_DOUBLE_EQ (roll->loopWrapStart, end - 1.0) << "the start stops a beat before the content's end";
+    roll->loopStartDragging = false;
+
+    roll->loopEndDragging = true;
+    drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
+    EXPECT_NEAR (roll->loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }

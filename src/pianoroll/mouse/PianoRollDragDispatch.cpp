@@ -1,11 +1,13 @@
 // Mouse handling: the drag dispatch. Every drag inside the roll walks one fixed chain of gesture
-// tests that the press prepared, first match wins; here too are the rules its handlers share: the
+// tests that the press prepared, first match wins; the rows that change the view and the timeline
+// rather than notes are written out in the chain itself. Here too are the rules its handlers share: the
 // bend-range limit and its hint, the audition that follows the dragged pitch, auto-scroll that keeps
 // the drag's anchor, and the LFO spans following an edited curve.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,16 @@ constexpr int kMaxBend = 16383;
 constexpr int kFallbackBendRange = 48;
 constexpr double kMinLfoDepth = 0.001;
 constexpr int kMinKeyColumn = 28, kMaxKeyColumn = 240;
+constexpr float kZoomPerPixel = 0.004f;
+constexpr float kMinHorizontalZoom = 1.0f, kMinTimelineZoomCeiling = 128.0f;
+constexpr float kMinVerticalZoom = 0.5f, kMaxVerticalZoom = 8.0f;
+constexpr float kOvershootFraction = 0.25f;     // how far the view may show beyond either end
+constexpr double kShortestCue = 1.0, kShortestReturn = 0.25;
+constexpr double kBrushBeatStep = 0.01, kBrushPitchStep = 0.05;
+constexpr int kWheelCentre = 8192;
+constexpr int kAuditionVelocity = 100;
+constexpr double kSamePoint = 1.0e-4;           // a camera point found again after the sort
+constexpr float kHandlePullDistance = 8.0f;     // px before a pulled handle appears
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -90,6 +102,54 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
         return;
 
+    // The key column's audition glide and the Brush stroke follow the mouse.
+    const auto dragToolFollowRows = [this, &e]
+    {
+        const float x = e.position.x, y = e.position.y;
+
+        if (keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (keyColumnWidth))
+        {
+            const int row = yToPitch (y);
+            if (row < 0 || row >= kNumKeys || row == keyAuditionNote)
+                return true;
+
+            queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
+            keyAuditionNote = row;
+            queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
+            queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
+            repaint();
+            return true;
+        }
+
+        if (! brushStrokeActive)
+            return false;
+
+        autoScrollNearEdges (x, y);
+        const double beat = xToBeat (x);
+        const int row = yToPitch (y);
+        double pitch = row + pixelsToSemitones (y - (pitchToY (row) + getKeyHeight() / 2.0f));
+
+        // Shift or the right button holds the stroke on the semitone it reached.
+        if (! brushStroke.empty() && (juce::ModifierKeys::currentModifiers.isRightButtonDown() || e.mods.isShiftDown()))
+            pitch = std::round (brushStroke.back().pitch);
+
+        if (brushStroke.empty() || std::abs (beat - brushStroke.back().beat) > kBrushBeatStep
+            || std::abs (pitch - brushStroke.back().pitch) > kBrushPitchStep)
+            brushStroke.push_back ({ beat, pitch });
+
+        if (processor != nullptr && auditionNote >= 0 && ! brushStroke.empty())
+        {
+            const double bend = std::trunc (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kWheelCentre;
+            queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
+                                                         static_cast<int> (std::clamp (bend, 0.0, static_cast<double> (kMaxBend)))));
+        }
+
+        repaint();
+        return true;
+    };
+    if (dragToolFollowRows())
+        return;
+
     if (pencilDragActive && pencilNoteId >= 0)
     {
         dragPencilNote (p);
@@ -112,6 +172,242 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         dragGhostPaint (p);
         return;
     }
+
+    // The view and the timeline: the playback start, the time range, the loop and cue markers, pan
+    // and zoom around the press, the box selection, and the Camera tool's path points and handles.
+    const auto zoomTimeAround = [this] (float focusX, float s)
+    {
+        const float keyColumn = static_cast<float> (keyColumnWidth), gridWidth = static_cast<float> (getWidth()) - keyColumn;
+        const float z0 = horizontalZoom, b0 = scrollBeat, t0 = static_cast<float> (timelineBeats);
+
+        horizontalZoom = std::clamp ((1.0f + s) * z0, kMinHorizontalZoom, std::max (kMinTimelineZoomCeiling, t0));
+        timelineBeats = updateTimelineLength();
+        const float visible = static_cast<float> (timelineBeats) / horizontalZoom;
+        const float beatAtFocus = (focusX - keyColumn) / (gridWidth / (t0 / z0)) + b0;
+        const float m = UserSettings::instance().viewBeforeBarOne ? visible * kOvershootFraction : 0.0f;
+        const float start = beatAtFocus - std::clamp ((focusX - keyColumn) / gridWidth, 0.0f, 1.0f) * visible;
+        scrollBeat = start < -m ? -m : std::min (start, std::max (std::max (static_cast<float> (timelineBeats) - visible, 0.0f), -m));
+    };
+    const auto zoomPitchAround = [this] (float focusY, float s)
+    {
+        const float header = static_cast<float> (headerHeight), gridHeight = static_cast<float> (getHeight()) - header;
+        const float zv = verticalZoom, ks = scrollKey;
+
+        verticalZoom = std::clamp ((1.0f + s) * zv, kMinVerticalZoom, kMaxVerticalZoom);
+        const int row = static_cast<int> ((focusY - header) / (gridHeight / (static_cast<float> (kNumKeys) / zv)) + ks);
+        const float rows = static_cast<float> (kNumKeys) / verticalZoom;
+        scrollKey = clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
+                                    - rows * std::clamp ((focusY - header) / gridHeight, 0.0f, 1.0f));
+    };
+    const auto dragTimelineAndViewRows = [&]
+    {
+        const float x = e.position.x, y = e.position.y;
+        const bool alt = e.mods.isAltDown();
+
+        if (playheadMarkerDragging)
+        {
+            markerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            repaint();
+            return true;
+        }
+
+        if (timeRangeSelecting)
+        {
+            const double b = snapBeatNonNegative (xToBeat (x), alt);
+            timeRangeStart = std::min (b, timeRangeAnchor);
+            timeRangeEnd = std::max (b, timeRangeAnchor);
+            repaint();
+            return true;
+        }
+
+        if (loopStartDragging)
+        {
+            const double b = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            loopWrapStart = std::max (0.0, std::min (b, getContentEndBeat() - 1.0));
+            repaint();
+            return true;
+        }
+
+        if (loopEndDragging)
+        {
+            // Never beyond the visible right edge, never before the first beat.
+            loopEndBeat = snapBeat (std::min (std::max (1.0, xToBeat (x)), xToBeat (static_cast<float> (getWidth()))), alt);
+            loopEndManual = true;
+            repaint();
+            return true;
+        }
+
+        if (cueDragging && cueEditor != nullptr)
+        {
+            auto& cues = cueEditor->getWorkingCues();
+            const int selected = cueEditor->getSelectedCueIndex();
+            if (selected >= 0 && selected < static_cast<int> (cues.size()))
+            {
+                auto& cue = cues[(size_t) selected];
+                const double b = snapBeat (xToBeat (x), alt);
+                if (cueMarkerKind == 0)
+                {
+                    cue.startBeat = std::max (0.0, b);
+                    if (cue.endBeat > 0.0)
+                    {
+                        cue.endBeat = std::max (cue.startBeat + kShortestCue, cue.endBeat);
+                        cue.loopDur = cue.endBeat - cue.startBeat;
+                    }
+                }
+                else if (cueMarkerKind == 1)
+                {
+                    cue.endBeat = std::max (cue.startBeat + kShortestCue, b);
+                    cue.loopDur = cue.endBeat - cue.startBeat;
+                }
+                else
+                {
+                    cue.loopBack = std::min (std::max (cue.startBeat + kShortestReturn, b), cue.endBeat > 0.0 ? cue.endBeat : getContentEndBeat());
+                }
+
+                if (processor != nullptr)
+                {
+                    processor->getTriggerCues() = cues;
+                    processor->refreshTriggerSnapshots();
+                }
+                cueEditor->repaint();
+                repaint();
+                return true;
+            }
+        }
+
+        if (panGestureActive)
+        {
+            const float dx = x - panPressPos.x, dy = y - panPressPos.y;
+            const auto focus = e.mouseDownPosition;
+            const bool ctrl = e.mods.isCtrlDown();
+
+            if (ctrl || alt)
+            {
+                // Ctrl: up and down zoom pitch, sideways time; Alt the other way round. Each step is
+                // relative to the last, so the reference moves with it.
+                if (ctrl)
+                {
+                    zoomPitchAround (focus.y, -dy * kZoomPerPixel);
+                    zoomTimeAround (focus.x, dx * kZoomPerPixel);
+                }
+                else
+                {
+                    zoomTimeAround (focus.x, -dy * kZoomPerPixel);
+                    zoomPitchAround (focus.y, dx * kZoomPerPixel);
+                }
+                setMouseCursor ((ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx))
+                                    ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor);
+                panPressPos = e.position;
+                panScrollAtPress = { scrollBeat, scrollKey };
+            }
+            else
+            {
+                scrollBeat = clampScrollBeat (panScrollAtPress.x - dx / getPixelsPerBeat(),
+                                              std::max (0.0f, static_cast<float> (timelineBeats) - getVisibleBeats()));
+                scrollKey = clampScrollKey (panScrollAtPress.y - dy / getKeyHeight());
+            }
+            repaint();
+            return true;
+        }
+
+        if (boxSelectActive)
+        {
+            if (boxSelectPointMode)
+                setMouseCursor (pointSelectCursor);
+
+            const juce::Point<float> anchor (beatToX (boxAnchorBeat),
+                                             getKeyHeight() * (boxAnchorRow - scrollKey) + static_cast<float> (headerHeight));
+            boxCurrentPos = e.position;
+
+            if (boxSelectPointMode || tool == PianoRollTool::point)
+            {
+                const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
+                                                                            std::max (anchor.x, x), std::max (anchor.y, y));
+                if (! e.mods.isShiftDown())
+                {
+                    selectedPoints.clear();
+                    selectedSegments.clear();
+                }
+                for (const auto& note : localNotes)
+                {
+                    if (note.ghosted)
+                        continue;
+                    const auto geo = getNoteGeometry (note);
+                    for (size_t i = 0; i < note.pitchPoints.size(); ++i)
+                    {
+                        const auto at = pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
+                        if (at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom())
+                            selectedPoints.insert ({ note.id, static_cast<int> (i) });
+                    }
+                }
+            }
+            else
+            {
+                selectInRect (anchor.x, anchor.y, x, y, e.mods.isShiftDown());
+            }
+
+            autoScrollNearEdges (x, y);
+            repaint();
+            return true;
+        }
+
+        if (tool == PianoRollTool::camera && cameraPointDragged >= 0 && cameraPointDragged < static_cast<int> (cameraPath.size()))
+        {
+            const float centreY = static_cast<float> (getGridArea().getCentreY());
+            const double beat = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            const double value = (centreY - y) / getKeyHeight();
+            auto& point = cameraPath[(size_t) cameraPointDragged];
+            point.time = beat;
+            point.value = value;
+            std::stable_sort (cameraPath.begin(), cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+            for (size_t i = 0; i < cameraPath.size(); ++i)
+                if (std::abs (cameraPath[i].time - beat) < kSamePoint && std::abs (cameraPath[i].value - value) < kSamePoint)
+                    cameraPointDragged = static_cast<int> (i);
+            repaint();
+            return true;
+        }
+
+        if (cameraHandleDragActive && cameraHandlePoint >= 0 && cameraHandlePoint < static_cast<int> (cameraPath.size()))
+        {
+            if (cameraHandlePending)
+            {
+                if (e.position.getDistanceFrom (cameraHandlePressPos) < kHandlePullDistance)
+                    return true;
+                cameraHandlePending = false;
+            }
+
+            auto& point = cameraPath[(size_t) cameraHandlePoint];
+            const auto at = cameraPointPosition (point);
+            double hx = (x - at.x) / getPixelsPerBeat(), hy = -(y - at.y) / getKeyHeight();
+            if (e.mods.isShiftDown())
+            {
+                // Shift keeps the handle on the longer screen axis.
+                if (std::abs (x - at.x) >= std::abs (y - at.y))
+                    hy = 0.0;
+                else
+                    hx = 0.0;
+            }
+
+            if (point.handlesBroken)
+            {
+                (cameraHandleIsOut ? point.handleOutX : point.handleInX) = hx;
+                (cameraHandleIsOut ? point.handleOutY : point.handleInY) = hy;
+            }
+            else
+            {
+                point.handleInX = hx;
+                point.handleInY = hy;
+                point.handleOutX = -hx;
+                point.handleOutY = -hy;
+            }
+            repaint();
+            return true;
+        }
+
+        return false;
+    };
+    if (dragTimelineAndViewRows())
+        return;
 
     if (endBadgePressNoteId >= 0)
         dragEndBadge (e);

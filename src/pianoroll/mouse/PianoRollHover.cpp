@@ -1,16 +1,26 @@
 // Mouse handling: hover. Every move without a pressed button walks one chain of zones, first match
 // wins: a zone sets the cursor and the status-bar hints (hoverHint for widgets, itemHint for grid
-// items) and ends the move. This file holds the chain's start: the zoom cursor's grace, the modal
-// overlays and the panels that float over the roll, the key column's resize grip, the Export panel
-// (which takes every move while it is open), the LFO furniture, and the action toolbar with its
-// flip and join fly-outs (which stay open a moment after the mouse leaves) and the tool buttons.
-// Also the roll's mouseExit.
+// items) and ends the move. The chain, in order: the zoom cursor's grace, the modal overlays and the
+// panels that float over the roll, the key column's resize grip, the Export panel (which takes every
+// move while it is open), the LFO furniture (its own file), the Design panel, the action toolbar with
+// its flip and join fly-outs (which stay open a moment after the mouse leaves), the cards shown over
+// the roll, the tool buttons, the legend, the toolbar row, the cue markers, the corner buttons and
+// the side panels; then the grid with the current tool (loop marker, transform boxes, snap guides,
+// each tool's cursor), and last the expression editor and what a Pencil press would grab. Also the
+// roll's mouseExit.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "model/CurveEvaluation.h"
+#include "pianoroll/panels/PanelLayout.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/stamps/StampPanelLayout.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -67,6 +77,51 @@ juce::String toolHint (PianoRollTool tool, const juce::String& chordTitle)
         }
     }
 }
+
+// The panels, the toolbar row and the legend.
+constexpr int kMaxTestedThemeRows = 15;
+constexpr float kCueReach = 10.0f;            // px either side of a cue's start
+constexpr float kLegendWidth = 50.0f, kLegendRowHeight = 20.0f, kLegendRowGap = 2.0f, kLegendTop = 4.0f;
+
+const char* const kLegendHints[] = { "Pitch - note pitch bend curve (semitones)", "MPE (X) - Pan / stereo position",
+                                     "MPE (Y) - Slide / Timbre (CC74)", "MPE (Z) - Pressure / Aftertouch" };
+
+// The tools over the grid.
+constexpr float kLoopMarkerReach = 12.0f;
+constexpr float kCurveEndNear = 8.0f, kCurveEndFar = 28.0f, kCurveEndRows = 0.7f;
+constexpr float kPatternCardWidth = 320.0f, kPatternCardHeight = 370.0f;
+const char* const kBezierHandleHint = "Drag to adjust bezier handle  |  Alt+Click point: reset handles";
+
+juce::MouseCursor boxHandleCursor (int handle)
+{
+    if (handle == 8)
+        return juce::MouseCursor::DraggingHandCursor;
+    switch (handle % 4)
+    {
+        case 0:  return juce::MouseCursor::TopLeftCornerResizeCursor;
+        case 2:  return juce::MouseCursor::TopRightCornerResizeCursor;
+        case 1:  return juce::MouseCursor::UpDownResizeCursor;
+        default: return juce::MouseCursor::LeftRightResizeCursor;
+    }
+}
+
+// The expression editor and the Pencil.
+constexpr float kResizeEdge = 5.0f;
+constexpr float kHandleReach = 10.0f, kPointReach = 10.0f, kLanePointReach = 12.0f;
+constexpr float kCurveReach = 12.0f, kLaneSegmentReach = 6.0f, kTouchingEnds = 3.0f;
+const char* const kMirroredHandleHint = "Drag: mirrored handle  |  Alt+Drag: independent handle";
+const char* const kMovePointHint = "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu";
+
+const std::vector<PitchPoint>& curveOfTab (const NoteData& note, int tab)
+{
+    return tab == 1 ? note.pressurePoints : tab == 2 ? note.slidePoints : note.panPoints;
+}
+
+float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point<float> b)
+{
+    juce::Point<float> nearest;
+    return juce::Line<float> (a, b).getDistanceFromPoint (p, nearest);
+}
 } // namespace
 
 void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
@@ -74,21 +129,33 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
 
-    if (! designPanelOpen && navigationMouseMove (e))
-        return;
-
-    if (e.position.y >= 0.0f && e.position.y < (float) toolbarHeight)
+    // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
+    // the chain, so the navigation's hand over the ruler row leaves them alone.
+    const auto inHeaderBand = [this] (juce::Point<float> at)
+    { return at.y >= static_cast<float> (toolbarHeight) && at.y < static_cast<float> (headerHeight); };
+    const auto overLoopMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
+    { return inHeaderBand (at) && std::abs (at.x - beatToX (loopMarkerGhosted ? getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
+    const auto cueMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
     {
-        if (auto hint = toolbarHintAt (e.position); hint.isNotEmpty())
-        {
-            if (hint != hoverHint)
-            {
-                hoverHint = hint;
-                repaint();
-            }
-            return;
-        }
+        if (playbackMode != 1 || processor == nullptr || ! inHeaderBand (at) || at.x < static_cast<float> (keyColumnWidth))
+            return -1;
+        const auto& cues = processor->getTriggerCues();
+        for (size_t i = 0; i < cues.size(); ++i)
+            if (std::abs (beatToX (cues[i].startBeat) - at.x) <= kCueReach)
+                return static_cast<int> (i);
+        return -1;
+    };
+
+    // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
+    const bool overLoopMarker = overLoopMarkerAt (e.position);
+    if (! overLoopMarker && loopEndHovered)
+    {
+        loopEndHovered = false;
+        repaint();
     }
+
+    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigationMouseMove (e))
+        return;
 
     if (tool == PianoRollTool::perform)
         repaint();   // the row under the mouse and its label follow it
@@ -188,8 +255,44 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (hoverLfoFurniture (e))
         return;
 
+
+    // Stage 3 begins with the Design panel; the cards between the action toolbar and the tool
+    // buttons take the move while they are shown.
+    const auto hoverDesignPanel = [&]
+    {
+        if (! designPanelOpen)
+            return false;
+
+        const auto l = layoutDesignPanel();
+        const auto themes = std::min (l.themes.size(), static_cast<size_t> (kMaxTestedThemeRows));
+        const bool overTheme = std::any_of (l.themes.begin(), l.themes.begin() + (std::ptrdiff_t) themes,
+                                            [mouse] (const juce::Rectangle<float>& r) { return r.contains (mouse); });
+        setMouseCursor (handOrArrow (overTheme || l.close.contains (mouse) || anyContains (l.toggles, mouse)
+                                     || anyContains (l.scales, mouse) || anyContains (l.slots, mouse)
+                                     || anyContains (l.picker, mouse) || anyContains (l.sliders, mouse)
+                                     || anyContains (l.swatches, mouse)));
+        return true;
+    };
+    const auto hoverCardsBeforeTools = [&]
+    {
+        if (playbackSettingsPanelOpen)
+        {
+            const auto l = layoutPlaybackSettingsPanel();
+            setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
+            return true;
+        }
+
+        if (synthSwapConfirmOpen)
+        {
+            setMouseCursor (handOrArrow (swapConfirmBounds.contains (mouse) || swapCancelBounds.contains (mouse)));
+            return true;
+        }
+
+        return false;
+    };
+
     // The action toolbar with its flip and join fly-outs, then the tool buttons.
-    const auto hoverToolbars = [this, mouse]
+    const auto hoverToolbars = [&]
     {
         const double now = rollClockMs();
         const bool nothingSelected = primaryNoteId < 0 && selectedNoteIds.empty();
@@ -271,6 +374,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
+        if (hoverCardsBeforeTools())
+            return true;
+
         hoverHint.clear();
 
         const auto row = getToolButtonRow();
@@ -289,24 +395,643 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return false;
     };
 
-    if (hoverToolbars())
+    // The legend, the toolbar row, the cue markers, the corner buttons and the side panels.
+    const auto hoverToolbarRowAndPanels = [&]
+    {
+        const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
+        const float x = mouse.x, y = mouse.y;
+        const auto tools = getToolButtonRow();
+        const float toolsRight = tools.x0 + static_cast<float> (ToolButtonRow::numButtons) * (tools.buttonWidth + ToolButtonRow::gap);
+        const bool onToolBand = y >= tools.y && y < tools.y + tools.height;
+
+        // The legend only names what a colour stands for; the chain goes on.
+        if (hoverHint.isEmpty())
+        {
+            const float legendRight = toolsRight, legendLeft = legendRight - kLegendWidth * s;
+            for (int j = 0; j < 4; ++j)
+            {
+                const float top = static_cast<float> (headerHeight) + kLegendTop + (kLegendRowHeight * s + kLegendRowGap) * static_cast<float> (j);
+                if (x >= legendLeft && x < legendRight && y >= top && y < top + kLegendRowHeight * s)
+                    hoverHint = kLegendHints[j];
+            }
+        }
+
+        if (hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (toolbarHeight)
+            && ! (x >= tools.x0 && x <= static_cast<float> (getWidth()) - 6.0f && onToolBand))
+        {
+            hoverHint = toolbarHintAt (mouse);
+            setMouseCursor (handOrArrow (hoverHint.isNotEmpty()));
+            return true;
+        }
+
+        if (const int cue = cueMarkerAt (mouse); cue >= 0)
+        {
+            hoverHint = "Cue " + juce::String (cue + 1) + "  |  Click to select, drag to move start point";
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            return true;
+        }
+
+        const auto hand = [this]
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            return true;
+        };
+
+        if (x >= tools.x0 && x <= toolsRight && onToolBand)
+            return hand();
+
+        if (! helpPanelOpen && (linkButtonBounds.contains (mouse) || helpButtonBounds.contains (mouse)))
+            return hand();
+
+        if (shortcutOverlayOpen && ! shortcutCapturing && layoutShortcutOverlay().customize.contains (mouse))
+            return hand();
+
+        const auto grid = getGridArea().toFloat();
+        const juce::Rectangle<float> shortcutButton (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
+        if (shortcutButton.contains (mouse) || keyboardBannerBounds.contains (mouse))
+            return hand();
+
+        if (helpPanelOpen)
+        {
+            const auto l = layoutHelpPanel();
+            if (l.panel.contains (mouse))
+            {
+                setMouseCursor (handOrArrow (l.close.contains (mouse) || l.startup.contains (mouse) || l.themePair.contains (mouse)
+                                             || l.rendererLink.contains (mouse) || l.rendererRow.contains (mouse)
+                                             || anyContains (l.tabs, mouse) || anyContains (l.scales, mouse)));
+                return true;
+            }
+        }
+
+        if (preferencesPanelOpen)
+        {
+            const auto l = layoutPreferencesPanel();
+            if (prefsSpeedDragging)
+            {
+                UserSettings::instance().setTrackpadScrollSpeed (1.0f + 4.0f * PanelLayout::sliderValueAt (l.speedSlider, x));
+                repaint();
+            }
+
+            const auto visible = [&l, mouse] (const juce::Rectangle<float>& r) { return l.content.contains (mouse) && r.contains (mouse); };
+            const bool overControl = std::any_of (l.rightClick.begin(), l.rightClick.end(), visible)
+                                  || std::any_of (l.scales.begin(), l.scales.end(), visible)
+                                  || std::any_of (l.assignWidth.begin(), l.assignWidth.end(), visible)
+                                  || visible (l.speedSlider) || visible (l.autoExpand) || visible (l.hideGhosts)
+                                  || visible (l.viewBeforeBarOne) || visible (l.privacyLink) || visible (l.usageData)
+                                  || visible (l.fullscreen) || visible (l.renderer)
+                                  || l.close.contains (mouse) || (prefsContentHeight > 0.0f && l.track.contains (mouse));
+            setMouseCursor (handOrArrow (overControl));
+            repaint();
+            return true;
+        }
+
+        if (cameraPanelOpen)
+        {
+            setMouseCursor (juce::MouseCursor::NormalCursor);
+            repaint();
+            return true;
+        }
+
+        if (linkPanelShown && processor != nullptr && InstanceLinkRegistry::instance().getNumInstances() > 1)
+        {
+            const auto l = layoutLinkPanel();
+            bool over = l.showAll.contains (mouse) || l.close.contains (mouse);
+            for (const auto& row : l.rows)
+                over = over || row.midiChip.contains (mouse) || row.synthChip.contains (mouse) || row.merge.contains (mouse);
+            if (over)
+                return hand();
+        }
+
+        return false;
+    };
+
+    // Over the grid with the current tool; the Pencil and the Camera go on to the last stage.
+    const auto hoverGridTools = [&]
+    {
+        const auto at = e.position;
+        const float x = at.x, y = at.y;
+        const bool inRuler = y >= static_cast<float> (toolbarHeight) && y < static_cast<float> (headerHeight);
+
+        if (overLoopMarkerAt (at))
+        {
+            if (! loopEndHovered)
+            {
+                loopEndHovered = true;
+                repaint();
+            }
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            const char* const hint = loopMarkerGhosted ? "Loop Marker (Disabled)  |  Left-click or drag to enable  \xc2\xb7  Right-click to toggle"
+                                     : (loopEndManual && loopEndBeat > 0.0) ? "Loop End (Manual)  |  Drag to move  \xc2\xb7  Right-click to disable"
+                                                                            : "Loop End (Auto)  |  Drag to set manual position  \xc2\xb7  Right-click to disable";
+            hoverHint = juce::String (juce::CharPointer_UTF8 (hint));
+            return true;
+        }
+
+        if (inRuler && x >= static_cast<float> (keyColumnWidth))
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+        if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && wholeNoteGrab))
+        {
+            if (hitTestNoteBoxHandle (x, y) >= 0)
+            {
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
+                repaint();
+                return true;
+            }
+        }
+
+        if (const int handle = hitTestPointBoxHandle (x, y); handle >= 0)
+        {
+            setMouseCursor (boxHandleCursor (handle));
+            itemHint = handle == 8 ? "Drag to move selected points" : "Drag to scale selected points";
+            return true;
+        }
+
+        const float kh = getKeyHeight();
+        const auto rowCentreY = [this, kh, y] { return pitchToY (yToPitch (y)) + kh / 2.0f; };
+        // The tools' own cursors, guides and hints belong to the note grid; the key column, the header
+        // and the strips around it keep the plain arrow.
+        const bool overGrid = getGridArea().toFloat().contains (at);
+
+        if (tool == PianoRollTool::point && overGrid)
+        {
+            setMouseCursor (pointCursor);
+
+            int curveEnd = -1;
+            for (const auto& note : localNotes)
+            {
+                if (note.pitchPoints.empty() || note.ghosted)
+                    continue;
+                const auto geo = getNoteGeometry (note);
+                const auto last = pitchPointPosition (geo, note.pitchPoints.back().time, note.pitchPoints.back().value);
+                if (last.x >= x - kCurveEndFar && last.x <= x - kCurveEndNear && std::abs (last.y - y) <= kCurveEndRows * kh)
+                {
+                    curveEnd = note.id;
+                    break;
+                }
+            }
+
+            if (curveEnd >= 0)
+                setMouseCursor (grabCursor);
+            else if (hitTestFirstPitchPointHandle (x, y).noteId >= 0)
+            {
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
+                itemHint = kBezierHandleHint;
+            }
+            else if (hitTestNote (x, y, false, false) >= 0)
+                setMouseCursor (grabCursor);
+
+            const bool ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
+            const float guide = ctrl ? beatToX (snapBeat (xToBeat (x), false)) : x;
+            guideLinesShown = alt || ctrl;
+            if (guideLinesShown)
+            {
+                guideX = guide;
+                guideY = alt ? rowCentreY() : y;
+                repaint();
+            }
+            return true;
+        }
+
+        if (guideLinesShown)
+        {
+            guideLinesShown = false;
+            repaint();
+        }
+
+        if (saveAsPatternPanelOpen)
+        {
+            const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
+            const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
+            const juce::Rectangle<float> nameField (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
+            const bool overTag = std::any_of (saveAsPatternTagBounds.begin(), saveAsPatternTagBounds.end(),
+                                              [at] (const auto& tag) { return tag.first.contains (at); });
+            if (nameField.contains (at))
+                setMouseCursor (juce::MouseCursor::IBeamCursor);
+            else if (overTag || saveAsPatternAddTagBounds.contains (at) || saveAsPatternCancelBounds.contains (at)
+                     || saveAsPatternSaveBounds.contains (at))
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            else
+                setMouseCursor (juce::MouseCursor::NormalCursor);
+            return true;
+        }
+
+        if (tool == PianoRollTool::pencil || tool == PianoRollTool::camera)
+            return false;
+
+        // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
+        if (! overGrid && ! (tool == PianoRollTool::stamp && stampPanelBounds.contains (at)))
+        {
+            if (! (inRuler && x >= static_cast<float> (keyColumnWidth)))
+                setMouseCursor (juce::MouseCursor::NormalCursor);
+            return true;
+        }
+
+        const auto overNote = [this, x, y] { return hitTestNote (x, y, false, false) >= 0; };
+
+        switch (tool)
+        {
+            case PianoRollTool::select:
+            {
+                const int id = hitTestNote (x, y, false, false);
+                setMouseCursor (id >= 0 && ! selectedNoteIds.empty() && isNoteSelected (id) ? grabCursor : selectCursor);
+                return true;
+            }
+            case PianoRollTool::cut:
+            {
+                setMouseCursor (cutCursor);
+                const bool alt = e.mods.isAltDown(), shift = e.mods.isShiftDown();
+                guideLinesShown = shift || ! alt;
+                if (guideLinesShown)
+                {
+                    guideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
+                    guideY = shift ? rowCentreY() : y;
+                    repaint();
+                }
+                return true;
+            }
+            case PianoRollTool::brush:
+                setMouseCursor (overNote() ? grabCursor : brushCursor);
+                return true;
+            case PianoRollTool::stamp:
+            {
+                const auto l = layoutStampPanel();
+                if (stampPanelBounds.contains (at) && l.panel.contains (at))
+                {
+                    const bool overControl = l.chordsTab.contains (at) || l.patternsTab.contains (at)
+                                          || anyContains (l.familyTabs, at) || anyContains (l.chordChips, at)
+                                          || l.createButton.contains (at) || anyContains (l.inversionChips, at)
+                                          || l.arpSwitch.contains (at) || l.bassSwitch.contains (at)
+                                          || l.includeBassSwitch.contains (at) || anyContains (l.rateChips, at)
+                                          || anyContains (l.feelChips, at) || anyContains (l.directionChips, at)
+                                          || l.gateTrack.contains (at);
+                    setMouseCursor (l.grip.contains (at) ? juce::MouseCursor::DraggingHandCursor
+                                    : overControl         ? juce::MouseCursor::PointingHandCursor
+                                                          : juce::MouseCursor::NormalCursor);
+                    return true;
+                }
+                setMouseCursor (overNote() ? grabCursor : stampCursor);
+                return true;
+            }
+            case PianoRollTool::perform:
+            {
+                const auto& b = performPanelBounds;
+                const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
+                                     || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
+                setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : performCursor);
+                return true;
+            }
+            case PianoRollTool::point:      // took the move above
+            case PianoRollTool::pencil:
+            case PianoRollTool::camera:
+            default:
+                return false;
+        }
+    };
+
+    // The last stage: the expression editor, then what a Pencil press would grab.
+    const auto hoverExpressionCurveOf = [this] (const NoteData& note, juce::Point<float> at)
+    {
+        const float noteX = beatToX (note.startBeat);
+        const float noteW = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+        if (noteW < 1.0f)
+            return false;
+
+        const auto body = getExpressionPanelBounds();
+        const auto& points = curveOfTab (note, expressionTab);
+        const auto hit = [this] (const char* hint)
+        {
+            setMouseCursor (grabCursor);
+            itemHint = hint;
+            repaint();
+            return true;
+        };
+
+        for (const auto& point : points)
+            if (at.getDistanceFrom ({ noteX + static_cast<float> (point.time) * noteW, expressionValueToY (point.value, body) }) <= kPointReach)
+                return hit (kMovePointHint);
+
+        if (points.size() >= 2 && at.x >= noteX && at.x <= noteX + noteW)
+        {
+            const double u = std::clamp (static_cast<double> ((at.x - noteX) / noteW), 0.0, 1.0);
+            if (std::abs (expressionValueToY (expressionCurveValueAt (points, u), body) - at.y) <= kCurveReach)
+                return hit ("Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
+        }
+        return false;
+    };
+    const auto hoverExpressionEditor = [&] (juce::Point<float> at)
+    {
+        const float stripTop = static_cast<float> (getGridArea().getBottom());
+        const float stripBottom = stripTop + expressionStripHeight;
+        const bool open = expressionEditorOpen;
+        const NoteData* primary = findLocalNote (primaryNoteId);
+        const auto hand = [this] (const juce::String& hint)
+        {
+            setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            itemHint = hint;
+            repaint();
+            return true;
+        };
+
+        if (open && std::abs (at.y - stripTop) < kResizeEdge)
+        {
+            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+            return true;
+        }
+
+        if (open && expressionTab != 0 && primary != nullptr && getExpressionPanelHeaderBounds().contains (at))
+            return hand ("Ruler  |  LClick: Set paste cursor  |  RDrag: Select range  |  Ctrl+C: Copy selection");
+
+        const bool inStrip = at.y >= stripTop && at.y < stripBottom;
+        const auto bar = layoutExpressionBar();
+
+        if (open && inStrip)
+        {
+            static const char* const tabHints[] = {
+                "Velocity  |  Note strike intensity (MIDI velocity 0-127)",
+                "Pressure / MPE Z  |  Aftertouch per note (channel pressure or MPE Z-axis)",
+                "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)",
+                "Pan / MPE X  |  Left-right stereo position (CC10 or MPE X-axis)" };
+            for (int i = 0; i < ExpressionBarLayout::numTabs; ++i)
+                if (bar.tabs[(size_t) i].contains (at))
+                    return hand (tabHints[i]);
+
+            const bool armed = isExpressionTabArmed();
+            if (expressionTab == 0)
+            {
+                if (bar.strike.contains (at))
+                    return hand ("Strike  |  Edit note-on velocity (how hard the note is hit)");
+                if (bar.release.contains (at))
+                    return hand ("Release  |  Edit note-off velocity (how fast the key is released)");
+                if (bar.record.contains (at))
+                    return hand (armed ? "Recording armed  |  Press Record on transport + Play to capture  |  Click to disarm"
+                                       : "Arm velocity recording  |  Also enable Record on transport bar to capture");
+            }
+
+            if (std::any_of (bar.chips.begin(), bar.chips.end(), [at] (const auto& r) { return r.contains (at); })
+                || bar.addChip.contains (at))
+            {
+                setMouseCursor (juce::MouseCursor::PointingHandCursor);
+                itemHint.clear();
+                repaint();
+                return true;
+            }
+
+            if (expressionTab != 0)
+            {
+                if (bar.snap.contains (at))
+                    return hand ("Snap expression points to beat grid");
+                if (expressionTab == 4 && bar.lock.contains (at))
+                    return hand (exprLaneLock ? "Locked: CC points move with notes  |  Click to unlock"
+                                              : "Lock CC points to move with notes when dragged");
+                if (bar.record.contains (at))
+                    return hand (armed ? "Recording armed  |  Press Record on transport + Play to capture  |  Click to disarm"
+                                       : "Arm recording for this lane  |  Also enable Record on transport bar to capture");
+                if (bar.simplify.contains (at))
+                    return hand ("Simplify  |  Reduce automation points while preserving shape  |  Ctrl+Q");
+            }
+        }
+
+        if (inStrip)
+        {
+            if (timeSnapButtonBounds.contains (at))
+                return hand ("Time Snap  |  Click to toggle snapping options");
+            if (pitchSnapButtonBounds.contains (at))
+                return hand ("Pitch Snap  |  Click to toggle snapping options");
+            if (scaleLockButtonBounds.contains (at))
+                return hand ("Scale Lock  |  Click: key & scale settings");
+            if (bar.handle.contains (at))
+                return hand (open ? "Expression  |  Click to collapse the panel" : "Expression  |  Click to expand the panel");
+
+            // The strip's bare background offers nothing to the Pencil below it.
+            setMouseCursor (juce::MouseCursor::NormalCursor);
+            itemHint.clear();
+            return true;
+        }
+
+        if (! open || at.y < stripBottom)
+            return false;
+
+        // The ruler and the body: first what the tab edits, then what lies under the mouse.
+        const CCLane* lane = nullptr;
+        for (const auto& l : localLanes)
+            if (l.id == expressionLaneId)
+                lane = &l;
+
+        if (expressionTab == 0)
+            itemHint = "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
+        else
+        {
+            const juce::String name = expressionTab == 1 ? "Pressure / Z (Aftertouch)"
+                                    : expressionTab == 2 ? "Slide / Y (CC74)"
+                                    : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
+                                                                            : expressionChipText (*lane);
+            const int selected = expressionTab == 4 ? (selectedLanePointsLane == expressionLaneId ? (int) selectedLanePoints.size() : 0)
+                                                    : (selectedCurvePointsNote == primaryNoteId ? (int) selectedCurvePoints.size() : 0);
+            if (primary == nullptr)
+                itemHint = name + "  |  Select a note to edit expression";
+            else if (selected < 2)
+                itemHint = name + "  |  Click: Add point  |  Drag point: Move  |  Ctrl+Click: Select multi  |  RClick: Add LFO (2+ pts)  |  Ruler: Time select";
+            else
+                itemHint = name + "  |  " + juce::String (selected) + " pts selected  |  RClick: Add LFO  |  Del: Delete  |  Ctrl+C: Copy  |  Drag: Move";
+        }
+
+        const auto body = getExpressionPanelBounds();
+        const auto handleEnd = [this, &body] (juce::Point<float> from, double hx, double hy, float xScale)
+        { return juce::Point<float> (from.x + static_cast<float> (hx) * xScale, from.y - expressionValueToHeight (hy, body)); };
+        const auto take = [this] (juce::MouseCursor shape, const char* hint)
+        {
+            setMouseCursor (shape);
+            itemHint = hint;
+            repaint();
+            return true;
+        };
+
+        if (expressionTab == 4 && lane != nullptr)
+        {
+            const float ppb = getPixelsPerBeat();
+            const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
+
+            if (selectedLanePointsLane == lane->id)
+                for (const int index : selectedLanePoints)
+                {
+                    if (index < 0 || index >= (int) lane->points.size())
+                        continue;
+                    const auto& p = lane->points[(size_t) index];
+                    if (((p.handleInX != 0.0 || p.handleInY != 0.0) && at.getDistanceFrom (handleEnd (laneAt (p), p.handleInX, p.handleInY, ppb)) <= kHandleReach)
+                        || ((p.handleOutX != 0.0 || p.handleOutY != 0.0) && at.getDistanceFrom (handleEnd (laneAt (p), p.handleOutX, p.handleOutY, ppb)) <= kHandleReach))
+                        return take (juce::MouseCursor::PointingHandCursor, kMirroredHandleHint);
+                }
+
+            for (const auto& p : lane->points)
+                if (at.getDistanceFrom (laneAt (p)) <= kLanePointReach)
+                    return take (grabCursor, kMovePointHint);
+
+            for (size_t i = 1; i < lane->points.size(); ++i)
+            {
+                const auto a = laneAt (lane->points[i - 1]), b = laneAt (lane->points[i]);
+                if (a.getDistanceFrom (b) >= 1.0f && distanceToSegment (at, a, b) <= kLaneSegmentReach)
+                    return take (grabCursor, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
+            }
+        }
+        else if (expressionTab >= 1 && expressionTab <= 3 && primary != nullptr)
+        {
+            const float noteX = beatToX (primary->startBeat), noteW = getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
+            const auto& points = curveOfTab (*primary, expressionTab);
+            if (noteW > 1.0f && selectedCurvePointsNote == primary->id)
+                for (const int index : selectedCurvePoints)
+                {
+                    if (index < 0 || index >= (int) points.size())
+                        continue;
+                    const auto& p = points[(size_t) index];
+                    const juce::Point<float> pointAt (noteX + static_cast<float> (p.time) * noteW, expressionValueToY (p.value, body));
+                    if (((p.handleInX != 0.0 || p.handleInY != 0.0) && at.getDistanceFrom (handleEnd (pointAt, p.handleInX, p.handleInY, noteW)) <= kHandleReach)
+                        || ((p.handleOutX != 0.0 || p.handleOutY != 0.0) && at.getDistanceFrom (handleEnd (pointAt, p.handleOutX, p.handleOutY, noteW)) <= kHandleReach))
+                        return take (juce::MouseCursor::PointingHandCursor, kMirroredHandleHint);
+                }
+
+            if (hoverExpressionCurveOf (*primary, at))
+                return true;
+            for (const auto& note : localNotes)
+                if (note.id != primary->id && ! note.ghosted && hoverExpressionCurveOf (note, at))
+                    return true;
+        }
+
+        setMouseCursor (pencilCursor);
+        repaint();
+        return true;
+    };
+    const auto hoverExpressionAndPencil = [&]
+    {
+        const auto at = e.position;
+        const float x = at.x, y = at.y;
+
+        if (hoverExpressionEditor (at))
+            return;
+
+        // What a press would grab lies on the note grid; the key column and the header keep the arrow.
+        if (! getGridArea().toFloat().contains (at))
+        {
+            if (! (y >= static_cast<float> (toolbarHeight) && y < static_cast<float> (headerHeight) && x >= static_cast<float> (keyColumnWidth)))
+                setMouseCursor (juce::MouseCursor::NormalCursor);
+            return;
+        }
+
+        if (tool == PianoRollTool::camera)
+        {
+            setMouseCursor (juce::MouseCursor::CrosshairCursor);
+            return;
+        }
+
+        const auto pencil = "(" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolPencil) + ") Pencil  |  ";
+        const auto show = [this] (juce::MouseCursor shape, const juce::String& hint)
+        {
+            setMouseCursor (shape);
+            itemHint = hint;
+        };
+
+        const auto point = hitTestPitchPoint (x, y);
+        if (point != hoveredPoint)
+        {
+            hoveredPoint = point;
+            repaint();
+        }
+        const bool overPoint = point.first >= 0;
+
+        // The end badge of a curved note, else the end trim zone of a straight one.
+        const int badge = overPoint ? -1 : hitTestNoteEndBadge (x, y);
+        int trimNote = -1;
+        float trimEndX = 0.0f;
+        if (badge < 0)
+            for (const auto& note : localNotes)
+            {
+                if (! note.pitchPoints.empty() || note.ghosted
+                    || std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [] (const LfoSpan& s) { return ! s.renderedPoints.empty(); }))
+                    continue;
+                const auto geo = getNoteGeometry (note);
+                const float reach = std::clamp (0.15f * geo.width, 3.0f, 6.0f);
+                if (std::abs (geo.right - x) <= reach && y >= geo.rowTop && y < geo.rowTop + geo.keyHeight)
+                {
+                    trimNote = note.id;
+                    trimEndX = geo.right;
+                    break;
+                }
+            }
+        if ((badge >= 0) != noteEndBadgeHovered || (badge >= 0 && badge != noteEndBadgeNoteId))
+        {
+            noteEndBadgeHovered = badge >= 0;
+            noteEndBadgeNoteId = badge;
+            repaint();
+        }
+        if (badge >= 0)
+        {
+            setMouseCursor (grabCursor);
+            return;
+        }
+
+        const int startHandle = hitTestNoteStartHandle (x, y);
+        // Where a note's end touches the next note's start, the side of their middle decides.
+        bool trimEndPreferred = false;
+        if (trimNote >= 0)
+        {
+            bool endWins = startHandle < 0;
+            if (! endWins)
+            {
+                const NoteData* other = findLocalNote (startHandle);
+                const float startX = other != nullptr ? beatToX (other->startBeat) : trimEndX;
+                if (std::abs (startX - trimEndX) <= kTouchingEnds)
+                    trimEndPreferred = x < (startX + trimEndX) / 2.0f;
+                endWins = trimEndPreferred;
+            }
+            if (endWins)
+            {
+                show (trimCursor, trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
+                return;
+            }
+        }
+
+        if (! overPoint && primaryNoteId >= 0)
+        {
+            bool incoming = false;
+            if (hitTestPitchPointHandle (primaryNoteId, x, y, incoming) >= 0)
+            {
+                show (juce::MouseCursor::PointingHandCursor, kBezierHandleHint);
+                return;
+            }
+        }
+
+        if (activeLfoSpan.first < 0 && hitTestPointTimeRail (x, y).first >= 0)
+        {
+            show (juce::MouseCursor::LeftRightResizeCursor, "Drag: move this point in TIME (pitch locked)");
+            return;
+        }
+
+        if (overPoint)
+            show (grabCursor, pencil + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)");
+        else if (startHandle >= 0)
+            show (trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped");
+        else if (hitTestPlayheadHandle (x, y))
+            show (grabCursor, {});
+        else if (hitTestPitchSegment (x, y).first >= 0 || hitTestLfoBaseSegment (x, y).first >= 0)
+            show (grabCursor, pencil + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve");
+        else if (hitTestNote (x, y, false, false) >= 0)
+            show (grabCursor, pencil + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point");
+        else
+            show (pencilCursor, pencil + "Click: Place note  |  DblClick note: Add pitch point");
+    };
+
+    if (hoverDesignPanel() || hoverToolbars() || hoverToolbarRowAndPanels() || hoverGridTools())
         return;
 
-    // The transform boxes' handles and the marker's handle show that they can be dragged; over the key
-    // column the column's own cursor stays.
-    if (const int handle = std::max (hitTestNoteBoxHandle (mouse.x, mouse.y), hitTestPointBoxHandle (mouse.x, mouse.y)); handle >= 0)
-        setMouseCursor (handle == 8 ? juce::MouseCursor::DraggingHandCursor
-                        : handle % 4 == 0 ? juce::MouseCursor::TopLeftCornerResizeCursor
-                        : handle % 4 == 2 ? juce::MouseCursor::TopRightCornerResizeCursor
-                        : handle % 4 == 1 ? juce::MouseCursor::UpDownResizeCursor
-                                          : juce::MouseCursor::LeftRightResizeCursor);
-    else if (mouse.x >= static_cast<float> (keyColumnWidth) && hitTestPlayheadHandle (mouse.x, mouse.y))
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    hoverExpressionAndPencil();
 }
 
 void PianoRollEditor::mouseExit (const juce::MouseEvent&)
 {
-    // The Perform tool's row highlight and label follow the mouse; they go with it.
-    if (tool == PianoRollTool::perform)
-        repaint();
+    // The Perform tool's row highlight and its label follow the mouse; they go with it.
+    if (tool != PianoRollTool::perform)
+        return;
+
+    lastMousePosition = { -1.0f, -1.0f };
+    repaint();
 }

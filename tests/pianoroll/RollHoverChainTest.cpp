@@ -1,0 +1,267 @@
+// The later hover stages: the toolbar row and the floating panels, the tools over the grid (loop
+// marker, snap guides, the Perform row), the expression editor and what a Pencil press would grab.
+// Each move is synthesised over a painted roll; the cursor and the hint slots are read back.
+#include "RollGestureSupport.h"
+
+#include "pianoroll/panels/SidePanelLayouts.h"
+
+#include "settings/ShortcutRegistry.h"
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ChainRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::loopEndHovered;
+    using PianoRollEditor::loopMarkerGhosted;
+    using PianoRollEditor::loopEndManual;
+    using PianoRollEditor::loopEndBeat;
+    using PianoRollEditor::guideLinesShown;
+    using PianoRollEditor::guideX;
+    using PianoRollEditor::guideY;
+    using PianoRollEditor::hoveredPoint;
+    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionTab;
+    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::localLanes;
+    using PianoRollEditor::layoutExpressionBar;
+    using PianoRollEditor::getExpressionPanelBounds;
+    using PianoRollEditor::expressionValueToY;
+    using PianoRollEditor::playbackMode;
+    using PianoRollEditor::cameraPanelOpen;
+    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::prefsSpeedDragging;
+    using PianoRollEditor::layoutPreferencesPanel;
+    using PianoRollEditor::mouseExit;
+    using PianoRollEditor::toolbarHintAt;
+    using PianoRollEditor::pencilCursor;
+    using PianoRollEditor::grabCursor;
+    using PianoRollEditor::trimCursor;
+    using PianoRollEditor::cutCursor;
+    using PianoRollEditor::performCursor;
+    using PianoRollEditor::lastMousePosition;
+};
+
+class HoverChain : public ProcessorRollTest<ChainRoll>
+{
+protected:
+    juce::MouseEvent event (juce::Point<float> at, juce::ModifierKeys mods = {})
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 roll.get(), roll.get(), now, at, now, 1, false };
+    }
+
+    void move (juce::Point<float> at, juce::ModifierKeys mods = {}) { roll->mouseMove (event (at, mods)); }
+
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+
+    int addNote (NoteData note)
+    {
+        const int id = sequence().addNote (std::move (note));
+        roll->syncNotesFromModel();
+        return id;
+    }
+
+    bool cursorIs (const juce::MouseCursor& cursor) const { return roll->getMouseCursor() == cursor; }
+    bool cursorIs (juce::MouseCursor::StandardCursorType type) const { return cursorIs (juce::MouseCursor (type)); }
+
+    static juce::String pencilKey() { return "(" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolPencil) + ") Pencil  |  "; }
+};
+} // namespace
+
+TEST_F (HoverChain, thePencilTellsWhatAPressWouldGrab)
+{
+    // A lone straight note, two straight notes that touch at beat 8, and a curved note.
+    addNote (makeNote (60, 2.0, 2.0));
+    addNote (makeNote (64, 6.0, 2.0));
+    addNote (makeNote (64, 8.0, 2.0));
+    addNote (makeNote (67, 12.0, 4.0, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } }));
+    paintOnce();
+
+    struct Case { const char* zone; juce::Point<float> at; juce::MouseCursor cursor; juce::String hint; };
+    const Case cases[] = {
+        { "empty grid", { xOfBeat (20.0), yOfPitch (52.0) }, roll->pencilCursor, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point" },
+        { "note body", { xOfBeat (3.0), yOfPitch (60.0) }, roll->grabCursor, pencilKey() + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point" },
+        { "lone note's end", { xOfBeat (4.0) - 2.0f, yOfPitch (60.0) }, roll->trimCursor, "Drag: Extend/shorten  |  Alt+Drag: Unsnapped" },
+        { "left of a shared edge", { xOfBeat (8.0) - 2.0f, yOfPitch (64.0) }, roll->trimCursor, "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" },
+        { "right of a shared edge", { xOfBeat (8.0) + 2.0f, yOfPitch (64.0) }, roll->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped" },
+        { "pitch point", { xOfBeat (14.0), yOfPitch (68.0) }, roll->grabCursor,
+          pencilKey() + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        move (c.at);
+        EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
+        EXPECT_EQ (roll->itemHint, c.hint) << c.zone;
+    }
+    EXPECT_GE (roll->hoveredPoint.first, 0) << "the point under the mouse is remembered for its painter";
+
+    roll->tool = PianoRollTool::camera;
+    move ({ xOfBeat (3.0), yOfPitch (60.0) });
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor));
+}
+
+TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
+{
+    paintOnce();
+    const float rulerY = 88.0f;   // the ruler lies under the navigation strip
+
+    struct Case { bool disabled, manual; const char* hintStart; double beat; };
+    for (const auto& c : { Case { true, false, "Loop Marker (Disabled)  |  Left-click or drag to enable", 16.0 },
+                           Case { false, false, "Loop End (Auto)  |  Drag to set manual position", 16.0 },
+                           Case { false, true, "Loop End (Manual)  |  Drag to move", 10.0 } })
+    {
+        roll->loopMarkerGhosted = c.disabled;
+        roll->loopEndManual = c.manual;
+        roll->loopEndBeat = c.manual ? 10.0 : -1.0;
+        // No notes: four bars of 4/4, else the manual end.
+        move ({ xOfBeat (c.beat) + 11.0f, rulerY });
+        EXPECT_TRUE (roll->loopEndHovered) << c.hintStart;
+        EXPECT_TRUE (roll->hoverHint.startsWith (c.hintStart)) << roll->hoverHint;
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
+
+        move ({ xOfBeat (c.beat) + 13.0f, rulerY });
+        EXPECT_FALSE (roll->loopEndHovered) << "12 px is out of reach";
+    }
+}
+
+TEST_F (HoverChain, theSnapGuidesFollowTheirModifiers)
+{
+    paintOnce();
+    const juce::Point<float> at (xOfBeat (3.3), yOfPitch (60.0) + 4.0f);
+
+    roll->tool = PianoRollTool::point;
+    move (at);
+    EXPECT_FALSE (roll->guideLinesShown) << "the Point tool shows no guide without Ctrl or Alt";
+    move (at, juce::ModifierKeys::ctrlModifier);
+    ASSERT_TRUE (roll->guideLinesShown);
+    EXPECT_FLOAT_EQ (roll->guideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
+    EXPECT_FLOAT_EQ (roll->guideY, at.y);
+    move (at, juce::ModifierKeys::altModifier);
+    EXPECT_FLOAT_EQ (roll->guideX, at.x);
+    EXPECT_FLOAT_EQ (roll->guideY, yOfPitch (60.0)) << "Alt puts it on the row's centre";
+    move (at);
+    EXPECT_FALSE (roll->guideLinesShown) << "gone as soon as neither key is held";
+
+    roll->tool = PianoRollTool::cut;
+    move (at);
+    EXPECT_TRUE (roll->guideLinesShown) << "the Cut tool shows it whenever Alt is not held";
+    EXPECT_TRUE (cursorIs (roll->cutCursor));
+    move (at, juce::ModifierKeys::altModifier);
+    EXPECT_FALSE (roll->guideLinesShown);
+}
+
+TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
+{
+    roll->tool = PianoRollTool::perform;
+    paintOnce();
+    const juce::Point<float> at (400.0f, yOfPitch (62.0));
+    move (at);
+    EXPECT_EQ (roll->lastMousePosition, at) << "the row under the mouse is painted from here";
+    EXPECT_TRUE (cursorIs (roll->performCursor));
+
+    roll->mouseExit (event (at));
+    EXPECT_LT (roll->lastMousePosition.x, 0.0f) << "no row is highlighted once the mouse has left";
+
+    roll->tool = PianoRollTool::pencil;
+    move (at);
+    roll->mouseExit (event (at));
+    EXPECT_EQ (roll->lastMousePosition, at) << "with the Pencil the exit changes nothing";
+}
+
+TEST_F (HoverChain, theToolbarRowCuesAndPanels)
+{
+    paintOnce();
+    const auto tools = roll->getToolButtonRow();
+
+    // A spot of the toolbar row that no control covers.
+    juce::Point<float> bare (tools.x0 - 4.0f, 4.0f);
+    while (bare.x > 0.0f && roll->toolbarHintAt (bare).isNotEmpty())
+        bare.x -= 4.0f;
+    move (bare);
+    EXPECT_TRUE (roll->hoverHint.isEmpty()) << roll->hoverHint;
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the toolbar row outside its controls";
+
+    move ({ tools.button (1).getRight() + 2.5f, tools.button (1).getCentreY() });
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor)) << "the gap between two tool buttons";
+
+    processor->getTriggerCues().resize (2);
+    processor->getTriggerCues()[1].startBeat = 8.0;
+    const juce::Point<float> overCue (xOfBeat (8.0) + 6.0f, 88.0f);
+    move (overCue);
+    EXPECT_FALSE (roll->hoverHint.startsWith ("Cue")) << "no cue hint in AUTO mode";
+    roll->playbackMode = 1;
+    move (overCue);
+    EXPECT_EQ (roll->hoverHint, "Cue 2  |  Click to select, drag to move start point");
+
+    roll->cameraPanelOpen = true;
+    move ({ xOfBeat (3.0), yOfPitch (60.0) });
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the open Camera panel takes every move";
+    roll->cameraPanelOpen = false;
+
+    roll->preferencesPanelOpen = true;
+    paintOnce();
+    const auto slider = roll->layoutPreferencesPanel().speedSlider;
+    ASSERT_FALSE (slider.isEmpty());
+    roll->prefsSpeedDragging = true;
+    move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });
+    EXPECT_NEAR (UserSettings::instance().trackpadScrollSpeed, 2.0f, 1.0e-4f) << "1 + 4 x 0.25 while the slider is held";
+}
+
+TEST_F (HoverChain, theExpressionEditorsStripAndBody)
+{
+    const int id = addNote (makeNote (60, 2.0, 4.0));
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    roll->expressionEditorOpen = true;
+    roll->expressionSlide = 1.0f;
+    paintOnce();
+
+    const auto bar = roll->layoutExpressionBar();
+    const float stripTop = static_cast<float> (roll->getGridArea().getBottom());
+
+    move ({ 300.0f, stripTop + 2.0f });
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::UpDownResizeCursor)) << "the resize edge";
+
+    move (bar.tabs[2].getCentre());
+    EXPECT_EQ (roll->itemHint, "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)");
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
+
+    const auto body = roll->getExpressionPanelBounds();
+    move ({ xOfBeat (9.0), body.getCentreY() });
+    EXPECT_EQ (roll->itemHint, "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all");
+    EXPECT_TRUE (cursorIs (roll->pencilCursor));
+
+    // A lane: its point and the segment between its points.
+    CCLane lane;
+    lane.id = 7;
+    lane.cc = 74;
+    lane.points = { { 2.0, 0.2 }, { 10.0, 0.8 } };
+    roll->localLanes = { lane };
+    roll->expressionTab = 4;
+    roll->expressionLaneId = 7;
+    move ({ xOfBeat (2.0) + 3.0f, roll->expressionValueToY (0.2, body) });
+    EXPECT_EQ (roll->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
+    EXPECT_TRUE (cursorIs (roll->grabCursor));
+    move ({ xOfBeat (6.0), (roll->expressionValueToY (0.2, body) + roll->expressionValueToY (0.8, body)) / 2.0f });
+    EXPECT_EQ (roll->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
+
+    // The note's pressure curve on tab 1: its point, then the curve between points.
+    roll->expressionTab = 1;
+    sequence().setPressurePoints (id, { { 0.0, 0.2 }, { 1.0, 0.6 } });
+    roll->syncNotesFromModel();
+    move ({ xOfBeat (4.0), roll->expressionValueToY (0.4, body) + 5.0f });
+    EXPECT_EQ (roll->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
+}
