@@ -40,10 +40,18 @@ void paintTickBox (juce::Graphics& g, juce::Rectangle<float> box, bool ticked, j
     g.setColour (ticked ? accent.brighter (0.2f) : juce::Colour (0xff475569));
     g.drawRoundedRectangle (box.reduced (0.5f), 3.0f, 1.0f);
     if (ticked)
-    {
-        g.setColour (juce::Colours::white);
-        g.setFont (makeUiFontBold (box.getHeight() * 0.8f));
-        g.drawText (juce::String::fromUTF8 ("\xe2\x9c\x93"), box, juce::Justification::centred, false);
-    }
+        paintTick (g, box, juce::Colours::white);
+}
+
+void paintTick (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour)
+{
+    const auto r = box.reduced (box.getWidth() * 0.22f);
+    juce::Path tick;
+    tick.startNewSubPath (r.getX(), r.getY() + r.getHeight() * 0.55f);
+    tick.lineTo (r.getX() + r.getWidth() * 0.38f, r.getBottom());
+    tick.lineTo (r.getRight(), r.getY());
+    g.setColour (colour);
+    g.strokePath (tick, juce::PathStrokeType (std::max (1.5f, box.getWidth() * 0.13f), juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
 }
 } // namespace PanelControls

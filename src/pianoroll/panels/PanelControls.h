@@ -10,6 +10,9 @@ namespace PanelControls
 void paintSegment (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& label, bool selected,
                    juce::Colour accent, float fontHeight, float radius = 3.0f);
 
+/** A check mark drawn as a stroke across the box (the UI font has no check glyph). */
+void paintTick (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour);
+
 /** A square tick box: the accent with a white tick when ticked, dark grey otherwise. */
 void paintTickBox (juce::Graphics& g, juce::Rectangle<float> box, bool ticked, juce::Colour accent);
 } // namespace PanelControls

@@ -223,8 +223,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             g.fillRoundedRectangle (box, 2.0f);
             g.setColour (accent);
             g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
-            g.setFont (makeUiFontBold (10.0f));
-            g.drawText (juce::String::fromUTF8 ("\xe2\x9c\x93"), box, juce::Justification::centred, false);
+            PanelControls::paintTick (g, box, accent);
         }
         else
         {
