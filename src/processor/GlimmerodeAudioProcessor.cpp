@@ -53,6 +53,9 @@ GlimmerodeAudioProcessor::GlimmerodeAudioProcessor()
     synthHost.setOutputModeSource (&midiOutputMode);
     setBuiltInSamplerDefaults();
 
+    // The roll's panels start with pan disarmed for recording; the recorder they mirror into agrees.
+    midiRecorder.recordPan.store (false);
+
     auto& registry = InstanceLinkRegistry::instance();
     registry.registerInstance (this,
                                [this] { return noteSequence.getNotesVersion(); },

@@ -180,3 +180,36 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
     }
     EXPECT_EQ (sequence.getUndoCount(), undoCount) << "no undo step of its own";
 }
+
+TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
+{
+    auto& e = openEditor();
+    auto& sequence = processor->getNoteSequence();
+    sequence.addNoteAt (60, 8.0, 2.0);
+    sequence.housekeep();
+    const auto undoBefore = sequence.getUndoCount();
+
+    e.openStretchPanel();
+    auto* roll = e.getPianoRoll();
+    ASSERT_TRUE (roll->isAnyPanelOpen());
+    const auto field = [roll] (const juce::String& name) -> juce::TextEditor*
+    {
+        for (auto* child : roll->getChildren())
+            if (child->getName() == name)
+                return dynamic_cast<juce::TextEditor*> (child);
+        return nullptr;
+    };
+    ASSERT_NE (field ("from"), nullptr);
+    ASSERT_NE (field ("to"), nullptr);
+    field ("from")->setText ("120");
+    field ("to")->setText ("90");
+    roll->applyStretchPanel (1);
+
+    const auto notes = sequence.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 6.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.5);
+    EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
+    sequence.undo();
+    EXPECT_DOUBLE_EQ (sequence.getNotes()[0].startBeat, 8.0);
+}

@@ -189,3 +189,23 @@ TEST (MidiNoteRecorder, KeysHeldWhenRecordingStartsArePickedUpAndStruckAgain)
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
     EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.0);
 }
+
+TEST (MidiNoteRecorder, WithNotesDisarmedPlayedNotesRecordNothing)
+{
+    for (bool expression : { false, true })
+    {
+        RecorderFixture f (expression);
+        f.recorder.midiRecordEnabled = false;
+        f.block (0.0, { { 0, on (2, 60) } });
+        f.block (1.0, { { 256, off (2, 60) } });
+        EXPECT_TRUE (f.drain().empty()) << expression;
+
+        // Armed again, the same performance records.
+        f.recorder.midiRecordEnabled = true;
+        f.block (2.0, { { 0, on (2, 62) } });
+        f.block (3.0, { { 256, off (2, 62) } });
+        const auto notes = f.drain();
+        ASSERT_EQ (notes.size(), 1u) << expression;
+        EXPECT_EQ (notes[0].noteNumber, 62);
+    }
+}

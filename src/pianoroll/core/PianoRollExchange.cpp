@@ -73,7 +73,7 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
     return helpPanelOpen || designPanelOpen || noteDesignPanelOpen || exportPanelOpen || preferencesPanelOpen
         || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen || setPitchPanelOpen || stretchPanelOpen
-        || playbackSettingsPanelOpen || recordingPanelOpen || mpeDefaultsPanelOpen || ccRecordPanelOpen
+        || playbackSettingsPanelOpen || recordingPanelOpen || mpeDefaultsPanelOpen
         || saveAsPatternPanelOpen || synthSwapConfirmOpen || linkMergePreviewOpen || shortcutOverlayOpen
         || toolDialogOpen || quickStartPanelOpen || simplifyDialog != nullptr
         || (noteToolState != nullptr && noteToolState->arpDialog != nullptr && noteToolState->arpDialog->isVisible());

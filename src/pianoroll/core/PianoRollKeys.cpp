@@ -98,19 +98,6 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // The LFO dialog takes no keys: Escape cancels it here, Ctrl + the quick-LFO key opens it.
-    if (escape && getLfoDialog() != nullptr && getLfoDialog()->onCancel)
-    {
-        const auto cancel = getLfoDialog()->onCancel;
-        cancel();
-        return true;
-    }
-    if (escape && tuneDialog != nullptr && tuneDialog->onCancel)
-    {
-        const auto cancel = tuneDialog->onCancel;
-        cancel();
-        return true;
-    }
     if (const auto lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
         mods.isCtrlDown() && ! mods.isShiftDown() && lfoKey > 0
         && juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code)) == static_cast<juce::juce_wchar> (lfoKey)
@@ -125,9 +112,24 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // One panel per Escape, in this order.
         if (designPanelOpen) designPanelOpen = false;
         else if (cameraPanelOpen) cameraPanelOpen = false;
-        else if (recordingPanelOpen) recordingPanelOpen = false;
+        else if (recordingPanelOpen) closeRecordingPanel();
         else closeSetPitchPanel();
         repaint();
+        return true;
+    }
+
+    // Then the floating dialogs: Escape cancels the first open one that offers a cancel. The LFO
+    // dialog takes no keys itself.
+    if (escape && getLfoDialog() != nullptr && getLfoDialog()->onCancel)
+    {
+        const auto cancel = getLfoDialog()->onCancel;
+        cancel();
+        return true;
+    }
+    if (escape && tuneDialog != nullptr && tuneDialog->onCancel)
+    {
+        const auto cancel = tuneDialog->onCancel;
+        cancel();
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/PanelLayout.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -45,6 +46,26 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
+    if (recordingPanelOpen && recordingPanelDragging)
+    {
+        const auto to = e.position - recordingDragOffset;
+        recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
+        repaint();
+        return;
+    }
+    if (recordingPanelOpen && recordingActiveSlider >= 0)
+    {
+        if (const auto slider = layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingActiveSlider, 1)]; ! slider.isEmpty())
+        {
+            const float v = PanelLayout::sliderValueAt (slider, e.position.x);
+            auto& settings = UserSettings::instance();
+            recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
+            repaint();
+        }
+        return;
+    }
+
     if (stampMouseDrag (e))
         return;
 

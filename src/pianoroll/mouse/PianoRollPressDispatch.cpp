@@ -75,9 +75,6 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
         return;
 
-    if (pressImageOverlayPanel (e))
-        return;
-
     if (pressCustomChordRow (e) || pressSettingsPanel (e) || pressLinkPanels (e))
         return;
 
@@ -101,7 +98,8 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (pressHelpOverlayButtons (e) || pressScanOverlays (e))
+    // The image overlay panel comes after every modal panel: they keep their clicks.
+    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || pressImageOverlayPanel (e))
         return;
 
     if (noteDesignPanelOpen)

@@ -24,6 +24,16 @@ constexpr double kNoTraceAmount = 0.001;
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
     draggedOverlaySlider = -1;
+    recordingPanelDragging = false;
+    if (recordingActiveSlider >= 0)
+    {
+        // A strength drag saves once, at its end.
+        auto& settings = UserSettings::instance();
+        recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
+                                   : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
+        recordingActiveSlider = -1;
+        return;
+    }
     // A navigation gesture's release is not the tool's.
     if (endNavigationGesture())
     {

@@ -1,6 +1,5 @@
 // Mouse handling: the presses of the settings panels (Help, Set Pitch, Stretch, Playback Settings,
-// Tuning Snap, Preferences, Camera), the UI scale change they share with the Design panel, and
-// the applies and closes of the panels with number fields.
+// Tuning Snap, Preferences, Camera) and the UI scale change they share with the Design panel.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
@@ -19,32 +18,7 @@ constexpr int kMinUiScale = 100, kMaxUiScale = 200;
 constexpr float kMinWindowWidth = 600.0f, kMinWindowHeight = 400.0f;
 constexpr int kMaxEditorWidth = 2000, kMaxEditorHeight = 1200;
 constexpr float kCameraSliderInset = 8.0f;
-constexpr int kStatusMs = 4000;
 constexpr const char* kPrivacyPage = "https://glimmerode.app/privacy";
-
-/** The numeric field of a panel: made once, digits and "." only, at most 7 characters. */
-void ensureNumberEditor (juce::Component& parent, std::unique_ptr<juce::TextEditor>& field, const juce::String& name, double value)
-{
-    if (field == nullptr)
-    {
-        field = std::make_unique<juce::TextEditor> (name);
-        field->setInputRestrictions (7, "0123456789.");
-        field->setJustification (juce::Justification::centred);
-        field->setFont (juce::Font (15.0f));
-        field->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0f172a));
-        field->setColour (juce::TextEditor::textColourId, juce::Colours::white);
-        field->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff334155));
-        parent.addAndMakeVisible (*field);
-    }
-    field->setText (juce::String (value, 2), false);
-}
-
-void dropField (juce::Component& parent, std::unique_ptr<juce::TextEditor>& field)
-{
-    if (field != nullptr)
-        parent.removeChildComponent (field.get());
-    field.reset();
-}
 
 float cameraSliderValue (juce::Rectangle<float> slider, float x)
 {
@@ -315,64 +289,3 @@ void PianoRollEditor::applyUiScale (int percent)
     editor->resized();
     editor->repaint();
 }
-
-//==================================================================================================
-void PianoRollEditor::openStretchPanel (double tempo)
-{
-    ensureNumberEditor (*this, stretchFromField, "from", tempo);
-    ensureNumberEditor (*this, stretchToField, "to", tempo);
-    stretchPanelOpen = true;
-    repaint();
-}
-
-void PianoRollEditor::applyStretchPanel (int mode)
-{
-    if (mode != 0 && stretchFromField != nullptr && stretchToField != nullptr)
-    {
-        const double recorded = stretchFromField->getText().getDoubleValue();
-        const double performed = stretchToField->getText().getDoubleValue();
-
-        if (recorded >= 1.0 && performed >= 1.0)
-        {
-            if (onStretchMidi)
-                onStretchMidi (recorded, performed, mode == 2);
-        }
-        else
-        {
-            showStatusText ("Stretch needs two tempos above 1 BPM", kStatusMs);
-        }
-    }
-
-    stretchPanelOpen = false;
-    dropField (*this, stretchFromField);
-    dropField (*this, stretchToField);
-    repaint();
-}
-
-void PianoRollEditor::openPlaybackSettingsPanel()
-{
-    ensureNumberEditor (*this, playbackBarField, "bar", loopStartBar);
-    ensureNumberEditor (*this, playbackLoopField, "loop", loopCount);
-    playbackSettingsPanelOpen = true;
-    repaint();
-}
-
-void PianoRollEditor::applyPlaybackSettings (int mode)
-{
-    if (mode == 1 && playbackBarField != nullptr && playbackLoopField != nullptr)
-    {
-        const double bar = playbackBarField->getText().getDoubleValue();
-        if (bar >= 1.0)
-            loopStartBar = bar;
-
-        const auto loopText = playbackLoopField->getText().trim();
-        const double count = loopText.getDoubleValue();
-        loopCount = loopText.isEmpty() || count < 1.0 ? 0 : static_cast<int> (count);
-    }
-
-    playbackSettingsPanelOpen = false;
-    dropField (*this, playbackBarField);
-    dropField (*this, playbackLoopField);
-    repaint();
-}
-

@@ -62,6 +62,13 @@ std::vector<int> ghostedNoteIds (const std::vector<NoteData>& notes)
             ids.push_back (note.id);
     return ids;
 }
+constexpr int kMeterStatusMs = 4000;
+
+/** Numerators 1 to 32 over a power of two up to 32. */
+bool isValidMeter (int numerator, int denominator)
+{
+    return numerator >= 1 && numerator <= 32 && denominator >= 1 && denominator <= 32 && (denominator & (denominator - 1)) == 0;
+}
 } // namespace
 
 void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
@@ -246,10 +253,22 @@ void PianoRollEditor::handleGridMenuResult (int result)
                     return;
                 processor->timeSigFollowHost = ! processor->timeSigFollowHost;
                 const auto host = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
-                if (processor->timeSigFollowHost && host != 0)
+                const auto meter = unpackTimeSignature (host);
+                if (processor->timeSigFollowHost && host != 0 && isValidMeter (meter.numerator, meter.denominator)
+                    && (meter.numerator != timeSigNumerator || meter.denominator != timeSigDenominator))
                 {
-                    const auto meter = unpackTimeSignature (host);
-                    applyMenuTimeSignature (meter.numerator, meter.denominator);
+                    // The host's meter: taken at once when nothing plays (following stays on),
+                    // otherwise by the tick after playback stops.
+                    if (isTransportRunning())
+                    {
+                        showStatusText ("Host changed to " + juce::String (meter.numerator) + "/" + juce::String (meter.denominator)
+                                            + " - applies when playback stops.", kMeterStatusMs);
+                    }
+                    else
+                    {
+                        processor->timeSignaturePacked.store (host, std::memory_order_release);
+                        setTimeSignature (meter.numerator, meter.denominator);
+                    }
                 }
                 break;
             }
@@ -261,9 +280,21 @@ void PianoRollEditor::handleGridMenuResult (int result)
 
 void PianoRollEditor::applyMenuTimeSignature (int numerator, int denominator)
 {
+    // A meter chosen here: only pairs the grid can draw, never while anything plays (the user chooses
+    // it again after playback stops), and it ends following the host's meter.
+    if (processor == nullptr || ! isValidMeter (numerator, denominator))
+        return;
+    if (numerator == timeSigNumerator && denominator == timeSigDenominator)
+        return;
+    if (isTransportRunning())
+    {
+        showStatusText ("Time signature applies when playback stops.", kMeterStatusMs);
+        return;
+    }
+
+    processor->timeSignaturePacked.store (packTimeSignature (numerator, denominator), std::memory_order_release);
+    processor->timeSigFollowHost = false;
     setTimeSignature (numerator, denominator);
-    if (processor != nullptr)
-        processor->timeSignaturePacked.store (packTimeSignature (numerator, denominator), std::memory_order_release);
     repaint();
 }
 

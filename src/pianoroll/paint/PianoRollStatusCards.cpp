@@ -72,7 +72,7 @@ void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics& g)
 
 void PianoRollEditor::paintPluginDisabledCard (juce::Graphics& g)
 {
-    if (processor == nullptr || ! processor->hostSuspended.load (std::memory_order_acquire))
+    if (processor == nullptr || ! processor->hostSuspended.load (std::memory_order_seq_cst))
         return;
 
     const float s = currentUiScaleFactor();

@@ -45,10 +45,12 @@ juce::Rectangle<float> closeBounds (juce::Rectangle<float> body)
 
 void paintCloseBox (juce::Graphics& g, juce::Rectangle<float> box, bool hovered)
 {
+    // The UI font has no multiplication-cross glyph: the cross is drawn at the glyph's size instead
+    // (a 16 px font's cross spans about 9 px).
     g.setColour (hovered ? juce::Colours::white : juce::Colour (labelColour));
-    g.setFont (makeUiFontSemiBold (16.0f));
-    g.drawText (juce::String::charToString (static_cast<juce::juce_wchar> (0x2715)), box,
-                juce::Justification::centred, false);
+    const auto cross = juce::Rectangle<float> (9.0f, 9.0f).withCentre (box.getCentre());
+    g.drawLine (cross.getX(), cross.getY(), cross.getRight(), cross.getBottom(), 1.6f);
+    g.drawLine (cross.getX(), cross.getBottom(), cross.getRight(), cross.getY(), 1.6f);
 }
 
 juce::Rectangle<float> paintFrame (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<float> body,

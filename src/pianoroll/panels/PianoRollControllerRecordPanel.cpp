@@ -3,81 +3,249 @@
 // recording switches mirror at once into the processor's recorder.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "engine/PlaybackEngine.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/PanelControls.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace
 {
-constexpr float kLanePanelWidth = 240.0f, kLaneRowHeight = 22.0f, kLaneTitleHeight = 26.0f, kLanePad = 8.0f;
-constexpr float kCloseSide = 16.0f, kPillGap = 4.0f, kChipGap = 4.0f;
-// The lanes the panel offers to add and arm: pitch bend, aftertouch, modulation, expression, slide.
-constexpr std::array<int, 5> kAddableControllers { -1, -2, 1, 11, 74 };
+// Lengths at 100 % UI scale; the gaps to the roll's edge and to the pill are not scaled.
+constexpr float kLanePanelWidth = 250.0f, kLaneRowHeight = 20.0f, kLaneMargin = 12.0f, kLaneTitleHeight = 22.0f;
+constexpr float kLaneFooterHeight = 15.0f, kRowInset = 6.0f, kIndent = 14.0f, kBoxSide = 12.0f, kChipGap = 6.0f;
+constexpr float kCloseSide = 14.0f, kPillGap = 6.0f, kRollEdgeGap = 4.0f;
+
+/** The lanes a click adds and arms, in the order offered; those a lane already carries are left out. */
+struct QuickAddLane
+{
+    const char* name;
+    int controller;
+};
+constexpr std::array<QuickAddLane, 6> kQuickAddLanes { { { "Mod Wheel", 1 }, { "Pitch Bend", -1 }, { "Aftertouch", -2 },
+                                                         { "Expression", 11 }, { "Breath", 2 }, { "Sustain", 64 } } };
 
 constexpr float kMpePanelWidth = 300.0f, kMpePanelHeight = 190.0f, kMpeTitleHeight = 30.0f, kMpePad = 14.0f;
 constexpr float kMpeRowHeight = 24.0f, kMpeSliderLabelWidth = 120.0f, kMpeSliderHeight = 12.0f, kMpeGap = 10.0f;
+constexpr float kMpeCloseSide = 16.0f;
 constexpr int kParameterLaneBase = -1000;
 constexpr int kLaneTab = 4;   // the expression editor's tab that shows a controller lane
 
+std::vector<int> missingQuickAddLanes (const std::vector<CCLane>& lanes)
+{
+    std::vector<int> missing;
+    for (size_t i = 0; i < kQuickAddLanes.size(); ++i)
+        if (std::none_of (lanes.begin(), lanes.end(), [&] (const CCLane& l) { return l.cc == kQuickAddLanes[i].controller; }))
+            missing.push_back (static_cast<int> (i));
+    return missing;
+}
+
+juce::String quickAddName (int controller)
+{
+    for (const auto& entry : kQuickAddLanes)
+        if (entry.controller == controller)
+            return entry.name;
+    return ccControllerName (controller);
+}
 } // namespace
 
 PianoRollEditor::ControllerRecordLayout PianoRollEditor::layoutControllerRecordPanel() const
 {
     ControllerRecordLayout l;
     const float s = currentUiScaleFactor();
-    const auto grid = getGridArea().toFloat();
     const float w = kLanePanelWidth * s, rowH = kLaneRowHeight * s;
-    const float right = recordArmedBadgeBounds.isEmpty() ? grid.getRight() - kLanePad * s : recordArmedBadgeBounds.getRight();
-    const float top = recordArmedBadgeBounds.isEmpty() ? grid.getY() + kLanePad * s : recordArmedBadgeBounds.getBottom() + kPillGap * s;
+    const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
 
-    float y = top + kLaneTitleHeight * s;
-    const float x = right - w;
-    const auto addRow = [&] (int kind, int value)
-    {
-        l.rows.push_back ({ { x, y, w, rowH }, kind, value });
-        y += rowH;
-    };
-
-    addRow (0, 0);
-    if (recordSwitches.notes)
+    // Rows first: their count gives the height.
+    std::vector<std::pair<int, int>> rows;   // kind, value
+    rows.push_back ({ 0, 0 });
+    if (recordSwitches.notes && mpe)
         for (int i = 0; i < 4; ++i)
-            addRow (1, i);
-
-    addRow (2, -2);
-    if (localLanes.empty())
-        addRow (2, -1);
+            rows.push_back ({ 1, i });
+    rows.push_back ({ 2, -2 });
     for (const auto& lane : localLanes)
-        addRow (lane.cc <= kParameterLaneBase ? 3 : 2, lane.id);
+        rows.push_back ({ lane.cc <= kParameterLaneBase ? 3 : 2, lane.id });
+    if (localLanes.empty())
+        rows.push_back ({ 2, -1 });
+    const auto quickAdd = missingQuickAddLanes (localLanes);
+    const int chipRows = static_cast<int> ((quickAdd.size() + 1) / 2);
 
-    const auto chips = PanelLayout::chipRow<kAddableControllers.size()> ({ x + kLanePad * s, y, w - 2.0f * kLanePad * s, rowH }, kChipGap * s);
-    for (size_t i = 0; i < chips.size(); ++i)
-        l.rows.push_back ({ chips[i], 4, kAddableControllers[i] });
-    y += rowH + kLanePad * s;
+    float h = (kLaneMargin + kLaneTitleHeight) * s + static_cast<float> (rows.size()) * rowH;
+    if (! quickAdd.empty())
+        h += static_cast<float> (chipRows) * rowH + kLaneFooterHeight * s;
+    h += (kLaneFooterHeight + kLaneMargin) * s;
 
-    l.panel = { x, top, w, y - top };
-    l.close = juce::Rectangle<float> (kCloseSide * s, kCloseSide * s).withCentre ({ l.panel.getRight() - kLaneTitleHeight * s / 2.0f,
-                                                                                 top + kLaneTitleHeight * s / 2.0f });
+    // Under the pill, right edges lined up, kept right of the key column and inside the roll.
+    const float keyRight = static_cast<float> (keyColumnWidth) + kRollEdgeGap;
+    const float aligned = recordArmedBadgeBounds.getRight() - w;
+    const float x = aligned < keyRight ? keyRight
+                                       : std::min (std::max (static_cast<float> (getWidth()) - w - kRollEdgeGap, keyRight), aligned);
+    const float top = recordArmedBadgeBounds.getBottom() + kPillGap;
+    l.panel = { x, top, w, h };
+    l.close = { l.panel.getRight() - (kLaneMargin + kCloseSide) * s, top + kLaneMargin * s + (kLaneTitleHeight - kCloseSide) * s / 2.0f,
+                kCloseSide * s, kCloseSide * s };
+
+    float y = top + (kLaneMargin + kLaneTitleHeight) * s;
+    const float rowX = x + kRowInset * s, rowW = w - 2.0f * kRowInset * s;
+    for (const auto& [kind, value] : rows)
+    {
+        l.rows.push_back ({ { rowX, y, rowW, rowH }, kind, value });
+        y += rowH;
+    }
+
+    if (! quickAdd.empty())
+    {
+        y += kLaneFooterHeight * s;   // the "ADD + ARM A LANE" header
+        const float chipW = (rowW - kChipGap * s) / 2.0f;
+        for (size_t i = 0; i < quickAdd.size(); ++i)
+        {
+            const float cx = rowX + static_cast<float> (i % 2) * (chipW + kChipGap * s);
+            const float cy = y + static_cast<float> (i / 2) * rowH;
+            l.rows.push_back ({ { cx, cy + 1.0f, chipW, rowH - 2.0f }, 4, kQuickAddLanes[(size_t) quickAdd[i]].controller });
+        }
+    }
     return l;
 }
 
 void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
-    // Until the panel's own look is drawn: its frame and rows as plain boxes, from the layout the
-    // presses test.
+    if (! ccRecordPanelOpen || recordArmedBadgeBounds.isEmpty())
+    {
+        ccRecordPanelBounds = {};
+        ccRecordCloseBounds = {};
+        ccRecordRowBounds.clear();
+        return;
+    }
+
     const auto l = layoutControllerRecordPanel();
+    const float s = currentUiScaleFactor();
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const auto mouse = getMouseXYRelative().toFloat();
+    const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
     ccRecordPanelBounds = l.panel;
     ccRecordCloseBounds = l.close;
     ccRecordRowBounds.clear();
-    for (const auto& row : l.rows)
-        ccRecordRowBounds.push_back (row.bounds);
 
-    g.setColour (juce::Colour (0xf00e1220));
-    g.fillRect (l.panel);
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xf5121826), l.panel.getY(), juce::Colour (0xf5080c14), l.panel.getBottom()));
+    g.fillRoundedRectangle (l.panel, 6.0f * s);
     g.setColour (juce::Colour (0xff334155));
-    g.drawRect (l.panel);
-    for (const auto& r : ccRecordRowBounds)
-        g.drawRect (r);
+    g.drawRoundedRectangle (l.panel.reduced (0.5f), 6.0f * s, 1.0f);
+
+    g.setColour (juce::Colours::white);
+    g.setFont (makeUiFontBold (12.0f));
+    g.drawText ("Armed for recording", juce::Rectangle<float> (l.panel.getX() + kLaneMargin * s, l.panel.getY() + kLaneMargin * s,
+                                                               l.panel.getWidth() - 3.0f * kLaneMargin * s, kLaneTitleHeight * s),
+                juce::Justification::centredLeft, true);
+    g.setColour (juce::Colour (l.close.contains (mouse) ? 0xffef4444 : 0xff64748b));
+    g.drawLine (l.close.getX(), l.close.getY(), l.close.getRight(), l.close.getBottom(), 1.5f);
+    g.drawLine (l.close.getX(), l.close.getBottom(), l.close.getRight(), l.close.getY(), 1.5f);
+
+    const auto smallGrey = [&] (const juce::String& text, juce::Rectangle<float> r, juce::Justification j)
+    {
+        g.setColour (juce::Colour (0xff64748b));
+        g.setFont (makeUiFont (9.5f));
+        g.drawText (text, r, j, true);
+    };
+
+    float quickAddTop = -1.0f;
+    for (const auto& row : l.rows)
+    {
+        if (row.kind == 4)
+        {
+            if (quickAddTop < 0.0f)
+            {
+                quickAddTop = row.bounds.getY() - 1.0f - kLaneFooterHeight * s;
+                smallGrey ("ADD + ARM A LANE", { row.bounds.getX(), quickAddTop, l.panel.getWidth(), kLaneFooterHeight * s },
+                           juce::Justification::centredLeft);
+            }
+            PanelControls::paintSegment (g, row.bounds, "+ " + quickAddName (row.value), row.bounds.contains (mouse), accent, 10.5f);
+            ccRecordRowBounds.push_back (row.bounds);
+            continue;
+        }
+
+        if (row.kind == 2 && row.value < 0)
+        {
+            smallGrey (row.value == -2 ? "CC LANES" : "No CC lanes yet", row.bounds, juce::Justification::centredLeft);
+            continue;
+        }
+
+        // Label, secondary text, state and whether the row takes clicks.
+        juce::String label, secondary;
+        bool on = false, clickable = true, indented = false;
+        if (row.kind == 0)
+        {
+            label = "Notes";
+            on = recordSwitches.notes;
+            secondary = ! on ? "overdub - no notes" : mpe ? "MPE" : "Pitch wheel";
+        }
+        else if (row.kind == 1)
+        {
+            static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
+            label = names[row.value];
+            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressure
+               : row.value == 2 ? recordSwitches.slide : recordPan;
+            indented = true;
+        }
+        else
+        {
+            const auto lane = std::find_if (localLanes.begin(), localLanes.end(), [&] (const CCLane& c) { return c.id == row.value; });
+            if (lane == localLanes.end())
+                continue;
+            if (row.kind == 3)
+            {
+                label = lane->name.isNotEmpty() ? lane->name : juce::String ("Parameter");
+                secondary = "not recordable - map it to a CC";
+                clickable = false;
+            }
+            else
+            {
+                label = lane->name.isNotEmpty() ? lane->name : "CC " + juce::String (lane->cc);
+                const auto armed = ccLaneRecordArmed.find (lane->id);
+                on = armed != ccLaneRecordArmed.end() && armed->second;
+            }
+        }
+
+        const auto box = juce::Rectangle<float> (row.bounds.getX() + (indented ? kIndent * s : 0.0f), row.bounds.getCentreY() - kBoxSide * s / 2.0f,
+                                                 kBoxSide * s, kBoxSide * s);
+        if (! clickable)
+        {
+            g.setColour (juce::Colour (0xff334155));
+            g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
+        }
+        else if (on)
+        {
+            g.setColour (accent.withAlpha (0.25f));
+            g.fillRoundedRectangle (box, 2.0f);
+            g.setColour (accent);
+            g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
+            PanelControls::paintTick (g, box, accent);
+        }
+        else
+        {
+            g.setColour (juce::Colour (0x14ffffff));
+            g.fillRoundedRectangle (box, 2.0f);
+            g.setColour (juce::Colour (0xff64748b));
+            g.drawRoundedRectangle (box.reduced (0.5f), 2.0f, 1.0f);
+        }
+
+        g.setColour (juce::Colour (! clickable ? 0xff475569 : on ? 0xffffffff : 0xff94a3b8));
+        g.setFont (makeUiFont (11.0f));
+        g.drawText (label, row.bounds.withTrimmedLeft (box.getRight() - row.bounds.getX() + 6.0f * s), juce::Justification::centredLeft, true);
+        if (secondary.isNotEmpty())
+            smallGrey (secondary, row.bounds.withTrimmedRight (2.0f * s), juce::Justification::centredRight);
+        if (clickable)
+            ccRecordRowBounds.push_back (row.bounds);
+    }
+
+    smallGrey ("Right-click the chip: capture + reduction settings",
+               { l.panel.getX() + kLaneMargin * s, l.panel.getBottom() - (kLaneMargin + kLaneFooterHeight) * s,
+                 l.panel.getWidth() - 2.0f * kLaneMargin * s, kLaneFooterHeight * s },
+               juce::Justification::centredLeft);
 }
 
 bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
@@ -162,7 +330,7 @@ PianoRollEditor::MpeDefaultsLayout PianoRollEditor::layoutMpeDefaultsPanel() con
     MpeDefaultsLayout l;
     const float s = currentUiScaleFactor();
     l.panel = juce::Rectangle<float> (kMpePanelWidth * s, kMpePanelHeight * s).withCentre (getLocalBounds().toFloat().getCentre());
-    l.close = juce::Rectangle<float> (kCloseSide * s, kCloseSide * s).withCentre ({ l.panel.getRight() - kMpeTitleHeight * s / 2.0f,
+    l.close = juce::Rectangle<float> (kMpeCloseSide * s, kMpeCloseSide * s).withCentre ({ l.panel.getRight() - kMpeTitleHeight * s / 2.0f,
                                                                                  l.panel.getY() + kMpeTitleHeight * s / 2.0f });
     float y = l.panel.getY() + kMpeTitleHeight * s;
     const float x = l.panel.getX() + kMpePad * s, w = l.panel.getWidth() - 2.0f * kMpePad * s;

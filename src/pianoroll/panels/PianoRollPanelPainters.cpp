@@ -20,7 +20,3 @@ void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics&)
 {
 }
-
-void PianoRollEditor::rebuildToolCursors()
-{
-}

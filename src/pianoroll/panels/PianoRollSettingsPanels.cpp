@@ -1,6 +1,5 @@
-// Side panels: the layouts of the settings panels (Help, Preferences, Camera, Tuning Snap, Set Pitch,
-// Stretch, Playback Settings) and the painters that draw from them until the panels' own looks are
-// drawn. The presses test the same layouts (PianoRollSettingsPanelPresses.cpp).
+// Side panels: the layouts of the settings panels (Help, Preferences, Camera, Tuning Snap, Set Pitch)
+// and the painters that draw from them until the panels' own looks are drawn. The presses test the same layouts (PianoRollSettingsPanelPresses.cpp).
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
@@ -27,7 +26,7 @@ constexpr float kCameraWidth = 360.0f, kCameraHeight = 340.0f;
 constexpr float kTuningWidth = 340.0f, kTuningHeight = 520.0f, kTuningRow = 18.0f;
 constexpr int kTuningListRows = 23;             // the built-in tunings
 
-// Button panels: Set Pitch, Stretch, Playback Settings.
+// Button panels: Set Pitch.
 constexpr float kButtonHeight = 32.0f, kButtonGap = 8.0f, kFieldHeight = 30.0f;
 
 juce::Rectangle<float> centredIn (juce::Rectangle<int> area, float w, float h)
@@ -186,31 +185,6 @@ PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutSetPitchPanel() const
     return l;
 }
 
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutStretchPanel() const
-{
-    // Buttons: "Cancel", "Stretch", "Stretch\n+ set BPM"; fields: from, to.
-    ButtonPanelLayout l;
-    l.panel = centredIn (getLocalBounds(), 360.0f, 300.0f);
-    const float x = l.panel.getX(), y = l.panel.getY();
-    l.close = { x + 318.0f, y + 18.0f, 24.0f, 24.0f };
-    const float w = (312.0f - 16.0f) / 3.0f;
-    for (int i = 0; i < 3; ++i)
-        l.buttons.push_back ({ x + 24.0f + static_cast<float> (i) * (w + kButtonGap), y + 244.0f, w, kButtonHeight });
-    l.fields = { { x + 24.0f, y + 126.0f, 312.0f, kFieldHeight }, { x + 24.0f, y + 184.0f, 312.0f, kFieldHeight } };
-    return l;
-}
-
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutPlaybackSettingsPanel() const
-{
-    // Buttons: "Cancel", "Apply"; fields: start bar, loop count.
-    const float s = currentUiScaleFactor();
-    auto l = twoButtonPanel<ButtonPanelLayout> (getLocalBounds(), 320.0f, 240.0f, s);
-    const float fieldWidth = 90.0f * s;
-    l.fields = { { l.panel.getRight() - 24.0f * s - fieldWidth, l.panel.getY() + 64.0f * s, fieldWidth, kFieldHeight * s },
-                 { l.panel.getRight() - 24.0f * s - fieldWidth, l.panel.getY() + 112.0f * s, fieldWidth, kFieldHeight * s } };
-    return l;
-}
-
 //==================================================================================================
 namespace
 {
@@ -262,26 +236,4 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     PanelLayout::paintStandIn (g, l.panel, "Set Pitch", gather ({ l.close }, l.buttons, l.fields));
     if (setPitchTargetField != nullptr)
         setPitchTargetField->setBounds (l.fields[0].toNearestInt());
-}
-
-void PianoRollEditor::paintStretchPanel (juce::Graphics& g)
-{
-    const auto l = layoutStretchPanel();
-    PanelLayout::paintStandIn (g, l.panel, "Stretch MIDI to BPM", gather ({ l.close }, l.buttons));
-    if (stretchFromField != nullptr && stretchToField != nullptr)
-    {
-        stretchFromField->setBounds (l.fields[0].toNearestInt());
-        stretchToField->setBounds (l.fields[1].toNearestInt());
-    }
-}
-
-void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics& g)
-{
-    const auto l = layoutPlaybackSettingsPanel();
-    PanelLayout::paintStandIn (g, l.panel, "Playback Settings", gather ({ l.close }, l.buttons));
-    if (playbackBarField != nullptr && playbackLoopField != nullptr)
-    {
-        playbackBarField->setBounds (l.fields[0].toNearestInt());
-        playbackLoopField->setBounds (l.fields[1].toNearestInt());
-    }
 }

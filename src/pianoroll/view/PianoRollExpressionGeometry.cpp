@@ -273,6 +273,8 @@ bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
 
 void PianoRollEditor::wakeAnimationTimer()
 {
+    // A slide measures its first step from the wake-up, not from a tick long past.
+    expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);
 }

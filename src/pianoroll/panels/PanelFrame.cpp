@@ -1,0 +1,19 @@
+// Side panels: what the frame gives every panel beside its look: the centred bounds of the common
+// panel size.
+#include "pianoroll/panels/PanelFrame.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int kCentredWidth = 420, kCentredHeight = 480, kRollMargin = 20;
+constexpr int kMinPercent = 100, kMaxPercent = 200;
+} // namespace
+
+juce::Rectangle<int> getCentredPanelBounds (int rollWidth, int rollHeight, int uiScalePercent)
+{
+    const double f = std::clamp (uiScalePercent, kMinPercent, kMaxPercent) / 100.0;
+    const int w = static_cast<int> (kCentredWidth * f);
+    const int h = std::min (static_cast<int> (kCentredHeight * f), rollHeight - kRollMargin);
+    return { (rollWidth - w) / 2, (rollHeight - h) / 2, w, h };
+}

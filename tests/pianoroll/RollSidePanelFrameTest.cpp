@@ -1,0 +1,344 @@
+// What every side panel shares and the small panels built on it: the centred bounds, the meter
+// change, Escape's order, the modal rule, the expression editor's slide, the recording panels and
+// the Playback Settings and Stretch panels.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/panels/PanelFrame.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/panels/ToolCursors.h"
+#include "settings/UserSettings.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class FrameRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::tool;
+    using PianoRollEditor::statusText;
+    using PianoRollEditor::timeSigNumerator;
+    using PianoRollEditor::timeSigDenominator;
+    using PianoRollEditor::setPitchPanelOpen;
+    using PianoRollEditor::recordingPanelOpen;
+    using PianoRollEditor::recordingPanelBounds;
+    using PianoRollEditor::ccRecordPanelOpen;
+    using PianoRollEditor::recordArmedBadgeBounds;
+    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::animateExpressionPanel;
+    using PianoRollEditor::timerCallback;
+    using PianoRollEditor::playbackSettingsPanelOpen;
+    using PianoRollEditor::playbackBarField;
+    using PianoRollEditor::playbackLoopField;
+    using PianoRollEditor::loopStartBar;
+    using PianoRollEditor::loopCount;
+    using PianoRollEditor::stretchPanelOpen;
+    using PianoRollEditor::stretchFromField;
+    using PianoRollEditor::stretchToField;
+    using PianoRollEditor::layoutStretchPanel;
+    using PianoRollEditor::layoutPlaybackSettingsPanel;
+    using PianoRollEditor::pencilCursor;
+};
+
+class SidePanelFrame : public ProcessorRollTest<FrameRoll>
+{
+protected:
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
+
+    const PianoRollEditor::ControllerRecordLayout::Row* laneRow (int kind, int value)
+    {
+        static PianoRollEditor::ControllerRecordLayout layout;
+        layout = roll->layoutControllerRecordPanel();
+        for (const auto& r : layout.rows)
+            if (r.kind == kind && r.value == value)
+                return &r;
+        return nullptr;
+    }
+};
+} // namespace
+
+TEST (SidePanelBounds, centredPanelsScaleWithTheUiAndStayInsideTheRoll)
+{
+    const struct
+    {
+        int rollWidth, rollHeight, percent;
+        juce::Rectangle<int> expected;
+    } cases[] = {
+        { 1000, 700, 150, { 185, 10, 630, 680 } },   // the roll's height less 20 caps it
+        { 1000, 500, 100, { 290, 10, 420, 480 } },
+        { 1000, 900, 50, { 290, 210, 420, 480 } },   // below 100 % counts as 100 %
+        { 1000, 1000, 300, { 80, 20, 840, 960 } },   // above 200 % counts as 200 %
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (getCentredPanelBounds (c.rollWidth, c.rollHeight, c.percent), c.expected) << c.percent << " % " << c.rollHeight;
+}
+
+TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost)
+{
+    // The grid menu's items: 700 "Auto (follow host)", 701.. the fixed meters 4/4, 3/4, 2/4, ...
+    constexpr int followHost = 700, threeFour = 702, sevenEight = 710;
+
+    roll->setTimeSignature (4, 4);
+    processor->timeSignaturePacked.store (packTimeSignature (4, 4));
+    processor->timeSigFollowHost = true;
+
+    // While playing: refused with a note, and not applied later either.
+    processor->internalPlaying.store (true);
+    roll->handleGridMenuResult (threeFour);
+    EXPECT_EQ (roll->timeSigNumerator, 4);
+    EXPECT_EQ (roll->statusText, "Time signature applies when playback stops.");
+    EXPECT_TRUE (processor->timeSigFollowHost);
+    processor->internalPlaying.store (false);
+    roll->timerCallback();
+    EXPECT_EQ (roll->timeSigNumerator, 4);
+    EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (4, 4));
+
+    // Stopped: taken, and host meters are no longer followed.
+    roll->handleGridMenuResult (sevenEight);
+    EXPECT_EQ (roll->timeSigNumerator, 7);
+    EXPECT_EQ (roll->timeSigDenominator, 8);
+    EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (7, 8));
+    EXPECT_FALSE (processor->timeSigFollowHost);
+    processor->hostTimeSignaturePacked.store (packTimeSignature (5, 4));
+    roll->timerCallback();
+    EXPECT_EQ (roll->timeSigNumerator, 7);
+
+    // "Auto (follow host)" follows again and takes the host's meter at once.
+    roll->handleGridMenuResult (followHost);
+    EXPECT_TRUE (processor->timeSigFollowHost);
+    EXPECT_EQ (roll->timeSigNumerator, 5);
+    EXPECT_EQ (roll->timeSigDenominator, 4);
+}
+
+TEST_F (SidePanelFrame, escapeClosesOnePanelAtATimeAndWithNothingOpenRaisesTheStopRequest)
+{
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    roll->recordingPanelOpen = true;
+    EXPECT_TRUE (roll->keyPressed (escape));
+    EXPECT_FALSE (roll->recordingPanelOpen);
+    EXPECT_FALSE (processor->stopRequested.load());
+
+    // Panels that Escape leaves alone: it stops the sound and they stay.
+    roll->stretchPanelOpen = true;
+    EXPECT_TRUE (roll->keyPressed (escape));
+    EXPECT_TRUE (processor->stopRequested.load());
+    EXPECT_TRUE (roll->stretchPanelOpen);
+
+    processor->stopRequested.store (false);
+    roll->stretchPanelOpen = false;
+    EXPECT_TRUE (roll->keyPressed (escape));
+    EXPECT_TRUE (processor->stopRequested.load());
+}
+
+TEST_F (SidePanelFrame, aPencilClickOutsideSetPitchClosesItAndDrawsNoNote)
+{
+    roll->tool = PianoRollTool::pencil;
+    roll->setPitchPanelOpen = true;
+    paintRollOnce (*roll);
+    const auto notesBefore = sequence().getNotes().size();
+
+    press ({ xOfBeat (1.0), yOfPitch (70) });
+
+    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_EQ (sequence().getNotes().size(), notesBefore);
+
+    // With the panel closed the same click draws.
+    press ({ xOfBeat (1.0), yOfPitch (70) });
+    EXPECT_EQ (sequence().getNotes().size(), notesBefore + 1);
+}
+
+TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAtMostATenth)
+{
+    juce::uint32 now = 1000;
+    roll->setTickClocks ({ [&] { return now; }, {}, {} });
+
+    roll->toggleExpressionPanel();
+    ASSERT_TRUE (roll->expressionEditorOpen);
+    for (int tick = 0; tick < 5; ++tick)
+    {
+        now += 34;
+        roll->animateExpressionPanel (now);
+    }
+    EXPECT_FLOAT_EQ (roll->expressionSlide, 1.0f);
+    EXPECT_FALSE (roll->animateExpressionPanel (now + 34));   // settled: no repaint
+
+    // Closing after a 2 s stall moves by 0.1 s worth only.
+    roll->toggleExpressionPanel();
+    now += 2000;
+    roll->animateExpressionPanel (now);
+    EXPECT_NEAR (roll->expressionSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
+}
+
+TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuildHeadless)
+{
+    const auto image = makePencilCursorImage (juce::Colour (0xff22c55e));
+    EXPECT_EQ (image.getWidth(), 24);
+    EXPECT_EQ (image.getPixelAt (4, 19), juce::Colour (0xff22c55e));   // inside the tip
+    EXPECT_EQ (image.getPixelAt (12, 11), juce::Colour (0xffe2e8f0));  // inside the body
+    EXPECT_EQ (image.getPixelAt (22, 22).getAlpha(), 0);               // the corner stays clear
+    EXPECT_NE (makeSvgCursor (ToolCursorPaths::horizontalZoom), juce::MouseCursor());
+}
+
+//==================================================================================================
+TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
+{
+    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->timerCallback();
+    EXPECT_TRUE (roll->ccRecordPanelOpen);
+
+    press (roll->recordArmedBadgeBounds.getCentre());   // the pill toggles it between the edges
+    EXPECT_FALSE (roll->ccRecordPanelOpen);
+    roll->timerCallback();
+    EXPECT_FALSE (roll->ccRecordPanelOpen);
+
+    processor->midiRecorder.midiRecordArmed.store (false);
+    roll->timerCallback();
+    processor->midiRecorder.midiRecordArmed.store (true);
+    roll->timerCallback();
+    EXPECT_TRUE (roll->ccRecordPanelOpen);
+}
+
+TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
+{
+    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->ccRecordPanelOpen = true;
+    const auto heightWithSix = roll->layoutControllerRecordPanel().panel.getHeight();
+
+    const auto* modWheel = laneRow (4, 1);
+    ASSERT_NE (modWheel, nullptr);
+    press (modWheel->bounds.getCentre());
+
+    const auto lanes = sequence().getCCLanes();
+    ASSERT_EQ (lanes.size(), 1u);
+    EXPECT_EQ (lanes[0].cc, 1);
+    EXPECT_TRUE (roll->ccLaneRecordArmed[lanes[0].id]);
+    EXPECT_EQ (laneRow (4, 1), nullptr);
+    EXPECT_NE (laneRow (2, lanes[0].id), nullptr);
+
+    // Every quick-add controller present: no chips and no chip header.
+    for (const int cc : { -1, -2, 11, 2 })
+        sequence().addCCLane (cc, "lane");
+    const int last = sequence().addCCLane (64, "lane");
+    roll->refreshLocalCCLanes();
+    const auto l = roll->layoutControllerRecordPanel();
+    EXPECT_TRUE (std::none_of (l.rows.begin(), l.rows.end(), [] (const auto& r) { return r.kind == 4; }));
+    // Six lanes less the "no lanes" row and three chip rows plus the header: 6 x 20 - 20 - 60 - 15.
+    EXPECT_FLOAT_EQ (l.panel.getHeight(), heightWithSix + 6.0f * 20.0f - 20.0f - 3.0f * 20.0f - 15.0f);
+    EXPECT_GE (last, 0);
+}
+
+TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin150Ms)
+{
+    UserSettings::instance().setRecordOffsetMs (145);
+    roll->setSize (1200, 900);
+    roll->recordingPanelOpen = true;
+    paintRollOnce (*roll);
+    EXPECT_FLOAT_EQ (roll->recordingPanelBounds.getWidth(), 736.0f);
+    EXPECT_GE (roll->recordingPanelBounds.getHeight(), 200.0f);
+    EXPECT_LT (roll->recordingPanelBounds.getHeight(), 760.0f);
+
+    const auto l = roll->layoutRecordingPanel();
+    EXPECT_EQ (l.panel, roll->recordingPanelBounds);
+    press (l.offsetPlus.getCentre());
+    press (l.offsetPlus.getCentre());
+    EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), 150);
+    EXPECT_EQ (processor->recordOffsetMs.load(), 150);
+
+    // High sample capture removes the simplify controls: presses there change nothing.
+    const auto slider = l.strengthSliders[0].getCentre();
+    const float strength = UserSettings::instance().getRecordSimplifyStrength();
+    press (l.captureChoices[1].getCentre());
+    press (slider);
+    EXPECT_FLOAT_EQ (UserSettings::instance().getRecordSimplifyStrength(), strength);
+    EXPECT_TRUE (roll->layoutRecordingPanel().strengthSliders[0].isEmpty());
+    press (roll->layoutRecordingPanel().captureChoices[0].getCentre());
+    UserSettings::instance().setRecordOffsetMs (0);
+}
+
+//==================================================================================================
+TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero)
+{
+    roll->loopCount = 0;
+    roll->openPlaybackSettingsPanel();
+    ASSERT_NE (roll->playbackLoopField, nullptr);
+    EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::charToString (0x221e));
+    EXPECT_EQ (roll->playbackBarField->getText(), "1.00");
+
+    const auto l = roll->layoutPlaybackSettingsPanel();
+    press (l.buttons[1].getCentre());   // "Apply"
+    EXPECT_FALSE (roll->playbackSettingsPanelOpen);
+    EXPECT_EQ (roll->playbackLoopField, nullptr);
+    EXPECT_EQ (roll->loopCount, 0);
+
+    const struct
+    {
+        const char *bar, *loop;
+        double startBar;
+        int count;
+        const char* reopened;
+    } cases[] = {
+        { "1.25", "2", 1.25, 2, "2" },
+        { "0.5", "", 1.25, 0, "\xe2\x88\x9e" },   // a start below bar 1 is refused; empty loops endlessly
+        { "3", "0.5", 3.0, 0, "\xe2\x88\x9e" },
+    };
+    for (const auto& c : cases)
+    {
+        roll->openPlaybackSettingsPanel();
+        roll->playbackBarField->setText (c.bar);
+        roll->playbackLoopField->setText (c.loop);
+        press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
+        EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
+        EXPECT_EQ (roll->loopCount, c.count) << c.loop;
+        roll->openPlaybackSettingsPanel();
+        EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::fromUTF8 (c.reopened)) << c.loop;
+        press ({ 2.0f, 2.0f });   // outside: closes without applying
+        EXPECT_FALSE (roll->playbackSettingsPanelOpen);
+    }
+}
+
+TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
+{
+    std::vector<std::tuple<double, double, bool>> calls;
+    roll->onStretchMidi = [&] (double recorded, double performed, bool setTempo) { calls.push_back ({ recorded, performed, setTempo }); };
+
+    const struct
+    {
+        const char *from, *to;
+        int button;
+        bool handed;
+    } cases[] = {
+        { "1", "0.5", 1, false },
+        { "0.5", "120", 2, false },
+        { "120", "90", 1, true },
+        { "120", "90", 2, true },
+        { "120", "90", 0, false },   // "Cancel"
+    };
+    for (const auto& c : cases)
+    {
+        calls.clear();
+        roll->statusText.clear();
+        roll->openStretchPanel (120.0);
+        ASSERT_NE (roll->stretchToField, nullptr);
+        EXPECT_EQ (roll->stretchToField->getText(), "120.00");
+        roll->stretchFromField->setText (c.from);
+        roll->stretchToField->setText (c.to);
+        press (roll->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
+
+        EXPECT_FALSE (roll->stretchPanelOpen);
+        EXPECT_EQ (roll->stretchFromField, nullptr);
+        ASSERT_EQ (calls.size(), c.handed ? 1u : 0u) << c.from << " " << c.to;
+        if (c.handed)
+        {
+            EXPECT_EQ (std::get<2> (calls[0]), c.button == 2);
+        }
+        else if (c.button != 0)
+        {
+            EXPECT_EQ (roll->statusText, "Stretch needs two tempos above 1 BPM");
+        }
+    }
+}
