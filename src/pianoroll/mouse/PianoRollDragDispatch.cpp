@@ -33,6 +33,10 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
+    if (dragSettingsPanel (e))
+        return;
+
     if (stampMouseDrag (e))
         return;
 
