@@ -257,8 +257,10 @@ TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysIn
     EXPECT_FLOAT_EQ (roll->paintPreferencesContent (g, 0.0f, true), at150.contentHeight) << "measuring and laying out agree";
 
     roll->setSize (300, 900);
+    UserSettings::instance().uiScale = 125;
+    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 260.0f) << "W - 32 s";
     UserSettings::instance().uiScale = 200;
-    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 268.0f) << "W - 32 s, above the 240 floor";
+    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 240.0f) << "never narrower than 240";
 }
 
 TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousandBySevenHundredToFifteenHundredByTenFifty)
@@ -313,14 +315,16 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
     release ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
 
-    // Scrolled to the end, the first rows lie under the header: a press there is swallowed.
-    const auto quickDeleteAtTop = roll->layoutPreferencesPanel().rightClick[1];
+    // Scrolled so that "Quick Delete" lies under the header: a press on it is swallowed.
+    roll->prefsScroll = 0.0f;
+    const auto atTop = roll->layoutPreferencesPanel();
+    roll->prefsScroll = atTop.rightClick[1].getBottom() - atTop.content.getY() + 2.0f;
     l = roll->layoutPreferencesPanel();
     ASSERT_LT (l.rightClick[1].getBottom(), l.content.getY());
-    press ({ l.rightClick[1].getCentreX(), l.content.getY() - 5.0f });
+    ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
+    press (l.rightClick[1].getCentre());
     EXPECT_EQ (UserSettings::instance().getRightClickMode(), 0);
     EXPECT_TRUE (roll->preferencesPanelOpen);
-    (void) quickDeleteAtTop;
 
     press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
     EXPECT_FALSE (roll->preferencesPanelOpen);
@@ -451,4 +455,27 @@ TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->cameraPanelOpen);
+}
+
+TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerButtons)
+{
+    const auto handAt = [this] (juce::Point<float> at)
+    {
+        roll->mouseMove (event (at));
+        return roll->getMouseCursor() == juce::MouseCursor::PointingHandCursor;
+    };
+    paintOnce();
+    EXPECT_TRUE (handAt (roll->helpButtonBounds.getCentre()));
+
+    roll->helpPanelOpen = true;
+    paintOnce();
+    const auto help = roll->layoutHelpPanel();
+    EXPECT_TRUE (handAt (help.tabs[4].getCentre()));
+    EXPECT_FALSE (handAt ({ help.panel.getX() + 30.0f, help.panel.getY() + 100.0f })) << "a hint line is no control";
+
+    roll->helpPanelOpen = false;
+    roll->cameraPanelOpen = true;
+    const auto camera = roll->layoutCameraPanel();
+    EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
+    EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }

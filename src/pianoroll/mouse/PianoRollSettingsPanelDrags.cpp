@@ -116,5 +116,12 @@ bool PianoRollEditor::hoverSettingsPanel (const juce::MouseEvent& e)
         return true;
     }
 
+    // The "?" and Link buttons, shown while the card is closed.
+    if (helpButtonBounds.contains (at) || linkButtonBounds.contains (at))
+    {
+        hand (true);
+        return true;
+    }
+
     return false;
 }

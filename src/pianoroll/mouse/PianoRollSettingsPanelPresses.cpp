@@ -274,9 +274,11 @@ void PianoRollEditor::switchRenderer()
     const bool old = settings.getUseSoftwareRenderer();
     settings.setUseSoftwareRenderer (! old);
 
+    // Where the window has a single engine (Linux), only the setting changes.
+    const int engine = old ? 1 : 0;
     if (auto* top = getTopLevelComponent())
-        if (auto* peer = top->getPeer())
-            peer->setCurrentRenderingEngine (old ? 1 : 0);
+        if (auto* peer = top->getPeer(); peer != nullptr && engine < peer->getAvailableRenderingEngines().size())
+            peer->setCurrentRenderingEngine (engine);
 }
 
 void PianoRollEditor::applyUiScale (int percent)
