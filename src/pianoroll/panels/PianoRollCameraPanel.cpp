@@ -3,6 +3,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLook.h"
+#include "pianoroll/panels/SegmentLook.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -15,11 +16,6 @@ constexpr juce::uint32 kDescription = 0xff94a3b8, kHeading = 0xffb0bec5, kTrack 
 // Offsets of the rows below the title's top.
 constexpr float kFollowRow = 40.0f, kFollowLine = 58.0f, kSmoothHeading = 88.0f, kSmoothSlider = 110.0f;
 constexpr float kShakeHeading = 146.0f, kShakeSlider = 168.0f, kFooter = 204.0f;
-
-juce::String glyph (int code)
-{
-    return juce::String::charToString (static_cast<juce::juce_wchar> (code));
-}
 
 void drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> r, const juce::Font& font, juce::Colour colour,
                juce::Justification just = juce::Justification::centredLeft)
@@ -77,7 +73,7 @@ void PianoRollEditor::paintCameraPanel (juce::Graphics& g)
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
     PanelLook::paintBody (g, l.panel, PanelLook::cameraBodyStyle (12.0f));
     drawText (g, "Camera Settings", { d, top, kContentWidth, 24.0f }, makeUiFontSemiBold (18.0f), juce::Colours::white);
-    drawText (g, glyph (0x2715), l.close, makeUiFontSemiBold (18.0f), juce::Colour (PanelLook::labelColour), juce::Justification::centred);
+    SegmentLook::paintCross (g, l.close, juce::Colour (PanelLook::labelColour), 10.0f);
 
     const bool follow = settings.getCameraRightClickFollow();
     const juce::Rectangle<float> box (d, top + kFollowRow, 13.0f, 13.0f);
@@ -86,7 +82,7 @@ void PianoRollEditor::paintCameraPanel (juce::Graphics& g)
     g.setColour (juce::Colour (0x25ffffff));
     g.drawRoundedRectangle (box, 2.5f, 0.6f);
     if (follow)
-        drawText (g, glyph (0x2713), box, makeUiFontSemiBold (9.0f), juce::Colours::white, juce::Justification::centred);
+        SegmentLook::paintTick (g, box, juce::Colours::white);
     drawText (g, "Right-Click Follow", { d + 21.0f, top + kFollowRow - 1.0f, 283.0f, 16.0f }, makeUiFontSemiBold (12.0f), juce::Colours::white);
     drawText (g, "Show \"Follow Note\" in right-click context menu.", { d + 21.0f, top + kFollowLine, 283.0f, 14.0f },
               makeUiFont (10.0f), juce::Colour (kDescription));

@@ -21,11 +21,6 @@ constexpr float kFooterHeight = 38.0f, kLinkLeft = 138.0f, kMinLinkWidth = 76.0f
 constexpr float kSegmentRadius = 3.0f, kSegmentCut = 5.0f;
 constexpr float kUiScales[] = { 1.0f, 1.25f, 1.5f, 1.75f, 2.0f };
 
-juce::String glyph (int code)
-{
-    return juce::String::charToString (static_cast<juce::juce_wchar> (code));
-}
-
 void paintCheckBox (juce::Graphics& g, juce::Rectangle<float> box, bool ticked, juce::Colour accent, float s)
 {
     g.setColour (ticked ? accent : juce::Colour (0xff475569));
@@ -33,11 +28,7 @@ void paintCheckBox (juce::Graphics& g, juce::Rectangle<float> box, bool ticked, 
     g.setColour (juce::Colour (0xff334155));
     g.drawRoundedRectangle (box, 3.0f * s, 0.8f);
     if (ticked)
-    {
-        g.setColour (juce::Colours::white);
-        g.setFont (makeDisplayFontSemiBold (11.0f));
-        g.drawText (glyph (0x2713), box, juce::Justification::centred, false);
-    }
+        SegmentLook::paintTick (g, box, juce::Colours::white);
 }
 
 void paintRule (juce::Graphics& g, float x, float y, float w)
@@ -117,9 +108,7 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
             g.drawText (text, juce::Rectangle<float> (tx, y + 8.0f * s, partWidth + 2.0f, 26.0f * s), juce::Justification::centredLeft, false);
             tx += partWidth;
         }
-        g.setColour (juce::Colour (PanelLook::labelColour));
-        g.setFont (makeUiFontSemiBold (15.0f));
-        g.drawText (glyph (0x2715), l.close, juce::Justification::centred, false);
+        SegmentLook::paintCross (g, l.close, juce::Colour (PanelLook::labelColour), 9.0f * s);
     }
 
     // Tabs.

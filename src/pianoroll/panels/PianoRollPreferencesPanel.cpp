@@ -54,11 +54,6 @@ struct RowState
     juce::Colour accent;
 };
 
-juce::String glyph (int code)
-{
-    return juce::String::charToString (static_cast<juce::juce_wchar> (code));
-}
-
 /** Lays out the rows from startY, writing their hit rectangles into the layout, and draws them when
     a graphics context is given. Returns the content height. */
 template <typename Layout>
@@ -118,7 +113,7 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
             g->setColour (juce::Colour (0x25ffffff));
             g->drawRoundedRectangle (box, 2.5f * s, std::max (0.6f * s, 0.6f));
             if (ticked)
-                text (glyph (0x2713), box, makeUiFontSemiBold (9.0f), juce::Colours::white, juce::Justification::centred);
+                SegmentLook::paintTick (*g, box, juce::Colours::white);
             if (hint.isNotEmpty())
             {
                 const float after = titleX + makeUiFontSemiBold (12.0f).getStringWidthFloat (title) + 0.7f * 9.0f * s;
@@ -337,9 +332,7 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
     g.drawText ("User Preferences", juce::Rectangle<float> (contentX, card.getY() + 18.0f * s, titleWidth, l.headerRow),
                 juce::Justification::centredLeft, true);
     const bool closeHovered = isMouseOver() && l.close.contains (getMouseXYRelative().toFloat());
-    g.setColour (closeHovered ? juce::Colours::white : juce::Colour (PanelLook::labelColour));
-    g.setFont (makeUiFontSemiBold (16.0f));
-    g.drawText (juce::String::charToString (static_cast<juce::juce_wchar> (0x2715)), l.close, juce::Justification::centred, false);
+    SegmentLook::paintCross (g, l.close, closeHovered ? juce::Colours::white : juce::Colour (PanelLook::labelColour), 9.0f * s);
 
     const auto viewport = l.content;
     {

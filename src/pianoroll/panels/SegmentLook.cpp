@@ -28,4 +28,28 @@ void paintDivider (juce::Graphics& g, float x, juce::Rectangle<float> strip, flo
     g.setColour (juce::Colours::black.withAlpha (0.5f));
     g.fillRect (x, strip.getY() + 2.0f * s, 1.0f, juce::jmax (0.0f, strip.getHeight() - 4.0f * s));
 }
+void paintTick (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour)
+{
+    const auto r = box.reduced (box.getWidth() * 0.22f);
+    juce::Path tick;
+    tick.startNewSubPath (r.getX(), r.getCentreY());
+    tick.lineTo (r.getX() + r.getWidth() * 0.38f, r.getBottom() - r.getHeight() * 0.1f);
+    tick.lineTo (r.getRight(), r.getY() + r.getHeight() * 0.1f);
+    g.setColour (colour);
+    g.strokePath (tick, juce::PathStrokeType (juce::jmax (1.2f, box.getWidth() * 0.14f), juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
+}
+
+void paintCross (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, float size)
+{
+    const auto r = juce::Rectangle<float> (size, size).withCentre (box.getCentre());
+    juce::Path cross;
+    cross.startNewSubPath (r.getTopLeft());
+    cross.lineTo (r.getBottomRight());
+    cross.startNewSubPath (r.getTopRight());
+    cross.lineTo (r.getBottomLeft());
+    g.setColour (colour);
+    g.strokePath (cross, juce::PathStrokeType (juce::jmax (1.2f, size * 0.14f), juce::PathStrokeType::mitered,
+                                               juce::PathStrokeType::rounded));
+}
 } // namespace SegmentLook

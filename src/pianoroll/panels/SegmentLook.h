@@ -21,4 +21,9 @@ void paint (juce::Graphics& g, const juce::Path& shape, juce::Rectangle<float> b
 
 /** A 1 px black divider at half alpha at x, from 2 s below top to 2 s above bottom. */
 void paintDivider (juce::Graphics& g, float x, juce::Rectangle<float> strip, float s);
+/** A check mark drawn as strokes, centred in the box (the UI typefaces have no tick glyph). */
+void paintTick (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour);
+
+/** A close cross drawn as strokes, centred in the box (the UI typefaces have no cross glyph). */
+void paintCross (juce::Graphics& g, juce::Rectangle<float> box, juce::Colour colour, float size);
 } // namespace SegmentLook
