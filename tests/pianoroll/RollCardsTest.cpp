@@ -300,7 +300,7 @@ TEST_F (RollCards, MarkerHandleHitTest)
 TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
 {
     auto& registry = ShortcutRegistry::instance();
-    roll->helpPanelOpen = true;
+    roll->shortcutOverlayOpen = true;
     paint();
     const float x = (kDefaultRollWidth - 780.0f) / 2.0f, y = 20.0f, w = 780.0f, h = kDefaultRollHeight - 40.0f;
     EXPECT_EQ (roll->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));

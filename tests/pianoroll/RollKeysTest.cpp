@@ -38,7 +38,7 @@ protected:
 
 TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesIt)
 {
-    roll->helpPanelOpen = true;
+    roll->shortcutOverlayOpen = true;
     const float zoom = roll->horizontalZoom;
     processor->getNoteSequence().addNoteAt (60, 8.0, 1.0);
 
@@ -51,7 +51,7 @@ TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesI
     EXPECT_EQ (roll->helpSearchText, "z");
 
     EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
-    EXPECT_FALSE (roll->helpPanelOpen);
+    EXPECT_FALSE (roll->shortcutOverlayOpen);
     EXPECT_TRUE (roll->helpSearchText.isEmpty());
 }
 
@@ -156,7 +156,7 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 {
     auto& registry = ShortcutRegistry::instance();
     registry.resetToDefaults();
-    roll->helpPanelOpen = true;
+    roll->shortcutOverlayOpen = true;
     roll->shortcutPageOpen = true;
 
     EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
@@ -194,6 +194,6 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->shortcutPageOpen);
-    EXPECT_TRUE (roll->helpPanelOpen) << "the overlay stays";
+    EXPECT_TRUE (roll->shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }

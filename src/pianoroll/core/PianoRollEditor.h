@@ -2435,6 +2435,15 @@ protected:
     float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
     bool prefsThumbDragging = false, prefsSpeedDragging = false;
     bool cameraSmoothDragging = false, cameraShakeDragging = false;
+    /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
+        scroll bar; true when one of them took the drag. */
+    bool dragSettingsPanel (const juce::MouseEvent& e);
+    /** Ends those drags; a slider's value reaches the settings file only here. */
+    void releaseSettingsPanel();
+    /** The pointing hand over the controls of the open settings panels; true when one is open. */
+    bool hoverSettingsPanel (const juce::MouseEvent& e);
+    /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
+    float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
     int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
     std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 

@@ -58,15 +58,15 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     const auto text = key.getTextCharacter();
     const bool escape = code == juce::KeyPress::escapeKey;
 
-    // The Help overlay's search field takes every key.
-    if (helpPanelOpen)
+    // The shortcut overlay's search field takes every key (the Quick Start card takes none).
+    if (shortcutOverlayOpen)
     {
         if (shortcutPageOpen)
             return shortcutPageKeyPressed (key);
 
         if (escape || text == '/' || text == '?')
         {
-            helpPanelOpen = false;
+            shortcutOverlayOpen = false;
             helpSearchText.clear();
             helpListScroll = 0.0f;
         }
@@ -325,7 +325,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::toggleHelp, key))
     {
-        helpPanelOpen = ! helpPanelOpen;
+        shortcutOverlayOpen = ! shortcutOverlayOpen;
         helpSearchText.clear();
         helpCategoryTab = 0;
         helpListScroll = 0.0f;

@@ -315,8 +315,8 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     paintHeldSegmentPoints (g);
     paintKeyboardBanner (g);
 
-    // The overlay opens from its corner button and, with its search field, from the Help key.
-    if (shortcutOverlayOpen || helpPanelOpen)
+    // The overlay opens from its corner button, the Help key and the shortcut editor.
+    if (shortcutOverlayOpen)
         paintShortcutOverlay (g);
 
     if (filesDraggedOver)

@@ -46,6 +46,9 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
+    if (dragSettingsPanel (e))
+        return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
     if (recordingPanelOpen && recordingPanelDragging)
     {

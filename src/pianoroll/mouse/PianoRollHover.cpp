@@ -199,6 +199,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
+    if (hoverSettingsPanel (e))
+        return;
+
     if (recordingPanelOpen && recordingPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (recordingPanelControlBounds, mouse)));

@@ -23,6 +23,7 @@ constexpr double kNoTraceAmount = 0.001;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
+    releaseSettingsPanel();
     draggedOverlaySlider = -1;
     recordingPanelDragging = false;
     if (recordingActiveSlider >= 0)

@@ -3,7 +3,6 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
-#include "platform/UrlOpener.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 
@@ -17,13 +16,6 @@ constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
 constexpr int kMinUiScale = 100, kMaxUiScale = 200;
 constexpr float kMinWindowWidth = 600.0f, kMinWindowHeight = 400.0f;
 constexpr int kMaxEditorWidth = 2000, kMaxEditorHeight = 1200;
-constexpr float kCameraSliderInset = 8.0f;
-constexpr const char* kPrivacyPage = "https://glimmerode.app/privacy";
-
-float cameraSliderValue (juce::Rectangle<float> slider, float x)
-{
-    return juce::jlimit (0.0f, 1.0f, (x - (slider.getX() + kCameraSliderInset)) / (slider.getWidth() - 2.0f * kCameraSliderInset));
-}
 } // namespace
 
 bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
@@ -155,13 +147,13 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
         return;
     }
 
-    if (prefsContentHeight > 0.0f && l.track.contains (at))
+    if (l.hiddenHeight > 0.0f && l.track.contains (at))
     {
         if (! l.thumb.contains (at))
         {
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            prefsScroll = juce::jlimit (0.0f, prefsContentHeight,
-                                        (at.y - l.thumb.getHeight() / 2.0f - l.track.getY()) / travel * prefsContentHeight);
+            prefsScroll = juce::jlimit (0.0f, l.hiddenHeight,
+                                        (at.y - l.thumb.getHeight() / 2.0f - l.track.getY()) / travel * l.hiddenHeight);
             l = layoutPreferencesPanel();
         }
         prefsThumbGrab = juce::jlimit (0.0f, l.thumb.getHeight(), at.y - l.thumb.getY());
@@ -170,50 +162,52 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
         return;
     }
 
-    if (! l.content.contains (at))
-        return;
+    // Rows scrolled under the header or below the viewport take no presses.
+    const auto row = [&l, at] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.contains (at) && l.content.contains (at); };
+    const auto rowIn = [&row] (const auto& rects)
+    {
+        for (size_t i = 0; i < rects.size(); ++i)
+            if (row (rects[i]))
+                return static_cast<int> (i);
+        return -1;
+    };
 
-    if (const int i = PanelLayout::indexContaining (l.rightClick, at); i >= 0)
+    if (const int i = rowIn (l.rightClick); i >= 0)
         settings.setRightClickMode (i);
-    else if (const int scale = PanelLayout::indexContaining (l.scales, at); scale >= 0)
+    else if (const int scale = rowIn (l.scales); scale >= 0)
     {
         applyUiScale (kUiScaleChoices[scale]);
         return;
     }
-    else if (l.speedSlider.contains (at))
+    else if (row (l.speedSlider))
     {
         prefsSpeedDragging = true;
-        settings.setTrackpadScrollSpeed (1.0f + 4.0f * PanelLayout::sliderValueAt (l.speedSlider, at.x));
+        settings.setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
     }
-    else if (l.autoExpand.contains (at))
+    else if (row (l.autoExpand))
     {
         settings.setAutoExpandTimeline (! settings.getAutoExpandTimeline());
         if (! settings.getAutoExpandTimeline())
             timelineBeats = storedTimelineBeats = kMinTimelineBeats;
     }
-    else if (l.hideGhosts.contains (at))
+    else if (row (l.hideGhosts))
         settings.setHideGhostsDuringPlayback (! settings.getHideGhostsDuringPlayback());
-    else if (l.viewBeforeBarOne.contains (at))
+    else if (row (l.viewBeforeBarOne))
     {
         settings.setViewBeforeBarOne (! settings.viewBeforeBarOne);
         if (! settings.viewBeforeBarOne)
             scrollBeat = std::max (0.0f, scrollBeat);
     }
-    else if (l.privacyLink.contains (at))
-    {
-        openUrlInBrowser (kPrivacyPage);
-        return;
-    }
-    else if (l.usageData.contains (at))
+    else if (row (l.usageData))
         settings.setUsageTelemetryEnabled (! settings.getUsageTelemetryEnabled());
-    else if (l.fullscreen.contains (at))
+    else if (row (l.fullscreen))
     {
         if (onFullscreenToggle)
             onFullscreenToggle();
     }
-    else if (l.renderer.contains (at))
+    else if (row (l.renderer))
         switchRenderer();
-    else if (const int source = PanelLayout::indexContaining (l.assignWidth, at); source >= 0)
+    else if (const int source = rowIn (l.assignWidth); source >= 0)
         settings.setAssignWidthSource (source);
     else
         return;
@@ -253,9 +247,11 @@ void PianoRollEditor::switchRenderer()
     const bool old = settings.getUseSoftwareRenderer();
     settings.setUseSoftwareRenderer (! old);
 
+    // Where the window has a single engine (Linux), only the setting changes.
+    const int engine = old ? 1 : 0;
     if (auto* top = getTopLevelComponent())
-        if (auto* peer = top->getPeer())
-            peer->setCurrentRenderingEngine (old ? 1 : 0);
+        if (auto* peer = top->getPeer(); peer != nullptr && engine < peer->getAvailableRenderingEngines().size())
+            peer->setCurrentRenderingEngine (engine);
 }
 
 void PianoRollEditor::applyUiScale (int percent)

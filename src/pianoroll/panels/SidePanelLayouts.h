@@ -12,21 +12,40 @@ struct PianoRollEditor::HelpPanelLayout
     juce::Rectangle<float> panel, close, startup, themePair, rendererLink, rendererRow;
     std::array<juce::Rectangle<float>, 7> tabs;
     std::array<juce::Rectangle<float>, 5> scales;   // 100 % .. 200 %
+    juce::StringArray lines;                        // the selected tab's hint lines
+    float footerTop = 0.0f, s = 1.0f;
+    /** The tab shown: the process-wide choice clamped to the tabs. */
+    static int selectedTab() noexcept;
 };
 
 struct PianoRollEditor::PreferencesPanelLayout
 {
-    juce::Rectangle<float> panel, content, close, track, thumb;
+    juce::Rectangle<float> panel, content, close, track, thumb;   // content: the scrolled viewport
     std::array<juce::Rectangle<float>, 2> rightClick;   // context menu, quick delete
     std::array<juce::Rectangle<float>, 5> scales;
-    juce::Rectangle<float> speedSlider, autoExpand, hideGhosts, viewBeforeBarOne, privacyLink, usageData, fullscreen, renderer;
+    juce::Rectangle<float> speedSlider, autoExpand, hideGhosts, viewBeforeBarOne, usageData, fullscreen, renderer;
     std::array<juce::Rectangle<float>, 4> assignWidth;  // off, pressure, slide, pan
     float hiddenHeight = 0.0f;                          // how far the content can scroll
+    juce::Rectangle<float> speedTrack;                  // the slider's travel, inside speedSlider
+    float contentHeight = 0.0f, headerRow = 0.0f, s = 1.0f;
 };
+
+/** The trackpad scroll speed, 1 to 5, at x along the Preferences slider's track. */
+inline float trackpadSpeedAt (juce::Rectangle<float> track, float x)
+{
+    return 1.0f + 4.0f * juce::jlimit (0.0f, 1.0f, (x - track.getX()) / juce::jmax (track.getWidth(), 1.0f));
+}
+
+/** A Camera slider's value 0..1 at x: the hit rectangle reaches 8 px past each end of the track. */
+inline float cameraSliderValue (juce::Rectangle<float> slider, float x)
+{
+    return juce::jlimit (0.0f, 1.0f, (x - (slider.getX() + 8.0f)) / (slider.getWidth() - 16.0f));
+}
 
 struct PianoRollEditor::CameraPanelLayout
 {
     juce::Rectangle<float> panel, close, rightClickFollow, smoothSlider, shakeSlider;
+    float contentLeft = 0.0f, top = 0.0f;               // the rows' left edge and the title's top
 };
 
 struct PianoRollEditor::TuningSnapPanelLayout

@@ -1,0 +1,127 @@
+// Mouse handling: drags, releases and hover of the settings panels (Preferences' scroll bar and
+// trackpad-speed slider, Camera's two sliders) and of the shortcut overlay's scroll bar. A slider
+// sets its value while it moves; the settings file is written once, at the release.
+#include "pianoroll/panels/SidePanelLayouts.h"
+
+#include "pianoroll/panels/PanelLayout.h"
+#include "settings/UserSettings.h"
+
+#include <algorithm>
+
+namespace
+{
+template <typename Rectangles>
+bool anyContains (const Rectangles& rects, juce::Point<float> at)
+{
+    return PanelLayout::indexContaining (rects, at) >= 0;
+}
+} // namespace
+
+bool PianoRollEditor::dragSettingsPanel (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
+
+    if (shortcutThumbDragging && shortcutOverlayOpen)
+    {
+        const auto l = layoutShortcutOverlay();
+        if (l.hidden > 0.0f)
+        {
+            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
+            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+        }
+        repaint();
+        return true;
+    }
+
+    if (preferencesPanelOpen && (prefsThumbDragging || prefsSpeedDragging))
+    {
+        const auto l = layoutPreferencesPanel();
+        if (prefsThumbDragging)
+        {
+            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
+            prefsScroll = juce::jlimit (0.0f, l.hiddenHeight, (at.y - prefsThumbGrab - l.track.getY()) / travel * l.hiddenHeight);
+        }
+        else
+            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
+        repaint();
+        return true;
+    }
+
+    if (cameraPanelOpen && (cameraSmoothDragging || cameraShakeDragging))
+    {
+        const auto l = layoutCameraPanel();
+        auto& settings = UserSettings::instance();
+        if (cameraSmoothDragging)
+            settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
+        if (cameraShakeDragging)
+            settings.setCameraShakeAmount (cameraSliderValue (l.shakeSlider, at.x));
+        repaint();
+        return true;
+    }
+
+    return false;
+}
+
+void PianoRollEditor::releaseSettingsPanel()
+{
+    if (prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging)
+        UserSettings::instance().save();
+
+    const bool wasDragging = prefsThumbDragging || prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging
+                          || shortcutThumbDragging;
+    prefsThumbDragging = prefsSpeedDragging = false;
+    cameraSmoothDragging = cameraShakeDragging = false;
+    shortcutThumbDragging = false;
+    if (wasDragging)
+        repaint();
+}
+
+bool PianoRollEditor::hoverSettingsPanel (const juce::MouseEvent& e)
+{
+    const auto at = e.position;
+    const auto hand = [this] (bool over)
+    {
+        setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    };
+
+    if (preferencesPanelOpen)
+    {
+        const auto l = layoutPreferencesPanel();
+        if (prefsSpeedDragging)
+            UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
+        const bool inView = l.content.contains (at);
+        const bool overRow = inView && (anyContains (l.rightClick, at) || anyContains (l.scales, at) || anyContains (l.assignWidth, at)
+                                        || anyContains (std::initializer_list<juce::Rectangle<float>> {
+                                               l.speedSlider, l.autoExpand, l.hideGhosts, l.viewBeforeBarOne, l.usageData,
+                                               l.fullscreen, l.renderer }, at));
+        hand (overRow || l.close.contains (at) || l.track.contains (at));
+        repaint();   // the close box's colour follows the pointer
+        return true;
+    }
+
+    if (cameraPanelOpen)
+    {
+        const auto l = layoutCameraPanel();
+        hand (l.close.contains (at) || l.rightClickFollow.contains (at) || l.smoothSlider.contains (at) || l.shakeSlider.contains (at));
+        return true;
+    }
+
+    if (helpPanelOpen)
+    {
+        const auto l = layoutHelpPanel();
+        if (! l.panel.contains (at))
+            return false;
+        hand (l.close.contains (at) || anyContains (l.tabs, at) || anyContains (l.scales, at) || l.startup.contains (at)
+              || l.themePair.contains (at) || l.rendererLink.contains (at) || l.rendererRow.contains (at));
+        return true;
+    }
+
+    // The "?" and Link buttons, shown while the card is closed.
+    if (helpButtonBounds.contains (at) || linkButtonBounds.contains (at))
+    {
+        hand (true);
+        return true;
+    }
+
+    return false;
+}

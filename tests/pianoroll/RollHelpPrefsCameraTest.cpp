@@ -1,0 +1,481 @@
+// The Help / Quick Start card, the User Preferences card and the Camera card, painted into an image
+// and driven by synthesised presses, drags, releases and wheel turns: hint lines from the current
+// bindings, segment shapes, scrolling and its limits, sliders that reach the settings file only at
+// the release, and every press path of the three cards.
+#include "RollGestureSupport.h"
+
+#include "pianoroll/panels/SegmentPath.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "settings/ShortcutRegistry.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+
+#include <cmath>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class PanelRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::PreferencesPanelLayout;
+    using PianoRollEditor::layoutHelpPanel;
+    using PianoRollEditor::layoutPreferencesPanel;
+    using PianoRollEditor::layoutCameraPanel;
+    using PianoRollEditor::helpTab;
+    using PianoRollEditor::helpTroubleshootOpen;
+    using PianoRollEditor::helpButtonBounds;
+    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::cameraPanelOpen;
+    using PianoRollEditor::prefsScroll;
+    using PianoRollEditor::prefsThumbDragging;
+    using PianoRollEditor::prefsSpeedDragging;
+    using PianoRollEditor::cameraSmoothDragging;
+    using PianoRollEditor::scrollBeat;
+    using PianoRollEditor::paintPreferencesContent;
+};
+
+/** The plug-in editor that holds a roll, as the shell does, so a UI-scale change can resize it. */
+struct HoldingEditor : juce::AudioProcessorEditor
+{
+    explicit HoldingEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p) {}
+};
+
+class HelpPrefsCamera : public ProcessorRollTest<PanelRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<PanelRoll>::SetUp();
+        auto& settings = UserSettings::instance();
+        saved = { settings.trackpadScrollSpeed, settings.rightClickMode, settings.usageTelemetryEnabled,
+                  settings.showQuickStartOnOpen, settings.cameraRightClickFollow };
+        savedTheme = ThemeManager::instance().getCurrentThemeIndex();
+        savedTab = PanelRoll::helpTab;
+        settings.trackpadScrollSpeed = 4.0f;
+        settings.rightClickMode = 0;
+        ShortcutRegistry::instance().resetToDefaults();
+    }
+
+    void TearDown() override
+    {
+        auto& settings = UserSettings::instance();
+        settings.trackpadScrollSpeed = saved.speed;
+        settings.rightClickMode = saved.rightClick;
+        settings.usageTelemetryEnabled = saved.usage;
+        settings.showQuickStartOnOpen = saved.quickStart;
+        settings.cameraRightClickFollow = saved.follow;
+        ThemeManager::instance().setCurrentTheme (savedTheme);
+        PanelRoll::helpTab = savedTab;
+        ShortcutRegistry::instance().resetToDefaults();
+        ProcessorRollTest<PanelRoll>::TearDown();
+    }
+
+    juce::Image paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+        return image;
+    }
+
+    juce::MouseEvent event (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, false };
+    }
+
+    void press (juce::Point<float> at) { pressRollAt (*roll, at); }
+    void drag (juce::Point<float> at) { roll->mouseDrag (event (at)); }
+    void release (juce::Point<float> at) { roll->mouseUp (event (at)); }
+
+    void wheel (float deltaY)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = deltaY;
+        roll->mouseWheelMove (event (roll->layoutPreferencesPanel().panel.getCentre()), details);
+    }
+
+    /** The value the settings file holds for the key; void when the file or the key is missing. */
+    juce::var savedValue (const char* key) const
+    {
+        const auto json = juce::JSON::parse (settingsFile());
+        return json.getProperty (key, {});
+    }
+
+    struct Saved
+    {
+        float speed = 4.0f;
+        int rightClick = 0;
+        bool usage = false, quickStart = true, follow = true;
+    } saved;
+    int savedTheme = 0, savedTab = 0;
+};
+} // namespace
+
+//==================================================================================================
+TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLinesFromTheHelpButtonsCorner)
+{
+    const int expected[HelpHints::numTabs] = { 8, 8, 9, 7, 8, 8, 8 };
+    roll->helpPanelOpen = true;
+
+    for (int tab = 0; tab < HelpHints::numTabs; ++tab)
+    {
+        PanelRoll::helpTab = tab;
+        paintOnce();
+        const auto l = roll->layoutHelpPanel();
+        ASSERT_EQ (l.lines.size(), expected[tab]) << HelpHints::tabName (tab);
+        EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 30.0f * static_cast<float> ((expected[tab] + 1) / 2)) << tab;
+        EXPECT_EQ (l.panel.getBottomRight(), roll->helpButtonBounds.getBottomRight()) << tab;
+        EXPECT_FLOAT_EQ (l.panel.getWidth(), 560.0f);
+    }
+
+    PanelRoll::helpTab = 42;
+    EXPECT_EQ (roll->layoutHelpPanel().lines.size(), 8) << "a tab index out of range reads as the last tab";
+}
+
+TEST_F (HelpPrefsCamera, hintLinesShowTheCurrentKeysModifierAndRightClickMode)
+{
+    const auto line = [] (int tab, int slot) { return HelpHints::linesOf (tab)[slot]; };
+    EXPECT_EQ (line (0, 2), "Right-click = context menu");
+    EXPECT_EQ (line (0, 3), "Ctrl+drag to highlight");
+    EXPECT_EQ (line (1, 3), "J = join notes/points");
+    EXPECT_EQ (line (3, 6), "F = toggle follow mode");
+    EXPECT_EQ (line (5, 3), "/? = shortcuts reference");
+    EXPECT_EQ (line (5, 6), "V=Pencil P=Point E=Select");
+    EXPECT_EQ (line (5, 7), "C=Cut B=Brush S=Stamp");
+
+    auto& registry = ShortcutRegistry::instance();
+    registry.setKey (ShortcutAction::quickJoin, 'k');
+    registry.setModifier (ModifierBinding::kHighlightSelect, ModifierChoice::shift);
+    registry.clearBinding (ShortcutAction::cycleFollow);
+    UserSettings::instance().rightClickMode = 1;
+
+    EXPECT_EQ (line (1, 3), "K = join notes/points");
+    EXPECT_EQ (line (2, 0), "Shift+drag = box select");
+    EXPECT_EQ (line (3, 6), " = toggle follow mode") << "an unbound key leaves the text alone";
+    EXPECT_EQ (line (0, 2), "Right-click drag = erase");
+    EXPECT_EQ (HelpHints::linesOf (0).size(), 8);
+}
+
+TEST_F (HelpPrefsCamera, segmentShapesCutAndRoundOnlyTheStripsOuterCorners)
+{
+    const juce::Rectangle<float> r (10.0f, 20.0f, 60.0f, 26.0f);
+    const juce::Point<float> topLeft (10.6f, 20.6f), bottomLeft (10.8f, 45.2f), topRight (69.2f, 20.8f), bottomRight (69.4f, 45.4f);
+    const struct { bool first, last; bool tl, bl, tr, br; } cases[] = {
+        { true, false, false, false, true, true },
+        { false, true, true, true, false, false },
+        { false, false, true, true, true, true },
+        { true, true, true, true, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto path = makeSegmentPath (r, 3.0f, 5.0f, c.first, c.last);
+        EXPECT_EQ (path.getBounds(), r);
+        EXPECT_EQ (path.contains (topLeft), c.tl) << c.first << c.last;
+        EXPECT_EQ (path.contains (bottomLeft), c.bl) << c.first << c.last;
+        EXPECT_EQ (path.contains (topRight), c.tr) << c.first << c.last;
+        EXPECT_EQ (path.contains (bottomRight), c.br) << c.first << c.last;
+        EXPECT_TRUE (path.contains (r.getCentre()));
+    }
+}
+
+TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTabFollows)
+{
+    roll->helpPanelOpen = true;
+    PanelRoll::helpTab = 0;
+    paintOnce();
+    auto l = roll->layoutHelpPanel();
+    const auto probe = [&l] (int tab) { return l.tabs[(size_t) tab].getBottomLeft().translated (12.0f, -4.0f).toInt(); };
+    const auto before = paintOnce();
+
+    press (l.tabs[2].getCentre());
+    ASSERT_EQ (PanelRoll::helpTab, 2);
+    const auto after = paintOnce();
+    EXPECT_NE (after.getPixelAt (probe (2).x, probe (2).y), before.getPixelAt (probe (2).x, probe (2).y)) << "the chosen tab lights up";
+    EXPECT_NE (after.getPixelAt (probe (0).x, probe (0).y), before.getPixelAt (probe (0).x, probe (0).y)) << "the old one goes dark";
+    l = roll->layoutHelpPanel();
+    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f) << "nine lines take five rows";
+
+    // The pair is one toggle: either half switches to the other brightness.
+    const bool wasDark = currentThemeBackground().getBrightness() < 0.5f;
+    press (l.themePair.getTopLeft().translated (4.0f, 4.0f));
+    EXPECT_NE (currentThemeBackground().getBrightness() < 0.5f, wasDark);
+    press (l.themePair.getTopLeft().translated (4.0f, 4.0f));
+    EXPECT_EQ (currentThemeBackground().getBrightness() < 0.5f, wasDark);
+
+    ASSERT_FALSE (l.rendererLink.isEmpty());
+    press (l.rendererLink.getCentre());
+    ASSERT_TRUE (roll->helpTroubleshootOpen);
+    paintOnce();
+    l = roll->layoutHelpPanel();
+    EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + 30.0f) << "the renderer row adds 30 px";
+    ASSERT_FALSE (l.rendererRow.isEmpty());
+    const bool software = UserSettings::instance().getUseSoftwareRenderer();
+    press (l.rendererRow.getCentre());
+    EXPECT_NE (UserSettings::instance().getUseSoftwareRenderer(), software);
+
+    const int tab = PanelRoll::helpTab;
+    press ({ l.panel.getX() + 30.0f, l.panel.getY() + 100.0f });
+    EXPECT_EQ (PanelRoll::helpTab, tab) << "a press on a hint line is swallowed";
+    EXPECT_TRUE (roll->helpPanelOpen);
+}
+
+TEST_F (HelpPrefsCamera, theHelpKeyOpensTheShortcutOverlayAndLeavesTheQuickStartCardAlone)
+{
+    roll->helpPanelOpen = true;
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('/', {}, '/')));
+    EXPECT_TRUE (roll->shortcutOverlayOpen);
+    EXPECT_TRUE (roll->helpPanelOpen);
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (roll->shortcutOverlayOpen);
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_TRUE (roll->helpPanelOpen) << "Esc never closes the Quick Start card";
+}
+
+//==================================================================================================
+TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysInsideItsLimits)
+{
+    roll->setSize (1000, 900);
+    const auto at100 = roll->layoutPreferencesPanel();
+    UserSettings::instance().uiScale = 150;
+    const auto at150 = roll->layoutPreferencesPanel();
+
+    EXPECT_NEAR (at150.contentHeight, 1.5f * at100.contentHeight, 1.0f);
+    EXPECT_FLOAT_EQ (at100.panel.getWidth(), 400.0f);
+    EXPECT_FLOAT_EQ (at150.panel.getWidth(), 600.0f);
+    EXPECT_FLOAT_EQ (at150.panel.getX(), 200.0f);
+    EXPECT_NEAR (at150.autoExpand.getHeight(), 1.5f * at100.autoExpand.getHeight(), 0.01f);
+    EXPECT_NEAR (at150.scales[1].getWidth(), std::floor (56.0f * 1.5f), 0.01f);
+    EXPECT_FLOAT_EQ (at150.close.getRight(), at150.panel.getRight() - 33.0f);
+
+    juce::Image image (juce::Image::ARGB, 1000, 900, true);
+    juce::Graphics g (image);
+    EXPECT_FLOAT_EQ (roll->paintPreferencesContent (g, 0.0f, true), at150.contentHeight) << "measuring and laying out agree";
+
+    roll->setSize (300, 900);
+    UserSettings::instance().uiScale = 125;
+    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 260.0f) << "W - 32 s";
+    UserSettings::instance().uiScale = 200;
+    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 240.0f) << "never narrower than 240";
+}
+
+TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousandBySevenHundredToFifteenHundredByTenFifty)
+{
+    HoldingEditor editor (*processor);
+    editor.setSize (1000, 700);
+    editor.addAndMakeVisible (*roll);
+    roll->preferencesPanelOpen = true;
+    paintOnce();
+
+    press (roll->layoutPreferencesPanel().scales[2].getCentre());
+    EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);
+    EXPECT_EQ (editor.getWidth(), 1500);
+    EXPECT_EQ (editor.getHeight(), 1050);
+
+    paintOnce();
+    press (roll->layoutPreferencesPanel().scales[2].getCentre());
+    EXPECT_EQ (editor.getWidth(), 1500) << "the scale in use changes nothing";
+    editor.removeChildComponent (roll.get());
+}
+
+TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTakeNoPress)
+{
+    roll->setSize (1046, 400);
+    roll->preferencesPanelOpen = true;
+    paintOnce();
+    auto l = roll->layoutPreferencesPanel();
+    ASSERT_GT (l.hiddenHeight, 100.0f);
+    const float maxScroll = l.hiddenHeight;
+
+    wheel (-50.0f);
+    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    wheel (0.5f);
+    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll - 30.0f) << "60 px per unit at 100 %";
+    wheel (50.0f);
+    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f);
+
+    // The thumb follows the pointer and stops at both ends.
+    paintOnce();
+    l = roll->layoutPreferencesPanel();
+    press (l.thumb.getCentre());
+    ASSERT_TRUE (roll->prefsThumbDragging);
+    drag ({ l.thumb.getCentreX(), l.track.getBottom() + 300.0f });
+    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    drag ({ l.thumb.getCentreX(), l.track.getY() - 300.0f });
+    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f);
+    release ({ l.thumb.getCentreX(), l.track.getY() });
+    EXPECT_FALSE (roll->prefsThumbDragging);
+
+    // A press on the track below the thumb jumps there.
+    press ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
+    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    release ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
+
+    // Scrolled so that "Quick Delete" lies under the header: a press on it is swallowed.
+    roll->prefsScroll = 0.0f;
+    const auto atTop = roll->layoutPreferencesPanel();
+    roll->prefsScroll = atTop.rightClick[1].getBottom() - atTop.content.getY() + 2.0f;
+    l = roll->layoutPreferencesPanel();
+    ASSERT_LT (l.rightClick[1].getBottom(), l.content.getY());
+    ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
+    press (l.rightClick[1].getCentre());
+    EXPECT_EQ (UserSettings::instance().getRightClickMode(), 0);
+    EXPECT_TRUE (roll->preferencesPanelOpen);
+
+    press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
+    EXPECT_FALSE (roll->preferencesPanelOpen);
+    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f) << "it reopens at the top";
+}
+
+TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
+{
+    struct Case
+    {
+        const char* key;
+        std::function<void()> open;
+        std::function<juce::Rectangle<float> (PanelRoll&)> slider;
+        std::function<float()> value;
+        float low, high;
+    };
+    const Case cases[] = {
+        { "trackpadScrollSpeed", [this] { roll->preferencesPanelOpen = true; },
+          [] (PanelRoll& r) { return r.layoutPreferencesPanel().speedTrack; },
+          [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
+        { "cameraFollowSmoothing", [this] { roll->cameraPanelOpen = true; },
+          [] (PanelRoll& r) { return r.layoutCameraPanel().smoothSlider.reduced (8.0f, 0.0f); },
+          [] { return UserSettings::instance().getCameraFollowSmoothing(); }, 0.0f, 1.0f },
+        { "cameraShakeAmount", [this] { roll->cameraPanelOpen = true; },
+          [] (PanelRoll& r) { return r.layoutCameraPanel().shakeSlider.reduced (8.0f, 0.0f); },
+          [] { return UserSettings::instance().getCameraShakeAmount(); }, 0.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        settingsFile().deleteFile();
+        c.open();
+        paintOnce();
+        const auto track = c.slider (*roll);
+
+        press ({ track.getX(), track.getCentreY() });
+        EXPECT_FLOAT_EQ (c.value(), c.low) << c.key;
+        drag ({ track.getRight() + 40.0f, track.getCentreY() });
+        EXPECT_FLOAT_EQ (c.value(), c.high) << c.key << ": the drag clamps at the end";
+        EXPECT_FALSE (settingsFile().existsAsFile()) << c.key << ": nothing written while dragging";
+
+        release ({ track.getRight() + 40.0f, track.getCentreY() });
+        ASSERT_TRUE (settingsFile().existsAsFile()) << c.key;
+        EXPECT_FLOAT_EQ (static_cast<float> (savedValue (c.key)), c.high) << c.key;
+
+        settingsFile().deleteFile();
+        drag ({ track.getX(), track.getCentreY() });
+        release ({ track.getX(), track.getCentreY() });
+        EXPECT_FLOAT_EQ (c.value(), c.high) << c.key << ": after the release a drag moves nothing";
+        EXPECT_FALSE (settingsFile().existsAsFile()) << c.key;
+
+        roll->preferencesPanelOpen = roll->cameraPanelOpen = false;
+    }
+}
+
+TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowOnlyWithBothCallbacks)
+{
+    auto& settings = UserSettings::instance();
+    roll->preferencesPanelOpen = true;
+    roll->setSize (1046, 1000);
+    paintOnce();
+    auto l = roll->layoutPreferencesPanel();
+    ASSERT_FLOAT_EQ (l.hiddenHeight, 0.0f) << "everything in view";
+    EXPECT_TRUE (l.fullscreen.isEmpty());
+
+    using Row = juce::Rectangle<float> PanelRoll::PreferencesPanelLayout::*;
+    const struct { Row row; std::function<bool()> read; } toggles[] = {
+        { &PanelRoll::PreferencesPanelLayout::hideGhosts, [&] { return settings.getHideGhostsDuringPlayback(); } },
+        { &PanelRoll::PreferencesPanelLayout::viewBeforeBarOne, [&] { return settings.viewBeforeBarOne; } },
+        { &PanelRoll::PreferencesPanelLayout::usageData, [&] { return settings.getUsageTelemetryEnabled(); } },
+        { &PanelRoll::PreferencesPanelLayout::renderer, [&] { return settings.getUseSoftwareRenderer(); } },
+    };
+    for (const auto& t : toggles)
+    {
+        const bool before = t.read();
+        press ((l.*(t.row)).getCentre());
+        EXPECT_NE (t.read(), before);
+        press ((l.*(t.row)).getCentre());
+        EXPECT_EQ (t.read(), before);
+    }
+
+    press (l.rightClick[1].getCentre());
+    EXPECT_EQ (settings.getRightClickMode(), 1);
+    press (l.rightClick[0].getBottomLeft().translated (40.0f, -2.0f));
+    EXPECT_EQ (settings.getRightClickMode(), 0) << "the description belongs to the radio row";
+    press (l.assignWidth[3].getCentre());
+    EXPECT_EQ (settings.getAssignWidthSource(), 3);
+
+    // "View Before Bar 1" switched off brings a view that starts before beat 0 back to it.
+    settings.viewBeforeBarOne = true;
+    roll->scrollBeat = -2.0f;
+    press (l.viewBeforeBarOne.getCentre());
+    EXPECT_FALSE (settings.viewBeforeBarOne);
+    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
+
+    int toggled = 0;
+    bool fullscreen = false;
+    roll->onFullscreenToggle = [&] { ++toggled; fullscreen = ! fullscreen; };
+    roll->onFullscreenQuery = [&] { return fullscreen; };
+    paintOnce();
+    const auto withFullscreen = roll->layoutPreferencesPanel();
+    ASSERT_FALSE (withFullscreen.fullscreen.isEmpty());
+    EXPECT_GT (withFullscreen.renderer.getY(), l.renderer.getY()) << "the rows below move down";
+    press (withFullscreen.fullscreen.getCentre());
+    EXPECT_EQ (toggled, 1);
+
+    press (withFullscreen.panel.getTopLeft().translated (6.0f, withFullscreen.panel.getHeight() - 6.0f));
+    EXPECT_TRUE (roll->preferencesPanelOpen) << "a press inside the card between rows is swallowed";
+    press (withFullscreen.close.getCentre());
+    EXPECT_FALSE (roll->preferencesPanelOpen);
+}
+
+TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
+{
+    auto& settings = UserSettings::instance();
+    roll->cameraPanelOpen = true;
+    settings.cameraFollowSmoothing = 0.0f;
+    const auto empty = paintOnce();
+    settings.cameraFollowSmoothing = 1.0f;
+    const auto full = paintOnce();
+    const auto l = roll->layoutCameraPanel();
+    const auto mid = juce::Point<float> (l.smoothSlider.getCentreX(), l.smoothSlider.getY() + 10.0f).toInt();
+    EXPECT_NE (empty.getPixelAt (mid.x, mid.y), full.getPixelAt (mid.x, mid.y)) << "the filled part follows the value";
+    EXPECT_EQ (l.panel, juce::Rectangle<float> ((1046.0f - 360.0f) / 2.0f, (600.0f - 340.0f) / 2.0f, 360.0f, 340.0f));
+
+    UserSettings::instance().uiScale = 200;
+    EXPECT_EQ (roll->layoutCameraPanel().panel, l.panel) << "its size does not follow the UI scale";
+
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (roll->cameraPanelOpen);
+}
+
+TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerButtons)
+{
+    const auto handAt = [this] (juce::Point<float> at)
+    {
+        roll->mouseMove (event (at));
+        return roll->getMouseCursor() == juce::MouseCursor::PointingHandCursor;
+    };
+    paintOnce();
+    EXPECT_TRUE (handAt (roll->helpButtonBounds.getCentre()));
+
+    roll->helpPanelOpen = true;
+    paintOnce();
+    const auto help = roll->layoutHelpPanel();
+    EXPECT_TRUE (handAt (help.tabs[4].getCentre()));
+    EXPECT_FALSE (handAt ({ help.panel.getX() + 30.0f, help.panel.getY() + 100.0f })) << "a hint line is no control";
+
+    roll->helpPanelOpen = false;
+    roll->cameraPanelOpen = true;
+    const auto camera = roll->layoutCameraPanel();
+    EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
+    EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
+}
