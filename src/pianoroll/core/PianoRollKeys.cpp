@@ -58,6 +58,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     const auto text = key.getTextCharacter();
     const bool escape = code == juce::KeyPress::escapeKey;
 
+    // The colour panels' name entries take every key while they are open.
+    if (designPanelKeyPressed (key) || noteDesignKeyPressed (key))
+        return true;
+
     // The Help overlay's search field takes every key.
     if (helpPanelOpen)
     {

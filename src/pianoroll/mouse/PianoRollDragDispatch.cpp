@@ -33,6 +33,9 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    if (dragNoteDesignPanel (e.position) || dragDesignPanel (e.position))
+        return;
+
     if (stampMouseDrag (e))
         return;
 

@@ -74,7 +74,19 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
 
-    if (! designPanelOpen && navigationMouseMove (e))
+    if (designPanelOpen)
+    {
+        designPanelMouseMove (e.position);
+        return;
+    }
+    if (noteDesignPanelOpen)
+    {
+        noteDesignHover = e.position;
+        repaint();
+        return;
+    }
+
+    if (navigationMouseMove (e))
         return;
 
     if (e.position.y >= 0.0f && e.position.y < (float) toolbarHeight)
