@@ -4,6 +4,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -14,23 +15,7 @@
 namespace
 {
 constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
-constexpr int kPlayheadSlot = 6;
 constexpr float kToneDeadZone = 0.05f;
-constexpr std::uint32_t kPlayheadSwatches[] = { 0xFFFBBF24, 0xFFEF4444, 0xFF22C55E, 0xFF60A5FA,
-                                                0xFFA78BFA, 0xFF67E8F9, 0xFFF472B6, 0xFFF1F5F9 };
-
-/** Each colour channel divided by `factor`, alpha kept. */
-juce::Colour dividedChannels (juce::Colour c, float factor)
-{
-    const auto channel = [factor] (juce::uint8 v) { return static_cast<juce::uint8> (static_cast<float> (v) / factor); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
-}
-
-std::uint32_t paletteSlot (const ThemePalette& p, int slot)
-{
-    const std::uint32_t colours[] = { p.background, p.header, p.accent, p.accent2, p.note, p.grid, p.playhead, p.play };
-    return colours[juce::jlimit (0, 7, slot)];
-}
 } // namespace
 
 void PianoRollEditor::openShortcutEditor()
@@ -90,7 +75,7 @@ void PianoRollEditor::applyThemeChoice (int theme)
     applyThemeGridLook();
 
     const auto newA = themes.getNoteColour();
-    const auto newB = dividedChannels (newA, 1.15f);
+    const juce::Colour newB (NoteDesignColours::divided (newA.getARGB(), 1.15f));
     const auto wearsOldTheme = [&] (const NoteData& n)
     {
         return ! n.hasCustomColours || n.colourA == old1 || n.colourA == old2 || n.colourB == old1 || n.colourB == old2;
@@ -212,7 +197,7 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
         {
             customSlot = slot;
             applyDesignHexText (false);
-            const juce::Colour c (paletteSlot (themes.getCurrentTheme(), slot));
+            const juce::Colour c (NoteDesignColours::paletteSlot (themes.getCurrentTheme(), slot));
             designPickerHue = c.getHue();
             designPickerSaturation = c.getSaturation();
             designPickerBrightness = c.getBrightness();
@@ -266,7 +251,7 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
     }
     else if (const int swatch = PanelLayout::indexContaining (l.swatches, at); swatch >= 0)
     {
-        playheadColour = juce::Colour (kPlayheadSwatches[swatch]);
+        playheadColour = juce::Colour (NoteDesignColours::swatches[(size_t) swatch]);
         repaint();
     }
 }

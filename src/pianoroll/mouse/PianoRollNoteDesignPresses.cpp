@@ -16,14 +16,6 @@ constexpr int kSourceModes[] = { 1, 3, 4, 5, 6, 7 };
 constexpr int kMaxNameLength = 20;
 constexpr float kWheelStep = 60.0f;
 
-/** Each colour channel divided by `factor`, alpha kept. */
-juce::uint32 darkened (juce::uint32 argb, float factor)
-{
-    const juce::Colour c (argb);
-    const auto channel = [factor] (juce::uint8 v) { return (juce::uint8) ((float) v / factor); };
-    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha()).getARGB();
-}
-
 float lineWidthAt (juce::Rectangle<float> slider, float x)
 {
     const float f = PanelLayout::sliderValueAt (slider, x);
@@ -101,7 +93,7 @@ void PianoRollEditor::setCurrentDesignFromNote (int noteId)
         if (! n.hasCustomColours)
         {
             a = ThemeManager::instance().getNoteColour().getARGB();
-            b = darkened (a, 1.15f);
+            b = NoteDesignColours::divided (a, 1.15f);
         }
         changed = a != design.colourA || b != design.colourB;
         design.colourA = a;
@@ -239,7 +231,7 @@ void PianoRollEditor::toggleDesignDefault()
     {
         const auto accent = ThemeManager::instance().getCurrentTheme().accent;
         const auto a = currentNoteDesign.valid ? currentNoteDesign.colourA : accent;
-        const auto b = currentNoteDesign.valid ? currentNoteDesign.colourB : darkened (accent, 1.3f);
+        const auto b = currentNoteDesign.valid ? currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
         designedNotesDo ([&] (int id)
         {
             sequence->setNoteColours (id, a, b);

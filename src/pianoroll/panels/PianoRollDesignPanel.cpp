@@ -37,11 +37,6 @@ juce::Colour scaled (juce::Colour c, float f)
     return juce::Colour ((juce::uint8) (c.getRed() * f), (juce::uint8) (c.getGreen() * f), (juce::uint8) (c.getBlue() * f), c.getAlpha());
 }
 
-std::uint32_t paletteSlot (const ThemePalette& p, int slot)
-{
-    const std::uint32_t colours[] = { p.background, p.header, p.accent, p.accent2, p.note, p.grid, p.playhead, p.play };
-    return colours[juce::jlimit (0, 7, slot)];
-}
 
 /** One LAYOUT row: label, value, track and knob. */
 void paintDesignSliderRow (juce::Graphics& g, juce::Rectangle<float> row, const juce::String& label, float fraction,
@@ -326,7 +321,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     // Custom colours and the picker.
     for (size_t i = 0; i < l.slots.size(); ++i)
     {
-        const juce::Colour c (paletteSlot (palette, (int) i));
+        const juce::Colour c (NoteDesignColours::paletteSlot (palette, (int) i));
         g.setColour (c);
         g.fillRoundedRectangle (l.slots[i], 3.0f);
         g.setColour ((int) i == customSlot ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x35));
