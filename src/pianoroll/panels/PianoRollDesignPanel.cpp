@@ -198,9 +198,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     g.setColour (juce::Colours::white);
     g.setFont (makeUiFontSemiBold (20.0f));
     g.drawText ("Design", juce::Rectangle<float> (x, l.panel.getY(), 200.0f * s, 44.0f * s), juce::Justification::centredLeft, false);
-    g.setColour (juce::Colour (0x99ffffff));
-    g.setFont (makeUiFontSemiBold (14.0f));
-    g.drawText (juce::String::charToString ((juce::juce_wchar) 0x2715), l.close, juce::Justification::centred, false);
+    PanelLook::paintCloseBox (g, l.close, false);
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (l.viewport.toNearestInt());
