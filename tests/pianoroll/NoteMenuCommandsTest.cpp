@@ -22,7 +22,11 @@ public:
     using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::statusText;
     using PianoRollEditor::statusUntilMs;
-    using PianoRollEditor::noteDesignPanel;
+    using PianoRollEditor::noteDesignNoteId;
+    using PianoRollEditor::designColourA;
+    using PianoRollEditor::designColourB;
+    using PianoRollEditor::designIsGradient;
+    using PianoRollEditor::designHue;
     using PianoRollEditor::noteDesignPanelOpen;
 };
 
@@ -98,27 +102,27 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     EXPECT_EQ (roll->statusText, "No capture: only 0 swings detected");
 }
 
-TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheColoursTheNoteShows)
+TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheAccent)
 {
     const int plain = sequence().addNoteAt (60, 0.0, 1.0);
     EXPECT_EQ (choose (plain, 6), 0);
-    const auto shown = ThemeManager::instance().getNoteColour();
-    const auto& panel = roll->noteDesignPanel;
+    const auto accent = ThemeManager::instance().getCurrentTheme().accent;
+    const juce::Colour shown (accent);
     EXPECT_TRUE (roll->noteDesignPanelOpen);
-    EXPECT_EQ (panel.targetNoteId, plain);
-    EXPECT_EQ (panel.colourA, shown.getARGB());
-    const juce::Colour b (panel.colourB);
+    EXPECT_EQ (roll->noteDesignNoteId, plain);
+    EXPECT_EQ (roll->designColourA, accent);
+    const juce::Colour b (roll->designColourB);
     EXPECT_EQ (b.getRed(), (juce::uint8) (shown.getRed() * 0.7692308));
     EXPECT_EQ (b.getAlpha(), shown.getAlpha());
-    EXPECT_FALSE (panel.gradient);
+    EXPECT_FALSE (roll->designIsGradient);
 
     const int custom = sequence().addNoteAt (62, 2.0, 1.0);
     sequence().setNoteColours (custom, 0xff112233u, 0xff445566u);
     choose (custom, 6);
-    EXPECT_EQ (panel.colourA, 0xff112233u);
-    EXPECT_EQ (panel.colourB, 0xff445566u);
-    EXPECT_TRUE (panel.gradient);
-    EXPECT_FLOAT_EQ (panel.hue, juce::Colour (0xff112233u).getHue());
+    EXPECT_EQ (roll->designColourA, 0xff112233u);
+    EXPECT_EQ (roll->designColourB, 0xff445566u);
+    EXPECT_TRUE (roll->designIsGradient);
+    EXPECT_FLOAT_EQ (roll->designHue, juce::Colour (0xff112233u).getHue());
 }
 
 TEST_F (NoteMenuCommands, ExpressionLfosRenderOverTheirCurveAndFollowTheirAnchors)

@@ -195,3 +195,36 @@ TEST (CustomNoteSettingsDialogLook, ThePaintedDialogShowsItsControlsAndTheChosen
     CustomNoteSettingsDialog plain (60, "C5", "", false, 0xFF3B82F6u);
     EXPECT_EQ (plain.getColour(), CustomNoteSettingsDialog::kDefaultColour);
 }
+
+TEST_F (RollKeyNoteSettings, AnAutoColouredKeyIsSavedInThePluginStateAsItsOwnElement)
+{
+    sequence().addNoteAt (64, 0.0, 1.0);
+    roll->syncNotesFromModel();
+    auto& dialog = openOn (64);
+    click (dialog, dialog.getToggleBounds());
+    click (dialog, dialog.getApplyBounds());
+    settle();
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto file = juce::File::createTempFile (".xml");
+    ASSERT_TRUE (xml->writeTo (file));
+
+    // Read back by a parser of its own, as another program would read the saved state.
+    juce::ChildProcess python;
+    const juce::StringArray command { "python3", "-c",
+                                      "import sys, xml.etree.ElementTree as E\n"
+                                      "for e in E.parse(sys.argv[1]).getroot().iter('CNS'):\n"
+                                      "    print(e.get('nn'), e.get('autoCol'))\n",
+                                      file.getFullPathName() };
+    if (! python.start (command))
+    {
+        file.deleteFile();
+        GTEST_SKIP() << "python3 is not installed here";
+    }
+    const auto printed = python.readAllProcessOutput().trim();
+    file.deleteFile();
+    EXPECT_EQ (printed, "64 1");
+}

@@ -183,16 +183,16 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
     }
 
     auto& design = roll->currentNoteDesign;
-    design.active = true;
+    design.valid = true;
     design.colourA = 0xFF112233u;
     design.colourB = 0xFF445566u;
     design.lineWidth = 0.6f;
-    design.customPointColour = true;
+    design.hasCustomPointColour = true;
     design.pointColour = 0xFFABCDEFu;
-    design.expressionColourMode = 2;
-    design.gradientIndex = 5;
-    design.gradientStops = { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFFFFFFu } };
-    design.expressionLane = 3;
+    design.exprColourMode = 2;
+    design.exprGradientIndex = 5;
+    design.exprGradientStops = { { 0.0f, 0xFF000000u }, { 1.0f, 0xFFFFFFFFu } };
+    design.exprCCLane = 3;
 
     const int designed = sequence.addNoteAt (62, 0.0, 1.0);
     roll->applyCurrentDesignToNote (designed);

@@ -1297,7 +1297,7 @@ protected:
 
     // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
     // automatic set while expressionDefaultsAuto, else the manual one).
-    NoteDesign currentNoteDesign;
+    CurrentNoteDesign currentNoteDesign;
     bool expressionDefaultsAuto = true;
     ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
@@ -2803,16 +2803,61 @@ public:
     /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
     void openNoteDesignFor (int noteId);
 
-    /** What the Note Design panel edits. */
-    struct NoteDesignPanelState
-    {
-        int targetNoteId = -1;
-        juce::uint32 colourA = 0, colourB = 0;
-        bool gradient = false;
-        float hue = 0.0f, saturation = 0.0f, brightness = 0.0f;   // of colour A
-        bool editingColourB = false;
-    };
-    NoteDesignPanelState noteDesignPanel;
+    // The Note Design panel: what it edits (pending until Apply on the Color tab).
+    int noteDesignNoteId = -1;
+    int noteDesignTab = 0;                        // 0 Color, 1 Style, 2 Expression; kept between openings
+    juce::uint32 designColourA = 0xff22c55e, designColourB = 0xff16a34a;
+    bool designIsGradient = false;
+    int designEditSlot = 0;                       // 0 the Top colour, 1 the Bottom colour
+    float designHue = 0.33f, designSaturation = 0.7f, designBrightness = 0.75f;
+    bool namingDesign = false, namingGradient = false;
+    juce::String designNameText, gradientNameText;
+    float noteDesignScroll = 0.0f;
+    float noteDesignContentHeight = 0.0f;         // tab content height at the last paint
+    int selectedGradientStop = -1;
+    int noteDesignDrag = 0;                       // 0 none, 1 square, 2 hue bar, 3 line width, 4 gradient stop
+    juce::Point<float> noteDesignHover { -1.0f, -1.0f };
+
+    struct NoteDesignLayout;
+    NoteDesignLayout layoutNoteDesignPanel() const;
+    /** Turns the picker's hue, saturation and brightness into the opaque colour being edited. */
+    void applyDesignColourPick();
+    /** After Apply: the note's look becomes the design new notes take. */
+    void setCurrentDesignFromNote (int noteId);
+    void pressNoteDesignPanel (const juce::MouseEvent& e);
+    bool dragNoteDesignPanel (juce::Point<float> at);
+    bool noteDesignKeyPressed (const juce::KeyPress& key);
+    void closeNoteDesignPanel();
+    void onExpressionCcLaneMenuResult (int result);
+    /** The working stops of the note: its own, else its preset's, else none. */
+    std::vector<GradientStop> workingGradientStops (int noteId) const;
+    /** Runs the write for the designed note, then for each other selected note. */
+    void designedNotesDo (const std::function<void (int)>& write);
+    void toggleDesignDefault();
+    void applyNoteDesign();
+    void saveNamedDesign();
+    void saveNamedGradient();
+    bool pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p);
+    bool pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e);
+    bool noteDesignWheel (float deltaY);
+    /** The Design panel's pointer: crosshair while the eyedropper is armed, a hand over its controls. */
+    void designPanelMouseMove (juce::Point<float> at);
+
+    // The Design panel's scrolling, theme-name entry, hex field and eyedropper.
+    float designScrollOffset = 0.0f;
+    bool themeEyedropperArmed = false;
+    std::unique_ptr<juce::TextEditor> themeHexField;
+    bool themeNameEntryOpen = false;
+    juce::String themeNameEntryText;
+    void openDesignHexField();
+    void applyDesignHexText (bool apply);
+    /** Every colour edit of the Design panel: into the Custom palette's edited slot. */
+    void applyCustomPaletteColour (juce::Colour colour);
+    void pickDesignColourAt (juce::Point<float> at);
+    void saveDesignTheme();
+    bool designPanelKeyPressed (const juce::KeyPress& key);
+    bool dragDesignPanel (juce::Point<float> at);
+    bool designPanelWheel (juce::Point<float> at, float deltaY);
 
 protected:
     std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to

@@ -89,6 +89,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // The colour panels' name entries take every key while they are open.
+    if (designPanelKeyPressed (key) || noteDesignKeyPressed (key))
+        return true;
+
     // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.
     if (mods.isCtrlDown() && mods.isShiftDown() && ! mods.isAltDown()
         && juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)) == 'R')

@@ -48,7 +48,7 @@ void PianoRollEditor::applyCurrentDesignToNote (int noteId)
     const auto& design = currentNoteDesign;
     sequence->beginBatch();
 
-    if (! design.active)
+    if (! design.valid)
     {
         const auto colour = ThemeManager::instance().getNoteColour().getARGB();
         sequence->setNoteColours (noteId, colour, shaded (colour));
@@ -60,14 +60,14 @@ void PianoRollEditor::applyCurrentDesignToNote (int noteId)
         sequence->setNoteUsesDefaultDesign (noteId, true);
         if (design.lineWidth >= 0.0f)
             sequence->setNoteLineWidth (noteId, design.lineWidth);
-        if (design.customPointColour)
+        if (design.hasCustomPointColour)
             sequence->setNotePointColour (noteId, design.pointColour);
         // The stops first: the store marks a note given stops as using no preset, and the design's
         // preset index must survive that.
-        sequence->setGradientStops (noteId, design.gradientStops);
-        sequence->setNoteExpressionColouring (noteId, design.expressionColourMode, design.gradientIndex);
-        if (design.expressionLane >= 0)
-            sequence->setNoteExpressionCCLane (noteId, design.expressionLane);
+        sequence->setGradientStops (noteId, design.exprGradientStops);
+        sequence->setNoteExpressionColouring (noteId, design.exprColourMode, design.exprGradientIndex);
+        if (design.exprCCLane >= 0)
+            sequence->setNoteExpressionCCLane (noteId, design.exprCCLane);
     }
 
     sequence->endBatch();

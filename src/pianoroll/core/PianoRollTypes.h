@@ -190,17 +190,18 @@ struct PerformSample
     double value = 0.0;
 };
 
-/** The look a new note takes while the Note Design panel's design is active. */
-struct NoteDesign
+/** The look new notes take from the Note Design panel once a design was applied (valid). */
+struct CurrentNoteDesign
 {
-    bool active = false;
     std::uint32_t colourA = 0xFF22C55Eu, colourB = 0xFF16A34Au;
-    float lineWidth = -1.0f;                    // negative: the default width
-    bool customPointColour = false;
+    bool isGradient = false;
+    float lineWidth = -1.0f;                    // negative: the roll's global width
+    bool hasCustomPointColour = false;
     std::uint32_t pointColour = 0xFFFBBF24u;
-    int expressionColourMode = 0, gradientIndex = 0;
-    std::vector<GradientStop> gradientStops;
-    int expressionLane = -1;                    // -1: none
+    int exprColourMode = 0, exprGradientIndex = 0;
+    std::vector<GradientStop> exprGradientStops;
+    int exprCCLane = -1;                        // -1: none
+    bool valid = false;
 };
 
 /** The count-in before the roll's own playback (or the host's) starts. */

@@ -46,6 +46,8 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    if (dragNoteDesignPanel (e.position) || dragDesignPanel (e.position))
+        return;
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
     if (dragSettingsPanel (e))
         return;

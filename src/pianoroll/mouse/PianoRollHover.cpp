@@ -129,6 +129,18 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
 
+    if (designPanelOpen)
+    {
+        designPanelMouseMove (e.position);
+        return;
+    }
+    if (noteDesignPanelOpen)
+    {
+        noteDesignHover = e.position;
+        repaint();
+        return;
+    }
+
     // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
     // the chain, so the navigation's hand over the ruler row leaves them alone.
     const auto inHeaderBand = [this] (juce::Point<float> at)

@@ -45,6 +45,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (pressRecordingControls (e))
         return;
 
+    // The Note Design panel is modal: it takes every press, inside to edit, outside to close.
+    if (noteDesignPanelOpen)
+    {
+        pressDesignPanels (e);
+        return;
+    }
+
     pendingSegmentNoteId = -1;
     pendingSegmentIndex = -1;
     pointDragTimeOnly = false;
@@ -101,12 +108,6 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     // The image overlay panel comes after every modal panel: they keep their clicks.
     if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || pressImageOverlayPanel (e))
         return;
-
-    if (noteDesignPanelOpen)
-    {
-        pressDesignPanels (e);
-        return;
-    }
 
     if (shortcutOverlayOpen)
     {

@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/TraceMerge.h"
 #include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
 #include "voice/AudioToNotes.h"
 
 namespace
@@ -25,6 +26,21 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
     releaseSettingsPanel();
     draggedOverlaySlider = -1;
+    noteDesignDrag = 0;
+    if (designSliderDragged >= 0)
+    {
+        // Grid opacity and grid tone reach the settings file once the pointer lets go.
+        auto& settings = UserSettings::instance();
+        const auto themeName = ThemeManager::instance().getCurrentTheme().name;
+        if (designSliderDragged == 3)
+            settings.setThemeGridOpacity (themeName, gridOpacity);
+        else if (designSliderDragged == 4)
+        {
+            settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
+            settings.save();
+        }
+        designSliderDragged = -1;
+    }
     recordingPanelDragging = false;
     if (recordingActiveSlider >= 0)
     {

@@ -138,9 +138,7 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
         if (safe == nullptr)
             return;
 
-        safe->adoptNoteDesign (targetNote);
-        safe->noteDesignPanelOpen = true;
-        safe->repaint();
+        safe->openNoteDesignFor (targetNote);
     });
     add ("Reset Color", [safe]
     {

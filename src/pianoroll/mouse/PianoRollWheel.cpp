@@ -39,6 +39,9 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     const bool vertical = std::abs (dy) > kNoDelta;
     const float scale = currentUiScaleFactor();
 
+    if (vertical && (designPanelWheel (e.position, dy) || noteDesignWheel (dy)))
+        return;
+
     if (vertical && preferencesPanelOpen)
     {
         prefsScroll = std::clamp (prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, prefsContentHeight));

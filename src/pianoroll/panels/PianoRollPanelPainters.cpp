@@ -9,10 +9,6 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintNoteDesignPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
 {
 }

@@ -92,4 +92,9 @@ struct PianoRollEditor::DesignPanelLayout
     std::array<juce::Rectangle<float>, 3> picker;       // hue, saturation, brightness
     std::array<juce::Rectangle<float>, 6> sliders;      // grid opacity, grid tone, note thickness, point size, playhead opacity and size
     std::array<juce::Rectangle<float>, 8> swatches;     // playhead colours
+    juce::Rectangle<float> viewport;                    // the scrolling content's visible area
+    float contentHeight = 0.0f;                         // of the whole content, unscrolled
+    juce::Rectangle<float> saveTheme, nameEntry, okTheme, hexBox, eyedropper, preview;
+    std::vector<juce::Rectangle<float>> savedRows, savedDeletes;   // one per saved theme
+    std::vector<float> headings;                        // tops of the section headings
 };

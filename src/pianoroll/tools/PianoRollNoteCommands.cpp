@@ -435,30 +435,32 @@ void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
 void PianoRollEditor::openNoteDesignFor (int noteId)
 {
     const NoteData* note = findLocalNote (noteId);
-    auto& panel = noteDesignPanel;
-    panel.targetNoteId = noteId;
+    noteDesignNoteId = noteId;
 
     if (note != nullptr && note->hasCustomColours)
     {
-        panel.colourA = note->colourA;
-        panel.colourB = note->colourB;
-        panel.gradient = note->colourA != note->colourB;
+        designColourA = note->colourA;
+        designColourB = note->colourB;
+        designIsGradient = note->colourA != note->colourB;
     }
     else
     {
-        // The panel starts from the colour the note is shown in, its second colour a shade darker.
-        const auto shown = ThemeManager::instance().getNoteColour();
-        panel.colourA = shown.getARGB();
-        panel.colourB = juce::Colour ((juce::uint8) (shown.getRed() * kDarkerShade), (juce::uint8) (shown.getGreen() * kDarkerShade),
-                                      (juce::uint8) (shown.getBlue() * kDarkerShade), shown.getAlpha())
+        // Without colours of its own the panel starts from the accent, its second colour a shade darker.
+        const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
+        designColourA = accent.getARGB();
+        designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
+                                      (juce::uint8) (accent.getBlue() * kDarkerShade), accent.getAlpha())
                             .getARGB();
-        panel.gradient = false;
+        designIsGradient = false;
     }
 
-    const juce::Colour a (panel.colourA);
-    panel.hue = a.getHue();
-    panel.saturation = a.getSaturation();
-    panel.brightness = a.getBrightness();
-    panel.editingColourB = false;
+    autoNoteColour = note != nullptr && note->usesDefaultDesign;
+    const juce::Colour a (designColourA);
+    designHue = a.getHue();
+    designSaturation = a.getSaturation();
+    designBrightness = a.getBrightness();
+    designEditSlot = 0;
+    noteDesignScroll = 0.0f;
     noteDesignPanelOpen = true;
+    repaint();
 }

@@ -1,0 +1,568 @@
+// Mouse handling: the Note Design panel's presses, drags and typed names, the picked colour, Apply
+// (which makes the note's look the design new notes take) and the controller-lane menu.
+#include "pianoroll/panels/NoteDesignLayout.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/panels/NoteDesignColours.h"
+#include "pianoroll/panels/PanelLayout.h"
+#include "theme/ThemeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kSourceModes[] = { 1, 3, 4, 5, 6, 7 };
+constexpr int kMaxNameLength = 20;
+constexpr float kWheelStep = 60.0f;
+
+float lineWidthAt (juce::Rectangle<float> slider, float x)
+{
+    const float f = PanelLayout::sliderValueAt (slider, x);
+    return 0.02f + 1.98f * f * f;
+}
+
+void sortStops (std::vector<GradientStop>& stops)
+{
+    std::stable_sort (stops.begin(), stops.end(), [] (const GradientStop& a, const GradientStop& b) { return a.position < b.position; });
+}
+} // namespace
+
+std::vector<GradientStop> PianoRollEditor::workingGradientStops (int noteId) const
+{
+    const NoteData* note = findLocalNote (noteId);
+    if (note == nullptr)
+        return {};
+    if (! note->gradientStops.empty())
+        return note->gradientStops;
+    if (note->expressionGradient >= 0 && note->expressionGradient < (int) gradientPresets.size())
+        return gradientPresets[(size_t) note->expressionGradient].stops;
+    return {};
+}
+
+void PianoRollEditor::designedNotesDo (const std::function<void (int)>& write)
+{
+    sequence->beginBatch();
+    if (noteDesignNoteId >= 0)
+        write (noteDesignNoteId);
+    for (const int id : selectedNoteIds)
+        if (id != noteDesignNoteId)
+            write (id);
+    sequence->endBatch();
+}
+
+void PianoRollEditor::closeNoteDesignPanel()
+{
+    noteDesignPanelOpen = false;
+    noteDesignNoteId = -1;
+    noteDesignDrag = 0;
+    repaint();
+}
+
+void PianoRollEditor::applyDesignColourPick()
+{
+    autoNoteColour = false;
+    const auto colour = juce::Colour::fromHSV (designHue, designSaturation, designBrightness, 1.0f).getARGB();
+
+    if (noteDesignTab == 2 && selectedGradientStop >= 0)
+    {
+        auto stops = workingGradientStops (noteDesignNoteId);
+        if (selectedGradientStop >= (int) stops.size())
+            return;
+        stops[(size_t) selectedGradientStop].colour = colour;
+        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
+        syncNotesFromModel();
+        return;
+    }
+
+    (designEditSlot == 1 ? designColourB : designColourA) = colour;
+}
+
+void PianoRollEditor::setCurrentDesignFromNote (int noteId)
+{
+    const NoteData* found = sequence->findNote (noteId);
+    if (found == nullptr)
+        return;
+    const NoteData n = *found;
+    auto& design = currentNoteDesign;
+
+    bool changed = false;
+    if (! n.hasCustomColours || n.usesDefaultDesign)
+    {
+        std::uint32_t a = n.colourA, b = n.colourB;
+        if (! n.hasCustomColours)
+        {
+            a = ThemeManager::instance().getNoteColour().getARGB();
+            b = NoteDesignColours::divided (a, 1.15f);
+        }
+        changed = a != design.colourA || b != design.colourB;
+        design.colourA = a;
+        design.colourB = b;
+        design.isGradient = a != b;
+    }
+
+    design.lineWidth = n.lineWidth;
+    design.hasCustomPointColour = n.hasPointColour;
+    design.pointColour = n.pointColour;
+    design.exprColourMode = n.expressionColourMode;
+    design.exprGradientIndex = n.expressionGradient;
+    design.exprGradientStops = n.gradientStops;
+    design.exprCCLane = n.exprCCLane;
+    design.valid = true;
+
+    if (! changed)
+        return;
+
+    sequence->beginBatch();
+    for (const auto& other : sequence->getNotes())
+        if (other.id != noteId && other.usesDefaultDesign)
+        {
+            sequence->setNoteColours (other.id, design.colourA, design.colourB);
+            sequence->setNoteUsesDefaultDesign (other.id, true);
+        }
+    sequence->endBatch();
+    syncNotesFromModel();
+}
+
+void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
+{
+    const auto l = layoutNoteDesignPanel();
+    const auto p = e.position;
+    const auto hsbFrom = [this] (juce::uint32 argb)
+    {
+        const juce::Colour c (argb);
+        designHue = c.getHue();
+        designSaturation = c.getSaturation();
+        designBrightness = c.getBrightness();
+    };
+    const auto takePair = [&] (juce::uint32 a, juce::uint32 b)
+    {
+        designColourA = a;
+        designColourB = b;
+        hsbFrom (designEditSlot == 1 ? b : a);
+        autoNoteColour = false;
+    };
+
+    if (! l.panel.contains (p))
+    {
+        closeNoteDesignPanel();
+        return;
+    }
+
+    if (l.defaultToggle.contains (p))
+        toggleDesignDefault();
+    else if (const int tab = PanelLayout::indexContaining (l.tabs, p); tab >= 0)
+    {
+        noteDesignTab = tab;
+        selectedGradientStop = -1;
+        noteDesignScroll = 0.0f;
+    }
+    else if (l.square.contains (p))
+    {
+        designSaturation = juce::jlimit (0.0f, 1.0f, (p.x - l.square.getX()) / l.square.getWidth());
+        designBrightness = 1.0f - juce::jlimit (0.0f, 1.0f, (p.y - l.square.getY()) / l.square.getHeight());
+        applyDesignColourPick();
+        noteDesignDrag = 1;
+    }
+    else if (l.hueBar.contains (p))
+    {
+        designHue = juce::jlimit (0.0f, 1.0f, (p.y - l.hueBar.getY()) / l.hueBar.getHeight());
+        applyDesignColourPick();
+        noteDesignDrag = 2;
+    }
+    else if (l.solid.contains (p) || l.gradient.contains (p))
+    {
+        designIsGradient = l.gradient.contains (p);
+        autoNoteColour = false;
+    }
+    else if (l.slotTop.contains (p) || l.slotBottom.contains (p))
+    {
+        designEditSlot = l.slotBottom.contains (p) ? 1 : 0;
+        hsbFrom (designEditSlot == 1 ? designColourB : designColourA);
+    }
+    else if (const int pair = PanelLayout::indexContaining (l.pairSwatches, p); pair >= 0)
+        takePair (NoteDesignColours::presets[(size_t) pair].top, NoteDesignColours::presets[(size_t) pair].bottom);
+    else if (l.cancel.contains (p))
+        closeNoteDesignPanel();
+    else if (l.apply.contains (p))
+        applyNoteDesign();
+    else if (! l.content.contains (p))
+        return;
+    else if (noteDesignTab == 0)
+    {
+        if (const int preset = PanelLayout::indexContaining (l.presets, p); preset >= 0)
+            takePair (NoteDesignColours::presets[(size_t) preset].top, NoteDesignColours::presets[(size_t) preset].bottom);
+        else if (l.designSave.contains (p))
+        {
+            namingDesign = ! namingDesign;
+            designNameText.clear();
+        }
+        else if (namingDesign && l.designOk.contains (p))
+            saveNamedDesign();
+        else if (const int del = PanelLayout::indexContaining (l.designDeletes, p); del >= 0)
+            savedDesigns.erase (savedDesigns.begin() + del);
+        else if (const int row = PanelLayout::indexContaining (l.designRows, p); row >= 0)
+        {
+            const auto d = savedDesigns[(size_t) row];
+            designIsGradient = d.gradient;
+            takePair (d.colourA, d.colourB);
+        }
+        else
+            return;
+    }
+    else if (noteDesignTab == 1)
+    {
+        if (! pressNoteDesignStyle (l, p))
+            return;
+    }
+    else if (! pressNoteDesignExpression (l, e))
+        return;
+
+    repaint();
+}
+
+void PianoRollEditor::toggleDesignDefault()
+{
+    autoNoteColour = ! autoNoteColour;
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+
+    if (autoNoteColour)
+    {
+        const auto accent = ThemeManager::instance().getCurrentTheme().accent;
+        const auto a = currentNoteDesign.valid ? currentNoteDesign.colourA : accent;
+        const auto b = currentNoteDesign.valid ? currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
+        designedNotesDo ([&] (int id)
+        {
+            sequence->setNoteColours (id, a, b);
+            sequence->setNoteUsesDefaultDesign (id, true);
+            sequence->setNoteExpressionColouring (id, 0, 0);
+            sequence->setGradientStops (id, {});
+        });
+        designColourA = a;
+        designColourB = b;
+        designIsGradient = a != b;
+        const juce::Colour c (a);
+        designHue = c.getHue();
+        designSaturation = c.getSaturation();
+        designBrightness = c.getBrightness();
+    }
+    else
+        designedNotesDo ([&] (int id) { sequence->setNoteUsesDefaultDesign (id, false); });
+
+    sequence->endBatch();
+    syncNotesFromModel();
+}
+
+void PianoRollEditor::applyNoteDesign()
+{
+    if (noteDesignNoteId < 0)
+    {
+        closeNoteDesignPanel();
+        return;
+    }
+
+    const auto a = designColourA, b = designIsGradient ? designColourB : designColourA;
+    const int edited = noteDesignNoteId;
+
+    // The whole Apply, including the notes that follow the default design, is one undo step.
+    sequence->pushUndoSnapshot();
+    sequence->beginBatch();
+    designedNotesDo ([&] (int id) { sequence->setNoteColours (id, a, b); });
+    currentNoteDesign.colourA = a;
+    currentNoteDesign.colourB = b;
+    currentNoteDesign.isGradient = a != b;
+    currentNoteDesign.valid = true;
+    for (const auto& n : sequence->getNotes())
+        if (n.usesDefaultDesign && n.id != edited && selectedNoteIds.count (n.id) == 0)
+        {
+            sequence->setNoteColours (n.id, a, b);
+            sequence->setNoteUsesDefaultDesign (n.id, true);
+        }
+    sequence->endBatch();
+    syncNotesFromModel();
+    setCurrentDesignFromNote (edited);
+    closeNoteDesignPanel();
+}
+
+void PianoRollEditor::saveNamedDesign()
+{
+    const auto name = designNameText.isEmpty() ? "Design " + juce::String (savedDesigns.size() + 1) : designNameText;
+    savedDesigns.push_back ({ name, designColourA, designColourB, designIsGradient });
+    namingDesign = false;
+    designNameText.clear();
+}
+
+void PianoRollEditor::saveNamedGradient()
+{
+    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (savedExprGradients.size() + 1) : gradientNameText;
+    savedExprGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
+    namingGradient = false;
+    gradientNameText.clear();
+}
+
+bool PianoRollEditor::pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p)
+{
+    const NoteData* note = findLocalNote (noteDesignNoteId);
+    if (note == nullptr)
+        return false;
+    const float width = note->lineWidth;
+
+    if (l.lineSlider.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        const float w = lineWidthAt (l.lineSlider, p.x);
+        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
+        noteDesignDrag = 3;
+    }
+    else if (l.lineToggle.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        const float w = width < 0.0f ? noteWidthFactor : -1.0f;
+        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
+    }
+    else if (l.pointAuto.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { sequence->clearNotePointColour (id); });
+    }
+    else if (l.pointCustom.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { sequence->setNotePointColour (id, NoteDesignColours::swatches[0]); });
+    }
+    else if (const int swatch = PanelLayout::indexContaining (l.pointSwatches, p); swatch >= 0)
+    {
+        sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { sequence->setNotePointColour (id, NoteDesignColours::swatches[(size_t) swatch]); });
+    }
+    else
+        return false;
+
+    syncNotesFromModel();
+    return true;
+}
+
+bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e)
+{
+    const auto p = e.position;
+    const NoteData* note = findLocalNote (noteDesignNoteId);
+    if (note == nullptr)
+        return false;
+    const int mode = note->expressionColourMode, index = note->expressionGradient;
+    const auto writeStops = [this] (const std::vector<GradientStop>& stops)
+    {
+        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
+    };
+
+    if (l.exprOff.contains (p) || l.exprOn.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        const bool on = l.exprOn.contains (p);
+        designedNotesDo ([&] (int id) { sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
+        autoNoteColour = false;
+    }
+    else if (const int source = PanelLayout::indexContaining (l.sources, p); source >= 0)
+    {
+        sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
+        autoNoteColour = false;
+    }
+    else if (l.relative.contains (p) || l.global.contains (p))
+        expressionPitchGlobal = l.global.contains (p);
+    else if (l.ccLane.contains (p))
+    {
+        refreshLocalCCLanes();
+        juce::PopupMenu menu;
+        for (const auto& lane : localLanes)
+            menu.addItem (lane.id + 1, lane.name, true, lane.id == note->exprCCLane);
+        if (localLanes.empty())
+            menu.addItem (-1, "(No CC lanes)", false);
+        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        showRollMenu (menu, p.toInt(), 0, [safe] (int result)
+        {
+            if (safe != nullptr)
+                safe->onExpressionCcLaneMenuResult (result);
+        });
+        return false;
+    }
+    else if (const int preset = PanelLayout::indexContaining (l.gradientPresets, p); preset >= 0 && preset < (int) gradientPresets.size())
+    {
+        sequence->pushUndoSnapshot();
+        const auto stops = gradientPresets[(size_t) preset].stops;
+        designedNotesDo ([&] (int id)
+        {
+            sequence->setNoteExpressionColouring (id, mode, preset);
+            sequence->setGradientStops (id, stops);
+        });
+        selectedGradientStop = -1;
+        autoNoteColour = false;
+    }
+    else if (l.reset.contains (p))
+    {
+        sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id)
+        {
+            sequence->setGradientStops (id, {});
+            sequence->setNoteExpressionColouring (id, mode, 0);
+        });
+        selectedGradientStop = -1;
+        autoNoteColour = false;
+    }
+    else if (const int marker = PanelLayout::indexContaining (l.stopMarkers, p); marker >= 0)
+    {
+        auto stops = workingGradientStops (noteDesignNoteId);
+        if (e.mods.isPopupMenu())
+        {
+            // A gradient keeps at least two stops.
+            if (stops.size() <= 2)
+                return false;
+            sequence->pushUndoSnapshot();
+            stops.erase (stops.begin() + marker);
+            writeStops (stops);
+            selectedGradientStop = -1;
+        }
+        else
+        {
+            selectedGradientStop = marker;
+            const juce::Colour c (stops[(size_t) marker].colour);
+            designHue = c.getHue();
+            designSaturation = c.getSaturation();
+            designBrightness = c.getBrightness();
+            noteDesignDrag = 4;
+        }
+        autoNoteColour = false;
+    }
+    else if (l.bar.contains (p))
+    {
+        auto stops = workingGradientStops (noteDesignNoteId);
+        const float at = juce::jlimit (0.01f, 0.99f, (p.x - l.bar.getX()) / l.bar.getWidth());
+        const auto colour = NoteDesignColours::colourAt (stops, at);
+        sequence->pushUndoSnapshot();
+        stops.push_back ({ at, colour });
+        sortStops (stops);
+        writeStops (stops);
+        for (size_t i = 0; i < stops.size(); ++i)
+            if (std::abs (stops[i].position - at) < 0.001f)
+            {
+                selectedGradientStop = (int) i;
+                break;
+            }
+        autoNoteColour = false;
+    }
+    else if (l.gradientSave.contains (p))
+    {
+        namingGradient = ! namingGradient;
+        gradientNameText.clear();
+    }
+    else if (namingGradient && l.gradientOk.contains (p))
+        saveNamedGradient();
+    else if (const int del = PanelLayout::indexContaining (l.gradientDeletes, p); del >= 0)
+        savedExprGradients.erase (savedExprGradients.begin() + del);
+    else if (const int row = PanelLayout::indexContaining (l.gradientRows, p); row >= 0)
+    {
+        sequence->pushUndoSnapshot();
+        writeStops (savedExprGradients[(size_t) row].stops);
+        selectedGradientStop = -1;
+    }
+    else
+        return false;
+
+    syncNotesFromModel();
+    return true;
+}
+
+void PianoRollEditor::onExpressionCcLaneMenuResult (int result)
+{
+    if (result <= 0)
+        return;
+    sequence->pushUndoSnapshot();
+    designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
+    autoNoteColour = false;
+    syncNotesFromModel();
+    repaint();
+}
+
+bool PianoRollEditor::dragNoteDesignPanel (juce::Point<float> at)
+{
+    if (! noteDesignPanelOpen || noteDesignDrag == 0)
+        return false;
+
+    const auto l = layoutNoteDesignPanel();
+    if (noteDesignDrag == 1)
+    {
+        designSaturation = juce::jlimit (0.0f, 1.0f, (at.x - l.square.getX()) / l.square.getWidth());
+        designBrightness = 1.0f - juce::jlimit (0.0f, 1.0f, (at.y - l.square.getY()) / l.square.getHeight());
+        applyDesignColourPick();
+    }
+    else if (noteDesignDrag == 2)
+    {
+        designHue = juce::jlimit (0.0f, 1.0f, (at.y - l.hueBar.getY()) / l.hueBar.getHeight());
+        applyDesignColourPick();
+    }
+    else if (noteDesignDrag == 3)
+    {
+        const float w = lineWidthAt (l.lineSlider, at.x);
+        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
+        syncNotesFromModel();
+    }
+    else
+    {
+        auto stops = workingGradientStops (noteDesignNoteId);
+        if (selectedGradientStop < 0 || selectedGradientStop >= (int) stops.size())
+            return true;
+        const float moved = juce::jlimit (0.0f, 1.0f, (at.x - l.bar.getX()) / l.bar.getWidth());
+        const auto colour = stops[(size_t) selectedGradientStop].colour;
+        stops[(size_t) selectedGradientStop].position = moved;
+        sortStops (stops);
+        for (size_t i = 0; i < stops.size(); ++i)
+            if (std::abs (stops[i].position - moved) < 0.001f && stops[i].colour == colour)
+                selectedGradientStop = (int) i;
+        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
+        syncNotesFromModel();
+    }
+
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::noteDesignKeyPressed (const juce::KeyPress& key)
+{
+    if (! noteDesignPanelOpen)
+        return false;
+
+    const bool gradientRow = namingGradient;
+    if (! gradientRow && ! namingDesign)
+    {
+        if (key != juce::KeyPress::escapeKey)
+            return false;
+        closeNoteDesignPanel();
+        return true;
+    }
+
+    auto& text = gradientRow ? gradientNameText : designNameText;
+    const auto c = key.getTextCharacter();
+    if (key == juce::KeyPress::escapeKey)
+    {
+        (gradientRow ? namingGradient : namingDesign) = false;
+        text.clear();
+    }
+    else if (key == juce::KeyPress::returnKey)
+        gradientRow ? saveNamedGradient() : saveNamedDesign();
+    else if (key == juce::KeyPress::backspaceKey)
+        text = text.dropLastCharacters (1);
+    else if (c >= 32 && c <= 126 && text.length() < kMaxNameLength)
+        text += juce::String::charToString (c);
+
+    repaint();
+    return true;
+}
+
+bool PianoRollEditor::noteDesignWheel (float deltaY)
+{
+    if (! noteDesignPanelOpen)
+        return false;
+    noteDesignScroll = std::max (0.0f, noteDesignScroll - kWheelStep * deltaY);
+    repaint();
+    return true;
+}

@@ -1,0 +1,327 @@
+// The Design panel's hex field, theme-name entry and scrolling, and the Note Design panel's Apply,
+// Cancel, Default toggle and gradient stops, pressed after a paint into an image as a user would.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/panels/NoteDesignColours.h"
+#include "pianoroll/panels/NoteDesignLayout.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "theme/ThemeManager.h"
+#include "theme/UserThemeList.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class DesignRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::layoutDesignPanel;
+    using PianoRollEditor::designPanelOpen;
+    using PianoRollEditor::noteDesignPanelOpen;
+    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::currentNoteDesign;
+    using PianoRollEditor::autoNoteColour;
+    using PianoRollEditor::customSlot;
+};
+
+class DesignPanels : public ProcessorRollTest<DesignRoll>
+{
+protected:
+    void SetUp() override
+    {
+        ProcessorRollTest<DesignRoll>::SetUp();
+        savedTheme = ThemeManager::instance().getCurrentThemeIndex();
+    }
+
+    void TearDown() override
+    {
+        ThemeManager::instance().setCurrentTheme (savedTheme);
+        ProcessorRollTest<DesignRoll>::TearDown();
+    }
+
+    void paintOnce() { paintRollOnce (*roll); }
+
+    void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        paintOnce();
+        pressRollAt (*roll, at, mods);
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         roll.get(), roll.get(), now, at, now, 1, false });
+    }
+
+    void type (const juce::String& text)
+    {
+        for (const auto c : text)
+            roll->keyPressed (juce::KeyPress ((int) c, juce::ModifierKeys(), c));
+    }
+
+    void openNoteDesign (int noteId, int tab)
+    {
+        roll->syncNotesFromModel();
+        roll->openNoteDesignFor (noteId);
+        roll->noteDesignTab = tab;
+        paintOnce();
+    }
+
+    PianoRollEditor::NoteDesignLayout noteDesign() { return roll->layoutNoteDesignPanel(); }
+
+    int savedTheme = 0;
+};
+
+std::uint32_t customSlotColour (int slot)
+{
+    const auto& p = ThemeManager::instance().getThemes()[(size_t) ThemeManager::instance().getCustomThemeIndex()];
+    const std::uint32_t colours[] = { p.background, p.header, p.accent, p.accent2, p.note, p.grid, p.playhead, p.play };
+    return colours[slot];
+}
+} // namespace
+
+TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDropsAnythingElse)
+{
+    struct Case
+    {
+        const char* text;
+        bool applies;
+        std::uint32_t colour;
+    };
+    const Case cases[] = { { "#00ff7f", true, 0xff00ff7fu }, { "00FF7F", true, 0xff00ff7fu },
+                           { "80ff0000", true, 0x80ff0000u }, { "#abc", false, 0 } };
+    constexpr int noteSlot = 4;
+
+    for (const auto& c : cases)
+    {
+        ThemeManager::instance().setCurrentTheme (0);
+        roll->designPanelOpen = true;
+        press (roll->layoutDesignPanel().slots[noteSlot].getCentre());
+        ASSERT_EQ (roll->customSlot, noteSlot);
+        const auto before = customSlotColour (noteSlot);
+
+        press (roll->layoutDesignPanel().hexBox.getCentre());
+        ASSERT_NE (roll->themeHexField, nullptr) << c.text;
+        EXPECT_EQ (roll->themeHexField->getName(), "designHex");
+        roll->themeHexField->setText (c.text, false);
+        roll->applyDesignHexText (true);
+
+        EXPECT_EQ (roll->themeHexField, nullptr) << "the field closes whatever it held: " << c.text;
+        if (c.applies)
+        {
+            EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex()) << c.text;
+            EXPECT_EQ (customSlotColour (noteSlot), c.colour) << c.text;
+        }
+        else
+        {
+            EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), 0) << c.text;
+            EXPECT_EQ (customSlotColour (noteSlot), before) << c.text;
+        }
+    }
+
+    // A press elsewhere in the panel drops an open field without applying it.
+    press (roll->layoutDesignPanel().hexBox.getCentre());
+    roll->themeHexField->setText ("123456", false);
+    press (roll->layoutDesignPanel().panel.getCentre().withY (roll->layoutDesignPanel().panel.getBottom() - 2.0f));
+    EXPECT_EQ (roll->themeHexField, nullptr);
+    EXPECT_NE (customSlotColour (noteSlot), 0xff123456u);
+    EXPECT_TRUE (roll->designPanelOpen);
+}
+
+TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsMyTheme)
+{
+    roll->designPanelOpen = true;
+    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    ASSERT_TRUE (roll->themeNameEntryOpen);
+
+    type ("abcdefghijklmnopqrstuvwxyz0123");
+    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvwx");
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+
+    // "+ Save" again keeps the typed text; Esc empties it and leaves the panel open.
+    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (roll->themeNameEntryOpen);
+    EXPECT_TRUE (roll->themeNameEntryText.isEmpty());
+    EXPECT_TRUE (roll->designPanelOpen);
+
+    const int before = UserThemeList::instance().size();
+    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_EQ (UserThemeList::instance().size(), before + 1);
+    EXPECT_EQ (UserThemeList::instance().getThemes().back().name, "My Theme");
+    EXPECT_FALSE (roll->themeNameEntryOpen);
+
+    // Its row's delete box removes it again.
+    paintOnce();
+    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+    EXPECT_EQ (UserThemeList::instance().size(), before);
+}
+
+TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop)
+{
+    roll->setSize (kDefaultRollWidth, 420);
+    roll->designPanelOpen = true;
+    paintOnce();
+    const auto l = roll->layoutDesignPanel();
+    ASSERT_GT (l.contentHeight, l.viewport.getHeight());
+
+    const juce::MouseWheelDetails down { 0.0f, -100.0f, false, false, false };
+    roll->mouseWheelMove (juce::MouseEvent ({ juce::Desktop::getInstance().getMainMouseSource(), l.panel.getCentre(), {}, 0.0f, 0.0f, 0.0f,
+                                              0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), l.panel.getCentre(), juce::Time(), 1, false }),
+                          down);
+    paintOnce();
+    EXPECT_FLOAT_EQ (roll->designScrollOffset, l.contentHeight - l.viewport.getHeight()) << "stops at the end of the content";
+
+    // A control scrolled above the viewport takes no press there.
+    const auto hidden = roll->layoutDesignPanel().saveTheme;
+    if (hidden.getBottom() < roll->layoutDesignPanel().viewport.getY())
+    {
+        press ({ hidden.getCentreX(), roll->layoutDesignPanel().viewport.getY() - 2.0f });
+        EXPECT_FALSE (roll->themeNameEntryOpen);
+    }
+
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    EXPECT_FALSE (roll->designPanelOpen);
+    EXPECT_EQ (roll->designScrollOffset, 0.0f);
+}
+
+TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndTheNextNote)
+{
+    const int edited = sequence().addNoteAt (60, 0.0, 1.0);
+    const int selected = sequence().addNoteAt (62, 1.0, 1.0);
+    const int follower = sequence().addNoteAt (64, 2.0, 1.0);
+    const int own = sequence().addNoteAt (65, 3.0, 1.0);
+    sequence().setNoteColours (follower, 0xff111111u, 0xff111111u);
+    sequence().setNoteUsesDefaultDesign (follower, true);
+    sequence().setNoteColours (own, 0xff222222u, 0xff333333u);
+    roll->selectedNoteIds = { selected };
+    openNoteDesign (edited, 0);
+
+    // Cancel after moving the picker writes nothing.
+    press (noteDesign().square.getCentre());
+    press (noteDesign().cancel.getCentre());
+    EXPECT_FALSE (roll->noteDesignPanelOpen);
+    EXPECT_FALSE (sequence().findNote (edited)->hasCustomColours);
+
+    openNoteDesign (edited, 0);
+    const auto blue = NoteDesignColours::presets[1];
+    press (noteDesign().presets[1].getCentre());
+    EXPECT_EQ (roll->designColourA, blue.top);
+    const auto undoBefore = sequence().getUndoCount();
+    press (noteDesign().apply.getCentre());
+
+    EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
+    EXPECT_FALSE (roll->noteDesignPanelOpen);
+    for (const int id : { edited, selected, follower })
+    {
+        const auto* n = sequence().findNote (id);
+        EXPECT_EQ (n->colourA, blue.top) << id;
+        EXPECT_EQ (n->colourB, blue.top) << "solid style: " << id;
+    }
+    EXPECT_TRUE (sequence().findNote (follower)->usesDefaultDesign);
+    EXPECT_EQ (sequence().findNote (own)->colourA, 0xff222222u);
+    EXPECT_TRUE (roll->currentNoteDesign.valid);
+
+    const int next = sequence().addNoteAt (67, 4.0, 1.0);
+    roll->applyCurrentDesignToNote (next);
+    EXPECT_EQ (sequence().findNote (next)->colourA, blue.top);
+
+    sequence().undo();
+    EXPECT_FALSE (sequence().findNote (edited)->hasCustomColours);
+    EXPECT_EQ (sequence().findNote (follower)->colourA, 0xff111111u);
+}
+
+TEST_F (DesignPanels, theDefaultToggleGivesTheAccentPairAndDropsExpressionColouring)
+{
+    const int id = sequence().addNoteAt (60, 0.0, 1.0);
+    sequence().setNoteExpressionColouring (id, 3, 2);
+    openNoteDesign (id, 0);
+    ASSERT_FALSE (roll->autoNoteColour);
+    const auto undoBefore = sequence().getUndoCount();
+
+    press (noteDesign().defaultToggle.getCentre());
+    const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
+    const auto* n = sequence().findNote (id);
+    EXPECT_TRUE (roll->autoNoteColour);
+    EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
+    EXPECT_EQ (n->colourA, accent.getARGB());
+    EXPECT_EQ (juce::Colour (n->colourB).getRed(), (juce::uint8) (accent.getRed() / 1.3f));
+    EXPECT_TRUE (n->usesDefaultDesign);
+    EXPECT_EQ (n->expressionColourMode, 0);
+
+    // A click in the square turns it off again, even when the colour stays.
+    press (noteDesign().square.getCentre());
+    EXPECT_FALSE (roll->autoNoteColour);
+}
+
+TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCanBeDraggedPastItsNeighbour)
+{
+    const int id = sequence().addNoteAt (60, 0.0, 1.0);
+    sequence().setNoteExpressionColouring (id, 1, 0);
+    sequence().setGradientStops (id, { { 0.1f, 0xffff0000u }, { 0.9f, 0xff0000ffu } });
+    openNoteDesign (id, 2);
+    roll->noteDesignScroll = 1000.0f;   // the bar and its markers lie below the visible part at first
+    paintOnce();
+    ASSERT_GT (roll->noteDesignScroll, 0.0f);
+    ASSERT_LT (roll->noteDesignScroll, 1000.0f);
+    const auto bar = noteDesign().bar;
+    ASSERT_FALSE (bar.isEmpty());
+    const auto undoBefore = sequence().getUndoCount();
+
+    press ({ bar.getX() + bar.getWidth() * 0.5f, bar.getCentreY() });
+    const auto stops = sequence().findNote (id)->gradientStops;
+    ASSERT_EQ (stops.size(), 3u);
+    EXPECT_NEAR (stops[1].position, 0.5f, 0.01f);
+    const juce::Colour mid (stops[1].colour);
+    EXPECT_NEAR (mid.getRed(), 127.5, 1.0);
+    EXPECT_EQ (mid.getGreen(), 0);
+    EXPECT_NEAR (mid.getBlue(), 127.5, 1.0);
+    EXPECT_EQ (roll->selectedGradientStop, 1);
+    EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
+
+    // Dragging the new stop past the blue one re-orders them and keeps it selected.
+    roll->syncNotesFromModel();
+    paintOnce();
+    const auto marker = noteDesign().stopMarkers[1].getCentre();
+    pressRollAt (*roll, marker);
+    EXPECT_EQ (roll->noteDesignDrag, 4);
+    roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (bar.getRight() + 20.0f, marker.y), juce::ModifierKeys::leftButtonModifier,
+                       0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), marker, juce::Time(), 1, false });
+    const auto moved = sequence().findNote (id)->gradientStops;
+    ASSERT_EQ (moved.size(), 3u);
+    EXPECT_EQ (moved[2].colour, stops[1].colour);
+    EXPECT_EQ (roll->selectedGradientStop, 2);
+    EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1) << "a drag adds no undo step";
+
+    // A right press never takes a gradient below two stops.
+    roll->syncNotesFromModel();
+    press (noteDesign().stopMarkers[0].getCentre(), juce::ModifierKeys::rightButtonModifier);
+    roll->syncNotesFromModel();
+    press (noteDesign().stopMarkers[0].getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (sequence().findNote (id)->gradientStops.size(), 2u);
+}
+
+TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
+{
+    const int id = sequence().addNoteAt (60, 0.0, 1.0);
+    openNoteDesign (id, 0);
+    roll->setSavedDesigns ({});
+    for (int i = 0; i < 2; ++i)
+    {
+        press (noteDesign().designSave.getCentre());
+        ASSERT_TRUE (roll->namingDesign);
+        roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    }
+    ASSERT_EQ (roll->getSavedDesigns().size(), 2u);
+    EXPECT_EQ (roll->getSavedDesigns()[0].name, "Design 1");
+    EXPECT_EQ (roll->getSavedDesigns()[1].name, "Design 2");
+
+    press (noteDesign().designSave.getCentre());
+    type ("  Lead lines that run far too long");
+    EXPECT_EQ (roll->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
+    press (noteDesign().designOk.getCentre());
+    EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
+}
