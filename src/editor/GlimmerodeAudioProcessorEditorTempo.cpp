@@ -19,7 +19,45 @@ double scaledBeat (double beat, double k)
 {
     return std::max (0.0, beat * k);
 }
-}
+
+/** What a re-timing changes beside the notes and lanes: the trigger cues and the manual loop end,
+    in the processor and in the roll's copy. Kept with the re-timing's undo step, so undo and redo
+    move them together with the notes. */
+class RetimedTimeline final : public UndoAttachment
+{
+public:
+    RetimedTimeline (GlimmerodeAudioProcessor& p, PianoRollEditor* r)
+        : processor (p), roll (r),
+          cues (p.getTriggerCues()),
+          processorLoopEnd (p.loopEndBeat.load (std::memory_order_acquire)),
+          rollLoopEnd (r != nullptr ? r->getStoredLoopEndBeat() : processorLoopEnd)
+    {
+    }
+
+    std::shared_ptr<UndoAttachment> capture() const override
+    {
+        return std::make_shared<RetimedTimeline> (processor, roll.getComponent());
+    }
+
+    void restore() override
+    {
+        processor.getTriggerCues() = cues;
+        processor.refreshTriggerSnapshots();
+        processor.loopEndBeat.store (processorLoopEnd, std::memory_order_release);
+        if (roll != nullptr)
+        {
+            roll->setStoredLoopEndBeat (rollLoopEnd);
+            roll->repaint();
+        }
+    }
+
+private:
+    GlimmerodeAudioProcessor& processor;
+    juce::Component::SafePointer<PianoRollEditor> roll;   // the editor may close before an undo
+    std::vector<TriggerCue> cues;
+    double processorLoopEnd, rollLoopEnd;
+};
+} // namespace
 
 void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, double performedBpm, bool setTempoToo)
 {
@@ -28,7 +66,7 @@ void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, doub
         return;
 
     auto& sequence = processorRef.getNoteSequence();
-    sequence.pushUndoSnapshot();
+    sequence.pushUndoSnapshot (std::make_shared<RetimedTimeline> (processorRef, &pianoRoll));
 
     if (k > 0.0 && std::isfinite (k))
     {

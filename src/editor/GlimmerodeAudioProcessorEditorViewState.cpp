@@ -33,7 +33,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setLoopEndManual (p.loopEndManual);
     roll.setLoopMarkerGhosted (p.loopMarkerGhosted);
     roll.setLoopWrapStart (p.loopWrapStart.load (acquire));
-    roll.setLoopCount ((int) p.loopCount.load (acquire));
+    roll.setLoopCount (p.loopCount.load (acquire));
     const auto signature = p.getTimeSignature();
     roll.setTimeSignature (signature.numerator, signature.denominator);
     roll.setLoopRegion (p.loopRegion.load());
@@ -106,7 +106,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.loopEndManual = roll.isLoopEndManual();
         p.loopMarkerGhosted = roll.isLoopMarkerGhosted();
         p.loopWrapStart.store (roll.getLoopWrapStart(), release);
-        p.loopCount.store ((double) roll.getLoopCount(), release);
+        p.loopCount.store (roll.getLoopCount(), release);
         p.effectiveLoopEnd.store (roll.getLoopEndBeat(), release);
         p.loopRegion.store (roll.getLoopRegion());
         p.playbackMode.store (roll.getPlaybackMode(), release);

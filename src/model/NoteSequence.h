@@ -252,6 +252,8 @@ public:
     // ---------------------------------------------------------------- message thread: undo
     /** Remembers the current notes and lanes (at most 100 entries); empties the redo history. */
     void pushUndoSnapshot();
+    /** The same, with state outside the store that undo and redo of this step turn back too. */
+    void pushUndoSnapshot (std::shared_ptr<UndoAttachment> attachment);
     void undo();
     void redo();
     bool canUndo() const;
@@ -348,7 +350,7 @@ private:
     /** The live note made private for an edit (copied when a snapshot or undo entry shares it). */
     NoteData* findNoteLocked (std::int32_t id);
     CCLane* findLaneLocked (std::int32_t laneId) noexcept;
-    void restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
+    std::shared_ptr<UndoAttachment> restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
     // The three expression curves share one implementation, chosen by kind.
     void setExpressionPoints (std::int32_t id, ExpressionKind kind, const std::vector<PitchPoint>& points);
     void insertExpressionPoint (std::int32_t id, ExpressionKind kind, double time, double value);

@@ -17,8 +17,13 @@ namespace
 
 void NoteSequence::pushUndoSnapshot()
 {
+    pushUndoSnapshot (nullptr);
+}
+
+void NoteSequence::pushUndoSnapshot (std::shared_ptr<UndoAttachment> attachment)
+{
     Lock lock (mutex);
-    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes, playbackGroove }, maxUndoEntries);
+    appendBounded (undoHistory, UndoSnapshot { notes.share(), lanes, playbackGroove, std::move (attachment) }, maxUndoEntries);
     redoHistory.clear();
 }
 
@@ -29,12 +34,16 @@ void NoteSequence::clearUndoHistory()
     redoHistory.clear();
 }
 
-void NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to)
+std::shared_ptr<UndoAttachment> NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to)
 {
     if (from.empty())
-        return;
+        return nullptr;
 
-    appendBounded (to, UndoSnapshot { notes.share(), lanes, playbackGroove }, maxUndoEntries);
+    // The opposite history gets the outside state as it is now, so that stepping back over this
+    // entry puts it back as well.
+    auto attachment = std::move (from.back().attachment);
+    appendBounded (to, UndoSnapshot { notes.share(), lanes, playbackGroove, attachment != nullptr ? attachment->capture() : nullptr },
+                   maxUndoEntries);
 
     // The id counters are not part of an entry and never turn back, so ids handed out after the
     // entry was taken are not handed out again.
@@ -45,18 +54,29 @@ void NoteSequence::restoreFromHistory (std::deque<UndoSnapshot>& from, std::dequ
 
     advanceAndPublishCCLanes();
     publishNotes();
+    return attachment;
 }
 
 void NoteSequence::undo()
 {
-    Lock lock (mutex);
-    restoreFromHistory (undoHistory, redoHistory);
+    std::shared_ptr<UndoAttachment> attachment;
+    {
+        Lock lock (mutex);
+        attachment = restoreFromHistory (undoHistory, redoHistory);
+    }
+    if (attachment != nullptr)
+        attachment->restore();
 }
 
 void NoteSequence::redo()
 {
-    Lock lock (mutex);
-    restoreFromHistory (redoHistory, undoHistory);
+    std::shared_ptr<UndoAttachment> attachment;
+    {
+        Lock lock (mutex);
+        attachment = restoreFromHistory (redoHistory, undoHistory);
+    }
+    if (attachment != nullptr)
+        attachment->restore();
 }
 
 bool NoteSequence::canUndo() const

@@ -8,11 +8,24 @@
 #include "model/NoteList.h"
 #include "model/PlaybackGroove.h"
 
+#include <memory>
 #include <vector>
+
+/** State outside the note store that one undo step also turns back (a re-timing's trigger cues and
+    loop end, say). Its owner makes it; the store keeps it with the entry. */
+struct UndoAttachment
+{
+    virtual ~UndoAttachment() = default;
+    /** The state as it is now, to be restored by the opposite history. */
+    virtual std::shared_ptr<UndoAttachment> capture() const = 0;
+    /** Puts the remembered state back. Called on the message thread without the store's lock. */
+    virtual void restore() = 0;
+};
 
 struct UndoSnapshot
 {
     NoteList notes;
     std::vector<CCLane> lanes;
     PlaybackGroove groove;
+    std::shared_ptr<UndoAttachment> attachment;   // null for steps that change only notes and lanes
 };

@@ -187,10 +187,17 @@ TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
     auto& sequence = processor->getNoteSequence();
     sequence.addNoteAt (60, 8.0, 2.0);
     sequence.housekeep();
+    auto& cues = processor->getTriggerCues();
+    cues.clear();
+    TriggerCue cue;
+    cue.startBeat = 8.0;
+    cues.push_back (cue);
+    processor->loopEndBeat.store (16.0);
+    auto* roll = e.getPianoRoll();
+    roll->setStoredLoopEndBeat (16.0);
     const auto undoBefore = sequence.getUndoCount();
 
     e.openStretchPanel();
-    auto* roll = e.getPianoRoll();
     ASSERT_TRUE (roll->isAnyPanelOpen());
     const auto field = [roll] (const juce::String& name) -> juce::TextEditor*
     {
@@ -210,6 +217,18 @@ TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 6.0);
     EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.5);
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
+
+    // Cues and the manual loop end belong to the same step: undo and redo move them with the notes.
+    const auto expectTimeline = [&] (double note, double cueStart, double loopEnd)
+    {
+        EXPECT_DOUBLE_EQ (sequence.getNotes()[0].startBeat, note);
+        EXPECT_DOUBLE_EQ (cues[0].startBeat, cueStart);
+        EXPECT_DOUBLE_EQ (processor->loopEndBeat.load(), loopEnd);
+        EXPECT_DOUBLE_EQ (roll->getStoredLoopEndBeat(), loopEnd);
+    };
+    expectTimeline (6.0, 6.0, 12.0);
     sequence.undo();
-    EXPECT_DOUBLE_EQ (sequence.getNotes()[0].startBeat, 8.0);
+    expectTimeline (8.0, 8.0, 16.0);
+    sequence.redo();
+    expectTimeline (6.0, 6.0, 12.0);
 }

@@ -279,12 +279,13 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
     {
         const char *bar, *loop;
         double startBar;
-        int count;
+        double count;
         const char* reopened;
     } cases[] = {
         { "1.25", "2", 1.25, 2, "2" },
         { "0.5", "", 1.25, 0, "\xe2\x88\x9e" },   // a start below bar 1 is refused; empty loops endlessly
         { "3", "0.5", 3.0, 0, "\xe2\x88\x9e" },
+        { "3", "2.5", 3.0, 2.5, "2.50" },   // a fractional count stays as typed
     };
     for (const auto& c : cases)
     {
@@ -293,7 +294,7 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
         roll->playbackLoopField->setText (c.loop);
         press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
         EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
-        EXPECT_EQ (roll->loopCount, c.count) << c.loop;
+        EXPECT_DOUBLE_EQ (roll->loopCount, c.count) << c.loop;
         roll->openPlaybackSettingsPanel();
         EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::fromUTF8 (c.reopened)) << c.loop;
         press ({ 2.0f, 2.0f });   // outside: closes without applying

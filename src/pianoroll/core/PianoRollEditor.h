@@ -622,8 +622,8 @@ public:
     void setLoopMarkerGhosted (bool on) noexcept { loopMarkerGhosted = on; }
     double getLoopWrapStart() const noexcept { return loopWrapStart; }
     void setLoopWrapStart (double beat) noexcept { loopWrapStart = beat; }
-    int getLoopCount() const noexcept { return loopCount; }
-    void setLoopCount (int count) noexcept { loopCount = count; }
+    double getLoopCount() const noexcept { return loopCount; }
+    void setLoopCount (double count) noexcept { loopCount = count; }
     const LoopRegion& getLoopRegion() const noexcept { return loopRegion; }
     void setLoopRegion (const LoopRegion& region) noexcept { loopRegion = region; }
     int getTriggerNote() const noexcept { return triggerNote; }
@@ -1321,7 +1321,7 @@ protected:
     bool loopEndManual = false;                   // "loopEndManual"
     bool loopMarkerGhosted = true;                // "loopMarkerGhosted"
     double loopWrapStart = 0.0;                   // "loopWrapStart"
-    int loopCount = 0;                            // "loopCount"
+    double loopCount = 0.0;                       // "loopCount"; 0 or less: endless
 
     // Expression editor.
     bool expressionEditorOpen = false;

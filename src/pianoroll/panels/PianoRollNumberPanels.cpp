@@ -162,7 +162,7 @@ void PianoRollEditor::applyPlaybackSettings (int mode)
         // Empty, the infinity sign, 0 or anything below one pass: endless.
         const auto loopText = playbackLoopField->getText().trim();
         const double count = loopText.getDoubleValue();
-        loopCount = loopText.isEmpty() || count < 1.0 ? 0 : static_cast<int> (count);
+        loopCount = loopText.isEmpty() || count < 1.0 ? 0.0 : count;
     }
 
     playbackSettingsPanelOpen = false;
