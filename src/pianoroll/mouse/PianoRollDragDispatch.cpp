@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <algorithm>
@@ -35,6 +36,21 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
     if (stampMouseDrag (e))
         return;
+
+    if (processor != nullptr)
+    {
+        auto& scanner = processor->getSpectrogramScanner();
+        if (ScanPanels::dragSpectrogramPanel (*this, scanner, e.position))
+            return;
+
+        if (spectrogramTraceActive)
+        {
+            if (auto traced = ScanPanels::extendTrace (*this, *sequence, scanner, e.position))
+                spectrogramTraceNotes = std::move (*traced);
+            repaint();
+            return;
+        }
+    }
 
     if (draggedOverlaySlider >= 0 && dragImageOverlaySlider (e.position.x))
         return;

@@ -5,15 +5,7 @@ void PianoRollEditor::paintLinkedInstanceGhosts (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintSpectrogramPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintNoteDesignPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
 {
 }
 
