@@ -27,6 +27,8 @@ public:
     using PianoRollEditor::scanPanelLocked;
     using PianoRollEditor::scanPanelBounds;
     using PianoRollEditor::stampPrompter;
+    using PianoRollEditor::spectrogramTraceActive;
+    using PianoRollEditor::spectrogramTraceNotes;
 
     /** Menus are taken here instead of opening a window; a test answers them. */
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
@@ -144,6 +146,13 @@ protected:
     testfiles::TempFolder temp;
 };
 
+/** With ROLL_PICTURES=<folder> set, keeps the painted roll there for a look. */
+void keepPicture (const juce::Image& image, const juce::String& name)
+{
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
+        juce::PNGImageFormat().writeImageToStream (image, *juce::File (folder).getChildFile (name).createOutputStream());
+}
+
 juce::Point<float> along (juce::Rectangle<float> track, float fraction)
 {
     return { track.getX() + fraction * track.getWidth(), track.getCentreY() };
@@ -184,7 +193,9 @@ TEST_F (ScanPanelsTest, ADroppedWavOpensScanAudioWithThreeRowsInAHostAndFourStan
     EXPECT_EQ (l.rowCount, 4);
     EXPECT_FLOAT_EQ (l.body.getHeight(), (276.0f + 4.0f * 44.0f) * l.s);
     EXPECT_FALSE (l.tempoSwitchHit.isEmpty());
-    EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("Match project tempo", l.body));
+    const RecordedPaint painted (*roll);
+    EXPECT_TRUE (painted.recorder->wrote ("Match project tempo", l.body));
+    keepPicture (painted.image, "scan-audio.png");
     cancelScanAudio();
     roll->setProcessor (processor.get());
 }
@@ -497,6 +508,12 @@ TEST_F (ScanPanelsTest, ExtractAddsAGeneratedMelodyInOneUndoStepAndASecondClickC
     paintRollOnce (*roll);
     const auto extract = panelLayout().extract;
     ASSERT_FALSE (extract.isEmpty());
+    UserSettings::instance().setScanPanelSections (31);
+    roll->setSize (kDefaultRollWidth, 900);
+    keepPicture (RecordedPaint (*roll).image, "spectrogram-panel.png");
+    roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    UserSettings::instance().setScanPanelSections (1);
+    paintRollOnce (*roll);
 
     sequence().clearUndoHistory();
     press (extract.getCentre());
@@ -521,4 +538,62 @@ TEST_F (ScanPanelsTest, ExtractAddsAGeneratedMelodyInOneUndoStepAndASecondClickC
     pumpUntil ([this] { return ! state().noteExtraction->getJob()->isRunning(); });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_TRUE (sequence().getNotes().empty());
+}
+
+TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelodyInOneUndoStep)
+{
+    drop (writeAudio ("line.wav", melody ({ 62 }, 2.0)));   // four beats of D4 at 120 bpm
+    press (scanLayout().scan.getCentre());
+    waitForScan();
+    paintRollOnce (*roll);
+    roll->tool = PianoRollTool::brush;
+    sequence().clearUndoHistory();
+
+    const juce::Point<float> from { xOfBeat (0.5), yOfPitch (62) };
+    ASSERT_TRUE (roll->hitTestSpectrogram (from.x, from.y));
+    state().traceEnabled = true;
+    press (from, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    EXPECT_FALSE (roll->spectrogramTraceActive) << "Ctrl brushes as usual";
+    roll->mouseUp (event (from, from));
+    sequence().clearUndoHistory();
+    const auto before = sequence().getNotes().size();
+
+    press (from);
+    ASSERT_TRUE (roll->spectrogramTraceActive);
+    auto at = from;
+    for (int step = 1; step <= 10; ++step)
+    {
+        at = { xOfBeat (0.5 + 0.25 * step), yOfPitch (62) + (step % 2 == 0 ? 2.0f : -2.0f) };
+        roll->mouseDrag (event (at, from));
+    }
+    EXPECT_FALSE (roll->spectrogramTraceNotes.empty()) << "the stroke shows what it traced while it is drawn";
+    roll->mouseUp (event (at, from));
+
+    EXPECT_FALSE (roll->spectrogramTraceActive);
+    const auto notes = sequence().getNotes();
+    ASSERT_EQ (notes.size(), before + 1);
+    EXPECT_EQ (notes.back().noteNumber, 62);
+    EXPECT_TRUE (roll->isNoteSelected (notes.back().id));
+    sequence().undo();
+    EXPECT_EQ (sequence().getNotes().size(), before);
+    EXPECT_FALSE (sequence().canUndo()) << "one undo step";
+}
+
+TEST_F (ScanPanelsTest, WhenAScanEndsTheRollTurnsToItsPitches)
+{
+    drop (writeAudio ("low.wav", melody ({ 45 }, 1.0)));
+    press (scanLayout().scan.getCentre());
+    ASSERT_TRUE (scanner().isScanning());
+    const float before = roll->scrollKey;
+    roll->timerCallback();
+    waitForScan();
+    EXPECT_EQ (roll->scrollKey, before) << "nothing moves while the scan runs";
+
+    roll->timerCallback();
+    EXPECT_NEAR (ScanPanels::centrePitch (scanner()), 45.0, 0.25);
+    EXPECT_FLOAT_EQ (roll->scrollKey, ScanPanels::scrollKeyShowing (ScanPanels::centrePitch (scanner()), roll->verticalZoom));
+    EXPECT_NE (roll->scrollKey, before);
+    const float shown = roll->scrollKey;
+    roll->timerCallback();
+    EXPECT_EQ (roll->scrollKey, shown) << "once per scan";
 }

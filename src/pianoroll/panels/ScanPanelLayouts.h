@@ -91,6 +91,7 @@ public:
     float traceQuantize = 0.22f;                  // 0..1
     std::vector<TracePoint> tracePoints;          // x analysis column, y pitch
     std::unique_ptr<SpectrogramNoteExtraction> noteExtraction;
+    bool scanWasRunning = false;                  // the roll's timer saw the scan running
 
     /** The extraction job and trace analysis of the roll, made on first use. */
     SpectrogramNoteExtraction& extraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner);
@@ -185,6 +186,13 @@ bool startTrace (PianoRollEditor& roll, const SpectrogramScanner& scanner, const
     the path, and the notes along the path come back. */
 std::optional<std::vector<DetectedNote>> extendTrace (PianoRollEditor& roll, NoteSequence& sequence,
                                                      SpectrogramScanner& scanner, juce::Point<float> mouse);
+
+/** The weighted median pitch of the scan (rows weighted by their level in each column times the
+    column's loudness); 0 without a result. */
+double centrePitch (const SpectrogramScanner& scanner);
+/** The roll's scroll key (rows below note 127 at the top) that centres the pitch, kept within a
+    quarter of the view beyond either end of the keyboard. */
+float scrollKeyShowing (double pitch, float verticalZoom);
 
 /** A switch: the track, the knob at the right in white when on, at the left in grey when off. */
 void paintSwitch (juce::Graphics& g, juce::Rectangle<float> track, bool on, juce::Colour accent, float knob, float edge);

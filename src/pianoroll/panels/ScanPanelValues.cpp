@@ -4,6 +4,8 @@
 
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 ScanPanelsState::ScanPanelsState() = default;
@@ -145,6 +147,46 @@ void paintSwitch (juce::Graphics& g, juce::Rectangle<float> track, bool on, juce
     g.fillRoundedRectangle (track, track.getHeight() / 2.0f);
     g.setColour (on ? juce::Colours::white : juce::Colour (0xff8b99ad));
     g.fillEllipse (on ? track.getRight() - edge - knob : track.getX() + edge, track.getCentreY() - knob / 2.0f, knob, knob);
+}
+
+double centrePitch (const SpectrogramScanner& scanner)
+{
+    const auto magnitudes = scanner.copyMagnitudes();
+    const auto peaks = scanner.copyColumnPeaks();
+    constexpr int rows = SpectrogramScanner::kRows;
+    const size_t columns = std::min (peaks.size(), magnitudes.size() / rows);
+
+    std::array<double, rows> weights {};
+    double total = 0.0;
+    for (size_t c = 0; c < columns; ++c)
+        for (int b = 0; b < rows; ++b)
+        {
+            const double w = (double) magnitudes[c * rows + (size_t) b] * (double) peaks[c];
+            weights[(size_t) b] += w;
+            total += w;
+        }
+
+    if (! (total > 0.0))
+        return 0.0;
+
+    double cumulative = 0.0;
+    for (int b = 0; b < rows; ++b)
+    {
+        cumulative += weights[(size_t) b];
+        if (cumulative >= total / 2.0)
+            return SpectrogramScanner::kLowestNote + (double) b / SpectrogramScanner::kRowsPerSemitone;
+    }
+    return 0.0;
+}
+
+float scrollKeyShowing (double pitch, float verticalZoom)
+{
+    constexpr float keys = 128.0f;
+    const float visible = keys / juce::jmax (0.001f, verticalZoom);
+    float lo = -visible / 4.0f, hi = keys - visible + visible / 4.0f;
+    if (lo > hi)
+        lo = hi = (lo + hi) / 2.0f;
+    return juce::jlimit (lo, hi, (float) (127.0 - pitch) - visible / 2.0f);
 }
 
 int monitorMode (const SliderTargets& t)
