@@ -42,9 +42,10 @@ namespace
 constexpr float kFloorDb = -90.0f;
 constexpr float kMaxBrightness = 4.0f, kMaxBlur = 2.0f, kMaxFocus = 0.5f;
 
+/** The whole percent below the value; a stored 0.22 (a little under it as a float) still reads 22%. */
 juce::String percent (double fraction)
 {
-    return juce::String ((int) (100.0 * fraction)) + "%";
+    return juce::String ((int) std::floor (100.0 * fraction + 1.0e-4)) + "%";
 }
 } // namespace
 

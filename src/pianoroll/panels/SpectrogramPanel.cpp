@@ -44,8 +44,22 @@ juce::String fftButtonText (const SpectrogramScanner& scanner)
 {
     const int detail = scanner.settings.detail;
     return "FFT " + (detail == SpectrogramScanner::kDetailBlend ? juce::String ("BLEND")
-                                                                 : juce::String (SpectrogramScanner::windowSize (detail)))
-           + juce::String::fromUTF8 (" \xe2\x96\xbc");
+                                                                 : juce::String (SpectrogramScanner::windowSize (detail)));
+}
+
+// The panel's fonts have no arrow glyphs: the disclosure and menu triangles are drawn.
+constexpr float kTriangle = 6.0f, kTriangleGap = 4.0f;
+
+void paintTriangle (juce::Graphics& g, juce::Point<float> centre, float size, bool pointsDown, juce::Colour colour)
+{
+    const float h = size / 2.0f;
+    juce::Path triangle;
+    if (pointsDown)
+        triangle.addTriangle (centre.x - h, centre.y - h * 0.6f, centre.x + h, centre.y - h * 0.6f, centre.x, centre.y + h * 0.6f);
+    else
+        triangle.addTriangle (centre.x - h * 0.6f, centre.y - h, centre.x - h * 0.6f, centre.y + h, centre.x + h * 0.6f, centre.y);
+    g.setColour (colour);
+    g.fillPath (triangle);
 }
 
 juce::Font monitorFont() { return makeUiFontSemiBold (9.0f); }
@@ -109,7 +123,7 @@ SpectrogramPanelLayout ScanPanels::layoutSpectrogramPanel (juce::Rectangle<int> 
     l.body = { x, y, w, height };
     l.titleStrip = l.body.withHeight (kTitleHeight * s);
 
-    const auto fftWidth = (float) monitorFont().getStringWidthFloat (fftButtonText (scanner)) + 14.0f * s;
+    const auto fftWidth = (float) monitorFont().getStringWidthFloat (fftButtonText (scanner)) + (14.0f + kTriangle + kTriangleGap) * s;
     l.fftButton = { l.body.getRight() - 12.0f * s - fftWidth, l.titleStrip.getCentreY() - 8.0f * s, fftWidth, 16.0f * s };
 
     if (collapsed)
@@ -274,9 +288,11 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         g.fillRoundedRectangle (pill, pill.getHeight() / 2.0f);
         g.setColour (accent.withAlpha (0.35f));
         g.drawRoundedRectangle (pill.reduced (0.5f), pill.getHeight() / 2.0f, 1.0f);
+        const auto textArea = pill.withTrimmedRight ((kTriangle + kTriangleGap) * s);
         g.setColour (accent.brighter (0.3f));
         g.setFont (makeDisplayFontSemiBold (9.5f));
-        g.drawText (fftButtonText (scanner), pill, juce::Justification::centred, false);
+        g.drawText (fftButtonText (scanner), textArea.withTrimmedLeft (4.0f * s), juce::Justification::centred, false);
+        paintTriangle (g, { textArea.getRight(), pill.getCentreY() }, kTriangle * s, true, accent.brighter (0.3f));
     }
 
     scanPanelBounds = l.body;
@@ -292,9 +308,11 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         g.setColour (juce::Colour (0x16ffffff));
         g.fillRect (inner.getX(), inner.getY(), inner.getWidth(), 1.0f);
         const bool open = sectionOpen (sections, k);
-        g.setColour (juce::Colour (header.contains (mouse) ? 0xff9fb0c8 : 0xff5f7089));
+        const auto headerColour = juce::Colour (header.contains (mouse) ? 0xff9fb0c8 : 0xff5f7089);
+        paintTriangle (g, { inner.getX() + kTriangle * s / 2.0f, inner.getCentreY() }, kTriangle * s, open, headerColour);
+        g.setColour (headerColour);
         g.setFont (makeDisplayFontSemiBold (10.0f));
-        g.drawText (juce::String::fromUTF8 (open ? "\xe2\x96\xbe" : "\xe2\x96\xb8") + "  " + sectionNames[(size_t) k], inner,
+        g.drawText (sectionNames[(size_t) k], inner.withTrimmedLeft ((kTriangle + 2.0f * kTriangleGap) * s),
                     juce::Justification::centredLeft, false);
         if (! open)
         {
