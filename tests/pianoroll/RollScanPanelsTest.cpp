@@ -150,7 +150,11 @@ protected:
 void keepPicture (const juce::Image& image, const juce::String& name)
 {
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
-        juce::PNGImageFormat().writeImageToStream (image, *juce::File (folder).getChildFile (name).createOutputStream());
+    {
+        const auto file = juce::File (folder).getChildFile (name);
+        file.deleteFile();   // an output stream appends to what is there
+        juce::PNGImageFormat().writeImageToStream (image, *file.createOutputStream());
+    }
 }
 
 juce::Point<float> along (juce::Rectangle<float> track, float fraction)
@@ -531,7 +535,18 @@ TEST_F (ScanPanelsTest, ExtractAddsAGeneratedMelodyInOneUndoStepAndASecondClickC
     EXPECT_TRUE (sequence().getNotes().empty());
     EXPECT_FALSE (sequence().canUndo()) << "one undo step";
 
-    // A second click while it runs cancels it: nothing arrives.
+    // A second click while it runs cancels it: nothing arrives. A longer scan keeps the job busy
+    // for a while, so that the second click finds it running.
+    std::vector<float> longer;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto part = melody ({ 60, 64, 67, 72 }, 1.0, 0.25);
+        longer.insert (longer.end(), part.begin(), part.end());
+    }
+    drop (writeAudio ("longer.wav", longer));
+    press (scanLayout().scan.getCentre());
+    waitForScan();
+    paintRollOnce (*roll);
     press (extract.getCentre());
     ASSERT_TRUE (state().noteExtraction->getJob()->isRunning());
     press (extract.getCentre());
