@@ -8,6 +8,7 @@
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,6 +142,25 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
 
     // Audio goes to the Scan Audio panel, which needs the spectrogram scanner; without it the
     // note files are tried.
+    if (processor != nullptr)
+        for (const auto& path : files)
+            if (isAudioPath (path))
+            {
+                // The Scan Audio panel asks how to scan it; each opening starts from Mono and
+                // without the tempo switch, and keeps the scanner's detail.
+                auto& state = ScanPanelsState::of (*this);
+                state.scanAudioPath = path;
+                state.scanAudioMatchTempo = false;
+                state.scanAudioChannel = 0;
+                if (state.scanAudioBpmField != nullptr)
+                    removeChildComponent (state.scanAudioBpmField.get());
+                state.scanAudioBpmField = ScanPanels::makeScanAudioBpmField();
+                addAndMakeVisible (*state.scanAudioBpmField);
+                state.scanAudioBpmField->toFront (false);
+                scanAudioPanelOpen = true;
+                repaint();
+                return;
+            }
 
     const juce::File file (firstNoteFile (files));
     if (file == juce::File() || file.isDirectory())

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/UserSettings.h"
@@ -177,6 +178,25 @@ void PianoRollEditor::timerCallback()
     if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
         countInStep (wallNow());
 
+    // A running scan repaints the roll on every tick; when it ends, the roll turns to its pitches.
+    if (processor != nullptr)
+    {
+        auto& scanner = processor->getSpectrogramScanner();
+        auto& scanPanels = ScanPanelsState::of (*this);
+
+        if (scanner.isScanning())
+        {
+            scanPanels.scanWasRunning = true;
+            repaint();
+        }
+        else if (std::exchange (scanPanels.scanWasRunning, false))
+        {
+            if (const double centre = ScanPanels::centrePitch (scanner); centre > 0.0)
+                scrollKey = ScanPanels::scrollKeyShowing (centre, verticalZoom);
+            repaint();
+        }
+    }
+
     idleStep();
 }
 
@@ -282,7 +302,9 @@ void PianoRollEditor::idleStep()
     const auto& preview = chordPreview;
     const bool busy = midiKeysHeld || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
-                   || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled();
+                   || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
+                   || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
+                                                || ScanPanelsState::of (*this).isExtracting()));
 
     if (! busy)
     {

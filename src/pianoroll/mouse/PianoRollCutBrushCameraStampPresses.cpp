@@ -5,6 +5,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 
@@ -27,7 +29,16 @@ void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
         pressCutLine (p);
     else if (tool == PianoRollTool::camera)
         pressCamera (p);
-    else if (! pressBrushPanel (p))
+    else if (pressBrushPanel (p))
+        return;
+    else if (processor != nullptr && ScanPanels::startTrace (*this, processor->getSpectrogramScanner(), e))
+    {
+        // Over the scanned spectrogram with Trace on, the stroke traces a melody instead.
+        spectrogramTraceNotes.clear();
+        spectrogramTraceActive = true;
+        repaint();
+    }
+    else
         pressBrushStroke (p);
 }
 

@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/PanelLayout.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -73,6 +74,21 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (stampMouseDrag (e))
         return;
+
+    if (processor != nullptr)
+    {
+        auto& scanner = processor->getSpectrogramScanner();
+        if (ScanPanels::dragSpectrogramPanel (*this, scanner, e.position))
+            return;
+
+        if (spectrogramTraceActive)
+        {
+            if (auto traced = ScanPanels::extendTrace (*this, *sequence, scanner, e.position))
+                spectrogramTraceNotes = std::move (*traced);
+            repaint();
+            return;
+        }
+    }
 
     if (draggedOverlaySlider >= 0 && dragImageOverlaySlider (e.position.x))
         return;

@@ -1,6 +1,4 @@
-// Mouse handling: the presses of the Scan Audio panel, the custom chord row, the help-overlay and
-// keyboard MIDI buttons and the spectrogram overlays. A panel whose controls take no presses yet
-// still takes every press that lands on it, so nothing behind it is edited.
+// Mouse handling: the presses of the custom chord row and the help-overlay and keyboard MIDI buttons.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
@@ -13,8 +11,6 @@ namespace
 constexpr float kHelpButtonWidth = 18.0f, kHelpButtonHeight = 20.0f;
 constexpr float kHelpButtonInset = 6.0f, kHelpButtonLift = 25.0f;
 } // namespace
-
-void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent&) {}
 
 bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stampPanelMouseDown (e); }
 
@@ -40,6 +36,4 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
 
     return false;
 }
-
-bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent&) { return false; }
 

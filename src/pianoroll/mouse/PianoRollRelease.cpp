@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/TraceMerge.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "voice/AudioToNotes.h"
@@ -17,8 +18,6 @@ constexpr int kAllSoundOff = 120;
 constexpr int kResetAllControllers = 123;
 constexpr double kMinRememberedLength = 1.0 / 32.0;
 constexpr double kMinKeptLfoDepth = 0.05;
-// The Scan panel's trace smoothing and quantize, at the amounts a new roll starts with.
-constexpr double kTraceSmoothing = 0.09, kTraceQuantize = 0.22;
 constexpr double kNoTraceAmount = 0.001;
 } // namespace
 
@@ -26,6 +25,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
     releaseSettingsPanel();
     draggedOverlaySlider = -1;
+    ScanPanels::releaseSpectrogramPanel (*this);
     noteDesignDrag = 0;
     if (designSliderDragged >= 0)
     {
@@ -86,17 +86,20 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     if (spectrogramTraceActive)
     {
         // The notes the stroke collected become one note, in one undo step, selected.
+        const auto& scanPanels = ScanPanelsState::of (*this);
+        const double traceSmoothing = scanPanels.traceSmoothing, traceQuantize = scanPanels.traceQuantize;
+
         if (! spectrogramTraceNotes.empty())
         {
             auto notes = audioNotesToNotes ({ mergeTracedNotes (spectrogramTraceNotes) }, false);
 
             for (auto& note : notes)
             {
-                if (kTraceSmoothing > kNoTraceAmount)
-                    note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * kTraceSmoothing);
+                if (traceSmoothing > kNoTraceAmount)
+                    note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * traceSmoothing);
 
-                if (kTraceQuantize > kNoTraceAmount)
-                    pullTracedNoteToGrid (note, kTraceQuantize, [this] (double beat) { return timeSnap ? snapBeat (beat, false) : beat; });
+                if (traceQuantize > kNoTraceAmount)
+                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return timeSnap ? snapBeat (beat, false) : beat; });
             }
 
             sequence->pushUndoSnapshot();
@@ -111,6 +114,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         }
 
         spectrogramTraceActive = false;
+        ScanPanelsState::of (*this).tracePoints.clear();
         setMouseCursor (tool == PianoRollTool::brush ? brushCursor : pencilCursor);
         repaint();
         return;

@@ -5,14 +5,6 @@ void PianoRollEditor::paintLinkedInstanceGhosts (juce::Graphics&)
 {
 }
 
-void PianoRollEditor::paintSpectrogramPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics&)
 {
 }

@@ -8,16 +8,12 @@ namespace
 {
 constexpr int kExtractTimerMs = 33;
 
-/** Adds the notes in one undo step, cleaning each like a voice take when asked. */
-void addNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes, bool clean)
+/** Adds the notes in one undo step. */
+void addNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes)
 {
     sequence.pushUndoSnapshot();
     for (auto& note : notes)
-    {
-        const int id = sequence.addNote (std::move (note));
-        if (clean)
-            roll.polishTakeNote (id, true, false);
-    }
+        sequence.addNote (std::move (note));
     roll.syncNotesFromModel();
     roll.repaint();
 }
@@ -28,7 +24,7 @@ SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, NoteSe
 {
 }
 
-void SpectrogramNoteExtraction::extractMidi()
+void SpectrogramNoteExtraction::extractMidi (Delivery deliver)
 {
     if (job != nullptr && job->isRunning())
     {
@@ -44,25 +40,15 @@ void SpectrogramNoteExtraction::extractMidi()
     if (job == nullptr)
         job = std::make_unique<AudioToNotesJob>();
 
-    // The sequence outlives every roll; a roll that has gone leaves the result unused.
+    // A roll that has gone leaves the result unused.
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
-    auto* notesTarget = &sequence;
     job->start (std::move (magnitudes), scanner.copyColumnPeaks(), columns, scanner.getStartBeat(), scanner.getEndBeat(),
-                scanner.getTempo(), settings, false, [safe, notesTarget] (std::vector<NoteData> notes)
+                scanner.getTempo(), settings, false, [safe, deliver = std::move (deliver)] (std::vector<NoteData> notes)
                 {
-                    if (auto* r = safe.getComponent())
-                        addExtractedNotes (*r, *notesTarget, std::move (notes));
+                    if (safe != nullptr && deliver)
+                        deliver (std::move (notes));
                 });
     roll.startTimer (kExtractTimerMs);
-}
-
-void SpectrogramNoteExtraction::addExtractedNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes)
-{
-    if (notes.empty())
-        return;
-    const auto count = (int) notes.size();
-    addNotes (roll, sequence, std::move (notes), true);
-    roll.showToast (juce::String (count) + " notes extracted", "Cleaned like a voice take - undo to revert");
 }
 
 std::vector<DetectedNote> SpectrogramNoteExtraction::trace (const std::vector<TracePoint>& path) const
@@ -77,5 +63,5 @@ std::vector<DetectedNote> SpectrogramNoteExtraction::trace (const std::vector<Tr
 void SpectrogramNoteExtraction::commitTrace (const std::vector<DetectedNote>& traced)
 {
     if (! traced.empty())
-        addNotes (roll, sequence, audioNotesToNotes (traced, false), false);
+        addNotes (roll, sequence, audioNotesToNotes (traced, false));
 }

@@ -6,6 +6,7 @@
 
 #include "voice/AudioToNotesJob.h"
 
+#include <functional>
 #include <memory>
 
 class NoteSequence;
@@ -17,9 +18,12 @@ class SpectrogramNoteExtraction
 public:
     SpectrogramNoteExtraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner);
 
+    using Delivery = std::function<void (std::vector<NoteData>)>;
+
     /** The button: stops a running extraction; otherwise starts one over the scanner's result
-        (nothing when there is none). */
-    void extractMidi();
+        (nothing when there is none). The notes (empty when it was stopped or found nothing) go to
+        `deliver` on the message thread, unless the roll has gone by then. */
+    void extractMidi (Delivery deliver);
     /** The job (null before the first extraction). */
     const AudioToNotesJob* getJob() const noexcept { return job.get(); }
 
@@ -27,9 +31,6 @@ public:
     std::vector<DetectedNote> trace (const std::vector<TracePoint>& path) const;
     /** Adds traced notes to the sketch in one undo step. */
     void commitTrace (const std::vector<DetectedNote>& traced);
-
-    /** Extracted notes arrive: one undo step, each cleaned like a voice take; says how many. */
-    static void addExtractedNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes);
 
     AudioToNotesSettings settings;
     double traceWidth = 1.5;   // semitones

@@ -1,0 +1,347 @@
+// Mouse handling: the presses, drags and release of the Scan Audio panel and of the spectrogram
+// panel (with the scan progress card's cancel box, its menus and its offset prompt), and the Brush
+// trace over the scanned spectrogram.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "pianoroll/panels/PanelLayout.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
+#include "pianoroll/panels/SpectrogramNoteExtraction.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
+
+#include <cmath>
+
+using namespace ScanPanels;
+
+namespace
+{
+constexpr int kTraceTimerMs = 30;
+constexpr double kTraceFrameStep = 0.1, kTracePitchStep = 0.05;
+constexpr float kSliderReach = 4.0f;
+
+// Menu ids. The FFT menu: detail + 1 for the sizes, blend mode + 7 for the blend modes.
+constexpr int kMenuCollapse = 1, kMenuLock = 2;
+constexpr int kFftMenuFirstBlendMode = 7;
+} // namespace
+
+//==================================================================================================
+// Scan Audio: it takes every press while open.
+void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent& e)
+{
+    auto& state = ScanPanelsState::of (*this);
+    const bool standalone = processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const auto l = layoutScanAudioPanel (getLocalBounds(), standalone, currentUiScaleFactor());
+    const auto at = e.position;
+    const auto close = [this] (bool startScan)
+    {
+        scanAudioPanelOpen = false;
+        scanAudioButtonBounds = {};
+        ScanPanels::closeScanAudioPanel (*this, processor, startScan);
+    };
+
+    if (! l.tempoSwitchHit.isEmpty() && l.tempoSwitchHit.contains (at))
+    {
+        state.scanAudioMatchTempo = ! state.scanAudioMatchTempo;
+        repaint();
+    }
+    else if (const int channel = PanelLayout::indexContaining (l.channels, at); channel >= 0)
+    {
+        state.scanAudioChannel = channel;
+        repaint();
+    }
+    else if (const int detail = PanelLayout::indexContaining (l.details, at); detail >= 0)
+    {
+        if (processor != nullptr)
+            processor->getSpectrogramScanner().settings.detail = detailButtons[(size_t) detail].detail;
+        repaint();
+    }
+    else if (l.scan.contains (at))
+    {
+        close (true);
+    }
+    else if (! l.body.contains (at) || l.cancel.contains (at))
+    {
+        close (false);
+    }
+}
+
+//==================================================================================================
+// The scan card's cancel box, then the spectrogram panel.
+bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
+{
+    if (processor == nullptr)
+        return false;
+
+    auto& scanner = processor->getSpectrogramScanner();
+    const auto at = e.position;
+
+    if (! scanCancelBounds.isEmpty() && scanCancelBounds.contains (at) && scanner.isScanning())
+    {
+        scanner.requestStop();
+        repaint();
+        return true;
+    }
+
+    // A panel not painted yet takes nothing.
+    if (scanPanelBounds.isEmpty())
+        return false;
+
+    auto& state = ScanPanelsState::of (*this);
+    const auto l = layoutSpectrogramPanel (getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
+                                           currentUiScaleFactor());
+    if (! l.shown || ! l.body.contains (at))
+        return false;
+
+    if (e.mods.isPopupMenu())
+    {
+        juce::PopupMenu menu;
+        menu.addItem (kMenuCollapse, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
+        menu.addItem (kMenuLock, scanPanelLocked ? "Unlock" : "Lock");
+        showRollMenu (std::move (menu), e.getPosition(), 0, [this] (int id)
+        {
+            if (id == kMenuCollapse)
+                ScanPanelsState::of (*this).spectrogramPanelCollapsed = ! ScanPanelsState::of (*this).spectrogramPanelCollapsed;
+            else if (id == kMenuLock)
+                scanPanelLocked = ! scanPanelLocked;
+            repaint();
+        });
+        return true;
+    }
+
+    if (scanPanelLocked)
+        return false;
+
+    auto& settings = scanner.settings;
+    const auto targets = targetsOf (scanner, state);
+
+    if (l.fftButton.contains (at))
+    {
+        juce::PopupMenu menu;
+        const int detail = settings.detail;
+        for (const int size : { 4, 0, 1, 2, 3 })
+            menu.addItem (size + 1, juce::String (SpectrogramScanner::windowSize (size)), true, detail == size);
+        menu.addSeparator();
+        menu.addItem (SpectrogramScanner::kDetailBlend + 1, "BLEND (multi-res 1k-8k)", true, detail == SpectrogramScanner::kDetailBlend);
+        if (detail == SpectrogramScanner::kDetailBlend)
+        {
+            menu.addSectionHeader ("Blend mode");
+            const char* modes[] { "Sharp - resolutions must agree", "Bright - union of all", "Bands - bass long, treble short" };
+            for (int m = 0; m < 3; ++m)
+                menu.addItem (kFftMenuFirstBlendMode + m, modes[m], true, settings.blendMode == m);
+        }
+        auto* owner = &scanner;
+        showRollMenu (std::move (menu), e.getPosition(), 0, [this, owner] (int id) { applyFftMenuResult (*this, *owner, id); });
+        return true;
+    }
+
+    if (l.titleStrip.contains (at))
+    {
+        state.spectrogramPanelDragging = true;
+        state.spectrogramPanelDragAnchor = at - state.spectrogramPanelOffset;
+        repaint();
+        return true;
+    }
+
+    for (int id = 0; id < numSliderIds; ++id)
+    {
+        // The row reaches a little past both track ends, so a press there sets 0 or 1.
+        if (! l.sliderRows[(size_t) id].expanded (kSliderReach * l.s, 0.0f).contains (at))
+            continue;
+
+        state.spectrogramActiveSlider = id;
+        if (setSliderPosition (id, PanelLayout::sliderValueAt (l.sliders[(size_t) id], at.x), targets))
+            scanner.rebuildImage();
+        repaint();
+        return true;
+    }
+
+    const auto act = [this, &scanner] (bool rebuild, bool rescanFile)
+    {
+        if (rebuild)
+            scanner.rebuildImage();
+        if (rescanFile)
+            rescan (*this, scanner);
+        repaint();
+        return true;
+    };
+
+    if (l.overlaySwitch.contains (at))
+    {
+        auto& user = UserSettings::instance();
+        user.setScanOverlayOnTop (! user.getScanOverlayOnTop());
+        return act (false, false);
+    }
+    if (l.traceSwitch.contains (at))
+    {
+        state.traceEnabled = ! state.traceEnabled;
+        return act (false, false);
+    }
+    if (const int step = PanelLayout::indexContaining (l.octaveSteps, at); step >= 0)
+    {
+        settings.octaveShift = juce::jlimit (-4, 4, settings.octaveShift + (step == 0 ? -1 : 1));
+        return act (true, false);
+    }
+    if (const int step = PanelLayout::indexContaining (l.tuneSteps, at); step >= 0)
+    {
+        settings.tuneHz = juce::jlimit (420.0f, 460.0f, settings.tuneHz + (step == 0 ? -1.0f : 1.0f));
+        return act (false, true);
+    }
+    if (l.channelBox.contains (at))
+    {
+        settings.channel = (settings.channel + 1) % 3;
+        return act (false, true);
+    }
+    if (const int mode = PanelLayout::indexContaining (l.monitor, at); mode >= 0)
+    {
+        setMonitorMode (mode, targets);
+        return act (false, false);
+    }
+    if (l.bpmBox.contains (at))
+    {
+        if (state.spectrogramBpmField != nullptr)
+            removeChildComponent (state.spectrogramBpmField.get());
+        state.spectrogramBpmField = makeSpectrogramBpmField (settings.audioBpm, ThemeManager::instance().getAccentColour());
+        auto& field = *state.spectrogramBpmField;
+        auto* owner = &scanner;
+        field.onReturnKey = [this, owner] { commitSpectrogramBpmField (*this, *owner, true); };
+        field.onFocusLost = [this, owner] { commitSpectrogramBpmField (*this, *owner, true); };
+        field.onEscapeKey = [this, owner] { commitSpectrogramBpmField (*this, *owner, false); };
+        field.setBounds (l.bpmBox.expanded (6.0f, 3.0f).toNearestInt());
+        addAndMakeVisible (field);
+        field.toFront (false);
+        field.grabKeyboardFocus();
+        return true;
+    }
+    if (l.offsetBox.contains (at))
+    {
+        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        auto* owner = &scanner;
+        stampPrompter.askText ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.", "offset", "Beats",
+                               juce::String (settings.offsetBeats, 2), [safe, owner] (bool ok, const juce::String& text)
+                               {
+                                   if (safe == nullptr || ! ok)
+                                       return;
+                                   owner->settings.offsetBeats = readAudioOffsetBeats (text.trim());
+                                   rescan (*safe, *owner);
+                                   safe->repaint();
+                               });
+        return true;
+    }
+    if (l.extract.contains (at))
+    {
+        // The notes come back as one undo step, cleaned like a voice take, and selected.
+        state.extraction (*this, *sequence, scanner).extractMidi ([this] (std::vector<NoteData> notes)
+        {
+            if (notes.empty())
+                repaint();   // the button stops reading "Extracting..."
+            else
+                receiveExtractedNotes (std::move (notes));
+        });
+        return act (false, false);
+    }
+    if (const int section = PanelLayout::indexContaining (l.headers, at); section >= 0)
+    {
+        auto& user = UserSettings::instance();
+        user.setScanPanelSections (user.scanPanelSections ^ (1 << section));
+        return act (false, false);
+    }
+    if (l.clear.contains (at))
+    {
+        scanner.requestStop();
+        scanner.clear();
+        scanner.playbackOn.store (false, std::memory_order_release);
+        return act (false, false);
+    }
+
+    return true;
+}
+
+//==================================================================================================
+void ScanPanels::applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id)
+{
+    auto& settings = scanner.settings;
+    bool changed = false;
+
+    if (id >= kFftMenuFirstBlendMode)
+    {
+        changed = settings.blendMode != id - kFftMenuFirstBlendMode;
+        settings.blendMode = id - kFftMenuFirstBlendMode;
+    }
+    else if (id > 0)
+    {
+        changed = settings.detail != id - 1;
+        settings.detail = id - 1;
+    }
+
+    if (changed)
+    {
+        rescan (roll, scanner);
+        roll.repaint();
+    }
+}
+
+bool ScanPanels::dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner& scanner, juce::Point<float> mouse)
+{
+    auto& state = ScanPanelsState::of (roll);
+    if (state.spectrogramPanelDragging)
+    {
+        state.spectrogramPanelOffset = mouse - state.spectrogramPanelDragAnchor;
+        roll.repaint();
+        return true;
+    }
+
+    if (state.spectrogramActiveSlider < 0)
+        return false;
+
+    const auto l = layoutSpectrogramPanel (roll.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
+                                           currentUiScaleFactor());
+    const int id = juce::jlimit (0, numSliderIds - 1, state.spectrogramActiveSlider);
+    const auto track = l.sliders[(size_t) id];
+    if (! track.isEmpty() && setSliderPosition (id, PanelLayout::sliderValueAt (track, mouse.x), targetsOf (scanner, state)))
+        scanner.rebuildImage();
+    roll.repaint();
+    return true;
+}
+
+void ScanPanels::releaseSpectrogramPanel (PianoRollEditor& roll)
+{
+    auto& state = ScanPanelsState::of (roll);
+    state.spectrogramActiveSlider = -1;
+    state.spectrogramPanelDragging = false;
+}
+
+//==================================================================================================
+bool ScanPanels::startTrace (PianoRollEditor& roll, const SpectrogramScanner& scanner, const juce::MouseEvent& e)
+{
+    auto& state = ScanPanelsState::of (roll);
+    if (! state.traceEnabled || ! e.mods.isLeftButtonDown() || e.mods.isCtrlDown()
+        || ! roll.hitTestSpectrogram (e.position.x, e.position.y))
+        return false;
+
+    const double beat = roll.xToBeat (e.position.x);
+    if (beat < scanner.getStartBeat() || beat > scanner.getEndBeat())
+        return false;
+
+    const auto position = roll.pointToSpectrogramPosition (e.position.x, e.position.y);
+    state.tracePoints.assign (1, { position.frame, position.pitch });
+    roll.startTimer (kTraceTimerMs);
+    return true;
+}
+
+std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEditor& roll, NoteSequence& sequence,
+                                                                 SpectrogramScanner& scanner, juce::Point<float> mouse)
+{
+    auto& state = ScanPanelsState::of (roll);
+    if (state.tracePoints.empty())
+        return std::nullopt;
+
+    const auto position = roll.pointToSpectrogramPosition (mouse.x, mouse.y);
+    const auto& last = state.tracePoints.back();
+    if (std::abs (position.frame - last.x) <= kTraceFrameStep && std::abs (position.pitch - last.y) <= kTracePitchStep)
+        return std::nullopt;
+
+    state.tracePoints.push_back ({ position.frame, position.pitch });
+    return state.extraction (roll, sequence, scanner).trace (state.tracePoints);
+}
