@@ -33,6 +33,17 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
+    if (linkMergePreviewOpen || linkDragging)
+    {
+        if (linkMergePreviewOpen)
+            mergePress = e.position;
+        else
+            linkPanelPos = e.position - linkDragOffset;
+        repaint();
+        return;
+    }
+
     if (stampMouseDrag (e))
         return;
 

@@ -5,7 +5,7 @@
 // (which takes every move while it is open), the LFO furniture, and the action toolbar with its
 // flip and join fly-outs (which stay open a moment after the mouse leaves) and the tool buttons.
 // Also the roll's mouseExit.
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
@@ -73,6 +73,27 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 {
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
+
+    if (processor != nullptr && synthSwapConfirmOpen)
+    {
+        const bool onButton = swapConfirmBounds.contains (e.position) || swapCancelBounds.contains (e.position);
+        setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        return;
+    }
+
+    if (processor != nullptr && linkPanelShown && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
+    {
+        auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+        for (const auto& row : layoutLinkPanel().rows)
+        {
+            if (row.preview.withHeight (44.0f).contains (e.position))
+                shape = juce::MouseCursor::DraggingHandCursor;
+            else if (row.eyeHand.contains (e.position))
+                shape = juce::MouseCursor::PointingHandCursor;
+        }
+        setMouseCursor (shape);
+        return;
+    }
 
     if (! designPanelOpen && navigationMouseMove (e))
         return;

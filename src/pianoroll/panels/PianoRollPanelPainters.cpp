@@ -1,10 +1,6 @@
 // Side panels: the painters of the panels that the roll draws inside its own area.
 #include "pianoroll/core/PianoRollEditor.h"
 
-void PianoRollEditor::paintLinkedInstanceGhosts (juce::Graphics&)
-{
-}
-
 void PianoRollEditor::paintSpectrogramPanel (juce::Graphics&)
 {
 }
@@ -14,10 +10,6 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics&)
 }
 
 void PianoRollEditor::paintScanAudioPanel (juce::Graphics&)
-{
-}
-
-void PianoRollEditor::paintLinkMergePreview (juce::Graphics&)
 {
 }
 
