@@ -40,6 +40,10 @@ struct LinkedInstances
         auto& registry = InstanceLinkRegistry::instance();
         registry.refreshViewerState (own.get());
         registry.setHiddenInstances (own.get(), {});
+
+        // The registry copies each instance's notes once per change; that first copy is not a frame's.
+        juce::Graphics g (image);
+        roll->paintLinkedInstanceGhosts (g);
     }
 
     ~LinkedInstances()
@@ -50,10 +54,10 @@ struct LinkedInstances
         own.reset();
     }
 
+    juce::Image image { juce::Image::ARGB, kRollWidth, kRollHeight, true };
     std::unique_ptr<GlimmerodeAudioProcessor> own;
     std::array<std::unique_ptr<GlimmerodeAudioProcessor>, 3> others;
     std::unique_ptr<GhostRoll> roll;
-    juce::Image image { juce::Image::ARGB, kRollWidth, kRollHeight, true };
 };
 
 void ghostLayer (benchmark::State& state)

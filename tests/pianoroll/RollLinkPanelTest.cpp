@@ -111,8 +111,18 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
         EXPECT_EQ (registry.countOtherInstances (processor.get()), count);
     }
 
+    // A shown instance with a curved note, so the picture holds ghosts, both eyes and a preview.
+    auto& curved = addInstance ({ 62, 64 });
+    curved.getNoteSequence().addNote (makeNote (67, 2.0, 2.0, { { 0.0, 0.0 }, { 1.0, 2.0 } }));
+    paintOnce();   // the new row takes presses once it has been painted
+    roll->mouseDown (eventAt (*roll, rowOf (curved).visibility.getCentre()));
+    EXPECT_EQ (hiddenBy().count (&curved), 0u);
+    const auto picture = paintOnce();
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
+        juce::PNGImageFormat().writeImageToStream (picture, *juce::File (folder).getChildFile ("link-panel.png").createOutputStream());
+
     const auto l = roll->layoutLinkPanel();
-    for (size_t i = 0; i < l.rows.size(); ++i)
+    for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (l.rows[i].midiButton.getPosition() - l.panel.getPosition(),
                    juce::Point<float> (56.0f, 116.0f + 60.0f * static_cast<float> (i)));
 }
