@@ -34,9 +34,9 @@ void InstanceLinkRegistry::registerInstance (Instance inst, VersionSource versio
     entry.notesSource = std::move (notesSource);
     entries.emplace (inst, std::move (entry));
 
-    for (auto& [owner, set] : hiddenSets)
-        if (owner != inst && set.stored)
-            set.hidden.insert (inst);
+    for (auto& [viewer, state] : viewers)
+        if (viewer != inst && state.active)
+            state.hidden.insert (inst);
 }
 
 void InstanceLinkRegistry::updateInstance (Instance inst, const juce::String& newName)
@@ -44,7 +44,18 @@ void InstanceLinkRegistry::updateInstance (Instance inst, const juce::String& ne
     const std::lock_guard<std::mutex> lock (mutex);
 
     if (auto it = entries.find (inst); it != entries.end())
-        it->second.name = newName.isEmpty() ? juce::String (kDefaultInstanceName) : newName;
+    {
+        const auto trimmed = newName.trim();
+        it->second.name = trimmed.isEmpty() ? juce::String (kDefaultInstanceName) : trimmed;
+        it->second.renamed = true;
+    }
+}
+
+bool InstanceLinkRegistry::isRenamed (Instance inst) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto it = entries.find (inst);
+    return it != entries.end() && it->second.renamed;
 }
 
 bool InstanceLinkRegistry::isRegistered (Instance inst) const
@@ -53,7 +64,7 @@ bool InstanceLinkRegistry::isRegistered (Instance inst) const
     return entries.count (inst) != 0;
 }
 
-juce::String InstanceLinkRegistry::getName (Instance inst) const
+juce::String InstanceLinkRegistry::getInstanceName (Instance inst) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     const auto it = entries.find (inst);
@@ -87,13 +98,13 @@ const std::vector<NoteData>& InstanceLinkRegistry::refreshedNotes (InstanceEntry
     return entry.cachedNotes;
 }
 
-int InstanceLinkRegistry::getNumOtherInstances (Instance self) const
+int InstanceLinkRegistry::countOtherInstances (Instance self) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return static_cast<int> (entries.size()) - static_cast<int> (entries.count (self));
 }
 
-std::vector<InstanceLinkRegistry::InstanceInfo> InstanceLinkRegistry::getInstanceList (Instance self) const
+std::vector<InstanceLinkRegistry::InstanceInfo> InstanceLinkRegistry::listInstances (Instance self) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     std::vector<InstanceInfo> list;
@@ -103,29 +114,47 @@ std::vector<InstanceLinkRegistry::InstanceInfo> InstanceLinkRegistry::getInstanc
     return list;
 }
 
-std::vector<InstanceLinkRegistry::TaggedNotes> InstanceLinkRegistry::getVisibleOtherNotes (Instance self, const std::set<Instance>& hidden) const
+std::vector<InstanceLinkRegistry::ForeignNote> InstanceLinkRegistry::collectForeignNotes (Instance self, const std::set<Instance>& excluded) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    std::vector<TaggedNotes> result;
+    size_t total = 0;
     for (auto& [inst, entry] : entries)
-        if (inst != self && hidden.count (inst) == 0)
-            result.push_back ({ inst, entry.name, entry.colour, refreshedNotes (entry) });
+        if (inst != self && excluded.count (inst) == 0)
+            total += refreshedNotes (entry).size();
+
+    std::vector<ForeignNote> result;
+    result.reserve (total);
+    for (const auto& [inst, entry] : entries)
+        if (inst != self && excluded.count (inst) == 0)
+            for (const auto& note : entry.cachedNotes)
+                result.push_back ({ note, entry.colour, entry.name, inst });
     return result;
 }
 
-void InstanceLinkRegistry::setHiddenInstances (Instance owner, const std::set<Instance>& hidden)
+std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::refreshViewerState (Instance viewer)
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    auto& set = hiddenSets[owner];
-    set.stored = true;
-    set.hidden = hidden;
+    auto& state = viewers[viewer];
+    state.active = true;
+    for (const auto& [inst, entry] : entries)
+        if (inst != viewer && state.seen.insert (inst).second)
+            state.hidden.insert (inst);
+    return state.hidden;
 }
 
-std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::getHiddenInstances (Instance owner) const
+void InstanceLinkRegistry::setHiddenInstances (Instance viewer, const std::set<Instance>& hidden)
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    const auto it = hiddenSets.find (owner);
-    return it != hiddenSets.end() ? it->second.hidden : std::set<Instance>();
+    auto& state = viewers[viewer];
+    state.active = true;
+    state.hidden = hidden;
+}
+
+std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::getHiddenInstances (Instance viewer) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    const auto it = viewers.find (viewer);
+    return it != viewers.end() ? it->second.hidden : std::set<Instance>();
 }
 
 void InstanceLinkRegistry::addRemovalListener (Instance owner, RemovedCallback callback)
@@ -152,7 +181,10 @@ void InstanceLinkRegistry::unregisterInstance (Instance inst)
 
     const std::lock_guard<std::mutex> lock (mutex);
     entries.erase (inst);
-    hiddenSets.erase (inst);
-    for (auto& [owner, set] : hiddenSets)
-        set.hidden.erase (inst);
+    viewers.erase (inst);
+    for (auto& [viewer, state] : viewers)
+    {
+        state.hidden.erase (inst);
+        state.seen.erase (inst);
+    }
 }

@@ -34,13 +34,15 @@ public:
     static InstanceLinkRegistry& instance();
 
     /** Adds an entry named "Glimmerode " + the registration count; does nothing when the instance
-        is already registered. A new instance starts hidden in every roll that has stored its set. */
+        is already registered. A new instance starts hidden in every active viewer but its own. */
     void registerInstance (Instance inst, VersionSource versionSource, NotesSource notesSource);
-    /** Renames the instance ("Glimmerode" for an empty name); unknown instances are ignored. */
+    /** Renames the instance ("Glimmerode" for a blank name); unknown instances are ignored. */
     void updateInstance (Instance inst, const juce::String& newName);
+    /** Whether the instance was ever given a name of its own (the state keeps it then). */
+    bool isRenamed (Instance inst) const;
     bool isRegistered (Instance inst) const;
     /** The display name, empty when the instance is not registered. */
-    juce::String getName (Instance inst) const;
+    juce::String getInstanceName (Instance inst) const;
     /** The ARGB swatch of the instance, 0 when it is not registered. */
     std::uint32_t getColour (Instance inst) const;
     int getNumInstances() const;
@@ -55,34 +57,39 @@ public:
         bool isSelf = false;
     };
 
-    /** Notes of another instance, as the roll's overlay draws them. */
-    struct TaggedNotes
+    /** One note of another instance, as the roll's ghost layer and the merge drag take it. */
+    struct ForeignNote
     {
-        Instance instance = nullptr;
-        juce::String name;
+        NoteData note;
         std::uint32_t colour = 0;
-        std::vector<NoteData> notes;
+        juce::String sourceName;
+        Instance source = nullptr;
     };
 
-    /** Instances registered besides `self`. */
-    int getNumOtherInstances (Instance self) const;
-    /** Every registered instance in entry order, with its current note count. */
-    std::vector<InstanceInfo> getInstanceList (Instance self) const;
-    /** The notes of every other instance that `hidden` does not name, each tagged with its owner. */
-    std::vector<TaggedNotes> getVisibleOtherNotes (Instance self, const std::set<Instance>& hidden) const;
-    /** The link panel's list: every registered instance, as getInstanceList gives it. */
-    void listInstances (std::vector<InstanceInfo>& out, Instance self) const { out = getInstanceList (self); }
-    /** The notes of the other instances that `excluded` does not name, tagged with their owner. */
-    void collectForeignNotes (std::vector<TaggedNotes>& out, Instance self, const std::set<Instance>& excluded) const
+    /** What one roll hides. Only active viewers get newly registered instances added to `hidden`;
+        `seen` holds every instance the viewer has been told about. */
+    struct ViewerState
     {
-        out = getVisibleOtherNotes (self, excluded);
-    }
-    juce::String getInstanceName (Instance inst) const { return getName (inst); }
+        bool active = false;
+        std::set<Instance> hidden;
+        std::set<Instance> seen;
+    };
 
-    /** The roll of `owner` stores which instances it hides; from then on new instances start hidden there. */
-    void setHiddenInstances (Instance owner, const std::set<Instance>& hidden);
-    /** The instances that `owner` hides (empty before it stored a set). */
-    std::set<Instance> getHiddenInstances (Instance owner) const;
+    /** Instances registered besides `self`; reads no notes. */
+    int countOtherInstances (Instance self) const;
+    /** Every registered instance in entry order, with its current note count. */
+    std::vector<InstanceInfo> listInstances (Instance self) const;
+    /** A copy of each note of every instance other than `self` that `excluded` does not name, in
+        entry order, tagged with its owner. */
+    std::vector<ForeignNote> collectForeignNotes (Instance self, const std::set<Instance>& excluded) const;
+
+    /** Marks the viewer active, hides every other instance it has not been told about yet and
+        returns the instances it hides. */
+    std::set<Instance> refreshViewerState (Instance viewer);
+    /** The viewer (now active) hides exactly `hidden`. */
+    void setHiddenInstances (Instance viewer, const std::set<Instance>& hidden);
+    /** The instances that `viewer` hides (empty before it stored a set). */
+    std::set<Instance> getHiddenInstances (Instance viewer) const;
 
     /** The callback is told about every other instance that leaves, until `owner` leaves itself. */
     void addRemovalListener (Instance owner, RemovedCallback callback);
@@ -105,12 +112,7 @@ private:
         NotesSource notesSource;
         std::vector<NoteData> cachedNotes;
         std::int64_t cachedVersion = -1;
-    };
-
-    struct HiddenInstanceSet
-    {
-        bool stored = false;
-        std::set<Instance> hidden;
+        bool renamed = false;
     };
 
     struct InstanceRemovedListener
@@ -119,7 +121,7 @@ private:
         RemovedCallback callback;
     };
 
-    std::map<Instance, HiddenInstanceSet> hiddenSets;
+    std::map<Instance, ViewerState> viewers;
     mutable std::mutex mutex;
     mutable std::map<Instance, InstanceEntry> entries;   // caches refresh under the mutex
     int nameCounter = 0;

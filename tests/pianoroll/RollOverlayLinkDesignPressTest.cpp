@@ -18,7 +18,6 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::layoutShortcutOverlay;
     using PianoRollEditor::layoutLinkPanel;
-    using PianoRollEditor::layoutLinkPrompt;
     using PianoRollEditor::layoutDesignPanel;
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::shortcutPageOpen;
@@ -28,8 +27,10 @@ public:
     using PianoRollEditor::shortcutCaptureAlternative;
     using PianoRollEditor::helpCategoryTab;
     using PianoRollEditor::linkPanelShown;
-    using PianoRollEditor::linkPromptOpen;
-    using PianoRollEditor::linkPromptName;
+    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapOtherName;
+    using PianoRollEditor::swapDialogBounds;
+    using PianoRollEditor::swapCancelBounds;
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::mergeNotes;
     using PianoRollEditor::designPanelOpen;
@@ -152,7 +153,7 @@ TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
     EXPECT_TRUE (roll->shortcutPageOpen);
 }
 
-TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthPromptAndLetsPressesBesideItThrough)
+TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsPressesBesideItThrough)
 {
     other = std::make_unique<GlimmerodeAudioProcessor>();
     other->getNoteSequence().addNote (makeNote (64, 0.0, 1.0));
@@ -163,27 +164,29 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthPromptAndLet
     ASSERT_EQ (l.rows.size(), 1u);
     const auto& row = l.rows[0];
 
-    press (row.row.getCentre());
-    EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u);
-    press (row.row.getCentre());
+    EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u) << "another instance starts hidden";
+    press (row.visibility.getCentre());
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 0u);
+    press (row.visibility.getCentre());
+    EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u);
 
-    press (row.synthChip.getCentre());
-    ASSERT_TRUE (roll->linkPromptOpen);
-    EXPECT_EQ (roll->linkPromptName, registry.getName (other.get()));
+    press (row.synthButton.getCentre());
+    ASSERT_TRUE (roll->synthSwapConfirmOpen);
+    EXPECT_EQ (roll->synthSwapOtherName, registry.getInstanceName (other.get()));
     paintOnce();
-    press (roll->layoutLinkPrompt().panel.getCentre());
-    EXPECT_TRUE (roll->linkPromptOpen) << "a press inside the prompt off its buttons keeps it";
-    press (roll->layoutLinkPrompt().buttons[1].getCentre());
-    EXPECT_FALSE (roll->linkPromptOpen);
+    press (roll->swapDialogBounds.getCentre());
+    EXPECT_TRUE (roll->synthSwapConfirmOpen) << "a press inside the card off its buttons keeps it";
+    press (roll->swapCancelBounds.getCentre());
+    EXPECT_FALSE (roll->synthSwapConfirmOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 
+    paintOnce();
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (1.5), yOfPitch (60) });
     EXPECT_EQ (sequence().getNotes().size(), before + 1) << "a press beside the panel reaches the roll";
     EXPECT_TRUE (roll->linkPanelShown);
 
-    press (row.merge.getCentre());
+    press (row.preview.getCentre());
     EXPECT_TRUE (roll->linkMergePreviewOpen);
     ASSERT_EQ (roll->mergeNotes.size(), 1u);
     EXPECT_EQ (roll->mergeNotes[0].noteNumber, 64);

@@ -22,18 +22,18 @@ TEST (InstanceLinkRegistry, ProcessorsRegisterWithACountingNameAndLeaveOnDestruc
     auto* firstPtr = first.get();
 
     EXPECT_EQ (registry.getNumInstances(), before + 2);
-    const auto firstName = registry.getName (first.get());
-    const auto secondName = registry.getName (second.get());
+    const auto firstName = registry.getInstanceName (first.get());
+    const auto secondName = registry.getInstanceName (second.get());
     EXPECT_TRUE (firstName.startsWith ("Glimmerode "));
     EXPECT_EQ (counterOf (secondName), counterOf (firstName) + 1);
 
     first.reset();
     EXPECT_FALSE (registry.isRegistered (firstPtr));
-    EXPECT_EQ (registry.getName (firstPtr), juce::String());
+    EXPECT_EQ (registry.getInstanceName (firstPtr), juce::String());
 
     // The counter never goes back, so a new instance does not reuse the closed one's number.
     GlimmerodeAudioProcessor third;
-    EXPECT_EQ (counterOf (registry.getName (&third)), counterOf (secondName) + 1);
+    EXPECT_EQ (counterOf (registry.getInstanceName (&third)), counterOf (secondName) + 1);
 }
 
 TEST (InstanceLinkRegistry, RegisteringTwiceKeepsOneEntryAndRenamingFallsBackToTheProductName)
@@ -41,16 +41,16 @@ TEST (InstanceLinkRegistry, RegisteringTwiceKeepsOneEntryAndRenamingFallsBackToT
     auto& registry = InstanceLinkRegistry::instance();
     GlimmerodeAudioProcessor processor;
     const int count = registry.getNumInstances();
-    const auto name = registry.getName (&processor);
+    const auto name = registry.getInstanceName (&processor);
 
     registry.registerInstance (&processor, [] { return std::uint64_t { 0 }; }, [] { return std::vector<NoteData>(); });
     EXPECT_EQ (registry.getNumInstances(), count);
-    EXPECT_EQ (registry.getName (&processor), name);
+    EXPECT_EQ (registry.getInstanceName (&processor), name);
 
     registry.updateInstance (&processor, "Lead");
-    EXPECT_EQ (registry.getName (&processor), "Lead");
+    EXPECT_EQ (registry.getInstanceName (&processor), "Lead");
     registry.updateInstance (&processor, {});
-    EXPECT_EQ (registry.getName (&processor), "Glimmerode");
+    EXPECT_EQ (registry.getInstanceName (&processor), "Glimmerode");
 }
 
 TEST (InstanceLinkRegistry, OthersHearOfADepartureWhileItIsStillRegisteredAndOutsideTheLock)

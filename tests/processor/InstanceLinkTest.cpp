@@ -25,8 +25,8 @@ TEST_F (InstanceLinks, TwoInstancesRegisterWithCountingNamesAndTheirSwatches)
     const int openBefore = registry.getNumInstances();
 
     GlimmerodeAudioProcessor first, second;
-    const auto firstName = registry.getName (&first);
-    const auto secondName = registry.getName (&second);
+    const auto firstName = registry.getInstanceName (&first);
+    const auto secondName = registry.getInstanceName (&second);
     EXPECT_TRUE (firstName.startsWith ("Glimmerode "));
     EXPECT_EQ (counterOf (secondName), counterOf (firstName) + 1);
 
@@ -34,8 +34,8 @@ TEST_F (InstanceLinks, TwoInstancesRegisterWithCountingNamesAndTheirSwatches)
     EXPECT_EQ (registry.getColour (&first), swatches[openBefore % 8]);
     EXPECT_EQ (registry.getColour (&second), swatches[(openBefore + 1) % 8]);
 
-    EXPECT_EQ (registry.getNumOtherInstances (&first), openBefore + 1);
-    const auto list = registry.getInstanceList (&first);
+    EXPECT_EQ (registry.countOtherInstances (&first), openBefore + 1);
+    const auto list = registry.listInstances (&first);
     int selfRows = 0;
     for (const auto& row : list)
         selfRows += row.isSelf ? 1 : 0;

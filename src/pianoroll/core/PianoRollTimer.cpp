@@ -137,7 +137,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
     {
         linkTickCounter = 0;
-        if (InstanceLinkRegistry::instance().getNumInstances() > 1 || linkPanelShown)
+        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelShown)
             repaint();
     }
 

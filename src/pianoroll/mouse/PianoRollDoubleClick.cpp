@@ -34,11 +34,11 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     const float x = e.position.x, y = e.position.y;
 
-    // The Link panel's title row names this instance.
-    if (linkPanelShown)
-        if (const auto nameRow = layoutLinkPanel().titleBar; ! nameRow.isEmpty() && nameRow.contains (e.position))
+    // The Link panel's own row names this instance.
+    if (linkPanelShown && ! linkPanelBounds.isEmpty())
+        if (const auto ownRow = layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
-            startLinkRename (nameRow);
+            startLinkRename (ownRow);
             return;
         }
 

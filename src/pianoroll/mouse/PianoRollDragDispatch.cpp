@@ -47,6 +47,16 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
+    if (linkMergePreviewOpen || linkDragging)
+    {
+        if (linkMergePreviewOpen)
+            mergePress = e.position;
+        else
+            linkPanelPos = e.position - linkDragOffset;
+        repaint();
+        return;
+    }
     if (dragNoteDesignPanel (e.position) || dragDesignPanel (e.position))
         return;
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.

@@ -129,6 +129,27 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     lastMousePosition = e.position;
 
+    if (processor != nullptr && synthSwapConfirmOpen)
+    {
+        const bool onButton = swapConfirmBounds.contains (e.position) || swapCancelBounds.contains (e.position);
+        setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        return;
+    }
+
+    if (processor != nullptr && linkPanelShown && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
+    {
+        auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+        for (const auto& row : layoutLinkPanel().rows)
+        {
+            if (row.preview.withHeight (44.0f).contains (e.position))
+                shape = juce::MouseCursor::DraggingHandCursor;
+            else if (row.eyeHand.contains (e.position))
+                shape = juce::MouseCursor::PointingHandCursor;
+        }
+        setMouseCursor (shape);
+        return;
+    }
+
     if (designPanelOpen)
     {
         designPanelMouseMove (e.position);

@@ -1,17 +1,37 @@
-// Mouse handling: the presses of the Link panel (note and synth links to the other open instances,
-// which of them show, the merge preview) and of its synth prompt. Both need an attached processor.
+// Mouse handling: the Link panel's presses (note and synth links to the other open instances,
+// which of them show, the start of a merge drag) and the presses of its SYNTH confirmation card.
+// All of it needs an attached processor.
+#include "pianoroll/panels/LinkMerge.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
-#include "pianoroll/panels/PanelLayout.h"
+#include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
+
+namespace
+{
+constexpr float kLinkTitleStrip = 40.0f;
+} // namespace
+
+void mergeLinkedNotes (NoteSequence& sequence, const std::vector<NoteData>& notes)
+{
+    if (notes.empty())
+        return;
+
+    sequence.pushUndoSnapshot();
+    // One publication for the whole drop: the audio thread never plays half of it.
+    sequence.beginBatch();
+    for (const auto& note : notes)
+        sequence.addNote (note);
+    sequence.endBatch();
+}
 
 bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
 {
     if (processor == nullptr)
         return false;
 
-    if (linkPromptOpen)
+    if (synthSwapConfirmOpen)
         return pressLinkPrompt (e.position);
 
     return linkPanelShown && pressLinkPanel (e.position);
@@ -19,33 +39,30 @@ bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
 
 bool PianoRollEditor::pressLinkPrompt (juce::Point<float> at)
 {
-    const auto l = layoutLinkPrompt();
-    const auto refusedSays = [this] (const juce::String& what)
-    {
-        if (! processor->takeLinkRefused())
-            return;
-        linkMessage = linkPromptName + what;
-        linkMessageAlpha = 1.0f;
-        startTimer (kTimerPeriodMs);
-    };
-
-    if (l.buttons[0].contains (at))
+    // The SYNTH card takes every press while it is open; before its first paint it has no buttons
+    // and a press only closes it when it lies outside.
+    if (swapConfirmBounds.contains (at))
     {
         if (onCloseHostedWindow)
             onCloseHostedWindow();
 
-        if (linkPromptUnlink)
+        if (synthSwapRestoreMode)
             processor->unlinkSynth();
         else
         {
             processor->linkSynthToInstance (linkPromptTarget);
-            refusedSays (" is already using your synth");
+            if (processor->takeLinkRefused())
+            {
+                linkMessage = synthSwapOtherName + " is already using your synth";
+                linkMessageAlpha = 1.0f;
+                startTimer (kTimerPeriodMs);
+            }
         }
     }
-    else if (l.panel.contains (at) && ! l.buttons[1].contains (at))
+    else if (swapDialogBounds.contains (at) && ! swapCancelBounds.contains (at))
         return true;
 
-    linkPromptOpen = false;
+    synthSwapConfirmOpen = false;
     linkPromptTarget = nullptr;
     repaint();
     return true;
@@ -54,17 +71,19 @@ bool PianoRollEditor::pressLinkPrompt (juce::Point<float> at)
 void PianoRollEditor::toggleShownInstance (GlimmerodeAudioProcessor* instance)
 {
     auto& registry = InstanceLinkRegistry::instance();
-    auto hidden = registry.getHiddenInstances (processor);
+    auto hidden = registry.refreshViewerState (processor);
     if (hidden.erase (instance) == 0)
         hidden.insert (instance);
     registry.setHiddenInstances (processor, hidden);
+    repaint();
 }
 
 bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
 {
-    const auto l = layoutLinkPanel();
-    if (! l.panel.contains (at))
+    if (linkPanelBounds.isEmpty() || ! linkPanelBounds.contains (at))
         return false;
+
+    const auto l = layoutLinkPanel();
 
     if (l.close.contains (at))
     {
@@ -73,17 +92,18 @@ bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
         return true;
     }
 
-    if (l.titleBar.contains (at))
+    if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
         linkDragging = true;
         linkDragOffset = at - l.panel.getPosition();
-        repaint();
         return true;
     }
 
+    auto& registry = InstanceLinkRegistry::instance();
+
     for (const auto& row : l.rows)
     {
-        if (row.midiChip.contains (at))
+        if (row.midiButton.contains (at))
         {
             if (processor->getNoteLinkTarget() == row.instance)
                 processor->unlinkInstance();
@@ -92,7 +112,7 @@ bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
                 processor->linkToInstance (row.instance);
                 if (processor->takeLinkRefused())
                 {
-                    linkMessage = row.name + " is already using your MIDI";
+                    linkMessage = registry.getInstanceName (row.instance) + " is already using your MIDI";
                     linkMessageAlpha = 1.0f;
                     startTimer (kTimerPeriodMs);
                 }
@@ -102,48 +122,49 @@ bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
             return true;
         }
 
-        if (row.synthChip.contains (at))
+        if (row.synthButton.contains (at))
         {
-            linkPromptOpen = true;
+            synthSwapConfirmOpen = true;
             linkPromptTarget = row.instance;
-            linkPromptUnlink = processor->getSynthLinkTarget() == row.instance;
-            linkPromptName = InstanceLinkRegistry::instance().getInstanceName (row.instance);
+            synthSwapRestoreMode = processor->getSynthLinkTarget() == row.instance;
+            synthSwapOtherName = registry.getInstanceName (row.instance);
+            // The card's buttons exist once it has been painted.
+            swapDialogBounds = swapConfirmBounds = swapCancelBounds = {};
             repaint();
             return true;
         }
     }
 
-    if (l.showAll.contains (at))
+    // The own eye exists only while this instance edits a linked one's notes.
+    if (processor->getNoteLinkTarget() != nullptr && l.selfRow.withTrimmedLeft (6.0f).withTrimmedTop (4.0f).withSize (18.0f, 18.0f).contains (at))
     {
         toggleShownInstance (processor);
-        repaint();
         return true;
     }
 
     for (const auto& row : l.rows)
     {
-        if (row.merge.contains (at))
+        if (row.preview.contains (at))
         {
-            std::vector<InstanceLinkRegistry::TaggedNotes> foreign;
-            InstanceLinkRegistry::instance().collectForeignNotes (foreign, processor, {});
-            mergeNotes.clear();
-            for (const auto& tagged : foreign)
-                if (tagged.name == row.name)
-                    mergeNotes.insert (mergeNotes.end(), tagged.notes.begin(), tagged.notes.end());
-
             linkMergePreviewOpen = true;
             mergeSource = row.instance;
             mergeSourceName = row.name;
             mergePress = at;
+
+            // Every instance under that name gives its notes: the musician sees one name.
+            mergeNotes.clear();
+            for (auto& foreign : registry.collectForeignNotes (processor, {}))
+                if (foreign.sourceName == row.name)
+                    mergeNotes.push_back (std::move (foreign.note));
+
             linkPanelShown = false;
             repaint();
             return true;
         }
 
-        if (row.row.contains (at))
+        if (row.visibility.contains (at))
         {
             toggleShownInstance (row.instance);
-            repaint();
             return true;
         }
     }

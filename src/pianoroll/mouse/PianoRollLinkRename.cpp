@@ -60,7 +60,7 @@ void PianoRollEditor::finishLinkRename (bool commit)
     // Taken out first: removing the field moves the focus, which calls back here.
     const auto field = std::move (linkRenameEditor);
     if (commit && processor != nullptr)
-        InstanceLinkRegistry::instance().updateInstance (processor, field->getText().trim());
+        InstanceLinkRegistry::instance().updateInstance (processor, field->getText());
 
     removeChildComponent (field.get());
     repaint();

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/TraceMerge.h"
+#include "pianoroll/panels/LinkMerge.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -55,6 +56,27 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     if (endNavigationGesture())
     {
         clearDragMode();
+        return;
+    }
+
+    if (linkDragging)
+    {
+        linkDragging = false;
+        return;
+    }
+
+    // A merge dropped on the note grid adds the notes at their own beats; anywhere else, nothing.
+    if (linkMergePreviewOpen)
+    {
+        linkMergePreviewOpen = false;
+        if (getGridArea().toFloat().contains (e.position) && ! mergeNotes.empty())
+        {
+            mergeLinkedNotes (*sequence, mergeNotes);
+            syncNotesFromModel();
+        }
+        mergeNotes.clear();
+        mergeSource = nullptr;
+        repaint();
         return;
     }
 

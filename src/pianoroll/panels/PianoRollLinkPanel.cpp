@@ -1,87 +1,308 @@
-// Side panels: the Link panel's layout (the other open instances, each with its MIDI and SYNTH
-// chips and a "+ MERGE" button) and its synth prompt, and the painter that draws them from the
-// same layouts until the panel's own look is drawn.
+// Side panels: the Link panel (this instance and every other open one, with its eye, note count,
+// MIDI and SYNTH buttons and a mini roll of its notes), the fading refusal under it, and the
+// preview that follows the mouse during a merge drag.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
-#include "pianoroll/panels/PanelLayout.h"
+#include "model/CurveEvaluation.h"
+#include "pianoroll/panels/PanelLook.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "settings/UserSettings.h"
+#include "theme/ThemeManager.h"
+#include "theme/UiFonts.h"
 
 namespace
 {
-constexpr float kLinkWidth = 360.0f, kLinkListTop = 80.0f, kLinkRowStep = 60.0f, kLinkFooter = 56.0f;
-constexpr float kLinkInset = 12.0f, kLinkTitle = 40.0f;
-constexpr float kPromptWidth = 360.0f, kPromptHeight = 150.0f, kPromptButtonWidth = 130.0f, kPromptButtonHeight = 32.0f;
+constexpr float kWidth = 300.0f, kAloneHeight = 136.0f, kListTop = 80.0f, kRowStep = 60.0f, kBaseHeight = 96.0f;
+
+juce::Path openEyeGlyph()
+{
+    juce::Path p;
+    p.startNewSubPath (2.0f, 12.0f);
+    p.cubicTo (5.0f, 6.7f, 8.3f, 4.0f, 12.0f, 4.0f);
+    p.cubicTo (15.7f, 4.0f, 19.0f, 6.7f, 22.0f, 12.0f);
+    p.cubicTo (19.0f, 17.3f, 15.7f, 20.0f, 12.0f, 20.0f);
+    p.cubicTo (8.3f, 20.0f, 5.0f, 17.3f, 2.0f, 12.0f);
+    p.closeSubPath();
+    p.addEllipse (9.0f, 9.0f, 6.0f, 6.0f);
+    return p;
+}
+
+juce::Path closedEyeGlyph()
+{
+    juce::Path p;
+    p.startNewSubPath (2.0f, 8.0f);
+    p.cubicTo (5.0f, 16.0f, 17.0f, 16.0f, 22.0f, 8.0f);
+    const float lashes[4][4] = { { 20.0f, 15.0f, 18.274f, 12.95f }, { 4.0f, 15.0f, 5.726f, 12.95f },
+                                 { 15.0f, 18.0f, 14.278f, 14.75f }, { 9.0f, 18.0f, 9.722f, 14.75f } };
+    for (const auto& l : lashes)
+    {
+        p.startNewSubPath (l[0], l[1]);
+        p.lineTo (l[2], l[3]);
+    }
+    return p;
+}
+
+/** An eye drawn from the 24-unit glyph box at `scale`, its top-left at `origin`. */
+void paintEye (juce::Graphics& g, bool open, juce::Point<float> origin, float scale, juce::Colour colour)
+{
+    auto glyph = open ? openEyeGlyph() : closedEyeGlyph();
+    glyph.applyTransform (juce::AffineTransform::scale (scale).translated (origin));
+    g.setColour (colour);
+    g.strokePath (glyph, juce::PathStrokeType (2.0f * scale, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour,
+               juce::Rectangle<float> box, juce::Justification justification)
+{
+    g.setFont (font);
+    g.setColour (colour);
+    g.drawText (text, box, justification, true);
+}
 } // namespace
+
+static void paintLinkMiniRoll (juce::Graphics& g, const std::vector<NoteData>& notes, juce::Rectangle<float> box,
+                        juce::Colour colour, float minimumStroke)
+{
+    if (notes.empty())
+        return;
+
+    double first = notes.front().startBeat, last = first, lo = 127.0, hi = 0.0;
+    for (const auto& n : notes)
+    {
+        first = std::min (first, n.startBeat);
+        last = std::max (last, n.startBeat + n.lengthBeats);
+        lo = std::min (lo, static_cast<double> (n.noteNumber));
+        hi = std::max (hi, static_cast<double> (n.noteNumber));
+        for (const auto& p : n.pitchPoints)
+        {
+            lo = std::min (lo, n.noteNumber + p.value);
+            hi = std::max (hi, n.noteNumber + p.value);
+        }
+    }
+
+    const double range = last - first;
+    if (! (range > 0.0))
+        return;
+
+    const float c = static_cast<float> (box.getWidth() / range);
+    const float r = box.getHeight() / static_cast<float> (std::max (1.0, hi - lo + 1.0));
+    const float b = box.getBottom();
+    g.setColour (colour);
+
+    for (const auto& n : notes)
+    {
+        const float x0 = box.getX() + static_cast<float> (n.startBeat - first) * c;
+        const float w = std::max (1.0f, static_cast<float> (n.lengthBeats) * c);
+
+        if (n.pitchPoints.empty())
+        {
+            g.fillRect (x0, b - static_cast<float> (n.noteNumber - lo + 1.0) * r, w, std::max (1.0f, 0.8f * r));
+            continue;
+        }
+
+        const int steps = std::max (8, static_cast<int> (w / 2.0f));
+        juce::Path line;
+        for (int j = 0; j <= steps; ++j)
+        {
+            const double t = static_cast<double> (j) / steps;
+            const float y = b - static_cast<float> (pitchCurveValueAt (n.pitchPoints, t) + n.noteNumber - lo + 0.5) * r;
+            const float x = x0 + w * static_cast<float> (t);
+            if (j == 0)
+                line.startNewSubPath (x, y);
+            else
+                line.lineTo (x, y);
+        }
+        g.strokePath (line, juce::PathStrokeType (std::max (minimumStroke, r / 2.0f), juce::PathStrokeType::curved,
+                                                  juce::PathStrokeType::rounded));
+    }
+}
 
 PianoRollEditor::LinkPanelLayout PianoRollEditor::layoutLinkPanel() const
 {
     LinkPanelLayout l;
-    std::vector<InstanceLinkRegistry::InstanceInfo> instances;
-    if (processor != nullptr)
-        InstanceLinkRegistry::instance().listInstances (instances, processor);
+    if (processor == nullptr)
+        return l;
 
-    for (const auto& info : instances)
-        if (! info.isSelf)
-            l.rows.push_back ({ info.instance, info.name, {}, {}, {}, {} });
+    for (const auto& info : InstanceLinkRegistry::instance().listInstances (processor))
+    {
+        if (info.isSelf)
+        {
+            l.selfName = info.name;
+            l.selfColour = info.colour;
+            l.selfNoteCount = info.noteCount;
+        }
+        else
+            l.rows.push_back ({ info.instance, info.name, info.colour, info.noteCount, {}, {}, {}, {}, {}, {} });
+    }
 
-    const float h = kLinkListTop + kLinkRowStep * static_cast<float> (std::max<size_t> (1, l.rows.size())) + kLinkFooter;
-    const auto grid = getGridArea().toFloat();
-    auto origin = linkPanelPos;
-    if (origin.x < 0.0f || origin.y < 0.0f)
-        origin = { grid.getRight() - kLinkWidth - kLinkInset, grid.getY() + kLinkInset };
+    const float height = l.rows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.rows.size());
+    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight()), top = static_cast<float> (headerHeight);
+    const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
+    // The card sits at the right, under the header, until the user drags it; it never leaves the
+    // roll's area below the header.
+    const bool dragged = linkPanelPos.x >= 0.0f && linkPanelPos.y >= 0.0f;
+    const float x = juce::jlimit (0.0f, std::max (0.0f, w - kWidth), dragged ? linkPanelPos.x : w - 316.0f - 52.0f * s);
+    const float y = juce::jlimit (top, std::max (top, h - height), dragged ? linkPanelPos.y : top + 8.0f);
 
-    l.panel = { origin.x, origin.y, kLinkWidth, h };
-    const float left = l.panel.getX(), top = l.panel.getY(), right = l.panel.getRight();
-    l.titleBar = l.panel.withHeight (kLinkTitle);
-    l.close = { right - 32.0f, top + 10.0f, 20.0f, 20.0f };
-    l.showAll = { left + kLinkInset, l.panel.getBottom() - 44.0f, kLinkWidth - 2.0f * kLinkInset, 32.0f };
+    l.panel = { x, y, kWidth, height };
+    l.close = { x + 262.0f, y + 12.0f, 24.0f, 22.0f };
+    l.titleBar = { x, y, kWidth, 40.0f };
+    l.selfRow = { x + 10.0f, y + 44.0f, 280.0f, 32.0f };
 
     for (size_t i = 0; i < l.rows.size(); ++i)
     {
         auto& row = l.rows[i];
-        const float y = top + kLinkListTop + kLinkRowStep * static_cast<float> (i);
-        row.row = { left + kLinkInset, y, kLinkWidth - 106.0f, 34.0f };
-        row.merge = { right - 92.0f, y + 6.0f, 68.0f, 28.0f };
-        row.midiChip = { left + kLinkInset, y + 37.0f, 60.0f, 20.0f };
-        row.synthChip = { left + kLinkInset + 66.0f, y + 37.0f, 60.0f, 20.0f };
+        const float t = y + kListTop + kRowStep * static_cast<float> (i);
+        row.card = { x + 10.0f, t, 280.0f, 56.0f };
+        row.visibility = { x + 12.0f, t, 194.0f, 34.0f };
+        row.preview = { x + 208.0f, t + 6.0f, 68.0f, 28.0f };
+        row.midiButton = { x + 56.0f, t + 36.0f, 52.0f, 18.0f };
+        row.synthButton = { x + 114.0f, t + 36.0f, 58.0f, 18.0f };
+        row.eyeHand = { x + 20.0f, t + 20.0f, 20.0f, 16.0f };
     }
-    return l;
-}
-
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutLinkPrompt() const
-{
-    // Buttons: confirm, cancel.
-    ButtonPanelLayout l;
-    l.panel = juce::Rectangle<float> (kPromptWidth, kPromptHeight).withCentre (getLocalBounds().toFloat().getCentre());
-    const float y = l.panel.getBottom() - 16.0f - kPromptButtonHeight;
-    l.buttons = { { l.panel.getRight() - 16.0f - kPromptButtonWidth, y, kPromptButtonWidth, kPromptButtonHeight },
-                  { l.panel.getX() + 16.0f, y, kPromptButtonWidth, kPromptButtonHeight } };
     return l;
 }
 
 void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 {
+    linkPanelRowBounds.clear();
+    if (processor == nullptr)
+        return;
+
     const auto l = layoutLinkPanel();
     linkPanelBounds = l.panel;
     linkPanelCloseBounds = l.close;
-    linkPanelRowBounds.clear();
 
-    std::vector<juce::Rectangle<float>> controls { l.close, l.showAll };
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const float x = l.panel.getX(), y = l.panel.getY();
+    const auto at = [x, y] (float rx, float ry, float rw, float rh) { return juce::Rectangle<float> (x + rx, y + ry, rw, rh); };
+
+    PanelLook::paintBody (g, l.panel, PanelLook::designBodyStyle (4.0f));
+    drawText (g, "Glimmerode Link", makeUiFontSemiBold (15.0f), juce::Colours::white, at (16.0f, 12.0f, 230.0f, 22.0f),
+              juce::Justification::centredLeft);
+    drawText (g, juce::String::fromUTF8 ("\xe2\x9c\x95"), makeUiFontSemiBold (14.0f), juce::Colour (PanelLook::labelColour),
+              l.close, juce::Justification::centred);
+
+    const auto hidden = InstanceLinkRegistry::instance().refreshViewerState (processor);
+
+    // This instance's own row.
+    auto* const linkTarget = processor->getNoteLinkTarget();
+    const bool linked = linkTarget != nullptr;
+    const auto selfColour = juce::Colour (l.selfColour);
+    g.setColour (accent.withAlpha (0.08f));
+    g.fillRoundedRectangle (l.selfRow, 4.0f);
+    g.setColour (accent.withAlpha (linked ? 0.2f : 0.7f));
+    g.drawRoundedRectangle (l.selfRow, 4.0f, linked ? 0.5f : 1.5f);
+
+    float dotX = 20.0f;
+    if (linked)
+    {
+        const bool originalShown = hidden.count (processor) == 0;
+        paintEye (g, originalShown, at (16.0f, 48.0f, 0.0f, 0.0f).getPosition(), 7.0f / 12.0f,
+                  originalShown ? selfColour : juce::Colour (PanelLook::disabledColour));
+        dotX = 38.0f;
+    }
+    g.setColour (selfColour);
+    g.fillEllipse (x + dotX, y + 56.0f, 8.0f, 8.0f);
+
+    const auto nameFont = makeUiFontSemiBold (12.0f);
+    const float nameX = dotX + 14.0f;
+    drawText (g, l.selfName, nameFont, juce::Colours::white, at (nameX, 48.0f, 200.0f, 16.0f), juce::Justification::centredLeft);
+    const float badgeX = nameX + nameFont.getStringWidthFloat (l.selfName) + 6.0f;
+    g.setColour (accent.withAlpha (0.25f));
+    g.fillRoundedRectangle (at (badgeX, 50.0f, 30.0f, 14.0f), 3.0f);
+    drawText (g, "YOU", makeUiFontSemiBold (8.0f), accent, at (badgeX, 50.0f, 30.0f, 14.0f), juce::Justification::centred);
+    drawText (g, juce::String::fromUTF8 ("\xe2\x9c\x8e"), makeUiFont (11.0f), juce::Colour (PanelLook::labelColour),
+              at (266.0f, 48.0f, 18.0f, 16.0f), juce::Justification::centred);
+
+    if (l.rows.empty())
+    {
+        drawText (g, "No other instances open.", makeUiFont (12.0f), juce::Colour (PanelLook::bodyTextColour),
+                  at (16.0f, 84.0f, 268.0f, 40.0f), juce::Justification::centredLeft);
+        return;
+    }
+
+    drawText (g, juce::String (l.selfNoteCount) + " notes", makeUiFont (9.0f), juce::Colour (PanelLook::bodyTextColour),
+              at (220.0f, 48.0f, 44.0f, 16.0f), juce::Justification::centredRight);
+
+    auto* const synthSource = processor->getSynthLinkTarget();
+    const auto foreign = InstanceLinkRegistry::instance().collectForeignNotes (processor, {});
+
     for (const auto& row : l.rows)
     {
-        linkPanelRowBounds.push_back (row.row);
-        controls.insert (controls.end(), { row.row, row.midiChip, row.synthChip, row.merge });
+        linkPanelRowBounds.push_back (row.card);
+        const float t = row.card.getY() - y;
+        const bool shown = hidden.count (row.instance) == 0;
+        const bool isTarget = row.instance == linkTarget;
+        const auto colour = juce::Colour (row.colour);
+
+        g.setColour (juce::Colour (0x0affffff));
+        g.fillRoundedRectangle (row.card, 4.0f);
+        g.setColour (isTarget ? accent.withAlpha (0.7f) : juce::Colour (0x08ffffff));
+        g.drawRoundedRectangle (row.card, 4.0f, isTarget ? 1.5f : 0.5f);
+
+        paintEye (g, shown, at (16.0f, t + 8.0f, 0.0f, 0.0f).getPosition(), 2.0f / 3.0f,
+                  shown ? colour : juce::Colour (PanelLook::disabledColour));
+        g.setColour (shown ? colour : colour.withAlpha (0.3f));
+        g.fillEllipse (x + 42.0f, y + t + 10.0f, 8.0f, 8.0f);
+        drawText (g, row.name, nameFont, shown ? juce::Colours::white : juce::Colour (PanelLook::labelColour),
+                  at (56.0f, t + 6.0f, 150.0f, 16.0f), juce::Justification::centredLeft);
+        drawText (g, juce::String (row.noteCount) + " notes", makeUiFont (10.0f), juce::Colour (PanelLook::bodyTextColour),
+                  at (56.0f, t + 22.0f, 80.0f, 12.0f), juce::Justification::centredLeft);
+
+        const auto paintButton = [&] (juce::Rectangle<float> box, const char* label, bool active)
+        {
+            g.setColour (active ? colour.withAlpha (0.25f) : juce::Colour (0x15ffffff));
+            g.fillRoundedRectangle (box, 3.0f);
+            g.setColour (active ? colour.withAlpha (0.5f) : juce::Colour (0x18ffffff));
+            g.drawRoundedRectangle (box, 3.0f, 1.0f);
+            drawText (g, juce::String::fromUTF8 (label), makeUiFontSemiBold (9.0f),
+                      active ? juce::Colours::white : juce::Colour (0xffb0bec5), box, juce::Justification::centred);
+        };
+        paintButton (row.midiButton, "\xe2\x99\xaa MIDI", isTarget);
+        paintButton (row.synthButton, "\xe2\x99\xab SYNTH", row.instance == synthSource);
+
+        const auto previewBox = at (210.0f, t + 6.0f, 68.0f, 28.0f);
+        g.setColour (juce::Colour (0xff0a0a0e));
+        g.fillRoundedRectangle (previewBox, 3.0f);
+        g.setColour (juce::Colour (0x10ffffff));
+        g.drawRoundedRectangle (previewBox, 3.0f, 1.0f);
+
+        std::vector<NoteData> notes;
+        for (const auto& f : foreign)
+            if (f.source == row.instance)
+                notes.push_back (f.note);
+        paintLinkMiniRoll (g, notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f), 1.2f);
     }
-    PanelLayout::paintStandIn (g, l.panel, "Link", controls);
 
-    g.setColour (juce::Colours::white);
-    for (const auto& row : l.rows)
-        g.drawText (row.name, row.row.reduced (8.0f, 0.0f), juce::Justification::centredLeft, true);
-
-    if (linkPromptOpen)
+    if (linkMessageAlpha > 0.0f && linkMessage.isNotEmpty())
     {
-        const auto prompt = layoutLinkPrompt();
-        PanelLayout::paintStandIn (g, prompt.panel, (linkPromptUnlink ? "Stop using the synth of " : "Use the synth of ") + linkPromptName,
-                                   prompt.buttons);
+        const float a = std::min (linkMessageAlpha, 1.0f);
+        const auto box = at (12.0f, l.panel.getHeight() + 4.0f, 276.0f, 26.0f);
+        g.setColour (juce::Colour (0xff181818).withAlpha (static_cast<juce::uint8> (std::min (255.0f, 224.0f * a))));
+        g.fillRoundedRectangle (box, 4.0f);
+        g.setColour (juce::Colour (0xffef4444).withAlpha (0.5f * linkMessageAlpha));
+        g.drawRoundedRectangle (box, 4.0f, 0.5f);
+        drawText (g, juce::String::fromUTF8 ("\xe2\x9a\xa0 ") + linkMessage, makeUiFontSemiBold (10.0f),
+                  juce::Colour (0xfffca5a5).withAlpha (a), at (20.0f, l.panel.getHeight() + 4.0f, 260.0f, 26.0f),
+                  juce::Justification::centredLeft);
     }
+}
+
+void PianoRollEditor::paintLinkMergePreview (juce::Graphics& g)
+{
+    const float mx = mergePress.x, my = mergePress.y;
+    const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (mergeSource));
+    const juce::Rectangle<float> box (mx + 12.0f, my - 30.0f, 100.0f, 60.0f);
+
+    g.setColour (juce::Colour (0xdd0f172a));
+    g.fillRoundedRectangle (box, 6.0f);
+    g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x99)));
+    g.drawRoundedRectangle (box, 6.0f, 1.5f);
+    paintLinkMiniRoll (g, mergeNotes, { mx + 16.0f, my - 26.0f, 92.0f, 38.0f },
+                       colour.withAlpha (static_cast<juce::uint8> (0xbf)), 1.5f);
+    drawText (g, "+ MERGE " + juce::String (static_cast<int> (mergeNotes.size())) + " notes", makeUiFontSemiBold (9.0f),
+              juce::Colours::white.withAlpha (static_cast<juce::uint8> (230)), { mx + 12.0f, my + 16.0f, 100.0f, 12.0f },
+              juce::Justification::centred);
 }

@@ -76,10 +76,15 @@ struct PianoRollEditor::LinkPanelLayout
     {
         GlimmerodeAudioProcessor* instance = nullptr;
         juce::String name;
-        juce::Rectangle<float> row, midiChip, synthChip, merge;
+        std::uint32_t colour = 0;
+        int noteCount = 0;
+        juce::Rectangle<float> card, visibility, preview, midiButton, synthButton, eyeHand;
     };
-    juce::Rectangle<float> panel, close, titleBar, showAll;
-    std::vector<Row> rows;                              // the other instances
+    juce::Rectangle<float> panel, close, titleBar, selfRow;
+    juce::String selfName { "Glimmerode" };
+    std::uint32_t selfColour = 0;
+    int selfNoteCount = 0;
+    std::vector<Row> rows;                              // the other instances, in registry order
 };
 
 struct PianoRollEditor::DesignPanelLayout

@@ -1,0 +1,76 @@
+// Speed of the roll's ghost layer: three other open instances of 5,000 notes each (straight, or
+// with 32 pitch points each), all shown, painted into a 1400 x 800 image. The frame budget is 16 ms.
+#include "pianoroll/core/PianoRollEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+#include "processor/InstanceLinkRegistry.h"
+
+#include "RollBenchSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+
+namespace
+{
+using namespace RollBenchSupport;
+
+class GhostRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::paintLinkedInstanceGhosts;
+};
+
+struct LinkedInstances
+{
+    explicit LinkedInstances (bool curved)
+    {
+        initialiseJuceOnce();
+        own = std::make_unique<GlimmerodeAudioProcessor>();
+        for (auto& other : others)
+        {
+            other = std::make_unique<GlimmerodeAudioProcessor>();
+            fillSequence (other->getNoteSequence(), curved);
+        }
+
+        roll = std::make_unique<GhostRoll> (own->getNoteSequence());
+        roll->setSize (kRollWidth, kRollHeight);
+        roll->setProcessor (own.get());
+        auto& registry = InstanceLinkRegistry::instance();
+        registry.refreshViewerState (own.get());
+        registry.setHiddenInstances (own.get(), {});
+
+        // The registry copies each instance's notes once per change; that first copy is not a frame's.
+        juce::Graphics g (image);
+        roll->paintLinkedInstanceGhosts (g);
+    }
+
+    ~LinkedInstances()
+    {
+        roll.reset();
+        for (auto& other : others)
+            other.reset();
+        own.reset();
+    }
+
+    juce::Image image { juce::Image::ARGB, kRollWidth, kRollHeight, true };
+    std::unique_ptr<GlimmerodeAudioProcessor> own;
+    std::array<std::unique_ptr<GlimmerodeAudioProcessor>, 3> others;
+    std::unique_ptr<GhostRoll> roll;
+};
+
+void ghostLayer (benchmark::State& state)
+{
+    LinkedInstances linked (state.range (0) != 0);
+    for (auto _ : state)
+    {
+        juce::Graphics g (linked.image);
+        linked.roll->paintLinkedInstanceGhosts (g);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (state.range (0) != 0 ? "3 x 5,000 curved notes" : "3 x 5,000 straight notes");
+}
+} // namespace
+
+BENCHMARK (ghostLayer)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

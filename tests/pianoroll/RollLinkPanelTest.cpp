@@ -1,0 +1,285 @@
+// The Link panel with real instances in one process: the names, the card's size, which instances
+// show as ghosts (also after the roll is made again), the note link and its refusal, the SYNTH
+// card, the merge drop and the rename.
+#include "RollGestureSupport.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "processor/InstanceLinkRegistry.h"
+
+using namespace RollTestSupport;
+
+namespace
+{
+class LinkRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::LinkPanelLayout;
+    using PianoRollEditor::layoutLinkPanel;
+    using PianoRollEditor::mouseDoubleClick;
+    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelBounds;
+    using PianoRollEditor::linkMessage;
+    using PianoRollEditor::linkMessageAlpha;
+    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapRestoreMode;
+    using PianoRollEditor::swapDialogBounds;
+    using PianoRollEditor::swapConfirmBounds;
+    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::mergeNotes;
+    using PianoRollEditor::linkRenameEditor;
+    using PianoRollEditor::finishLinkRename;
+};
+
+juce::MouseEvent eventAt (LinkRoll& roll, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+             &roll, &roll, now, at, now, 1, false };
+}
+
+int counterOf (const juce::String& name) { return name.fromLastOccurrenceOf (" ", false, false).getIntValue(); }
+
+class LinkPanel : public ProcessorRollTest<LinkRoll>
+{
+protected:
+    void TearDown() override
+    {
+        others.clear();
+        ProcessorRollTest<LinkRoll>::TearDown();
+    }
+
+    GlimmerodeAudioProcessor& addInstance (std::initializer_list<int> pitches)
+    {
+        others.push_back (std::make_unique<GlimmerodeAudioProcessor>());
+        double beat = 0.0;
+        for (const int p : pitches)
+            others.back()->getNoteSequence().addNote (makeNote (p, beat++, 1.0));
+        return *others.back();
+    }
+
+    juce::Image paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+        return image;
+    }
+
+    void openPanel()
+    {
+        roll->linkPanelShown = true;
+        paintOnce();
+    }
+
+    void press (juce::Point<float> at) { roll->mouseDown (eventAt (*roll, at)); }
+    std::set<GlimmerodeAudioProcessor*> hiddenBy() { return InstanceLinkRegistry::instance().getHiddenInstances (processor.get()); }
+    void release (juce::Point<float> at) { roll->mouseUp (eventAt (*roll, at)); }
+
+    LinkRoll::LinkPanelLayout::Row rowOf (const GlimmerodeAudioProcessor& instance)
+    {
+        for (const auto& row : roll->layoutLinkPanel().rows)
+            if (row.instance == &instance)
+                return row;
+        ADD_FAILURE() << "no row for the instance";
+        return {};
+    }
+
+    std::vector<std::unique_ptr<GlimmerodeAudioProcessor>> others;
+};
+
+TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstance)
+{
+    auto& registry = InstanceLinkRegistry::instance();
+    const auto own = registry.getInstanceName (processor.get());
+    EXPECT_TRUE (own.startsWith ("Glimmerode ")) << own;
+
+    openPanel();
+    EXPECT_EQ (roll->linkPanelBounds.getHeight(), 136.0f) << "alone";
+    EXPECT_EQ (roll->linkPanelBounds.getWidth(), 300.0f);
+
+    for (int count = 1; count <= 3; ++count)
+    {
+        auto& added = addInstance ({ 60 });
+        const auto name = registry.getInstanceName (&added);
+        EXPECT_TRUE (name.startsWith ("Glimmerode ")) << name;
+        EXPECT_EQ (counterOf (name), counterOf (own) + count) << "one more than the instance before";
+
+        paintOnce();
+        EXPECT_EQ (roll->linkPanelBounds.getHeight(), 96.0f + 60.0f * static_cast<float> (count));
+        EXPECT_EQ (registry.countOtherInstances (processor.get()), count);
+    }
+
+    // A shown instance with a curved note, so the picture holds ghosts, both eyes and a preview.
+    auto& curved = addInstance ({ 62, 64 });
+    curved.getNoteSequence().addNote (makeNote (67, 2.0, 2.0, { { 0.0, 0.0 }, { 1.0, 2.0 } }));
+    paintOnce();   // the new row takes presses once it has been painted
+    roll->mouseDown (eventAt (*roll, rowOf (curved).visibility.getCentre()));
+    EXPECT_EQ (hiddenBy().count (&curved), 0u);
+    const auto picture = paintOnce();
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
+        juce::PNGImageFormat().writeImageToStream (picture, *juce::File (folder).getChildFile ("link-panel.png").createOutputStream());
+
+    const auto l = roll->layoutLinkPanel();
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ (l.rows[i].midiButton.getPosition() - l.panel.getPosition(),
+                   juce::Point<float> (56.0f, 116.0f + 60.0f * static_cast<float> (i)));
+}
+
+TEST_F (LinkPanel, aNewInstanceStaysHiddenUntilItsRowIsClickedAlsoAfterTheRollIsMadeAgain)
+{
+    openPanel();
+    auto& shown = addInstance ({ 64 });
+    const auto ghostSpot = juce::Point<int> (juce::roundToInt (xOfBeat (0.5)), juce::roundToInt (yOfPitch (64)));
+
+    const auto hiddenPixel = paintOnce().getPixelAt (ghostSpot.x, ghostSpot.y);
+    EXPECT_EQ (hiddenBy().count (&shown), 1u);
+
+    press (rowOf (shown).visibility.getCentre());
+    EXPECT_EQ (hiddenBy().count (&shown), 0u);
+    EXPECT_NE (paintOnce().getPixelAt (ghostSpot.x, ghostSpot.y), hiddenPixel) << "its ghost is drawn once shown";
+
+    auto& later = addInstance ({ 67 });
+    paintOnce();
+    EXPECT_EQ (hiddenBy().count (&later), 1u);
+
+    roll = std::make_unique<LinkRoll> (processor->getNoteSequence());
+    roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
+    roll->setProcessor (processor.get());
+    openPanel();
+    EXPECT_EQ (hiddenBy().count (&shown), 0u) << "the choice outlives the roll";
+    EXPECT_EQ (hiddenBy().count (&later), 1u);
+}
+
+TEST_F (LinkPanel, aMidiLinkShowsTheOtherNotesAndItsEndBringsTheOwnNotesBack)
+{
+    sequence().addNote (makeNote (60, 0.0, 1.0));
+    auto& other = addInstance ({ 64, 65 });
+    openPanel();
+
+    press (rowOf (other).midiButton.getCentre());
+    ASSERT_EQ (processor->getNoteLinkTarget(), &other);
+    EXPECT_EQ (sequence().getNotes().size(), 2u);
+    EXPECT_EQ (roll->getLocalNotes().size(), 2u) << "the roll shows the linked notes at once";
+
+    paintOnce();
+    press (rowOf (other).midiButton.getCentre());
+    EXPECT_EQ (processor->getNoteLinkTarget(), nullptr);
+    ASSERT_EQ (sequence().getNotes().size(), 1u);
+    EXPECT_EQ (sequence().getNotes()[0].noteNumber, 60);
+}
+
+TEST_F (LinkPanel, aRefusedLinkNamesTheInstanceThatAlreadyUsesTheseNotes)
+{
+    auto& other = addInstance ({ 64 });
+    other.linkToInstance (processor.get());
+    openPanel();
+
+    press (rowOf (other).midiButton.getCentre());
+    EXPECT_EQ (processor->getNoteLinkTarget(), nullptr);
+    EXPECT_EQ (roll->linkMessage, InstanceLinkRegistry::instance().getInstanceName (&other) + " is already using your MIDI");
+    EXPECT_EQ (roll->linkMessageAlpha, 1.0f);
+    other.unlinkInstance();
+}
+
+TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
+{
+    auto& other = addInstance ({ 64 });
+    openPanel();
+
+    press (rowOf (other).synthButton.getCentre());
+    ASSERT_TRUE (roll->synthSwapConfirmOpen);
+    EXPECT_FALSE (roll->synthSwapRestoreMode);
+    paintOnce();
+    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 240.0f);
+
+    const size_t before = sequence().getNotes().size();
+    press ({ xOfBeat (0.5), yOfPitch (40) });
+    EXPECT_FALSE (roll->synthSwapConfirmOpen) << "a press outside closes the card";
+    EXPECT_EQ (sequence().getNotes().size(), before) << "and reaches nothing under it";
+
+    press (rowOf (other).synthButton.getCentre());
+    paintOnce();
+    press (roll->swapConfirmBounds.getCentre());
+    EXPECT_FALSE (roll->synthSwapConfirmOpen);
+    EXPECT_EQ (processor->getSynthLinkTarget(), &other);
+
+    paintOnce();
+    press (rowOf (other).synthButton.getCentre());
+    ASSERT_TRUE (roll->synthSwapRestoreMode) << "the same button offers the own synth back";
+    paintOnce();
+    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 190.0f);
+    press (roll->swapConfirmBounds.getCentre());
+    EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
+}
+
+TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
+{
+    sequence().addNote (makeNote (60, 0.0, 1.0));
+    auto& other = addInstance ({ 64, 67 });
+    const struct { juce::Point<float> drop; size_t added; } cases[] = {
+        { { xOfBeat (4.0), 90.0f }, 0 },             // the ruler
+        { { 20.0f, yOfPitch (60) }, 0 },             // the key column
+        { { xOfBeat (4.0), yOfPitch (50) }, 2 },     // the grid
+    };
+
+    for (const auto& c : cases)
+    {
+        openPanel();
+        const auto before = sequence().getNotes();
+        press (rowOf (other).preview.getCentre());
+        ASSERT_TRUE (roll->linkMergePreviewOpen);
+        EXPECT_FALSE (roll->linkPanelShown);
+        roll->mouseDrag (eventAt (*roll, c.drop));
+        paintOnce();
+        release (c.drop);
+        EXPECT_FALSE (roll->linkMergePreviewOpen);
+        EXPECT_TRUE (roll->mergeNotes.empty());
+
+        const auto after = sequence().getNotes();
+        ASSERT_EQ (after.size(), before.size() + c.added) << c.drop.toString();
+        if (c.added == 0)
+            continue;
+
+        std::set<int> ids;
+        for (const auto& n : after)
+            ids.insert (n.id);
+        EXPECT_EQ (ids.size(), after.size()) << "merged notes get ids of their own";
+        EXPECT_EQ (after[after.size() - 2].noteNumber, 64);
+        EXPECT_EQ (after.back().startBeat, 1.0) << "the drop point does not move them";
+        EXPECT_FALSE (after.back().pressurePoints.empty());
+
+        sequence().undo();
+        EXPECT_EQ (sequence().getNotes().size(), before.size()) << "one undo removes the whole merge";
+    }
+}
+
+TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTheOld)
+{
+    addInstance ({ 64 });
+    openPanel();
+    auto& registry = InstanceLinkRegistry::instance();
+    const struct { const char* typed; bool commit; const char* expected; } cases[] = {
+        { "  Lead  ", true, "Lead" },
+        { "Bass", false, "Lead" },
+        { "   ", true, "Glimmerode" },
+    };
+
+    for (const auto& c : cases)
+    {
+        roll->mouseDoubleClick (eventAt (*roll, roll->layoutLinkPanel().selfRow.getCentre()));
+        ASSERT_NE (roll->linkRenameEditor, nullptr);
+        roll->linkRenameEditor->setText (c.typed);
+        roll->finishLinkRename (c.commit);
+        EXPECT_EQ (roll->linkRenameEditor, nullptr);
+        EXPECT_EQ (registry.getInstanceName (processor.get()), c.expected) << c.typed;
+    }
+
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("instanceName"), "Glimmerode") << "the state keeps the name";
+}
+} // namespace
