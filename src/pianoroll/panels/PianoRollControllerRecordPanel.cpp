@@ -1,6 +1,6 @@
-// Side panels: the controller-lane recording panel that the "REC ARMED" pill opens, and the MPE
-// Expression Defaults panel: their layouts (shared by painter and presses) and their presses. The
-// recording switches mirror at once into the processor's recorder.
+// Side panels: the controller-lane recording panel that the "REC ARMED" pill opens: its layout
+// (shared by painter and presses) and its presses. The recording switches mirror at once into the
+// processor's recorder.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -15,8 +15,6 @@ constexpr float kCloseSide = 16.0f, kPillGap = 4.0f, kChipGap = 4.0f;
 // The lanes the panel offers to add and arm: pitch bend, aftertouch, modulation, expression, slide.
 constexpr std::array<int, 5> kAddableControllers { -1, -2, 1, 11, 74 };
 
-constexpr float kMpePanelWidth = 300.0f, kMpePanelHeight = 190.0f, kMpeTitleHeight = 30.0f, kMpePad = 14.0f;
-constexpr float kMpeRowHeight = 24.0f, kMpeSliderLabelWidth = 120.0f, kMpeSliderHeight = 12.0f, kMpeGap = 10.0f;
 constexpr int kParameterLaneBase = -1000;
 constexpr int kLaneTab = 4;   // the expression editor's tab that shows a controller lane
 
@@ -154,74 +152,4 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
         }
         return;
     }
-}
-
-//==================================================================================================
-PianoRollEditor::MpeDefaultsLayout PianoRollEditor::layoutMpeDefaultsPanel() const
-{
-    MpeDefaultsLayout l;
-    const float s = currentUiScaleFactor();
-    l.panel = juce::Rectangle<float> (kMpePanelWidth * s, kMpePanelHeight * s).withCentre (getLocalBounds().toFloat().getCentre());
-    l.close = juce::Rectangle<float> (kCloseSide * s, kCloseSide * s).withCentre ({ l.panel.getRight() - kMpeTitleHeight * s / 2.0f,
-                                                                                 l.panel.getY() + kMpeTitleHeight * s / 2.0f });
-    float y = l.panel.getY() + kMpeTitleHeight * s;
-    const float x = l.panel.getX() + kMpePad * s, w = l.panel.getWidth() - 2.0f * kMpePad * s;
-    l.modeChoices = PanelLayout::chipRow<2> ({ x, y, w, kMpeRowHeight * s }, kMpeGap * s);
-    y += (kMpeRowHeight + kMpeGap) * s;
-
-    for (auto& slider : l.sliders)
-    {
-        slider = juce::Rectangle<float> (x + kMpeSliderLabelWidth * s, y, w - kMpeSliderLabelWidth * s, kMpeRowHeight * s)
-                     .withSizeKeepingCentre (w - kMpeSliderLabelWidth * s, kMpeSliderHeight * s);
-        y += kMpeRowHeight * s;
-    }
-    return l;
-}
-
-void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
-{
-    const auto l = layoutMpeDefaultsPanel();
-    g.setColour (juce::Colour (0xf00e1220));
-    g.fillRect (l.panel);
-    g.setColour (juce::Colour (0xff334155));
-    g.drawRect (l.panel);
-    for (const auto& r : l.modeChoices)
-        g.drawRect (r);
-    for (const auto& r : l.sliders)
-        g.drawRect (r);
-}
-
-bool PianoRollEditor::pressMpeDefaultsPanel (const juce::MouseEvent& e)
-{
-    if (! mpeDefaultsPanelOpen)
-        return false;
-
-    const auto at = e.position;
-    const auto l = layoutMpeDefaultsPanel();
-
-    if (! l.panel.contains (at) || l.close.contains (at))
-    {
-        mpeDefaultsPanelOpen = false;
-        repaint();
-        return true;
-    }
-
-    if (const int i = PanelLayout::indexContaining (l.modeChoices, at); i >= 0)
-    {
-        mpeDefaultsMode = i;
-        repaint();
-        return true;
-    }
-
-    if (mpeDefaultsMode == 1)
-    {
-        if (const int i = PanelLayout::indexContaining (l.sliders, at); i >= 0)
-        {
-            mpeManualDefaults[(size_t) i] = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
-            mpeActiveSlider = i;
-            repaint();
-        }
-    }
-
-    return true;
 }

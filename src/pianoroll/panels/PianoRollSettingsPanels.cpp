@@ -1,5 +1,5 @@
-// Side panels: the layouts of the settings panels (Help, Preferences, Camera, Tuning Snap, Set Pitch,
-// Stretch, Playback Settings) and the painters that draw from them until the panels' own looks are
+// Side panels: the layouts of the settings panels (Help, Preferences, Camera, Stretch, Playback
+// Settings) and the painters that draw from them until the panels' own looks are
 // drawn. The presses test the same layouts (PianoRollSettingsPanelPresses.cpp).
 #include "pianoroll/panels/SidePanelLayouts.h"
 
@@ -23,11 +23,7 @@ constexpr float kPrefsRow = 28.0f, kPrefsLabel = 18.0f, kPrefsGap = 10.0f, kPref
 // Camera: a fixed card.
 constexpr float kCameraWidth = 360.0f, kCameraHeight = 340.0f;
 
-// Tuning Snap.
-constexpr float kTuningWidth = 340.0f, kTuningHeight = 520.0f, kTuningRow = 18.0f;
-constexpr int kTuningListRows = 23;             // the built-in tunings
-
-// Button panels: Set Pitch, Stretch, Playback Settings.
+// Button panels: Stretch, Playback Settings.
 constexpr float kButtonHeight = 32.0f, kButtonGap = 8.0f, kFieldHeight = 30.0f;
 
 juce::Rectangle<float> centredIn (juce::Rectangle<int> area, float w, float h)
@@ -159,33 +155,6 @@ PianoRollEditor::CameraPanelLayout PianoRollEditor::layoutCameraPanel() const
     return l;
 }
 
-PianoRollEditor::TuningSnapPanelLayout PianoRollEditor::layoutTuningSnapPanel() const
-{
-    TuningSnapPanelLayout l;
-    const float s = currentUiScaleFactor();
-    l.panel = centredIn (getLocalBounds(), kTuningWidth * s, std::min (kTuningHeight * s, static_cast<float> (getHeight()) - 20.0f));
-    l.close = closeBox (l.panel, s);
-    const auto inner = l.panel.reduced (16.0f * s).withTrimmedTop (40.0f * s);
-    l.enable = inner.withHeight (26.0f * s);
-    l.root = PanelLayout::chipRow<2> (inner.withY (l.enable.getBottom() + 8.0f * s).withHeight (26.0f * s), 6.0f * s);
-    float y = l.root[0].getBottom() + 12.0f * s;
-    for (int i = 0; i < kTuningListRows && y + kTuningRow * s <= inner.getBottom(); ++i, y += kTuningRow * s)
-        l.presets.push_back (inner.withY (y).withHeight (kTuningRow * s));
-    return l;
-}
-
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutSetPitchPanel() const
-{
-    // Buttons: "Cancel", "Apply", "Note + Cents", "Frequency".
-    const float s = currentUiScaleFactor();
-    auto l = twoButtonPanel<ButtonPanelLayout> (getLocalBounds(), 340.0f, 260.0f, s);
-    const auto modes = PanelLayout::chipRow<2> ({ l.panel.getX() + 24.0f * s, l.panel.getY() + 56.0f * s,
-                                                  l.panel.getWidth() - 48.0f * s, 28.0f * s }, 6.0f * s);
-    l.buttons.insert (l.buttons.end(), modes.begin(), modes.end());
-    l.fields.push_back ({ l.panel.getX() + 24.0f * s, l.panel.getY() + 110.0f * s, l.panel.getWidth() - 48.0f * s, kFieldHeight * s });
-    return l;
-}
-
 PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutStretchPanel() const
 {
     // Buttons: "Cancel", "Stretch", "Stretch\n+ set BPM"; fields: from, to.
@@ -248,20 +217,6 @@ void PianoRollEditor::paintCameraPanel (juce::Graphics& g)
 {
     const auto l = layoutCameraPanel();
     PanelLayout::paintStandIn (g, l.panel, "Camera Settings", { l.close, l.rightClickFollow, l.smoothSlider, l.shakeSlider });
-}
-
-void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
-{
-    const auto l = layoutTuningSnapPanel();
-    PanelLayout::paintStandIn (g, l.panel, "Tuning Snap", gather ({ l.close, l.enable }, l.root, l.presets));
-}
-
-void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
-{
-    const auto l = layoutSetPitchPanel();
-    PanelLayout::paintStandIn (g, l.panel, "Set Pitch", gather ({ l.close }, l.buttons, l.fields));
-    if (setPitchTargetField != nullptr)
-        setPitchTargetField->setBounds (l.fields[0].toNearestInt());
 }
 
 void PianoRollEditor::paintStretchPanel (juce::Graphics& g)
