@@ -2,11 +2,10 @@
 // tunings folder holds 200 user tunings: every repeat reads the folder again, so the files count.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
-#include "platform/PlatformFolders.h"
-#include "tuning/TuningFiles.h"
 #include "tuning/TuningPresets.h"
 
 #include "RollBenchSupport.h"
+#include "UserTuningFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,17 +29,7 @@ public:
 void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
 {
     initialiseJuceOnce();
-    juce::TemporaryFile roaming;
-    roaming.getFile().createDirectory();
-    PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, roaming.getFile());
-
-    for (int i = 0; i < kUserTunings; ++i)
-    {
-        Tuning t = makeEdoTuning (5 + i % 60);
-        t.name = "Bench tuning " + juce::String (i);
-        t.builtIn = false;
-        saveCustomTuning (t);
-    }
+    const UserTuningFolder folder (kUserTunings);
 
     NoteSequence sequence;
     fillSequence (sequence, true, kSelectedNotes, kPointsPerNote);
@@ -56,8 +45,6 @@ void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
         roll.repeatLastTuning();
 
     state.SetItemsProcessed (state.iterations());
-    PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
-    roaming.getFile().deleteRecursively();
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 
 #include "model/PianoRollTool.h"
 #include "tuning/ScaleDefinition.h"
+#include "tuning/TuningFiles.h"
+#include "tuning/TuningPresets.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "processor/StateCurvePoints.h"
 #include "processor/StateDocumentText.h"
@@ -341,9 +343,10 @@ void GlimmerodeAudioProcessor::restoreRollAndInstruments (const juce::XmlElement
     spaceBarDAW = flag (d, "spaceBarDAW", false);
 
     tuneSnapOn = flag (d, "tuneSnapOn", false);
-    // The list behind this index is the built-in tunings followed by the user's files, whose
-    // number only the roll knows; the index is kept from pointing before the list.
-    tuneSnapIdx = std::max (0, integer (d, "tuneSnapIdx", 0));
+    // The list behind this index is the built-in tunings followed by the user's files as they are
+    // now: an index past its end (a file deleted since) takes the last tuning.
+    const int tuningCount = static_cast<int> (builtInTuningPresets().size() + loadCustomTunings().size());
+    tuneSnapIdx = juce::jlimit (0, std::max (0, tuningCount - 1), integer (d, "tuneSnapIdx", 0));
     tuneSnapHz = real (d, "tuneSnapHz", 440.0);
     useBuiltInSynth.store (flag (d, "useBuiltInSynth", true), release);
     useSamplerMode.store (flag (d, "useSamplerMode", false), release);

@@ -18,7 +18,7 @@ class HelperRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::currentNoteDesign;
-    using PianoRollEditor::expressionDefaultsAuto;
+    using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::expressionEditorOpen;
     using PianoRollEditor::expressionTab;
@@ -206,7 +206,7 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
     EXPECT_EQ (d.gradientStops.size(), 2u);
     EXPECT_EQ (d.exprCCLane, 3);
 
-    roll->expressionDefaultsAuto = false;
+    roll->mpeDefaultsMode = 1;
     roll->manualExpressionDefaults = { 0.25, 0.75, 0.1 };
     roll->applyExpressionDefaultsToNote (designed);
     const auto e = stored (designed);

@@ -170,7 +170,7 @@ TEST_F (PitchPointMenu, SetPitchOpensThePanelAtThePointsPitchAndReturnAppliesOnc
     choose ({ { id, 0 }, { id, 1 } }, 2);
     ASSERT_TRUE (roll->setPitchPanelOpen);
     ASSERT_NE (roll->setPitchTargetField, nullptr);
-    EXPECT_EQ (roll->setPitchTargetField->getText(), "D5 +40.0");
+    EXPECT_EQ (roll->setPitchTargetField->getText(), "D5 +40" + juce::String::fromUTF8 ("\xc2\xa2"));
 
     sequence().clearUndoHistory();
     roll->setPitchTargetField->setText ("C4 +40");

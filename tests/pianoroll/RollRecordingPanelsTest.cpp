@@ -20,7 +20,7 @@ public:
     using PianoRollEditor::recordArmedBadgeBounds;
     using PianoRollEditor::mpeDefaultsPanelOpen;
     using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::mpeManualDefaults;
+    using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
     using PianoRollEditor::expressionEditorOpen;
@@ -134,12 +134,12 @@ TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
     press (at);
-    EXPECT_DOUBLE_EQ (roll->mpeManualDefaults[1], 0.0);
+    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.slide, 0.5);
 
     press (l.modeChoices[1].getCentre());
     EXPECT_EQ (roll->mpeDefaultsMode, 1);
     press (at);
-    EXPECT_NEAR (roll->mpeManualDefaults[1], 0.75, 1.0e-6);
+    EXPECT_NEAR (roll->manualExpressionDefaults.slide, 0.75, 1.0e-6);
 
     press ({ 5.0f, 5.0f });
     EXPECT_FALSE (roll->mpeDefaultsPanelOpen);

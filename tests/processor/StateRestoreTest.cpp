@@ -3,6 +3,7 @@
 #include "StateTestSupport.h"
 
 #include "settings/UserSettings.h"
+#include "tuning/TuningFiles.h"
 
 using namespace StateTestSupport;
 
@@ -111,6 +112,8 @@ TEST_F (StateTest, ValuesOutsideTheirRangesAreBroughtIntoThem)
         { "scaleMode=\"-4\"", "scaleMode", 0 },
         { "uiTool=\"42\"", "uiTool", 7 },
         { "tuneSnapIdx=\"-5\"", "tuneSnapIdx", 0 },
+        { "tuneSnapIdx=\"999\"", "tuneSnapIdx", 22 },   // the last built-in tuning: no user files here
+        { "tuneSnapIdx=\"22\"", "tuneSnapIdx", 22 },
         { "gridTuningEdo=\"0\"", "gridTuningEdo", 1 },
         { "gridTuningEdo=\"100000\"", "gridTuningEdo", 128 },
         { "grooveDiv=\"0\"", "grooveDiv", 1 },
@@ -388,4 +391,18 @@ TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTh
     EXPECT_EQ (documentOf (processor)->getIntAttribute ("midiOutRate"), 64);
     // Opening the project on a machine without the port must not lose the musician's choice.
     EXPECT_EQ (documentOf (processor)->getStringAttribute ("midiOutDev"), "no-such-out");
+}
+
+TEST_F (StateTest, ATuningSnapIndexPastTheListTakesTheLastUserTuning)
+{
+    Tuning mine;
+    mine.name = "Mine";
+    mine.category = "Custom";
+    mine.builtIn = false;
+    mine.centOffsets.assign (12, 0.0);
+    saveCustomTuning (mine);
+
+    GlimmerodeAudioProcessor processor;
+    restore (processor, "<Glimmerode tuneSnapIdx=\"999\"/>");
+    EXPECT_EQ (documentOf (processor)->getIntAttribute ("tuneSnapIdx"), 23);
 }

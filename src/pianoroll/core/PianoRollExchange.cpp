@@ -32,13 +32,6 @@ void PianoRollEditor::setTuningSnap (const TuningSnap& t) noexcept
     tuneSnapHz = t.referenceHz;
 }
 
-void PianoRollEditor::applyTuningPreset()
-{
-    // The tuning presets and their dialog come with the tuning tools; until then the roll keeps
-    // equal temperament and only remembers the choice.
-    tuningLoaded = false;
-}
-
 void PianoRollEditor::advanceOverlayAnimation()
 {
     // A still image has no frames to step through.

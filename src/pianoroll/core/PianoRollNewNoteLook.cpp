@@ -35,7 +35,7 @@ std::uint32_t shaded (std::uint32_t argb) noexcept
 
 void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 {
-    const auto& defaults = expressionDefaultsAuto ? autoExpressionDefaults : manualExpressionDefaults;
+    const auto& defaults = mpeDefaultsMode == 0 ? autoExpressionDefaults : manualExpressionDefaults;
     sequence->beginBatch();
     sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
     sequence->setSlidePoints (noteId, flatCurve (defaults.slide));

@@ -1,13 +1,11 @@
 // Core: the menu of selected pitch points (delete, Set Pitch, copy and paste pitch, Tune Points,
-// Add LFO) and the Set Pitch panel's field, apply and close. The items act on the selection as it
-// was when the menu opened, so a selection changed while the menu is up changes nothing.
+// Add LFO). The items act on the selection as it was when the menu opened, so a selection changed
+// while the menu is up changes nothing.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
-#include "theme/UiFonts.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -23,8 +21,6 @@ enum PitchPointMenuItem
 
 /** A note may never become shorter than this when its last point goes. */
 constexpr double kMinNoteLengthBeats = 0.125;
-constexpr double kStandardPitchHz = 440.0;
-constexpr int kSetPitchFocusDelayMs = 50;
 
 /** The run "Add LFO..." opens: only when every point belongs to one note; first run of selected
     segments, else lowest to highest selected index. */
@@ -171,122 +167,4 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                 break;
         }
     });
-}
-
-//==================================================================================================
-// The Set Pitch panel.
-
-void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& points, const std::set<int>& notes)
-{
-    setPitchPoints = points;
-    setPitchNotes = notes;
-    setPitchInputMode = 0;
-
-    double pitch = 60.0;
-    if (! points.empty())
-    {
-        const auto [id, index] = *points.begin();
-        if (const NoteData* note = findLocalNote (id); hasPoint (note, index))
-            pitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
-    }
-    else if (! notes.empty())
-    {
-        if (const NoteData* note = findLocalNote (*notes.begin()); note != nullptr)
-            pitch = note->noteNumber + (note->pitchPoints.empty() ? 0.0 : note->pitchPoints.front().value);
-    }
-
-    // The note name with its cents, so that applying an untouched field changes nothing.
-    const int rounded = juce::roundToInt (pitch);
-    const double cents = std::round ((pitch - rounded) * 1000.0) / 10.0;
-    auto text = noteNameForPitch (rounded);
-    if (cents != 0.0)
-        text << (cents > 0.0 ? " +" : " ") << juce::String (cents, 1);
-
-    releaseChildAsync (setPitchTargetField);
-    setPitchTargetField = std::make_unique<juce::TextEditor> ("target pitch");
-    auto& field = *setPitchTargetField;
-    field.setFont (makeUiFont (14.0f));
-    field.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0f172a));
-    field.setColour (juce::TextEditor::textColourId, juce::Colours::white);
-    field.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff334155));
-    field.setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff00e5ff));
-    field.setColour (juce::TextEditor::highlightColourId, juce::Colour (0x4c00e5ff));
-    field.setJustification (juce::Justification::centredLeft);
-    field.setSelectAllWhenFocused (true);
-    field.setText (text, false);
-    field.onReturnKey = [this] { applySetPitch(); };
-    addAndMakeVisible (field);
-
-    setPitchPanelOpen = true;
-    repaint();
-
-    juce::Timer::callAfterDelay (kSetPitchFocusDelayMs, [weak = juce::Component::SafePointer<PianoRollEditor> (this)]
-    {
-        if (weak != nullptr && weak->setPitchPanelOpen && weak->setPitchTargetField != nullptr
-            && weak->setPitchTargetField->isShowing())
-            weak->setPitchTargetField->grabKeyboardFocus();
-    });
-}
-
-void PianoRollEditor::applySetPitch()
-{
-    double target = -1.0;
-    if (setPitchTargetField != nullptr)
-    {
-        const auto text = setPitchTargetField->getText().trim();
-        if (setPitchInputMode == 0)
-        {
-            target = parseNoteName (text);
-        }
-        else
-        {
-            const double hz = text.getDoubleValue();
-            target = hz > 0.0 ? 69.0 + 12.0 * std::log2 (hz / kStandardPitchHz) : -1.0;
-        }
-    }
-
-    if (target < 0.0)
-    {
-        closeSetPitchPanel();
-        return;
-    }
-
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
-
-    for (const auto& [id, index] : setPitchPoints)
-    {
-        const auto notes = sequence->getNotes();
-        const NoteData* note = findIn (notes, id);
-        if (hasPoint (note, index))
-            sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->noteNumber);
-    }
-
-    for (const int id : setPitchNotes)
-    {
-        const auto notes = sequence->getNotes();
-        const NoteData* note = findIn (notes, id);
-        if (note == nullptr)
-            continue;
-
-        if (note->pitchPoints.empty())
-            sequence->moveNote (id, juce::jlimit (0, 127, juce::roundToInt (target)), note->startBeat);
-        else
-            for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
-                sequence->movePitchPoint (id, i, note->pitchPoints[static_cast<size_t> (i)].time, target - note->noteNumber);
-    }
-
-    sequence->endBatch();
-    syncNotesFromModel();
-    closeSetPitchPanel();
-}
-
-void PianoRollEditor::closeSetPitchPanel()
-{
-    setPitchPanelOpen = false;
-    // Return in the field applies and closes: the field goes on a later turn, not under its own handler.
-    releaseChildAsync (setPitchTargetField);
-    setPitchPoints.clear();
-    setPitchNotes.clear();
-    repaint();
 }

@@ -154,6 +154,15 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
         return;
 
+    // A Manual MPE default follows its slider's drag, clamped to the track.
+    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && mpeActiveSlider >= 0 && mpeActiveSlider < 3)
+    {
+        const auto track = layoutMpeDefaultsPanel().sliders[(size_t) mpeActiveSlider];
+        auto& d = manualExpressionDefaults;
+        (mpeActiveSlider == 0 ? d.pressure : mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        repaint();
+        return;
+    }
     // The key column's audition glide and the Brush stroke follow the mouse.
     const auto dragToolFollowRows = [this, &e]
     {

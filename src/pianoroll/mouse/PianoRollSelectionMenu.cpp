@@ -239,21 +239,5 @@ void PianoRollEditor::toggleSelectionGhosted()
 //==================================================================================================
 void PianoRollEditor::askSetPitchForSelection()
 {
-    const std::set<int> ids = selectedNoteIds;
-    auto* box = new juce::AlertWindow ("Set Pitch",
-                                       "Enter target pitch for all points in " + juce::String (static_cast<int> (ids.size()))
-                                           + " notes:\n(e.g. G#5, C4 +40, Eb3 -20)",
-                                       juce::MessageBoxIconType::NoIcon, this);
-    box->addTextEditor ("pitch", setPitchPromptText (ids), "Note + Cents");
-    box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
-    box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
-    box->enterModalState (true, juce::ModalCallbackFunction::create ([safe, box, ids] (int result)
-    {
-        const auto text = box->getTextEditorContents ("pitch");
-
-        if (safe != nullptr && result == 1 && ! safe->setPitchOfNotes (ids, text))
-            safe->showStatusText ("Could not read \"" + text + "\" as a pitch - try G#5 or C4 +40", 4000);
-    }), true);
+    openSetPitchPanel ({}, selectedNoteIds);
 }

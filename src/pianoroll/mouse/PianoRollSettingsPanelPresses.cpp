@@ -90,50 +90,6 @@ void PianoRollEditor::pressButtonPanel (const ButtonPanelLayout& layout, juce::P
         act (i);
 }
 
-void PianoRollEditor::pressSetPitchPanel (juce::Point<float> at)
-{
-    pressButtonPanel (layoutSetPitchPanel(), at, [this] (int button)
-    {
-        if (button == 1)
-            applySetPitch();
-        else if (button < 1)
-            closeSetPitchPanel();
-        else
-        {
-            setPitchInputMode = button - 2;
-            repaint();
-        }
-    });
-}
-
-void PianoRollEditor::pressTuningSnapPanel (juce::Point<float> at)
-{
-    const auto l = layoutTuningSnapPanel();
-
-    if (! l.panel.contains (at) || l.close.contains (at))
-        tuningSnapPanelOpen = false;
-    else if (const int root = PanelLayout::indexContaining (l.root, at); root >= 0)
-        UserSettings::instance().setJiRootSource (root);
-    else if (l.enable.contains (at))
-    {
-        tuneSnapOn = ! tuneSnapOn;
-        if (tuneSnapOn)
-            applyTuningPreset();
-        updateKeyColumnWidth();
-    }
-    else if (const int preset = PanelLayout::indexContaining (l.presets, at); preset >= 0)
-    {
-        tuneSnapIndex = preset;
-        tuneSnapOn = true;
-        applyTuningPreset();
-        updateKeyColumnWidth();
-    }
-    else
-        return;
-
-    repaint();
-}
-
 void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
 {
     auto l = layoutPreferencesPanel();

@@ -2,7 +2,8 @@
 // under the mouse, steps the Stamp tool's chord, or navigates: Ctrl zooms time and Alt pitch around
 // the mouse, Shift scrolls time, and a plain wheel or trackpad pans both ways. A pinch zooms time
 // and pitch together around the mouse.
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
+#include "pianoroll/tools/NoteToolState.h"
 
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
@@ -41,6 +42,14 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (vertical && (designPanelWheel (e.position, dy) || noteDesignWheel (dy)))
         return;
+    // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
+    if (vertical && tuningSnapPanelOpen && layoutTuningSnapPanel().panel.contains (e.position))
+    {
+        auto& scroll = getNoteToolState().tuningSnapScroll;
+        scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
+        repaint();
+        return;
+    }
 
     if (vertical && preferencesPanelOpen)
     {

@@ -1,6 +1,6 @@
-// Side panels: the controller-lane recording panel that the "REC ARMED" pill opens, and the MPE
-// Expression Defaults panel: their layouts (shared by painter and presses) and their presses. The
-// recording switches mirror at once into the processor's recorder.
+// Side panels: the controller-lane recording panel that the "REC ARMED" pill opens: its layout
+// (shared by painter and presses) and its presses. The recording switches mirror at once into the
+// processor's recorder.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "engine/PlaybackEngine.h"
@@ -30,9 +30,6 @@ struct QuickAddLane
 constexpr std::array<QuickAddLane, 6> kQuickAddLanes { { { "Mod Wheel", 1 }, { "Pitch Bend", -1 }, { "Aftertouch", -2 },
                                                          { "Expression", 11 }, { "Breath", 2 }, { "Sustain", 64 } } };
 
-constexpr float kMpePanelWidth = 300.0f, kMpePanelHeight = 190.0f, kMpeTitleHeight = 30.0f, kMpePad = 14.0f;
-constexpr float kMpeRowHeight = 24.0f, kMpeSliderLabelWidth = 120.0f, kMpeSliderHeight = 12.0f, kMpeGap = 10.0f;
-constexpr float kMpeCloseSide = 16.0f;
 constexpr int kParameterLaneBase = -1000;
 constexpr int kLaneTab = 4;   // the expression editor's tab that shows a controller lane
 
@@ -323,8 +320,6 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
         return;
     }
 }
-
-//==================================================================================================
 PianoRollEditor::MpeDefaultsLayout PianoRollEditor::layoutMpeDefaultsPanel() const
 {
     MpeDefaultsLayout l;
@@ -393,3 +388,4 @@ bool PianoRollEditor::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 
     return true;
 }
+=======

@@ -48,8 +48,11 @@ void PianoRollEditor::previewExpressionDefaultsOnChannel16()
 
 void PianoRollEditor::previewExpressionDefaults (int channel)
 {
-    if (processor != nullptr)
-        queueExpression (*processor, autoExpressionDefaults.pan, autoExpressionDefaults.slide, autoExpressionDefaults.pressure, channel);
+    if (processor == nullptr)
+        return;
+
+    const auto& defaults = mpeDefaultsMode == 0 ? autoExpressionDefaults : manualExpressionDefaults;
+    queueExpression (*processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
 void PianoRollEditor::previewSelectedNotesAt (float x)

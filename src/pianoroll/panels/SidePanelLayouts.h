@@ -52,7 +52,17 @@ struct PianoRollEditor::TuningSnapPanelLayout
 {
     juce::Rectangle<float> panel, close, enable;
     std::array<juce::Rectangle<float>, 2> root;         // bass (auto), scale key
-    std::vector<juce::Rectangle<float>> presets;        // one row per tuning of the list
+    std::vector<juce::Rectangle<float>> presets;        // one per tuning of the list, clipped to the viewport (empty when out)
+    std::vector<juce::Rectangle<float>> rows;           // the same rows unclipped
+    std::vector<Tuning> tunings;                        // built-in tunings, then the user ones
+    struct Header
+    {
+        juce::String name;
+        juce::Rectangle<float> bounds;
+    };
+    std::vector<Header> headers;
+    juce::Rectangle<float> title, notice, rootLabel, viewport, reference;
+    float contentHeight = 0.0f, scroll = 0.0f, maxScroll = 0.0f;
 };
 
 /** A panel of buttons: the close box, then its buttons in order (the panel's own meaning). */

@@ -97,4 +97,11 @@ struct NoteToolState
     std::function<void (double tempo, std::function<void (bool ok, const juce::String& source, const juce::String& target)>)>
         askStretchTempos = makeStretchPrompt();
     static std::function<void (double, std::function<void (bool, const juce::String&, const juce::String&)>)> makeStretchPrompt();
+
+    // The Set Pitch panel's frequency and reference fields (its target pitch field is the roll's)
+    // and the values it opened with; the Tuning Snap list's scroll in pixels.
+    std::unique_ptr<juce::TextEditor> setPitchFrequencyField, setPitchReferenceField;
+    double setPitchReferenceHz = 440.0;           // the open panel's A4
+    double setPitchCurrentPitch = 60.0;           // its "CURRENT PITCH", in semitones
+    float tuningSnapScroll = 0.0f;
 };
