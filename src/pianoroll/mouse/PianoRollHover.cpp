@@ -476,9 +476,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
-        if (! helpPanelOpen && (linkButtonBounds.contains (mouse) || helpButtonBounds.contains (mouse)))
-            return hand();
-
         if (shortcutOverlayOpen && ! shortcutCapturing && layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
@@ -486,57 +483,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const juce::Rectangle<float> shortcutButton (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
         if (shortcutButton.contains (mouse) || keyboardBannerBounds.contains (mouse))
             return hand();
-
-        if (helpPanelOpen)
-        {
-            const auto l = layoutHelpPanel();
-            if (l.panel.contains (mouse))
-            {
-                setMouseCursor (handOrArrow (l.close.contains (mouse) || l.startup.contains (mouse) || l.themePair.contains (mouse)
-                                             || l.rendererLink.contains (mouse) || l.rendererRow.contains (mouse)
-                                             || anyContains (l.tabs, mouse) || anyContains (l.scales, mouse)));
-                return true;
-            }
-        }
-
-        if (preferencesPanelOpen)
-        {
-            const auto l = layoutPreferencesPanel();
-            if (prefsSpeedDragging)
-            {
-                UserSettings::instance().setTrackpadScrollSpeed (1.0f + 4.0f * PanelLayout::sliderValueAt (l.speedSlider, x));
-                repaint();
-            }
-
-            const auto visible = [&l, mouse] (const juce::Rectangle<float>& r) { return l.content.contains (mouse) && r.contains (mouse); };
-            const bool overControl = std::any_of (l.rightClick.begin(), l.rightClick.end(), visible)
-                                  || std::any_of (l.scales.begin(), l.scales.end(), visible)
-                                  || std::any_of (l.assignWidth.begin(), l.assignWidth.end(), visible)
-                                  || visible (l.speedSlider) || visible (l.autoExpand) || visible (l.hideGhosts)
-                                  || visible (l.viewBeforeBarOne) || visible (l.privacyLink) || visible (l.usageData)
-                                  || visible (l.fullscreen) || visible (l.renderer)
-                                  || l.close.contains (mouse) || (prefsContentHeight > 0.0f && l.track.contains (mouse));
-            setMouseCursor (handOrArrow (overControl));
-            repaint();
-            return true;
-        }
-
-        if (cameraPanelOpen)
-        {
-            setMouseCursor (juce::MouseCursor::NormalCursor);
-            repaint();
-            return true;
-        }
-
-        if (linkPanelShown && processor != nullptr && InstanceLinkRegistry::instance().getNumInstances() > 1)
-        {
-            const auto l = layoutLinkPanel();
-            bool over = l.showAll.contains (mouse) || l.close.contains (mouse);
-            for (const auto& row : l.rows)
-                over = over || row.midiChip.contains (mouse) || row.synthChip.contains (mouse) || row.merge.contains (mouse);
-            if (over)
-                return hand();
-        }
 
         return false;
     };
