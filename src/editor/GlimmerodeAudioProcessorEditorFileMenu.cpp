@@ -176,6 +176,7 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuHelp:
             showPianoRollTab();
             pianoRoll.openHelpPanel();
+            pianoRoll.resetHelpPractice();
             break;
         default: break;
     }

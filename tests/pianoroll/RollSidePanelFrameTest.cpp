@@ -76,6 +76,50 @@ TEST (SidePanelBounds, centredPanelsScaleWithTheUiAndStayInsideTheRoll)
         EXPECT_EQ (getCentredPanelBounds (c.rollWidth, c.rollHeight, c.percent), c.expected) << c.percent << " % " << c.rollHeight;
 }
 
+TEST_F (SidePanelFrame, setTimeSignatureRefusesPairsOutsideTheGridAndKeepsTheCurrentPair)
+{
+    roll->setTimeSignature (4, 4);
+    processor->timeSignaturePacked.store (packTimeSignature (4, 4));
+
+    const struct
+    {
+        int numerator, denominator;
+        bool taken;
+    } cases[] = { { 0, 4, false }, { 33, 4, false }, { 4, 3, false }, { 4, 64, false }, { 7, 0, false },
+                  { 1, 1, true }, { 32, 32, true } };
+    for (const auto& c : cases)
+    {
+        processor->timeSigFollowHost = true;
+        const auto before = processor->timeSignaturePacked.load();
+        const int n = roll->timeSigNumerator, d = roll->timeSigDenominator;
+        EXPECT_EQ (roll->setTimeSignature (c.numerator, c.denominator, false), c.taken) << c.numerator << "/" << c.denominator;
+        if (c.taken)
+        {
+            EXPECT_EQ (roll->timeSigNumerator, c.numerator);
+            EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (c.numerator, c.denominator));
+            EXPECT_FALSE (processor->timeSigFollowHost) << "a chosen meter ends following the host";
+        }
+        else
+        {
+            EXPECT_EQ (roll->timeSigNumerator, n);
+            EXPECT_EQ (roll->timeSigDenominator, d);
+            EXPECT_EQ (processor->timeSignaturePacked.load(), before);
+            EXPECT_TRUE (processor->timeSigFollowHost);
+        }
+    }
+
+    // The current pair is taken as it is, also while playing, and touches nothing.
+    processor->internalPlaying.store (true);
+    processor->timeSigFollowHost = true;
+    roll->statusText.clear();
+    EXPECT_TRUE (roll->setTimeSignature (32, 32, false));
+    EXPECT_TRUE (processor->timeSigFollowHost);
+    EXPECT_TRUE (roll->statusText.isEmpty());
+    EXPECT_FALSE (roll->setTimeSignature (3, 4, true));
+    EXPECT_EQ (roll->statusText, "Host changed to 3/4 - applies when playback stops.");
+    processor->internalPlaying.store (false);
+}
+
 TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost)
 {
     // The grid menu's items: 700 "Auto (follow host)", 701.. the fixed meters 4/4, 3/4, 2/4, ...
@@ -342,4 +386,11 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
             EXPECT_EQ (roll->statusText, "Stretch needs two tempos above 1 BPM");
         }
     }
+}
+
+TEST_F (SidePanelFrame, theRollCentresItsPanelsAtItsOwnUiScale)
+{
+    ScopedUiScale scale { 150 };
+    roll->setSize (1000, 700);
+    EXPECT_EQ (roll->getCentredPanelBounds(), juce::Rectangle<int> (185, 10, 630, 680));
 }

@@ -160,6 +160,13 @@ public:
     int getPlaybackMode() const noexcept { return playbackMode; }
     void setPlaybackMode (int mode) noexcept { playbackMode = mode; }
     void setTimeSignature (int numerator, int denominator) noexcept { timeSigNumerator = numerator; timeSigDenominator = denominator; }
+    /** A meter chosen by the user (fromHost false) or reported by the host: refuses a numerator outside
+        1..32 or a denominator that is not 1, 2, 4, 8, 16 or 32, and any change while something plays
+        (with a status text); otherwise stores it in the processor too, and a chosen one ends following
+        the host. True when the roll's meter now equals the pair. */
+    bool setTimeSignature (int numerator, int denominator, bool fromHost);
+    /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
+    juce::Rectangle<int> getCentredPanelBounds() const;
     double getMarkerBeat() const noexcept { return markerBeat; }
 
     std::function<void()> onMidiSettings;
@@ -1296,9 +1303,8 @@ protected:
     int nextKeyboardChannel = 2;
 
     // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
-    // automatic set while expressionDefaultsAuto, else the manual one).
+    // automatic set, or the manual one while mpeDefaultsMode is Manual).
     CurrentNoteDesign currentNoteDesign;
-    bool expressionDefaultsAuto = true;
     ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
@@ -2405,7 +2411,6 @@ protected:
     bool recordingPanelDragging = false;
     juce::Point<float> recordingDragOffset;
     int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
-    std::array<double, 3> mpeManualDefaults { 0.0, 0.0, 0.5 };   // pressure, slide, pan (0..1)
     int mpeActiveSlider = -1;
 
     // The settings panels: one layout each (defined beside its painter, which draws from it) and
@@ -2498,7 +2503,6 @@ protected:
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
-    void applyMenuTimeSignature (int numerator, int denominator);
     void unghostAllNotes();
     void deleteAllGhostNotes();
     /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
@@ -2670,6 +2674,8 @@ public:
     enum class MenuPanel { help, shortcuts, design, preferences, camera, stretch };
     bool isPanelOpen (MenuPanel panel) const noexcept;
     void openHelpPanel();
+    /** Empties the Help panel's practice state and keeps the roll's 33 ms timer running. */
+    void resetHelpPractice();
     void openShortcutEditor();
     void openDesignPanel();
     void openPreferencesPanel();

@@ -25,6 +25,15 @@ void PianoRollEditor::openHelpPanel()
     repaint();
 }
 
+void PianoRollEditor::resetHelpPractice()
+{
+    // The Help panel keeps no practice notes, selection or drag of its own yet: what is left to reset
+    // is the timer that animates the panel.
+    if (! isTimerRunning())
+        startTimer (kTimerPeriodMs);
+    repaint();
+}
+
 bool PianoRollEditor::isPanelOpen (MenuPanel panel) const noexcept
 {
     switch (panel)

@@ -94,7 +94,7 @@ void PianoRollEditor::timerCallback()
         {
             const auto signature = unpackTimeSignature (packed);
             if (signature.numerator != timeSigNumerator || signature.denominator != timeSigDenominator)
-                setTimeSignature (signature.numerator, signature.denominator);
+                setTimeSignature (signature.numerator, signature.denominator, true);
         }
 
         if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! recordArmedBadgeBounds.isEmpty())

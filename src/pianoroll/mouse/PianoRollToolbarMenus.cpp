@@ -64,11 +64,6 @@ std::vector<int> ghostedNoteIds (const std::vector<NoteData>& notes)
 }
 constexpr int kMeterStatusMs = 4000;
 
-/** Numerators 1 to 32 over a power of two up to 32. */
-bool isValidMeter (int numerator, int denominator)
-{
-    return numerator >= 1 && numerator <= 32 && denominator >= 1 && denominator <= 32 && (denominator & (denominator - 1)) == 0;
-}
 } // namespace
 
 void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth,
@@ -209,7 +204,7 @@ void PianoRollEditor::handleGridMenuResult (int result)
     else if (result >= gridFirstMeter && result < gridFirstMeter + kNumMeters)
     {
         const auto& m = kMeters[result - gridFirstMeter];
-        applyMenuTimeSignature (m.numerator, m.denominator);
+        setTimeSignature (m.numerator, m.denominator, false);
         return;
     }
     else if (result >= gridPitch12 && result <= gridPitch31)
@@ -252,23 +247,13 @@ void PianoRollEditor::handleGridMenuResult (int result)
                 if (processor == nullptr)
                     return;
                 processor->timeSigFollowHost = ! processor->timeSigFollowHost;
+                // The host's meter: taken at once when nothing plays (following stays on),
+                // otherwise by the tick after playback stops.
                 const auto host = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
-                const auto meter = unpackTimeSignature (host);
-                if (processor->timeSigFollowHost && host != 0 && isValidMeter (meter.numerator, meter.denominator)
-                    && (meter.numerator != timeSigNumerator || meter.denominator != timeSigDenominator))
+                if (processor->timeSigFollowHost && host != 0)
                 {
-                    // The host's meter: taken at once when nothing plays (following stays on),
-                    // otherwise by the tick after playback stops.
-                    if (isTransportRunning())
-                    {
-                        showStatusText ("Host changed to " + juce::String (meter.numerator) + "/" + juce::String (meter.denominator)
-                                            + " - applies when playback stops.", kMeterStatusMs);
-                    }
-                    else
-                    {
-                        processor->timeSignaturePacked.store (host, std::memory_order_release);
-                        setTimeSignature (meter.numerator, meter.denominator);
-                    }
+                    const auto meter = unpackTimeSignature (host);
+                    setTimeSignature (meter.numerator, meter.denominator, true);
                 }
                 break;
             }
@@ -278,24 +263,32 @@ void PianoRollEditor::handleGridMenuResult (int result)
     repaint();
 }
 
-void PianoRollEditor::applyMenuTimeSignature (int numerator, int denominator)
+bool PianoRollEditor::setTimeSignature (int numerator, int denominator, bool fromHost)
 {
-    // A meter chosen here: only pairs the grid can draw, never while anything plays (the user chooses
-    // it again after playback stops), and it ends following the host's meter.
-    if (processor == nullptr || ! isValidMeter (numerator, denominator))
-        return;
+    const bool validDenominator = denominator == 1 || denominator == 2 || denominator == 4 || denominator == 8
+                                  || denominator == 16 || denominator == 32;
+    if (processor == nullptr || numerator < 1 || numerator > 32 || ! validDenominator)
+        return false;
     if (numerator == timeSigNumerator && denominator == timeSigDenominator)
-        return;
+        return true;
+
+    // Never while anything plays: a chosen meter is chosen again after playback stops, a host's one is
+    // taken by the first tick after it.
     if (isTransportRunning())
     {
-        showStatusText ("Time signature applies when playback stops.", kMeterStatusMs);
-        return;
+        showStatusText (fromHost ? "Host changed to " + juce::String (numerator) + "/" + juce::String (denominator)
+                                       + " - applies when playback stops."
+                                 : juce::String ("Time signature applies when playback stops."),
+                        kMeterStatusMs);
+        return false;
     }
 
     processor->timeSignaturePacked.store (packTimeSignature (numerator, denominator), std::memory_order_release);
-    processor->timeSigFollowHost = false;
+    if (! fromHost)
+        processor->timeSigFollowHost = false;
     setTimeSignature (numerator, denominator);
     repaint();
+    return true;
 }
 
 void PianoRollEditor::unghostAllNotes()

@@ -2,6 +2,9 @@
 // panel size.
 #include "pianoroll/panels/PanelFrame.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
+#include "settings/UserSettings.h"
+
 #include <algorithm>
 
 namespace
@@ -16,4 +19,9 @@ juce::Rectangle<int> getCentredPanelBounds (int rollWidth, int rollHeight, int u
     const int w = static_cast<int> (kCentredWidth * f);
     const int h = std::min (static_cast<int> (kCentredHeight * f), rollHeight - kRollMargin);
     return { (rollWidth - w) / 2, (rollHeight - h) / 2, w, h };
+}
+
+juce::Rectangle<int> PianoRollEditor::getCentredPanelBounds() const
+{
+    return ::getCentredPanelBounds (getWidth(), getHeight(), UserSettings::instance().getUiScalePercent());
 }

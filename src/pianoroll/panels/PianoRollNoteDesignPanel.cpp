@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr float kPanelWidth = 420.0f, kPanelHeight = 480.0f, kRollMargin = 20.0f, kMargin = 14.0f;
+constexpr float kMargin = 14.0f;
 constexpr const char* kTabNames[] = { "Color", "Style", "Expression" };
 constexpr const char* kSourceNames[] = { "Vel", "Pitch", "Press", "Slide", "Pan", "CC" };
 
@@ -78,8 +78,7 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
 {
     NoteDesignLayout l;
     const float s = currentUiScaleFactor();
-    const float height = std::min (kPanelHeight * s, (float) getHeight() - kRollMargin);
-    l.panel = juce::Rectangle<float> (kPanelWidth * s, std::max (0.0f, height)).withCentre (getLocalBounds().toFloat().getCentre());
+    l.panel = getCentredPanelBounds().toFloat();
 
     const float m = kMargin * s, L = l.panel.getX() + m, T = l.panel.getY() + m, W = l.panel.getWidth() - 2.0f * m, R = L + W;
     l.defaultToggle = { R - 84.0f * s, T + 1.0f, 84.0f * s, 26.0f * s };
