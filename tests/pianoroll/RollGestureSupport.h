@@ -272,6 +272,19 @@ inline std::string describe (const juce::MidiMessage& m)
     return channel + "other";
 }
 
+/** The controller-lane recording panel's row of a kind and value as the roll lays it out now, or null.
+    Points into a layout kept until the next call. */
+template <typename Roll>
+const PianoRollEditor::ControllerRecordLayout::Row* controllerRecordRow (Roll& roll, int kind, int value)
+{
+    static PianoRollEditor::ControllerRecordLayout layout;
+    layout = roll.layoutControllerRecordPanel();
+    for (const auto& r : layout.rows)
+        if (r.kind == kind && r.value == value)
+            return &r;
+    return nullptr;
+}
+
 inline std::vector<std::string> describe (const std::vector<juce::MidiMessage>& messages)
 {
     std::vector<std::string> out;

@@ -213,7 +213,7 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 
     roll->preferencesPanelOpen = true;
     paintOnce();
-    const auto slider = roll->layoutPreferencesPanel().speedSlider;
+    const auto slider = roll->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
     roll->prefsSpeedDragging = true;
     move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });

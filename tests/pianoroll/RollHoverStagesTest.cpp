@@ -26,6 +26,10 @@ public:
     using PianoRollEditor::panGestureActive;
     using PianoRollEditor::panPressPos;
     using PianoRollEditor::panScrollAtPress;
+    using PianoRollEditor::tickClocks;
+    using PianoRollEditor::flashCursorA;
+    using PianoRollEditor::flashCursorB;
+    using PianoRollEditor::timerCallback;
     using PianoRollEditor::cameraPath;
     using PianoRollEditor::cameraHandleDragActive;
     using PianoRollEditor::cameraHandlePoint;
@@ -177,11 +181,27 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
     roll->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
     const float beatUnderPress = roll->xToBeat (press.x);
 
+    juce::uint32 now = 1000;
+    roll->tickClocks.counterMs = [&now] { return now; };
     drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
 
     EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.8f);
     EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
     EXPECT_EQ (roll->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
+
+    // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.
+    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorA);
+    now += 449;
+    roll->timerCallback();
+    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorA);
+    drag ({ 500.0f, 420.0f }, roll->panPressPos, juce::ModifierKeys::ctrlModifier);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorB) << "a mostly vertical step zooms pitch";
+    now += 449;
+    roll->timerCallback();
+    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorB) << "each step restarts the 450 ms";
+    now += 1;
+    roll->timerCallback();
+    EXPECT_FALSE (roll->getMouseCursor() == roll->flashCursorB);
 }
 
 TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)

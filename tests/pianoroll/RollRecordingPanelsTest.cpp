@@ -37,15 +37,7 @@ protected:
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const PianoRollEditor::ControllerRecordLayout::Row* row (int kind, int value)
-    {
-        static PianoRollEditor::ControllerRecordLayout layout;
-        layout = roll->layoutControllerRecordPanel();
-        for (const auto& r : layout.rows)
-            if (r.kind == kind && r.value == value)
-                return &r;
-        return nullptr;
-    }
+    const PianoRollEditor::ControllerRecordLayout::Row* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 

@@ -3,6 +3,8 @@
 // the Playback Settings and Stretch panels.
 #include "RollGestureSupport.h"
 
+#include "../dialogs/ToolDialogTestSupport.h"
+
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/PanelFrame.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
@@ -48,15 +50,7 @@ class SidePanelFrame : public ProcessorRollTest<FrameRoll>
 protected:
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const PianoRollEditor::ControllerRecordLayout::Row* laneRow (int kind, int value)
-    {
-        static PianoRollEditor::ControllerRecordLayout layout;
-        layout = roll->layoutControllerRecordPanel();
-        for (const auto& r : layout.rows)
-            if (r.kind == kind && r.value == value)
-                return &r;
-        return nullptr;
-    }
+    const PianoRollEditor::ControllerRecordLayout::Row* laneRow (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 

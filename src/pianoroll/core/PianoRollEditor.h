@@ -995,6 +995,8 @@ protected:
 
     // Construction services of other concerns.
     void rebuildToolCursors();
+    /** Shows the zoom cursor of the axis whose zoom changes most, for 450 ms after the last call. */
+    void showZoomAxisCursor (bool horizontalDominant);
     void loadCustomChords();
 
     //==============================================================================================
@@ -2284,8 +2286,7 @@ public:
     std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
-    bool nameScaleRows = false;
-    void setNameScaleRows (bool on) noexcept { nameScaleRows = on; }
+    void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
     /** The cursor's grid step in beats for a zoom: 1/16 above 200 px per beat down to 4 below 6. */

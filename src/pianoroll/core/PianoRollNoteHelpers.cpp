@@ -56,7 +56,7 @@ juce::String PianoRollEditor::getKeyLabel (int note) const
     if (it != keyNoteSettings.end() && it->second.customName.isNotEmpty())
         return it->second.customName;
 
-    if (nameScaleRows)
+    if (showScaleDegrees)
         return scaleDegreeLabel (note, scaleRoot, getScaleMaskBits());
 
     if (note >= 0 && note < kNumNoteNames)

@@ -356,8 +356,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                     zoomTimeAround (focus.x, -dy * kZoomPerPixel);
                     zoomPitchAround (focus.y, dx * kZoomPerPixel);
                 }
-                setMouseCursor ((ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx))
-                                    ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::UpDownResizeCursor);
+                showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
                 panPressPos = e.position;
                 panScrollAtPress = { scrollBeat, scrollKey };
             }

@@ -12,6 +12,7 @@ constexpr int kCursorSide = 24;
 constexpr juce::uint32 kHalo = 0xff04140a, kLight = 0xffe2e8f0;
 constexpr float kOutline = 0.9f, kHaloStroke = 3.6f, kIconStroke = 1.8f;
 constexpr int kPencilHotX = 2, kPencilHotY = 22, kIconHot = 12;
+constexpr juce::uint32 kZoomCursorMs = 450;   // a zoom cursor outlasts the last zoom step by this much
 
 juce::Path closedPath (std::initializer_list<juce::Point<float>> corners)
 {
@@ -65,4 +66,21 @@ void PianoRollEditor::rebuildToolCursors()
         flashCursorA = makeSvgCursor (ToolCursorPaths::horizontalZoom);
         flashCursorB = makeSvgCursor (ToolCursorPaths::verticalZoom);
     }
+}
+
+void PianoRollEditor::showZoomAxisCursor (bool horizontalDominant)
+{
+    if (cursorFlashDeadlineMs == 0)
+        flashSavedCursor = getMouseCursor();
+    setMouseCursor (horizontalDominant ? flashCursorA : flashCursorB);
+    hoverSuppressPoint = getMouseXYRelative();
+
+    // A set deadline is never 0: the counter may wrap onto it.
+    const auto now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    cursorFlashDeadlineMs = now + kZoomCursorMs;
+    if (cursorFlashDeadlineMs <= 1)
+        cursorFlashDeadlineMs = 1;
+
+    if (! isTimerRunning())
+        startTimer (kTimerPeriodMs);
 }
