@@ -59,6 +59,18 @@ void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& fo
     g.setColour (colour);
     g.drawText (text, box, justification, true);
 }
+/** A symbol from the symbol face followed by text in `font`, as one line: the interface face has no
+    symbols. */
+void drawSymbolAndText (juce::Graphics& g, juce::juce_wchar symbol, const juce::String& text, const juce::Font& font,
+                        juce::Colour colour, juce::Rectangle<float> box, juce::Justification justification)
+{
+    juce::AttributedString line;
+    line.append (juce::String::charToString (symbol), makeSymbolFont (font.getHeight() / currentUiScaleFactor()), colour);
+    line.append (text, font, colour);
+    line.setJustification (justification);
+    line.setWordWrap (juce::AttributedString::none);
+    line.draw (g, box);
+}
 } // namespace
 
 static void paintLinkMiniRoll (juce::Graphics& g, const std::vector<NoteData>& notes, juce::Rectangle<float> box,
@@ -181,8 +193,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     PanelLook::paintBody (g, l.panel, PanelLook::designBodyStyle (4.0f));
     drawText (g, "Glimmerode Link", makeUiFontSemiBold (15.0f), juce::Colours::white, at (16.0f, 12.0f, 230.0f, 22.0f),
               juce::Justification::centredLeft);
-    drawText (g, juce::String::fromUTF8 ("\xe2\x9c\x95"), makeUiFontSemiBold (14.0f), juce::Colour (PanelLook::labelColour),
-              l.close, juce::Justification::centred);
+    PanelLook::paintCloseBox (g, l.close, false);
 
     const auto hidden = InstanceLinkRegistry::instance().refreshViewerState (processor);
 
@@ -213,7 +224,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     g.setColour (accent.withAlpha (0.25f));
     g.fillRoundedRectangle (at (badgeX, 50.0f, 30.0f, 14.0f), 3.0f);
     drawText (g, "YOU", makeUiFontSemiBold (8.0f), accent, at (badgeX, 50.0f, 30.0f, 14.0f), juce::Justification::centred);
-    drawText (g, juce::String::fromUTF8 ("\xe2\x9c\x8e"), makeUiFont (11.0f), juce::Colour (PanelLook::labelColour),
+    drawText (g, juce::String::charToString ((juce::juce_wchar) 0x270e), makeSymbolFont (11.0f), juce::Colour (PanelLook::labelColour),
               at (266.0f, 48.0f, 18.0f, 16.0f), juce::Justification::centred);
 
     if (l.rows.empty())
@@ -251,17 +262,17 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
         drawText (g, juce::String (row.noteCount) + " notes", makeUiFont (10.0f), juce::Colour (PanelLook::bodyTextColour),
                   at (56.0f, t + 22.0f, 80.0f, 12.0f), juce::Justification::centredLeft);
 
-        const auto paintButton = [&] (juce::Rectangle<float> box, const char* label, bool active)
+        const auto paintButton = [&] (juce::Rectangle<float> box, juce::juce_wchar symbol, const char* label, bool active)
         {
             g.setColour (active ? colour.withAlpha (0.25f) : juce::Colour (0x15ffffff));
             g.fillRoundedRectangle (box, 3.0f);
             g.setColour (active ? colour.withAlpha (0.5f) : juce::Colour (0x18ffffff));
             g.drawRoundedRectangle (box, 3.0f, 1.0f);
-            drawText (g, juce::String::fromUTF8 (label), makeUiFontSemiBold (9.0f),
-                      active ? juce::Colours::white : juce::Colour (0xffb0bec5), box, juce::Justification::centred);
+            drawSymbolAndText (g, symbol, label, makeUiFontSemiBold (9.0f),
+                               active ? juce::Colours::white : juce::Colour (0xffb0bec5), box, juce::Justification::centred);
         };
-        paintButton (row.midiButton, "\xe2\x99\xaa MIDI", isTarget);
-        paintButton (row.synthButton, "\xe2\x99\xab SYNTH", row.instance == synthSource);
+        paintButton (row.midiButton, 0x266a, " MIDI", isTarget);
+        paintButton (row.synthButton, 0x266b, " SYNTH", row.instance == synthSource);
 
         const auto previewBox = at (210.0f, t + 6.0f, 68.0f, 28.0f);
         g.setColour (juce::Colour (0xff0a0a0e));
@@ -284,7 +295,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
         g.fillRoundedRectangle (box, 4.0f);
         g.setColour (juce::Colour (0xffef4444).withAlpha (0.5f * linkMessageAlpha));
         g.drawRoundedRectangle (box, 4.0f, 0.5f);
-        drawText (g, juce::String::fromUTF8 ("\xe2\x9a\xa0 ") + linkMessage, makeUiFontSemiBold (10.0f),
+        drawSymbolAndText (g, 0x26a0, " " + linkMessage, makeUiFontSemiBold (10.0f),
                   juce::Colour (0xfffca5a5).withAlpha (a), at (20.0f, l.panel.getHeight() + 4.0f, 260.0f, 26.0f),
                   juce::Justification::centredLeft);
     }
