@@ -511,6 +511,9 @@ public:
     std::atomic<bool> resetRequested { false };
     std::atomic<bool> offlineRenderActive { false };   // an offline export renders: the block is silent
     std::atomic<bool> outputMuted { false };
+    /** Monitor "AUDIO": while set and the spectrogram scanner plays its audio, the block's MIDI
+        output is cleared, so only the scanned audio is heard from this instance. */
+    std::atomic<bool> audioOnly { false };
     std::atomic<bool> midiInputsOpen { false };
     std::atomic<bool> midiInIgnoreHost { false };
 

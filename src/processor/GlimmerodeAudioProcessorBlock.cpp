@@ -567,7 +567,9 @@ void GlimmerodeAudioProcessor::routeInstrumentAndMidi (juce::AudioBuffer<float>&
 
     handBlockToMidiBridge (midi);
 
-    if (midiOutputEnabled.load (std::memory_order_acquire))
+    const bool audioAlone = audioOnly.load (std::memory_order_acquire)
+                            && spectrogramScanner.playbackOn.load (std::memory_order_acquire);
+    if (midiOutputEnabled.load (std::memory_order_acquire) && ! audioAlone)
         copyMidi (blockMidiOut, midi);
     else
         midi.clear();

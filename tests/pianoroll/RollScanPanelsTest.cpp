@@ -350,7 +350,7 @@ TEST_F (ScanPanelsTest, SpectrogramSlidersShowAndSetTheirValues)
         { ScanPanels::focusSlider, 0.375f, "37%" },      { ScanPanels::chokeSlider, 0.25f, "25%" },
         { ScanPanels::opacitySlider, 0.75f, "75%" },   { ScanPanels::smoothingSlider, 0.5f, "50%" },
     };
-    const auto targets = ScanPanels::targetsOf (scanner(), state());
+    const auto targets = ScanPanels::targetsOf (*roll->processor, state());
 
     for (const auto& c : cases)
     {
@@ -401,12 +401,12 @@ TEST_F (ScanPanelsTest, AlignStepsStopAtTheirEndsAndChannelCyclesWithARescanEach
     const auto monitor = panelLayout().monitor;
     press (monitor[0].getCentre());
     EXPECT_TRUE (scanner().playbackOn.load());
-    EXPECT_TRUE (state().monitorAudioOnly);
+    EXPECT_TRUE (roll->processor->audioOnly.load()) << "the processor silences its MIDI while the audio plays alone";
     press (monitor[1].getCentre());
     EXPECT_FALSE (scanner().playbackOn.load());
     press (monitor[2].getCentre());
     EXPECT_TRUE (scanner().playbackOn.load());
-    EXPECT_FALSE (state().monitorAudioOnly);
+    EXPECT_FALSE (roll->processor->audioOnly.load());
 }
 
 TEST_F (ScanPanelsTest, TheFftMenuTheBpmFieldAndTheOffsetPromptSetTheScanner)

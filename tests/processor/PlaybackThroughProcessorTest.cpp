@@ -182,6 +182,27 @@ TEST_F (ProcessorPlayback, MidiOutputOffKeepsTheRenderedMidiFromTheHost)
     EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 1);
 }
 
+TEST_F (ProcessorPlayback, MonitoringScannedAudioAloneClearsTheMidiOutputAndOnlyThen)
+{
+    // "AUDIO" while the scanned audio is not played: the notes go out as ever.
+    processor.audioOnly = true;
+    addNote (makeNote (60, 0.0, 4.0));
+    head.set (0.0, true);
+    EXPECT_FALSE (runBlocks (2).empty());
+
+    // Played alone: nothing leaves the block, though the notes still play inside.
+    processor.getSpectrogramScanner().playbackOn = true;
+    addNote (makeNote (64, 0.1, 1.0));
+    EXPECT_TRUE (runBlocks (4).empty());
+    EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 2);
+
+    // "BOTH": the notes go out again.
+    processor.audioOnly = false;
+    addNote (makeNote (62, 0.2, 1.0));
+    EXPECT_FALSE (runBlocks (8).empty());
+    processor.getSpectrogramScanner().playbackOn = false;
+}
+
 TEST_F (ProcessorPlayback, AnOfflineRenderSilencesTheBlockAndLeavesTheVoicesAlone)
 {
     addNote (makeNote (60, 0.0, 4.0));

@@ -114,7 +114,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
         return false;
 
     auto& settings = scanner.settings;
-    const auto targets = targetsOf (scanner, state);
+    const auto targets = targetsOf (*processor, state);
 
     if (l.fftButton.contains (at))
     {
@@ -299,7 +299,7 @@ bool ScanPanels::dragSpectrogramPanel (PianoRollEditor& roll, SpectrogramScanner
                                            currentUiScaleFactor());
     const int id = juce::jlimit (0, numSliderIds - 1, state.spectrogramActiveSlider);
     const auto track = l.sliders[(size_t) id];
-    if (! track.isEmpty() && setSliderPosition (id, PanelLayout::sliderValueAt (track, mouse.x), targetsOf (scanner, state)))
+    if (! track.isEmpty() && setSliderPosition (id, PanelLayout::sliderValueAt (track, mouse.x), targetsOf (*roll.getProcessor(), state)))
         scanner.rebuildImage();
     roll.repaint();
     return true;

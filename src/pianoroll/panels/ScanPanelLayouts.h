@@ -85,7 +85,6 @@ public:
     bool spectrogramPanelDragging = false;
     int spectrogramActiveSlider = -1;             // the slider a drag moves, -1 none
     std::unique_ptr<juce::TextEditor> spectrogramBpmField;
-    bool monitorAudioOnly = false;                // Monitor "AUDIO" (else "BOTH" while the audio plays)
     bool traceEnabled = false;                    // a Brush stroke over the spectrogram traces
     float traceSmoothing = 0.09f;                 // 0..1
     float traceQuantize = 0.22f;                  // 0..1
@@ -154,9 +153,9 @@ struct SliderTargets
     SpectrogramScanner& scanner;
     float& traceSmoothing;
     float& traceQuantize;
-    bool& monitorAudioOnly;
+    std::atomic<bool>& audioOnly;                 // the processor's Monitor "AUDIO" flag
 };
-SliderTargets targetsOf (SpectrogramScanner& scanner, ScanPanelsState& state);
+SliderTargets targetsOf (GlimmerodeAudioProcessor& processor, ScanPanelsState& state);
 
 /** The slider's position 0..1 for its current value. */
 float sliderPosition (int id, const SliderTargets& targets);

@@ -3,6 +3,7 @@
 #include "pianoroll/panels/ScanPanelLayouts.h"
 
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 
 #include <algorithm>
 #include <array>
@@ -137,9 +138,9 @@ juce::String octaveText (int shift)
     return shift > 0 ? "+" + juce::String (shift) : juce::String (shift);
 }
 
-SliderTargets targetsOf (SpectrogramScanner& scanner, ScanPanelsState& state)
+SliderTargets targetsOf (GlimmerodeAudioProcessor& processor, ScanPanelsState& state)
 {
-    return { scanner, state.traceSmoothing, state.traceQuantize, state.monitorAudioOnly };
+    return { processor.getSpectrogramScanner(), state.traceSmoothing, state.traceQuantize, processor.audioOnly };
 }
 
 void paintSwitch (juce::Graphics& g, juce::Rectangle<float> track, bool on, juce::Colour accent, float knob, float edge)
@@ -194,12 +195,12 @@ int monitorMode (const SliderTargets& t)
 {
     if (! t.scanner.playbackOn.load (std::memory_order_acquire))
         return 1;
-    return t.monitorAudioOnly ? 0 : 2;
+    return t.audioOnly.load (std::memory_order_acquire) ? 0 : 2;
 }
 
 void setMonitorMode (int mode, const SliderTargets& t)
 {
-    t.monitorAudioOnly = mode == 0;
+    t.audioOnly.store (mode == 0, std::memory_order_release);
     t.scanner.playbackOn.store (mode != 1, std::memory_order_release);
 }
 

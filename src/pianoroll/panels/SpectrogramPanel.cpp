@@ -246,7 +246,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
 
     const float s = l.s;
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto targets = targetsOf (scanner, state);
+    const auto targets = targetsOf (*processor, state);
     const bool collapsed = state.spectrogramPanelCollapsed;
     const auto mouse = getMouseXYRelative().toFloat();
 
