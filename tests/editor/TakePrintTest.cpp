@@ -140,11 +140,17 @@ TEST_F (TakePrint, anEditorClosedWhileTheFileIsAnalysedDropsTheResult)
     shell.printAudioFileAtPlayhead();
     editor.reset();
 
-    // The worker finishes and its posted completion finds no editor.
+    // The worker finishes and its posted completion finds no editor. The probe is retried until the
+    // worker takes it; once one has finished nothing more is started, so the latch stays set and no
+    // completion outlives the test.
     bool idle = false;
     ASSERT_TRUE (pumpUntil ([&]
     {
-        analyseLoadedAudioFile (rec, 128, [&] (std::shared_ptr<std::vector<PitchTracker::Frame>> frames) { idle = frames != nullptr; });
+        if (! idle)
+            analyseLoadedAudioFile (rec, 128, [&] (std::shared_ptr<std::vector<PitchTracker::Frame>> frames)
+            {
+                idle = idle || frames != nullptr;
+            });
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         return idle;
     }));
