@@ -8,6 +8,8 @@
 // editor window's tick are std::atomic.
 #pragma once
 
+#include <climits>
+
 #include "dialogs/GrooveSettings.h"
 #include "dialogs/QuantizeSettings.h"
 #include "dialogs/ScaleHighlightDialog.h"
@@ -1688,6 +1690,11 @@ protected:
     double performExpressionValue = 0.5;
     bool performRecording = false;                // a take records while the transport plays
     bool performNoteHeld = false;                 // the mouse plays without recording
+    bool pitchPaintRequested = false;             // the timer starts live pitch painting on its next tick
+    int performHoverRow = INT_MIN;                // row the Perform tool highlights; INT_MIN none
+    juce::Point<int> performHoverPos { INT_MIN, INT_MIN };   // where its popup shows; INT_MIN none
+    int hoveredCurveEndNote = -1;                 // note whose curve end zone the Point tool hovers
+    bool trimEndPreferred = false;                // in an end trim zone the end wins over a start handle
 
     //==============================================================================================
     // Hover: the two status-bar hint slots and the hover state of the move chain.
@@ -2477,17 +2484,13 @@ protected:
     // The Link panel, its prompt and the merge preview it starts.
     struct LinkPanelLayout;
     LinkPanelLayout layoutLinkPanel() const;
-    ButtonPanelLayout layoutLinkPrompt() const;
     bool pressLinkPrompt (juce::Point<float> at);
     bool pressLinkPanel (juce::Point<float> at);
     void toggleShownInstance (GlimmerodeAudioProcessor* instance);
     juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
     bool linkDragging = false;
     juce::Point<float> linkDragOffset;
-    bool linkPromptOpen = false;
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
-    bool linkPromptUnlink = false;                // the target already lends this roll its synth
-    juce::String linkPromptName;
     GlimmerodeAudioProcessor* mergeSource = nullptr;
     juce::String mergeSourceName;
     juce::Point<float> mergePress;
