@@ -19,7 +19,7 @@ class GhostRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::paintLinkedInstanceGhosts;
+    using PianoRollEditor::paintForeignNotes;
 };
 
 struct LinkedInstances
@@ -43,7 +43,7 @@ struct LinkedInstances
 
         // The registry copies each instance's notes once per change; that first copy is not a frame's.
         juce::Graphics g (image);
-        roll->paintLinkedInstanceGhosts (g);
+        roll->paintForeignNotes (g);
     }
 
     ~LinkedInstances()
@@ -66,7 +66,7 @@ void ghostLayer (benchmark::State& state)
     for (auto _ : state)
     {
         juce::Graphics g (linked.image);
-        linked.roll->paintLinkedInstanceGhosts (g);
+        linked.roll->paintForeignNotes (g);
         benchmark::ClobberMemory();
     }
     state.SetLabel (state.range (0) != 0 ? "3 x 5,000 curved notes" : "3 x 5,000 straight notes");

@@ -115,7 +115,7 @@ void GlimmerodeAudioProcessor::handleInstanceRemoved (GlimmerodeAudioProcessor* 
     // The departing instance is still registered and whole here, so the last copy of the notes
     // and the restore of the own instrument can run as in an ordinary unlink.
     if (removed == synthLinkTarget)
-        unlinkSynth();
+        restoreOwnSynth();
     if (removed == noteLinkTarget)
         unlinkInstance();
 }

@@ -283,14 +283,17 @@ public:
     /** Ends the note link and puts this instance's own notes back (one undo step). */
     void unlinkInstance();
     /** Plays through a copy of `other`'s instrument and parameter bindings. */
-    void linkSynthToInstance (GlimmerodeAudioProcessor* other);
+    void borrowInstanceSynth (GlimmerodeAudioProcessor* other);
     /** Ends the synth link and puts the own instrument and every own binding back. */
-    void unlinkSynth();
+    void restoreOwnSynth();
 
     GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
     GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }
     std::int64_t getLinkedNotesVersion() const noexcept { return linkedNotesVersion; }
     bool hasLinkSaveState() const noexcept { return linkSaveState != nullptr; }
+    /** The own notes set aside while this instance shows a note-linked instance's part; empty
+        without a note link. */
+    const std::vector<NoteData>& getSavedOwnNotes() const noexcept;
     /** Reads and clears the refusal of a link that would have formed a loop. */
     bool takeLinkRefused() noexcept { return linkRefused.exchange (false, std::memory_order_acq_rel); }
 

@@ -72,7 +72,7 @@ void GlimmerodeAudioProcessor::replaceNotesAsOneEdit (NoteSequence& sequence, co
 }
 
 //==================================================================================================
-void GlimmerodeAudioProcessor::linkSynthToInstance (GlimmerodeAudioProcessor* other)
+void GlimmerodeAudioProcessor::borrowInstanceSynth (GlimmerodeAudioProcessor* other)
 {
     if (other == this || ! isRegistered (other))
         return;
@@ -137,7 +137,7 @@ void GlimmerodeAudioProcessor::linkSynthToInstance (GlimmerodeAudioProcessor* ot
     synthLinkTarget = other;
 }
 
-void GlimmerodeAudioProcessor::unlinkSynth()
+void GlimmerodeAudioProcessor::restoreOwnSynth()
 {
     if (linkSaveState == nullptr || (linkSaveState->savedInstrument == nullptr && linkSaveState->savedMappings.empty()))
         return;
@@ -184,4 +184,10 @@ void GlimmerodeAudioProcessor::restoreOwnInstrument()
             // The own instrument cannot come back; the instance stays without a hosted instrument.
         }
     }
+}
+
+const std::vector<NoteData>& GlimmerodeAudioProcessor::getSavedOwnNotes() const noexcept
+{
+    static const std::vector<NoteData> none;
+    return linkSaveState != nullptr && noteLinkTarget != nullptr ? linkSaveState->savedNotes : none;
 }

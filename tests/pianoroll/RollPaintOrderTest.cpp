@@ -51,7 +51,7 @@ public:
     GLIMMERODE_RECORD_LAYER (paintStampPanel)
     GLIMMERODE_RECORD_LAYER (paintSaveAsPatternPanel)
     GLIMMERODE_RECORD_LAYER (paintBrushSettingsPanel)
-    GLIMMERODE_RECORD_LAYER (paintLinkedInstanceGhosts)
+    GLIMMERODE_RECORD_LAYER (paintForeignNotes)
     GLIMMERODE_RECORD_LAYER (paintSpectrogramOverlay)
     GLIMMERODE_RECORD_LAYER (paintSpectrogramPanel)
     GLIMMERODE_RECORD_LAYER (paintNoteDesignPanel)
@@ -118,7 +118,7 @@ struct RollPaint : ::testing::Test, RollFixture<LayerRecordingRoll>
 };
 
 const std::vector<std::string> kEveryLayerInOrder {
-    "paintCachedBackground", "paintOutOfRangeShading", "paintLinkedInstanceGhosts", "paintSpectrogramOverlay",
+    "paintCachedBackground", "paintOutOfRangeShading", "paintForeignNotes", "paintSpectrogramOverlay",
     "paintRuler", "paintPlaybackStrip", "paintCueBar", "paintNavigationStrip", "paintLoopRegion", "paintToolButtons",
     "paintCameraPath", "paintNoteBodies", "paintPitchCurves", "paintActionToolbar",
     "resetPanelHitRects", "paintRampPanel", "paintBoxSelection", "paintNoteTransformBox", "paintPointTransformBox",

@@ -106,12 +106,12 @@ TEST_F (InstanceLinks, UnlinkingASynthPutsEveryBindingBackExactly)
     theirs.clearParameterMapping (5);
     theirs.setParameterMapping (22, 9, "Their hosted", MappableParameter::kSourceInstrument);
 
-    mine.linkSynthToInstance (&theirs);
+    mine.borrowInstanceSynth (&theirs);
     EXPECT_EQ (mine.getSynthLinkTarget(), &theirs);
     EXPECT_FALSE (mine.getMappableParameter (5)->isMapped());
     EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 9);
 
-    mine.unlinkSynth();
+    mine.restoreOwnSynth();
     EXPECT_EQ (mine.getSynthLinkTarget(), nullptr);
     EXPECT_FALSE (mine.hasLinkSaveState());
 
@@ -136,9 +136,9 @@ TEST_F (InstanceLinks, UnlinkingNotesWhileASynthLinkRemainsKeepsTheSaveState)
 {
     GlimmerodeAudioProcessor mine, theirs;
     mine.linkToInstance (&theirs);
-    mine.linkSynthToInstance (&theirs);
+    mine.borrowInstanceSynth (&theirs);
     mine.unlinkInstance();
     EXPECT_TRUE (mine.hasLinkSaveState());
-    mine.unlinkSynth();
+    mine.restoreOwnSynth();
     EXPECT_FALSE (mine.hasLinkSaveState());
 }

@@ -952,7 +952,7 @@ protected:
     virtual void paintBrushSettingsPanel (juce::Graphics& g);
 
     // Side panels (src/pianoroll/panels).
-    virtual void paintLinkedInstanceGhosts (juce::Graphics& g);
+    virtual void paintForeignNotes (juce::Graphics& g);
     virtual void paintSpectrogramOverlay (juce::Graphics& g);
     virtual void paintSpectrogramPanel (juce::Graphics& g);
     virtual void paintNoteDesignPanel (juce::Graphics& g);

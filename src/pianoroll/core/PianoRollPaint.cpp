@@ -72,7 +72,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     {
         ScopedPaintTimer ghosts (&paintSectionMs[sectionGhosts], timing);
-        paintLinkedInstanceGhosts (g);
+        paintForeignNotes (g);
     }
 
     const bool spectrogramOnTop = UserSettings::instance().getScanOverlayOnTop();

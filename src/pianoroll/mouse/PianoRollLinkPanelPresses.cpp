@@ -47,10 +47,10 @@ bool PianoRollEditor::pressLinkPrompt (juce::Point<float> at)
             onCloseHostedWindow();
 
         if (synthSwapRestoreMode)
-            processor->unlinkSynth();
+            processor->restoreOwnSynth();
         else
         {
-            processor->linkSynthToInstance (linkPromptTarget);
+            processor->borrowInstanceSynth (linkPromptTarget);
             if (processor->takeLinkRefused())
             {
                 linkMessage = synthSwapOtherName + " is already using your synth";

@@ -5,7 +5,7 @@
 #include "model/CurveEvaluation.h"
 #include "processor/InstanceLinkRegistry.h"
 
-void PianoRollEditor::paintLinkedInstanceGhosts (juce::Graphics& g)
+void PianoRollEditor::paintForeignNotes (juce::Graphics& g)
 {
     if (processor == nullptr)
         return;
