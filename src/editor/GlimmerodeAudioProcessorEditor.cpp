@@ -80,6 +80,9 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
 
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
     pianoRoll.onUnloadSynthView = nullptr;
+    pianoRoll.onCloseHostedWindow = nullptr;
+    pianoRoll.onFullscreenToggle = nullptr;
+    pianoRoll.onFullscreenQuery = nullptr;
     pianoRoll.onTogglePlayback = nullptr;
     pianoRoll.onExportMidi = nullptr;
     pianoRoll.onExportAudio = nullptr;
@@ -395,6 +398,19 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
         hostedPluginPage.destroyDetachedWindow();
         hostedPluginPage.clearPluginEditor();
     };
+    // A synth link swaps the instrument under the hosted plug-in's window: the window goes first.
+    pianoRoll.onCloseHostedWindow = pianoRoll.onUnloadSynthView;
+
+    // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
+    if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    {
+        pianoRoll.onFullscreenToggle = [this]
+        {
+            toggleFullscreen();
+            fullscreenButton.repaint();
+        };
+        pianoRoll.onFullscreenQuery = [this] { return isFullscreen; };
+    }
 
     // The host may release the plug-in from a loader thread; the page is touched only on the
     // message thread.

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "platform/PlatformFolders.h"
 #include "support/SingingAudioDevice.h"
+#include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
@@ -18,18 +19,6 @@ using Access = GlimmerodeAudioProcessorEditorTestAccess;
 namespace
 {
 constexpr double kRate = 44100.0;
-
-/** While it lives, processors are made as the stand-alone wrapper makes them. */
-struct StandaloneType
-{
-    StandaloneType() { set (juce::AudioProcessor::wrapperType_Standalone); }
-    ~StandaloneType() { set (juce::AudioProcessor::wrapperType_Undefined); }
-    static void set (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-};
 
 juce::String describeWithPython (const juce::File& file)
 {
@@ -66,7 +55,7 @@ protected:
         // looks for one.
         if (display().ok())
             ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
-        type = std::make_unique<StandaloneType>();
+        type = std::make_unique<glimmerode::testing::StandaloneWrapper>();
         EditorFixture::SetUp();
     }
 
@@ -104,7 +93,7 @@ protected:
 
     juce::File recordings() const { return documents.getChildFile ("Glimmerode Recordings"); }
 
-    std::unique_ptr<StandaloneType> type;
+    std::unique_ptr<glimmerode::testing::StandaloneWrapper> type;
     std::shared_ptr<singing::Song> song = std::make_shared<singing::Song>();
     juce::AudioDeviceManager manager;
 };

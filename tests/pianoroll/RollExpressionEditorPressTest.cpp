@@ -11,6 +11,7 @@ namespace
 {
 constexpr float kBodyTop = 400.0f, kBodyBottom = 600.0f, kBodyHeight = 200.0f;
 constexpr float kBarMiddle = 362.0f;
+constexpr float kHeaderMiddle = 391.0f;
 
 float yOfValue (double v) { return kBodyBottom - (float) ((v + 0.1) / 1.1) * kBodyHeight; }
 float yOfVelocity (int v) { return kBodyBottom - (float) (v - 1) / 126.0f * kBodyHeight; }
@@ -30,6 +31,7 @@ public:
     using PianoRollEditor::ccLaneRecordArmed;
     using PianoRollEditor::velocityPainting;
     using PianoRollEditor::laneTabBounds;
+    using PianoRollEditor::curveCopyRange;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int minimumWidth, std::function<void (int)> onResult) override
     {
@@ -389,5 +391,36 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         EXPECT_TRUE (roll->curvePointDrag.handle);
         EXPECT_EQ (roll->curvePointDrag.index, 1);
         EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 3u) << "no point was inserted";
+    }
+}
+
+TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAndPaintsVelocityOnTheVelocityTab)
+{
+    {
+        SCOPED_TRACE ("Velocity tab: the header is the top of the velocity body");
+        open (0);
+        const int id = addNote (2.0, 1.0);
+        press ({ xOfBeat (2.0), kHeaderMiddle });
+        EXPECT_TRUE (roll->velocityPainting);
+        EXPECT_EQ (store.findNote (id)->velocity, 127);
+        roll->mouseUp (event ({ xOfBeat (2.0), kHeaderMiddle }, juce::ModifierKeys()));
+    }
+    {
+        SCOPED_TRACE ("Pressure tab with a primary note: a right press starts the copy range");
+        open (1);
+        const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 1.0 }, { 1.0, 0.2 } });
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        rightPress ({ xOfBeat (4.0), kHeaderMiddle });
+        EXPECT_TRUE (roll->curveCopyRange.active);
+        EXPECT_TRUE (roll->selectedCurvePoints.empty());
+
+        SCOPED_TRACE ("without a primary note the press reaches the point at the body's top edge");
+        roll->curveCopyRange = {};
+        roll->primaryNoteId = -1;
+        press ({ xOfBeat (4.0), kHeaderMiddle + 5.0f });
+        EXPECT_FALSE (roll->curveCopyRange.active);
+        EXPECT_EQ (roll->selectedCurvePoints, std::set<int> ({ 1 }));
+        EXPECT_EQ (roll->selectedCurvePointsNote, id);
     }
 }

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "modulation/panels/LFODialog.h"
 
 using namespace RollTestSupport;
 
@@ -187,6 +188,24 @@ TEST_F (LfoRegionEditor, flipMirrorsTheShapeAndASpanWithoutOneGetsAMirroredSine)
     EXPECT_DOUBLE_EQ (shape[1].value, -1.0);
     EXPECT_DOUBLE_EQ (shape[3].value, 1.0);
     EXPECT_LT (shape[0].handleOutY, 0.0);   // the sine's rising start now falls
+}
+
+TEST_F (LfoRegionEditor, theDialogButtonOpensTheDialogOnTheRegionsOwnLfoAlsoWithStaleAnchors)
+{
+    // The region's anchors name no points of the curve, so the dialog spans the whole curve; it must still
+    // show this region's cycles and depth, not a fresh LFO's.
+    const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    ASSERT_EQ (storedSpan().ai0, -1);
+    store.setNoteLfoCycles (id, 0, 7.0);
+    store.setNoteLfoDepth (id, 0, 3.0);
+    roll->syncNotesFromModel();
+
+    press (roll->layoutLfoRegionControls (local(), 0).dialogButton.getCentre());
+    auto* dialog = roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_DOUBLE_EQ (dialog->getCycles(), 7.0);
+    EXPECT_DOUBLE_EQ (dialog->getDepth(), 3.0);
+    roll->closeLfoDialog();
 }
 
 TEST_F (LfoRegionEditor, anAltPressInARegionNarrowerThanItsInsetsAddsTheDepthPointInItsMiddle)

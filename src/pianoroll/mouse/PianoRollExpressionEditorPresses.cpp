@@ -190,9 +190,11 @@ bool PianoRollEditor::pressExpressionHeader (const PressPoint& p)
         return true;
     }
 
-    const NoteData* note = sequence->findNote (primaryNoteId);
-    if (note == nullptr || expressionTab == kTabVelocity)
-        return true;
+    // The Velocity tab paints from the header down, and a curve tab without a primary note has no
+    // range to mark: both leave the press to the body.
+    const NoteData* note = expressionTab == kTabVelocity ? nullptr : sequence->findNote (primaryNoteId);
+    if (note == nullptr)
+        return false;
 
     const float x0 = beatToX (note->startBeat), x1 = beatToX (note->startBeat + note->lengthBeats);
     double f = x1 > x0 ? std::clamp ((double) ((p.x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;

@@ -8,6 +8,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "modulation/LfoShapes.h"
+#include "modulation/panels/LFODialog.h"
 #include "theme/UiFonts.h"
 
 #include <algorithm>
@@ -341,8 +342,12 @@ bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteDat
             b = pointCount - 1;
         }
 
+        // The dialog shows the region's own LFO, also when its anchors no longer name its points.
+        const LfoSpan copy = span;
         openPitchLfoDialog (note.id, a, b);
         lfoDialogSpanIndex = spanIndex;
+        if (lfoDialog != nullptr)
+            lfoDialog->loadSpan (copy);
         repaint();
         return true;
     }

@@ -4,24 +4,13 @@
 #include "PanelTestSupport.h"
 
 #include "editor/TransportButtons.h"
+#include "support/StandaloneWrapper.h"
 
 using namespace paneltest;
+using glimmerode::testing::StandaloneWrapper;
 
 namespace
 {
-/** While it lives, processors are made as the stand-alone wrapper makes them. */
-struct StandaloneWrapper
-{
-    StandaloneWrapper() { set (juce::AudioProcessor::wrapperType_Standalone); }
-    ~StandaloneWrapper() { set (juce::AudioProcessor::wrapperType_Undefined); }
-
-    static void set (juce::AudioProcessor::WrapperType type)
-    {
-        juce::PluginHostType::jucePlugInClientCurrentWrapperType = type;
-        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    }
-};
-
 juce::Point<float> centreOf (const juce::Component& c)
 {
     return c.getLocalBounds().getCentre().toFloat();
