@@ -1,6 +1,7 @@
 // The Design panel's hex field, theme-name entry and scrolling, and the Note Design panel's Apply,
 // Cancel, Default toggle and gradient stops, pressed after a paint into an image as a user would.
 #include "RollGestureSupport.h"
+#include "support/PicturesForPeople.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/DesignSliderTexts.h"
@@ -461,6 +462,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     press ({ noteDesign().lineSlider.getX() + 0.5f, noteDesign().lineSlider.getCentreY() });
     both ([] (const NoteData& n) { EXPECT_NEAR (n.lineWidth, 0.02f, 1.0e-4f); });
     EXPECT_EQ (undoSteps(), 3);
+    testpictures::keep (roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f), "note-design-style");
 
     // Expression: "On" takes the note's preset (0 on a fresh note); a preset gives every note its own copy.
     roll->noteDesignTab = 2;
