@@ -1,13 +1,18 @@
 // The Design panel's hex field, theme-name entry and scrolling, and the Note Design panel's Apply,
 // Cancel, Default toggle and gradient stops, pressed after a paint into an image as a user would.
 #include "RollGestureSupport.h"
+#include "support/PicturesForPeople.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/DesignSliderTexts.h"
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/NoteDesignLayout.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
+
+#include <algorithm>
+#include <functional>
 
 using namespace RollTestSupport;
 
@@ -17,6 +22,7 @@ class DesignRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::DesignPanelLayout;
     using PianoRollEditor::layoutDesignPanel;
     using PianoRollEditor::designPanelOpen;
     using PianoRollEditor::noteDesignPanelOpen;
@@ -24,6 +30,12 @@ public:
     using PianoRollEditor::currentNoteDesign;
     using PianoRollEditor::autoNoteColour;
     using PianoRollEditor::customSlot;
+    using PianoRollEditor::playheadColour;
+    using PianoRollEditor::gradientPresets;
+    using PianoRollEditor::noteWidthFactor;
+    using PianoRollEditor::designPickerHue;
+    using PianoRollEditor::designPickerSaturation;
+    using PianoRollEditor::designPickerBrightness;
 };
 
 class DesignPanels : public ProcessorRollTest<DesignRoll>
@@ -70,6 +82,11 @@ protected:
 
     int savedTheme = 0;
 };
+
+int listedPalettes (const DesignRoll::DesignPanelLayout& l)
+{
+    return (int) std::count_if (l.themes.begin(), l.themes.end(), [] (const auto& r) { return ! r.isEmpty(); });
+}
 
 std::uint32_t customSlotColour (int slot)
 {
@@ -324,4 +341,207 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
     EXPECT_EQ (roll->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
     press (noteDesign().designOk.getCentre());
     EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
+}
+
+TEST_F (DesignPanels, theThemeGridListsEmberSlateAndNeonOnlyWhileCurrent)
+{
+    constexpr int ember = 4, midnight = 0;
+    ThemeManager::instance().setCurrentTheme (ember);
+    roll->designPanelOpen = true;
+    paintOnce();
+    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 11);
+    EXPECT_FALSE (roll->layoutDesignPanel().themes[ember].isEmpty());
+
+    press (roll->layoutDesignPanel().themes[midnight].getCentre());
+    EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), midnight);
+    paintOnce();
+    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 10);
+    EXPECT_TRUE (roll->layoutDesignPanel().themes[ember].isEmpty());
+}
+
+TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlayheadSlotMovesThePlayhead)
+{
+    constexpr int verdant = 1;
+    struct Case
+    {
+        int slot;
+        bool movesPlayhead;
+    };
+    for (const auto c : { Case { 4, false }, Case { 6, true } })
+    {
+        auto& themes = ThemeManager::instance();
+        themes.setCurrentTheme (verdant);
+        const auto builtIn = themes.getThemes()[verdant];
+        roll->playheadColour = juce::Colour (0xff010203u);
+        roll->designPanelOpen = true;
+        press (roll->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
+        paintOnce();
+
+        const auto hue = roll->layoutDesignPanel().picker[0];
+        press ({ hue.getX() + hue.getWidth() * 0.5f, hue.getCentreY() });
+
+        EXPECT_EQ (themes.getCurrentThemeIndex(), themes.getCustomThemeIndex()) << c.slot;
+        const auto& after = themes.getThemes()[verdant];
+        EXPECT_EQ (after.note, builtIn.note) << "the built-in palette keeps its colours";
+        EXPECT_EQ (after.playhead, builtIn.playhead);
+        const juce::Colour edited (customSlotColour (c.slot));
+        EXPECT_NEAR (roll->designPickerHue, 0.5f, 0.01f) << c.slot;
+        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPickerHue, roll->designPickerSaturation, roll->designPickerBrightness, 1.0f))
+            << c.slot;
+        EXPECT_EQ (customSlotColour (2), builtIn.accent) << "the other slots come from the palette that was in use";
+        EXPECT_EQ (roll->playheadColour == edited, c.movesPlayhead) << c.slot;
+    }
+}
+
+TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndKeepsThePanelOpen)
+{
+    ThemeManager::instance().setCurrentTheme (0);
+    roll->designPanelOpen = true;
+    press (roll->layoutDesignPanel().slots[0].getCentre());
+    paintOnce();
+    press (roll->layoutDesignPanel().eyedropper.getCentre());
+    ASSERT_TRUE (roll->themeEyedropperArmed);
+
+    const auto panel = roll->layoutDesignPanel().panel;
+    const juce::Point<float> outside (panel.getX() - 30.0f, panel.getCentreY());
+    const auto expected = roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f)
+                              .getPixelAt ((int) outside.x, (int) outside.y);
+    press (outside);
+
+    EXPECT_TRUE (roll->designPanelOpen);
+    EXPECT_FALSE (roll->themeEyedropperArmed);
+    EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
+    EXPECT_EQ (customSlotColour (0), expected.getARGB());
+
+    // Disarmed, the next press outside closes the panel.
+    press (outside);
+    EXPECT_FALSE (roll->designPanelOpen);
+}
+
+TEST_F (DesignPanels, aSavedThemeBecomesTheCustomPaletteUnderItsName)
+{
+    roll->designPanelOpen = true;
+    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    type ("Dusk");
+    roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_EQ (UserThemeList::instance().getThemes().back().name, "Dusk");
+
+    ThemeManager::instance().setCurrentTheme (0);
+    paintOnce();
+    press (roll->layoutDesignPanel().savedRows.back().getCentre());
+    EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
+    EXPECT_EQ (ThemeManager::instance().getCurrentTheme().name, "Dusk");
+    EXPECT_EQ (roll->playheadColour.getARGB(), ThemeManager::instance().getCurrentTheme().playhead);
+
+    paintOnce();
+    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+}
+
+TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesWithOneUndoStepEach)
+{
+    const int edited = sequence().addNoteAt (60, 0.0, 1.0);
+    const int selected = sequence().addNoteAt (62, 1.0, 1.0);
+    roll->selectedNoteIds = { selected };
+    const auto both = [this, edited, selected] (const std::function<void (const NoteData&)>& check)
+    {
+        for (const int id : { edited, selected })
+        {
+            SCOPED_TRACE (id);
+            check (*sequence().findNote (id));
+        }
+    };
+    const auto undoSteps = [this, before = sequence().getUndoCount()] { return (int) (sequence().getUndoCount() - before); };
+
+    // Style: the toggle swaps between the roll's width and "Global" (-1); the slider's left end is 2 %.
+    openNoteDesign (edited, 1);
+    press (noteDesign().lineToggle.getCentre());
+    both ([this] (const NoteData& n) { EXPECT_FLOAT_EQ (n.lineWidth, roll->noteWidthFactor); });
+    press (noteDesign().lineToggle.getCentre());
+    both ([] (const NoteData& n) { EXPECT_FLOAT_EQ (n.lineWidth, -1.0f); });
+    paintOnce();
+    press ({ noteDesign().lineSlider.getX() + 0.5f, noteDesign().lineSlider.getCentreY() });
+    both ([] (const NoteData& n) { EXPECT_NEAR (n.lineWidth, 0.02f, 1.0e-4f); });
+    EXPECT_EQ (undoSteps(), 3);
+    testpictures::keep (roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f), "note-design-style");
+
+    // Expression: "On" takes the note's preset (0 on a fresh note); a preset gives every note its own copy.
+    roll->noteDesignTab = 2;
+    paintOnce();
+    press (noteDesign().exprOn.getCentre());
+    both ([] (const NoteData& n)
+    {
+        EXPECT_EQ (n.expressionColourMode, 1);
+        EXPECT_EQ (n.expressionGradient, 0);
+    });
+    paintOnce();
+    constexpr int sunset = 3;
+    ASSERT_EQ (roll->gradientPresets[sunset].name, "Sunset");
+    press (noteDesign().gradientPresets[sunset].getCentre());
+    both ([this] (const NoteData& n)
+    {
+        EXPECT_EQ (n.expressionGradient, -1);
+        ASSERT_EQ (n.gradientStops.size(), roll->gradientPresets[sunset].stops.size());
+        EXPECT_EQ (n.gradientStops.front().colour, roll->gradientPresets[sunset].stops.front().colour);
+    });
+
+    // A lane chosen from the CC menu reaches both notes.
+    roll->onExpressionCcLaneMenuResult (4);
+    both ([] (const NoteData& n) { EXPECT_EQ (n.exprCCLane, 3); });
+    roll->onExpressionCcLaneMenuResult (0);   // the menu dismissed
+    EXPECT_EQ (undoSteps(), 6);
+}
+
+TEST_F (DesignPanels, recolouringAStopOfAPresetGivesTheNoteItsOwnStops)
+{
+    constexpr int neon = 2, middle = 1;
+    const int id = sequence().addNoteAt (60, 0.0, 1.0);
+    sequence().setNoteExpressionColouring (id, 1, neon);
+    openNoteDesign (id, 2);
+    roll->noteDesignScroll = 1000.0f;
+    paintOnce();
+    ASSERT_EQ (noteDesign().stopMarkers.size(), roll->gradientPresets[neon].stops.size());
+    press (noteDesign().stopMarkers[middle].getCentre());
+    ASSERT_EQ (roll->selectedGradientStop, middle);
+    ASSERT_TRUE (sequence().findNote (id)->gradientStops.empty()) << "selecting a stop changes nothing";
+
+    roll->designHue = 0.0f;
+    roll->designSaturation = 1.0f;
+    roll->designBrightness = 1.0f;
+    roll->applyDesignColourPick();
+
+    const auto* n = sequence().findNote (id);
+    const auto& preset = roll->gradientPresets[neon].stops;
+    ASSERT_EQ (n->gradientStops.size(), preset.size());
+    for (size_t i = 0; i < preset.size(); ++i)
+    {
+        EXPECT_FLOAT_EQ (n->gradientStops[i].position, preset[i].position) << i;
+        EXPECT_EQ (n->gradientStops[i].colour, i == middle ? 0xffff0000u : preset[i].colour) << i;
+    }
+    EXPECT_EQ (n->expressionGradient, -1);
+    EXPECT_EQ (preset[middle].colour, 0xffff00ffu) << "the preset itself keeps its colour";
+}
+
+TEST (DesignSliderTexts, theLayoutSlidersReadTheirValuesAsTheyAreShown)
+{
+    const struct { float fraction, tone; } tones[] = {
+        { 0.5f, 0.0f }, { 0.52f, 0.0f }, { 0.476f, 0.0f }, { 0.53f, 0.06f }, { 0.0f, -1.0f }, { 1.0f, 1.0f }, { 1.4f, 1.0f },
+    };
+    for (const auto& c : tones)
+        EXPECT_NEAR (DesignSliderTexts::gridToneAt (c.fraction), c.tone, 1.0e-5f) << c.fraction;
+
+    const struct { float tone; const char* text; } toneTexts[] = {
+        { 0.0f, "Theme" }, { 0.004f, "Theme" }, { -0.004f, "Theme" }, { -1.0f, "-100 black" }, { 1.0f, "+100 white" },
+        { 0.125f, "+13 white" }, { -0.125f, "-13 black" }, { 0.06f, "+6 white" },
+    };
+    for (const auto& c : toneTexts)
+        EXPECT_EQ (DesignSliderTexts::gridTone (c.tone), c.text) << c.tone;
+
+    const struct { float size; const char* text; } sizes[] = { { 0.0f, "Off" }, { 0.49f, "Off" }, { 0.5f, "0px" }, { 10.0f, "10px" }, { 24.0f, "24px" } };
+    for (const auto& c : sizes)
+        EXPECT_EQ (DesignSliderTexts::pointSize (c.size), c.text) << c.size;
+
+    // Half way along its row Note Thickness is 0.02 + 1.98 x 0.25 = 0.515 of a pitch row; a thin
+    // note never reads below 1.5 px.
+    EXPECT_EQ (DesignSliderTexts::noteThickness (0.515f, 20.0f), "51%  (10.30px)");
+    EXPECT_EQ (DesignSliderTexts::noteThickness (0.02f, 20.0f), "2.0%  (1.50px)");
 }

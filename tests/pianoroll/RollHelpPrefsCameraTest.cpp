@@ -479,3 +479,64 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
+
+TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenTheFooterHasNoRoom)
+{
+    struct Case
+    {
+        int rollWidth, percent;
+        float cardWidth;
+        bool link;
+    };
+    const Case cases[] = {
+        { 1046, 100, 560.0f, true },
+        { 800, 200, 760.0f, false },   // W - 40, not 1120
+        { 560, 100, 520.0f, false },   // 64 px left beside the scale strip
+        { 640, 100, 560.0f, true },
+    };
+    roll->helpPanelOpen = true;
+    PanelRoll::helpTab = 0;
+    for (const auto& c : cases)
+    {
+        UserSettings::instance().uiScale = c.percent;
+        roll->setSize (c.rollWidth, 700);
+        roll->helpTroubleshootOpen = false;
+        paintOnce();
+        const auto l = roll->layoutHelpPanel();
+        EXPECT_FLOAT_EQ (l.panel.getWidth(), c.cardWidth) << c.rollWidth << " at " << c.percent;
+        EXPECT_EQ (! l.rendererLink.isEmpty(), c.link) << c.rollWidth << " at " << c.percent;
+
+        // Where the link would sit, a press opens no renderer row.
+        const juce::Point<float> probe (l.startup.getRight() + 2.0f, l.footerTop + l.startup.getHeight());
+        if (probe.x < l.scales[0].getX())
+        {
+            press (probe);
+            EXPECT_EQ (roll->helpTroubleshootOpen, c.link) << c.rollWidth << " at " << c.percent;
+        }
+    }
+}
+
+TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOpen)
+{
+    roll->helpPanelOpen = true;
+    paintOnce();
+    const auto card = roll->layoutHelpPanel().panel;
+    const auto grid = roll->getGridArea().toFloat();
+    const juce::Point<float> beside (grid.getX() + 40.0f, grid.getY() + 40.0f);
+    ASSERT_FALSE (card.contains (beside));
+
+    const auto before = sequence().getNotes().size();
+    press (beside);
+    release (beside);
+    EXPECT_EQ (sequence().getNotes().size(), before + 1) << "the Pencil draws under an open card";
+    EXPECT_TRUE (roll->helpPanelOpen);
+
+    // A press between the card's controls is swallowed: no note appears under it.
+    paintOnce();
+    const auto l = roll->layoutHelpPanel();
+    const juce::Point<float> between (l.panel.getX() + 8.0f, l.footerTop - 4.0f);
+    press (between);
+    release (between);
+    EXPECT_EQ (sequence().getNotes().size(), before + 1);
+    EXPECT_TRUE (roll->helpPanelOpen);
+}

@@ -4,6 +4,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/DesignSliderTexts.h"
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "settings/UserSettings.h"
@@ -15,7 +16,6 @@
 namespace
 {
 constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
-constexpr float kToneDeadZone = 0.05f;
 } // namespace
 
 void PianoRollEditor::openShortcutEditor()
@@ -277,12 +277,7 @@ bool PianoRollEditor::dragDesignPanel (juce::Point<float> at)
     switch (slider)
     {
         case 0: gridOpacity = v; break;
-        case 1:
-        {
-            const float tone = 2.0f * v - 1.0f;
-            ThemeManager::instance().setGridTone (std::abs (tone) < kToneDeadZone ? 0.0f : tone);
-            break;
-        }
+        case 1: ThemeManager::instance().setGridTone (DesignSliderTexts::gridToneAt (v)); break;
         case 2: noteWidthFactor = 0.02f + 1.98f * v * v; break;
         case 3: pitchPointSize = 24.0f * v; break;
         case 4: playheadOpacity = v; break;

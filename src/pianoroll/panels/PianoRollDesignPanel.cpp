@@ -3,6 +3,7 @@
 // scrolling column) and its painter.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
+#include "pianoroll/panels/DesignSliderTexts.h"
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/PanelLook.h"
@@ -370,15 +371,11 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     // Layout sliders.
     const float rowHeight = (float) (getHeight() - headerHeight) / (float) (128.0 / verticalZoom);
     const float t = noteWidthFactor, tone = themes.getGridTone();
-    const juce::String toneText = std::abs (tone) < 0.005f ? juce::String ("Theme")
-                                                           : (tone > 0.0f ? "+" : "") + juce::String ((int) std::round (tone * 100.0f))
-                                                                 + (tone > 0.0f ? " white" : " black");
     const struct { juce::String label; float fraction; juce::String value; } rows[] = {
         { "Grid Opacity (" + palette.name + ")", gridOpacity, juce::String ((int) (gridOpacity * 100.0f)) + "%" },
-        { "Grid Tone", (tone + 1.0f) / 2.0f, toneText },
-        { "Note Thickness", std::sqrt (juce::jlimit (0.0f, 1.0f, (t - 0.02f) / 1.98f)),
-          formatPercent (t) + "  (" + juce::String (std::max (t * rowHeight, 1.5f), 2) + "px)" },
-        { "Point Size", pitchPointSize / 24.0f, pitchPointSize < 0.5f ? juce::String ("Off") : juce::String ((int) pitchPointSize) + "px" },
+        { "Grid Tone", (tone + 1.0f) / 2.0f, DesignSliderTexts::gridTone (tone) },
+        { "Note Thickness", std::sqrt (juce::jlimit (0.0f, 1.0f, (t - 0.02f) / 1.98f)), DesignSliderTexts::noteThickness (t, rowHeight) },
+        { "Point Size", pitchPointSize / 24.0f, DesignSliderTexts::pointSize (pitchPointSize) },
         { "Playhead Opacity", playheadOpacity, juce::String ((int) (playheadOpacity * 100.0f)) + "%" },
         { "Playhead Size", (playheadThickness - 1.0f) / 4.0f, juce::String ((int) ((playheadThickness - 1.0f) / 4.0f * 100.0f)) + "%" },
     };

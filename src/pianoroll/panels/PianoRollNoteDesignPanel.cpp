@@ -141,8 +141,8 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
     {
         l.lineSlider = { L, y0 + 14.0f, W, 20.0f };
         l.lineToggle = { R - 70.0f, y0 + 36.0f, 70.0f, 26.0f };
-        l.pointAuto = { R - 104.0f, y0 + 74.0f, 50.0f, 26.0f };
-        l.pointCustom = { R - 50.0f, y0 + 74.0f, 50.0f, 26.0f };
+        l.pointAuto = { R - 124.0f, y0 + 74.0f, 60.0f, 26.0f };
+        l.pointCustom = { R - 60.0f, y0 + 74.0f, 60.0f, 26.0f };
         y = y0 + 104.0f;
         if (note != nullptr && note->hasPointColour)
         {
