@@ -77,6 +77,43 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
     EXPECT_FALSE (store().canUndo());
 }
 
+TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderUntilTheRelease)
+{
+    roll->tool = PianoRollTool::brush;
+    paintOnce();
+    const auto header = roll->brushPanelDragBounds.getCentre();
+    const auto home = roll->brushPanelOffset;
+
+    press (header);
+    drag (header + juce::Point<float> (30.0f, 20.0f), header);
+    drag (header + juce::Point<float> (45.0f, 10.0f), header);
+    EXPECT_EQ (roll->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "the panel moves by the mouse's steps";
+    release (header + juce::Point<float> (45.0f, 10.0f), header);
+    EXPECT_FALSE (roll->brushPanelDragging);
+    drag (header + juce::Point<float> (90.0f, 90.0f), header);
+    EXPECT_EQ (roll->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "a drag after the release moves nothing";
+
+    paintOnce();
+    const auto slider = roll->brushSliderBounds;
+    const juce::Point<float> start (slider.getX(), slider.getCentreY());
+    press (start);
+
+    struct Case { float x; float simplify; };
+    for (const auto& c : { Case { slider.getRight() + 50.0f, 1.0f }, Case { slider.getX() - 50.0f, 0.05f },
+                           Case { slider.getCentreX(), 0.525f } })
+    {
+        drag ({ c.x, slider.getY() - 40.0f }, start);
+        EXPECT_NEAR (UserSettings::instance().brushSimplify, c.simplify, 1.0e-5f) << "x " << c.x;
+    }
+
+    release ({ slider.getCentreX(), slider.getCentreY() }, start);
+    EXPECT_FALSE (roll->brushSliderDragging);
+    drag ({ slider.getRight(), slider.getCentreY() }, start);
+    EXPECT_NEAR (UserSettings::instance().brushSimplify, 0.525f, 1.0e-5f);
+    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_FALSE (store().canUndo());
+}
+
 TEST_F (RollCutBrushCameraStampPress, ABrushStrokeTakesOneSnapshotAndSoundsItsPitchOnChannelSixteen)
 {
     attachProcessor();

@@ -184,6 +184,32 @@ TEST_F (PitchPointMenu, SetPitchOpensThePanelAtThePointsPitchAndReturnAppliesOnc
     juce::MessageManager::getInstance()->runDispatchLoopUntil (80);   // the field goes, the focus call finds no panel
 }
 
+TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes)
+{
+    // A quarter tone above 60: the points sound the target only when the fine pitch is counted.
+    struct Case { const char* what; bool wholeNote; };
+    for (const auto& c : { Case { "points", false }, Case { "whole note", true } })
+    {
+        auto raised = makeNote (60, 0.0, 4.0, { { 0.0, 1.0 }, { 1.0, 0.0 } });
+        raised.microPitch = 0.25;
+        const int id = sequence().addNote (raised);
+        roll->syncNotesFromModel();
+
+        if (c.wholeNote)
+            roll->openSetPitchPanel ({}, { id });
+        else
+            choose ({ { id, 0 }, { id, 1 } }, 2);
+
+        ASSERT_TRUE (roll->setPitchPanelOpen) << c.what;
+        roll->setPitchTargetField->setText ("C4 +40");
+        roll->applySetPitch();
+        for (const auto& point : note (id).pitchPoints)
+            EXPECT_NEAR (60.25 + point.value, 48.4, 1e-9) << c.what;
+        sequence().removeNote (id);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 TEST_F (PitchPointMenu, TextThatIsNoPitchClosesThePanelWithoutAnEdit)
 {
     const int id = addCurve (60, ramp (3));

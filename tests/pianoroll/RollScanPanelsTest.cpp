@@ -592,6 +592,16 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     sequence().undo();
     EXPECT_EQ (sequence().getNotes().size(), before);
     EXPECT_FALSE (sequence().canUndo()) << "one undo step";
+
+    // A pitch point over the spectrogram stays the curve's: the press grabs it instead of tracing.
+    const int curved = sequence().addNote (makeNote (62, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
+    roll->syncNotesFromModel();
+    paintRollOnce (*roll);
+    press ({ xOfBeat (1.0), yOfPitch (62) });
+    EXPECT_FALSE (roll->spectrogramTraceActive);
+    EXPECT_TRUE (roll->pointDragActive);
+    EXPECT_EQ (roll->primaryNoteId, curved);
+    roll->mouseUp (event ({ xOfBeat (1.0), yOfPitch (62) }, { xOfBeat (1.0), yOfPitch (62) }));
 }
 
 TEST_F (ScanPanelsTest, WhenAScanEndsTheRollTurnsToItsPitches)

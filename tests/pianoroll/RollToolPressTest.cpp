@@ -294,6 +294,33 @@ TEST_F (RollToolPress, ThePointToolStraightensASegmentPressedTwiceQuickly)
 }
 
 //==================================================================================================
+TEST_F (RollToolPress, AGroupDragSoundsAtMostEightSelectedNotesWithTheirFinePitch)
+{
+    attachProcessor();
+    processor->mpePitchBendRange.store (48);
+    roll->tool = PianoRollTool::select;
+    auto raised = makeNote (60, 1.0, 2.0);
+    raised.microPitch = 0.5;
+    std::set<int> ids { add (raised) };
+    for (int i = 1; i < 10; ++i)
+        ids.insert (add (makeNote (60 + 2 * i, 1.0, 2.0)));
+    roll->selectedNoteIds = ids;
+    roll->heldAuditionNotes = { { 50, 12, 8192 } };
+
+    press ({ xOfBeat (2.0), yOfPitch (60.5) });
+    const auto sent = describe (queuedAuditions());
+    ASSERT_GE (sent.size(), 3u);
+    EXPECT_EQ (sent[0], "ch12 note-off 50") << "the chord still held stops first";
+    EXPECT_EQ (sent[2], "ch2 wheel 8277") << "half a semitone at a range of 48";
+    ASSERT_EQ (roll->heldAuditionNotes.size(), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ (roll->heldAuditionNotes[i].channel, static_cast<int> (i) + 2);
+    // Eight chords of five messages overfill the 32-slot ring: the rest is dropped, never sent on channel 10 on.
+    for (size_t i = 2; i < sent.size(); ++i)
+        EXPECT_TRUE (sent[i].rfind ("ch", 0) == 0 && sent[i].size() > 3 && sent[i][3] == ' ' && sent[i][2] >= '2' && sent[i][2] <= '9')
+            << sent[i];
+}
+
 TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
 {
     attachProcessor();

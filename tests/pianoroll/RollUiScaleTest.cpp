@@ -56,3 +56,26 @@ TEST_F (RollUiScale, theEditorGrowsByTheScaleRatioUpToItsCap)
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), c.to);
     }
 }
+
+TEST_F (RollUiScale, theWindowAroundTheEditorTakesLimitsScaledFromItsSmallestSize)
+{
+    // A window that is never put on the screen: only its size limits are read.
+    juce::ResizableWindow window ("roll", false);
+    window.setContentNonOwned (shell.get(), false);
+
+    struct Case { int to; int minW, minH, maxW, maxH; };
+    for (const auto& c : { Case { 150, 900, 600, 2000, 1200 }, Case { 200, 1200, 800, 2400, 1600 } })
+    {
+        UserSettings::instance().uiScale = 100;
+        UserSettings::instance().uiScalePlugin = -1;
+        roll().applyUiScale (c.to);
+        const auto* limits = window.getConstrainer();
+        ASSERT_NE (limits, nullptr);
+        EXPECT_EQ (limits->getMinimumWidth(), c.minW) << c.to;
+        EXPECT_EQ (limits->getMinimumHeight(), c.minH) << c.to;
+        EXPECT_EQ (limits->getMaximumWidth(), c.maxW) << c.to;
+        EXPECT_EQ (limits->getMaximumHeight(), c.maxH) << c.to;
+    }
+
+    window.clearContentComponent();
+}

@@ -21,6 +21,7 @@ public:
     using PianoRollEditor::stampPanelTab;
     using PianoRollEditor::stampHoverPosition;
     using PianoRollEditor::stampPressActive;
+    using PianoRollEditor::stampDefaultLength;
     using PianoRollEditor::paintStampPreview;
     using PianoRollEditor::selectedPatternIndex;
     using PianoRollEditor::customChords;
@@ -146,6 +147,28 @@ TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
     sequence.undo();
     EXPECT_TRUE (sequence.getNotes().empty());
+}
+
+TEST_F (StampTool, aTwoBeatDragBecomesTheLengthOfTheNextStampAndOfThePencil)
+{
+    makeRoll();
+    paintFrame();
+    const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
+    const juce::Point<float> end (xOfBeat (4.0), yOfPitch (60));
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (end, press, {}));
+
+    EXPECT_DOUBLE_EQ (roll->stampDefaultLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
+
+    // A click places the remembered length.
+    const juce::Point<float> click (xOfBeat (8.0), yOfPitch (60));
+    roll->mouseDown (event (click, click, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (click, click, {}));
+    for (const auto& note : sequence.getNotes())
+        EXPECT_DOUBLE_EQ (note.lengthBeats, 2.0) << note.startBeat;
+    EXPECT_EQ (sequence.getNotes().size(), 6u);
 }
 
 TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)

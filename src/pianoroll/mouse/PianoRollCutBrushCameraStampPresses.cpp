@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/BrushPanelDrag.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
@@ -17,13 +18,18 @@ namespace
 {
 constexpr int kHighlightSelectModifier = ModifierBinding::kHighlightSelect;
 constexpr float kCameraPickReach = 12.0f;    // px around a camera point that a press selects
-constexpr float kBrushSimplifyMin = 0.05f, kBrushSimplifyRange = 0.95f;
 constexpr PianoRollDragMode kDragBrushStroke = 14;
 } // namespace
 
 void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
 {
     const auto p = pressPointOf (e);
+    // A pitch point, its handle, or (with Alt) a curve segment under a Brush press.
+    const auto onCurve = [this, &p]
+    {
+        return hitTestAnyNoteHandle (p.x, p.y) || hitTestPitchPoint (p.x, p.y).first >= 0
+               || (p.alt() && hitTestAnySegment (p.x, p.y).first >= 0);
+    };
 
     if (tool == PianoRollTool::cut)
         pressCutLine (p);
@@ -31,6 +37,13 @@ void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
         pressCamera (p);
     else if (pressBrushPanel (p))
         return;
+    else if (curveLayer == 0 && onCurve())
+        pressPencil (p);   // the Brush edits a curve's points and handles as the Pencil does
+    else if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
+    {
+        toggleNoteOrStartBox (p);
+        repaint();
+    }
     else if (processor != nullptr && ScanPanels::startTrace (*this, processor->getSpectrogramScanner(), e))
     {
         // Over the scanned spectrogram with Trace on, the stroke traces a melody instead.
@@ -72,8 +85,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 
     if (onSlider)
     {
-        const float fraction = std::clamp ((p.x - brushSliderBounds.getX()) / brushSliderBounds.getWidth(), 0.0f, 1.0f);
-        settings.setBrushSimplify (fraction * kBrushSimplifyRange + kBrushSimplifyMin);
+        settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
         brushSliderDragging = true;
     }
     else if (brushSnapRowBounds.contains (p.position()))
@@ -89,6 +101,30 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
     {
         return true;
     }
+
+    // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
+    // value under the mouse (a slider the painter hid hands the drag on).
+    if (brushSliderDragging || brushPanelDragging)
+        BrushPanelDrag::begin (*this, [this] (juce::Point<float> at)
+        {
+            if (brushPanelDragging)
+            {
+                brushPanelOffset += at - brushPanelDragOrigin;
+                brushPanelDragOrigin = at;
+                setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+            }
+            else if (brushSliderDragging && ! brushSliderBounds.isEmpty())
+            {
+                UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (brushSliderBounds, at.x));
+            }
+            else
+            {
+                return false;
+            }
+
+            repaint();
+            return true;
+        });
 
     repaint();
     return true;
@@ -124,26 +160,6 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
 
 void PianoRollEditor::pressBrushStroke (const PressPoint& p)
 {
-    // On a pitch point, its handle, or (with Alt) a curve segment, the Brush edits the curve as the Pencil does.
-    if (curveLayer == 0)
-    {
-        const bool onCurve = hitTestAnyNoteHandle (p.x, p.y) || hitTestPitchPoint (p.x, p.y).first >= 0
-                             || (p.alt() && hitTestAnySegment (p.x, p.y).first >= 0);
-
-        if (onCurve)
-        {
-            pressPencil (p);
-            return;
-        }
-    }
-
-    if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
-    {
-        toggleNoteOrStartBox (p);
-        repaint();
-        return;
-    }
-
     sequence->pushUndoSnapshot();
     brushStrokeActive = true;
     setDragMode (kDragBrushStroke);

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/BrushPanelDrag.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -208,7 +209,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return true;
     };
-    if (dragToolFollowRows())
+    if (BrushPanelDrag::follow (*this, e.position) || dragToolFollowRows())
         return;
 
     if (pencilDragActive && pencilNoteId >= 0)

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/PitchTargets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,25 +45,9 @@ bool PianoRollEditor::setPitchOfNotes (const std::set<int>& ids, const juce::Str
     if (target < 0.0)
         return false;
 
-    syncNotesFromModel();
     sequence->pushUndoSnapshot();
     sequence->beginBatch();
-
-    for (const auto& note : localNotes)
-    {
-        if (ids.count (note.id) == 0)
-            continue;
-
-        // A plain note moves to the nearest note; a curved one keeps its note and times and has
-        // every point land on the target.
-        if (note.pitchPoints.empty())
-            sequence->moveNote (note.id, static_cast<int> (juce::jlimit (0L, 127L, std::lround (target))),
-                                std::max (0.0, note.startBeat));
-        else
-            for (size_t i = 0; i < note.pitchPoints.size(); ++i)
-                sequence->setPitchPointValue (note.id, static_cast<int> (i), target - note.exactPitch());
-    }
-
+    landNotesOnPitch (*sequence, ids, target);
     sequence->endBatch();
     syncNotesFromModel();
     repaint();

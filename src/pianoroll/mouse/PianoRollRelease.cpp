@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/mouse/BrushPanelDrag.h"
 #include "pianoroll/mouse/TraceMerge.h"
 #include "pianoroll/panels/LinkMerge.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
@@ -78,6 +79,18 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         mergeSource = nullptr;
         repaint();
         return;
+    }
+
+    if (brushPanelDragging || brushSliderDragging)
+    {
+        // The Simplify value reaches the settings file once the slider lets go.
+        if (brushSliderDragging)
+            UserSettings::instance().save();
+
+        brushPanelDragging = brushSliderDragging = false;
+        BrushPanelDrag::end (*this);
+        setMouseCursor (brushCursor);
+        repaint();
     }
 
     if (! stampMouseUp (e))

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/NoteRemoval.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,16 +41,7 @@ bool PianoRollEditor::releaseRightButtonPresses()
         }
         else
         {
-            if (sequence->findNote (noteId) != nullptr)
-            {
-                sequence->pushUndoSnapshot();
-                sequence->removeNote (noteId);
-            }
-
-            if (primaryNoteId == noteId)
-                primaryNoteId = -1;
-
-            selectedNoteIds.erase (noteId);
+            removeNoteAsOneStep (*sequence, noteId, primaryNoteId, selectedNoteIds);
             syncNotesFromModel();
             repaint();
             return true;

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/NoteRemoval.h"
 #include "settings/UserSettings.h"
 
 #include <cmath>
@@ -74,17 +75,8 @@ void PianoRollEditor::pressStampErase (const PressPoint& p)
 {
     const int noteId = hitTestNote (p.x, p.y, false, false);
 
-    if (noteId >= 0)
-    {
-        sequence->pushUndoSnapshot();
-        sequence->removeNote (noteId);
-
-        if (primaryNoteId == noteId)
-            primaryNoteId = -1;
-
-        selectedNoteIds.erase (noteId);
+    if (removeNoteAsOneStep (*sequence, noteId, primaryNoteId, selectedNoteIds))
         syncNotesFromModel();
-    }
 
     eraseStrokeActive = true;
     erasePushedUndo = false;

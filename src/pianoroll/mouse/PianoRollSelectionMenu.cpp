@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/NoteRemoval.h"
 #include "settings/ShortcutRegistry.h"
 
 #include <algorithm>
@@ -48,22 +49,17 @@ juce::PopupMenu PianoRollEditor::buildGhostNoteMenu (int ghostId)
             return;
 
         auto& roll = *safe;
-        roll.sequence->pushUndoSnapshot();
 
         if (unghost)
         {
+            roll.sequence->pushUndoSnapshot();
             roll.sequence->setNoteGhosted (ghostId, false);
             roll.primaryNoteId = ghostId;
             roll.selectedNoteIds = { ghostId };
         }
         else
         {
-            roll.sequence->removeNote (ghostId);
-
-            if (roll.primaryNoteId == ghostId)
-                roll.primaryNoteId = -1;
-
-            roll.selectedNoteIds.erase (ghostId);
+            removeNoteAsOneStep (*roll.sequence, ghostId, roll.primaryNoteId, roll.selectedNoteIds);
         }
 
         roll.syncNotesFromModel();

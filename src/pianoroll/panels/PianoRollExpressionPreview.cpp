@@ -1,6 +1,6 @@
 // Expression of auditions on the preview channel: a note's pan, slide and pressure at a point of it,
 // or the defaults a new note gets, sent ahead of the note they colour; and the chord of selected
-// notes that a group move holds, each note on a channel of its own.
+// notes that a group move holds, each note on a channel of its own (channels 2 to 9).
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -13,7 +13,7 @@ namespace
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr int kControllerPan = 10;
 constexpr int kControllerSlide = 74;
-constexpr int kFirstHeldChannel = 2, kLastHeldChannel = 16;
+constexpr int kFirstHeldChannel = 2, kLastHeldChannel = 9;   // at most eight notes of a selection sound
 constexpr juce::uint8 kAuditionVelocity = 80;
 
 int toMidi7 (double value) noexcept
@@ -57,11 +57,12 @@ void PianoRollEditor::previewExpressionDefaults (int channel)
 
 void PianoRollEditor::previewSelectedNotesAt (float x)
 {
-    if (processor == nullptr || selectedNoteIds.size() <= 1)
-        return;
-
+    // Whatever still sounds from the last drag stops first, even when nothing new sounds.
     bool released = false;
     releaseHeldAuditionNotes (released);
+
+    if (processor == nullptr || selectedNoteIds.size() <= 1)
+        return;
 
     const double beat = xToBeat (x);
     int channel = kFirstHeldChannel;
@@ -76,7 +77,7 @@ void PianoRollEditor::previewSelectedNotesAt (float x)
 
         const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));
         processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
-        queueExpression (*processor, note.panAtBeat (beat), note.slideAtBeat (beat), note.pressureAtBeat (beat), channel);
+        previewExpressionDefaults (channel);
         processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
         heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
         ++channel;

@@ -4,6 +4,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/PitchTargets.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/PanelLook.h"
 #include "pianoroll/tools/NoteToolState.h"
@@ -185,27 +186,16 @@ void PianoRollEditor::applySetPitch()
     sequence->pushUndoSnapshot();
     sequence->beginBatch();
 
+    // Only values change, never times or notes, so one copy of the notes serves every point.
+    const auto notes = sequence->getNotes();
     for (const auto& [id, index] : setPitchPoints)
     {
-        const auto notes = sequence->getNotes();
         const NoteData* note = findIn (notes, id);
         if (hasPoint (note, index))
-            sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->noteNumber);
+            sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->exactPitch());
     }
 
-    for (const int id : setPitchNotes)
-    {
-        const auto notes = sequence->getNotes();
-        const NoteData* note = findIn (notes, id);
-        if (note == nullptr)
-            continue;
-
-        if (note->pitchPoints.empty())
-            sequence->moveNote (id, juce::jlimit (0, 127, juce::roundToInt (target)), note->startBeat);
-        else
-            for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
-                sequence->movePitchPoint (id, i, note->pitchPoints[static_cast<size_t> (i)].time, target - note->noteNumber);
-    }
+    landNotesOnPitch (*sequence, setPitchNotes, target);
 
     sequence->endBatch();
     tuneSnapHz = setPitchReferenceHz;
