@@ -283,7 +283,7 @@ bool PianoRollEditor::dragDesignPanel (juce::Point<float> at)
             ThemeManager::instance().setGridTone (std::abs (tone) < kToneDeadZone ? 0.0f : tone);
             break;
         }
-        case 2: noteWidthFactor = 0.02f + 1.98f * v * v; break;
+        case 2: noteWidthFactor = dragGainCurve (v); break;
         case 3: pitchPointSize = 24.0f * v; break;
         case 4: playheadOpacity = v; break;
         default: playheadThickness = 1.0f + 4.0f * v; break;
