@@ -15,7 +15,6 @@ class KeyRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::helpSearchText;
-    using PianoRollEditor::performWheelAxis;
     using PianoRollEditor::tool;
     using PianoRollEditor::heldKeyNotes;
     using PianoRollEditor::spaceBarToHost;
@@ -99,8 +98,10 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
     roll->tool = PianoRollTool::perform;
     for (const int expected : { 1, 2, 3, 0 })
     {
+        roll->performExpressionValue = 0.7;
         EXPECT_TRUE (press ('W', 0, 'w'));
-        EXPECT_EQ (roll->performWheelAxis, expected);
+        EXPECT_EQ (roll->performExpressionTarget, expected);
+        EXPECT_EQ (roll->performExpressionValue, 0.0) << "a new target starts from nothing";
     }
     roll->tool = PianoRollTool::pencil;
     EXPECT_TRUE (press ('W', 0, 'w'));

@@ -120,6 +120,9 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
 TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEndWhenItWrapped)
 {
     roll->tool = PianoRollTool::perform;
+    roll->setLoopMarkerGhosted (false);
+    roll->setLoopEndManual (true);
+    roll->setStoredLoopEndBeat (16.0);
     const double loopEnd = roll->getLoopEndBeat();
 
     struct Case

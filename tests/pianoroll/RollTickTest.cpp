@@ -184,6 +184,69 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
     EXPECT_EQ (starts, 1);
 }
 
+TEST_F (RollTick, TheCountInClicksOnceACountOfTheTimeSignature)
+{
+    int starts = 0;
+    roll->onTogglePlayback = [&] (double) { ++starts; };
+    roll->tool = PianoRollTool::perform;
+    processor->getOwnPlayHead().tempo = 120.0;
+
+    struct Meter { int numerator, denominator; double beatMs; };
+    for (const auto& m : { Meter { 3, 4, 500.0 }, Meter { 6, 8, 250.0 } })
+    {
+        SCOPED_TRACE (m.denominator);
+        auto& clicks = processor->metronome;
+        clicks.downbeatClickVoice.position = MetronomeClicks::kIdle;
+        roll->setTimeSignature (m.numerator, m.denominator);
+        starts = 0;
+
+        roll->togglePlayback();
+        ASSERT_TRUE (roll->isCountInActive());
+        EXPECT_DOUBLE_EQ (roll->countIn.beatMs, m.beatMs);
+        int heard = clicks.downbeatClickVoice.position.load() == 0 ? 1 : 0;
+
+        for (int count = 1; count <= m.numerator; ++count)
+        {
+            EXPECT_EQ (starts, 0) << "count " << count;
+            clicks.beatClickVoice.position = MetronomeClicks::kIdle;
+            wall += (std::int64_t) m.beatMs;
+            roll->timerCallback();
+            heard += clicks.beatClickVoice.position.load() == 0 ? 1 : 0;
+        }
+
+        EXPECT_EQ (heard, m.numerator);
+        EXPECT_EQ (starts, 1) << "playback starts on the count after the last click";
+    }
+}
+
+TEST_F (RollTick, PlaybackStartsAtTheRulerSelectionOrTheMarkerLessTheFollowOffset)
+{
+    auto& settings = UserSettings::instance();
+    const double savedOffset = settings.followOffset;
+
+    struct Case { const char* what; bool selection; double marker; int follow; double offset; double start; };
+    const Case cases[] = {
+        { "the selection's start", true, 1.0, followOff, 2.0, 8.0 },
+        { "the offset while following", true, 1.0, followPlayhead, 2.0, 6.0 },
+        { "never before beat 0", false, 1.0, followPlayhead, 2.0, 0.0 },
+        { "the marker", false, 1.0, followOff, 2.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        roll->timeRangeShown = c.selection;
+        roll->timeRangeStart = 8.0;
+        roll->timeRangeEnd = 16.0;
+        roll->setMarkerBeat (c.marker);
+        roll->setFollowMode (c.follow);
+        settings.followOffset = c.offset;
+        EXPECT_DOUBLE_EQ (roll->getPlaybackStartBeat(), c.start);
+    }
+
+    settings.followOffset = savedOffset;
+}
+
 TEST_F (RollTick, ArpeggioStepsFollowTheRateNoteTypeAndTempo)
 {
     struct Case { int rate, noteType; double bpm; std::int64_t ms; };

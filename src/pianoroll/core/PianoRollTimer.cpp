@@ -1,15 +1,18 @@
 // Core: the roll's own tick. It takes back flashed cursors, decides a press-and-hold, follows the
 // host's play position, keeps the note copy in step with the store, gives the chord preview its
-// step, clicks the count-in and stops itself once nothing is left to animate. Time and keys come
-// through tickClocks so that every step can run without a display.
+// step, clicks the count-in, records the Perform tool's live take and stops itself once nothing is
+// left to animate. Time and keys come through tickClocks, the mouse through PerformTake, so that
+// every step can run without a display.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PerformTake.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "tuning/panels/Oscilloscope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +29,10 @@ constexpr int kLinkPollTicks = 8;
 constexpr float kStripHeightUnscaled = 40.0f;
 constexpr double kStripScaleShare = 0.4;
 constexpr int kKeyColumnMargin = 4;
+constexpr double kTakeSampleSpacing = 0.01;   // beats between two samples of a live take
+constexpr int kPerformChannel = GlimmerodeAudioProcessor::kPreviewChannel;
+constexpr int kPitchWheelMax = 16383;
+constexpr int kSlideController = 74, kPanController = 10;
 } // namespace
 
 //==================================================================================================
@@ -126,6 +133,13 @@ void PianoRollEditor::timerCallback()
     refreshLocalCCLanes();
     const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
     expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
+
+    // Visualizers in "Follow" show the note being edited.
+    if (primaryNoteId >= 0)
+        for (auto& window : visualizerWindows)
+            if (auto* scope = dynamic_cast<Oscilloscope*> (window.get()); scope != nullptr && scope->frequencySource == Oscilloscope::follow)
+                scope->setLockedNoteId (primaryNoteId);
+
     syncNotesFromModel();
 
     // The note-linked instance gets this sketch's edits, never half a gesture.
@@ -177,6 +191,71 @@ void PianoRollEditor::timerCallback()
 
     if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
         countInStep (wallNow());
+
+    // The Perform tool's live take: a press held while the transport was stopped starts it once the
+    // transport runs; while it records, every tick samples the pitch under the mouse.
+    const bool performing = tool == PianoRollTool::perform;
+    const bool playing = isPlaying.load (std::memory_order_acquire);
+    if (! performing)
+        pitchPaintRequested = false;   // the press that asked for it belonged to the Perform tool
+
+    if (pitchPaintRequested && performing && playing)
+    {
+        pitchPaintRequested = false;
+        const auto mouse = PerformTake::mousePosition (*this);
+        const bool ctrl = juce::ModifierKeys::currentModifiers.isCtrlDown();
+        performTrail.clear();
+        performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
+                                  PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), ctrl), performExpressionValue });
+        performRecording = true;
+    }
+
+    if (performRecording && performing && playing)
+    {
+        const double beat = playheadBeat.load (std::memory_order_acquire);
+        const auto mouse = PerformTake::mousePosition (*this);
+        const auto mods = juce::ModifierKeys::currentModifiers;
+        const double pitchUnderMouse = PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), mods.isCtrlDown());
+
+        // Playback jumped back at the loop end: the pass so far becomes a note, the next pass a new take.
+        if (! performTrail.empty() && performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
+        {
+            PerformTake::closeAtLoopEnd (performTrail, getLoopEndBeat());
+            if (const int id = PerformTake::addTrailAsNote (*sequence, performTrail, performExpressionTarget); id >= 0)
+            {
+                polishTakeNote (id, false, true);
+                syncNotesFromModel();
+            }
+            performTrail = { { beat, pitchUnderMouse, performExpressionValue } };
+        }
+
+        if (mouse.y >= (float) headerHeight && mouse.x >= 0.0f
+            && (performTrail.empty() || beat > performTrail.back().beat + kTakeSampleSpacing))
+        {
+            // Shift or the right button holds the take on whole semitones.
+            double pitch = fractionalPitchAt (mouse.y);
+            if (mods.isShiftDown() || mods.isRightButtonDown())
+                pitch = std::round (pitch);
+            pitch = PerformTake::lockedPitch (*this, pitch, mods.isCtrlDown());
+            performTrail.push_back ({ beat, pitch, performExpressionValue });
+
+            if (processor != nullptr && auditionNote >= 0)
+            {
+                const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kPitchWheelCentre);
+                queuePreview (juce::MidiMessage::pitchWheel (kPerformChannel, wheel));
+
+                const auto level = (juce::uint8) juce::jlimit (0, 127, (int) (performExpressionValue * 127.0));
+                if (performExpressionTarget == 1)
+                    queuePreview (juce::MidiMessage::channelPressureChange (kPerformChannel, level));
+                else if (performExpressionTarget == 2 || performExpressionTarget == 3)
+                    queuePreview (juce::MidiMessage::controllerEvent (kPerformChannel, performExpressionTarget == 2 ? kSlideController
+                                                                                                                  : kPanController, level));
+            }
+        }
+
+        repaint();
+        return;
+    }
 
     // A running scan repaints the roll on every tick; when it ends, the roll turns to its pitches.
     if (processor != nullptr)
@@ -299,8 +378,12 @@ void PianoRollEditor::idleStep()
         }
     }
 
+    // A take waits for the transport or the Perform tool to come back until the mouse-up ends it.
+    if (performRecording)
+        return;
+
     const auto& preview = chordPreview;
-    const bool busy = midiKeysHeld || preview.previewArmed || preview.previewSounding || preview.chordHeld
+    const bool busy = midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
                    || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning

@@ -278,7 +278,7 @@ bool PianoRollEditor::dragDesignPanel (juce::Point<float> at)
     {
         case 0: gridOpacity = v; break;
         case 1: ThemeManager::instance().setGridTone (DesignSliderTexts::gridToneAt (v)); break;
-        case 2: noteWidthFactor = 0.02f + 1.98f * v * v; break;
+        case 2: noteWidthFactor = dragGainCurve (v); break;
         case 3: pitchPointSize = 24.0f * v; break;
         case 4: playheadOpacity = v; break;
         default: playheadThickness = 1.0f + 4.0f * v; break;

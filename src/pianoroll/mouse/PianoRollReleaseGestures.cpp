@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PerformTake.h"
 #include "pianoroll/mouse/NoteRemoval.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 namespace
 {
 constexpr std::int64_t kQuickDeleteMs = 250;   // a right-click shorter than this deletes
-constexpr double kLoopWrapBeats = 0.5;         // a play position this far back wrapped at the loop end
-constexpr double kShortestTake = 0.05;         // beats
-constexpr int kTakeVelocity = 100;
 } // namespace
 
 std::int64_t PianoRollEditor::wallClockMs() const
@@ -123,14 +121,10 @@ std::vector<PerformSample> PianoRollEditor::takeBeforeLoopWrap (std::vector<Perf
     // pass, and the take ends at the loop end.
     for (size_t i = 1; i < trail.size(); ++i)
     {
-        if (trail[i].beat < trail[i - 1].beat - kLoopWrapBeats)
+        if (trail[i].beat < trail[i - 1].beat - PerformTake::kLoopWrapBeats)
         {
             trail.resize (i);
-            const double loopEnd = getLoopEndBeat();
-
-            if (trail.front().beat < loopEnd)
-                trail.push_back ({ loopEnd, trail.back().pitch, trail.back().value });
-
+            PerformTake::closeAtLoopEnd (trail, getLoopEndBeat());
             break;
         }
     }
@@ -141,6 +135,7 @@ std::vector<PerformSample> PianoRollEditor::takeBeforeLoopWrap (std::vector<Perf
 void PianoRollEditor::releasePerformance (const juce::MouseEvent& e)
 {
     performNoteHeld = false;
+    pitchPaintRequested = false;
 
     if (performRecording)
     {
@@ -152,40 +147,8 @@ void PianoRollEditor::releasePerformance (const juce::MouseEvent& e)
     const auto trail = performTrail.size() >= 2 ? takeBeforeLoopWrap (performTrail) : std::vector<PerformSample>();
     performTrail.clear();
 
-    if (trail.size() >= 2 && trail.back().beat - trail.front().beat > kShortestTake)
+    if (const int id = PerformTake::addTrailAsNote (*sequence, trail, performExpressionTarget); id >= 0)
     {
-        const double start = trail.front().beat, length = trail.back().beat - start;
-        double sum = 0.0;
-
-        for (const auto& sample : trail)
-            sum += sample.pitch;
-
-        const int pitch = static_cast<int> (juce::jlimit (0L, 127L, std::lround (sum / static_cast<double> (trail.size()))));
-        sequence->pushUndoSnapshot();
-        const int id = sequence->addNoteAt (pitch, start, length);
-        sequence->setNoteVelocity (id, kTakeVelocity);
-        sequence->setPitchPoints (id, {});
-
-        const auto timeOf = [&] (const PerformSample& s) { return juce::jlimit (0.0, 1.0, (s.beat - start) / length); };
-
-        for (const auto& sample : trail)
-            sequence->insertPitchPoint (id, timeOf (sample), sample.pitch - pitch);
-
-        sequence->insertPitchPoint (id, 1.0, trail.back().pitch - pitch);
-
-        using Insert = void (NoteSequence::*) (std::int32_t, double, double);
-        const Insert inserts[] = { &NoteSequence::insertPressurePoint, &NoteSequence::insertSlidePoint, &NoteSequence::insertPanPoint };
-
-        if (performExpressionTarget >= 1 && performExpressionTarget <= 3)
-        {
-            const auto insert = inserts[performExpressionTarget - 1];
-
-            for (const auto& sample : trail)
-                (sequence->*insert) (id, timeOf (sample), juce::jlimit (0.0, 1.0, sample.value));
-
-            (sequence->*insert) (id, 1.0, juce::jlimit (0.0, 1.0, trail.back().value));
-        }
-
         selectedNoteIds = { id };
         primaryNoteId = id;
         polishTakeNote (id, false, true);

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PerformTake.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -150,11 +151,7 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
         }
     }
 
-    const int row = yToPitch (p.y);
-    double pitch = row + pixelsToSemitones (p.y - (pitchToY (row) + getKeyHeight() / 2.0f));
-
-    if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! p.ctrl())
-        pitch = snapPitchToScale (static_cast<int> (std::lround (pitch)));
+    const double pitch = PerformTake::lockedPitch (*this, fractionalPitchAt (p.y), p.ctrl());
 
     if (isPlaying.load (std::memory_order_acquire))
     {
@@ -164,7 +161,10 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
     }
     else
     {
+        // Held while the transport is stopped, it plays; the roll's tick starts the take as soon as
+        // the transport runs.
         performNoteHeld = true;
+        pitchPaintRequested = true;
     }
 
     // The Perform tool plays like an instrument: a firmer velocity, and no wheel or note-off first.

@@ -66,3 +66,11 @@ inline void paintStandIn (juce::Graphics& g, juce::Rectangle<float> panel, const
     g.drawText (title, panel.withHeight (40.0f).reduced (16.0f, 0.0f), juce::Justification::centredLeft, false);
 }
 } // namespace PanelLayout
+
+/** The law of the Design panel's note-width slider: 0.02 + 1.98 p^2 with p the position along the
+    slider clamped to 0..1, so the thin widths get most of the travel (0.02 to 2.0). */
+inline float dragGainCurve (float p)
+{
+    const float c = juce::jlimit (0.0f, 1.0f, p);
+    return 0.02f + 1.98f * c * c;
+}

@@ -1,0 +1,88 @@
+// The small services the mouse handlers lean on: the box selection's view restore, the pitch under
+// a y coordinate, the key column's grip, the pitch-wheel value that auditions a
+// point of a note's curve, and the note-width slider's law. On a roll of the default view: key
+// height 20 px, grid top 100, scrollKey 55, a 46 px key column.
+#include "RollGestureSupport.h"
+
+#include "pianoroll/panels/PanelLayout.h"
+
+#include <gtest/gtest.h>
+
+using namespace RollTestSupport;
+
+namespace
+{
+class ServicesRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::boxRestoreScroll;
+    using PianoRollEditor::boxScrollOrigin;
+};
+
+class RollGestureServices : public ProcessorRollTest<ServicesRoll> {};
+} // namespace
+
+TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollowedAndNeverHoldsVoices)
+{
+    auto& dragging = processor->getPlaybackEngine().noteDragActive;
+
+    for (const int follow : { followOff, followPlayhead })
+    {
+        SCOPED_TRACE (follow);
+        roll->setFollowMode (follow);
+        roll->scrollBeat = 3.0f;
+        dragging.store (true);
+        roll->setDragMode (kDragBoxSelect);
+        EXPECT_EQ (roll->boxRestoreScroll, follow == followOff);
+        EXPECT_EQ (roll->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
+        EXPECT_FALSE (dragging.load());
+    }
+}
+
+TEST_F (RollGestureServices, ThePitchUnderAYAndTheKeyColumnGrip)
+{
+    ASSERT_FLOAT_EQ (roll->getKeyHeight(), 20.0f);
+    EXPECT_DOUBLE_EQ (roll->yToFractionalPitch (100.0f), 72.5) << "the top of row 72";
+    EXPECT_DOUBLE_EQ (roll->yToFractionalPitch (110.0f), 72.0) << "its centre";
+
+    struct Grip { float x, y; bool on; };
+    const Grip grips[] = { { 40.0f, 200.0f, true }, { 45.9f, 200.0f, true }, { 39.9f, 200.0f, false },
+                           { 46.0f, 200.0f, false }, { 42.0f, 99.0f, false } };
+    for (const auto& g : grips)
+        EXPECT_EQ (roll->isOnKeyColumnEdge (g.x, g.y), g.on) << g.x << ", " << g.y;
+}
+
+TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRange)
+{
+    processor->mpePitchBendRange.store (48);
+
+    // The note's micro-pitch plus its curve at the point, 8192 / 48 units a semitone, clamped.
+    struct Case { double microPitch; std::vector<PitchPoint> curve; double t; int wheel; };
+    const Case cases[] = {
+        { 1.0, {}, 0.5, 8363 },
+        { 48.0, {}, 0.5, 16383 },
+        { -48.0, {}, 0.5, 0 },
+        { 0.5, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }, 0.5, 8363 },
+        { 0.5, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }, 2.0, 8192 + 256 },   // past the end: the end
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.microPitch);
+        sequence().clearNotes();
+        auto note = makeNote (60, 0.0, 4.0, c.curve);
+        note.microPitch = c.microPitch;
+        const int id = sequence().addNote (note);
+        roll->syncNotesFromModel();
+        EXPECT_EQ (roll->getNoteBendAt (id, c.t), c.wheel);
+        EXPECT_EQ (roll->getNoteBendAt (id + 99, c.t), 8192) << "no such note: the centre";
+    }
+}
+
+TEST (NoteWidthSlider, ThinWidthsGetMostOfTheTravel)
+{
+    const std::pair<float, float> cases[] = { { 0.5f, 0.515f }, { -1.0f, 0.02f }, { 0.0f, 0.02f }, { 1.0f, 2.0f }, { 2.0f, 2.0f } };
+    for (const auto& [position, width] : cases)
+        EXPECT_FLOAT_EQ (dragGainCurve (position), width) << position;
+}
