@@ -18,8 +18,7 @@ constexpr float kWheelStep = 60.0f;
 
 float lineWidthAt (juce::Rectangle<float> slider, float x)
 {
-    const float f = PanelLayout::sliderValueAt (slider, x);
-    return 0.02f + 1.98f * f * f;
+    return dragGainCurve (PanelLayout::sliderValueAt (slider, x));
 }
 
 void sortStops (std::vector<GradientStop>& stops)

@@ -4,6 +4,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -73,4 +74,10 @@ inline float dragGainCurve (float p)
 {
     const float c = juce::jlimit (0.0f, 1.0f, p);
     return 0.02f + 1.98f * c * c;
+}
+
+/** Where a width sits along that slider: the inverse of dragGainCurve. */
+inline float dragGainPosition (float width)
+{
+    return std::sqrt (juce::jlimit (0.0f, 1.0f, (width - 0.02f) / 1.98f));
 }

@@ -374,7 +374,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     const struct { juce::String label; float fraction; juce::String value; } rows[] = {
         { "Grid Opacity (" + palette.name + ")", gridOpacity, juce::String ((int) (gridOpacity * 100.0f)) + "%" },
         { "Grid Tone", (tone + 1.0f) / 2.0f, DesignSliderTexts::gridTone (tone) },
-        { "Note Thickness", std::sqrt (juce::jlimit (0.0f, 1.0f, (t - 0.02f) / 1.98f)), DesignSliderTexts::noteThickness (t, rowHeight) },
+        { "Note Thickness", dragGainPosition (t), DesignSliderTexts::noteThickness (t, rowHeight) },
         { "Point Size", pitchPointSize / 24.0f, DesignSliderTexts::pointSize (pitchPointSize) },
         { "Playhead Opacity", playheadOpacity, juce::String ((int) (playheadOpacity * 100.0f)) + "%" },
         { "Playhead Size", (playheadThickness - 1.0f) / 4.0f, juce::String ((int) ((playheadThickness - 1.0f) / 4.0f * 100.0f)) + "%" },

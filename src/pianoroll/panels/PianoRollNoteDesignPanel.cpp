@@ -4,6 +4,7 @@
 #include "pianoroll/panels/NoteDesignLayout.h"
 
 #include "pianoroll/panels/NoteDesignColours.h"
+#include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/PanelLook.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -379,7 +380,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             label (g, { L, y0, W, 14.0f }, width < 0.0f ? juce::String ("Global") : formatPercent (width), accent, 11.0f,
                    juce::Justification::centredRight);
             const auto track = l.lineSlider.withSizeKeepingCentre (l.lineSlider.getWidth(), 4.0f);
-            const float f = std::sqrt (juce::jlimit (0.0f, 1.0f, (shown - 0.02f) / 1.98f));
+            const float f = dragGainPosition (shown);
             g.setColour (juce::Colour (0x33ffffff));
             g.fillRoundedRectangle (track, 2.0f);
             g.setColour (accent.withAlpha (0.5f));
