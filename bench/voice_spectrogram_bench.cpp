@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -111,14 +112,24 @@ const SpectrogramScanner::PassResult& minuteAtDetail4()
 
 void renderLargestImageWithBlur2 (benchmark::State& state)
 {
+    // The widest picture a scan hands over: 8,192 columns, the minute's columns repeated.
     const auto& pass = minuteAtDetail4();
+    constexpr int kColumns = 8192;
+    const auto rows = (size_t) SpectrogramScanner::kRows;
+    std::vector<float> magnitudes ((size_t) kColumns * rows);
+    for (size_t c = 0; c < (size_t) kColumns; ++c)
+    {
+        const size_t from = (c % (size_t) pass.columnCount) * rows;
+        std::copy (pass.magnitudes.begin() + (std::ptrdiff_t) from, pass.magnitudes.begin() + (std::ptrdiff_t) (from + rows),
+                   magnitudes.begin() + (std::ptrdiff_t) (c * rows));
+    }
     SpectrogramScanner::Settings settings;
     settings.blur = 2.0f;
     std::vector<float> work;
     juce::Image image;
     for (auto _ : state)
-        SpectrogramScanner::renderImage (pass.magnitudes, pass.columnCount, settings, work, image);
-    state.counters["columns"] = pass.columnCount;
+        SpectrogramScanner::renderImage (magnitudes, kColumns, settings, work, image);
+    state.counters["columns"] = kColumns;
 }
 BENCHMARK (renderLargestImageWithBlur2)->Unit (benchmark::kMillisecond);
 

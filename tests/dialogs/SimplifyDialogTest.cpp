@@ -112,3 +112,27 @@ TEST_F (SimplifyDialogTest, ButtonsCloseBoxAndKeysApplyOrCancel)
     EXPECT_EQ (applies, 2);
     EXPECT_EQ (cancels, 3);
 }
+
+TEST_F (SimplifyDialogTest, TheTitleBarDragsTheWindowButNeverOutOfItsParent)
+{
+    juce::Component parent;
+    parent.setSize (500, 400);
+    parent.addAndMakeVisible (dialog);
+    const juce::Point<int> start (80, 100);
+    dialog.setTopLeftPosition (start);
+    const juce::Point<float> grab (60.0f, 20.0f);
+    press (grab);
+
+    // Each step puts the mouse at the grab point moved by the offset, seen from where the dialog
+    // stands by then; the parent leaves 160 x 204 of room.
+    struct Case { float dx, dy; juce::Point<int> at; };
+    for (const auto& c : { Case { 30.0f, -20.0f, { 110, 80 } }, Case { -1000.0f, 0.0f, { 0, 100 } },
+                           Case { 1000.0f, 1000.0f, { 160, 204 } }, Case { 0.0f, -1000.0f, { 80, 0 } } })
+    {
+        const auto mouse = parent.localPointToGlobal (start.toFloat() + grab + juce::Point<float> (c.dx, c.dy));
+        drag (dialog.getLocalPoint (nullptr, mouse));
+        EXPECT_EQ (dialog.getPosition(), c.at) << c.dx << ", " << c.dy;
+    }
+    EXPECT_TRUE (budgets.empty()) << "a window drag changes no budget";
+    parent.removeChildComponent (&dialog);
+}

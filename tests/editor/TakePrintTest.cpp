@@ -1,5 +1,6 @@
-// Printing takes and audio files: where a take's frames lie in beats (host marks, loops) and a
-// loaded audio file printed at the playhead, with its busy and closed-editor outcomes.
+// Printing takes and audio files: where a take's frames lie in beats (host marks, loops), a take
+// sung through the audio block across the loop end, and a loaded audio file printed at the
+// playhead, with its busy and closed-editor outcomes.
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
@@ -8,6 +9,8 @@
 
 #include "voice/TestAudioFiles.h"
 #include "voice/TestSignals.h"
+
+#include <algorithm>
 
 using namespace editortest;
 
@@ -43,6 +46,38 @@ protected:
     }
 
     testfiles::TempFolder temp;
+};
+
+/** Returns once the analysis thread has added no take frame for a while. */
+void waitForAnalysis (const InputRecorder& rec)
+{
+    auto count = rec.getTakeFrameCount();
+    for (int still = 0, i = 0; still < 3 && i < 300; ++i)
+    {
+        juce::Thread::sleep (10);
+        const auto now = rec.getTakeFrameCount();
+        still = now == count ? still + 1 : 0;
+        count = now;
+    }
+}
+
+/** A host that plays and records from a beat on, one block after the other, never looping itself:
+    the loop is the processor's own region. */
+class RecordingHost : public juce::AudioPlayHead
+{
+public:
+    double ppq = 0.0, bpm = 120.0;
+    bool recording = true;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setPpqPosition (ppq);
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        info.setIsRecording (recording);
+        return info;
+    }
 };
 }
 
@@ -155,4 +190,81 @@ TEST_F (TakePrint, anEditorClosedWhileTheFileIsAnalysedDropsTheResult)
         return idle;
     }));
     EXPECT_TRUE (processor->getNoteSequence().getNotes().empty());
+}
+
+TEST_F (TakePrint, aTakeSungThroughTheBlockAcrossTheLoopEndPrintsTwoChunksTheFirstEndingAtTheLoopEnd)
+{
+    constexpr int kBlock = 512;
+    processor->enableAllBuses();   // the voice arrives on the sidechain input
+    processor->prepareToPlay (kRate, kBlock);
+    auto& shell = openEditor();
+    juce::uint32 now = juce::Time::getMillisecondCounter();
+    GlimmerodeAudioProcessorEditorTestAccess::useClock (shell, now);   // the take never looks stalled
+    processor->loopRegion.store ({ true, 0.0, 4.0 });
+
+    RecordingHost host;
+    host.ppq = 1.5;
+    processor->setPlayHead (&host);
+    shell.requestVoiceInput (true, false);
+    auto& rec = shell.getRecorder();
+    ASSERT_TRUE (rec.isHostFed());
+    shell.recNotes = true;
+    shell.recTrigs = shell.recExpr = false;
+    shell.voiceTakesArmed = true;
+
+    // Half a beat of silence, four beats of a held A3 from beat 2 (across the loop end at 4), half
+    // a beat of silence.
+    const double beatsPerSample = host.bpm / 60.0 / kRate;
+    const auto sung = testsignals::sine (220.0, kRate, (int) (4.0 / beatsPerSample), 0.5);
+    const auto sungFrom = (std::int64_t) std::lround (0.5 / beatsPerSample);
+    const auto total = sungFrom + (std::int64_t) sung.size() + sungFrom;
+
+    juce::AudioBuffer<float> buffer (std::max (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), kBlock);
+    juce::MidiBuffer midi;
+    bool started = false;
+    for (std::int64_t done = 0; done < total; done += kBlock)
+    {
+        buffer.clear();
+        for (int i = 0; i < kBlock; ++i)
+            if (const auto k = done + i - sungFrom; k >= 0 && k < (std::int64_t) sung.size())
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, i, sung[(size_t) k]);
+        processor->processBlock (buffer, midi);
+        midi.clear();
+        host.ppq += kBlock * beatsPerSample;
+
+        if (! started)
+        {
+            GlimmerodeAudioProcessorEditorTestAccess::tick (shell);   // the take starts with the host's recording
+            ASSERT_TRUE (rec.recording.load());
+            started = true;
+        }
+        // A block source faster than real time: every 64 blocks (half the recorder's queue) the
+        // analysis thread is given the time to drain it.
+        if ((done / kBlock) % 64 == 63)
+            waitForAnalysis (rec);
+    }
+    waitForAnalysis (rec);
+    EXPECT_EQ (rec.droppedSamples.load(), 0);
+
+    host.recording = false;
+    buffer.clear();
+    processor->processBlock (buffer, midi);
+    GlimmerodeAudioProcessorEditorTestAccess::tick (shell);   // the host stopped recording: the take closes
+    EXPECT_FALSE (rec.recording.load());
+
+    auto notes = processor->getNoteSequence().getNotes();
+    std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat > b.startBeat; });
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR (notes[0].startBeat, 2.0, 0.1) << "the chunk before the loop end";
+    // The chunk's last frame lies exactly on the loop end, and a printed note reaches one frame
+    // step past its last frame.
+    EXPECT_NEAR (notes[0].startBeat + notes[0].lengthBeats, 4.0 + 256.0 * beatsPerSample, 1e-9);
+    EXPECT_NEAR (notes[1].startBeat, 0.0, 0.1) << "the chunk after the wrap starts at the loop start";
+    EXPECT_NEAR (notes[1].startBeat + notes[1].lengthBeats, 2.0, 0.15);
+    for (const auto& n : notes)
+        EXPECT_EQ (n.noteNumber, 57);
+
+    shell.requestVoiceInput (false, false);
+    processor->setPlayHead (nullptr);
 }

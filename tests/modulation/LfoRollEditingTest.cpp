@@ -1,6 +1,7 @@
 // LFO editing from the roll on a real note store: Apply over a pitch span is one undo step that
 // brings the old span back with its rendering; "Edit LFO" on an expression span restores curve and
-// span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply.
+// span on Cancel, survives a dialog that cannot open, and comes back on undo after Apply; what each
+// decision leaves behind (end-point handles, selections, a lane deleted under the dialog).
 #include "LfoTestFolders.h"
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
@@ -187,7 +188,12 @@ TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
     f.sequence.clearUndoHistory();
     f.roll->bakeCcLaneLfo (laneId, 0);
     EXPECT_TRUE (f.sequence.getCCLanes()[0].lfoSpans.empty());
-    EXPECT_FALSE (f.sequence.canUndo());
+    EXPECT_EQ (f.sequence.getCCLanes()[0].points.size(), 3u) << "a span without rendering leaves the points";
+    ASSERT_TRUE (f.sequence.canUndo()) << "removing it is still one undo step";
+    f.sequence.undo();
+    EXPECT_EQ (f.sequence.getCCLanes()[0].lfoSpans.size(), 1u);
+    f.sequence.redo();
+    f.sequence.clearUndoHistory();
 
     // A stretch under 0.01 beat opens nothing; a longer one opens the dialog over 0..1.
     f.roll->openCcLaneLfoDialog (laneId, 0, 1);
@@ -207,4 +213,67 @@ TEST (LfoRollEditing, laneSpansBakeAndTheSpanMenuHasItsThreeItems)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (it.getItem().isSeparator ? "---" : it.getItem().text + "=" + juce::String (it.getItem().itemID));
     EXPECT_EQ (items.joinIntoString (","), "Edit LFO...=1,Bake LFO to Points=2,---,Delete LFO=3");
+}
+
+TEST (LfoRollEditing, aTiedPreviewBreaksBothEndHandlesAndApplyClearsEverySelection)
+{
+    ScopedDocuments documents;
+    Fixture f;
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.roll->syncNotesFromModel();
+    f.roll->selectedSegments = { { id, 0 }, { id, 1 } };
+    f.roll->selectedPoints = { { id, 0 } };
+    f.roll->openPitchLfoDialog (id, 0, 2);
+    auto* dialog = f.roll->getLfoDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (dialog->getShapeCanvas().areEndsLinked());
+    dialog->getCyclesSlider().setValue (4.0, juce::sendNotificationSync);
+
+    const auto& previewed = noteIn (f.sequence, id).pitchPoints;
+    ASSERT_GT (previewed.size(), 3u);
+    for (const auto* end : { &previewed.front(), &previewed.back() })
+    {
+        EXPECT_TRUE (end->handlesBroken) << end->time;
+        EXPECT_DOUBLE_EQ (end->value, 0.0) << "tied ends keep their values";
+    }
+    EXPECT_DOUBLE_EQ (previewed.front().handleInX, 0.0);
+    EXPECT_DOUBLE_EQ (previewed.back().handleOutX, 0.0);
+
+    dialog->getApplyButton().onClick();
+    EXPECT_TRUE (f.roll->selectedSegments.empty());
+    EXPECT_TRUE (f.roll->selectedPoints.empty());
+    EXPECT_TRUE (f.roll->selectedNoteIds.empty());
+    settle();
+}
+
+TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpressionBakesAreUndoable)
+{
+    ScopedDocuments documents;
+    Fixture f;
+    const int laneId = f.sequence.addCCLane (11, "Expression");
+    f.sequence.addCCLanePoints (laneId, { PitchPoint (0.0, 0.2), PitchPoint (2.0, 0.8) });
+    f.roll->openCcLaneLfoDialog (laneId, 0, 1);
+    ASSERT_NE (f.roll->getLfoDialog(), nullptr);
+    f.sequence.removeCCLane (laneId);
+    f.sequence.clearUndoHistory();
+    f.roll->selectedLanePointsLane = laneId;
+    f.roll->getLfoDialog()->getApplyButton().onClick();
+    EXPECT_NE (f.roll->getLfoDialog(), nullptr) << "the dialog stays for Cancel";
+    EXPECT_FALSE (f.sequence.canUndo());
+    EXPECT_EQ (f.roll->selectedLanePointsLane, laneId);
+    f.roll->getLfoDialog()->getCancelButton().onClick();
+    EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
+    settle();
+
+    // An expression span without rendering: Bake only removes it, as one undo step.
+    const int id = f.sequence.addNote (noteWithFlatCurve());
+    f.sequence.addExpressionLfoSpan (id, ExpressionLfoSpan {});
+    f.sequence.clearUndoHistory();
+    f.roll->syncNotesFromModel();
+    f.roll->handleExpressionLfoMenuResult (id, 0, 2);
+    EXPECT_TRUE (noteIn (f.sequence, id).expressionLfoSpans.empty());
+    EXPECT_EQ (noteIn (f.sequence, id).pressurePoints.size(), 2u);
+    ASSERT_TRUE (f.sequence.canUndo());
+    f.sequence.undo();
+    EXPECT_EQ (noteIn (f.sequence, id).expressionLfoSpans.size(), 1u);
 }

@@ -19,6 +19,7 @@ struct Melody
 {
     std::vector<int> notes { 60, 64, 67, 72, 69 };
     double noteSeconds = 0.5, gapSeconds = 0.1, rate = 44100.0;
+    double attackSeconds = 0.0;          // a raised-cosine fade at both ends; 0 starts and stops hard
 
     double startSeconds (size_t i) const { return 0.1 + (double) i * (noteSeconds + gapSeconds); }
 
@@ -29,10 +30,13 @@ struct Melody
         {
             const double hz = 440.0 * std::pow (2.0, (notes[k] - 69) / 12.0);
             const auto first = (size_t) (startSeconds (k) * rate);
-            for (size_t i = 0; i < (size_t) (noteSeconds * rate); ++i)
+            const auto length = (size_t) (noteSeconds * rate);
+            for (size_t i = 0; i < length; ++i)
             {
                 const double t = (double) i / rate;
-                out[first + i] = (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * t));
+                const double edge = (double) std::min (i, length - 1 - i), fade = attackSeconds * rate;
+                const double gain = edge < fade ? 0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * edge / fade) : 1.0;
+                out[first + i] = (float) (gain * 0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * hz * t));
             }
         }
         return out;
@@ -47,8 +51,9 @@ struct ScannedMelody
     int columns = 0;
     double startBeat = 0.0, endBeat = 0.0, tempo = 120.0;
 
-    ScannedMelody()
+    explicit ScannedMelody (double attackSeconds = 0.0)
     {
+        melody.attackSeconds = attackSeconds;
         testfiles::TempFolder temp;
         const auto file = temp.file ("melody.wav");
         EXPECT_TRUE (testfiles::write (file, testfiles::Format::wav, melody.rate, { melody.render() }));
@@ -103,7 +108,32 @@ std::optional<std::vector<NoteData>> waitForCallback (std::optional<std::vector<
 }
 }
 
+static void expectTheMelody (const ScannedMelody& scanned)
+{
+    ASSERT_GT (scanned.columns, 0);
+    const auto notes = extractNotesFromSpectrogram (scanned.input(), {}, nullptr, {});
+    ASSERT_EQ (notes.size(), scanned.melody.notes.size()) << "fade " << scanned.melody.attackSeconds;
+    for (size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ (notes[i].pitch, scanned.melody.notes[i]) << i;
+        const double startSeconds = notes[i].startBeat * 60.0 / scanned.tempo;
+        EXPECT_NEAR (startSeconds, scanned.melody.startSeconds (i), 0.020) << i << ", fade " << scanned.melody.attackSeconds;
+        EXPECT_NEAR (notes[i].lengthBeats * 0.5, scanned.melody.noteSeconds, 0.06) << i;
+        EXPECT_GE (notes[i].velocity, 60);
+        EXPECT_LE (notes[i].velocity, 115);
+    }
+}
+
 TEST (AudioToNotes, AScannedFiveNoteMelodyGivesFiveNotesOnTheirNumbersAndTimes)
+{
+    // Hard starts splash over the whole spectrum for a few columns; a short fade splashes less but
+    // still some. Neither may hold the note back.
+    static const ScannedMelody faded (0.003);
+    for (const auto* melody : { &scannedMelody(), &faded })
+        expectTheMelody (*melody);
+}
+
+TEST (AudioToNotes, TheMelodyReportsRisingProgressUpToOne)
 {
     const auto& scanned = scannedMelody();
     ASSERT_GT (scanned.columns, 0);
@@ -115,18 +145,7 @@ TEST (AudioToNotes, AScannedFiveNoteMelodyGivesFiveNotesOnTheirNumbersAndTimes)
         lastProgress = p;
     });
 
-    ASSERT_EQ (notes.size(), scanned.melody.notes.size());
-    for (size_t i = 0; i < notes.size(); ++i)
-    {
-        EXPECT_EQ (notes[i].pitch, scanned.melody.notes[i]) << i;
-        const double startSeconds = notes[i].startBeat * 60.0 / scanned.tempo;
-        // Most onsets land within 20 ms; the octave C5 one reads 45 ms late, which this bound
-        // still lets through until its segmentation at the onset is understood.
-        EXPECT_NEAR (startSeconds, scanned.melody.startSeconds (i), 0.050) << i;
-        EXPECT_NEAR (notes[i].lengthBeats * 0.5, scanned.melody.noteSeconds, 0.06) << i;
-        EXPECT_GE (notes[i].velocity, 60);
-        EXPECT_LE (notes[i].velocity, 115);
-    }
+    EXPECT_EQ (notes.size(), scanned.melody.notes.size());
     EXPECT_TRUE (progressRose);
     EXPECT_FLOAT_EQ (lastProgress, 1.0f);
 }

@@ -268,6 +268,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
                     lastAnchor.handleInY = rendered.back().handleInY;
                     if (! lastAnchor.handlesBroken)
                         lastAnchor.handleOutX = lastAnchor.handleOutY = 0.0;
+                    lastAnchor.handlesBroken = true;
                 }
                 if (lastAnchor.origin)
                 {
@@ -311,7 +312,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             sequence->addNoteLfoSpan (id, span);
             if (! bake)
             {
-                for (size_t r = 1; r < runs.size(); ++r)
+                for (size_t r = 1; r < runs.size() && saved.size() >= 2; ++r)
                 {
                     const auto [i0, i1] = runs[r];
                     if (i0 < 0 || i1 < 0 || i0 >= static_cast<int> (saved.size()) || i1 >= static_cast<int> (saved.size()))
@@ -333,6 +334,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
         primaryNoteId = -1;
         selectedNoteIds.clear();
         selectedPoints.clear();
+        selectedSegments.clear();
         syncNotesFromModel();
         if (bake && id >= 0)
             if (const NoteData* committed = findLocalNote (id); committed != nullptr && ! committed->lfoSpans.empty())
@@ -433,6 +435,7 @@ bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first
         sequence->propagateToStackGroup (noteId);
         closeLfoDialog();
         selectedCurvePoints.clear();
+        selectedCurvePointsNote = -1;
         syncNotesFromModel();
         repaint();
     };
@@ -458,6 +461,7 @@ void PianoRollEditor::bakeExpressionLfo (int noteId, int spanIndex)
     const auto span = note->expressionLfoSpans[static_cast<size_t> (spanIndex)];
     if (span.renderedPoints.empty())
     {
+        sequence->pushUndoSnapshot();
         sequence->removeExpressionLfoSpan (noteId, spanIndex);
         syncNotesFromModel();
         repaint();
@@ -532,6 +536,9 @@ bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, co
     };
     dialog.onApply = [this, laneId, captured, first, last, tA, tB, vA, vB, base, takenSpan, setLanePoints, pushLaneSpan]
     {
+        // A lane deleted meanwhile takes nothing: no undo step, and the dialog stays for Cancel.
+        if (sequence->editCCLane (laneId) == nullptr)
+            return;
         setLanePoints (captured);
         if (takenSpan)
             pushLaneSpan (*takenSpan);
@@ -549,6 +556,7 @@ bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, co
         pushLaneSpan (span);
         closeLfoDialog();
         selectedLanePoints.clear();
+        selectedLanePointsLane = -1;
         repaint();
     };
     dialog.onCancel = [this, captured, takenSpan, setLanePoints, pushLaneSpan]
@@ -570,15 +578,13 @@ void PianoRollEditor::bakeCcLaneLfo (int laneId, int spanIndex)
     if (lane == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (lane->lfoSpans.size()))
         return;
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
+    // A span without rendering is only removed, but still as an undo step of its own.
+    sequence->pushUndoSnapshot();
+    lane = sequence->editCCLane (laneId);
+    if (lane == nullptr)
+        return;
     if (! span.renderedPoints.empty())
-    {
-        auto baked = bakeIntoCurve (lane->points, span.t0, span.t1, span.renderedPoints);
-        sequence->pushUndoSnapshot();
-        lane = sequence->editCCLane (laneId);
-        if (lane == nullptr)
-            return;
-        lane->points = std::move (baked);
-    }
+        lane->points = bakeIntoCurve (lane->points, span.t0, span.t1, span.renderedPoints);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
     refreshLocalCCLanes();
     repaint();
