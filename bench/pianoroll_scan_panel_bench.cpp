@@ -1,11 +1,13 @@
-// The spectrogram panel on a ten-minute file (the analysis keeps its first 65,536 hops in 8,192
-// columns): what one slider step costs (the picture rendered again from the stored magnitudes) and
-// what one Brush trace step costs (the copy of the magnitudes it takes, then the traced path), both
-// on the message thread, against a 16 ms frame.
+// The spectrogram panel on a ten-minute file, scanned once by the real scanner (its 512-sample
+// analysis keeps 8,192 columns): what one slider drag step costs (the panel sets the value and the
+// scanner re-renders what that value changes), and what one Brush trace step costs (the copies of
+// the magnitudes it takes, then the traced path), both on the message thread, against a 16 ms frame.
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "voice/AudioToNotes.h"
 #include "voice/SpectrogramScanner.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 
@@ -13,62 +15,91 @@ namespace
 {
 constexpr double kRate = 44100.0;
 constexpr double kSeconds = 600.0;
+constexpr double kTempo = 120.0;
 
-const SpectrogramScanner::PassResult& tenMinutes()
+/** A melody of two-second steps over two octaves with its octave, written as a 16-bit WAV. */
+juce::File writeTenMinutes (const juce::File& file)
 {
-    static const SpectrogramScanner::PassResult pass = []
+    const int total = (int) (kSeconds * kRate);
+    juce::AudioBuffer<float> audio (1, total);
+    auto* out = audio.getWritePointer (0);
+    double phase = 0.0;
+    for (int i = 0; i < total; ++i)
     {
-        std::vector<float> audio ((size_t) (kSeconds * kRate));
-        double phase = 0.0;
-        for (size_t i = 0; i < audio.size(); ++i)
-        {
-            const double t = (double) i / kRate;
-            const int note = 48 + (int) (t * 2.0) % 24;
-            phase += 2.0 * juce::MathConstants<double>::pi * 440.0 * std::pow (2.0, (note - 69) / 12.0) / kRate;
-            audio[i] = (float) (0.4 * std::sin (phase) + 0.2 * std::sin (2.0 * phase));
-        }
-
-        SpectrogramScanner::Settings settings;
-        SpectrogramScanner::PassContext context;
-        context.sampleRate = kRate;
-        context.settings = &settings;
-        SpectrogramScanner::PassResult p;
-        SpectrogramScanner::analysePass (audio.data(), (std::int64_t) audio.size(), context, 512, 9, 128, 0.0f, 1.0f, p);
-        return p;
-    }();
-    return pass;
+        const double t = (double) i / kRate;
+        const int note = 48 + (int) (t * 0.5) % 24;
+        phase += 2.0 * juce::MathConstants<double>::pi * 440.0 * std::pow (2.0, (note - 69) / 12.0) / kRate;
+        out[i] = (float) (0.4 * std::sin (phase) + 0.2 * std::sin (2.0 * phase));
+    }
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), kRate, 1, 16, {}, 0));
+    if (writer != nullptr)
+        writer->writeFromAudioSampleBuffer (audio, 0, total);
+    return file;
 }
 
+/** The scanner after one scan of the ten-minute file (kept for the whole run). */
+SpectrogramScanner& scannedTenMinutes()
+{
+    static SpectrogramScanner* scanner = []
+    {
+        const auto file = writeTenMinutes (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                               .getChildFile ("glimmerode_scan_bench_ten_minutes.wav"));
+        auto* s = new SpectrogramScanner();
+        s->startScan (file.getFullPathName(), kTempo, 0.0);
+        while (s->isScanning())
+            juce::Thread::sleep (20);
+        file.deleteFile();
+        return s;
+    }();
+    return *scanner;
+}
+
+/** One drag step of the slider `state.range(0)`: the value moves to the next of 64 positions and
+    the picture is re-rendered when the panel asks for it, as the roll's drag does. */
 void rebuildPerSliderStep (benchmark::State& state)
 {
-    const auto& pass = tenMinutes();
-    SpectrogramScanner::Settings settings;
-    settings.blur = 0.8f;   // the default: one smoothing pass and the choke
-    std::vector<float> work;
-    juce::Image image;
+    auto& scanner = scannedTenMinutes();
+    const int slider = (int) state.range (0);
+    float smoothing = 0.09f, quantize = 0.22f;
+    std::atomic<bool> audioOnly { false };
+    const ScanPanels::SliderTargets targets { scanner, smoothing, quantize, audioOnly };
+    const SpectrogramScanner::Settings defaults;
+    scanner.settings = defaults;
+    scanner.rebuildImage();
+
     int step = 0;
     for (auto _ : state)
     {
-        settings.thresholdDb = -90.0f + 0.9f * (float) (step++ % 100);
-        SpectrogramScanner::renderImage (pass.magnitudes, pass.columnCount, settings, work, image);
+        if (ScanPanels::setSliderPosition (slider, (float) (++step % 64) / 63.0f, targets))
+            scanner.rebuildImage();
     }
-    state.counters["columns"] = pass.columnCount;
+    scanner.settings = defaults;
+    state.SetLabel (ScanPanels::sliderLabel (slider));
+    state.counters["columns"] = scanner.getColumnCount();
     state.counters["budget_ms"] = 16.0;
 }
-BENCHMARK (rebuildPerSliderStep)->Unit (benchmark::kMillisecond);
+BENCHMARK (rebuildPerSliderStep)
+    ->Arg (ScanPanels::thresholdSlider)->Arg (ScanPanels::opacitySlider)->Arg (ScanPanels::brightnessSlider)
+    ->Arg (ScanPanels::focusSlider)->Arg (ScanPanels::blurSlider)->Arg (ScanPanels::chokeSlider)
+    ->Unit (benchmark::kMillisecond);
 
+/** One Brush drag step over the spectrogram: the copies the trace takes under the scanner's lock,
+    then the notes along a path over four beats. */
 void traceStep (benchmark::State& state)
 {
-    const auto& pass = tenMinutes();
-    const double columnsPerBeat = 1.0 / pass.columnWidthBeats;
-    const std::vector<TracePoint> path { { 4000.0, 60.0 }, { 4000.0 + 2.0 * columnsPerBeat, 64.0 }, { 4000.0 + 4.0 * columnsPerBeat, 62.0 } };
+    auto& scanner = scannedTenMinutes();
+    const double columnsPerBeat = scanner.getColumnCount() / (scanner.getEndBeat() - scanner.getStartBeat());
+    const double x0 = scanner.getColumnCount() / 2.0;
+    const std::vector<TracePoint> path { { x0, 60.0 }, { x0 + 2.0 * columnsPerBeat, 64.0 }, { x0 + 4.0 * columnsPerBeat, 62.0 } };
     size_t notes = 0;
     for (auto _ : state)
     {
-        const auto magnitudes = pass.magnitudes;   // the step's copy, as taken under the scanner's lock
-        const auto peaks = pass.columnPeaks;
-        const auto input = makeAudioToNotesInput (magnitudes, peaks, pass.columnCount, pass.firstBeat,
-                                                  pass.firstBeat + pass.columnCount * pass.columnWidthBeats, 120.0);
+        const auto magnitudes = scanner.copyMagnitudes();
+        const auto peaks = scanner.copyColumnPeaks();
+        const auto input = makeAudioToNotesInput (magnitudes, peaks, scanner.getColumnCount(), scanner.getStartBeat(),
+                                                  scanner.getEndBeat(), scanner.getTempo());
         notes = traceNotesAlongPath (input, {}, path, 1.5).size();
     }
     state.counters["notes"] = (double) notes;

@@ -1,6 +1,7 @@
 // Spectrogram scanner: the scan's lifecycle (start, stop, clear), the result reads and the hand-over
 // of the decoded audio to the audio thread.
 #include "voice/SpectrogramScanner.h"
+#include "voice/SpectrogramRenderCache.h"
 
 #include <algorithm>
 #include <system_error>
@@ -26,6 +27,7 @@ SpectrogramScanner::~SpectrogramScanner()
 {
     stopRequested.store (true, std::memory_order_release);
     joinWorker();
+    SpectrogramRenderCache::forget (*this);
 }
 
 void SpectrogramScanner::joinWorker()
@@ -106,19 +108,24 @@ void SpectrogramScanner::clear()
     }
     setDecodedAudioBuffer ({}, 0.0);
     {
+        auto& cache = SpectrogramRenderCache::of (*this);
         const std::lock_guard<std::mutex> lock (imageMutex);
         image = {};
         columnCount = 0;
         imageStartBeat = imageEndBeat = 0.0;
         columnPeaks.clear();
+        cache.magnitudesChanged();
     }
 }
 
 void SpectrogramScanner::rebuildImage()
 {
+    // A slider step re-renders only what its setting changes (nothing for the opacity, which the
+    // painter applies); an unchanged picture keeps its revision, so nobody repaints for it.
+    auto& cache = SpectrogramRenderCache::of (*this);
     const std::lock_guard<std::mutex> lock (imageMutex);
-    renderImage (magnitudes, columnCount, settings, workCopy, image);
-    ++revision;
+    if (cache.render (magnitudes, columnCount, settings, workCopy, image))
+        ++revision;
 }
 
 //==================================================================================================
@@ -166,6 +173,7 @@ SpectrogramScanner::ImageSnapshot SpectrogramScanner::getImageSnapshot() const
 
 void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int columns)
 {
+    auto& cache = SpectrogramRenderCache::of (*this);
     const std::lock_guard<std::mutex> lock (imageMutex);
     columnCount = std::max (0, columns);
     magnitudes.assign ((size_t) columnCount * kRows, 0.0f);
@@ -173,7 +181,8 @@ void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int c
     imageStartBeat = startBeat;
     imageEndBeat = endBeat;
     image = {};
-    renderImage (magnitudes, columnCount, settings, workCopy, image);
+    cache.magnitudesChanged();
+    cache.render (magnitudes, columnCount, settings, workCopy, image);
     ++revision;
 }
 

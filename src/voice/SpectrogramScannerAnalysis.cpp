@@ -1,6 +1,7 @@
 // Spectrogram scanner: the scan on the worker thread: decoding, the mono mix, the reassigned
 // short-time Fourier analysis onto the pitch axis and the BLEND of five window sizes.
 #include "voice/SpectrogramScanner.h"
+#include "voice/SpectrogramRenderCache.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
@@ -414,13 +415,15 @@ void SpectrogramScanner::scanFile (const Request& request)
 
     progress.store (0.9f, std::memory_order_release);
     {
+        auto& cache = SpectrogramRenderCache::of (*this);
         const std::lock_guard<std::mutex> lock (imageMutex);
         magnitudes = std::move (result.magnitudes);
         columnPeaks = std::move (result.columnPeaks);
         columnCount = result.columnCount;
         imageStartBeat = result.firstBeat;
         imageEndBeat = result.lastBeat + result.hopBeats * 0.5;
-        renderImage (magnitudes, columnCount, s, workCopy, image);
+        cache.magnitudesChanged();
+        cache.render (magnitudes, columnCount, s, workCopy, image);
         ++revision;
     }
     progress.store (0.95f, std::memory_order_release);

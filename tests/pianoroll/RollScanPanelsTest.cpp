@@ -26,6 +26,7 @@ public:
     using PianoRollEditor::processor;
     using PianoRollEditor::scanPanelLocked;
     using PianoRollEditor::scanPanelBounds;
+    using PianoRollEditor::scanCancelBounds;
     using PianoRollEditor::stampPrompter;
     using PianoRollEditor::spectrogramTraceActive;
     using PianoRollEditor::spectrogramTraceNotes;
@@ -621,4 +622,81 @@ TEST_F (ScanPanelsTest, WhenAScanEndsTheRollTurnsToItsPitches)
     const float shown = roll->scrollKey;
     roll->timerCallback();
     EXPECT_EQ (roll->scrollKey, shown) << "once per scan";
+}
+
+TEST_F (ScanPanelsTest, TheProgressCancelBoxAndClearScanStopARunningScanAndClearScanRemovesThePanel)
+{
+    const auto path = writeAudio ("long.wav", melody ({ 57, 60, 64 }, 6.0));
+    struct Case { const char* press; bool clearScan; };
+    for (const auto& c : { Case { "the progress card's X", false }, Case { "Clear Scan", true } })
+    {
+        showSilentScan();
+        drop (path);
+        press (scanLayout().scan.getCentre());
+        ASSERT_TRUE (scanner().isScanning()) << c.press;
+        scanner().playbackOn.store (true);
+        paintRollOnce (*roll);   // the progress card places its cancel box
+        ASSERT_FALSE (roll->scanCancelBounds.isEmpty()) << c.press;
+
+        press (c.clearScan ? panelLayout().clear.getCentre() : roll->scanCancelBounds.getCentre());
+        waitForScan();
+        paintRollOnce (*roll);
+        EXPECT_FALSE (scanner().hasFailed()) << c.press;
+        if (c.clearScan)
+        {
+            EXPECT_FALSE (panelLayout().shown) << "nothing left to show";
+            EXPECT_TRUE (roll->scanPanelBounds.isEmpty());
+            EXPECT_FALSE (scanner().playbackOn.load()) << "the cleared audio is not monitored any more";
+        }
+        else
+        {
+            EXPECT_EQ (scanner().getColumnCount(), 64) << "the stopped scan replaced nothing";
+            EXPECT_TRUE (scanner().playbackOn.load());
+        }
+    }
+}
+
+TEST_F (ScanPanelsTest, ASecondFileDroppedWhileAScanRunsReplacesThatScan)
+{
+    drop (writeAudio ("long.wav", melody ({ 57 }, 20.0)));
+    press (scanLayout().scan.getCentre());
+    ASSERT_TRUE (scanner().isScanning());
+
+    drop (writeAudio ("high.wav", melody ({ 81 }, 1.0)));
+    ASSERT_TRUE (roll->scanAudioPanelOpen) << "a drop during a scan asks again";
+    press (scanLayout().scan.getCentre());
+    waitForScan();
+    EXPECT_EQ (scanner().getFileName(), "high.wav");
+    const int hops = (int) ((1.0 * kRate - 512.0) / 128.0) + 1;
+    EXPECT_EQ (scanner().getColumnCount(), hops) << "the second file's analysis, not the first's";
+}
+
+TEST_F (ScanPanelsTest, HoverNamesTheOctaveStepsAndTheOverlaySwitchAndALockedPanelIsPassedBy)
+{
+    UserSettings::instance().setScanPanelSections (1 | 4);   // SPECTROGRAM and ALIGN open
+    showSilentScan();
+    const auto l = panelLayout();
+    const juce::String octave ("Octave  |  Shifts the display only - playback and your notes are untouched");
+    const juce::String overlay ("Overlay notes  |  Draw the heatmap over your notes instead of under them");
+    const juce::String panel ("Scan  |  Right-click: hide settings or lock the panel");
+    struct Case { juce::Point<float> at; juce::String hint; };
+    for (const auto& c : { Case { l.octaveSteps[0].getCentre(), octave }, Case { l.octaveSteps[1].getCentre(), octave },
+                           Case { l.overlaySwitch.getCentre(), overlay }, Case { l.sliderRows[ScanPanels::thresholdSlider].getCentre(), panel },
+                           Case { l.titleStrip.getCentre(), panel }, Case { l.tuneSteps[0].getCentre(), panel } })
+    {
+        roll->hoverHint.clear();
+        roll->mouseMove (event (c.at, c.at));
+        EXPECT_EQ (roll->hoverHint, c.hint) << c.at.toString();
+    }
+
+    roll->scanPanelLocked = true;
+    paintRollOnce (*roll);
+    for (const auto at : { l.octaveSteps[0].getCentre(), l.overlaySwitch.getCentre(), l.titleStrip.getCentre() })
+    {
+        roll->hoverHint.clear();
+        roll->mouseMove (event (at, at));
+        EXPECT_NE (roll->hoverHint, octave) << at.toString();
+        EXPECT_NE (roll->hoverHint, overlay) << at.toString();
+        EXPECT_NE (roll->hoverHint, panel) << at.toString();
+    }
 }

@@ -1,6 +1,7 @@
 // The spectrogram panels change the scanner's settings while a scan runs (the Scan Audio panel
 // reopens for a second file, the spectrogram panel's sliders and steps): the running scan works on
-// the copy it was started with, so those writes neither race with it nor reach its result.
+// the copy it was started with, so those writes neither race with it nor reach its result. Also
+// built with ThreadSanitizer on request (GLIMMERODE_TSAN_SCANNER, tests/tsan).
 #include "TestAudioFiles.h"
 
 #include "voice/SpectrogramScanner.h"
@@ -44,6 +45,16 @@ TEST (ScanSettingsThread, SettingsWrittenDuringAScanDoNotReachIt)
         s.offsetBeats = (double) (step % 8);
         s.thresholdDb = -90.0f + (float) (step % 90);
         s.blur = (float) (step % 3);
+        s.opacity = (float) (step % 10) / 10.0f;
+        // The display sliders re-render the picture the worker publishes, and the monitor
+        // switches the playback the worker hands over.
+        if (step % 64 == 0)
+        {
+            scanner.rebuildImage();
+            scanner.getImageSnapshot();
+            scanner.playbackOn.store (step % 128 == 0);
+            scanner.playbackGain.store ((float) (step % 100) / 100.0f);
+        }
         changedWhileRunning = changedWhileRunning || scanner.isScanning();
         juce::Thread::yield();
     }

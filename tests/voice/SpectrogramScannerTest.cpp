@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -168,6 +169,61 @@ TEST_F (SpectrogramScan, TheDisplaySettingsReRenderWithoutARescan)
     for (int y = 0; y < SpectrogramScanner::kRows; ++y)
         ASSERT_TRUE (transparentRow (silent.image, y)) << "a floor of 0 dB hides even each column's peak";
     EXPECT_FALSE (transparentRow (plain.image, g1Row)) << "the picture handed out before stays as it was";
+}
+
+TEST_F (SpectrogramScan, ReRendersKeepOnlyWhatTheirSettingLeavesAloneAndMatchAFreshRender)
+{
+    // Each step changes one panel setting and re-renders; the picture must equal one rendered from
+    // nothing with the same settings, so a kept smoothing pass or colour table that should have been
+    // redone shows. Opacity is the painter's: it leaves the picture and its revision alone.
+    auto chord = tone (220.0, 1.0);
+    const auto fifth = tone (329.63, 1.0, kRate, 0.3f);
+    for (size_t i = 0; i < chord.size(); ++i)
+        chord[i] += fifth[i];
+    scan (writeMono ("chord.wav", chord));
+
+    const auto matchesFreshRender = [this] (const char* step)
+    {
+        const auto shown = scanner.getImageSnapshot();
+        std::vector<float> work;
+        juce::Image fresh;
+        SpectrogramScanner::renderImage (scanner.copyMagnitudes(), scanner.getColumnCount(), scanner.settings, work, fresh);
+        ASSERT_TRUE (shown.present && fresh.isValid()) << step;
+        ASSERT_EQ (shown.image.getBounds(), fresh.getBounds()) << step;
+        for (int y = 0; y < fresh.getHeight(); ++y)
+            for (int x = 0; x < fresh.getWidth(); ++x)
+                ASSERT_EQ (shown.image.getPixelAt (x, y).getARGB(), fresh.getPixelAt (x, y).getARGB()) << step << " at " << x << ", " << y;
+    };
+
+    using Settings = SpectrogramScanner::Settings;
+    struct Step { const char* name; std::function<void (Settings&)> change; bool newPicture; };
+    const std::vector<Step> steps {
+        { "threshold", [] (Settings& s) { s.thresholdDb = -40.0f; }, true },
+        { "opacity", [] (Settings& s) { s.opacity = 0.3f; }, false },
+        { "blur", [] (Settings& s) { s.blur = 1.6f; }, true },
+        { "brightness", [] (Settings& s) { s.brightness = 0.5f; }, true },
+        { "choke", [] (Settings& s) { s.choke = 0.9f; }, true },
+        { "focus", [] (Settings& s) { s.focus = 0.45f; }, true },
+        { "octave", [] (Settings& s) { s.octaveShift = -1; }, true },
+        { "blur off", [] (Settings& s) { s.blur = 0.0f; }, true },
+        { "blur back", [] (Settings& s) { s.blur = 0.8f; }, true },
+        { "nothing", [] (Settings&) {}, false },
+    };
+    for (const auto& step : steps)
+    {
+        const int before = scanner.getImageSnapshot().revision;
+        step.change (scanner.settings);
+        scanner.rebuildImage();
+        EXPECT_EQ (scanner.getImageSnapshot().revision, before + (step.newPicture ? 1 : 0)) << step.name;
+        matchesFreshRender (step.name);
+    }
+
+    // Another file with unchanged settings: its own magnitudes are smoothed, not the last file's.
+    scan (writeMono ("a5.wav", tone (880.0, 1.0)));
+    matchesFreshRender ("second file");
+    scanner.settings.thresholdDb = -60.0f;
+    scanner.rebuildImage();
+    matchesFreshRender ("second file, threshold");
 }
 
 TEST_F (SpectrogramScan, AFileShorterThanOneWindowGivesOneEmptyColumnThatDrawsNothing)

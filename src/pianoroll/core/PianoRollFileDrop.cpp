@@ -146,19 +146,8 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         for (const auto& path : files)
             if (isAudioPath (path))
             {
-                // The Scan Audio panel asks how to scan it; each opening starts from Mono and
-                // without the tempo switch, and keeps the scanner's detail.
-                auto& state = ScanPanelsState::of (*this);
-                state.scanAudioPath = path;
-                state.scanAudioMatchTempo = false;
-                state.scanAudioChannel = 0;
-                if (state.scanAudioBpmField != nullptr)
-                    removeChildComponent (state.scanAudioBpmField.get());
-                state.scanAudioBpmField = ScanPanels::makeScanAudioBpmField();
-                addAndMakeVisible (*state.scanAudioBpmField);
-                state.scanAudioBpmField->toFront (false);
                 scanAudioPanelOpen = true;
-                repaint();
+                ScanPanels::openScanAudioPanel (*this, path);
                 return;
             }
 

@@ -8,7 +8,6 @@
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
-#include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
 #include <cmath>
@@ -200,18 +199,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     }
     if (l.bpmBox.contains (at))
     {
-        if (state.spectrogramBpmField != nullptr)
-            removeChildComponent (state.spectrogramBpmField.get());
-        state.spectrogramBpmField = makeSpectrogramBpmField (settings.audioBpm, ThemeManager::instance().getAccentColour());
-        auto& field = *state.spectrogramBpmField;
-        auto* owner = &scanner;
-        field.onReturnKey = [this, owner] { commitSpectrogramBpmField (*this, *owner, true); };
-        field.onFocusLost = [this, owner] { commitSpectrogramBpmField (*this, *owner, true); };
-        field.onEscapeKey = [this, owner] { commitSpectrogramBpmField (*this, *owner, false); };
-        field.setBounds (l.bpmBox.expanded (6.0f, 3.0f).toNearestInt());
-        addAndMakeVisible (field);
-        field.toFront (false);
-        field.grabKeyboardFocus();
+        openSpectrogramBpmField (*this, scanner, l.bpmBox);
         return true;
     }
     if (l.offsetBox.contains (at))

@@ -126,6 +126,20 @@ std::unique_ptr<juce::TextEditor> ScanPanels::makeScanAudioBpmField()
     return field;
 }
 
+void ScanPanels::openScanAudioPanel (PianoRollEditor& roll, const juce::String& path)
+{
+    auto& state = ScanPanelsState::of (roll);
+    state.scanAudioPath = path;
+    state.scanAudioMatchTempo = false;
+    state.scanAudioChannel = 0;
+    if (state.scanAudioBpmField != nullptr)
+        roll.removeChildComponent (state.scanAudioBpmField.get());
+    state.scanAudioBpmField = makeScanAudioBpmField();
+    roll.addAndMakeVisible (*state.scanAudioBpmField);
+    state.scanAudioBpmField->toFront (false);
+    roll.repaint();
+}
+
 void ScanPanels::closeScanAudioPanel (PianoRollEditor& roll, GlimmerodeAudioProcessor* processor, bool startScan)
 {
     auto& state = ScanPanelsState::of (roll);

@@ -132,6 +132,10 @@ ScanAudioPanelLayout layoutScanAudioPanel (juce::Rectangle<int> roll, bool stand
 SpectrogramPanelLayout layoutSpectrogramPanel (juce::Rectangle<int> grid, const ScanPanelsState& state,
                                               const SpectrogramScanner& scanner, int sections, float s);
 
+/** Opens the Scan Audio panel for a dropped audio file: each opening starts from Mono, without the
+    tempo switch and with a new empty "Audio BPM" field, and keeps the scanner's detail. The caller
+    sets the open flag. */
+void openScanAudioPanel (PianoRollEditor& roll, const juce::String& path);
 /** The Scan Audio "Audio BPM" field, and the spectrogram panel's BPM field over `box`. */
 std::unique_ptr<juce::TextEditor> makeScanAudioBpmField();
 std::unique_ptr<juce::TextEditor> makeSpectrogramBpmField (double audioBpm, juce::Colour accent);
@@ -141,6 +145,9 @@ std::unique_ptr<juce::TextEditor> makeSpectrogramBpmField (double audioBpm, juce
     which the stand-alone app's "Match project tempo" replaces by the typed one. The caller clears
     the open flag. */
 void closeScanAudioPanel (PianoRollEditor& roll, GlimmerodeAudioProcessor* processor, bool startScan);
+/** The spectrogram panel's BPM field over its box (nothing when the box has no area), focused; it
+    replaces an older one. */
+void openSpectrogramBpmField (PianoRollEditor& roll, SpectrogramScanner& scanner, juce::Rectangle<float> bpmBox);
 /** Applies (Return, focus loss) or discards (Escape) the spectrogram panel's BPM field. */
 void commitSpectrogramBpmField (PianoRollEditor& roll, SpectrogramScanner& scanner, bool apply);
 /** Scans the last scanned file again with the scanner's current settings, waking the roll's timer. */

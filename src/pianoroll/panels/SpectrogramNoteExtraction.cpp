@@ -1,22 +1,11 @@
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
 
-#include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "voice/SpectrogramScanner.h"
 
 namespace
 {
 constexpr int kExtractTimerMs = 33;
-
-/** Adds the notes in one undo step. */
-void addNotes (PianoRollEditor& roll, NoteSequence& sequence, std::vector<NoteData> notes)
-{
-    sequence.pushUndoSnapshot();
-    for (auto& note : notes)
-        sequence.addNote (std::move (note));
-    roll.syncNotesFromModel();
-    roll.repaint();
-}
 }
 
 SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, NoteSequence& q, SpectrogramScanner& s)
@@ -58,10 +47,4 @@ std::vector<DetectedNote> SpectrogramNoteExtraction::trace (const std::vector<Tr
     const auto input = makeAudioToNotesInput (magnitudes, peaks, scanner.getColumnCount(), scanner.getStartBeat(),
                                               scanner.getEndBeat(), scanner.getTempo());
     return traceNotesAlongPath (input, settings, path, traceWidth);
-}
-
-void SpectrogramNoteExtraction::commitTrace (const std::vector<DetectedNote>& traced)
-{
-    if (! traced.empty())
-        addNotes (roll, sequence, audioNotesToNotes (traced, false));
 }

@@ -29,8 +29,6 @@ public:
 
     /** The notes that follow a path (x fractional column, y pitch) within traceWidth semitones. */
     std::vector<DetectedNote> trace (const std::vector<TracePoint>& path) const;
-    /** Adds traced notes to the sketch in one undo step. */
-    void commitTrace (const std::vector<DetectedNote>& traced);
 
     AudioToNotesSettings settings;
     double traceWidth = 1.5;   // semitones

@@ -462,6 +462,27 @@ std::unique_ptr<juce::TextEditor> ScanPanels::makeSpectrogramBpmField (double au
     return field;
 }
 
+void ScanPanels::openSpectrogramBpmField (PianoRollEditor& roll, SpectrogramScanner& scanner, juce::Rectangle<float> bpmBox)
+{
+    if (bpmBox.isEmpty())
+        return;
+
+    auto& state = ScanPanelsState::of (roll);
+    if (state.spectrogramBpmField != nullptr)
+        roll.removeChildComponent (state.spectrogramBpmField.get());
+    state.spectrogramBpmField = makeSpectrogramBpmField (scanner.settings.audioBpm, ThemeManager::instance().getAccentColour());
+    auto& field = *state.spectrogramBpmField;
+    auto* owner = &scanner;
+    auto* editor = &roll;
+    field.onReturnKey = [editor, owner] { commitSpectrogramBpmField (*editor, *owner, true); };
+    field.onFocusLost = [editor, owner] { commitSpectrogramBpmField (*editor, *owner, true); };
+    field.onEscapeKey = [editor, owner] { commitSpectrogramBpmField (*editor, *owner, false); };
+    field.setBounds (bpmBox.expanded (6.0f, 3.0f).toNearestInt());
+    roll.addAndMakeVisible (field);
+    field.toFront (false);
+    field.grabKeyboardFocus();
+}
+
 void ScanPanels::commitSpectrogramBpmField (PianoRollEditor& roll, SpectrogramScanner& scanner, bool apply)
 {
     auto& state = ScanPanelsState::of (roll);
