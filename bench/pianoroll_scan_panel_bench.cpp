@@ -1,24 +1,32 @@
 // The spectrogram panel on a ten-minute file (the analysis keeps its first 65,536 hops in 8,192
 // columns): what one slider step costs (the picture rendered again from the stored magnitudes) and
-// what one Brush trace step costs (the copy of the magnitudes it takes, then the traced path), both
-// on the message thread, against a 16 ms frame.
+// what one Brush trace step costs on a one- and a ten-minute file (the copy of the magnitudes it
+// takes, then the traced path), both on the message thread, against a 16 ms frame.
 #include "voice/AudioToNotes.h"
 #include "voice/SpectrogramScanner.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace
 {
 constexpr double kRate = 44100.0;
-constexpr double kSeconds = 600.0;
+constexpr int kTenMinutes = 600;
 
-const SpectrogramScanner::PassResult& tenMinutes()
+/** The analysis of a file of the given length, made once per length. */
+const SpectrogramScanner::PassResult& analysed (int seconds)
 {
-    static const SpectrogramScanner::PassResult pass = []
+    static std::map<int, SpectrogramScanner::PassResult> passes;
+    if (const auto found = passes.find (seconds); found != passes.end())
+        return found->second;
+
+    auto pass = [seconds]
     {
-        std::vector<float> audio ((size_t) (kSeconds * kRate));
+        std::vector<float> audio ((size_t) (seconds * kRate));
         double phase = 0.0;
         for (size_t i = 0; i < audio.size(); ++i)
         {
@@ -36,12 +44,12 @@ const SpectrogramScanner::PassResult& tenMinutes()
         SpectrogramScanner::analysePass (audio.data(), (std::int64_t) audio.size(), context, 512, 9, 128, 0.0f, 1.0f, p);
         return p;
     }();
-    return pass;
+    return passes.emplace (seconds, std::move (pass)).first->second;
 }
 
 void rebuildPerSliderStep (benchmark::State& state)
 {
-    const auto& pass = tenMinutes();
+    const auto& pass = analysed (kTenMinutes);
     SpectrogramScanner::Settings settings;
     settings.blur = 0.8f;   // the default: one smoothing pass and the choke
     std::vector<float> work;
@@ -59,9 +67,10 @@ BENCHMARK (rebuildPerSliderStep)->Unit (benchmark::kMillisecond);
 
 void traceStep (benchmark::State& state)
 {
-    const auto& pass = tenMinutes();
+    const auto& pass = analysed (static_cast<int> (state.range (0)));
     const double columnsPerBeat = 1.0 / pass.columnWidthBeats;
-    const std::vector<TracePoint> path { { 4000.0, 60.0 }, { 4000.0 + 2.0 * columnsPerBeat, 64.0 }, { 4000.0 + 4.0 * columnsPerBeat, 62.0 } };
+    const double from = pass.columnCount / 2.0;
+    const std::vector<TracePoint> path { { from, 60.0 }, { from + 2.0 * columnsPerBeat, 64.0 }, { from + 4.0 * columnsPerBeat, 62.0 } };
     size_t notes = 0;
     for (auto _ : state)
     {
@@ -72,7 +81,8 @@ void traceStep (benchmark::State& state)
         notes = traceNotesAlongPath (input, {}, path, 1.5).size();
     }
     state.counters["notes"] = (double) notes;
+    state.counters["columns"] = pass.columnCount;
     state.counters["budget_ms"] = 16.0;
 }
-BENCHMARK (traceStep)->Unit (benchmark::kMillisecond);
+BENCHMARK (traceStep)->ArgName ("seconds")->Arg (60)->Arg (kTenMinutes)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -15,7 +15,7 @@ class KeyRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::helpSearchText;
-    using PianoRollEditor::performWheelAxis;
+    using PianoRollEditor::performExpressionTarget;
     using PianoRollEditor::tool;
     using PianoRollEditor::heldKeyNotes;
     using PianoRollEditor::spaceBarToHost;
@@ -100,7 +100,7 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
     for (const int expected : { 1, 2, 3, 0 })
     {
         EXPECT_TRUE (press ('W', 0, 'w'));
-        EXPECT_EQ (roll->performWheelAxis, expected);
+        EXPECT_EQ (roll->performExpressionTarget, expected);
     }
     roll->tool = PianoRollTool::pencil;
     EXPECT_TRUE (press ('W', 0, 'w'));

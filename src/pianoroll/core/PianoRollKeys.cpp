@@ -321,8 +321,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if ((text == 'w' || text == 'W') && tool == PianoRollTool::perform && ! mods.isCtrlDown())
     {
-        performWheelAxis = (performWheelAxis + 1) % kPerformWheelAxes;
-        performWheelValue = 0.0;
+        // The wheel's target steps none, pressure, slide, pan; its value starts again at 0.
+        performExpressionTarget = (performExpressionTarget + 1) % kPerformWheelAxes;
+        performExpressionValue = 0.0;
         repaint();
         return true;
     }
