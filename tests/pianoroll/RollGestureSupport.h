@@ -292,4 +292,30 @@ inline std::vector<std::string> describe (const std::vector<juce::MidiMessage>& 
         out.push_back (describe (m));
     return out;
 }
+
+/** Installed on a visible roll, records what it asks to repaint: the whole roll or its areas. */
+struct RepaintLog : juce::CachedComponentImage
+{
+    static RepaintLog& attach (juce::Component& roll)
+    {
+        auto* log = new RepaintLog();
+        roll.setVisible (true);
+        roll.setCachedComponentImage (log);   // the roll owns it
+        return *log;
+    }
+
+    void clear()
+    {
+        all = false;
+        areas.clear();
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { all = true; return false; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+    void releaseResources() override {}
+
+    bool all = false;
+    std::vector<juce::Rectangle<int>> areas;
+};
 } // namespace RollTestSupport

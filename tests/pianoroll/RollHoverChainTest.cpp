@@ -45,6 +45,13 @@ public:
     using PianoRollEditor::cutCursor;
     using PianoRollEditor::performCursor;
     using PianoRollEditor::lastMousePosition;
+    using PianoRollEditor::pointCursor;
+    using PianoRollEditor::hoveredCurveEndNote;
+    using PianoRollEditor::performHoverRow;
+    using PianoRollEditor::performHoverPos;
+    using PianoRollEditor::trimEndPreferred;
+    using PianoRollEditor::themeEyedropperArmed;
+    using PianoRollEditor::getCurrentChord;
 };
 
 class HoverChain : public ProcessorRollTest<ChainRoll>
@@ -171,14 +178,146 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
     move (at);
     EXPECT_EQ (roll->lastMousePosition, at) << "the row under the mouse is painted from here";
     EXPECT_TRUE (cursorIs (roll->performCursor));
+    EXPECT_EQ (roll->performHoverRow, 62);
+    EXPECT_EQ (roll->performHoverPos, at.toInt()) << "where its label shows";
 
-    roll->mouseExit (event (at));
+    // Only the bands of the old and the new row and the label where it was and where it goes repaint.
+    auto& log = RepaintLog::attach (*roll);
+    log.clear();
+    const auto band = [] (int row) { return juce::Rectangle<int> (46, static_cast<int> (yOfPitch (row) - kRowHeight / 2.0f) - 2, kDefaultRollWidth - 46, 25); };
+    const auto label = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x + 8, p.y - 20, 220, 42); };
+    const auto next = at.translated (5.0f, kRowHeight);
+    move (next);
+    EXPECT_EQ (roll->performHoverRow, 61) << "the row follows the mouse";
+    EXPECT_FALSE (log.all);
+    EXPECT_EQ (log.areas, (std::vector<juce::Rectangle<int>> { band (62), band (61), label (at.toInt()), label (next.toInt()) }));
+
+    log.clear();
+    roll->mouseExit (event (next));
     EXPECT_LT (roll->lastMousePosition.x, 0.0f) << "no row is highlighted once the mouse has left";
+    EXPECT_EQ (roll->performHoverRow, INT_MIN);
+    EXPECT_EQ (roll->performHoverPos, juce::Point<int> (INT_MIN, INT_MIN));
+    EXPECT_FALSE (log.all);
+    EXPECT_EQ (log.areas, (std::vector<juce::Rectangle<int>> { band (61), label (next.toInt()) }));
 
     roll->tool = PianoRollTool::pencil;
     move (at);
+    roll->performHoverRow = 40;
     roll->mouseExit (event (at));
     EXPECT_EQ (roll->lastMousePosition, at) << "with the Pencil the exit changes nothing";
+    EXPECT_EQ (roll->performHoverRow, 40);
+}
+
+TEST_F (HoverChain, thePointToolFindsACurveEndEightToTwentyEightPixelsLeftOfTheMouse)
+{
+    const int id = addNote (makeNote (60, 2.0, 4.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }));
+    roll->tool = PianoRollTool::point;
+    paintOnce();
+    const juce::Point<float> end (xOfBeat (6.0), yOfPitch (60.0));
+
+    struct Case { float dx, dy; bool hovered; };
+    for (const auto& c : { Case { 8.0f, 0.0f, true }, Case { 28.0f, 0.0f, true }, Case { 18.0f, 14.0f, true },
+                           Case { 7.0f, 0.0f, false }, Case { 29.0f, 0.0f, false }, Case { 18.0f, 15.0f, false } })
+    {
+        move (end.translated (c.dx, c.dy));
+        EXPECT_EQ (roll->hoveredCurveEndNote, c.hovered ? id : -1) << c.dx << ", " << c.dy;
+        EXPECT_TRUE (cursorIs (c.hovered ? roll->grabCursor : roll->pointCursor)) << c.dx << ", " << c.dy;
+    }
+}
+
+TEST_F (HoverChain, anOverlapOfAnEndZoneAndAStartHandleKeepsTheLastChoice)
+{
+    addNote (makeNote (60, 2.0, 2.0));
+    addNote (makeNote (60, 4.0 + 4.0 / kPixelsPerBeat, 2.0));   // starts 4 px after the first ends: no shared edge
+    addNote (makeNote (64, 6.0, 2.0));
+    addNote (makeNote (64, 8.0, 2.0));                           // shares the edge at beat 8
+    addNote (makeNote (67, 12.0, 2.0));                          // a start with no end near it
+    paintOnce();
+
+    const juce::Point<float> overlap (xOfBeat (4.0) + 2.0f, yOfPitch (60.0));
+    const char* const endHint = "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped";
+    const char* const startHint = "Drag: Trim start  |  Alt+Drag: Unsnapped";
+
+    struct Step { const char* where; juce::Point<float> at; const char* hint; bool endPreferred; };
+    const Step steps[] = {
+        { "left of the shared edge", { xOfBeat (8.0) - 1.0f, yOfPitch (64.0) }, endHint, true },
+        { "the overlap after it", overlap, endHint, true },
+        { "a lone start handle", { xOfBeat (12.0) + 1.0f, yOfPitch (67.0) }, startHint, false },
+        { "the overlap after that", overlap, startHint, false },
+        { "left of the shared edge again", { xOfBeat (8.0) - 1.0f, yOfPitch (64.0) }, endHint, true },
+        { "right of the shared edge", { xOfBeat (8.0) + 1.0f, yOfPitch (64.0) }, startHint, false },
+    };
+    for (const auto& step : steps)
+    {
+        move (step.at);
+        EXPECT_EQ (roll->itemHint, step.hint) << step.where;
+        EXPECT_EQ (roll->trimEndPreferred, step.endPreferred) << step.where;
+        EXPECT_TRUE (cursorIs (roll->trimCursor)) << step.where;
+    }
+}
+
+TEST_F (HoverChain, theArmedEyedropperShowsTheCrosshairOverTheWholeRoll)
+{
+    roll->designPanelOpen = true;
+    paintOnce();
+    const juce::Point<float> corner (60.0f, 590.0f), middle (roll->getWidth() / 2.0f, roll->getHeight() / 2.0f);
+
+    roll->themeEyedropperArmed = true;
+    for (const auto at : { corner, middle })
+    {
+        move (at);
+        EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor)) << at.toString();
+    }
+
+    roll->themeEyedropperArmed = false;
+    move (corner);
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "away from the panel's controls once it is put down";
+}
+
+TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
+{
+    auto& settings = UserSettings::instance();
+    const int mode = settings.getRightClickMode();
+    const auto key = [] (ShortcutAction action) { return "(" + ShortcutRegistry::instance().getKeyLabel (action) + ") "; };
+    const auto statusHint = [this]
+    {
+        const juce::Image* icon = nullptr;
+        return roll->getStatusHint (icon);
+    };
+    paintOnce();
+    const auto tools = roll->getToolButtonRow();
+
+    struct Case { PianoRollTool tool; int rightClickMode; juce::String button, status; };
+    const Case cases[] = {
+        { PianoRollTool::pencil, 0,
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RDrag: Delete  |  RClick: Menu  |  Esc: Stop all notes",
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes" },
+        { PianoRollTool::pencil, 1,
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RClick: Erase  |  Hold RClick: Menu  |  Esc: Stop all notes",
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes" },
+        { PianoRollTool::cut, 0, key (ShortcutAction::toolCut) + "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free",
+          key (ShortcutAction::toolCut) + "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free" },
+        { PianoRollTool::brush, 0, key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts",
+          key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify" },
+        { PianoRollTool::stamp, 1,
+          key (ShortcutAction::toolStamp) + "Stamp [Triads > " + roll->getCurrentChord().name
+              + "]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion",
+          key (ShortcutAction::toolStamp) + "Stamp  |  Click: Place  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Type [Triads > "
+              + roll->getCurrentChord().name + "]  |  Shift: Inv  |  Hold RClick: Menu" },
+    };
+    for (const auto& c : cases)
+    {
+        settings.setRightClickMode (c.rightClickMode);
+        move (tools.button (static_cast<int> (c.tool)).getCentre());
+        EXPECT_EQ (roll->hoverHint, c.button) << c.button;
+
+        roll->hoverHint.clear();
+        roll->itemHint.clear();
+        roll->tool = c.tool;
+        EXPECT_EQ (statusHint(), c.status);
+        roll->tool = PianoRollTool::pencil;
+    }
+    settings.setRightClickMode (mode);
 }
 
 TEST_F (HoverChain, theToolbarRowCuesAndPanels)

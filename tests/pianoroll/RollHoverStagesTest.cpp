@@ -2,8 +2,10 @@
 // and the key column's width drag. A real processor takes the previews.
 #include "RollGestureSupport.h"
 
+#include "pianoroll/stamps/ChordTables.h"
 #include "settings/ShortcutRegistry.h"
 
+#include <algorithm>
 #include <set>
 
 using namespace RollTestSupport;
@@ -39,6 +41,8 @@ public:
     using PianoRollEditor::loopEndDragging;
     using PianoRollEditor::loopWrapStart;
     using PianoRollEditor::loopEndBeat;
+    using PianoRollEditor::stampChordFamily;
+    using PianoRollEditor::stampChordIndex;
 };
 
 double hoverClock = 0.0;
@@ -160,6 +164,59 @@ TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChor
     }
     EXPECT_FALSE (offAfterOn);
     EXPECT_EQ (onChannels, (std::vector<int> { 2, 3, 4, 5 }));
+}
+
+TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
+{
+    // A single note sounds first. Stopping it and voicing five notes and a bass takes 32 messages; the
+    // preview ring carries 31 at a time, so the bass's own note-on is the one a full ring drops, while
+    // the preview still remembers it on its channel.
+    roll->tool = PianoRollTool::stamp;
+    roll->stampBassMode = true;
+    roll->stampChordFamily = ChordFamilies::single;
+    roll->stampChordIndex = 0;
+    roll->stampHoverPosition = { 300.0f, yOfPitch (48.0) };
+    ASSERT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ')));
+    queued();
+
+    const auto& table = builtInChordTable (ChordFamilies::extended);
+    const auto five = std::find_if (table.begin(), table.end(), [] (const ChordShape& c) { return c.intervals.size() == 5; });
+    ASSERT_NE (five, table.end());
+    roll->stampChordFamily = ChordFamilies::extended;
+    roll->stampChordIndex = static_cast<int> (five - table.begin());
+
+    move ({ 300.0f, yOfPitch (50.0) });
+    std::vector<std::pair<int, int>> sounded;   // (channel, pitch)
+    bool offAfterOn = false;
+    for (const auto& m : queued())
+    {
+        if (m.isNoteOn())
+            sounded.emplace_back (m.getChannel(), m.getNoteNumber());
+        offAfterOn = offAfterOn || (! sounded.empty() && m.isNoteOff());
+    }
+
+    std::vector<std::pair<int, int>> expected;
+    for (size_t i = 0; i < 5; ++i)
+        expected.emplace_back (2 + (int) i, 50 + 12 + five->intervals[i]);   // an octave above the bass
+
+    EXPECT_FALSE (offAfterOn);
+    EXPECT_EQ (sounded, expected);
+    EXPECT_EQ (roll->chordPreview.heldPreviewChannels, (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (roll->chordPreview.heldPreviewNotes.back(), 50);
+    EXPECT_EQ (roll->chordPreview.bassChannel, 7);
+}
+
+TEST_F (HoverStages, eachTraceDragStepPulsesThePreview)
+{
+    roll->spectrogramTraceActive = true;
+    roll->tracePulsePhase = 1.0f;
+    const juce::Point<float> from (300.0f, yOfPitch (60.0));
+    for (int step = 1; step <= 3; ++step)
+    {
+        drag (from.translated (4.0f * (float) step, 0.0f), from);
+        EXPECT_NEAR (roll->tracePulsePhase, 1.0f + 0.15f * (float) step, 1.0e-5f);
+    }
+    roll->spectrogramTraceActive = false;
 }
 
 TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)

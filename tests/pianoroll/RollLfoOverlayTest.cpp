@@ -264,3 +264,21 @@ TEST_F (LfoOverlay, depthPointsKeepTheEndsAndNeverCrossTheirNeighbours)
             EXPECT_LE (points[i - 1].time, points[i].time);
     }
 }
+
+TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
+{
+    struct Case { float semitonesUp; double value, depth; };
+    for (const auto& c : { Case { 1.0f, 0.5, 2.0 }, Case { 3.0f, 1.0, 3.0 } })
+    {
+        store.clearNotes();
+        addSpan ({ PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) });
+        roll->lfoDepthPointDragged = 1;
+        roll->lfoDepthHandleSide = 0;
+        float px = 0.0f, py = 0.0f;
+        ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
+
+        drag ({ px, 350.0f - 20.0f * c.semitonesUp }, { px, py }, juce::ModifierKeys::altModifier);
+        EXPECT_NEAR (storedSpan().depthEnv[1].value, c.value, 1.0e-6) << c.semitonesUp;
+        EXPECT_NEAR (storedSpan().depth, c.depth, 1.0e-6) << c.semitonesUp << " semitones above the curve";
+    }
+}

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
 
 using namespace RollTestSupport;
@@ -16,6 +17,8 @@ public:
     using PianoRollEditor::doubleClickClockMs;
     using PianoRollEditor::timeRangeStart;
     using PianoRollEditor::timeRangeEnd;
+    using PianoRollEditor::layoutShortcutOverlay;
+    using PianoRollEditor::helpListScroll;
 };
 
 class ViewGestures : public RedirectedFolders
@@ -102,6 +105,89 @@ TEST_F (ViewGestures, wheelStepsMoveTheViewByTheirTabledAmounts)
     }
 }
 
+TEST_F (ViewGestures, aWheelDeltaBelowTheThresholdRepaintsNothing)
+{
+    auto& log = RepaintLog::attach (*roll);
+    for (const auto mods : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::ctrlModifier) })
+    {
+        log.clear();
+        wheel ({ 400.0f, 300.0f }, 0.0005f, -0.0005f, true, mods);
+        EXPECT_FALSE (log.all);
+        EXPECT_TRUE (log.areas.empty());
+    }
+
+    wheel ({ 400.0f, 300.0f }, 0.0f, 0.1f, false);
+    EXPECT_TRUE (log.all) << "a real step repaints";
+}
+
+TEST_F (ViewGestures, whileATakeRecordsTheWheelRidesTheExpressionItSends)
+{
+    roll->tool = PianoRollTool::perform;
+    struct Case { const char* what; bool recording; int target; double value, dy, expected; bool viewMoves; };
+    const Case cases[] = {
+        { "up", true, 2, 0.5, 1.0, 0.65, false },
+        { "down", true, 1, 0.5, -1.0, 0.35, false },
+        { "stops at 1", true, 3, 0.9, 5.0, 1.0, false },
+        { "stops at 0", true, 3, 0.1, -5.0, 0.0, false },
+        { "no target: the view scrolls", true, 0, 0.5, 1.0, 0.5, true },
+        { "not recording: the view scrolls", false, 2, 0.5, 1.0, 0.5, true },
+    };
+    for (const auto& c : cases)
+    {
+        roll->performRecording = c.recording;
+        roll->performExpressionTarget = c.target;
+        roll->performExpressionValue = c.value;
+        roll->scrollKey = 55.0f;
+        wheel ({ 400.0f, 300.0f }, 0.0f, static_cast<float> (c.dy), false);
+        EXPECT_NEAR (roll->performExpressionValue, c.expected, 1.0e-9) << c.what;
+        EXPECT_EQ (roll->scrollKey != 55.0f, c.viewMoves) << c.what;
+    }
+    roll->performRecording = false;
+}
+
+TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
+{
+    roll->tool = PianoRollTool::perform;
+    const auto status = [this]
+    {
+        const juce::Image* icon = nullptr;
+        return roll->getStatusHint (icon);
+    };
+    const juce::String idle ("Perform  |  Press Play, then click+drag to record sliding pitch");
+    const juce::String rec ("REC  |  Release to place note  |  +RClick: Lock to note  |  Esc: Cancel");
+
+    // W steps the target: pressure, slide, pan, none.
+    for (const auto& expected : { idle + "  |  Scroll: Pressure", idle + "  |  Scroll: Slide", idle + "  |  Scroll: Pan", idle })
+    {
+        ASSERT_TRUE (roll->keyPressed (juce::KeyPress ('W', 0, 'w')));
+        EXPECT_EQ (status(), expected);
+    }
+
+    roll->performRecording = true;
+    EXPECT_EQ (status(), rec) << "no target: the REC text alone";
+    roll->performExpressionTarget = 2;
+    roll->performExpressionValue = 0.657;
+    EXPECT_EQ (status(), rec + "  |  Wheel: 65%");
+    roll->performRecording = false;
+}
+
+TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
+{
+    roll->shortcutOverlayOpen = true;
+    const float hidden = roll->layoutShortcutOverlay().hidden;
+    ASSERT_GT (hidden, 0.0f) << "the list is longer than the overlay";
+    const float key = roll->scrollKey;
+
+    wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false);
+    EXPECT_FLOAT_EQ (roll->helpListScroll, std::min (80.0f, hidden));
+    wheel ({ 400.0f, 300.0f }, 0.0f, -1000.0f, false);
+    EXPECT_FLOAT_EQ (roll->helpListScroll, hidden);
+    wheel ({ 400.0f, 300.0f }, 0.0f, 1000.0f, false);
+    EXPECT_FLOAT_EQ (roll->helpListScroll, 0.0f);
+    EXPECT_FLOAT_EQ (roll->scrollKey, key) << "the view behind stays";
+    roll->shortcutOverlayOpen = false;
+}
+
 TEST_F (ViewGestures, shiftWheelPastTheEndOvershootsAtAQuarterAndNeverBeforeBeatZero)
 {
     const float visible = roll->getVisibleBeats();
@@ -185,4 +271,56 @@ TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
     EXPECT_EQ (roll->getLfoDialog(), nullptr);
     EXPECT_EQ (store.getUndoCount(), undoBefore);
     EXPECT_TRUE (store.getNotes().front().pitchPoints.empty());
+}
+
+TEST_F (ViewGestures, aDoubleClickJustLeftOfTheActiveSpanAddsAnEnvelopePointAtItsStart)
+{
+    LfoSpan span;
+    span.t0 = 0.2;
+    span.t1 = 0.6;
+    span.depth = 1.0;
+    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
+    auto note = makeNote (60, 2.0, 4.0);
+    note.lfoSpans = { span };
+    const int id = store.addNote (note);
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    roll->activeLfoSpan = { id, 0 };
+    roll->timeSnap = false;
+
+    const auto undoBefore = store.getUndoCount();
+    doubleClick ({ xOfBeat (2.0 + 4.0 * 0.2) - 9.0f, yOfPitch (60.0) });
+
+    const auto envelope = store.getNotes().front().lfoSpans.front().depthEnv;
+    ASSERT_EQ (envelope.size(), 3u) << "the two default ends and the new point";
+    EXPECT_NEAR (envelope[1].time, 0.0, 1.0e-3) << "at the span's start";
+    EXPECT_NEAR (envelope[1].value, 1.0, 1.0e-9);
+    EXPECT_EQ (store.getUndoCount(), undoBefore + 1);
+}
+
+TEST_F (ViewGestures, anAltDoubleClickOnASegmentStraightensItInOneStep)
+{
+    // Handles along the segment's own line keep it straight on screen, so the click finds it.
+    PitchPoint first (0.0, 0.0), middle (0.5, 1.0);
+    first.handleOutX = 0.1;
+    first.handleOutY = 0.2;
+    middle.handleInX = -0.1;
+    middle.handleInY = -0.2;
+    const int id = store.addNote (makeNote (60, 2.0, 4.0, { first, middle, PitchPoint (1.0, 1.0) }));
+    roll->syncNotesFromModel();
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+
+    const auto undoBefore = store.getUndoCount();
+    // The middle of the first segment: a quarter of the note, half a semitone up.
+    doubleClick ({ xOfBeat (3.0), yOfPitch (60.5) }, juce::ModifierKeys::altModifier);
+
+    const auto points = store.getNotes().front().pitchPoints;
+    ASSERT_EQ (points.size(), 3u);
+    EXPECT_EQ (points[0].handleOutX, 0.0);
+    EXPECT_EQ (points[0].handleOutY, 0.0);
+    EXPECT_EQ (points[1].handleInX, 0.0);
+    EXPECT_EQ (points[1].handleInY, 0.0);
+    EXPECT_EQ (store.getUndoCount(), undoBefore + 1);
 }

@@ -1,18 +1,13 @@
 // Core: what the editor window asks of the roll (playback toggle, the status-bar hint).
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/PianoRollToolHints.h"
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 
 namespace
 {
 constexpr double kDefaultCountInBpm = 120.0;
-
-juce::String keyed (ShortcutAction action, const char* rest)
-{
-    return "(" + ShortcutRegistry::instance().getKeyLabel (action) + ") " + rest;
-}
 } // namespace
 
 void PianoRollEditor::togglePlayback()
@@ -101,29 +96,9 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
     if (itemHint.isNotEmpty())
         return itemHint;
 
-    const bool dragErase = UserSettings::instance().getRightClickMode() == 0;
-
-    switch (tool)
-    {
-        case PianoRollTool::pencil:
-            return keyed (ShortcutAction::toolPencil, dragErase
-                              ? "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes"
-                              : "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes");
-        case PianoRollTool::point:
-            return keyed (ShortcutAction::toolPoint, "Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu");
-        case PianoRollTool::select:
-            return keyed (ShortcutAction::toolSelect, "Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete");
-        case PianoRollTool::cut:
-            return keyed (ShortcutAction::toolCut, "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free");
-        case PianoRollTool::brush:
-            return keyed (ShortcutAction::toolBrush, "Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify");
-        case PianoRollTool::stamp:
-            return keyed (ShortcutAction::toolStamp, "Stamp  |  Click: Place");
-        case PianoRollTool::perform:
-            return "Perform  |  Press Play, then click+drag to record sliding pitch";
-        case PianoRollTool::camera:
-            return "Camera  |  Click: Add pt  |  Drag: Move  |  RClick: Delete";
-    }
-
-    return "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes";
+    ToolHintState state { stampChordFamily, getCurrentChord().name };
+    state.performRecording = performRecording;
+    state.performTarget = performExpressionTarget;
+    state.performValue = performExpressionValue;
+    return toolHint (tool, ToolHintPlace::statusBar, state);
 }

@@ -321,7 +321,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if ((text == 'w' || text == 'W') && tool == PianoRollTool::perform && ! mods.isCtrlDown())
     {
-        // The wheel's target is the expression the live take sends and records with its pitch.
+        // The wheel's target steps none, pressure, slide, pan (the expression the live take sends and
+        // records with its pitch); its value starts again at 0.
         performExpressionTarget = (performExpressionTarget + 1) % kPerformWheelAxes;
         performExpressionValue = 0.0;
         repaint();

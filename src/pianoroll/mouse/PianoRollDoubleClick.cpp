@@ -1,7 +1,8 @@
 // Mouse handling: the double-click, after the second press was handled. First match wins: a point
-// on the depth envelope of the LFO span being edited, renaming this instance in the Link panel, clearing the ruler's time range, the LFO
-// window of a span whose depth curve or badge was hit, straightening a segment (Alt), and adding or
-// removing a pitch point. Each edit of the note store is one undo step.
+// on the depth envelope of the LFO span being edited, renaming this instance in the Link panel,
+// clearing the ruler's time range, the LFO window of a span whose depth curve or badge was hit,
+// straightening a segment (Alt), and adding or removing a pitch point. Each edit of the note store
+// is one undo step.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "model/CurveEvaluation.h"

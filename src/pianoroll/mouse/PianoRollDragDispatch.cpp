@@ -33,6 +33,7 @@ constexpr int kWheelCentre = 8192;
 constexpr int kAuditionVelocity = 100;
 constexpr double kSamePoint = 1.0e-4;           // a camera point found again after the sort
 constexpr float kHandlePullDistance = 8.0f;     // px before a pulled handle appears
+constexpr float kTracePulseStep = 0.15f;        // radians the trace preview pulses per drag step
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
@@ -96,6 +97,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         {
             if (auto traced = ScanPanels::extendTrace (*this, *sequence, scanner, e.position))
                 spectrogramTraceNotes = std::move (*traced);
+            tracePulsePhase += kTracePulseStep;
             repaint();
             return;
         }

@@ -1,16 +1,17 @@
 // Mouse handling: hover. Every move without a pressed button walks one chain of zones, first match
 // wins: a zone sets the cursor and the status-bar hints (hoverHint for widgets, itemHint for grid
-// items) and ends the move. The chain, in order: the zoom cursor's grace, the modal overlays and the
-// panels that float over the roll, the key column's resize grip, the Export panel (which takes every
-// move while it is open), the LFO furniture (its own file), the Design panel, the action toolbar with
-// its flip and join fly-outs (which stay open a moment after the mouse leaves), the cards shown over
-// the roll, the tool buttons, the legend, the toolbar row, the cue markers, the corner buttons and
-// the side panels; then the grid with the current tool (loop marker, transform boxes, snap guides,
-// each tool's cursor), and last the expression editor and what a Pencil press would grab. Also the
-// roll's mouseExit.
+// items) and ends the move. The chain, in order: the modal overlays and the panels that float over
+// the roll (the Design panel among them), the zoom cursor's grace, the key column's resize grip, the
+// Export panel (which takes every move while it is open), the LFO furniture (its own file), the
+// action toolbar with its flip and join fly-outs (which stay open a moment after the mouse leaves),
+// the cards shown over the roll, the tool buttons, the legend, the toolbar row, the cue markers, the
+// corner buttons and the side panels; then the grid with the current tool (loop marker, transform
+// boxes, snap guides, each tool's cursor), and last the expression editor and what a Pencil press
+// would grab. Also the roll's mouseExit.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/core/PianoRollToolHints.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/stamps/StampPanelLayout.h"
@@ -44,42 +45,7 @@ const char* const kNothingSelected = "  |  (Select notes first)";
 const char* const kFlipHorizontalHint = "Flip Horizontal  |  Reverse note order";
 const char* const kFlipVerticalHint = "Flip Vertical  |  Mirror pitch (up/down)";
 
-juce::String toolHint (PianoRollTool tool, const juce::String& chordTitle)
-{
-    const auto& keys = ShortcutRegistry::instance();
-    const auto keyed = [&keys] (ShortcutAction action, const char* text)
-    { return "(" + keys.getKeyLabel (action) + ") " + text; };
-
-    switch (tool)
-    {
-        case PianoRollTool::pencil:
-            return keyed (ShortcutAction::toolPencil, UserSettings::instance().getRightClickMode() == 1
-                              ? "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RClick: Erase  |  Hold RClick: Menu  |  Esc: Stop all notes"
-                              : "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RDrag: Delete  |  RClick: Menu  |  Esc: Stop all notes");
-        case PianoRollTool::point:
-            return keyed (ShortcutAction::toolPoint, "Point  |  DblClick: Add pt  |  Shift: XY snap  |  Drag: Highlight  |  RClick: Menu");
-        case PianoRollTool::select:
-            return keyed (ShortcutAction::toolSelect, "Select  |  Drag: Select  |  Shift: Add  |  Ctrl+A: All  |  Del: Delete");
-        case PianoRollTool::cut:
-            return keyed (ShortcutAction::toolCut, "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free");
-        case PianoRollTool::brush:
-            return keyed (ShortcutAction::toolBrush, "Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts");
-        case PianoRollTool::stamp:
-            return "(" + keys.getKeyLabel (ShortcutAction::toolStamp) + ") Stamp [" + chordTitle
-                   + "]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion";
-        case PianoRollTool::perform:
-        case PianoRollTool::camera:
-        default:
-        {
-            const auto key = keys.getKeyLabel (ShortcutAction::toolPerform);
-            const juce::String text ("Perform  |  Play then click+drag to record sliding pitch");
-            return key.isEmpty() ? text : "(" + key + ") " + text;
-        }
-    }
-}
-
 // The panels, the toolbar row and the legend.
-constexpr int kMaxTestedThemeRows = 15;
 constexpr float kCueReach = 10.0f;            // px either side of a cue's start
 constexpr float kLegendWidth = 50.0f, kLegendRowHeight = 20.0f, kLegendRowGap = 2.0f, kLegendTop = 4.0f;
 
@@ -121,6 +87,30 @@ float distanceToSegment (juce::Point<float> p, juce::Point<float> a, juce::Point
 {
     juce::Point<float> nearest;
     return juce::Line<float> (a, b).getDistanceFromPoint (p, nearest);
+}
+
+/** Moves the Perform tool's row band and label to `row` and `at` (INT_MIN: none), repainting only
+    where they were and where they go. */
+void followPerformRow (PianoRollEditor& roll, int keyColumn, int& storedRow, juce::Point<int>& storedPos, int row, juce::Point<int> at)
+{
+    const auto band = [&roll, keyColumn] (int r)
+    {
+        return juce::Rectangle<int> (keyColumn, static_cast<int> (roll.pitchToY (r) - 2.0f), roll.getWidth() - keyColumn,
+                                     static_cast<int> (roll.getKeyHeight()) + 5);
+    };
+    const auto label = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x + 8, p.y - 20, 220, 42); };
+
+    if (storedRow != INT_MIN && storedRow != row)
+        roll.repaint (band (storedRow));
+    if (row != INT_MIN)
+        roll.repaint (band (row));
+    if (storedPos.x != INT_MIN)
+        roll.repaint (label (storedPos));
+    if (at.x != INT_MIN)
+        roll.repaint (label (at));
+
+    storedRow = row;
+    storedPos = at;
 }
 } // namespace
 
@@ -190,8 +180,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigationMouseMove (e))
         return;
 
+    // The Perform tool's row band and its label follow the mouse on every move, whichever zone takes
+    // it, since their painter reads the mouse position.
     if (tool == PianoRollTool::perform)
-        repaint();   // the row under the mouse and its label follow it
+        followPerformRow (*this, keyColumnWidth, performHoverRow, performHoverPos, yToPitch (e.position.y), e.getPosition());
 
     if (tool == PianoRollTool::stamp)
     {
@@ -291,24 +283,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (hoverLfoFurniture (e))
         return;
 
-
-    // Stage 3 begins with the Design panel; the cards between the action toolbar and the tool
-    // buttons take the move while they are shown.
-    const auto hoverDesignPanel = [&]
-    {
-        if (! designPanelOpen)
-            return false;
-
-        const auto l = layoutDesignPanel();
-        const auto themes = std::min (l.themes.size(), static_cast<size_t> (kMaxTestedThemeRows));
-        const bool overTheme = std::any_of (l.themes.begin(), l.themes.begin() + (std::ptrdiff_t) themes,
-                                            [mouse] (const juce::Rectangle<float>& r) { return r.contains (mouse); });
-        setMouseCursor (handOrArrow (overTheme || l.close.contains (mouse) || anyContains (l.toggles, mouse)
-                                     || anyContains (l.scales, mouse) || anyContains (l.slots, mouse)
-                                     || anyContains (l.picker, mouse) || anyContains (l.sliders, mouse)
-                                     || anyContains (l.swatches, mouse)));
-        return true;
-    };
+    // The cards between the action toolbar and the tool buttons take the move while they are shown;
+    // the Design panel took every move at the top.
     const auto hoverCardsBeforeTools = [&]
     {
         if (playbackSettingsPanelOpen)
@@ -421,9 +397,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (! row.button (i).contains (mouse))
                 continue;
 
-            const auto& chord = getCurrentChord();
-            hoverHint = toolHint (static_cast<PianoRollTool> (i),
-                                  juce::String (chordFamilyName (static_cast<ChordFamily> (stampChordFamily))) + " > " + chord.name);
+            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stampChordFamily, getCurrentChord().name });
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
@@ -551,6 +525,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     curveEnd = note.id;
                     break;
                 }
+            }
+
+            if (curveEnd != hoveredCurveEndNote)
+            {
+                hoveredCurveEndNote = curveEnd;
+                repaint();
             }
 
             if (curveEnd >= 0)
@@ -952,8 +932,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         }
 
         const int startHandle = hitTestNoteStartHandle (x, y);
-        // Where a note's end touches the next note's start, the side of their middle decides.
-        bool trimEndPreferred = false;
+        // Where a note's end touches the next note's start, the side of their middle decides; where
+        // an end zone and a start handle overlap without touching, the last decision stands, so the
+        // choice does not flicker as the mouse crosses the overlap.
         if (trimNote >= 0)
         {
             bool endWins = startHandle < 0;
@@ -970,6 +951,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 show (trimCursor, trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
                 return;
             }
+        }
+        else if (startHandle >= 0)
+        {
+            trimEndPreferred = false;
         }
 
         if (! overPoint && primaryNoteId >= 0)
@@ -1002,7 +987,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             show (pencilCursor, pencil + "Click: Place note  |  DblClick note: Add pitch point");
     };
 
-    if (hoverDesignPanel() || hoverToolbars() || hoverToolbarRowAndPanels() || hoverGridTools())
+    if (hoverToolbars() || hoverToolbarRowAndPanels() || hoverGridTools())
         return;
 
     hoverExpressionAndPencil();
@@ -1015,5 +1000,6 @@ void PianoRollEditor::mouseExit (const juce::MouseEvent&)
         return;
 
     lastMousePosition = { -1.0f, -1.0f };
-    repaint();
+    followPerformRow (*this, keyColumnWidth, performHoverRow, performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
 }
+

@@ -1,7 +1,7 @@
 // Mouse handling: the wheel and the trackpad pinch over the roll. The wheel scrolls an open panel
-// under the mouse, steps the Stamp tool's chord, or navigates: Ctrl zooms time and Alt pitch around
-// the mouse, Shift scrolls time, and a plain wheel or trackpad pans both ways. A pinch zooms time
-// and pitch together around the mouse.
+// under the mouse, steps the Stamp tool's chord, rides the Perform tool's expression while a take
+// records, or navigates: Ctrl zooms time and Alt pitch around the mouse, Shift scrolls time, and a
+// plain wheel or trackpad pans both ways. A pinch zooms time and pitch together around the mouse.
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/tools/NoteToolState.h"
 
@@ -15,6 +15,8 @@ namespace
 {
 constexpr float kNoDelta = 0.001f;
 constexpr float kPanelScrollStep = 60.0f;        // px per wheel unit in the scrolled panels
+constexpr float kShortcutListStep = 80.0f;       // px per wheel unit in the shortcut overlay's list
+constexpr double kExpressionPerUnit = 0.15;      // Perform expression value per wheel unit
 constexpr float kZoomPerUnit = 0.3f;
 constexpr float kMinHorizontalZoom = 1.0f, kMinTimelineZoomCeiling = 128.0f;
 constexpr float kMinVerticalZoom = 0.5f, kMaxVerticalZoom = 8.0f;
@@ -40,16 +42,18 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     const bool vertical = std::abs (dy) > kNoDelta;
     const float scale = currentUiScaleFactor();
 
-    if (vertical && (designPanelWheel (e.position, dy) || noteDesignWheel (dy)))
-        return;
-    // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
-    if (vertical && tuningSnapPanelOpen && layoutTuningSnapPanel().panel.contains (e.position))
+    if (vertical && shortcutOverlayOpen)
     {
-        auto& scroll = getNoteToolState().tuningSnapScroll;
-        scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
+        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, layoutShortcutOverlay().hidden);
         repaint();
         return;
     }
+
+    // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
+    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignWheel (dy))
+        return;
+    if (vertical && designPanelWheel (e.position, dy))
+        return;
 
     if (vertical && preferencesPanelOpen)
     {
@@ -66,6 +70,23 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     if (vertical && tool == PianoRollTool::stamp && stampPanelTab == 1 && patternList.contains (e.position))
     {
         patternBrowserScroll = std::max (0.0f, patternBrowserScroll - kPanelScrollStep * scale * dy);
+        repaint();
+        return;
+    }
+
+    // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
+    if (vertical && tuningSnapPanelOpen && layoutTuningSnapPanel().panel.contains (e.position))
+    {
+        auto& scroll = getNoteToolState().tuningSnapScroll;
+        scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
+        repaint();
+        return;
+    }
+
+    // While a take records, the wheel rides the expression sent with the live pitch.
+    if (tool == PianoRollTool::perform && performRecording && performExpressionTarget != 0 && vertical)
+    {
+        performExpressionValue = std::clamp (performExpressionValue + kExpressionPerUnit * static_cast<double> (dy), 0.0, 1.0);
         repaint();
         return;
     }
