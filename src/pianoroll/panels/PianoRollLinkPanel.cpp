@@ -238,7 +238,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
               at (220.0f, 48.0f, 44.0f, 16.0f), juce::Justification::centredRight);
 
     auto* const synthSource = processor->getSynthLinkTarget();
-    const auto foreign = InstanceLinkRegistry::instance().collectForeignNotes (processor, {});
+    const auto foreign = InstanceLinkRegistry::instance().collectForeignNoteSets (processor, {});
 
     for (const auto& row : l.rows)
     {
@@ -280,11 +280,9 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
         g.setColour (juce::Colour (0x10ffffff));
         g.drawRoundedRectangle (previewBox, 3.0f, 1.0f);
 
-        std::vector<NoteData> notes;
-        for (const auto& f : foreign)
-            if (f.source == row.instance)
-                notes.push_back (f.note);
-        paintLinkMiniRoll (g, notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f), 1.2f);
+        for (const auto& set : foreign)
+            if (set.source == row.instance)
+                paintLinkMiniRoll (g, *set.notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f), 1.2f);
     }
 
     if (linkMessageAlpha > 0.0f && linkMessage.isNotEmpty())
