@@ -134,6 +134,18 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
         juce::PNGImageFormat().writeImageToStream (picture, *juce::File (folder).getChildFile ("link-panel.png").createOutputStream());
 
+    // The shown instance's mini roll is drawn at its full 0.7 alpha.
+    const auto preview = rowOf (curved).preview.toNearestInt();
+    int brightest = 0;
+    for (int y = preview.getY(); y < preview.getBottom(); ++y)
+        for (int x = preview.getX(); x < preview.getRight(); ++x)
+        {
+            const auto p = picture.getPixelAt (x, y);
+            brightest = std::max (brightest, p.getRed() + p.getGreen() + p.getBlue());
+        }
+    const auto colour = juce::Colour (registry.getColour (&curved));
+    EXPECT_GT (brightest, (colour.getRed() + colour.getGreen() + colour.getBlue()) / 2);
+
     const auto l = roll->layoutLinkPanel();
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (l.rows[i].midiButton.getPosition() - l.panel.getPosition(),

@@ -11,6 +11,10 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace
 {
 constexpr float kWidth = 300.0f, kAloneHeight = 136.0f, kListTop = 80.0f, kRowStep = 60.0f, kBaseHeight = 96.0f;
@@ -129,6 +133,52 @@ static void paintLinkMiniRoll (juce::Graphics& g, const std::vector<NoteData>& n
                                                   juce::PathStrokeType::rounded));
     }
 }
+
+namespace
+{
+/** A row's mini roll, drawn once per change of the instance's notes: a long sketch of curved notes
+    takes far longer to stroke than a frame lasts, and the panel repaints with every roll paint. */
+struct CachedMiniRoll
+{
+    std::shared_ptr<const std::vector<NoteData>> notes;
+    juce::uint32 colour = 0;
+    int width = 0, height = 0;
+    juce::Image image;
+};
+
+void paintCachedMiniRoll (juce::Graphics& g, const std::shared_ptr<const std::vector<NoteData>>& notes,
+                          juce::Rectangle<float> box, juce::Colour colour)
+{
+    // Message thread only, like every paint. An entry whose notes only the cache still holds is
+    // stale: the registry has replaced them.
+    static std::vector<CachedMiniRoll> cache;
+    cache.erase (std::remove_if (cache.begin(), cache.end(), [] (const CachedMiniRoll& c) { return c.notes.use_count() <= 1; }),
+                 cache.end());
+
+    const float k = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int width = juce::roundToInt (std::ceil (box.getWidth() * k)), height = juce::roundToInt (std::ceil (box.getHeight() * k));
+    if (width <= 0 || height <= 0)
+        return;
+
+    auto found = std::find_if (cache.begin(), cache.end(), [&] (const CachedMiniRoll& c)
+    { return c.notes == notes && c.colour == colour.getARGB() && c.width == width && c.height == height; });
+
+    if (found == cache.end())
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::scale (k));
+            paintLinkMiniRoll (ig, *notes, { 0.0f, 0.0f, box.getWidth(), box.getHeight() }, colour, 1.2f);
+        }
+        cache.push_back ({ notes, colour.getARGB(), width, height, image });
+        found = std::prev (cache.end());
+    }
+
+    g.setOpacity (1.0f);   // an image takes the opacity of the colour set last
+    g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / k).translated (box.getX(), box.getY()));
+}
+} // namespace
 
 PianoRollEditor::LinkPanelLayout PianoRollEditor::layoutLinkPanel() const
 {
@@ -282,7 +332,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 
         for (const auto& set : foreign)
             if (set.source == row.instance)
-                paintLinkMiniRoll (g, *set.notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f), 1.2f);
+                paintCachedMiniRoll (g, set.notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f));
     }
 
     if (linkMessageAlpha > 0.0f && linkMessage.isNotEmpty())
