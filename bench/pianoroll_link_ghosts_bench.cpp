@@ -1,5 +1,7 @@
-// Speed of the roll's ghost layer: three other open instances of 5,000 notes each (straight, or
-// with 32 pitch points each), all shown, painted into a 1400 x 800 image. The frame budget is 16 ms.
+// Speed of the roll's ghost layer and of the Link panel that lists the instances: three other open
+// instances of 5,000 notes each (straight, or with 32 pitch points each), all shown, painted into a
+// 1400 x 800 image; the ghosts also with this instance's own 5,000 notes set aside as "Original"
+// while it edits a linked instance's part. The frame budget is 16 ms.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -20,11 +22,12 @@ class GhostRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::paintForeignNotes;
+    using PianoRollEditor::paintLinkPanel;
 };
 
 struct LinkedInstances
 {
-    explicit LinkedInstances (bool curved)
+    explicit LinkedInstances (bool curved, bool linked = false)
     {
         initialiseJuceOnce();
         own = std::make_unique<GlimmerodeAudioProcessor>();
@@ -32,6 +35,12 @@ struct LinkedInstances
         {
             other = std::make_unique<GlimmerodeAudioProcessor>();
             fillSequence (other->getNoteSequence(), curved);
+        }
+
+        if (linked)
+        {
+            fillSequence (own->getNoteSequence(), curved);
+            own->linkToInstance (others.front().get());
         }
 
         roll = std::make_unique<GhostRoll> (own->getNoteSequence());
@@ -71,6 +80,32 @@ void ghostLayer (benchmark::State& state)
     }
     state.SetLabel (state.range (0) != 0 ? "3 x 5,000 curved notes" : "3 x 5,000 straight notes");
 }
+
+void ghostLayerWithOriginal (benchmark::State& state)
+{
+    LinkedInstances linked (true, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g (linked.image);
+        linked.roll->paintForeignNotes (g);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel ("3 x 5,000 curved notes and 5,000 Original");
+}
+
+void linkPanel (benchmark::State& state)
+{
+    LinkedInstances linked (state.range (0) != 0);
+    for (auto _ : state)
+    {
+        juce::Graphics g (linked.image);
+        linked.roll->paintLinkPanel (g);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes");
+}
 } // namespace
 
 BENCHMARK (ghostLayer)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (ghostLayerWithOriginal)->Unit (benchmark::kMillisecond);
+BENCHMARK (linkPanel)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

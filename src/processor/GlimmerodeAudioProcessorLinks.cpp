@@ -50,7 +50,8 @@ void GlimmerodeAudioProcessor::pushNotesToLinkedInstance()
 
 void GlimmerodeAudioProcessor::unlinkInstance()
 {
-    if (linkSaveState == nullptr)
+    // A synth link alone keeps a save state without notes: restoring those would empty the sketch.
+    if (linkSaveState == nullptr || noteLinkTarget == nullptr)
         return;
 
     pushNotesToLinkedInstance();

@@ -84,14 +84,15 @@ int InstanceLinkRegistry::getNumInstances() const
     return static_cast<int> (entries.size());
 }
 
-const std::vector<NoteData>& InstanceLinkRegistry::refreshedNotes (InstanceEntry& entry)
+const std::shared_ptr<const std::vector<NoteData>>& InstanceLinkRegistry::refreshedNotes (InstanceEntry& entry)
 {
     if (entry.versionSource && entry.notesSource)
     {
         const auto version = static_cast<std::int64_t> (entry.versionSource());
         if (version != entry.cachedVersion)
         {
-            entry.cachedNotes = entry.notesSource();
+            // A new vector rather than an assignment: sets handed out earlier keep the old notes.
+            entry.cachedNotes = std::make_shared<const std::vector<NoteData>> (entry.notesSource());
             entry.cachedVersion = version;
         }
     }
@@ -110,25 +111,33 @@ std::vector<InstanceLinkRegistry::InstanceInfo> InstanceLinkRegistry::listInstan
     std::vector<InstanceInfo> list;
     list.reserve (entries.size());
     for (auto& [inst, entry] : entries)
-        list.push_back ({ inst, entry.name, entry.colour, static_cast<int> (refreshedNotes (entry).size()), inst == self });
+        list.push_back ({ inst, entry.name, entry.colour, static_cast<int> (refreshedNotes (entry)->size()), inst == self });
     return list;
 }
 
 std::vector<InstanceLinkRegistry::ForeignNote> InstanceLinkRegistry::collectForeignNotes (Instance self, const std::set<Instance>& excluded) const
 {
-    const std::lock_guard<std::mutex> lock (mutex);
+    const auto sets = collectForeignNoteSets (self, excluded);
     size_t total = 0;
-    for (auto& [inst, entry] : entries)
-        if (inst != self && excluded.count (inst) == 0)
-            total += refreshedNotes (entry).size();
+    for (const auto& set : sets)
+        total += set.notes->size();
 
     std::vector<ForeignNote> result;
     result.reserve (total);
-    for (const auto& [inst, entry] : entries)
-        if (inst != self && excluded.count (inst) == 0)
-            for (const auto& note : entry.cachedNotes)
-                result.push_back ({ note, entry.colour, entry.name, inst });
+    for (const auto& set : sets)
+        for (const auto& note : *set.notes)
+            result.push_back ({ note, set.colour, set.sourceName, set.source });
     return result;
+}
+
+std::vector<InstanceLinkRegistry::ForeignNoteSet> InstanceLinkRegistry::collectForeignNoteSets (Instance self, const std::set<Instance>& excluded) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    std::vector<ForeignNoteSet> sets;
+    for (auto& [inst, entry] : entries)
+        if (inst != self && excluded.count (inst) == 0)
+            sets.push_back ({ refreshedNotes (entry), entry.colour, entry.name, inst });
+    return sets;
 }
 
 std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::refreshViewerState (Instance viewer)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,6 +67,16 @@ public:
         Instance source = nullptr;
     };
 
+    /** The notes of one instance as the registry caches them. The vector is never changed once
+        handed out: a change of the instance's notes replaces it, so a holder may read it unlocked. */
+    struct ForeignNoteSet
+    {
+        std::shared_ptr<const std::vector<NoteData>> notes;
+        std::uint32_t colour = 0;
+        juce::String sourceName;
+        Instance source = nullptr;
+    };
+
     /** What one roll hides. Only active viewers get newly registered instances added to `hidden`;
         `seen` holds every instance the viewer has been told about. */
     struct ViewerState
@@ -82,6 +93,8 @@ public:
     /** A copy of each note of every instance other than `self` that `excluded` does not name, in
         entry order, tagged with its owner. */
     std::vector<ForeignNote> collectForeignNotes (Instance self, const std::set<Instance>& excluded) const;
+    /** The same notes without a copy of any note: one shared cached set per instance, in entry order. */
+    std::vector<ForeignNoteSet> collectForeignNoteSets (Instance self, const std::set<Instance>& excluded) const;
 
     /** Marks the viewer active, hides every other instance it has not been told about yet and
         returns the instances it hides. */
@@ -102,7 +115,7 @@ private:
 
     struct InstanceEntry;
     /** Refreshes the entry's cached notes when its version moved; expects the mutex held. */
-    static const std::vector<NoteData>& refreshedNotes (InstanceEntry& entry);
+    static const std::shared_ptr<const std::vector<NoteData>>& refreshedNotes (InstanceEntry& entry);
 
     struct InstanceEntry
     {
@@ -110,7 +123,7 @@ private:
         std::uint32_t colour = 0;
         VersionSource versionSource;
         NotesSource notesSource;
-        std::vector<NoteData> cachedNotes;
+        std::shared_ptr<const std::vector<NoteData>> cachedNotes = std::make_shared<const std::vector<NoteData>>();
         std::int64_t cachedVersion = -1;
         bool renamed = false;
     };

@@ -1,11 +1,14 @@
 // The Link panel with real instances in one process: the names, the card's size, which instances
-// show as ghosts (also after the roll is made again), the note link and its refusal, the SYNTH
-// card, the merge drop and the rename.
+// show as ghosts (also after the roll is made again), the note link with its "Original" ghosts and
+// its refusal, the SYNTH card, the merge drop and the rename.
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "processor/InstanceLinkRegistry.h"
+
+#include <functional>
+#include <set>
 
 using namespace RollTestSupport;
 
@@ -30,6 +33,7 @@ public:
     using PianoRollEditor::mergeNotes;
     using PianoRollEditor::linkRenameEditor;
     using PianoRollEditor::finishLinkRename;
+    using PianoRollEditor::paintForeignNotes;
 };
 
 juce::MouseEvent eventAt (LinkRoll& roll, juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
@@ -71,6 +75,15 @@ protected:
     {
         roll->linkPanelShown = true;
         paintOnce();
+    }
+
+    /** The ghost layer alone on a transparent image, read at one point. */
+    juce::Colour ghostAt (juce::Point<float> at)
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paintForeignNotes (g);
+        return image.getPixelAt (juce::roundToInt (at.x), juce::roundToInt (at.y));
     }
 
     void press (juce::Point<float> at) { roll->mouseDown (eventAt (*roll, at)); }
@@ -120,6 +133,18 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
     const auto picture = paintOnce();
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
         juce::PNGImageFormat().writeImageToStream (picture, *juce::File (folder).getChildFile ("link-panel.png").createOutputStream());
+
+    // The shown instance's mini roll is drawn at its full 0.7 alpha.
+    const auto preview = rowOf (curved).preview.toNearestInt();
+    int brightest = 0;
+    for (int y = preview.getY(); y < preview.getBottom(); ++y)
+        for (int x = preview.getX(); x < preview.getRight(); ++x)
+        {
+            const auto p = picture.getPixelAt (x, y);
+            brightest = std::max (brightest, p.getRed() + p.getGreen() + p.getBlue());
+        }
+    const auto colour = juce::Colour (registry.getColour (&curved));
+    EXPECT_GT (brightest, (colour.getRed() + colour.getGreen() + colour.getBlue()) / 2);
 
     const auto l = roll->layoutLinkPanel();
     for (size_t i = 0; i < 3; ++i)
@@ -180,7 +205,74 @@ TEST_F (LinkPanel, aRefusedLinkNamesTheInstanceThatAlreadyUsesTheseNotes)
     EXPECT_EQ (processor->getNoteLinkTarget(), nullptr);
     EXPECT_EQ (roll->linkMessage, InstanceLinkRegistry::instance().getInstanceName (&other) + " is already using your MIDI");
     EXPECT_EQ (roll->linkMessageAlpha, 1.0f);
+
+    // It fades on the roll's ticks, about 1.3 s at 33 ms, and then goes.
+    int ticks = 0;
+    for (; roll->linkMessageAlpha > 0.0f && ticks < 100; ++ticks)
+        roll->timerCallback();
+    EXPECT_NEAR (ticks, 40, 1) << "0.025 a tick";
+    EXPECT_TRUE (roll->linkMessage.isEmpty());
     other.unlinkInstance();
+}
+
+TEST_F (LinkPanel, theRollKeepsTickingWhileOtherInstancesAreOpenSoEveryEditReachesTheLinkedOne)
+{
+    roll->timerCallback();
+    EXPECT_FALSE (roll->isTimerRunning()) << "alone, nothing animates";
+
+    auto& other = addInstance ({ 64 });
+    roll->startTimer (33);
+    roll->timerCallback();
+    EXPECT_TRUE (roll->isTimerRunning()) << "ghosts and counts follow the other instance";
+
+    processor->linkToInstance (&other);
+    sequence().addNoteAt (70, 3.0, 1.0);   // an edit no press made: a key, an undo
+    roll->timerCallback();
+    EXPECT_TRUE (roll->isTimerRunning());
+    EXPECT_EQ (other.getNoteSequence().getNoteCount(), 2);
+    processor->unlinkInstance();
+}
+
+TEST_F (LinkPanel, theOwnNotesShowAsOriginalGhostsWhileLinkedAndTheOwnEyeHidesThem)
+{
+    sequence().addNote (makeNote (60, 0.0, 2.0));
+    auto& other = addInstance ({ 67 });
+    openPanel();
+    press (rowOf (other).midiButton.getCentre());
+    ASSERT_EQ (processor->getNoteLinkTarget(), &other);
+    const auto picture = paintOnce();
+    if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
+        juce::PNGImageFormat().writeImageToStream (picture, *juce::File (folder).getChildFile ("link-original.png").createOutputStream());
+
+    // The own note sits where none of the linked instance's notes are.
+    const juce::Point<float> spot (xOfBeat (1.0), yOfPitch (60));
+    const auto ownEye = roll->layoutLinkPanel().selfRow.getPosition() + juce::Point<float> (15.0f, 13.0f);
+    const auto shade = juce::Colour (InstanceLinkRegistry::instance().getColour (processor.get())).withSaturation (0.3f);
+
+    const struct { const char* step; std::function<void()> action; bool drawn; } steps[] = {
+        { "linked", [] {}, true },
+        { "own eye closed", [&] { press (ownEye); }, false },
+        { "own eye open", [&] { press (ownEye); }, true },
+        { "unlinked", [&] { press (rowOf (other).midiButton.getCentre()); }, false },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.action();
+        const auto pixel = ghostAt (spot);
+        EXPECT_EQ (pixel.getAlpha() > 0, s.drawn) << s.step;
+        if (! s.drawn)
+            continue;
+
+        EXPECT_EQ (pixel.getAlpha(), 46) << "a ghost's fill";
+        EXPECT_NEAR (pixel.getRed(), shade.getRed(), 6) << s.step;
+        EXPECT_NEAR (pixel.getGreen(), shade.getGreen(), 6) << s.step;
+        EXPECT_NEAR (pixel.getBlue(), shade.getBlue(), 6) << s.step;
+    }
+
+    EXPECT_EQ (processor->getNoteLinkTarget(), nullptr);
+    ASSERT_EQ (sequence().getNotes().size(), 1u);
+    EXPECT_EQ (sequence().getNotes()[0].noteNumber, 60);
 }
 
 TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
@@ -253,6 +345,28 @@ TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
         sequence().undo();
         EXPECT_EQ (sequence().getNotes().size(), before.size()) << "one undo removes the whole merge";
     }
+}
+
+TEST_F (LinkPanel, aMergeFromEitherOfTwoInstancesOfOneNameTakesTheNotesOfBoth)
+{
+    auto& first = addInstance ({ 60, 62 });
+    auto& second = addInstance ({ 72 });
+    auto& registry = InstanceLinkRegistry::instance();
+    registry.updateInstance (&first, "Pads");
+    registry.updateInstance (&second, "Pads");
+
+    for (auto* source : { &first, &second })
+    {
+        openPanel();
+        press (rowOf (*source).preview.getCentre());
+        ASSERT_TRUE (roll->linkMergePreviewOpen);
+        std::multiset<int> pitches;
+        for (const auto& n : roll->mergeNotes)
+            pitches.insert (n.noteNumber);
+        EXPECT_EQ (pitches, (std::multiset<int> { 60, 62, 72 }));
+        release ({ 20.0f, yOfPitch (60) });
+    }
+    EXPECT_TRUE (sequence().getNotes().empty()) << "dropped on the key column";
 }
 
 TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTheOld)

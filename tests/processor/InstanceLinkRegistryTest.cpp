@@ -89,3 +89,36 @@ TEST (InstanceLinkRegistry, AnInstancesOwnListenersGoWithIt)
 
     EXPECT_EQ (calls, 0);
 }
+
+TEST (InstanceLinkRegistry, ANoteSetIsCopiedOncePerChangeAndAHeldSetKeepsItsNotes)
+{
+    auto& registry = InstanceLinkRegistry::instance();
+    GlimmerodeAudioProcessor viewer, shown;
+    shown.getNoteSequence().addNoteAt (60, 0.0, 1.0);
+
+    const auto setOf = [&]
+    {
+        for (const auto& set : registry.collectForeignNoteSets (&viewer, {}))
+            if (set.source == &shown)
+                return set;
+        ADD_FAILURE() << "no set for the instance";
+        return InstanceLinkRegistry::ForeignNoteSet();
+    };
+
+    const auto before = setOf();
+    ASSERT_NE (before.notes, nullptr);
+    EXPECT_EQ (setOf().notes, before.notes) << "no new copy while the notes stay";
+    EXPECT_EQ (before.sourceName, registry.getInstanceName (&shown));
+
+    shown.getNoteSequence().addNoteAt (64, 1.0, 1.0);
+    const auto after = setOf();
+    EXPECT_NE (after.notes, before.notes);
+    EXPECT_EQ (after.notes->size(), 2u);
+    EXPECT_EQ (before.notes->size(), 1u) << "a set handed out before the change is left as it was";
+
+    // The per-note copies say the same.
+    int copies = 0;
+    for (const auto& foreign : registry.collectForeignNotes (&viewer, {}))
+        copies += foreign.source == &shown ? 1 : 0;
+    EXPECT_EQ (copies, 2);
+}

@@ -142,3 +142,16 @@ TEST_F (InstanceLinks, UnlinkingNotesWhileASynthLinkRemainsKeepsTheSaveState)
     mine.restoreOwnSynth();
     EXPECT_FALSE (mine.hasLinkSaveState());
 }
+
+TEST_F (InstanceLinks, AnUnlinkWithoutANoteLinkLeavesTheOwnNotesAlone)
+{
+    GlimmerodeAudioProcessor mine, theirs;
+    mine.getNoteSequence().addNoteAt (60, 0.0, 1.0);
+    mine.borrowInstanceSynth (&theirs);
+
+    mine.unlinkInstance();
+    EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
+    EXPECT_EQ (mine.getNoteSequence().getUndoCount(), 0u);
+    EXPECT_EQ (mine.getSynthLinkTarget(), &theirs) << "the synth link stays";
+    mine.restoreOwnSynth();
+}

@@ -382,8 +382,12 @@ void PianoRollEditor::idleStep()
     if (performRecording)
         return;
 
+    // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
+    // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
+    const bool linksOpen = processor != nullptr && (linkPanelShown || processor->getNoteLinkTarget() != nullptr
+                                                    || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
     const auto& preview = chordPreview;
-    const bool busy = midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
+    const bool busy = linksOpen || midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
                    || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning

@@ -11,6 +11,10 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 namespace
 {
 constexpr float kWidth = 300.0f, kAloneHeight = 136.0f, kListTop = 80.0f, kRowStep = 60.0f, kBaseHeight = 96.0f;
@@ -130,6 +134,52 @@ static void paintLinkMiniRoll (juce::Graphics& g, const std::vector<NoteData>& n
     }
 }
 
+namespace
+{
+/** A row's mini roll, drawn once per change of the instance's notes: a long sketch of curved notes
+    takes far longer to stroke than a frame lasts, and the panel repaints with every roll paint. */
+struct CachedMiniRoll
+{
+    std::shared_ptr<const std::vector<NoteData>> notes;
+    juce::uint32 colour = 0;
+    int width = 0, height = 0;
+    juce::Image image;
+};
+
+void paintCachedMiniRoll (juce::Graphics& g, const std::shared_ptr<const std::vector<NoteData>>& notes,
+                          juce::Rectangle<float> box, juce::Colour colour)
+{
+    // Message thread only, like every paint. An entry whose notes only the cache still holds is
+    // stale: the registry has replaced them.
+    static std::vector<CachedMiniRoll> cache;
+    cache.erase (std::remove_if (cache.begin(), cache.end(), [] (const CachedMiniRoll& c) { return c.notes.use_count() <= 1; }),
+                 cache.end());
+
+    const float k = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int width = juce::roundToInt (std::ceil (box.getWidth() * k)), height = juce::roundToInt (std::ceil (box.getHeight() * k));
+    if (width <= 0 || height <= 0)
+        return;
+
+    auto found = std::find_if (cache.begin(), cache.end(), [&] (const CachedMiniRoll& c)
+    { return c.notes == notes && c.colour == colour.getARGB() && c.width == width && c.height == height; });
+
+    if (found == cache.end())
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::scale (k));
+            paintLinkMiniRoll (ig, *notes, { 0.0f, 0.0f, box.getWidth(), box.getHeight() }, colour, 1.2f);
+        }
+        cache.push_back ({ notes, colour.getARGB(), width, height, image });
+        found = std::prev (cache.end());
+    }
+
+    g.setOpacity (1.0f);   // an image takes the opacity of the colour set last
+    g.drawImageTransformed (found->image, juce::AffineTransform::scale (1.0f / k).translated (box.getX(), box.getY()));
+}
+} // namespace
+
 PianoRollEditor::LinkPanelLayout PianoRollEditor::layoutLinkPanel() const
 {
     LinkPanelLayout l;
@@ -238,7 +288,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
               at (220.0f, 48.0f, 44.0f, 16.0f), juce::Justification::centredRight);
 
     auto* const synthSource = processor->getSynthLinkTarget();
-    const auto foreign = InstanceLinkRegistry::instance().collectForeignNotes (processor, {});
+    const auto foreign = InstanceLinkRegistry::instance().collectForeignNoteSets (processor, {});
 
     for (const auto& row : l.rows)
     {
@@ -280,11 +330,9 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
         g.setColour (juce::Colour (0x10ffffff));
         g.drawRoundedRectangle (previewBox, 3.0f, 1.0f);
 
-        std::vector<NoteData> notes;
-        for (const auto& f : foreign)
-            if (f.source == row.instance)
-                notes.push_back (f.note);
-        paintLinkMiniRoll (g, notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f), 1.2f);
+        for (const auto& set : foreign)
+            if (set.source == row.instance)
+                paintCachedMiniRoll (g, set.notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f));
     }
 
     if (linkMessageAlpha > 0.0f && linkMessage.isNotEmpty())
