@@ -3,6 +3,7 @@
 // land on the typed pitch. Every run undoes its edit outside the timing.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/PitchTargets.h"
 
 #include "RollBenchSupport.h"
 
@@ -21,7 +22,7 @@ public:
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::deleteKey;
     using PianoRollEditor::cutKey;
-    using PianoRollEditor::setPitchOfNotes;
+    using PianoRollEditor::sequence;
 };
 
 template <typename Edit>
@@ -61,7 +62,15 @@ BENCHMARK (BM_CutAThousandOfFiveThousandNotes)->Unit (benchmark::kMillisecond);
 
 void BM_SetPitchOfAThousandOfFiveThousandNotes (benchmark::State& state)
 {
-    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>& ids) { roll.setPitchOfNotes (ids, "C4 +40"); });
+    // What the Set Pitch panel's Apply does with the notes: one undo step, one publication.
+    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>& ids)
+    {
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->beginBatch();
+        landNotesOnPitch (*roll.sequence, ids, 48.4);
+        roll.sequence->endBatch();
+        roll.syncNotesFromModel();
+    });
 }
 BENCHMARK (BM_SetPitchOfAThousandOfFiveThousandNotes)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -21,7 +21,6 @@ constexpr int kMaxLanePoints = 4000;
 constexpr double kLaneSpanSlack = 1.0e-6;
 constexpr float kFlatRun = 0.004f;
 constexpr int kSlideController = 74, kPanController = 10;
-constexpr int kKeyStripExtra = 24;   // the live pitch marker reaches this far past the key column
 
 // The roll's expression kinds a take's trace follows, and the controllers their routes send
 // (-1 channel pressure).
@@ -77,10 +76,9 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
         if (live)
             appendLiveTraceFrame();
     }
-    else if (pianoRoll.hasLiveVoicePitch())
+    else
     {
         pianoRoll.setLiveVoicePitch (-1.0f, -1.0f);
-        pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyStripExtra, pianoRoll.getHeight());
     }
 }
 

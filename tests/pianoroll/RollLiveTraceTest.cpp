@@ -1,6 +1,6 @@
 // The live voice trace: the frames a sung take leaves in the roll, and their painting (pitch lines,
 // expression ribbons, the recorded lane in the expression editor) into an image.
-#include "RollTestSupport.h"
+#include "RollGestureSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +177,28 @@ TEST_F (LiveTrace, theRollPaintsTheTraceOnlyWhileLiveTraceIsOn)
     roll().setLiveTraceOn (false);
     const auto plain = fixture.paintFrame();
     EXPECT_FALSE (isGreen (plain.getPixelAt (x, y)));
+}
+
+TEST_F (LiveTrace, theVoiceMarkersRepaintTheKeyColumnOnlyWhenTheyMove)
+{
+    auto& log = RepaintLog::attach (roll());
+    const juce::Rectangle<int> keys { 0, roll().headerHeight, roll().getKeyColumnWidth() + 24,
+                                      roll().getHeight() - roll().headerHeight };
+
+    struct Step { float held, live; bool repaints; };
+    for (const auto& step : { Step { 60.0f, 60.4f, true }, Step { 60.0f, 60.4f, false }, Step { 60.0f, 60.5f, true },
+                              Step { -1.0f, -1.0f, true }, Step { -1.0f, -1.0f, false } })
+    {
+        log.clear();
+        roll().setLiveVoicePitch (step.held, step.live);
+        if (step.repaints)
+        {
+            ASSERT_EQ (log.areas.size(), 1u) << step.held << " " << step.live;
+            EXPECT_EQ (log.areas[0], keys);
+        }
+        else
+        {
+            EXPECT_TRUE (log.areas.empty() && ! log.all) << "the same values twice repaint once";
+        }
+    }
 }

@@ -1,9 +1,10 @@
-// What the roll's menus and prompts do with their answers: Set Pitch on plain and curved notes, the
+// What the roll's menus and prompts do with their answers: a pitch landed on plain and curved notes, the
 // add-lane requests, notes handed back by an audio extraction, copies from a later time range, and
 // the typed audio offset.
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/PitchTargets.h"
 
 using namespace RollTestSupport;
 
@@ -13,8 +14,6 @@ class MenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::setPitchOfNotes;
-    using PianoRollEditor::setPitchPromptText;
     using PianoRollEditor::addLaneFromMenu;
     using PianoRollEditor::receiveExtractedNotes;
     using PianoRollEditor::copyNotesToClipboard;
@@ -59,11 +58,7 @@ TEST_F (MenuResults, setPitchMovesPlainNotesToTheNearestNoteAndLandsEveryCurvePo
     const int curved = add (makeNote (60, 3.0, 1.0, { { 0.0, 0.4 }, { 0.5, 2.0 }, { 1.0, -1.0 } }));
     store.clearUndoHistory();
 
-    EXPECT_EQ (roll->setPitchPromptText ({ curved }), "C5 +40") << "the first point's pitch";
-    EXPECT_EQ (roll->setPitchPromptText ({ plain, curved }), "C5");
-    EXPECT_EQ (roll->setPitchPromptText ({ 999 }), "C5");
-
-    ASSERT_TRUE (roll->setPitchOfNotes ({ plain, curved }, "  C4 +40 "));
+    landNotesOnPitch (store, { plain, curved }, 48.4);   // "C4 +40"
 
     EXPECT_EQ (stored (plain).noteNumber, 48);
     EXPECT_DOUBLE_EQ (stored (plain).startBeat, 1.0);
@@ -72,15 +67,7 @@ TEST_F (MenuResults, setPitchMovesPlainNotesToTheNearestNoteAndLandsEveryCurvePo
     for (const auto& p : points)
         EXPECT_NEAR (p.value, 48.4 - 60.0, 1.0e-9);
     EXPECT_DOUBLE_EQ (points[1].time, 0.5) << "times are kept";
-    EXPECT_EQ (store.getUndoCount(), 1u);
-
-    for (const auto* text : { "", "   " })
-    {
-        EXPECT_FALSE (roll->setPitchOfNotes ({ plain }, text)) << text;
-        EXPECT_EQ (stored (plain).noteNumber, 48) << text;
-    }
-
-    EXPECT_EQ (store.getUndoCount(), 1u) << "an unreadable pitch changes nothing";
+    EXPECT_EQ (store.getUndoCount(), 0u) << "the caller takes the undo step";
 }
 
 TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)

@@ -802,12 +802,8 @@ public:
     /** The nearest note, or the nearest scale note when renote snaps to the key. */
     int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
     /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
-    void setLiveVoicePitch (float smoothed, float raw) noexcept
-    {
-        liveVoicePitch = smoothed;
-        liveVoiceRawPitch = raw;
-    }
-    bool hasLiveVoicePitch() const noexcept { return liveVoicePitch != -1.0f || liveVoiceRawPitch != -1.0f; }
+    /** Stores both (-1 for none) and repaints the key column with its margin when either moved. */
+    void setLiveVoicePitch (float smoothed, float raw);
 
     // Print settings, written by the editor before every take or file print.
     const std::atomic<double>* tempoSource = nullptr;   // bpm
@@ -1274,8 +1270,6 @@ protected:
     float helpListScroll = 0.0f;                  // px
     juce::String toolHintOverride;                // shown in place of the tool hint; emptied by tool keys
     PianoRollTool previousTool = PianoRollTool::pencil;
-    int performWheelAxis = 0;                     // 0 nothing, 1 pressure, 2 slide, 3 pan
-    double performWheelValue = 0.0;
     bool noteRiderOn = false;
     std::int64_t noteRiderClock = 0;
     // The Help overlay's Customize Shortcuts page: its keys while it is open.
@@ -2768,11 +2762,6 @@ protected:
     juce::Point<float> laneGroupPress;
 
     // Results of the roll's menus and prompts.
-    /** The Set Pitch prompt's first text: the first of the notes' pitch ("C5" when none is found). */
-    juce::String setPitchPromptText (const std::set<int>& ids) const;
-    /** Puts the notes on the typed pitch in one undo step: a plain note moves to the nearest note,
-        every point of a curved one lands on it; false (nothing changed) when the text is no pitch. */
-    bool setPitchOfNotes (const std::set<int>& ids, const juce::String& text);
     /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
     void receiveExtractedNotes (std::vector<NoteData> notes);
 
@@ -2900,9 +2889,6 @@ double snapToWholeIfClose (double x);
 
 /** Whether the window that holds the component is full screen; false for no component. */
 bool isTopLevelWindowFullScreen (const juce::Component* component);
-
-/** A pitch as a note name with signed cents when it lies off the note (60.4 reads "C5 +40"). */
-juce::String pitchTextWithCents (double pitch);
 
 /** A typed audio offset in beats: text that is no finite number gives 0, the rest is kept within
     100,000 beats either way. */

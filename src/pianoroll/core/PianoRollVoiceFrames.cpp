@@ -51,3 +51,14 @@ void PianoRollEditor::setLiveTraceOn (bool on)
     }
     repaint();
 }
+
+void PianoRollEditor::setLiveVoicePitch (float smoothed, float raw)
+{
+    if (smoothed == liveVoicePitch && raw == liveVoiceRawPitch)
+        return;
+
+    liveVoicePitch = smoothed;
+    liveVoiceRawPitch = raw;
+    // The markers sit on the key column and reach 24 px past it.
+    repaint (0, headerHeight, keyColumnWidth + 24, getHeight() - headerHeight);
+}
