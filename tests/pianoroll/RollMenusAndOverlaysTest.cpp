@@ -215,6 +215,15 @@ TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
     roll->mouseUp (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
     EXPECT_FLOAT_EQ (roll->backgroundImageKey, 147.0f);
 
+    // The panel gone under a drag (its bounds emptied): the slider keeps its value.
+    roll->mouseDown (event ({ positionY.getCentreX(), positionY.getCentreY() }));
+    const float kept = roll->backgroundImageKey;
+    roll->overlaySliderBounds.fill ({});
+    roll->mouseDrag (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
+    roll->mouseUp (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
+    EXPECT_FLOAT_EQ (roll->backgroundImageKey, kept);
+    paint();
+
     const auto clear = roll->overlayClearBounds.getCentre();
     roll->mouseDown (event (clear));
     EXPECT_FALSE (roll->backgroundImageShown);

@@ -244,6 +244,27 @@ TEST_F (NoteTools_, theQuickRampKeyRepeatsTheDefaultRampAndCtrlOpensTheDialog)
     EXPECT_EQ (f.roll->getNoteToolState().rampDialog, nullptr);
 }
 
+TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
+{
+    const int id = add (60, 1.1, 1);
+    f.roll->selectedNoteIds = { id };
+    f.roll->showQuantizeDialog();
+    f.roll->showRampDialog();
+    const auto& tools = f.roll->getNoteToolState();
+    ASSERT_NE (tools.quantizeDialog, nullptr);
+    ASSERT_NE (tools.rampDialog, nullptr);
+
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    runMessageLoop();
+    EXPECT_EQ (tools.rampDialog, nullptr);
+    EXPECT_NE (tools.quantizeDialog, nullptr) << "one Escape, one dialog";
+
+    EXPECT_TRUE (press (juce::KeyPress::escapeKey));
+    runMessageLoop();
+    EXPECT_EQ (tools.quantizeDialog, nullptr);
+    EXPECT_NEAR (noteOf (id).startBeat, 1.1, 1e-12) << "both cancelled: the note is as it was";
+}
+
 TEST_F (NoteTools_, theJoinKeyMakesOneGlidingNoteAsOneUndoStep)
 {
     const int c = add (60, 0, 1), e = add (64, 1, 1);

@@ -88,6 +88,15 @@ void PianoRollEditor::firePendingMenus()
         deferredPointMenuIndex = -1;
         showPitchPointMenu (noteId, index, deferredPointMenuX, deferredPointMenuY);
     }
+
+    // A quick-delete right press held on a pitch point: its menu opens while the button is still down,
+    // and the release then finds nothing left to delete.
+    if (quickDeletePointPress.active && quickDeletePointPress.noteId >= 0 && now - quickDeletePointPress.timeMs >= kMenuDelayMs)
+    {
+        const auto press = quickDeletePointPress;
+        quickDeletePointPress = {};
+        showPitchPointMenu (press.noteId, press.pointIndex, press.x, press.y);
+    }
 }
 
 void PianoRollEditor::revertHeldPreview()

@@ -2,6 +2,7 @@
 // the join settings), tried by the roll's key handler before its own keys.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "modulation/panels/LFODialog.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "settings/ShortcutRegistry.h"
@@ -36,18 +37,20 @@ bool NoteTools::keyPressed (PianoRollEditor& roll, const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::escapeKey && plain (key))
     {
-        if (state.quantizeDialog != nullptr)
-            return call (state.quantizeDialog->onCancel);
-        if (state.grooveDialog != nullptr)
-            return call (state.grooveDialog->onCancel);
-        if (state.unisonDialog != nullptr)
-            return call (state.unisonDialog->onCancel);
-        if (state.strumDialog != nullptr)
-            return call (state.strumDialog->onCancel);
-        if (state.rampDialog != nullptr)
-            return call (state.rampDialog->onCancel);
-        if (state.chopDialog != nullptr)
-            return call (state.chopDialog->onCancel);
+        // The first open dialog with a cancel action restores the notes it changed and closes.
+        const std::function<void()>* cancels[] = {
+            roll.getLfoDialog() != nullptr ? &roll.getLfoDialog()->onCancel : nullptr,
+            state.rampDialog != nullptr ? &state.rampDialog->onCancel : nullptr,
+            state.strumDialog != nullptr ? &state.strumDialog->onCancel : nullptr,
+            state.chopDialog != nullptr ? &state.chopDialog->onCancel : nullptr,
+            state.unisonDialog != nullptr ? &state.unisonDialog->onCancel : nullptr,
+            roll.tuneDialog != nullptr ? &roll.tuneDialog->onCancel : nullptr,
+            state.quantizeDialog != nullptr ? &state.quantizeDialog->onCancel : nullptr,
+            state.grooveDialog != nullptr ? &state.grooveDialog->onCancel : nullptr,
+        };
+        for (const auto* cancel : cancels)
+            if (cancel != nullptr && call (*cancel))
+                return true;
         return false;
     }
 

@@ -129,6 +129,9 @@ void PianoRollEditor::applyOverlaySlider (int slider, float t)
 bool PianoRollEditor::dragImageOverlaySlider (float x)
 {
     const auto& r = overlaySliderBounds[(size_t) std::clamp (draggedOverlaySlider, 0, numSliders - 1)];
+    // A panel closed under the drag has no slider left to follow: the value stays.
+    if (r.isEmpty())
+        return true;
     applyOverlaySlider (std::clamp (draggedOverlaySlider, 0, numSliders - 1), std::clamp ((x - r.getX()) / std::max (1.0f, r.getWidth()), 0.0f, 1.0f));
     repaint();
     return true;
