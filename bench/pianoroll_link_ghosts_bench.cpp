@@ -69,39 +69,35 @@ struct LinkedInstances
     std::unique_ptr<GhostRoll> roll;
 };
 
-void ghostLayer (benchmark::State& state)
+/** Paints one layer of the roll into the image once per iteration. */
+void paintEachIteration (benchmark::State& state, LinkedInstances& linked, void (GhostRoll::*paint) (juce::Graphics&))
 {
-    LinkedInstances linked (state.range (0) != 0);
     for (auto _ : state)
     {
         juce::Graphics g (linked.image);
-        linked.roll->paintForeignNotes (g);
+        ((*linked.roll).*paint) (g);
         benchmark::ClobberMemory();
     }
+}
+
+void ghostLayer (benchmark::State& state)
+{
+    LinkedInstances linked (state.range (0) != 0);
+    paintEachIteration (state, linked, &GhostRoll::paintForeignNotes);
     state.SetLabel (state.range (0) != 0 ? "3 x 5,000 curved notes" : "3 x 5,000 straight notes");
 }
 
 void ghostLayerWithOriginal (benchmark::State& state)
 {
     LinkedInstances linked (true, true);
-    for (auto _ : state)
-    {
-        juce::Graphics g (linked.image);
-        linked.roll->paintForeignNotes (g);
-        benchmark::ClobberMemory();
-    }
+    paintEachIteration (state, linked, &GhostRoll::paintForeignNotes);
     state.SetLabel ("3 x 5,000 curved notes and 5,000 Original");
 }
 
 void linkPanel (benchmark::State& state)
 {
     LinkedInstances linked (state.range (0) != 0);
-    for (auto _ : state)
-    {
-        juce::Graphics g (linked.image);
-        linked.roll->paintLinkPanel (g);
-        benchmark::ClobberMemory();
-    }
+    paintEachIteration (state, linked, &GhostRoll::paintLinkPanel);
     state.SetLabel (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes");
 }
 } // namespace

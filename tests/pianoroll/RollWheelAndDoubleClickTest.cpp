@@ -67,6 +67,24 @@ protected:
 
     float beatAt (float x) const { return (x - 46.0f) / roll->getPixelsPerBeat() + roll->scrollBeat; }
 
+    /** Note 60 at beat 2 for 4 beats, no pitch points, with one LFO span over 0.2..0.6; selected and
+        primary. */
+    int addSelectedNoteWithOneSpan()
+    {
+        LfoSpan span;
+        span.t0 = 0.2;
+        span.t1 = 0.6;
+        span.depth = 1.0;
+        span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
+        auto note = makeNote (60, 2.0, 4.0);
+        note.lfoSpans = { span };
+        const int id = store.addNote (note);
+        roll->syncNotesFromModel();
+        roll->primaryNoteId = id;
+        roll->selectedNoteIds = { id };
+        return id;
+    }
+
     NoteSequence store;
     std::unique_ptr<PinnedSettings> pinned;
     std::unique_ptr<ViewRoll> roll;
@@ -251,17 +269,7 @@ TEST_F (ViewGestures, aDoubleClickInTheRulerClearsTheTimeRange)
 
 TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
 {
-    LfoSpan span;
-    span.t0 = 0.2;
-    span.t1 = 0.6;
-    span.depth = 1.0;
-    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
-    auto note = makeNote (60, 2.0, 4.0);
-    note.lfoSpans = { span };
-    const int id = store.addNote (note);
-    roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    const int id = addSelectedNoteWithOneSpan();
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
     ASSERT_TRUE (roll->getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
@@ -275,17 +283,7 @@ TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
 
 TEST_F (ViewGestures, aDoubleClickJustLeftOfTheActiveSpanAddsAnEnvelopePointAtItsStart)
 {
-    LfoSpan span;
-    span.t0 = 0.2;
-    span.t1 = 0.6;
-    span.depth = 1.0;
-    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
-    auto note = makeNote (60, 2.0, 4.0);
-    note.lfoSpans = { span };
-    const int id = store.addNote (note);
-    roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    const int id = addSelectedNoteWithOneSpan();
     roll->activeLfoSpan = { id, 0 };
     roll->timeSnap = false;
 
