@@ -10,14 +10,10 @@
 
 #include <vector>
 
+/** One per scanner; the scanner holds its image lock around every use. */
 class SpectrogramRenderCache
 {
 public:
-    /** The cache of one scanner, made on first use; forgotten when that scanner goes. The caller
-        serialises its use (the scanner holds its image lock around every render). */
-    static SpectrogramRenderCache& of (const SpectrogramScanner& scanner);
-    static void forget (const SpectrogramScanner& scanner);
-
     /** The magnitudes were replaced: the next render smooths them again. */
     void magnitudesChanged() noexcept;
 

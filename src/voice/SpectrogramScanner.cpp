@@ -23,11 +23,15 @@ void dropUnannounced (std::vector<SpectrogramScanner::DecodedAudioPtr>& retired,
 }
 }
 
+SpectrogramScanner::SpectrogramScanner()
+    : renderCache (std::make_unique<SpectrogramRenderCache>())
+{
+}
+
 SpectrogramScanner::~SpectrogramScanner()
 {
     stopRequested.store (true, std::memory_order_release);
     joinWorker();
-    SpectrogramRenderCache::forget (*this);
 }
 
 void SpectrogramScanner::joinWorker()
@@ -108,13 +112,12 @@ void SpectrogramScanner::clear()
     }
     setDecodedAudioBuffer ({}, 0.0);
     {
-        auto& cache = SpectrogramRenderCache::of (*this);
         const std::lock_guard<std::mutex> lock (imageMutex);
         image = {};
         columnCount = 0;
         imageStartBeat = imageEndBeat = 0.0;
         columnPeaks.clear();
-        cache.magnitudesChanged();
+        renderCache->magnitudesChanged();
     }
 }
 
@@ -122,9 +125,8 @@ void SpectrogramScanner::rebuildImage()
 {
     // A slider step re-renders only what its setting changes (nothing for the opacity, which the
     // painter applies); an unchanged picture keeps its revision, so nobody repaints for it.
-    auto& cache = SpectrogramRenderCache::of (*this);
     const std::lock_guard<std::mutex> lock (imageMutex);
-    if (cache.render (magnitudes, columnCount, settings, workCopy, image))
+    if (renderCache->render (magnitudes, columnCount, settings, workCopy, image))
         ++revision;
 }
 
@@ -173,7 +175,6 @@ SpectrogramScanner::ImageSnapshot SpectrogramScanner::getImageSnapshot() const
 
 void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int columns)
 {
-    auto& cache = SpectrogramRenderCache::of (*this);
     const std::lock_guard<std::mutex> lock (imageMutex);
     columnCount = std::max (0, columns);
     magnitudes.assign ((size_t) columnCount * kRows, 0.0f);
@@ -181,8 +182,8 @@ void SpectrogramScanner::setImageExtent (double startBeat, double endBeat, int c
     imageStartBeat = startBeat;
     imageEndBeat = endBeat;
     image = {};
-    cache.magnitudesChanged();
-    cache.render (magnitudes, columnCount, settings, workCopy, image);
+    renderCache->magnitudesChanged();
+    renderCache->render (magnitudes, columnCount, settings, workCopy, image);
     ++revision;
 }
 

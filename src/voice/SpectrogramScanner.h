@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+class SpectrogramRenderCache;
+
 class SpectrogramScanner
 {
 public:
@@ -104,7 +106,7 @@ public:
     static void renderImage (const std::vector<float>& magnitudes, int columnCount, const Settings& settings,
                              std::vector<float>& work, juce::Image& image);
 
-    SpectrogramScanner() = default;
+    SpectrogramScanner();
     ~SpectrogramScanner();
 
     Settings settings;   // message thread only; a scan works on its own copy
@@ -242,6 +244,7 @@ private:
     mutable std::mutex imageMutex;
     juce::Image image;
     std::vector<float> magnitudes, columnPeaks, workCopy;
+    std::unique_ptr<SpectrogramRenderCache> renderCache;   // what the last render can hand the next
     int columnCount = 0, revision = 0;
     double imageStartBeat = 0.0, imageEndBeat = 0.0;
 

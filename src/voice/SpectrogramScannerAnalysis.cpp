@@ -415,15 +415,14 @@ void SpectrogramScanner::scanFile (const Request& request)
 
     progress.store (0.9f, std::memory_order_release);
     {
-        auto& cache = SpectrogramRenderCache::of (*this);
         const std::lock_guard<std::mutex> lock (imageMutex);
         magnitudes = std::move (result.magnitudes);
         columnPeaks = std::move (result.columnPeaks);
         columnCount = result.columnCount;
         imageStartBeat = result.firstBeat;
         imageEndBeat = result.lastBeat + result.hopBeats * 0.5;
-        cache.magnitudesChanged();
-        cache.render (magnitudes, columnCount, s, workCopy, image);
+        renderCache->magnitudesChanged();
+        renderCache->render (magnitudes, columnCount, s, workCopy, image);
         ++revision;
     }
     progress.store (0.95f, std::memory_order_release);

@@ -5,9 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace
 {
@@ -175,10 +172,7 @@ bool fits (const std::vector<float>& magnitudes, int columns) noexcept
 {
     return ! magnitudes.empty() && columns > 0 && magnitudes.size() >= (size_t) columns * SpectrogramScanner::kRows;
 }
-
-std::mutex cachesMutex;
-std::map<const SpectrogramScanner*, std::unique_ptr<SpectrogramRenderCache>> caches;
-}
+} // namespace
 
 void SpectrogramScanner::renderImage (const std::vector<float>& magnitudes, int columns, const Settings& settings,
                                       std::vector<float>& work, juce::Image& image)
@@ -193,21 +187,6 @@ void SpectrogramScanner::renderImage (const std::vector<float>& magnitudes, int 
 }
 
 //==================================================================================================
-SpectrogramRenderCache& SpectrogramRenderCache::of (const SpectrogramScanner& scanner)
-{
-    const std::lock_guard<std::mutex> lock (cachesMutex);
-    auto& cache = caches[&scanner];
-    if (cache == nullptr)
-        cache = std::make_unique<SpectrogramRenderCache>();
-    return *cache;
-}
-
-void SpectrogramRenderCache::forget (const SpectrogramScanner& scanner)
-{
-    const std::lock_guard<std::mutex> lock (cachesMutex);
-    caches.erase (&scanner);
-}
-
 void SpectrogramRenderCache::magnitudesChanged() noexcept
 {
     smoothedValid = false;
