@@ -238,6 +238,7 @@ public:
 
 private:
     friend bool decodeAudioFileWorker (InputRecorder&, const juce::File&, double, juce::String&);
+    friend struct InputRecorderTestAccess;
 
     struct Biquad
     {

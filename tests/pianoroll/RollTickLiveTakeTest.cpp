@@ -39,7 +39,7 @@ protected:
     {
         ProcessorRollTest<TakeRoll>::SetUp();
         roll->setTickClocks ({ [] { return juce::uint32 (1000); }, [] { return std::int64_t (1000000); }, [] (int) { return false; } });
-        PerformTake::setMousePositionSource (*roll, [this] { return mouse; });
+        roll->performMouseSource = [this] { return mouse; };
         roll->tool = PianoRollTool::perform;
     }
 

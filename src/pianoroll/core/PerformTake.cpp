@@ -6,25 +6,11 @@
 
 #include <cmath>
 
-namespace
-{
-struct MouseSource : juce::ReferenceCountedObject
-{
-    std::function<juce::Point<float>()> read;
-};
-
-const juce::Identifier& mouseSourceKey()
-{
-    static const juce::Identifier key ("performTakeMouseSource");
-    return key;
-}
-} // namespace
-
 namespace PerformTake
 {
 double lockedPitch (const PianoRollEditor& roll, double pitch, bool ctrlDown)
 {
-    if (! roll.isScaleHighlightOn() || ! roll.isScaleLockOn() || roll.usesPitchDivision() || ctrlDown)
+    if (! roll.snapsToScale (ctrlDown))
         return pitch;
 
     return roll.snapPitchToScale (static_cast<int> (std::lround (pitch)));
@@ -78,18 +64,11 @@ int addTrailAsNote (NoteSequence& sequence, const std::vector<PerformSample>& tr
     return id;
 }
 
-juce::Point<float> mousePosition (juce::Component& roll)
+juce::Point<float> mousePosition (PianoRollEditor& roll)
 {
-    if (auto* source = dynamic_cast<MouseSource*> (roll.getProperties()[mouseSourceKey()].getObject()); source != nullptr && source->read)
-        return source->read();
+    if (roll.performMouseSource)
+        return roll.performMouseSource();
 
     return roll.getMouseXYRelative().toFloat();
-}
-
-void setMousePositionSource (juce::Component& roll, std::function<juce::Point<float>()> source)
-{
-    auto* holder = new MouseSource();
-    holder->read = std::move (source);
-    roll.getProperties().set (mouseSourceKey(), juce::var (holder));
 }
 } // namespace PerformTake

@@ -36,8 +36,7 @@ void closeAtLoopEnd (std::vector<PerformSample>& trail, double loopEnd);
     span of kShortestTake beats or less. */
 int addTrailAsNote (NoteSequence& sequence, const std::vector<PerformSample>& trail, int expressionTarget);
 
-/** The mouse position in the roll as the live take reads it: the source a test set, else the
-    framework's current mouse position relative to the roll. */
-juce::Point<float> mousePosition (juce::Component& roll);
-void setMousePositionSource (juce::Component& roll, std::function<juce::Point<float>()> source);
+/** The mouse position in the roll as the live take reads it: the roll's performMouseSource when
+    set, else the framework's current mouse position relative to the roll. */
+juce::Point<float> mousePosition (PianoRollEditor& roll);
 } // namespace PerformTake

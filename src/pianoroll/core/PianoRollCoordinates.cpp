@@ -234,6 +234,11 @@ bool PianoRollEditor::usesPitchDivision() const noexcept
     return edoDivision >= 2 && edoDivision != kSemitonesPerOctave;
 }
 
+bool PianoRollEditor::snapsToScale (bool ctrlDown) const noexcept
+{
+    return scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrlDown;
+}
+
 double PianoRollEditor::getPitchDivisionStep() const noexcept
 {
     return usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / edoDivision : 1.0;

@@ -3,6 +3,7 @@
 
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"

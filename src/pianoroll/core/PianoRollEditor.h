@@ -61,6 +61,7 @@ struct NoteFill;
 class LFODialog;
 class CustomNoteSettingsDialog;
 struct NoteToolState;
+class ScanPanelsState;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -267,6 +268,9 @@ public:
     double snapPitchOffsetToDivision (double base, double offset) const noexcept;
     bool usesPitchDivision() const noexcept;
     double getPitchDivisionStep() const noexcept;
+    /** Drawn pitches snap to the highlighted scale: scale lock and highlight on, a 12-tone grid,
+        Ctrl up. */
+    bool snapsToScale (bool ctrlDown) const noexcept;
 
     //==============================================================================================
     // Grid, snapping and scale.
@@ -2858,8 +2862,19 @@ public:
     bool dragDesignPanel (juce::Point<float> at);
     bool designPanelWheel (juce::Point<float> at, float deltaY);
 
+    /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
+    std::function<juce::Point<float>()> performMouseSource;
+    /** The spectrogram image revision the roll last drew (-1: none; empty before the first look). */
+    std::optional<int> spectrogramRevisionSeen;
+
 protected:
     std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to
+
+private:
+    friend class ScanPanelsState;
+    // Last, so that it goes first: its note extraction is stopped and joined before anything else
+    // of the roll is taken down.
+    std::unique_ptr<ScanPanelsState> scanPanels;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -188,7 +188,7 @@ bool PianoRollEditor::doubleClickPitchPoint (const juce::MouseEvent& e)
         const bool ctrl = e.mods.isCtrlDown();
         if (! ctrl && pitchSnap)
             value = note->pitchAtBeat (note->startBeat + note->lengthBeats * t);
-        if (! ctrl && scaleLock && scaleHighlight && (edoDivision < 2 || edoDivision == 12))
+        if (snapsToScale (ctrl))
             value = snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
 
         sequence->pushUndoSnapshot();

@@ -95,7 +95,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (spectrogramTraceActive)
         {
-            if (auto traced = ScanPanels::extendTrace (*this, *sequence, scanner, e.position))
+            if (auto traced = ScanPanels::extendTrace (*this, scanner, e.position))
                 spectrogramTraceNotes = std::move (*traced);
             tracePulsePhase += kTracePulseStep;
             repaint();

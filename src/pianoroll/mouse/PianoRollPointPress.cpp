@@ -62,7 +62,7 @@ double PianoRollEditor::pitchPointOffsetAt (const NoteData& note, float y, bool 
     if (! ctrl && pitchSnap)
         offset = snapPitchOffsetToDivision (exact, offset);
 
-    if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrl)
+    if (snapsToScale (ctrl))
         offset = snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
 
     return offset;

@@ -220,7 +220,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     if (l.extract.contains (at))
     {
         // The notes come back as one undo step, cleaned like a voice take, and selected.
-        state.extraction (*this, *sequence, scanner).extractMidi ([this] (std::vector<NoteData> notes)
+        state.extraction (*this, scanner).extractMidi ([this] (std::vector<NoteData> notes)
         {
             if (notes.empty())
                 repaint();   // the button stops reading "Extracting..."
@@ -318,8 +318,8 @@ bool ScanPanels::startTrace (PianoRollEditor& roll, const SpectrogramScanner& sc
     return true;
 }
 
-std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEditor& roll, NoteSequence& sequence,
-                                                                 SpectrogramScanner& scanner, juce::Point<float> mouse)
+std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEditor& roll, SpectrogramScanner& scanner,
+                                                                 juce::Point<float> mouse)
 {
     auto& state = ScanPanelsState::of (roll);
     if (state.tracePoints.empty())
@@ -331,5 +331,5 @@ std::optional<std::vector<DetectedNote>> ScanPanels::extendTrace (PianoRollEdito
         return std::nullopt;
 
     state.tracePoints.push_back ({ position.frame, position.pitch });
-    return state.extraction (roll, sequence, scanner).trace (state.tracePoints);
+    return state.extraction (roll, scanner).trace (state.tracePoints);
 }

@@ -30,13 +30,11 @@ void PianoRollEditor::paintSpectrogramOverlay (juce::Graphics& g)
 
 void refreshSpectrogramOverlay (PianoRollEditor& roll, const SpectrogramScanner& scanner)
 {
-    static const juce::Identifier seenRevision ("spectrogramRevisionSeen");
     const auto snapshot = scanner.getImageSnapshot();
     const int revision = snapshot.present ? snapshot.revision : -1;
-    auto& properties = roll.getProperties();
-    const bool changed = ! properties.contains (seenRevision) || (int) properties[seenRevision] != revision;
+    const bool changed = roll.spectrogramRevisionSeen != revision;
     if (changed)
-        properties.set (seenRevision, revision);
+        roll.spectrogramRevisionSeen = revision;
     if (changed || scanner.isScanning())
         roll.repaint();
 }

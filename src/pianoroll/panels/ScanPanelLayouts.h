@@ -1,6 +1,5 @@
 // Side panels: the Scan Audio panel (how a dropped audio file is scanned) and the spectrogram panel
-// over the scan. Here are their state, which each roll keeps among its component properties
-// (ScanPanelsState::of), the rectangles that their painters draw and their presses test, and the
+// over the scan. Here are their state, which each roll owns (ScanPanelsState::of), the rectangles that their painters draw and their presses test, and the
 // tables and values of their controls.
 #pragma once
 
@@ -15,7 +14,6 @@
 #include <vector>
 
 class GlimmerodeAudioProcessor;
-class NoteSequence;
 class PianoRollEditor;
 class SpectrogramNoteExtraction;
 
@@ -63,14 +61,14 @@ inline constexpr std::array<const char*, numSections> sectionNames { "SPECTROGRA
 } // namespace ScanPanels
 
 /** One roll's state of the two panels (message thread only). */
-class ScanPanelsState : public juce::ReferenceCountedObject
+class ScanPanelsState
 {
 public:
     ScanPanelsState();
-    ~ScanPanelsState() override;
+    ~ScanPanelsState();
 
     /** The roll's state, made on first use; it goes with the roll. */
-    static ScanPanelsState& of (juce::Component& roll);
+    static ScanPanelsState& of (PianoRollEditor& roll);
 
     // Scan Audio panel (its open flag is the roll's scanAudioPanelOpen).
     juce::String scanAudioPath;                   // the dropped file, full path
@@ -93,7 +91,7 @@ public:
     bool scanWasRunning = false;                  // the roll's timer saw the scan running
 
     /** The extraction job and trace analysis of the roll, made on first use. */
-    SpectrogramNoteExtraction& extraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner);
+    SpectrogramNoteExtraction& extraction (PianoRollEditor& roll, SpectrogramScanner& scanner);
     bool isExtracting() const;
 };
 
@@ -190,8 +188,8 @@ void releaseSpectrogramPanel (PianoRollEditor& roll);
 bool startTrace (PianoRollEditor& roll, const SpectrogramScanner& scanner, const juce::MouseEvent& e);
 /** A drag step of the trace: once the point moved more than 0.1 frame or 0.05 semitone it joins
     the path, and the notes along the path come back. */
-std::optional<std::vector<DetectedNote>> extendTrace (PianoRollEditor& roll, NoteSequence& sequence,
-                                                     SpectrogramScanner& scanner, juce::Point<float> mouse);
+std::optional<std::vector<DetectedNote>> extendTrace (PianoRollEditor& roll, SpectrogramScanner& scanner,
+                                                     juce::Point<float> mouse);
 
 /** The weighted median pitch of the scan (rows weighted by their level in each column times the
     column's loudness); 0 without a result. */

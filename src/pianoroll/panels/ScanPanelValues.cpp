@@ -2,6 +2,7 @@
 // and summaries show and set, shared by its painter and its presses.
 #include "pianoroll/panels/ScanPanelLayouts.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -12,22 +13,17 @@
 ScanPanelsState::ScanPanelsState() = default;
 ScanPanelsState::~ScanPanelsState() = default;
 
-ScanPanelsState& ScanPanelsState::of (juce::Component& roll)
+ScanPanelsState& ScanPanelsState::of (PianoRollEditor& roll)
 {
-    static const juce::Identifier key ("scanPanelsState");
-    auto& properties = roll.getProperties();
-    if (auto* existing = dynamic_cast<ScanPanelsState*> (properties[key].getObject()))
-        return *existing;
-
-    auto* state = new ScanPanelsState();
-    properties.set (key, juce::var (state));
-    return *state;
+    if (roll.scanPanels == nullptr)
+        roll.scanPanels = std::make_unique<ScanPanelsState>();
+    return *roll.scanPanels;
 }
 
-SpectrogramNoteExtraction& ScanPanelsState::extraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner)
+SpectrogramNoteExtraction& ScanPanelsState::extraction (PianoRollEditor& roll, SpectrogramScanner& scanner)
 {
     if (noteExtraction == nullptr)
-        noteExtraction = std::make_unique<SpectrogramNoteExtraction> (roll, sequence, scanner);
+        noteExtraction = std::make_unique<SpectrogramNoteExtraction> (roll, scanner);
     return *noteExtraction;
 }
 

@@ -8,8 +8,8 @@ namespace
 constexpr int kExtractTimerMs = 33;
 }
 
-SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, NoteSequence& q, SpectrogramScanner& s)
-    : roll (r), sequence (q), scanner (s)
+SpectrogramNoteExtraction::SpectrogramNoteExtraction (PianoRollEditor& r, SpectrogramScanner& s)
+    : roll (r), scanner (s)
 {
 }
 

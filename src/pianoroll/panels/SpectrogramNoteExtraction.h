@@ -9,14 +9,13 @@
 #include <functional>
 #include <memory>
 
-class NoteSequence;
 class PianoRollEditor;
 class SpectrogramScanner;
 
 class SpectrogramNoteExtraction
 {
 public:
-    SpectrogramNoteExtraction (PianoRollEditor& roll, NoteSequence& sequence, SpectrogramScanner& scanner);
+    SpectrogramNoteExtraction (PianoRollEditor& roll, SpectrogramScanner& scanner);
 
     using Delivery = std::function<void (std::vector<NoteData>)>;
 
@@ -35,7 +34,6 @@ public:
 
 private:
     PianoRollEditor& roll;
-    NoteSequence& sequence;
     SpectrogramScanner& scanner;
     std::unique_ptr<AudioToNotesJob> job;
 };
