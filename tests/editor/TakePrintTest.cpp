@@ -1,11 +1,13 @@
-// Printing takes and audio files: where a take's frames lie in beats (host marks, loops), a take
-// sung through the audio block across the loop end, and a loaded audio file printed at the
-// playhead, with its busy and closed-editor outcomes.
+// Printing takes and audio files: where a take's frames lie in beats (host marks, loops), how the
+// frames arriving during a take are cut into gated stretches and trimmed, a take sung through the
+// audio block across the loop end, and a loaded audio file printed at the playhead, with its busy
+// and closed-editor outcomes.
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
+#include "voice/VoiceEngine.h"
 
 #include "voice/TestAudioFiles.h"
 #include "voice/TestSignals.h"
@@ -79,6 +81,168 @@ public:
         return info;
     }
 };
+}
+
+/** Stands in for the analysis thread: appends frames to the take as it does. */
+struct InputRecorderTestAccess
+{
+    static void append (InputRecorder& rec, const PitchTracker::Frame& frame)
+    {
+        rec.takeFrames.push_back (frame);
+        rec.takeFrameCount.store ((std::int64_t) rec.takeFrames.size(), std::memory_order_release);
+    }
+};
+
+namespace
+{
+/** A device take at 120 bpm whose frames, one per 256 samples, the test writes itself. */
+class TakeSegments : public EditorFixture
+{
+protected:
+    static constexpr int kHop = 256;
+
+    GlimmerodeAudioProcessorEditor& openTake()
+    {
+        processor->getOwnPlayHead().tempo = 120.0;
+        processor->effectiveLoopEnd = 0.0;
+        auto& shell = openEditor();
+        auto& rec = shell.getRecorder();
+        EXPECT_TRUE (rec.prepare (kRate, false));
+        rec.startTake (0.0);
+        auto& engine = shell.getVoiceEngine();
+        engine.gateOn = 0.1f;
+        engine.gateOff = 0.05f;
+        engine.sensitivity = 0.45f;
+        shell.recNotes = true;
+        shell.beginTakeTiming();
+        return shell;
+    }
+
+    /** Appends count frames: sung at pitch (0: unvoiced) with the given peak and onset strength. */
+    void add (GlimmerodeAudioProcessorEditor& shell, int count, float pitch, float peak, float punch = 0.0f)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            PitchTracker::Frame f;
+            f.samplePos = (std::int64_t) written++ * kHop;
+            f.pitch = pitch;
+            f.confidence = pitch > 0.0f ? 0.9f : 0.1f;
+            f.level = peak > 0.05f ? 0.002f : 0.0f;   // -54 dB: the level alone gives the lowest velocity
+            f.peak = peak;
+            f.punch = punch;
+            InputRecorderTestAccess::append (shell.getRecorder(), f);
+        }
+    }
+
+    /** A frame's beat: its level window (21 ms) ends 1024 samples into it, and the frame stands for
+        the window's middle. */
+    static double beatOfFrame (int frame)
+    {
+        const int window = (int) std::lround (0.021 * kRate);
+        return (double) (frame * kHop + 1024 - window / 2) * 2.0 / kRate;
+    }
+
+    std::vector<NoteData> notesByStart() const
+    {
+        auto notes = processor->getNoteSequence().getNotes();
+        std::sort (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+        return notes;
+    }
+
+    static constexpr float kAbove = 0.3f, kBelow = 0.01f;
+    int written = 0;
+};
+} // namespace
+
+TEST_F (TakeSegments, aStretchClosesOnTheThirdFrameInARowBelowTheOffGateAndOneLeftOpenWaitsForTheFinalFlush)
+{
+    auto& shell = openTake();
+    add (shell, 40, 60.0f, kAbove);
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeState.segmentStart, 0);
+
+    // Two frames below and one above keep it open.
+    add (shell, 2, 0.0f, kBelow);
+    add (shell, 41, 60.0f, kAbove);
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeState.segmentStart, 0);
+    add (shell, 2, 0.0f, kBelow);
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeState.segmentStart, 0);
+    EXPECT_EQ (shell.takeState.notesPlaced, 0);
+
+    add (shell, 1, 0.0f, kBelow);   // frames arrive one at a time as well
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeState.segmentStart, -1);
+    EXPECT_EQ (shell.takeState.notesPlaced, 1);
+    auto notes = notesByStart();
+    ASSERT_EQ (notes.size(), 1u) << "two frames below the gate stay inside the note";
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_EQ (shell.takeState.scanPos, written);
+
+    // A stretch still sounding when the take ends is printed only by the final flush.
+    add (shell, 40, 64.0f, kAbove);
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeState.notesPlaced, 1);
+    shell.flushTakeSegments (true);
+    EXPECT_EQ (shell.takeState.notesPlaced, 2);
+    EXPECT_EQ (shell.takeState.segmentStart, -1);
+    notes = notesByStart();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[1].noteNumber, 64);
+    EXPECT_NEAR (notes[1].startBeat, beatOfFrame (written - 40), 1e-9);
+}
+
+TEST_F (TakeSegments, unvoicedFramesOpeningAStretchAreTrimmedByAtMostTwentyFourAndHalfTheStretch)
+{
+    // Thirty unvoiced frames open the stretch: the first 24 with a strong onset, the last 6 with a
+    // weak one. What is left of them before the voice counts as its onset: a strong one gives
+    // velocity 127, a weak one 73, none 25 (the level alone is too quiet).
+    struct Case { bool noiseStartsNotes; int voicedFrames; int velocity; const char* why; };
+    for (const auto& c : { Case { false, 70, 73, "the first 24 frames are trimmed" },
+                           Case { false, 10, 127, "40 frames: the trim stops after 19" },
+                           Case { true, 70, 127, "a noise may start a note: nothing is trimmed" } })
+    {
+        editor.reset();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        written = 0;
+        auto& shell = openTake();
+        shell.getVoiceEngine().noiseStartsNotes = c.noiseStartsNotes;
+        add (shell, 24, 0.0f, kAbove, 1.0f);
+        add (shell, 6, 0.0f, kAbove, 0.2f);
+        add (shell, c.voicedFrames, 62.0f, kAbove);
+        shell.flushTakeSegments (true);
+        const auto notes = notesByStart();
+        ASSERT_EQ (notes.size(), 1u) << c.why;
+        EXPECT_EQ (notes[0].noteNumber, 62) << c.why;
+        EXPECT_NEAR (notes[0].startBeat, beatOfFrame (30), 1e-9) << c.why;
+        EXPECT_EQ (notes[0].velocity, c.velocity) << c.why;
+    }
+}
+
+TEST_F (TakeSegments, aBeatboxedStretchTakesTheLastClearlySungPitchOrMiddleC)
+{
+    auto& shell = openTake();
+    shell.getVoiceEngine().noiseStartsNotes = true;
+    add (shell, 40, 64.0f, kAbove);
+    add (shell, 3, 0.0f, kBelow);
+    add (shell, 40, 0.0f, kAbove);   // no pitch of its own
+    shell.flushTakeSegments (true);
+    auto notes = notesByStart();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_EQ (notes[1].noteNumber, 64) << "the sung pitch before it";
+
+    // A take with nothing sung before the noise.
+    processor->getNoteSequence().clearNotes();
+    written = 0;
+    shell.getRecorder().startTake (0.0);
+    shell.beginTakeTiming();
+    add (shell, 40, 0.0f, kAbove);
+    shell.flushTakeSegments (true);
+    notes = notesByStart();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 60);
 }
 
 TEST_F (TakePrint, aFrameBetweenHostMarksGetsTheBeatBetweenThemUnlessTheHostJumpedBack)

@@ -1,6 +1,6 @@
 // Voice takes through the editor: a stand-alone take started and ended by the transport on a
-// device that sings, the failure without an input channel, the print rates, and voice routes
-// printed into controller lanes.
+// device that sings (its file, and the notes, pad hits and lanes it prints), the failure without an
+// input channel, the print rates, and voice routes printed into controller lanes.
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
@@ -10,6 +10,8 @@
 #include "support/VirtualDisplay.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
+#include "voice/pads/TriggerKitSync.h"
+#include "voice/pads/TriggerPad.h"
 
 #include "voice/TestSignals.h"
 
@@ -30,6 +32,34 @@ juce::String describeWithPython (const juce::File& file)
         return "python3 did not start";
     const auto out = python.readAllProcessOutput().trim();
     python.waitForProcessToFinish (10000);
+    return out;
+}
+
+std::vector<float> silence (double seconds)
+{
+    return std::vector<float> ((size_t) (seconds * kRate), 0.0f);
+}
+
+/** A beatboxed kick: 40 ms of noise falling away quickly, then silence up to the next hit. */
+std::vector<float> beatbox (int hits, double spacing)
+{
+    std::vector<float> out;
+    for (int h = 0; h < hits; ++h)
+    {
+        juce::Random random (7);   // every hit the same sound
+        for (int i = 0; i < (int) (0.04 * kRate); ++i)
+            out.push_back (0.8f * std::exp (-(float) i / (0.01f * (float) kRate)) * (random.nextFloat() * 2.0f - 1.0f));
+        const auto rest = silence (spacing - 0.04);
+        out.insert (out.end(), rest.begin(), rest.end());
+    }
+    return out;
+}
+
+std::vector<float> join (std::initializer_list<std::vector<float>> parts)
+{
+    std::vector<float> out;
+    for (const auto& part : parts)
+        out.insert (out.end(), part.begin(), part.end());
     return out;
 }
 
@@ -124,6 +154,85 @@ TEST_F (StandaloneVoiceTake, anArmedTakeRecordsWhileTheTransportPlaysIntoATwenty
     EXPECT_EQ (describeWithPython (take), "1 3 44100");
     // The singer's tone is printed as notes, and the toast counts them.
     EXPECT_TRUE (shell.getPianoRoll()->getToastTitle().contains (" placed from voice  (")) << shell.getPianoRoll()->getToastTitle();
+}
+
+TEST_F (StandaloneVoiceTake, aTakeOfATuneAndBeatboxedHitsPrintsItsNoteThePadHitsAndTheLoudnessLane)
+{
+    auto& shell = openWithSinger (1);
+    auto& engine = shell.getVoiceEngine();
+    auto& rec = shell.getRecorder();
+
+    // A pad is taught one kick through the live input, as the voice panel's take capture does.
+    song->sing (join ({ silence (0.2), beatbox (1, 0.3) }));
+    shell.requestVoiceInput (true, false);
+    engine.teachArmed = true;
+    TeachCapture capture;
+    ASSERT_TRUE (waitFor ([&]
+    {
+        int seq = engine.teachCaptureSeq.load();
+        return seq > 0 && (seq & 1) == 0 && engine.teachCapture.read (engine.teachCaptureSeq, capture, seq);
+    }));
+    engine.teachArmed = false;
+    std::vector<TriggerPad> pads (1);
+    auto& pad = pads[0];
+    pad.name = "Kick";
+    pad.note = 36;
+    std::copy (capture.features, capture.features + TriggerPad::kFeatures, pad.bank[0].begin());
+    std::copy (capture.features, capture.features + TriggerPad::kTemplateSize, pad.tmpl.begin());
+    pad.takeDb[0] = takeLevelDb (capture.peakLevel);
+    pad.takeDbE[0] = takeLevelDb (capture.identityLevel);
+    pad.takeBr[0] = capture.brightness;
+    pad.takeCount = pad.tmplN = 1;
+    syncTriggerKit (pads, true, engine);
+    ASSERT_TRUE (engine.triggersActive.load());
+
+    // The take prints notes, pad hits and the loudness on CC 11. A noise starts no note here, so
+    // the kicks print only as pad hits.
+    engine.noiseStartsNotes = false;
+    engine.routeOnFlag (VoiceEngine::routeLoud).store (true);
+    engine.routeTarget (VoiceEngine::routeLoud).store (11);
+    shell.recNotes = shell.recTrigs = shell.recExpr = true;
+    const auto take = join ({ silence (0.2), testsignals::sine (220.0, kRate, (int) kRate, 0.4), silence (0.3), beatbox (4, 0.4),
+                              silence (0.2) });
+    song->sing (take);
+    shell.voiceTakesArmed = true;
+    processor->internalPlaying = true;
+    Access::tick (shell);
+    ASSERT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
+    ASSERT_TRUE (waitFor ([&] { return song->played.load() > (std::int64_t) take.size(); }, 20000));
+    processor->internalPlaying = false;
+    Access::tick (shell);
+    ASSERT_FALSE (rec.isWritingTakeFile());
+
+    std::vector<NoteData> sung, hits;
+    for (const auto& n : processor->getNoteSequence().getNotes())
+        (n.noteNumber == 36 ? hits : sung).push_back (n);
+    ASSERT_EQ (sung.size(), 1u);
+    EXPECT_EQ (sung[0].noteNumber, 57);
+    EXPECT_NEAR (sung[0].lengthBeats, 2.0, 0.2) << "one second at 120 bpm";
+    ASSERT_EQ (hits.size(), 4u);
+    for (const auto& h : hits)
+    {
+        EXPECT_DOUBLE_EQ (h.lengthBeats, 0.15);
+        EXPECT_TRUE (h.pitchPoints.empty());
+        EXPECT_GE (h.velocity, 25);
+    }
+    const auto title = shell.getPianoRoll()->getToastTitle();
+    EXPECT_TRUE (title.startsWith ("5 notes placed from voice  (3.") && title.endsWith ("s take)")) << title;
+
+    const CCLane* loudness = nullptr;
+    const auto lanes = processor->getNoteSequence().getCCLanes();
+    for (const auto& lane : lanes)
+        if (lane.cc == 11)
+            loudness = &lane;
+    ASSERT_NE (loudness, nullptr);
+    EXPECT_EQ (loudness->name, "Voice LOUD (global CC11)");
+    ASSERT_GE (loudness->points.size(), 2u);
+    float loudest = 0.0f;
+    for (const auto& p : loudness->points)
+        loudest = std::max (loudest, (float) p.value);
+    EXPECT_GT (loudest, 0.3f) << "the tune is loud on the lane";
+    EXPECT_LT (loudness->points.front().value, 0.1) << "the take opens with silence";
 }
 
 TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndTheAudioSettingsOpen)
