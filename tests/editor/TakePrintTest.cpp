@@ -157,6 +157,7 @@ protected:
 TEST_F (TakeSegments, aStretchClosesOnTheThirdFrameInARowBelowTheOffGateAndOneLeftOpenWaitsForTheFinalFlush)
 {
     auto& shell = openTake();
+    const auto undoBefore = processor->getNoteSequence().getUndoCount();
     add (shell, 40, 60.0f, kAbove);
     shell.flushTakeSegments (false);
     EXPECT_EQ (shell.takeState.segmentStart, 0);
@@ -190,6 +191,10 @@ TEST_F (TakeSegments, aStretchClosesOnTheThirdFrameInARowBelowTheOffGateAndOneLe
     notes = notesByStart();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[1].noteNumber, 64);
+    auto& sequence = processor->getNoteSequence();
+    EXPECT_EQ (sequence.getUndoCount(), undoBefore + 2) << "one undo step per stretch";
+    sequence.undo();
+    EXPECT_EQ (sequence.getNotes().size(), 1u);
     EXPECT_NEAR (notes[1].startBeat, beatOfFrame (written - 40), 1e-9);
 }
 
