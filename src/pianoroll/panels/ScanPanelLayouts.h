@@ -1,6 +1,6 @@
 // Side panels: the Scan Audio panel (how a dropped audio file is scanned) and the spectrogram panel
-// over the scan. Here are their state, which each roll owns (ScanPanelsState::of), the rectangles that their painters draw and their presses test, and the
-// tables and values of their controls.
+// over the scan. Here are their state, which each roll owns (ScanPanelsState::of), the rectangles
+// that their painters draw and their presses test, and the tables and values of their controls.
 #pragma once
 
 #include "voice/AudioToNotes.h"
