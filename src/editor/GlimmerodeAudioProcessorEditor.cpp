@@ -35,6 +35,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     installContent();
     installRollRequests();
     installFileCommands();
+    templateFiles.applyDefaultTemplateIfFresh();
     restoreSavedViewState();
 
     // The size was set before the children existed: lay them out (and the status bar over the

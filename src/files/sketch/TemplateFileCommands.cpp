@@ -144,6 +144,9 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
 
 bool TemplateFileCommands::applyDefaultTemplateIfFresh()
 {
+    // Every editor of the instance runs this; only the first one looks.
+    if (processor.defaultTemplateChecked.exchange (true, std::memory_order_acq_rel))
+        return false;
     if (processor.stateRestored.load (std::memory_order_acquire))
         return false;
     if (processor.getNoteSequence().getNoteCount() > 0)
