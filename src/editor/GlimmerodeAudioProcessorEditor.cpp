@@ -31,11 +31,12 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
+    // Before the voice setup marks this processor's first editor as opened.
+    templateFiles.applyDefaultTemplateIfFresh();
     loadVoiceSetupAtStart();
     installContent();
     installRollRequests();
     installFileCommands();
-    templateFiles.applyDefaultTemplateIfFresh();
     restoreSavedViewState();
 
     // The size was set before the children existed: lay them out (and the status bar over the

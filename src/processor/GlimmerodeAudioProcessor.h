@@ -414,8 +414,6 @@ public:
 
     /** Set by a state restore; the editor offers no output-mode onboarding while it is set. */
     std::atomic<bool> stateRestored { false };
-    /** Set by the first editor that looked for the default template: it is applied once per instance. */
-    std::atomic<bool> defaultTemplateChecked { false };
     /** Set once the output-mode onboarding was answered here, so that it is asked only once. */
     std::atomic<bool> outputModeChosen { false };
     /** Guards the view fields below against a save running while the editor copies them in, and
