@@ -31,6 +31,8 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
+    // Before the voice setup marks this processor's first editor as opened.
+    templateFiles.applyDefaultTemplateIfFresh();
     loadVoiceSetupAtStart();
     installContent();
     installRollRequests();

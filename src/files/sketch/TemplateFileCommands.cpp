@@ -144,6 +144,10 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
 
 bool TemplateFileCommands::applyDefaultTemplateIfFresh()
 {
+    // Every editor of the instance runs this before it counts itself as opened; only the first
+    // one looks, so reopening the editor never dresses the sketch a second time.
+    if (processor.firstEditorOpened.load (std::memory_order_acquire))
+        return false;
     if (processor.stateRestored.load (std::memory_order_acquire))
         return false;
     if (processor.getNoteSequence().getNoteCount() > 0)
