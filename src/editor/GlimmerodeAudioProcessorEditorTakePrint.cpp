@@ -258,7 +258,7 @@ void GlimmerodeAudioProcessorEditor::printTakeChunk (const std::vector<VoiceFram
     const bool staccato = e.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
     takeState.notesPlaced += pianoRoll.placeVoiceTakeNotes (
         chunk, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), flatNotes || staccato,
-        e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), tuneKeyRoot,
+        e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), e.tuneKeyRoot.load(),
         takeRouteFunctionForTarget (kPressureTarget), takeRouteFunctionForTarget (kSlideController),
         takeRouteFunctionForTarget (kPanController), kVelocityFloorDb, kVelocityCeilingDb);
 }
@@ -393,7 +393,7 @@ void GlimmerodeAudioProcessorEditor::printAudioFileAtPlayhead()
         const int count = roll.placeVoiceTakeNotes (
             placed, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), editor->flatNotes,
             e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(),
-            editor->tuneKeyRoot, editor->takeRouteFunctionForTarget (kPressureTarget),
+            e.tuneKeyRoot.load(), editor->takeRouteFunctionForTarget (kPressureTarget),
             editor->takeRouteFunctionForTarget (kSlideController), editor->takeRouteFunctionForTarget (kPanController),
             kVelocityFloorDb, kVelocityCeilingDb);
         editor->printVoiceLanes (placed);
