@@ -128,7 +128,8 @@ void GlimmerodeAudioProcessorEditor::flushTakeSegments (bool final)
     if (! (rate > 0.0))
         return;
 
-    const int window = juce::jlimit (16, 1024, (int) std::lround (rec.levelWindowMs.load (std::memory_order_acquire) * rate / 1000.0));
+    // The window the tracker really measures over, not one worked out again from the milliseconds.
+    const int window = juce::jlimit (16, 1024, rec.tracker.levelWindow.load (std::memory_order_acquire));
     takeBeats.offset = 1024 - window / 2;
     takeBeats.hostCount = rec.lastHostCount.load (std::memory_order_acquire);
     takeBeats.lastHostPos = rec.lastHostPos.load (std::memory_order_acquire);

@@ -290,6 +290,20 @@ TEST_F (TakePrint, aFrameBetweenHostMarksGetsTheBeatBetweenThemUnlessTheHostJump
     EXPECT_DOUBLE_EQ (shell.takeSampleToBeat (100 + 24000), 4.0);
 }
 
+TEST_F (TakePrint, aTakeFrameIsPlacedAtTheMiddleOfTheLevelWindowTheTrackerMeasures)
+{
+    // 20.99 ms at 48 kHz is 1007.52 samples: the tracker measures over 1007, so the middle of its
+    // window lies 1024 - 503 samples after the start of the analysed block.
+    auto& shell = openEditor();
+    auto& rec = shell.getRecorder();
+    ASSERT_TRUE (rec.prepare (kRate, false));
+    rec.setLevelWindowMs (20.99f);
+    ASSERT_EQ (rec.tracker.levelWindow.load(), 1007);
+    shell.recNotes = true;
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeBeats.offset, 521);
+}
+
 TEST_F (TakePrint, aTakeStartsWithTheLoopItsBeatsWrapIn)
 {
     auto& shell = openEditor();
