@@ -249,9 +249,11 @@ TEST_F (PluginScannerScans, aCacheLargerThanAnyRealOneIsNotReadAtAll)
     const auto file = scanFolder.getChildFile ("Held.vst3");
     ASSERT_TRUE (file.replaceWithText ("bundle"));
     const juce::String line = "1|Held|" + file.getFullPathName() + "|" + juce::String::repeatedString ("n", 1000) + "|VST3\r\n";
-    juce::String big;
-    while (big.length() <= kMaxScannedTextFileBytes)
-        big << line;
+    // Counted as it grows: the string's own length is worked out by walking it.
+    juce::MemoryOutputStream text;
+    for (juce::int64 written = 0; written <= kMaxScannedTextFileBytes; written += (juce::int64) line.getNumBytesAsUTF8())
+        text << line;
+    const auto big = text.toString();
 
     const struct { const char* what; juce::File cache; juce::String text; } cases[] = {
         { "results cache", PluginScanner::getScanResultsCacheFile(), big },
