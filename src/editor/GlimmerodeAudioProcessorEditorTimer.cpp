@@ -442,7 +442,7 @@ void GlimmerodeAudioProcessorEditor::builtInSynthKeysStage()
     if (! processorRef.useBuiltInSynth.load (std::memory_order_acquire))
         return;
 
-    const auto masks = processorRef.getBuiltInSynth().getSoundingNoteMasks();
+    const auto masks = processorRef.getBuiltInSynth().getKeyHeldMasks();
     if (masks == watch.synthKeyMasks)
         return;
 
