@@ -28,17 +28,11 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
       audioExport (owner, pianoRoll, *this, chooserLauncher, userMessages),
       builtInSynthShell (synthPanel, samplerPanel)
 {
-    // The voice set-up below marks the instance's first editor as opened; the template step still
-    // needs to know.
-    const bool firstEditorOfInstance = ! processorRef.firstEditorOpened.load (std::memory_order_acquire);
-
     setSize (processorRef.editorW, processorRef.editorH);
     copyViewStateIntoRoll();
     applySizeLimits();
     installHeaderWidgets();
     linkProcessorAndRoll();
-    // Before the voice setup marks this processor's first editor as opened.
-    templateFiles.applyDefaultTemplateIfFresh();
     loadVoiceSetupAtStart();
     installContent();
     installRollRequests();
@@ -46,8 +40,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     restoreSavedViewState();
 
     // A fresh, empty instance is dressed by the user's default template, once per instance.
-    if (firstEditorOfInstance)
-        templateFiles.applyDefaultTemplateIfFresh();
+    templateFiles.applyDefaultTemplateIfFresh();
 
     // The size was set before the children existed: lay them out (and the status bar over the
     // roll) now that they do.

@@ -144,9 +144,9 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
 
 bool TemplateFileCommands::applyDefaultTemplateIfFresh()
 {
-    // Every editor of the instance runs this before it counts itself as opened; only the first
-    // one looks, so reopening the editor never dresses the sketch a second time.
-    if (processor.firstEditorOpened.load (std::memory_order_acquire))
+    // Only the first editor of the instance looks, so reopening the editor never dresses the
+    // sketch a second time.
+    if (processor.defaultTemplateChecked.exchange (true, std::memory_order_acq_rel))
         return false;
     if (processor.stateRestored.load (std::memory_order_acquire))
         return false;
