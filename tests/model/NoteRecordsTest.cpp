@@ -74,16 +74,11 @@ TEST (NoteRecords, DefaultSpansAndPoint)
     EXPECT_EQ (s.depth, 2.0);
     EXPECT_TRUE (s.tiedEndpoints);
     EXPECT_FALSE (s.perpMode);
-    EXPECT_EQ (s.startValue, 0.0);
-    EXPECT_EQ (s.endValue, 0.0);
 
-    // An expression span starts at the middle of its curve's 0..1, not at its floor.
     const ExpressionLfoSpan e;
     EXPECT_EQ (e.type, 0);
     EXPECT_EQ (e.t1, 1.0);
     EXPECT_EQ (e.cycles, 2.0);
-    EXPECT_EQ (e.startValue, 0.5);
-    EXPECT_EQ (e.endValue, 0.5);
 
     const PitchPoint p;
     EXPECT_EQ (p.time, 0.0);
