@@ -446,13 +446,22 @@ NoteRuns GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& not
     // overlap its window.
     if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly)
     {
-        auto merged = buildMergedTriggerNotes (notes.stored(), transport);
+        const auto merged = buildMergedTriggerNotes (notes.stored(), transport);
+
+        // The merged list keeps last block's extra elements parked far beyond any play position;
+        // only notes in front of them are this block's.
+        bool mergedHasNotes = false;
+        merged.forEach ([&mergedHasNotes] (const NoteData& note)
+        {
+            mergedHasNotes = mergedHasNotes || note.startBeat < ReusableNoteList::kParkedBeat;
+        });
+
         const bool slotActive = triggerPlayer.anyTriggerSlotActive();
-        if (slotActive || ! merged.empty())
+        if (slotActive || mergedHasNotes)
         {
             // A held cue whose stretch has nothing to play in this block plays silence, not the
             // whole sketch.
-            if (slotActive && merged.empty())
+            if (slotActive && ! mergedHasNotes)
                 if (auto& log = DiagnosticLog::instance(); log.isOpen())
                     log.write ("TRIG poly rest block: cue held, merged empty -> engine gets silence (was: whole-roll fallback)");
             return merged;
