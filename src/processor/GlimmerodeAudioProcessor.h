@@ -157,6 +157,9 @@ public:
     /** Opens (or closes) the plug-in's own connection to the MIDI input port with this name. True
         for an empty name, a port already on, and every closing; false when it could not be opened. */
     bool setMidiInputDeviceEnabled (const juce::String& portName, bool enable);
+    /** Message thread: closes the MIDI output port and opens the one with this name (none for an
+        empty name). False when no present port has the name; the previous port stays closed. */
+    bool setMidiOutputDevice (const juce::String& portName);
     const juce::String& getInstanceName() const noexcept { return instanceName; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -285,9 +288,12 @@ public:
     /** Ends the note link and puts this instance's own notes back (one undo step). */
     void unlinkInstance();
     /** Plays through a copy of `other`'s instrument and parameter bindings. */
-    void borrowInstanceSynth (GlimmerodeAudioProcessor* other);
+    void linkSynthToInstance (GlimmerodeAudioProcessor* other);
     /** Ends the synth link and puts the own instrument and every own binding back. */
-    void restoreOwnSynth();
+    void unlinkSynth();
+    /** Older names of the synth link, still called by the roll's link panel. */
+    void borrowInstanceSynth (GlimmerodeAudioProcessor* other) { linkSynthToInstance (other); }
+    void restoreOwnSynth() { unlinkSynth(); }
 
     GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
     GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }
@@ -697,8 +703,6 @@ private:
     GlimmerodeAudioProcessor* noteLinkTarget = nullptr;
     std::int64_t linkedNotesVersion = 0;
     std::atomic<bool> linkRefused { false };
-    std::atomic<bool> timingEnabled { false };                                // 25
-    std::atomic<double> blockPeakMs { 0.0 };
     RecursiveCriticalSection processorLock;                                   // 27
     std::atomic<int> fxLatency { 0 };                                         // 28
     std::atomic<int> reportedLatency { -1 };

@@ -300,6 +300,8 @@ void GlimmerodeAudioProcessor::restoreTriggers (const juce::XmlElement& d)
 {
     triggerModRoutes = StateTriggerElements::readRoutes (d);
 
+    // The cue list is replaced: a key learned for a cue of the old list must not land on the new one.
+    cancelTriggerLearn();
     triggerCues.clear();
     if (const auto* cues = d.getChildByName ("TriggerCues"))
         triggerCues = StateTriggerElements::readCues (*cues, kMaxTriggerCues);
