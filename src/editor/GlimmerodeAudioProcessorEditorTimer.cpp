@@ -67,6 +67,12 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     if (p.takeVoiceRoutesRestored())
         restoreRouteSlotsAndSpacing();
 
+    // Damaged files still load what they can, but never silently.
+    if (const auto unread = p.lastRestoreUnreadNotes.exchange (0); unread > 0)
+        pianoRoll.showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+    if (const auto notice = UserSettings::instance().takeDamagedFileNotice(); notice.isNotEmpty())
+        pianoRoll.showToast (UserSettings::kDamagedFileTitle, notice);
+
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
 

@@ -1,5 +1,6 @@
 #include "settings/UserSettings.h"
 
+#include "platform/BoundedDocuments.h"
 #include "platform/WholeFileWriter.h"
 #include "settings/ShortcutRegistry.h"
 
@@ -9,10 +10,12 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace
 {
 constexpr const char* kSettingsFileName = "settings.json";
+constexpr const char* kDamagedSuffix = ".damaged";
 
 // A file written by this version is at this schema; older files lose their renderer choice once.
 constexpr int kSettingsSchemaVersion = 1;
@@ -155,9 +158,26 @@ void UserSettings::load()
         return;
     }
 
-    const auto root = juce::JSON::parse (file.loadFileAsString());
-    if (root.isVoid())
+    // A file that cannot be opened at all may be fine (another program holds it); one that opens
+    // but is not a settings object would be overwritten with defaults by the next save, losing the
+    // musician's folders and choices, so it is moved aside first and the musician told once.
+    juce::var root;
+    if (file.getSize() <= BoundedDocuments::kMaxSmallFileBytes)
+    {
+        juce::FileInputStream probe (file);
+        if (! probe.openedOk())
+            return;
+
+        juce::String text;
+        if (BoundedDocuments::readTextFile (file, text))
+            BoundedDocuments::parseJson (text, root);
+    }
+
+    if (! root.isObject())
+    {
+        setDamagedFileAside (file);
         return;
+    }
 
     // A missing key reads as the built-in default, except where noted.
     const UserSettings defaults;
@@ -348,15 +368,29 @@ juce::var UserSettings::toJson() const
     return json;
 }
 
-void UserSettings::save()
+void UserSettings::setDamagedFileAside (const juce::File& file)
+{
+    const auto aside = file.getSiblingFile (file.getFileName() + kDamagedSuffix);
+    if (! file.replaceFileIn (aside))
+        return;
+
+    damagedFileNotice = "It was kept as " + aside.getFileName() + "; the default settings are used.";
+}
+
+juce::String UserSettings::takeDamagedFileNotice()
+{
+    return std::exchange (damagedFileNotice, {});
+}
+
+bool UserSettings::save()
 {
     const auto text = juce::JSON::toString (toJson(), true, kJsonDecimalPlaces);
 
     const auto target = userSettingsFile();
     if (target == juce::File())
-        return;
+        return false;
 
-    writeWholeTextFile (target, text);
+    return writeWholeTextFile (target, text);
 }
 
 //==================================================================================================

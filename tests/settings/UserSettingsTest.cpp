@@ -1,6 +1,7 @@
 #include "RedirectedFolders.h"
 
 #include "settings/UserSettings.h"
+#include "support/FileSizeLimit.h"
 
 #include <climits>
 #include <functional>
@@ -98,6 +99,63 @@ TEST_F (UserSettingsFile, UnreadableFileGivesDefaultsWithoutMarkingFirstRun)
         expectBuiltInDefaults (*settings);
         EXPECT_FALSE (settings->isSettingsFileMissing());
     }
+}
+
+TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusicianToldOnce)
+{
+    // The next save used to overwrite a damaged file with defaults, losing the musician's folders.
+    const struct { const char* name; std::string bytes; } cases[] = {
+        { "cut off", "{\"defaultMidiDirectory\": \"/home/me/songs\", \"uiSca" },
+        { "nested deeper than any settings file", "{\"a\": " + std::string (60000, '[') },
+        { "an array, not settings", "[1, 2]" },
+        { "not JSON", "settings" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        productFolder().deleteRecursively();
+        ASSERT_TRUE (productFolder().createDirectory().wasOk());
+        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        UserSettings settings;
+        settings.load();
+        expectBuiltInDefaults (settings);
+        EXPECT_FALSE (settings.isSettingsFileMissing());
+
+        const auto aside = productFolder().getChildFile ("settings.json.damaged");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "the damaged file is kept byte for byte";
+        EXPECT_EQ (settings.takeDamagedFileNotice(), "It was kept as settings.json.damaged; the default settings are used.");
+        EXPECT_EQ (settings.takeDamagedFileNotice(), "") << "the musician is told once";
+
+        EXPECT_TRUE (settings.save());
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "a save writes a new file beside it";
+    }
+}
+
+TEST_F (UserSettingsFile, ASaveCutShortByAFullDiskKeepsTheOldFileByteForByte)
+{
+    UserSettings settings;
+    settings.customScanPaths.add (documents);
+    ASSERT_TRUE (settings.save());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    settings.lastBrowseDirectory = documents.getChildFile (juce::String::repeatedString ("long folder name ", 20));
+    ASSERT_TRUE (settings.lastBrowseDirectory.createDirectory().wasOk());
+    bool saved = true;
+    {
+        ScopedFileSizeLimit fullDisk ((rlim_t) before.getSize());
+        ASSERT_TRUE (fullDisk.isApplied());
+        saved = settings.save();
+    }
+    EXPECT_FALSE (saved);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (productFolderEntries(), juce::StringArray { "settings.json" });
 }
 
 TEST_F (UserSettingsFile, EmptyObjectTakesReaderDefaultsAndIsMigrated)

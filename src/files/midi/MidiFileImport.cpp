@@ -29,15 +29,37 @@ double findFirstTrackTempo (const juce::MidiFile& file)
     return MidiImportFormat::kDefaultTempo;
 }
 
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into)
+{
+    into.clear();
+    if (! file.existsAsFile() || file.getSize() > MidiImportFormat::kMaxFileBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk() || stream.getTotalLength() > MidiImportFormat::kMaxFileBytes)
+        return false;
+
+    // The framework's note-off matching searches ahead from every note-on, which a file of
+    // repeated note-ons turns quadratic; notes are paired by the importers in one pass instead.
+    constexpr bool kMatchNoteOffs = false;
+    if (! into.readFrom (stream, kMatchNoteOffs))
+        return false;
+
+    juce::int64 events = 0;
+    for (int t = 0; t < into.getNumTracks(); ++t)
+        events += into.getTrack (t)->getNumEvents();
+    if (events > MidiImportFormat::kMaxEvents)
+    {
+        into.clear();
+        return false;
+    }
+    return true;
+}
+
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return std::nullopt;
-
     juce::MidiFile ticks;
-    constexpr bool kCloseRepeatedNoteOns = true;
-    if (! ticks.readFrom (stream, kCloseRepeatedNoteOns))
+    if (! readMidiFileWithinBudget (file, ticks))
         return std::nullopt;
 
     MidiFileInBeats read;

@@ -12,7 +12,17 @@
 namespace MidiImportFormat
 {
     constexpr double kDefaultTempo = 120.0;   // beats per minute when the first track names none
+
+    /** An hour of dense MPE playing (every note with its bends, pressure and slide at the
+        controllers' full rate) stays below both; beyond them a file is refused unread. */
+    constexpr juce::int64 kMaxFileBytes = 8 * 1024 * 1024;
+    constexpr int kMaxEvents = 1000000;
 }
+
+/** Reads a Standard MIDI File as the framework reads it, without made-up note-offs (every note-on
+    stays as the file has it), within the budgets above. False when the file cannot be opened, is
+    larger than kMaxFileBytes, is no Standard MIDI File or holds more than kMaxEvents events. */
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into);
 
 /** A Standard MIDI File read for import, its time stamps in beats. */
 struct MidiFileInBeats
@@ -26,8 +36,7 @@ struct MidiFileInBeats
     has none or the file has no track. Later tempo events and those of other tracks do not count. */
 double findFirstTrackTempo (const juce::MidiFile& file);
 
-/** Reads a Standard MIDI File (note-ons repeated before their note-off are closed at the
-    repetition) and sets every time stamp to its beat: its position in quarter notes, so that notes
+/** Reads a Standard MIDI File (readMidiFileWithinBudget) and sets every time stamp to its beat: its position in quarter notes, so that notes
     keep their place in the music across tempo changes wherever the tempo events sit. A file on an
     SMPTE time base has no quarter notes: its seconds are turned into beats at the first track's
     tempo. Nothing when the file cannot be opened or is no Standard MIDI File. */
