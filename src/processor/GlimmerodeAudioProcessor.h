@@ -414,10 +414,6 @@ public:
 
     /** Set by a state restore; the editor offers no output-mode onboarding while it is set. */
     std::atomic<bool> stateRestored { false };
-
-    /** How many note elements in the text of the last restored or opened document were not read
-        as notes (a damaged document); 0 when every one was. The caller tells the musician. */
-    std::atomic<int> lastRestoreUnreadNotes { 0 };
     /** Set once the output-mode onboarding was answered here, so that it is asked only once. */
     std::atomic<bool> outputModeChosen { false };
     /** Guards the view fields below against a save running while the editor copies them in, and

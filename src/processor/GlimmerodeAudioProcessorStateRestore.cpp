@@ -18,6 +18,7 @@
 #include "processor/StateNoteElement.h"
 #include "processor/StateRollElements.h"
 #include "processor/StateTriggerElements.h"
+#include "processor/UnreadNotesReport.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 
@@ -159,7 +160,7 @@ void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeIn
 
 void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
 {
-    lastRestoreUnreadNotes.store (0, release);
+    UnreadNotesReport::record (*this, 0);
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -198,7 +199,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
                                         : (size_t) 0;
         const auto textBytes = std::min (declaredLength, (size_t) sizeInBytes - std::min ((size_t) sizeInBytes, (size_t) kBinaryHeaderBytes));
         const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
-        lastRestoreUnreadNotes.store (std::max (0, noteTags - noteElementsRead), release);
+        UnreadNotesReport::record (*this, std::max (0, noteTags - noteElementsRead));
 
         restoreDocument (*document, clearUndo, sections);
     }

@@ -1,6 +1,7 @@
 #include "settings/UserSettings.h"
 
 #include "platform/BoundedDocuments.h"
+#include "settings/DamagedSettingsNotice.h"
 #include "platform/WholeFileWriter.h"
 #include "settings/ShortcutRegistry.h"
 
@@ -15,7 +16,6 @@
 namespace
 {
 constexpr const char* kSettingsFileName = "settings.json";
-constexpr const char* kDamagedSuffix = ".damaged";
 
 // A file written by this version is at this schema; older files lose their renderer choice once.
 constexpr int kSettingsSchemaVersion = 1;
@@ -175,7 +175,7 @@ void UserSettings::load()
 
     if (! root.isObject())
     {
-        setDamagedFileAside (file);
+        DamagedSettingsNotice::setAside (file);
         return;
     }
 
@@ -368,29 +368,15 @@ juce::var UserSettings::toJson() const
     return json;
 }
 
-void UserSettings::setDamagedFileAside (const juce::File& file)
-{
-    const auto aside = file.getSiblingFile (file.getFileName() + kDamagedSuffix);
-    if (! file.replaceFileIn (aside))
-        return;
-
-    damagedFileNotice = "It was kept as " + aside.getFileName() + "; the default settings are used.";
-}
-
-juce::String UserSettings::takeDamagedFileNotice()
-{
-    return std::exchange (damagedFileNotice, {});
-}
-
-bool UserSettings::save()
+void UserSettings::save()
 {
     const auto text = juce::JSON::toString (toJson(), true, kJsonDecimalPlaces);
 
     const auto target = userSettingsFile();
     if (target == juce::File())
-        return false;
+        return;
 
-    return writeWholeTextFile (target, text);
+    writeWholeTextFile (target, text);
 }
 
 //==================================================================================================

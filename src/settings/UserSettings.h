@@ -32,20 +32,13 @@ public:
     UserSettings();
 
     /** Reads "settings.json" into this record (missing keys, clamps and migrations as documented
-        with each field). A missing file sets settingsFileMissing; one that cannot be opened keeps
-        the current values. One that opens but holds no settings object (damaged, too large) is
-        renamed to "settings.json.damaged" and the current values kept; takeDamagedFileNotice()
-        then says so. Never throws, writes nothing else. */
+        with each field). A missing file sets settingsFileMissing; an unreadable one keeps the
+        current values. Never throws, never writes. */
     void load();
 
     /** Rewrites the whole settings file as one JSON line through a temporary sibling. On failure
-        the old file stays as it was, this record keeps its values and the result is false. */
-    bool save();
-
-    /** One line about a settings file that load() set aside (for a notice titled as
-        kDamagedFileTitle), once; empty afterwards. */
-    juce::String takeDamagedFileNotice();
-    static constexpr const char* kDamagedFileTitle = "The settings file could not be read";
+        the old file stays as it was and this record keeps its values; nothing is reported. */
+    void save();
 
     //==============================================================================================
     // Derived values and folder helpers
@@ -192,10 +185,7 @@ public:
     bool usageTelemetryEnabled = false;                // not persisted yet: the file keeps its keys
 
 private:
-    juce::String damagedFileNotice;
-
     juce::var toJson() const;
-    void setDamagedFileAside (const juce::File& file);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UserSettings)
 };

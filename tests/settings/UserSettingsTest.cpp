@@ -1,5 +1,6 @@
 #include "RedirectedFolders.h"
 
+#include "settings/DamagedSettingsNotice.h"
 #include "settings/UserSettings.h"
 #include "support/FileSizeLimit.h"
 
@@ -126,10 +127,11 @@ TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusic
         juce::MemoryBlock kept;
         ASSERT_TRUE (aside.loadFileAsData (kept));
         EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "the damaged file is kept byte for byte";
-        EXPECT_EQ (settings.takeDamagedFileNotice(), "It was kept as settings.json.damaged; the default settings are used.");
-        EXPECT_EQ (settings.takeDamagedFileNotice(), "") << "the musician is told once";
+        EXPECT_EQ (DamagedSettingsNotice::take(), "It was kept as settings.json.damaged; the default settings are used.");
+        EXPECT_EQ (DamagedSettingsNotice::take(), "") << "the musician is told once";
 
-        EXPECT_TRUE (settings.save());
+        settings.save();
+        EXPECT_TRUE (settingsFile().existsAsFile());
         ASSERT_TRUE (aside.loadFileAsData (kept));
         EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "a save writes a new file beside it";
     }
@@ -139,19 +141,17 @@ TEST_F (UserSettingsFile, ASaveCutShortByAFullDiskKeepsTheOldFileByteForByte)
 {
     UserSettings settings;
     settings.customScanPaths.add (documents);
-    ASSERT_TRUE (settings.save());
+    settings.save();
     juce::MemoryBlock before;
     ASSERT_TRUE (settingsFile().loadFileAsData (before));
 
     settings.lastBrowseDirectory = documents.getChildFile (juce::String::repeatedString ("long folder name ", 20));
     ASSERT_TRUE (settings.lastBrowseDirectory.createDirectory().wasOk());
-    bool saved = true;
     {
         ScopedFileSizeLimit fullDisk ((rlim_t) before.getSize());
         ASSERT_TRUE (fullDisk.isApplied());
-        saved = settings.save();
+        settings.save();
     }
-    EXPECT_FALSE (saved);
     juce::MemoryBlock after;
     ASSERT_TRUE (settingsFile().loadFileAsData (after));
     EXPECT_EQ (after, before);

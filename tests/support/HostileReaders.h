@@ -3,26 +3,32 @@
 // them generated ones. A reader either refuses the bytes or reads them; it must never crash.
 #pragma once
 
-#include "dialogs/ChopDialog.h"
-#include "files/FileChooserLauncher.h"
-#include "files/UserMessages.h"
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MpeSketchFile.h"
-#include "files/sketch/SketchFileCommands.h"
-#include "files/sketch/TemplateFileCommands.h"
-#include "modulation/LfoFiles.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "platform/BoundedDocuments.h"
-#include "platform/PlatformFolders.h"
-#include "processor/GlimmerodeAudioProcessor.h"
-#include "settings/UserSettings.h"
-#include "theme/ColourTheme.h"
-#include "tuning/TuningFiles.h"
-#include "voice/VoiceProfile.h"
-#include "voice/pads/KitFile.h"
-#include "voice/profiles/VoicePresetEngine.h"
+
+// The light set (GLIMMERODE_LIGHT_READERS) needs only the platform, model and MIDI-file code, so a
+// fuzz target of it builds in minutes; the full set needs the whole product.
+#if ! GLIMMERODE_LIGHT_READERS
+ #include "dialogs/ChopDialog.h"
+ #include "files/FileChooserLauncher.h"
+ #include "files/UserMessages.h"
+ #include "files/sketch/SketchFileCommands.h"
+ #include "files/sketch/TemplateFileCommands.h"
+ #include "modulation/LfoFiles.h"
+ #include "platform/PlatformFolders.h"
+ #include "processor/GlimmerodeAudioProcessor.h"
+ #include "settings/DamagedSettingsNotice.h"
+ #include "settings/UserSettings.h"
+ #include "theme/ColourTheme.h"
+ #include "tuning/TuningFiles.h"
+ #include "voice/VoiceProfile.h"
+ #include "voice/pads/KitFile.h"
+ #include "voice/profiles/VoicePresetEngine.h"
+#endif
 
 #include <juce_core/juce_core.h>
 
@@ -42,22 +48,25 @@ namespace HostileReaders
             root = juce::File::getSpecialLocation (juce::File::tempDirectory)
                        .getChildFile ("glimmerode_hostile_" + juce::Uuid().toString());
             root.createDirectory();
-            for (auto kind : { PlatformFolders::Kind::roamingAppData, PlatformFolders::Kind::documents,
-                               PlatformFolders::Kind::desktop, PlatformFolders::Kind::temp })
+           #if ! GLIMMERODE_LIGHT_READERS
+            for (auto kind : kRedirected)
             {
                 const auto folder = root.getChildFile (juce::String ((int) kind));
                 folder.createDirectory();
                 PlatformFolders::setOverride (kind, folder);
             }
+           #endif
             scratch = root.getChildFile ("in");
             scratch.createDirectory();
         }
 
         ~Context()
         {
-            for (auto kind : { PlatformFolders::Kind::roamingAppData, PlatformFolders::Kind::documents,
-                               PlatformFolders::Kind::desktop, PlatformFolders::Kind::temp })
+           #if ! GLIMMERODE_LIGHT_READERS
+            ownProcessor.reset();
+            for (auto kind : kRedirected)
                 PlatformFolders::setOverride (kind, {});
+           #endif
             root.deleteRecursively();
         }
 
@@ -71,6 +80,12 @@ namespace HostileReaders
             file.replaceWithData (data, size);
             return file;
         }
+
+        juce::File root, scratch;
+
+       #if ! GLIMMERODE_LIGHT_READERS
+        static constexpr PlatformFolders::Kind kRedirected[] = { PlatformFolders::Kind::roamingAppData, PlatformFolders::Kind::documents,
+                                                                 PlatformFolders::Kind::desktop, PlatformFolders::Kind::temp };
 
         GlimmerodeAudioProcessor& processor()
         {
@@ -91,10 +106,10 @@ namespace HostileReaders
             void toast (const juce::String&, const juce::String&) override {}
         };
 
-        juce::File root, scratch;
         std::unique_ptr<GlimmerodeAudioProcessor> ownProcessor;
         NoChooser chooser;
         NoMessages messages;
+       #endif
     };
 
     struct Reader
@@ -117,17 +132,42 @@ namespace HostileReaders
               } },
             { "xml", [] (Context&, const void* data, size_t size)
               {
-                  // The write-back is part of it: a template or a sketch side is written out again.
+                  // The write-back is part of it: a template or a sketch side is written out again
+                  // in the single-line form of juce::AudioProcessor::copyXmlToBinary.
                   if (auto document = BoundedDocuments::parseXml (textOf (data, size)))
                   {
-                      juce::MemoryBlock binary;
-                      juce::AudioProcessor::copyXmlToBinary (*document, binary);
+                      juce::MemoryOutputStream binary;
+                      document->writeTo (binary, juce::XmlElement::TextFormat().singleLine());
                   }
               } },
             { "list", [] (Context&, const void* data, size_t size)
               {
                   BoundedDocuments::splitList (textOf (data, size));
               } },
+            { "mpe", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.mpe");
+                  readMpeSketchFile (file);
+                  readDropPreviewJson (file);
+              } },
+            { "midi", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.mid");
+                  if (const auto read = readMidiFileInBeats (file))
+                      midiEventsToNotes (read->file);
+                  readDropPreviewMidi (file);
+                 #if ! GLIMMERODE_LIGHT_READERS
+                  juce::MidiFile rhythm;
+                  if (readMidiFileWithinBudget (file, rhythm))
+                      rhythmFromMidiFile (rhythm);
+                 #endif
+              } },
+            { "gif", [] (Context&, const void* data, size_t size)
+              {
+                  std::vector<GifFrame> frames;
+                  GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data), size);
+              } },
+           #if ! GLIMMERODE_LIGHT_READERS
             { "settings", [] (Context& context, const void* data, size_t size)
               {
                   const auto folder = PlatformFolders::get (PlatformFolders::Kind::roamingAppData)
@@ -135,7 +175,7 @@ namespace HostileReaders
                   context.place (data, size, "settings.json", folder);
                   UserSettings settings;
                   settings.load();
-                  settings.takeDamagedFileNotice();
+                  DamagedSettingsNotice::take();
               } },
             { "theme", [] (Context& context, const void* data, size_t size)
               {
@@ -157,27 +197,6 @@ namespace HostileReaders
                   const auto file = context.place (data, size, "input.gllfop");
                   readLfoPresetFile (file);
                   importWaveformFile (file);
-              } },
-            { "mpe", [] (Context& context, const void* data, size_t size)
-              {
-                  const auto file = context.place (data, size, "input.mpe");
-                  readMpeSketchFile (file);
-                  readDropPreviewJson (file);
-              } },
-            { "midi", [] (Context& context, const void* data, size_t size)
-              {
-                  const auto file = context.place (data, size, "input.mid");
-                  if (const auto read = readMidiFileInBeats (file))
-                      midiEventsToNotes (read->file);
-                  readDropPreviewMidi (file);
-                  juce::MidiFile rhythm;
-                  if (readMidiFileWithinBudget (file, rhythm))
-                      rhythmFromMidiFile (rhythm);
-              } },
-            { "gif", [] (Context&, const void* data, size_t size)
-              {
-                  std::vector<GifFrame> frames;
-                  GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data), size);
               } },
             { "preset", [] (Context& context, const void* data, size_t size)
               {
@@ -226,6 +245,7 @@ namespace HostileReaders
                   TemplateFileCommands commands (context.processor(), context.chooser, context.messages);
                   commands.applyTemplateFile (context.place (data, size, "input.glt"), false);
               } },
+           #endif
         };
         return readers;
     }

@@ -19,21 +19,14 @@ class GifImageDecoder
 {
 public:
     static constexpr int maxScreenSide = 16384;
-    /** A tracing overlay needs at most a large screen's worth of pixels (4096 x 4096, 64 MB as
-        ARGB); a logical screen beyond this is refused before anything is allocated, whatever its
-        sides (each of which may still reach maxScreenSide). */
-    static constexpr std::int64_t maxScreenPixels = std::int64_t (4096) * 4096;
     static constexpr int defaultDelayMs = 100;
     static constexpr int minimumDelayMs = 20;
-    /** The composed frames of one file stop growing here (each is a full copy of the screen); a
-        long, large animation keeps its start. 256 MB hold four frames of the largest screen, or
-        minutes of a typical small animation. */
-    static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (256) << 20;
+    /** The composed frames of one file stop growing here; a long, large animation keeps its start. */
+    static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (1) << 30;
 
     /** Appends the file's frames in order; true when at least one frame was produced. A malformed
         file ends at the first block that does not fit, keeping the frames before it; so does a frame
-        that would take the frames' pixels over byteLimit. A screen larger than maxScreenPixels is
-        refused (false, no frames). */
+        that would take the frames' pixels over byteLimit. */
     static bool decode (std::vector<GifFrame>& frames, const std::uint8_t* data, std::size_t size,
                         std::int64_t byteLimit = maxDecodedFrameBytes);
 
