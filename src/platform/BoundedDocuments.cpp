@@ -134,6 +134,12 @@ namespace
                 {
                     input = beforeWhiteSpace;
                     readTextBlock();
+
+                    // A processing instruction followed by text: the framework's parser skips the
+                    // instruction as white space, finds text, rolls back to the instruction to read
+                    // the text, reads none, and starts again, for ever.
+                    if (input == beforeWhiteSpace && ! outOfData)
+                        accepted = false;
                 }
             }
 

@@ -173,7 +173,8 @@ void UserSettings::load()
             BoundedDocuments::parseJson (text, root);
     }
 
-    if (! root.isObject())
+    // The framework counts an array as an object; only a JSON object holds settings.
+    if (root.getDynamicObject() == nullptr)
     {
         DamagedSettingsNotice::setAside (file);
         return;

@@ -80,6 +80,8 @@ TEST (BoundedDocuments, XmlNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
         { "a numeric entity beyond Unicode", "<r><a b=\"&#x110000;\"/></r>", false },
         { "the named and numeric entities the writer uses", "<r a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;\">&amp;</r>", true },
         { "a document type is never read", "<!DOCTYPE r SYSTEM \"/etc/passwd\"><r/>", false },
+        { "an instruction before text, on which the framework's parser never ends", "<r><?p?>t</r>", false },
+        { "an instruction before an element is skipped", "<r><?p?><a/></r>", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (BoundedDocuments::xmlDepthWithin (fromBytes (c.text)), c.within) << c.name;

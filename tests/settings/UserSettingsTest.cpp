@@ -132,6 +132,7 @@ TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusic
 
         settings.save();
         EXPECT_TRUE (settingsFile().existsAsFile());
+        kept.reset();
         ASSERT_TRUE (aside.loadFileAsData (kept));
         EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "a save writes a new file beside it";
     }
@@ -145,7 +146,7 @@ TEST_F (UserSettingsFile, ASaveCutShortByAFullDiskKeepsTheOldFileByteForByte)
     juce::MemoryBlock before;
     ASSERT_TRUE (settingsFile().loadFileAsData (before));
 
-    settings.lastBrowseDirectory = documents.getChildFile (juce::String::repeatedString ("long folder name ", 20));
+    settings.lastBrowseDirectory = documents.getChildFile (juce::String::repeatedString ("long folder name ", 10));
     ASSERT_TRUE (settings.lastBrowseDirectory.createDirectory().wasOk());
     {
         ScopedFileSizeLimit fullDisk ((rlim_t) before.getSize());
