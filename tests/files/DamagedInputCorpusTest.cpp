@@ -10,6 +10,9 @@
 namespace
 {
     constexpr double kSecondPerInput = 1000.0;   // ms: orders of magnitude above a healthy read
+    // ms for the huge inputs made here: several times what a linear read takes on a loaded
+    // machine, a fraction of what the quadratic reads took (15 s, 72 s).
+    constexpr double kHugeInputBudget = 10000.0;
 
     juce::File corpusFolder()
     {
@@ -68,7 +71,7 @@ namespace
         {
             const auto* reader = HostileReaders::find (readerName);
             ASSERT_NE (reader, nullptr) << readerName;
-            EXPECT_LT (feed (context, *reader, bytes), kSecondPerInput) << readerName << ": " << what;
+            EXPECT_LT (feed (context, *reader, bytes), kHugeInputBudget) << readerName << ": " << what;
         }
 
         HostileReaders::Context context;
