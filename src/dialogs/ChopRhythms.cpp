@@ -1,6 +1,7 @@
 // The chop dialog's rhythms: the built-in patterns, the user's MIDI files in the rhythms folder,
 // and the scrolling list in which one is picked.
 #include "dialogs/ChopDialog.h"
+#include "files/midi/MidiFileImport.h"
 
 #include "platform/PlatformFolders.h"
 #include "theme/UiFonts.h"
@@ -147,10 +148,9 @@ void ChopDialog::loadUserRhythms()
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         for (const auto& file : files)
         {
-            juce::FileInputStream stream (file);
             juce::MidiFile midi;
             // No made-up note-offs: a note-on that never ends must not become a range.
-            if (! stream.openedOk() || ! midi.readFrom (stream, false))
+            if (! readMidiFileWithinBudget (file, midi))
                 continue;
             const auto r = rhythmFromMidiFile (midi);
             if (r.pairs.empty())

@@ -10,6 +10,8 @@
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/StageTimer.h"
+#include "processor/UnreadNotesReport.h"
+#include "settings/DamagedSettingsNotice.h"
 #include "settings/DiagnosticLog.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -66,6 +68,12 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     p.reportLatencyIfChanged();
     if (p.takeVoiceRoutesRestored())
         restoreRouteSlotsAndSpacing();
+
+    // Damaged files still load what they can, but never silently.
+    if (const auto unread = UnreadNotesReport::take (p); unread > 0)
+        pianoRoll.showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+    if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
+        pianoRoll.showToast (DamagedSettingsNotice::kTitle, notice);
 
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
