@@ -10,7 +10,6 @@
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/StageTimer.h"
-#include "processor/UnreadNotesReport.h"
 #include "settings/DamagedSettingsNotice.h"
 #include "settings/DiagnosticLog.h"
 #include "settings/UserSettings.h"
@@ -70,7 +69,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
         restoreRouteSlotsAndSpacing();
 
     // Damaged files still load what they can, but never silently.
-    if (const auto unread = UnreadNotesReport::take (p); unread > 0)
+    if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
         pianoRoll.showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
         pianoRoll.showToast (DamagedSettingsNotice::kTitle, notice);

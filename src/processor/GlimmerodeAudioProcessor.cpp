@@ -1,7 +1,6 @@
 // GlimmerodeAudioProcessor: construction, lifecycle (prepare, release, teardown), bus layouts,
 // latency, the voice-bus switch and the processor's own play head.
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/UnreadNotesReport.h"
 
 #include "processor/GlimmerodeAudioProcessorLinkSaveState.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -125,7 +124,6 @@ GlimmerodeAudioProcessor::~GlimmerodeAudioProcessor()
 {
     // The other instances end their links to this one while its notes and instrument still exist.
     InstanceLinkRegistry::instance().unregisterInstance (this);
-    UnreadNotesReport::forget (*this);
 
     // Let a running audio block finish before anything it could touch goes away.
     suspendProcessing (true);

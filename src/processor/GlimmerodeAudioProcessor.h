@@ -145,6 +145,10 @@ public:
     const juce::String& getVoiceRouteSpacing() const noexcept { return routeSpacing; }
     /** False until the first editor of this instance opens; that editor loads the default voice preset. */
     std::atomic<bool> firstEditorOpened { false };
+    /** How many note elements of the last restored or opened document could not be read as notes:
+        a damaged document still loads what it can, but never silently. The restore stores it; the
+        Open Sketch command or the editor's tick exchanges it with 0 and tells the musician. */
+    std::atomic<int> unreadNoteElements { 0 };
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth

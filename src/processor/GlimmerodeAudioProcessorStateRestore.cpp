@@ -18,7 +18,6 @@
 #include "processor/StateNoteElement.h"
 #include "processor/StateRollElements.h"
 #include "processor/StateTriggerElements.h"
-#include "processor/UnreadNotesReport.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 
@@ -160,7 +159,7 @@ void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeIn
 
 void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
 {
-    UnreadNotesReport::record (*this, 0);
+    unreadNoteElements.store (0);
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -199,7 +198,7 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
                                         : (size_t) 0;
         const auto textBytes = std::min (declaredLength, (size_t) sizeInBytes - std::min ((size_t) sizeInBytes, (size_t) kBinaryHeaderBytes));
         const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
-        UnreadNotesReport::record (*this, std::max (0, noteTags - noteElementsRead));
+        unreadNoteElements.store (std::max (0, noteTags - noteElementsRead));
 
         restoreDocument (*document, clearUndo, sections);
     }

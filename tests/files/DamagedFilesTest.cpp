@@ -8,7 +8,6 @@
 #include "files/sketch/SketchFileCommands.h"
 #include "files/sketch/TemplateFileCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/UnreadNotesReport.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +51,7 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     GlimmerodeAudioProcessor host;
     host.setStateInformation (damaged.getData(), (int) damaged.getSize());
     EXPECT_EQ (countNotes (host), 9);
-    EXPECT_EQ (UnreadNotesReport::take (host), 14) << "the editor tells the musician";
+    EXPECT_EQ (host.unreadNoteElements.exchange (0), 14) << "the editor tells the musician";
 
     GlimmerodeAudioProcessor target;
     RecordedMessages messages;
@@ -67,7 +66,7 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
 
     const auto whole = stateOf (source);
     target.setStateInformation (whole.getData(), (int) whole.getSize());
-    EXPECT_EQ (UnreadNotesReport::take (target), 0) << "an undamaged sketch reads every note";
+    EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
 }
 
 TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndIsOneUndoStep)

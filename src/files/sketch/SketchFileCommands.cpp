@@ -4,7 +4,6 @@
 #include "platform/BoundedDocuments.h"
 #include "platform/WholeFileWriter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/UnreadNotesReport.h"
 #include "settings/UserSettings.h"
 
 #include <limits>
@@ -164,7 +163,7 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
         repaintRoll();
 
     // A damaged sketch still opens with what could be read, but never silently.
-    if (const auto unread = UnreadNotesReport::take (processor); unread > 0)
+    if (const auto unread = processor.unreadNoteElements.exchange (0); unread > 0)
         messages.warn (kOpenTitle, juce::String (unread) + " note(s) of the sketch could not be read; the sketch opened without them.");
 }
 

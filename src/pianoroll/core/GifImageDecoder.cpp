@@ -18,14 +18,6 @@ namespace
     constexpr std::uint8_t kImageDescriptor = 0x2C;
     constexpr std::uint8_t kGraphicControl = 0xF9;
 
-    // A tracing overlay needs at most a large screen's worth of pixels (4096 x 4096, 64 MB as ARGB);
-    // a logical screen beyond it is refused before anything is allocated, whatever its sides (each
-    // of which may still reach maxScreenSide). The composed frames, each a full copy of the screen,
-    // stop at 256 MB whatever larger limit is asked for: four frames of the largest screen, or
-    // minutes of a typical small animation (a long one keeps its start).
-    constexpr std::int64_t kMaxScreenPixels = std::int64_t (4096) * 4096;
-    constexpr std::int64_t kMaxFrameBytes = std::int64_t (256) << 20;
-
     constexpr int kDisposeToTransparent = 2;
     constexpr int kDisposeToPrevious = 3;
 
@@ -198,7 +190,7 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
     const int width = read16 (data + 6);
     const int height = read16 (data + 8);
     if (width <= 0 || height <= 0 || width > maxScreenSide || height > maxScreenSide
-        || (std::int64_t) width * height > kMaxScreenPixels)
+        || (std::int64_t) width * height > maxScreenPixels)
         return false;
 
     const int flags = data[10];
@@ -216,7 +208,7 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
     }
 
     // Not even the first frame fits the budget: nothing is allocated.
-    byteLimit = std::min (byteLimit, kMaxFrameBytes);
+    byteLimit = std::min (byteLimit, maxDecodedFrameBytes);
     const auto frameBytes = (std::int64_t) width * height * 4;
     if (frameBytes > byteLimit)
         return false;
