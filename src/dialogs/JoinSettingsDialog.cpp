@@ -66,9 +66,10 @@ void JoinSettingsDialog::resized()
         randomizeY = gridY + px (72);
     }
 
-    onBounds = { px (130), randomizeY + px (1), px (50), px (28) };
-    offBounds = { px (180), randomizeY + px (1), px (50), px (28) };
-    seedBounds = { px (230), randomizeY + px (1), px (55), px (28) };
+    const float segmentTop = static_cast<float> (randomizeY) + s;
+    onBounds = { 130.0f * s, segmentTop, 50.0f * s, 28.0f * s };
+    offBounds = { 180.0f * s, segmentTop, 50.0f * s, 28.0f * s };
+    seedBounds = { 230.0f * s, segmentTop, 55.0f * s, 28.0f * s };
 
     const int step = px (34);
     if (randomize)
@@ -170,12 +171,12 @@ std::vector<pdc::SegmentRow> JoinSettingsDialog::lengthRows (int top, int minMar
 pdc::SegmentRow JoinSettingsDialog::randomizeRow() const
 {
     pdc::SegmentRow toggle;
-    toggle.cells = { onBounds.toFloat(), offBounds.toFloat() };
+    toggle.cells = { onBounds, offBounds };
     toggle.labels = { "On", "Off" };
     toggle.labelHeights = { kLengthLabelHeight, kLengthLabelHeight };
     if (randomize)
     {
-        toggle.cells.push_back (seedBounds.toFloat());
+        toggle.cells.push_back (seedBounds);
         toggle.labels.add ("Seed");
         toggle.labelHeights.push_back (kSeedLabelHeight);
     }
@@ -262,10 +263,9 @@ void JoinSettingsDialog::mouseDown (const juce::MouseEvent& event)
             return;
         }
 
-    const auto at = p.toInt();
-    if (onBounds.contains (at) || offBounds.contains (at))
+    if (onBounds.contains (p) || offBounds.contains (p))
     {
-        randomize = onBounds.contains (at);
+        randomize = onBounds.contains (p);
         if (randomize)
             takeRangeFromIndices();
         resized();
@@ -276,7 +276,7 @@ void JoinSettingsDialog::mouseDown (const juce::MouseEvent& event)
     if (! randomize)
         return;
 
-    if (seedBounds.contains (at))
+    if (seedBounds.contains (p))
     {
         repaint();
         return;

@@ -49,9 +49,9 @@ public:
     int getGridY() const noexcept { return gridY; }
     int getMinRowY() const noexcept { return minRowY; }
     int getMaxRowY() const noexcept { return maxRowY; }
-    juce::Rectangle<int> getOnBounds() const noexcept { return onBounds; }
-    juce::Rectangle<int> getOffBounds() const noexcept { return offBounds; }
-    juce::Rectangle<int> getSeedBounds() const noexcept { return seedBounds; }
+    juce::Rectangle<float> getOnBounds() const noexcept { return onBounds; }
+    juce::Rectangle<float> getOffBounds() const noexcept { return offBounds; }
+    juce::Rectangle<float> getSeedBounds() const noexcept { return seedBounds; }
     GlowButton& getJoinButton() noexcept { return joinButton; }
     GlowButton& getDoneButton() noexcept { return doneButton; }
 
@@ -70,7 +70,7 @@ private:
     juce::ComponentDragger dragger;
     bool dragging = false;
     int labelY = 0, gridY = 0, randomizeY = 0, minRowY = 0, maxRowY = 0, noteY = 0;
-    juce::Rectangle<int> onBounds, offBounds, seedBounds;
+    juce::Rectangle<float> onBounds, offBounds, seedBounds;   // fractional, as painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JoinSettingsDialog)
 };

@@ -53,7 +53,7 @@ TEST (JoinSettingsDialog, theRandomRangeKeepsMinAtOrBelowMax)
     double length = 0.5;
     JoinSettingsDialog dialog (&length);
     dialog.resized();
-    pressAt (dialog, dialog.getOnBounds().getCentre().toFloat());
+    pressAt (dialog, dialog.getOnBounds().getCentre());
     EXPECT_TRUE (dialog.randomize);
     EXPECT_EQ (dialog.getHeight(), 248);
     EXPECT_EQ (dialog.valueText(), juce::String (juce::CharPointer_UTF8 ("Inst \xe2\x80\x93 1")));
@@ -78,6 +78,13 @@ TEST (JoinSettingsDialog, atOneAndAHalfTimesTheScaleItIsSixHundredThirtyWide)
     EXPECT_EQ (dialog.getWidth(), 630);
     EXPECT_EQ (dialog.getHeight(), 378);
     EXPECT_EQ (joinLengthLabel (8), "?");
+
+    // The Randomize segments keep their fractions: 55 x 1.5 is 82.5 wide.
+    EXPECT_FLOAT_EQ (dialog.getOnBounds().getX(), 195.0f);
+    EXPECT_FLOAT_EQ (dialog.getSeedBounds().getX(), 345.0f);
+    EXPECT_FLOAT_EQ (dialog.getSeedBounds().getWidth(), 82.5f);
+    EXPECT_FLOAT_EQ (dialog.getOnBounds().getY(), static_cast<float> (static_cast<int> (46 * 1.5) + static_cast<int> (28 * 1.5)
+                                                                     + static_cast<int> (72 * 1.5)) + 1.5f);
 }
 
 TEST (JoinSettingsDialog, theLitRandomizeSegmentIsAGradientOfTheSecondAccent)
@@ -86,7 +93,7 @@ TEST (JoinSettingsDialog, theLitRandomizeSegmentIsAGradientOfTheSecondAccent)
     double length = 0.5;
     JoinSettingsDialog dialog (&length);
     dialog.resized();
-    pressAt (dialog, dialog.getOnBounds().getCentre().toFloat());
+    pressAt (dialog, dialog.getOnBounds().getCentre());
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
     ASSERT_NE (accent2, ThemeManager::instance().getAccentColour());
 
@@ -94,7 +101,7 @@ TEST (JoinSettingsDialog, theLitRandomizeSegmentIsAGradientOfTheSecondAccent)
     const auto image = paintInto (dialog, "join-settings-randomize-on");
     const auto on = dialog.getOnBounds();
     const auto middle = ToolDialogFrame::darkenedBy (accent2, 1.1f).interpolatedWith (ToolDialogFrame::darkenedBy (accent2, 1.4f), 0.5f);
-    expectColourNear (image.getPixelAt (on.getX() + 5, on.getCentreY()), middle, 10, "On segment");
+    expectColourNear (image.getPixelAt ((int) on.getX() + 5, (int) on.getCentreY()), middle, 10, "On segment");
 }
 
 TEST (JoinSettingsDialog, theRangeRowsMarkTheirEndInTheSecondAccentAndDimWhatLiesBeyondTheOtherEnd)
@@ -103,7 +110,7 @@ TEST (JoinSettingsDialog, theRangeRowsMarkTheirEndInTheSecondAccentAndDimWhatLie
     double length = 0.5;
     JoinSettingsDialog dialog (&length);
     dialog.resized();
-    pressAt (dialog, dialog.getOnBounds().getCentre().toFloat());   // Inst to 1: indices 0 and 5
+    pressAt (dialog, dialog.getOnBounds().getCentre());   // Inst to 1: indices 0 and 5
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
 
     const auto toggle = dialog.randomizeRow();
