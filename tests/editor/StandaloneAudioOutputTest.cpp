@@ -126,7 +126,7 @@ TEST_F (StandaloneAudioOutput, withoutADeviceTheStatusBarAndTheChipSaySoAndTheCh
     const auto chip = shell.getTransportChipBounds();
     ASSERT_FALSE (chip.isEmpty()) << "a 1400 px wide header has room for the chip";
     EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
-    shell.mouseDown (mouseAt (shell, chip.getCentre()));
+    static_cast<juce::Component&> (shell).mouseDown (mouseAt (shell, chip.getCentre()));
     EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
 }
 
