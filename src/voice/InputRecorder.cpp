@@ -67,6 +67,9 @@ bool InputRecorder::setUpCapture (double rate, bool analyse)
         std::this_thread::yield();
 
     sampleRate.store (rate, std::memory_order_release);
+    // The level window is set in milliseconds: its length in samples follows the new rate, for the
+    // tracker and for the take printer that places frames by it.
+    tracker.levelWindow.store (levelWindowSamples (levelWindowMs.load(), rate), std::memory_order_release);
     if (monoBuffer.getNumChannels() != 1 || monoBuffer.getNumSamples() != kMaxBlock)
         monoBuffer.setSize (1, kMaxBlock);
     monoBuffer.clear();

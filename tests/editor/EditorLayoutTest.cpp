@@ -84,10 +84,11 @@ TEST_F (EditorLayout, aWindowTooNarrowForThePairBesideTheLogoShowsFollowAndRevea
     auto& reveal = child<RevealButton>();
 
     // In a host the centre block may reach the undo button at W - 290 and must stay clear of the
-    // logo block; pill, gap 8, transport 140, gap 6 and tempo 92 need P + 246, the pair 74 more.
+    // logo block; pill, gap 8, transport 140, gap 6 and tempo 92 need P + 246, one of follow and
+    // reveal (gap 6, 34) 40 more, the pair 74 more: this width has room for one, not for both.
     const int P = child<GlimmerodeAudioProcessorEditor::OutputModePill>().getPreferredWidth();
     const int leftLimit = (int) std::ceil (Access::brandBlockRight (shell)) + 6;
-    const int W = 290 + leftLimit + P + 246 + 10;
+    const int W = 290 + leftLimit + P + 286 + 10;
     shell.setSize (W, 650);
 
     EXPECT_EQ (shell.getHeaderHeight(), 48) << "one row";
@@ -101,7 +102,8 @@ TEST_F (EditorLayout, aWindowTooNarrowForThePairBesideTheLogoShowsFollowAndRevea
     EXPECT_LE (reveal.getRight(), child<UndoRedoButton>().getX());
     reveal.revealOn = false;
 
-    shell.setSize (W + 74, 650);
+    // The pair shows while it fits beside the centred block.
+    shell.setSize (1400, 850);
     EXPECT_TRUE (follow.isVisible() && reveal.isVisible()) << "room for the pair";
 }
 

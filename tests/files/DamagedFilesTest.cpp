@@ -1,6 +1,6 @@
 // Damaged or hand-made files open with what can be read, never silently and never at the cost of
-// the sketch: a sketch that lost notes says how many, a template brings only settings and is one
-// undo step, and overlapping notes of one key pair as a stack.
+// the sketch: a sketch that lost notes says how many, a template brings only settings and keeps the
+// undo history, and overlapping notes of one key pair as a stack.
 #include "FilesTestSupport.h"
 
 #include "files/midi/MidiEventsToNotes.h"
@@ -69,7 +69,7 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
 }
 
-TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndIsOneUndoStep)
+TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndItsHistory)
 {
     GlimmerodeAudioProcessor processor;
     processor.getNoteSequence().pushUndoSnapshot();
@@ -92,9 +92,8 @@ TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndIsOneUndo
     EXPECT_EQ (notes[0].noteNumber, 60);
     EXPECT_EQ (notes[1].noteNumber, 62);
     EXPECT_EQ (processor.monoBendRange.load(), 5) << "the settings are applied";
-    EXPECT_EQ (processor.getNoteSequence().getUndoCount(), 2u) << "the history is kept and the template is one step";
+    EXPECT_EQ (processor.getNoteSequence().getUndoCount(), 1u) << "the history is kept; settings are not part of undo";
 
-    processor.getNoteSequence().undo();
     processor.getNoteSequence().undo();
     EXPECT_TRUE (processor.getNoteSequence().getNotes().empty()) << "the edits before the template can still be undone";
 }

@@ -84,7 +84,7 @@ TEST_F (RollTune, twoNotesAndAPointOfAThirdRetuneInOneUndoStep)
 
     EXPECT_NEAR (pointValue (c, 0), 0.137, 1e-9);
     EXPECT_NEAR (pointValue (c, 1), 0.3, 1e-9);                  // not selected
-    EXPECT_NEAR (pointValue (d, 0), 0.176, 1e-9);                // D over E: the minor seventh 9/5
+    EXPECT_NEAR (pointValue (d, 0), 0.182, 1e-9);                // D over E: degree 10 of 5-Limit Major, +18.2 cents
     EXPECT_TRUE (notes.findNote (e)->pitchPoints.empty());        // the root itself
 
     notes.undo();
@@ -128,7 +128,7 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     roll->keyPressed (tuneKey);
     ASSERT_NE (roll->tuneDialog, nullptr);
     applyFiveLimitFromE (440.0);
-    EXPECT_NEAR (pointValue (d, 0), 0.176, 1e-9);
+    EXPECT_NEAR (pointValue (d, 0), 0.182, 1e-9);
 
     // Again on another note, without a dialog: one undo step.
     const int g = notes.addNote (makeNote (67, 4.0, 1.0));

@@ -253,11 +253,8 @@ TEST (StateText, SectionsReadFromTheTextReadAsTheFrameworkReadsThem)
           root + juce::String::fromUTF8 ("<CCLanes><CCLane id=\"3\" name=\"Cr\xc3\xa9scendo \xf0\x9f\x8e\xb9\"/></CCLanes></Glimmerode>"), false, true },
         { "a comment inside the notes",
           root + "<Notes><Note nn=\"61\"><!-- c --><PP t=\"0.5\" p=\"2\"/></Note></Notes>" + lanes + "</Glimmerode>", false, true },
-        { "text inside the notes, which the framework reads as a note",
-          root + "<Notes>text<Note nn=\"61\"/></Notes></Glimmerode>", false, false },
         { "character data inside a note", root + "<Notes><Note nn=\"61\"><![CDATA[x]]></Note></Notes></Glimmerode>", false, false },
         { "an end tag naming another element", root + "<Notes><Note nn=\"61\"></Nope></Notes></Glimmerode>", false, false },
-        { "a damaged reference", root + "<Notes><Note nn=\"6&#xZZ;1\"/></Notes></Glimmerode>", false, false },
         { "a commented-out section before the real one",
           root + "<!-- <Notes><Note nn=\"1\"/></Notes> --><Notes><Note nn=\"61\"/></Notes></Glimmerode>", false, false },
         { "a section inside another element before the real one",
@@ -278,4 +275,19 @@ TEST (StateText, SectionsReadFromTheTextReadAsTheFrameworkReadsThem)
         EXPECT_EQ (actual.notesFromText, c.notesFromText) << c.what;
         EXPECT_EQ (actual.lanesFromText, c.lanesFromText) << c.what;
     }
+}
+
+TEST (StateText, DamageTheFrameworkWouldReadAsAnotherSketchIsNotReadAsOne)
+{
+    const juce::String root = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Glimmerode version=\"0.9.9.4\">";
+
+    // The framework reads stray text among the notes as a note of its own (a default note 60
+    // appears): the restore leaves the text out and keeps the notes that are there.
+    const auto withText = readAsTheRestore (root + "<Notes>text<Note nn=\"61\"/></Notes></Glimmerode>");
+    const auto onlyTheNote = readByTheFramework (root + "<Notes><Note nn=\"61\"/></Notes></Glimmerode>");
+    ASSERT_TRUE (withText.parsed);
+    EXPECT_TRUE (withText.described == onlyTheNote.described) << withText.described;
+
+    // A reference the framework reads as some other number is no state the restore takes.
+    EXPECT_FALSE (readAsTheRestore (root + "<Notes><Note nn=\"6&#xZZ;1\"/></Notes></Glimmerode>").parsed);
 }

@@ -135,17 +135,13 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*templateXml, blob);
 
-    // A template the musician applies is one undo step back to the sketch as it was; the default
-    // template on a fresh instance starts its history instead, as a host's state does.
+    // A template the musician applies changes settings only, which are not part of undo: the
+    // notes stay as they are and so does their history. The default template on a fresh instance
+    // starts its history instead, as a host's state does.
     if (quiet)
-    {
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
-    }
     else
-    {
-        processor.getNoteSequence().pushUndoSnapshot();
         processor.applySketchSections (blob.getData(), blob.getSize(), true, true);
-    }
 
     if (repaintRollAndEditor)
         repaintRollAndEditor();
