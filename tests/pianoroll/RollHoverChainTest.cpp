@@ -7,6 +7,7 @@
 
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 using namespace RollTestSupport;
 
@@ -51,7 +52,7 @@ public:
     using PianoRollEditor::performHoverPos;
     using PianoRollEditor::trimEndPreferred;
     using PianoRollEditor::themeEyedropperArmed;
-    using PianoRollEditor::getCurrentChord;
+    using PianoRollEditor::stamp;
 };
 
 class HoverChain : public ProcessorRollTest<ChainRoll>
@@ -300,10 +301,10 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
         { PianoRollTool::brush, 0, key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts",
           key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify" },
         { PianoRollTool::stamp, 1,
-          key (ShortcutAction::toolStamp) + "Stamp [Triads > " + roll->getCurrentChord().name
+          key (ShortcutAction::toolStamp) + "Stamp [Triads > " + roll->stamp->getCurrentChord().name
               + "]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion",
           key (ShortcutAction::toolStamp) + "Stamp  |  Click: Place  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Type [Triads > "
-              + roll->getCurrentChord().name + "]  |  Shift: Inv  |  Hold RClick: Menu" },
+              + roll->stamp->getCurrentChord().name + "]  |  Shift: Inv  |  Hold RClick: Menu" },
     };
     for (const auto& c : cases)
     {

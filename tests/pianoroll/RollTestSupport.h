@@ -59,10 +59,7 @@ public:
     using PianoRollEditor::cutLineEnd;
     using PianoRollEditor::brushSliderDragging;
     using PianoRollEditor::brushPanelDragging;
-    using PianoRollEditor::stampPressActive;
-    using PianoRollEditor::stampOtherGesture;
-    using PianoRollEditor::stampPressBeat;
-    using PianoRollEditor::stampPressPitch;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::boxMoveActive;
     using PianoRollEditor::boxMoveStartNotes;
     using PianoRollEditor::pointInsertDragActive;

@@ -4,20 +4,22 @@
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
 
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
-    : sequence (&noteSequence)
+    : sequence (&noteSequence),
+      stamp (std::make_unique<RollStampTool> (*this))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
 
     initToolbarIcons();
     rebuildToolCursors();
-    loadCustomChords();
+    stamp->loadCustomChords();
     UserThemeList::instance().reload();
 
     const auto& settings = UserSettings::instance();

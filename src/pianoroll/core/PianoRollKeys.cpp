@@ -11,6 +11,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,7 +361,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     // In the Stamp tool Shift+Space sounds the chord; a plain Space arms the preview, then plays.
     if (code == juce::KeyPress::spaceKey && tool == PianoRollTool::stamp && processor != nullptr
-        && stampSpaceKeyPressed (mods.isShiftDown()))
+        && stamp->stampSpaceKeyPressed (mods.isShiftDown()))
         return true;
 
     if (code == juce::KeyPress::spaceKey)
@@ -574,7 +575,7 @@ bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
 void PianoRollEditor::forgetKeyboardSounds()
 {
     auditionNote = -1;
-    chordPreview = {};
+    stamp->chordPreview = {};
     heldKeyNotes.clear();
     heldKeyChannels.clear();
     heldKeyStartBeats.clear();

@@ -13,6 +13,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "tuning/panels/Oscilloscope.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,7 +188,7 @@ void PianoRollEditor::timerCallback()
         grabHeldNote();
 
     if (processor != nullptr)
-        chordPreviewStep (wallNow(), keyDown (' '));
+        stamp->chordPreviewStep (wallNow(), keyDown (' '));
 
     if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
         countInStep (wallNow());
@@ -386,7 +387,7 @@ void PianoRollEditor::idleStep()
     // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
     const bool linksOpen = processor != nullptr && (linkPanelShown || processor->getNoteLinkTarget() != nullptr
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
-    const auto& preview = chordPreview;
+    const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
                    || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()

@@ -11,6 +11,7 @@
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (stampMouseDrag (e))
+    if (stamp->stampMouseDrag (e))
         return;
 
     if (processor != nullptr)

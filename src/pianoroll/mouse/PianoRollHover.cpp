@@ -187,8 +187,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (tool == PianoRollTool::stamp)
     {
-        stampHoverPosition = e.position;
-        revoiceChordPreview (yToPitch (e.position.y), false);
+        stamp->stampHoverPosition = e.position;
+        stamp->revoiceChordPreview (yToPitch (e.position.y), false);
         repaint();   // the chord or pattern ghost follows the mouse
     }
 
@@ -397,7 +397,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (! row.button (i).contains (mouse))
                 continue;
 
-            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stampChordFamily, getCurrentChord().name });
+            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stamp->stampChordFamily, stamp->getCurrentChord().name });
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
@@ -566,12 +566,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
             const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
             const juce::Rectangle<float> nameField (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
-            const bool overTag = std::any_of (saveAsPatternTagBounds.begin(), saveAsPatternTagBounds.end(),
+            const bool overTag = std::any_of (stamp->saveAsPatternTagBounds.begin(), stamp->saveAsPatternTagBounds.end(),
                                               [at] (const auto& tag) { return tag.first.contains (at); });
             if (nameField.contains (at))
                 setMouseCursor (juce::MouseCursor::IBeamCursor);
-            else if (overTag || saveAsPatternAddTagBounds.contains (at) || saveAsPatternCancelBounds.contains (at)
-                     || saveAsPatternSaveBounds.contains (at))
+            else if (overTag || stamp->saveAsPatternAddTagBounds.contains (at) || stamp->saveAsPatternCancelBounds.contains (at)
+                     || stamp->saveAsPatternSaveBounds.contains (at))
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
             else
                 setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -582,7 +582,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return false;
 
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
-        if (! overGrid && ! (tool == PianoRollTool::stamp && stampPanelBounds.contains (at)))
+        if (! overGrid && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
             if (! (inRuler && x >= static_cast<float> (keyColumnWidth)))
                 setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -617,8 +617,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 return true;
             case PianoRollTool::stamp:
             {
-                const auto l = layoutStampPanel();
-                if (stampPanelBounds.contains (at) && l.panel.contains (at))
+                const auto l = stamp->layoutStampPanel();
+                if (stamp->stampPanelBounds.contains (at) && l.panel.contains (at))
                 {
                     const bool overControl = l.chordsTab.contains (at) || l.patternsTab.contains (at)
                                           || anyContains (l.familyTabs, at) || anyContains (l.chordChips, at)

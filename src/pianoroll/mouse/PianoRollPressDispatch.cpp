@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
 
         if (const NoteData* primary = findLocalNote (primaryNoteId))
-            stampDefaultLength = primary->lengthBeats;
+            stamp->stampDefaultLength = primary->lengthBeats;
     }
 
     if (exportPanelOpen)

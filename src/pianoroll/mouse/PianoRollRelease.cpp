@@ -12,6 +12,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "voice/AudioToNotes.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (! stampMouseUp (e))
+    if (! stamp->stampMouseUp (e))
         releaseDispatch (e);
 
     closeRelease();

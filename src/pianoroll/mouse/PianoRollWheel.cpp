@@ -7,6 +7,7 @@
 
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,12 +65,12 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     // The pattern browser's list is the area its cards cover.
     juce::Rectangle<float> patternList;
-    for (const auto& card : patternCardBounds)
+    for (const auto& card : stamp->patternCardBounds)
         patternList = patternList.isEmpty() ? card.first : patternList.getUnion (card.first);
 
-    if (vertical && tool == PianoRollTool::stamp && stampPanelTab == 1 && patternList.contains (e.position))
+    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && patternList.contains (e.position))
     {
-        patternBrowserScroll = std::max (0.0f, patternBrowserScroll - kPanelScrollStep * scale * dy);
+        stamp->patternBrowserScroll = std::max (0.0f, stamp->patternBrowserScroll - kPanelScrollStep * scale * dy);
         repaint();
         return;
     }
@@ -93,8 +94,8 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (tool == PianoRollTool::stamp && vertical && ! e.mods.isAltDown())
     {
-        if (stampWheelMove (wheel, e.mods))
-            revoiceChordPreview (chordPreview.previewRow, true);
+        if (stamp->stampWheelMove (wheel, e.mods))
+            stamp->revoiceChordPreview (stamp->chordPreview.previewRow, true);
         repaint();
         return;
     }

@@ -7,6 +7,7 @@
 #include "modulation/VibratoDetection.h"
 #include "pianoroll/curves/TakePolish.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             break;
         case 27:
             selectNoteAlone (noteId);
-            openSaveAsPatternPanel();
+            stamp->openSaveAsPatternPanel();
             break;
         default: return;
     }
