@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -306,11 +307,11 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 {
     juce::Image red (juce::Image::ARGB, 20, 20, true);
     red.clear (red.getBounds(), juce::Colours::red);
-    roll->backgroundImage = red;
-    roll->backgroundImageShown = true;
-    roll->backgroundImageOpacity = 1.0f;
-    roll->backgroundImageBeat = 4.0;
-    roll->backgroundImageKey = 70.0f;
+    roll->imageOverlay->backgroundImage = red;
+    roll->imageOverlay->backgroundImageShown = true;
+    roll->imageOverlay->backgroundImageOpacity = 1.0f;
+    roll->imageOverlay->backgroundImageBeat = 4.0;
+    roll->imageOverlay->backgroundImageKey = 70.0f;
 
     const auto image = paintFrame();
     const int x = (int) roll->beatToX (4.0);

@@ -83,11 +83,7 @@ public:
     using PianoRollEditor::pendingSegmentNoteId;
     using PianoRollEditor::pendingSegmentIndex;
     using PianoRollEditor::groupDragActive;
-    using PianoRollEditor::backgroundImage;
-    using PianoRollEditor::backgroundImageShown;
-    using PianoRollEditor::backgroundImageOpacity;
-    using PianoRollEditor::backgroundImageBeat;
-    using PianoRollEditor::backgroundImageKey;
+    using PianoRollEditor::imageOverlay;
     using PianoRollEditor::guideLinesShown;
     using PianoRollEditor::guideX;
     using PianoRollEditor::guideY;
@@ -200,13 +196,7 @@ public:
     using PianoRollEditor::flipFlyout;
     using PianoRollEditor::joinFlyout;
     using PianoRollEditor::rollClockMs;
-    using PianoRollEditor::navigationOverviewCache;
-    using PianoRollEditor::navigationStripBounds;
-    using PianoRollEditor::navigationPanelBounds;
-    using PianoRollEditor::navigationViewBoxBounds;
-    using PianoRollEditor::navigationPitchLow;
-    using PianoRollEditor::navigationPitchHigh;
-    using PianoRollEditor::overviewRefresh;
+    using PianoRollEditor::navigation;
     using PianoRollEditor::chopSliceCache;
     using PianoRollEditor::spectrogramTraceActive;
     using PianoRollEditor::spectrogramTraceNotes;

@@ -5,6 +5,11 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/view/RollGamepad.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -12,7 +17,12 @@
 
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     : sequence (&noteSequence),
-      stamp (std::make_unique<RollStampTool> (*this))
+      stamp (std::make_unique<RollStampTool> (*this)),
+      lfoOverlay (std::make_unique<RollLfoOverlay> (*this)),
+      lfoEditing (std::make_unique<RollLfoEditing> (*this)),
+      navigation (std::make_unique<RollNavigationView> (*this)),
+      imageOverlay (std::make_unique<RollImageOverlay> (*this)),
+      gamepad (std::make_unique<RollGamepad> (*this))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);

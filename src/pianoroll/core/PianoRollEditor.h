@@ -60,6 +60,11 @@ class CustomNoteSettingsDialog;
 struct NoteToolState;
 class ScanPanelsState;
 struct RollStampTool;
+struct RollLfoOverlay;
+struct RollLfoEditing;
+struct RollNavigationView;
+struct RollImageOverlay;
+struct RollGamepad;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -1227,20 +1232,6 @@ protected:
     void placeKeyNoteDialog (int y, bool autoColour);
     void closeKeyNoteDialogLater();
 
-    // Image overlay: keeps its place and size in beats and rows at any zoom.
-    juce::Image backgroundImage;
-    bool backgroundImageShown = false;
-    float backgroundImageOpacity = 0.5f;
-    double backgroundImageBeat = 0.0;
-    float backgroundImageKey = 60.0f;
-    float backgroundImageScaleX = 1.0f;
-    float backgroundImageScaleY = 1.0f;
-    float backgroundImageZoomX = kDefaultHorizontalZoom;
-    float backgroundImageZoomY = kDefaultVerticalZoom;
-    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
-    int backgroundImageFrameIndex = 0;
-    double backgroundImageElapsedMs = 0.0;
-    juce::uint32 backgroundImageFrameClockMs = 0;
 
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
@@ -1387,37 +1378,16 @@ protected:
     // The LFO overlay: the furniture it drew in the last paint (empty = hidden), the hover state it
     // highlights, and the handlers that edit a span in place. Painters live in paint/, the drag rows,
     // hover stages, wheel, pinch and double-click in mouse/.
-    juce::Rectangle<float> lfoShapeButtonBounds, lfoPhaseButtonBounds, lfoStartBoundBounds, lfoEndBoundBounds;
     int hoveredSegmentBracket = -1;               // index into segmentBrackets
-    int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
     int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
     std::uint32_t lastPointInsertTime = 0;        // millisecond counter at the last double-click point
     std::unique_ptr<juce::TextEditor> linkRenameEditor;
     /** The millisecond counter read by the double-click guard; tests set their own. */
     std::function<std::uint32_t()> doubleClickClockMs;
-    static constexpr int kMaxLfoSpeedTicks = 512;
 
     void paintStackBadges (juce::Graphics& g);
     void paintSegmentBrackets (juce::Graphics& g);
     void paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint);
-    void paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY);
-    void paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn);
-    void paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex);
-    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar);
-    void paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button);
-    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour);
-    void paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex);
-    /** Where the speed bar marks the end of each cycle, as fractions of the bar; answers the count. */
-    static int lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions);
-    /** "±0.40 st": the span's peak depth over its envelope. */
-    static juce::String lfoDepthLabel (const LfoSpan& span);
-
-    /** The LFO rows of the drag chain after the key column: true when one of them took the step. */
-    bool dragLfoSpanRows (const juce::MouseEvent& e);
-    void dragLfoDepthHandle (const juce::MouseEvent& e);
-    bool dragLfoSpeedPoint (const juce::MouseEvent& e);
-    void dragLfoDepthPoint (const juce::MouseEvent& e);
-    void dragLfoSpanBodyOrBadge (const juce::MouseEvent& e);
 
     /** The hover stage over the LFO furniture; true when a zone took the move. */
     bool hoverLfoFurniture (const juce::MouseEvent& e);
@@ -1613,8 +1583,6 @@ protected:
     void paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card);
     void paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight);
     void paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop);
-    /** The cursor a game controller steers over the roll. */
-    GamepadCursor gamepadCursor;
 
     // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
     // icons are drawn into cursor images).
@@ -1706,36 +1674,6 @@ protected:
     FlyoutAnimation flipFlyout, joinFlyout;
     friend juce::String joinLengthName (const PianoRollEditor&);
 
-    // Navigation overview.
-    struct NavigationOverviewCache
-    {
-        juce::Image image;
-        int width = 0, height = 0;
-        int pitchLow = -1, pitchHigh = -1;
-        double totalBeats = -1.0;
-        juce::uint32 accent = 0;
-        std::int64_t notesVersion = -1;
-        double renderedAtMs = 0.0;
-    };
-    NavigationOverviewCache navigationOverviewCache;
-    NavigationOverviewCache floatingOverviewCache;      // the floating panel's, redrawn on every note change
-    void drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area, double total,
-                                  int pitchLow, int pitchHigh, bool throttled);
-    juce::Rectangle<float> navigationStripBounds, navigationGripBounds;
-    juce::Rectangle<float> navigationScrollLeftBounds, navigationScrollRightBounds;
-    juce::Rectangle<float> navigationPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };
-    juce::Rectangle<float> navigationDockButtonBounds, navigationPanelOverviewBounds, navigationViewBoxBounds;
-    int navigationPitchLow = 0, navigationPitchHigh = 127;
-    std::int64_t navigationPitchVersion = -2;           // the note version the range was found for
-    int navigationHeldArrow = 0;                        // -1 left arrow held, +1 right, 0 none
-    /** Repaints the docked overview once an edit held back by its 250 ms throttle may show. */
-    struct OverviewRefresh : juce::Timer
-    {
-        explicit OverviewRefresh (PianoRollEditor& owner) : roll (owner) {}
-        void timerCallback() override;
-        PianoRollEditor& roll;
-    };
-    OverviewRefresh overviewRefresh { *this };
 
     // Chop pieces, built once per chopped note until the notes or the horizontal zoom change.
     struct ChopCacheEntry
@@ -2131,51 +2069,12 @@ public:
     juce::String toolbarHintAt (juce::Point<float> at) const;
     bool isSpaceSwitchAvailable() const;
 
-    // The navigation view's mouse handling.
-    bool navigationMouseMove (const juce::MouseEvent& e);
-    bool navigationMouseDown (const juce::MouseEvent& e);
-    bool navigationMouseDrag (const juce::MouseEvent& e);
-    bool endNavigationGesture();
-    /** The overview's key range (lo, hi): 0 press, 1 edge drags, 2 viewport drag. */
-    std::pair<int, int> navigationKeyRange (int use) const;
-    bool isFollowingPlayhead() const;
-    void navigationJump (float fx, std::optional<float> fy, int lo, int hi);
-    bool navMovingPanel = false, navResizingPanel = false, navDraggingViewport = false, navDraggingEdge = false;
-    int navEdge = 0;
-    int navHoverButton = 0;                       // -1 left scroll button, 1 right, 0 none
-    juce::Point<float> navPressPoint, navPressOffset;
-    juce::Rectangle<float> navPressPanelBounds;
-    float navPressScrollBeat = 0.0f, navPressScrollKey = 0.0f;
 
-    // The image overlay's panel.
-    bool pressImageOverlayPanel (const juce::MouseEvent& e);
-    bool dragImageOverlaySlider (float x);
-    void applyOverlaySlider (int slider, float t);
-    int draggedOverlaySlider = -1;
-    bool overlayAspectLocked = true;
-    juce::Rectangle<float> overlayPanelBounds, overlayLockBounds, overlayClearBounds;
-    std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
     void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
-    /** The cursor's grid step in beats for a zoom: 1/16 above 200 px per beat down to 4 below 6. */
-    static double gamepadGridStep (float pixelsPerBeat) noexcept;
-    void gamepadPressA();
-    void gamepadHoldA (const ButtonEdges& edges, double step);
-    void deleteGamepadSelection();
-    void updateGamepadBoxSelection();
-    juce::PopupMenu buildGamepadNoteMenu() const;
-    void showGamepadNoteMenu();
-    void applyGamepadNoteMenuChoice (int result);
-    void paintGamepadCursor (juce::Graphics& g);
-    bool gamepadActive = false;
-    int gamepadMode = 0;                          // 0 free cursor, 1 length, 2 move
-    int gamepadHoldTicks = 0;
-    int gamepadGrabbedNoteId = -1, gamepadCreatedNoteId = -1;
-    bool gamepadBoxSelecting = false;
-    double gamepadBoxAnchorBeat = 0.0, gamepadBoxAnchorPitch = 0.0;
     juce::Rectangle<float> velocityBarBody;       // the body the velocity bars of this paint stand in
 
     /** The point menus of the expression editor's body, built from the selection, and their
@@ -2410,29 +2309,13 @@ public:
     void bakeCcLaneLfo (int laneId, int spanIndex);
     /** Hides the dialog and deletes it on a later message-thread turn (never inside its callback). */
     void closeLfoDialog();
-    LFODialog* getLfoDialog() const noexcept { return lfoDialog.get(); }
+    LFODialog* getLfoDialog() const noexcept;
     /** Ctrl + the quick-LFO key: the dialog over the first selected pitch segment, else over the
         selected pitch points of one note; false when nothing is selected that way. */
     bool openLfoDialogForSelectedPoints();
     bool hasLastLfo = false;
     LfoSpan lastLfo;                               // the last applied pitch LFO (quick apply)
 
-private:
-    bool launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken);
-    bool launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken);
-    void placeLfoDialog();
-    void endPitchLfoEdit();
-    LfoSpan pitchLfoSpanFromEdit() const;
-    /** The saved curve back in the note and, for an edited span, its rendered points: the state an
-        undo snapshot of the edit must hold. */
-    void restorePitchLfoEditState();
-
-    std::shared_ptr<LFODialog> lfoDialog;          // shared so a close can outlive the callback
-    int lfoEditAnchor0 = -1, lfoEditAnchor1 = -1;  // lfoDialogNoteId / lfoDialogSpanIndex: the edit
-    std::vector<PitchPoint> lfoEditSavedPoints, lfoEditBasePoints, lfoEditSavedRendered, lfoEditPreviewPoints;
-    double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
-    double lfoEditPreviewDepth = 0.0;
-    std::vector<std::pair<int, int>> lfoEditSegmentRuns;
 protected:
     //==============================================================================================
     // The clipboard and selection keys and the note edits by keyboard.
@@ -2508,22 +2391,8 @@ public:
 
 protected:
 
-    // The open LFO region's presses, in the order the press tries them.
-    bool pressLfoDepthHandle (const PressPoint& p, const NoteData& note, int spanIndex);
-    bool pressLfoDepthPoint (const PressPoint& p, const NoteData& note, int spanIndex);
-    bool pressLfoRegionControls (const PressPoint& p, const NoteData& note, int spanIndex,
-                                 const LfoRegionControls& controls);
-    bool pressLfoSpeedBox (const PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box);
-    bool pressLfoRegionBody (const PressPoint& p, const NoteData& note, int spanIndex);
-    /** A press on empty space closes the region; over another region or a note-end badge the press
-        goes on. */
-    bool leaveLfoRegionEdit (const PressPoint& p);
-    /** The region (or its badge) follows the mouse from here; the release opens it for editing. */
-    void startLfoRegionMove (const NoteData& note, int spanIndex, const PressPoint& p, bool byBadge);
     /** The press point's drag along the time rail only. */
     void startPointRailDrag (int noteId, int index, const PressPoint& p);
-    /** Writes the region's depth envelope and lets the spans follow. */
-    void writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points);
 
     // The note-tool strip and the side panels.
     void flipSelection (bool vertical);
@@ -2739,6 +2608,16 @@ protected:
     // they are destroyed in the reverse order of this list, after everything declared above.
     friend struct RollStampTool;
     std::unique_ptr<RollStampTool> stamp;
+    friend struct RollLfoOverlay;
+    std::unique_ptr<RollLfoOverlay> lfoOverlay;
+    friend struct RollLfoEditing;
+    std::unique_ptr<RollLfoEditing> lfoEditing;
+    friend struct RollNavigationView;
+    std::unique_ptr<RollNavigationView> navigation;
+    friend struct RollImageOverlay;
+    std::unique_ptr<RollImageOverlay> imageOverlay;
+    friend struct RollGamepad;
+    std::unique_ptr<RollGamepad> gamepad;
 
 private:
     friend class ScanPanelsState;

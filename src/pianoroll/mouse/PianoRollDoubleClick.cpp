@@ -8,6 +8,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +117,7 @@ bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
     std::stable_sort (envelope.begin(), envelope.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
 
     sequence->pushUndoSnapshot();
-    writeLfoDepthPoints (noteId, spanIndex, envelope);
+    lfoOverlay->writeLfoDepthPoints (noteId, spanIndex, envelope);
     repaint();
     return true;
 }

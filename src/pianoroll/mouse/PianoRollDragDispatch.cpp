@@ -12,6 +12,9 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,9 +107,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (draggedOverlaySlider >= 0 && dragImageOverlaySlider (e.position.x))
+    if (imageOverlay->draggedOverlaySlider >= 0 && imageOverlay->dragImageOverlaySlider (e.position.x))
         return;
-    if (navigationMouseDrag (e))
+    if (navigation->navigationMouseDrag (e))
         return;
 
     const auto p = dragPointOf (e);
@@ -149,7 +152,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (dragLfoSpanRows (e))
+    if (lfoOverlay->dragLfoSpanRows (e))
         return;
 
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))

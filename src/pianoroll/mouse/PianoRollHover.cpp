@@ -19,6 +19,7 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,7 +178,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigationMouseMove (e))
+    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
         return;
 
     // The Perform tool's row band and its label follow the mouse on every move, whichever zone takes

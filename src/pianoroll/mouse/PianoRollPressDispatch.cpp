@@ -8,6 +8,7 @@
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 namespace
 {
@@ -107,7 +108,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     // The image overlay panel comes after every modal panel: they keep their clicks.
-    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || pressImageOverlayPanel (e))
+    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
         return;
 
     if (shortcutOverlayOpen)

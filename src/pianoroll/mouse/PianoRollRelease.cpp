@@ -13,6 +13,8 @@
 #include "theme/ThemeManager.h"
 #include "voice/AudioToNotes.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 namespace
 {
@@ -27,7 +29,7 @@ constexpr double kNoTraceAmount = 0.001;
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
     releaseSettingsPanel();
-    draggedOverlaySlider = -1;
+    imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);
     noteDesignDrag = 0;
     if (designSliderDragged >= 0)
@@ -55,7 +57,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         return;
     }
     // A navigation gesture's release is not the tool's.
-    if (endNavigationGesture())
+    if (navigation->endNavigationGesture())
     {
         clearDragMode();
         return;

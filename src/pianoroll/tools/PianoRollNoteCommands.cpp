@@ -8,6 +8,7 @@
 #include "pianoroll/curves/TakePolish.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,7 +112,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             {
                 const auto& span = clicked->lfoSpans[(size_t) context.lfoSpanIndex];
                 const auto& points = clicked->pitchPoints;
-                lfoEditSegmentRuns.clear();
+                lfoEditing->lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
             }
             break;
@@ -133,7 +134,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
                     sequence->ensurePitchStartPoint (noteId);
                     syncNotesFromModel();
                 }
-                lfoEditSegmentRuns.clear();
+                lfoEditing->lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
             }
             break;
