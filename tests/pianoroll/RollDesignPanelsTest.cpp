@@ -10,6 +10,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,20 +23,16 @@ class DesignRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::DesignPanelLayout;
-    using PianoRollEditor::layoutDesignPanel;
+    using DesignPanelLayout = RollDesignPanel::DesignPanelLayout;
     using PianoRollEditor::designPanelOpen;
     using PianoRollEditor::noteDesignPanelOpen;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::currentNoteDesign;
     using PianoRollEditor::autoNoteColour;
-    using PianoRollEditor::customSlot;
     using PianoRollEditor::playheadColour;
     using PianoRollEditor::gradientPresets;
     using PianoRollEditor::noteWidthFactor;
-    using PianoRollEditor::designPickerHue;
-    using PianoRollEditor::designPickerSaturation;
-    using PianoRollEditor::designPickerBrightness;
+    using PianoRollEditor::designPanel;
 };
 
 class DesignPanels : public ProcessorRollTest<DesignRoll>
@@ -112,17 +109,17 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     {
         ThemeManager::instance().setCurrentTheme (0);
         roll->designPanelOpen = true;
-        press (roll->layoutDesignPanel().slots[noteSlot].getCentre());
-        ASSERT_EQ (roll->customSlot, noteSlot);
+        press (roll->designPanel->layoutDesignPanel().slots[noteSlot].getCentre());
+        ASSERT_EQ (roll->designPanel->customSlot, noteSlot);
         const auto before = customSlotColour (noteSlot);
 
-        press (roll->layoutDesignPanel().hexBox.getCentre());
-        ASSERT_NE (roll->themeHexField, nullptr) << c.text;
-        EXPECT_EQ (roll->themeHexField->getName(), "designHex");
-        roll->themeHexField->setText (c.text, false);
-        roll->applyDesignHexText (true);
+        press (roll->designPanel->layoutDesignPanel().hexBox.getCentre());
+        ASSERT_NE (roll->designPanel->themeHexField, nullptr) << c.text;
+        EXPECT_EQ (roll->designPanel->themeHexField->getName(), "designHex");
+        roll->designPanel->themeHexField->setText (c.text, false);
+        roll->designPanel->applyDesignHexText (true);
 
-        EXPECT_EQ (roll->themeHexField, nullptr) << "the field closes whatever it held: " << c.text;
+        EXPECT_EQ (roll->designPanel->themeHexField, nullptr) << "the field closes whatever it held: " << c.text;
         if (c.applies)
         {
             EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex()) << c.text;
@@ -136,10 +133,10 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     }
 
     // A press elsewhere in the panel drops an open field without applying it.
-    press (roll->layoutDesignPanel().hexBox.getCentre());
-    roll->themeHexField->setText ("123456", false);
-    press (roll->layoutDesignPanel().panel.getCentre().withY (roll->layoutDesignPanel().panel.getBottom() - 2.0f));
-    EXPECT_EQ (roll->themeHexField, nullptr);
+    press (roll->designPanel->layoutDesignPanel().hexBox.getCentre());
+    roll->designPanel->themeHexField->setText ("123456", false);
+    press (roll->designPanel->layoutDesignPanel().panel.getCentre().withY (roll->designPanel->layoutDesignPanel().panel.getBottom() - 2.0f));
+    EXPECT_EQ (roll->designPanel->themeHexField, nullptr);
     EXPECT_NE (customSlotColour (noteSlot), 0xff123456u);
     EXPECT_TRUE (roll->designPanelOpen);
 }
@@ -147,33 +144,33 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
 TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsMyTheme)
 {
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
-    ASSERT_TRUE (roll->themeNameEntryOpen);
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
+    ASSERT_TRUE (roll->designPanel->themeNameEntryOpen);
 
     type ("abcdefghijklmnopqrstuvwxyz0123");
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvwx");
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvwx");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvw");
 
     // "+ Save" again keeps the typed text; Esc empties it and leaves the panel open.
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvw");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->themeNameEntryOpen);
-    EXPECT_TRUE (roll->themeNameEntryText.isEmpty());
+    EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
+    EXPECT_TRUE (roll->designPanel->themeNameEntryText.isEmpty());
     EXPECT_TRUE (roll->designPanelOpen);
 
     const int before = UserThemeList::instance().size();
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
     roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (UserThemeList::instance().size(), before + 1);
     EXPECT_EQ (UserThemeList::instance().getThemes().back().name, "My Theme");
-    EXPECT_FALSE (roll->themeNameEntryOpen);
+    EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
 
     // Its row's delete box removes it again.
     paintOnce();
-    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedDeletes.back().getCentre());
     EXPECT_EQ (UserThemeList::instance().size(), before);
 }
 
@@ -182,7 +179,7 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
     roll->setSize (kDefaultRollWidth, 420);
     roll->designPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutDesignPanel();
+    const auto l = roll->designPanel->layoutDesignPanel();
     ASSERT_GT (l.contentHeight, l.viewport.getHeight());
 
     const juce::MouseWheelDetails down { 0.0f, -100.0f, false, false, false };
@@ -190,19 +187,19 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
                                               0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), l.panel.getCentre(), juce::Time(), 1, false }),
                           down);
     paintOnce();
-    EXPECT_FLOAT_EQ (roll->designScrollOffset, l.contentHeight - l.viewport.getHeight()) << "stops at the end of the content";
+    EXPECT_FLOAT_EQ (roll->designPanel->designScrollOffset, l.contentHeight - l.viewport.getHeight()) << "stops at the end of the content";
 
     // A control scrolled above the viewport takes no press there.
-    const auto hidden = roll->layoutDesignPanel().saveTheme;
-    if (hidden.getBottom() < roll->layoutDesignPanel().viewport.getY())
+    const auto hidden = roll->designPanel->layoutDesignPanel().saveTheme;
+    if (hidden.getBottom() < roll->designPanel->layoutDesignPanel().viewport.getY())
     {
-        press ({ hidden.getCentreX(), roll->layoutDesignPanel().viewport.getY() - 2.0f });
-        EXPECT_FALSE (roll->themeNameEntryOpen);
+        press ({ hidden.getCentreX(), roll->designPanel->layoutDesignPanel().viewport.getY() - 2.0f });
+        EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
     }
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->designPanelOpen);
-    EXPECT_EQ (roll->designScrollOffset, 0.0f);
+    EXPECT_EQ (roll->designPanel->designScrollOffset, 0.0f);
 }
 
 TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndTheNextNote)
@@ -349,14 +346,14 @@ TEST_F (DesignPanels, theThemeGridListsEmberSlateAndNeonOnlyWhileCurrent)
     ThemeManager::instance().setCurrentTheme (ember);
     roll->designPanelOpen = true;
     paintOnce();
-    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 11);
-    EXPECT_FALSE (roll->layoutDesignPanel().themes[ember].isEmpty());
+    EXPECT_EQ (listedPalettes (roll->designPanel->layoutDesignPanel()), 11);
+    EXPECT_FALSE (roll->designPanel->layoutDesignPanel().themes[ember].isEmpty());
 
-    press (roll->layoutDesignPanel().themes[midnight].getCentre());
+    press (roll->designPanel->layoutDesignPanel().themes[midnight].getCentre());
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), midnight);
     paintOnce();
-    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 10);
-    EXPECT_TRUE (roll->layoutDesignPanel().themes[ember].isEmpty());
+    EXPECT_EQ (listedPalettes (roll->designPanel->layoutDesignPanel()), 10);
+    EXPECT_TRUE (roll->designPanel->layoutDesignPanel().themes[ember].isEmpty());
 }
 
 TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlayheadSlotMovesThePlayhead)
@@ -374,10 +371,10 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         const auto builtIn = themes.getThemes()[verdant];
         roll->playheadColour = juce::Colour (0xff010203u);
         roll->designPanelOpen = true;
-        press (roll->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
+        press (roll->designPanel->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
         paintOnce();
 
-        const auto hue = roll->layoutDesignPanel().picker[0];
+        const auto hue = roll->designPanel->layoutDesignPanel().picker[0];
         press ({ hue.getX() + hue.getWidth() * 0.5f, hue.getCentreY() });
 
         EXPECT_EQ (themes.getCurrentThemeIndex(), themes.getCustomThemeIndex()) << c.slot;
@@ -385,8 +382,8 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         EXPECT_EQ (after.note, builtIn.note) << "the built-in palette keeps its colours";
         EXPECT_EQ (after.playhead, builtIn.playhead);
         const juce::Colour edited (customSlotColour (c.slot));
-        EXPECT_NEAR (roll->designPickerHue, 0.5f, 0.01f) << c.slot;
-        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPickerHue, roll->designPickerSaturation, roll->designPickerBrightness, 1.0f))
+        EXPECT_NEAR (roll->designPanel->designPickerHue, 0.5f, 0.01f) << c.slot;
+        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPanel->designPickerHue, roll->designPanel->designPickerSaturation, roll->designPanel->designPickerBrightness, 1.0f))
             << c.slot;
         EXPECT_EQ (customSlotColour (2), builtIn.accent) << "the other slots come from the palette that was in use";
         EXPECT_EQ (roll->playheadColour == edited, c.movesPlayhead) << c.slot;
@@ -397,19 +394,19 @@ TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndK
 {
     ThemeManager::instance().setCurrentTheme (0);
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().slots[0].getCentre());
+    press (roll->designPanel->layoutDesignPanel().slots[0].getCentre());
     paintOnce();
-    press (roll->layoutDesignPanel().eyedropper.getCentre());
-    ASSERT_TRUE (roll->themeEyedropperArmed);
+    press (roll->designPanel->layoutDesignPanel().eyedropper.getCentre());
+    ASSERT_TRUE (roll->designPanel->themeEyedropperArmed);
 
-    const auto panel = roll->layoutDesignPanel().panel;
+    const auto panel = roll->designPanel->layoutDesignPanel().panel;
     const juce::Point<float> outside (panel.getX() - 30.0f, panel.getCentreY());
     const auto expected = roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f)
                               .getPixelAt ((int) outside.x, (int) outside.y);
     press (outside);
 
     EXPECT_TRUE (roll->designPanelOpen);
-    EXPECT_FALSE (roll->themeEyedropperArmed);
+    EXPECT_FALSE (roll->designPanel->themeEyedropperArmed);
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (customSlotColour (0), expected.getARGB());
 
@@ -421,20 +418,20 @@ TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndK
 TEST_F (DesignPanels, aSavedThemeBecomesTheCustomPaletteUnderItsName)
 {
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     type ("Dusk");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (UserThemeList::instance().getThemes().back().name, "Dusk");
 
     ThemeManager::instance().setCurrentTheme (0);
     paintOnce();
-    press (roll->layoutDesignPanel().savedRows.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedRows.back().getCentre());
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (ThemeManager::instance().getCurrentTheme().name, "Dusk");
     EXPECT_EQ (roll->playheadColour.getARGB(), ThemeManager::instance().getCurrentTheme().playhead);
 
     paintOnce();
-    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedDeletes.back().getCentre());
 }
 
 TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesWithOneUndoStepEach)

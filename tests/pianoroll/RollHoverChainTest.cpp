@@ -36,8 +36,7 @@ public:
     using PianoRollEditor::playbackMode;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
-    using PianoRollEditor::prefsSpeedDragging;
-    using PianoRollEditor::layoutPreferencesPanel;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
     using PianoRollEditor::toolbarHintAt;
     using PianoRollEditor::pencilCursor;
@@ -51,7 +50,7 @@ public:
     using PianoRollEditor::performHoverRow;
     using PianoRollEditor::performHoverPos;
     using PianoRollEditor::trimEndPreferred;
-    using PianoRollEditor::themeEyedropperArmed;
+    using PianoRollEditor::designPanel;
     using PianoRollEditor::stamp;
 };
 
@@ -263,14 +262,14 @@ TEST_F (HoverChain, theArmedEyedropperShowsTheCrosshairOverTheWholeRoll)
     paintOnce();
     const juce::Point<float> corner (60.0f, 590.0f), middle (roll->getWidth() / 2.0f, roll->getHeight() / 2.0f);
 
-    roll->themeEyedropperArmed = true;
+    roll->designPanel->themeEyedropperArmed = true;
     for (const auto at : { corner, middle })
     {
         move (at);
         EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor)) << at.toString();
     }
 
-    roll->themeEyedropperArmed = false;
+    roll->designPanel->themeEyedropperArmed = false;
     move (corner);
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "away from the panel's controls once it is put down";
 }
@@ -353,9 +352,9 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 
     roll->preferencesPanelOpen = true;
     paintOnce();
-    const auto slider = roll->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
+    const auto slider = roll->settingsPanels->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
-    roll->prefsSpeedDragging = true;
+    roll->settingsPanels->prefsSpeedDragging = true;
     move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });
     EXPECT_NEAR (UserSettings::instance().trackpadScrollSpeed, 2.0f, 1.0e-4f) << "1 + 4 x 0.25 while the slider is held";
 }

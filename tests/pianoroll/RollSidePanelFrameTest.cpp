@@ -40,8 +40,7 @@ public:
     using PianoRollEditor::stretchPanelOpen;
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
-    using PianoRollEditor::layoutStretchPanel;
-    using PianoRollEditor::layoutPlaybackSettingsPanel;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::pencilCursor;
 };
 
@@ -307,7 +306,7 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
     EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::charToString (0x221e));
     EXPECT_EQ (roll->playbackBarField->getText(), "1.00");
 
-    const auto l = roll->layoutPlaybackSettingsPanel();
+    const auto l = roll->settingsPanels->layoutPlaybackSettingsPanel();
     press (l.buttons[1].getCentre());   // "Apply"
     EXPECT_FALSE (roll->playbackSettingsPanelOpen);
     EXPECT_EQ (roll->playbackLoopField, nullptr);
@@ -330,7 +329,7 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
         roll->openPlaybackSettingsPanel();
         roll->playbackBarField->setText (c.bar);
         roll->playbackLoopField->setText (c.loop);
-        press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
+        press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
         EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
         EXPECT_DOUBLE_EQ (roll->loopCount, c.count) << c.loop;
         roll->openPlaybackSettingsPanel();
@@ -366,7 +365,7 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
         EXPECT_EQ (roll->stretchToField->getText(), "120.00");
         roll->stretchFromField->setText (c.from);
         roll->stretchToField->setText (c.to);
-        press (roll->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
+        press (roll->settingsPanels->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
 
         EXPECT_FALSE (roll->stretchPanelOpen);
         EXPECT_EQ (roll->stretchFromField, nullptr);

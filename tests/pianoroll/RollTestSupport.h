@@ -295,11 +295,7 @@ public:
     using PianoRollEditor::pointHandleDragActive;
     using PianoRollEditor::exportTab;
     using PianoRollEditor::keyboardMidiButtonBounds;
-    using PianoRollEditor::lanePointDrag;
-    using PianoRollEditor::selectedLanePoints;
-    using PianoRollEditor::selectedLanePointsLane;
-    using PianoRollEditor::laneCopyRange;
-    using PianoRollEditor::expressionSnap;
+    using PianoRollEditor::expressionEditor;
     using PianoRollEditor::deferredNoteMenuId;
     using PianoRollEditor::performExpressionValue;
     using PianoRollEditor::performExpressionTarget;

@@ -5,6 +5,10 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/paint/RollNavigationView.h"
@@ -18,6 +22,10 @@
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     : sequence (&noteSequence),
       stamp (std::make_unique<RollStampTool> (*this)),
+      settingsPanels (std::make_unique<RollSettingsPanels> (*this)),
+      linkPanelState (std::make_unique<RollLinkPanel> (*this)),
+      designPanel (std::make_unique<RollDesignPanel> (*this)),
+      expressionEditor (std::make_unique<RollExpressionEditor> (*this)),
       lfoOverlay (std::make_unique<RollLfoOverlay> (*this)),
       lfoEditing (std::make_unique<RollLfoEditing> (*this)),
       navigation (std::make_unique<RollNavigationView> (*this)),

@@ -60,6 +60,10 @@ class CustomNoteSettingsDialog;
 struct NoteToolState;
 class ScanPanelsState;
 struct RollStampTool;
+struct RollSettingsPanels;
+struct RollLinkPanel;
+struct RollDesignPanel;
+struct RollExpressionEditor;
 struct RollLfoOverlay;
 struct RollLfoEditing;
 struct RollNavigationView;
@@ -1205,10 +1209,6 @@ protected:
     QuantizeSettings lastQuantizeSettings;
     bool grooveDialogOpen = false;
 
-    // The Design panel's colour picker, 0..1 each.
-    float designPickerHue = 0.0f;
-    float designPickerSaturation = 1.0f;
-    float designPickerBrightness = 1.0f;
 
     // Loop region.
     double loopStartBar = 1.0;                    // "loopStartBar"
@@ -2029,32 +2029,7 @@ public:
     juce::Rectangle<int> stripFreeArea;
     /** Told when the strip's free area changes; the editor window places its widget there. */
     std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
-    // The expression editor's drags and release.
-    bool dragExpressionEditor (const DragPoint& p);
-    void dragExpressionRuler (const DragPoint& p);
-    void dragExpressionMarquee (const DragPoint& p);
-    void dragCurveGesture (const DragPoint& p);
-    bool dragHandleSide (ExpressionPointDrag& drag, const DragPoint& p);
-    static void takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points);
-    void rememberAutoExpressionDefault (double value) noexcept;
-    /** The fraction of the note under x, 0..1, snapped through the time snap when asked. */
-    double noteFractionAt (const NoteData& note, float x, bool snap) const;
     const CCLane* findLocalLane (int laneId) const noexcept;
-    /** Ends every expression editor gesture; false when none was under way. */
-    bool releaseExpressionEditor();
-    // The expression editor's painters.
-    void paintExpressionBodyBackground (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintExpressionRuler (juce::Graphics& g);
-    void paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<float> body);
-    void paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice);
-    void paintCurveTabBody (juce::Graphics& g);
-    void paintLaneTabBody (juce::Graphics& g);
-    void paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours);
-    void paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<float> body);
-    void paintPointHandles (juce::Graphics& g, const PitchPoint& pt, juce::Point<float> at, float timeScale, float h,
-                            juce::Colour colour, float lineAlpha, float endAlpha);
-    void paintExpressionMarquee (juce::Graphics& g);
-    bool isExpressionTabArmed() const;
     // The playback loop's painting.
     void paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
                           juce::Colour fill, juce::Colour outline, float outlineWidth);
@@ -2145,33 +2120,6 @@ protected:
     bool computerKeyboardInput = false;           // the computer keyboard plays notes
     int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
 
-    // Expression editor presses: what the bar, the header strip and the body leave for the drag.
-    bool expressionResizing = false;
-    float expressionResizeStartY = 0.0f;
-    int expressionResizeStartHeight = 0;
-    std::vector<juce::Rectangle<float>> laneTabBounds;   // one per local lane, in lane order
-    juce::Rectangle<float> addLaneButtonBounds, expressionOpenHandleBounds;
-    int velocityTarget = 0;                       // 0 strike, 1 release
-    bool expressionSnap = false;                  // "Snap": inserted points snap to grid and value steps
-    bool velocityRecordArm = false, recordPan = false;
-    ExpressionBeatRange laneCopyRange;            // beats
-    ExpressionMark lanePaste;
-    ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
-    ExpressionMark curvePaste;
-    int curveCopyNoteId = -1, curvePasteNoteId = -1;
-    bool velocityDragActive = false, velocityPainting = false;
-    int velocityDragNoteId = -1;
-    /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
-        its first change, so it never merges into the step before. */
-    bool velocityUndoTaken = false;
-    std::set<int> selectedLanePoints;
-    int selectedLanePointsLane = -1;
-    std::set<int> selectedCurvePoints;
-    int selectedCurvePointsNote = -1;
-    double laneClipboardValue = -1.0, curveClipboardValue = -1.0;   // negative: empty
-    ExpressionPointDrag lanePointDrag, curvePointDrag;
-    bool expressionMarqueeActive = false;
-    juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
 
     // The note-tool strip and the side panels' press state.
     std::vector<std::pair<int, int>> lfoDialogSegmentRuns;   // the segment runs handed to the LFO dialog
@@ -2183,44 +2131,6 @@ protected:
     juce::Point<float> recordingDragOffset;
     int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
     int mpeActiveSlider = -1;
-
-    // The settings panels: one layout each (defined beside its painter, which draws from it) and
-    // what their presses leave for the drags.
-    struct HelpPanelLayout;
-    struct PreferencesPanelLayout;
-    struct CameraPanelLayout;
-    struct TuningSnapPanelLayout;
-    struct ButtonPanelLayout;
-    HelpPanelLayout layoutHelpPanel() const;
-    PreferencesPanelLayout layoutPreferencesPanel() const;
-    CameraPanelLayout layoutCameraPanel() const;
-    TuningSnapPanelLayout layoutTuningSnapPanel() const;
-    ButtonPanelLayout layoutSetPitchPanel() const;
-    ButtonPanelLayout layoutStretchPanel() const;
-    ButtonPanelLayout layoutPlaybackSettingsPanel() const;
-    bool pressHelpPanel (juce::Point<float> at);
-    void pressPreferencesPanel (juce::Point<float> at);
-    void pressCameraPanel (juce::Point<float> at);
-    void pressTuningSnapPanel (juce::Point<float> at);
-    void pressSetPitchPanel (juce::Point<float> at);
-    void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
-    /** Flips the software renderer setting and gives the window the renderer it had before. */
-    void switchRenderer();
-    static int helpTab;                           // the Help panel's tab, one for every roll
-    bool helpTroubleshootOpen = false;
-    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
-    bool prefsThumbDragging = false, prefsSpeedDragging = false;
-    bool cameraSmoothDragging = false, cameraShakeDragging = false;
-    /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
-        scroll bar; true when one of them took the drag. */
-    bool dragSettingsPanel (const juce::MouseEvent& e);
-    /** Ends those drags; a slider's value reaches the settings file only here. */
-    void releaseSettingsPanel();
-    /** The pointing hand over the controls of the open settings panels; true when one is open. */
-    bool hoverSettingsPanel (const juce::MouseEvent& e);
-    /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
-    float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
-    int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
     std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 
 public:
@@ -2236,59 +2146,14 @@ public:
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
 
-protected:
-    // The shortcut overlay's layout (its painter draws from it) and its scroll drag.
-    struct ShortcutOverlayLayout;
-    ShortcutOverlayLayout layoutShortcutOverlay() const;
-    void closeShortcutOverlay();
-    float shortcutThumbGrab = 0.0f;
     bool shortcutThumbDragging = false;
 
-    // The Link panel, its prompt and the merge preview it starts.
-    struct LinkPanelLayout;
-    LinkPanelLayout layoutLinkPanel() const;
-    bool pressLinkPrompt (juce::Point<float> at);
-    bool pressLinkPanel (juce::Point<float> at);
-    void toggleShownInstance (GlimmerodeAudioProcessor* instance);
-    juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
-    bool linkDragging = false;
-    juce::Point<float> linkDragOffset;
-    GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
-    GlimmerodeAudioProcessor* mergeSource = nullptr;
-    juce::String mergeSourceName;
-    juce::Point<float> mergePress;
-    std::vector<NoteData> mergeNotes;
 
-    // The Design panel.
-    struct DesignPanelLayout;
-    DesignPanelLayout layoutDesignPanel() const;
-    void pressDesignPanel (juce::Point<float> at);
-    void applyThemeChoice (int theme);
-    void closeDesignPanel();
-    int customSlot = -1;                          // the Custom theme's colour being edited, -1 none
-    int designSliderDragged = -1;                 // 0..2 hue, saturation, brightness; 3..8 the layout sliders
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
     void unghostAllNotes();
     void deleteAllGhostNotes();
-    /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
-    void storeExpressionBarBounds();
-    bool pressExpressionResizeEdge (const PressPoint& p);
-    bool pressExpressionBarOpen (const juce::MouseEvent& e, const PressPoint& p);
-    bool pressExpressionBarClosed (const juce::MouseEvent& e, const PressPoint& p);
-    bool pressExpressionHeader (const PressPoint& p);
-    void pressVelocityBody (const PressPoint& p);
-    void pressLaneBody (const juce::MouseEvent& e, const PressPoint& p);
-    void pressCurveBody (const juce::MouseEvent& e, const PressPoint& p);
-    /** With "Snap" on and no Alt: the beat on the grid and the value on the body's step. */
-    std::pair<double, double> snapExpressionInsert (double beat, double value, bool alt, juce::Rectangle<float> body) const;
-    std::vector<PitchPoint> expressionCurveOf (const NoteData& note) const;
-    void writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points);
-    /** One step of a velocity stroke: the note's strike or release velocity from y; the stroke's
-        undo snapshot comes before its first change. */
-    void paintVelocityOf (int noteId, float y);
-    void dragVelocityStroke (float x, float y);
 
 public:
     //==============================================================================================
@@ -2578,21 +2443,6 @@ public:
     /** The Design panel's pointer: crosshair while the eyedropper is armed, a hand over its controls. */
     void designPanelMouseMove (juce::Point<float> at);
 
-    // The Design panel's scrolling, theme-name entry, hex field and eyedropper.
-    float designScrollOffset = 0.0f;
-    bool themeEyedropperArmed = false;
-    std::unique_ptr<juce::TextEditor> themeHexField;
-    bool themeNameEntryOpen = false;
-    juce::String themeNameEntryText;
-    void openDesignHexField();
-    void applyDesignHexText (bool apply);
-    /** Every colour edit of the Design panel: into the Custom palette's edited slot. */
-    void applyCustomPaletteColour (juce::Colour colour);
-    void pickDesignColourAt (juce::Point<float> at);
-    void saveDesignTheme();
-    bool designPanelKeyPressed (const juce::KeyPress& key);
-    bool dragDesignPanel (juce::Point<float> at);
-    bool designPanelWheel (juce::Point<float> at, float deltaY);
 
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
     std::function<juce::Point<float>()> performMouseSource;
@@ -2604,10 +2454,20 @@ protected:
 
     //==============================================================================================
     // The concerns' own state and code, each declared in a header beside its code. The constructor
-    // makes them and the destructor (PianoRollEditor.cpp, which sees every full type) frees them;
-    // they are destroyed in the reverse order of this list, after everything declared above.
+    // makes them and the destructor (PianoRollEditor.cpp, which sees every full type) frees them.
+    // Declared after the rest of the roll's state, so that they go before it: the child components
+    // they own (text fields, the LFO dialog) are gone while the state their callbacks read still
+    // exists. scanPanels, below, goes before all of them.
     friend struct RollStampTool;
     std::unique_ptr<RollStampTool> stamp;
+    friend struct RollSettingsPanels;
+    std::unique_ptr<RollSettingsPanels> settingsPanels;
+    friend struct RollLinkPanel;
+    std::unique_ptr<RollLinkPanel> linkPanelState;
+    friend struct RollDesignPanel;
+    std::unique_ptr<RollDesignPanel> designPanel;
+    friend struct RollExpressionEditor;
+    std::unique_ptr<RollExpressionEditor> expressionEditor;
     friend struct RollLfoOverlay;
     std::unique_ptr<RollLfoOverlay> lfoOverlay;
     friend struct RollLfoEditing;

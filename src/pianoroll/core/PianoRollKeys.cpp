@@ -12,6 +12,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // The colour panels' name entries take every key while they are open.
-    if (designPanelKeyPressed (key) || noteDesignKeyPressed (key))
+    if (designPanel->designPanelKeyPressed (key) || noteDesignKeyPressed (key))
         return true;
 
     // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.

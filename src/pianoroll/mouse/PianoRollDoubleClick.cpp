@@ -9,6 +9,7 @@
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     // The Link panel's own row names this instance.
     if (linkPanelShown && ! linkPanelBounds.isEmpty())
-        if (const auto ownRow = layoutLinkPanel().selfRow; ownRow.contains (e.position))
+        if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
             startLinkRename (ownRow);
             return;

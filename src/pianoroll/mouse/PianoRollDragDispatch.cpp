@@ -15,6 +15,10 @@
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,19 +58,19 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
-    if (linkMergePreviewOpen || linkDragging)
+    if (linkMergePreviewOpen || linkPanelState->linkDragging)
     {
         if (linkMergePreviewOpen)
-            mergePress = e.position;
+            linkPanelState->mergePress = e.position;
         else
-            linkPanelPos = e.position - linkDragOffset;
+            linkPanelState->linkPanelPos = e.position - linkPanelState->linkDragOffset;
         repaint();
         return;
     }
-    if (dragNoteDesignPanel (e.position) || dragDesignPanel (e.position))
+    if (dragNoteDesignPanel (e.position) || designPanel->dragDesignPanel (e.position))
         return;
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
-    if (dragSettingsPanel (e))
+    if (settingsPanels->dragSettingsPanel (e))
         return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
     if (recordingPanelOpen && recordingPanelDragging)
@@ -130,13 +134,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (velocityPainting && dragMode == kDragLanePoint)
+    if (expressionEditor->velocityPainting && dragMode == kDragLanePoint)
     {
-        dragVelocityStroke (p.x, p.y);
+        expressionEditor->dragVelocityStroke (p.x, p.y);
         return;
     }
 
-    if (dragControllerLane (p) || dragExpressionEditor (p))
+    if (dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
         return;
 
     if (newLfoDepthDrag.first >= 0)

@@ -20,6 +20,9 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,7 +133,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (processor != nullptr && linkPanelShown && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
     {
         auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
-        for (const auto& row : layoutLinkPanel().rows)
+        for (const auto& row : linkPanelState->layoutLinkPanel().rows)
         {
             if (row.preview.withHeight (44.0f).contains (e.position))
                 shape = juce::MouseCursor::DraggingHandCursor;
@@ -225,7 +228,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (hoverSettingsPanel (e))
+    if (settingsPanels->hoverSettingsPanel (e))
         return;
 
     if (recordingPanelOpen && recordingPanelBounds.contains (mouse))
@@ -290,7 +293,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         if (playbackSettingsPanelOpen)
         {
-            const auto l = layoutPlaybackSettingsPanel();
+            const auto l = settingsPanels->layoutPlaybackSettingsPanel();
             setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
             return true;
         }
@@ -451,7 +454,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
-        if (shortcutOverlayOpen && ! shortcutCapturing && layoutShortcutOverlay().customize.contains (mouse))
+        if (shortcutOverlayOpen && ! shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
         const auto grid = getGridArea().toFloat();
@@ -719,7 +722,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (bar.tabs[(size_t) i].contains (at))
                     return hand (tabHints[i]);
 
-            const bool armed = isExpressionTabArmed();
+            const bool armed = expressionEditor->isExpressionTabArmed();
             if (expressionTab == 0)
             {
                 if (bar.strike.contains (at))
@@ -789,8 +792,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                     : expressionTab == 2 ? "Slide / Y (CC74)"
                                     : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
                                                                             : expressionChipText (*lane);
-            const int selected = expressionTab == 4 ? (selectedLanePointsLane == expressionLaneId ? (int) selectedLanePoints.size() : 0)
-                                                    : (selectedCurvePointsNote == primaryNoteId ? (int) selectedCurvePoints.size() : 0);
+            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLane == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
+                                                    : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
                 itemHint = name + "  |  Select a note to edit expression";
             else if (selected < 2)
@@ -815,8 +818,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float ppb = getPixelsPerBeat();
             const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
 
-            if (selectedLanePointsLane == lane->id)
-                for (const int index : selectedLanePoints)
+            if (expressionEditor->selectedLanePointsLane == lane->id)
+                for (const int index : expressionEditor->selectedLanePoints)
                 {
                     if (index < 0 || index >= (int) lane->points.size())
                         continue;
@@ -841,8 +844,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         {
             const float noteX = beatToX (primary->startBeat), noteW = getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
             const auto& points = curveOfTab (*primary, expressionTab);
-            if (noteW > 1.0f && selectedCurvePointsNote == primary->id)
-                for (const int index : selectedCurvePoints)
+            if (noteW > 1.0f && expressionEditor->selectedCurvePointsNote == primary->id)
+                for (const int index : expressionEditor->selectedCurvePoints)
                 {
                     if (index < 0 || index >= (int) points.size())
                         continue;

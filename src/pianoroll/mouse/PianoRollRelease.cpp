@@ -15,6 +15,10 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 namespace
 {
@@ -28,23 +32,23 @@ constexpr double kNoTraceAmount = 0.001;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
-    releaseSettingsPanel();
+    settingsPanels->releaseSettingsPanel();
     imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);
     noteDesignDrag = 0;
-    if (designSliderDragged >= 0)
+    if (designPanel->designSliderDragged >= 0)
     {
         // Grid opacity and grid tone reach the settings file once the pointer lets go.
         auto& settings = UserSettings::instance();
         const auto themeName = ThemeManager::instance().getCurrentTheme().name;
-        if (designSliderDragged == 3)
+        if (designPanel->designSliderDragged == 3)
             settings.setThemeGridOpacity (themeName, gridOpacity);
-        else if (designSliderDragged == 4)
+        else if (designPanel->designSliderDragged == 4)
         {
             settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
             settings.save();
         }
-        designSliderDragged = -1;
+        designPanel->designSliderDragged = -1;
     }
     recordingPanelDragging = false;
     if (recordingActiveSlider >= 0)
@@ -63,9 +67,9 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (linkDragging)
+    if (linkPanelState->linkDragging)
     {
-        linkDragging = false;
+        linkPanelState->linkDragging = false;
         return;
     }
 
@@ -73,13 +77,13 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     if (linkMergePreviewOpen)
     {
         linkMergePreviewOpen = false;
-        if (getGridArea().toFloat().contains (e.position) && ! mergeNotes.empty())
+        if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->mergeNotes.empty())
         {
-            mergeLinkedNotes (*sequence, mergeNotes);
+            mergeLinkedNotes (*sequence, linkPanelState->mergeNotes);
             syncNotesFromModel();
         }
-        mergeNotes.clear();
-        mergeSource = nullptr;
+        linkPanelState->mergeNotes.clear();
+        linkPanelState->mergeSource = nullptr;
         repaint();
         return;
     }
@@ -112,7 +116,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     releaseSegmentPress (e);
 
-    if (releaseExpressionEditor())
+    if (expressionEditor->releaseExpressionEditor())
     {
         clearDragMode();
         return;

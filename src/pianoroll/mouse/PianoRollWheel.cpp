@@ -8,6 +8,8 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +47,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (vertical && shortcutOverlayOpen)
     {
-        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, layoutShortcutOverlay().hidden);
+        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
         repaint();
         return;
     }
@@ -53,12 +55,12 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
     if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignWheel (dy))
         return;
-    if (vertical && designPanelWheel (e.position, dy))
+    if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;
 
     if (vertical && preferencesPanelOpen)
     {
-        prefsScroll = std::clamp (prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, prefsContentHeight));
+        settingsPanels->prefsScroll = std::clamp (settingsPanels->prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, settingsPanels->prefsContentHeight));
         repaint();
         return;
     }
@@ -76,7 +78,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
-    if (vertical && tuningSnapPanelOpen && layoutTuningSnapPanel().panel.contains (e.position))
+    if (vertical && tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().panel.contains (e.position))
     {
         auto& scroll = getNoteToolState().tuningSnapScroll;
         scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);

@@ -10,6 +10,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -185,7 +186,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
             label = names[row.value];
             on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressure
-               : row.value == 2 ? recordSwitches.slide : recordPan;
+               : row.value == 2 ? recordSwitches.slide : expressionEditor->recordPan;
             indented = true;
         }
         else
@@ -297,7 +298,7 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
         else if (row.kind == 1)
         {
             bool* flag = row.value == 0 ? &recordSwitches.pitchBend : row.value == 1 ? &recordSwitches.pressure
-                       : row.value == 2 ? &recordSwitches.slide : &recordPan;
+                       : row.value == 2 ? &recordSwitches.slide : &expressionEditor->recordPan;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure

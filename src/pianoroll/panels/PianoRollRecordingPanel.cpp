@@ -12,6 +12,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -276,7 +277,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 
     // Left column: expression chips, bend range, capture.
     static const char* chipNames[] = { "Pressure", "Slide", "Pan" };
-    const bool armed[] = { recordSwitches.pressure, recordSwitches.slide, recordPan };
+    const bool armed[] = { recordSwitches.pressure, recordSwitches.slide, expressionEditor->recordPan };
     PanelControls::paintSegment (g, l.pitchChip, "Pitch", true, accent, 11.0f);
     for (size_t i = 0; i < 3; ++i)
         PanelControls::paintSegment (g, l.expressionToggles[i], chipNames[i], armed[i], accent, 11.0f);
@@ -451,7 +452,7 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
 
     if (const int i = indexIn (l.expressionToggles); i >= 0)
     {
-        bool* flag = i == 0 ? &recordSwitches.pressure : i == 1 ? &recordSwitches.slide : &recordPan;
+        bool* flag = i == 0 ? &recordSwitches.pressure : i == 1 ? &recordSwitches.slide : &expressionEditor->recordPan;
         *flag = ! *flag;
         if (recorder != nullptr)
             (i == 0 ? recorder->recordPressure : i == 1 ? recorder->recordSlide : recorder->recordPan).store (*flag);

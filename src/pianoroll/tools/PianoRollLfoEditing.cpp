@@ -13,6 +13,7 @@
 #include "modulation/panels/LFODialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <cmath>
 #include <optional>
@@ -435,8 +436,8 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
         roll.sequence->addExpressionLfoSpan (noteId, span);
         roll.sequence->propagateToStackGroup (noteId);
         roll.closeLfoDialog();
-        roll.selectedCurvePoints.clear();
-        roll.selectedCurvePointsNote = -1;
+        roll.expressionEditor->selectedCurvePoints.clear();
+        roll.expressionEditor->selectedCurvePointsNote = -1;
         roll.syncNotesFromModel();
         roll.repaint();
     };
@@ -556,8 +557,8 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
         }
         pushLaneSpan (span);
         roll.closeLfoDialog();
-        roll.selectedLanePoints.clear();
-        roll.selectedLanePointsLane = -1;
+        roll.expressionEditor->selectedLanePoints.clear();
+        roll.expressionEditor->selectedLanePointsLane = -1;
         roll.repaint();
     };
     dialog.onCancel = [this, captured, takenSpan, setLanePoints, pushLaneSpan]
