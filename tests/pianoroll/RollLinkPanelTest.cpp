@@ -20,7 +20,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using LinkPanelLayout = RollLinkPanel::LinkPanelLayout;
     using PianoRollEditor::mouseDoubleClick;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::linkMessage;
     using PianoRollEditor::linkMessageAlpha;
@@ -72,7 +72,7 @@ protected:
 
     void openPanel()
     {
-        roll->linkPanelShown = true;
+        roll->linkPanelOpen = true;
         paintOnce();
     }
 
@@ -321,7 +321,7 @@ TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
         const auto before = sequence().getNotes();
         press (rowOf (other).preview.getCentre());
         ASSERT_TRUE (roll->linkMergePreviewOpen);
-        EXPECT_FALSE (roll->linkPanelShown);
+        EXPECT_FALSE (roll->linkPanelOpen);
         roll->mouseDrag (eventAt (*roll, c.drop));
         paintOnce();
         release (c.drop);

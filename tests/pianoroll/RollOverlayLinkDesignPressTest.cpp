@@ -25,7 +25,7 @@ public:
     using PianoRollEditor::shortcutCapturing;
     using PianoRollEditor::shortcutCaptureAlternative;
     using PianoRollEditor::helpCategoryTab;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::synthSwapConfirmOpen;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::swapDialogBounds;
@@ -157,7 +157,7 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     other = std::make_unique<GlimmerodeAudioProcessor>();
     other->getNoteSequence().addNote (makeNote (64, 0.0, 1.0));
     auto& registry = InstanceLinkRegistry::instance();
-    roll->linkPanelShown = true;
+    roll->linkPanelOpen = true;
     paintOnce();
     const auto l = roll->linkPanelState->layoutLinkPanel();
     ASSERT_EQ (l.rows.size(), 1u);
@@ -183,13 +183,13 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (1.5), yOfPitch (60) });
     EXPECT_EQ (sequence().getNotes().size(), before + 1) << "a press beside the panel reaches the roll";
-    EXPECT_TRUE (roll->linkPanelShown);
+    EXPECT_TRUE (roll->linkPanelOpen);
 
     press (row.preview.getCentre());
     EXPECT_TRUE (roll->linkMergePreviewOpen);
     ASSERT_EQ (roll->linkPanelState->mergeNotes.size(), 1u);
     EXPECT_EQ (roll->linkPanelState->mergeNotes[0].noteNumber, 64);
-    EXPECT_FALSE (roll->linkPanelShown);
+    EXPECT_FALSE (roll->linkPanelOpen);
 }
 
 TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOneUndoStep)

@@ -101,7 +101,7 @@ public:
                             &preferencesPanelOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
                             &setPitchPanelOpen, &stretchPanelOpen, &playbackSettingsPanelOpen, &recordingPanelOpen,
                             &mpeDefaultsPanelOpen, &ccRecordPanelOpen, &saveAsPatternPanelOpen, &synthSwapConfirmOpen,
-                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelShown })
+                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelOpen })
             *flag = true;
 
         recordArmedBadgeDrawn = true;

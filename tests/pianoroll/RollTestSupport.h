@@ -106,7 +106,7 @@ public:
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::filesDraggedOver;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::navigationFloating;
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::linkPanelCloseBounds;

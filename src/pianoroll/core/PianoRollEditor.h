@@ -513,7 +513,7 @@ public:
     /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
     int getNoteBendAt (int noteId, double fraction) const;
     /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
-    void previewSelectedNotesAt (float x);
+    void auditionSelectionAt (float x);
 
     /** Where the seven tool buttons sit at the current width and UI scale. */
     ToolButtonRow getToolButtonRow() const;
@@ -684,7 +684,7 @@ public:
     void setAutoNoteColour (bool on) noexcept { autoNoteColour = on; }
     bool isExpressionPitchGlobal() const noexcept { return expressionPitchGlobal; }
     void setExpressionPitchGlobal (bool on) noexcept { expressionPitchGlobal = on; }
-    bool isLinkPanelShown() const noexcept { return linkPanelShown; }
+    bool isLinkPanelShown() const noexcept { return linkPanelOpen; }
 
     const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return savedDesigns; }
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { savedDesigns = std::move (designs); }
@@ -1103,7 +1103,7 @@ protected:
     bool revealOn = false;                        // "uiReveal"
     int followMode = followOff;                   // "uiFollow"
     double markerBeat = 0.0;                      // "uiMarker"
-    bool linkPanelShown = false;                  // "uiLinkPanel"
+    bool linkPanelOpen = false;                   // "uiLinkPanel"
     bool cleanView = false;                       // "uiClean"
     int expressionPanelHeight = kDefaultExpressionPanelHeight;   // "uiExprH", px
     bool spaceBarToHost = false;                  // "spaceBarDAW"

@@ -336,7 +336,7 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     if (navigationShown && navigationFloating)
         paintNavigationPanel (g);
 
-    if (linkPanelShown)
+    if (linkPanelOpen)
     {
         paintLinkPanel (g);
     }

@@ -152,7 +152,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
     {
         linkTickCounter = 0;
-        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelShown)
+        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelOpen)
             repaint();
     }
 
@@ -385,7 +385,7 @@ void PianoRollEditor::idleStep()
 
     // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
     // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
-    const bool linksOpen = processor != nullptr && (linkPanelShown || processor->getNoteLinkTarget() != nullptr
+    const bool linksOpen = processor != nullptr && (linkPanelOpen || processor->getNoteLinkTarget() != nullptr
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
     const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld

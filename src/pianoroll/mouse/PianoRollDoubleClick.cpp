@@ -38,7 +38,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     const float x = e.position.x, y = e.position.y;
 
     // The Link panel's own row names this instance.
-    if (linkPanelShown && ! linkPanelBounds.isEmpty())
+    if (linkPanelOpen && ! linkPanelBounds.isEmpty())
         if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
             startLinkRename (ownRow);

@@ -130,7 +130,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (processor != nullptr && linkPanelShown && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
+    if (processor != nullptr && linkPanelOpen && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
     {
         auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
         for (const auto& row : linkPanelState->layoutLinkPanel().rows)

@@ -35,7 +35,7 @@ bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
     if (synthSwapConfirmOpen)
         return linkPanelState->pressLinkPrompt (e.position);
 
-    return linkPanelShown && linkPanelState->pressLinkPanel (e.position);
+    return linkPanelOpen && linkPanelState->pressLinkPanel (e.position);
 }
 
 bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
@@ -88,7 +88,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
     if (l.close.contains (at))
     {
-        roll.linkPanelShown = false;
+        roll.linkPanelOpen = false;
         roll.repaint();
         return true;
     }
@@ -158,7 +158,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
                 if (foreign.sourceName == row.name)
                     mergeNotes.push_back (std::move (foreign.note));
 
-            roll.linkPanelShown = false;
+            roll.linkPanelOpen = false;
             roll.repaint();
             return true;
         }
