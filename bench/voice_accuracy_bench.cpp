@@ -1,23 +1,38 @@
-// Note accuracy of voice to notes. Without arguments: generated singing (re-articulated notes at
-// 90-700 Hz, vibrato, scoops, breath noise) runs through the real recorder (host-fed, with its
-// analysis thread and tracker) and the voice engine in each note entry mode, and its take frames
-// through the take note placement; each is scored against the sung notes. A note is found when a
-// detected note has its number and starts within 50 ms of it; the rest of the detected notes are
-// extra. With a folder of WAV files as the argument it prints, for every file, the notes that the
-// live chain (Smooth) and the take placement find, as CSV lines "file,mode,onset_s,offset_s,midi_note".
+// Note accuracy of voice to notes.
+//
+// Without arguments: generated singing (re-articulated notes at 90-700 Hz, vibrato, scoops, breath
+// noise) runs through the real recorder (host-fed, with its analysis thread and tracker) and the
+// voice engine in each note entry mode, and its take frames through the take printer; each is
+// scored against the sung notes. A note is found when a detected note has its number and starts
+// within 50 ms of it; the rest of the detected notes are extra.
+//
+// With a folder of WAV files: voice_accuracy_bench FOLDER [--preset FILE.gvp] [--notes NOTES.csv]
+// [--frames FRAMES.csv]. The engine, recorder and capture settings come from the voice preset, as a
+// musician sets them (bend policy, renote, gates, ...); only the note entry mode changes between the
+// live runs. For every file the live chain runs in Instant, Smooth, Melody and Staccato, and the
+// take printer prints the take sung in the preset's own mode. The notes CSV ("file,mode,onset_s,
+// offset_s,midi_note,note_on_latency_s", stdout by default) gives every note on one clock, the
+// audio: the time in the file where the note starts and where it ends; the note-on latency is how
+// much later the live chain sent the note-on (empty for printed notes). The frames CSV
+// ("file,time_s,hz,confidence") holds the tracker's frames at the middle of their level window,
+// the point a take places them at.
 #include "RollBenchSupport.h"
 
 #include "../tests/voice/TestSignals.h"
+#include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <deque>
+#include <fstream>
 #include <iostream>
-#include <mutex>
 #include <vector>
 
 namespace
@@ -26,75 +41,182 @@ constexpr int kHop = 128;
 constexpr int kBlock = 256;
 constexpr double kTempo = 120.0;
 constexpr double kOnsetTolerance = 0.05;   // s
+constexpr std::int64_t kMaxPresetBytes = 1 << 20;
+constexpr double kMaxFileSeconds = 1800.0;
 constexpr int kModeInstant = 0, kModeSmooth = 1, kModeMelody = 2, kModeStaccato = 3;
 const char* const kModeNames[] = { "Instant", "Smooth", "Melody", "Staccato" };
 
 struct Detected
 {
-    double onset = 0.0, offset = -1.0;   // s; onset as the engine logs it
+    double onset = -1.0, offset = -1.0;   // s of audio
     int note = -1;
-    double sent = 0.0;                    // s, when the note-on left the engine
+    double sent = -1.0;                   // s of audio, when the note-on left the engine
+};
+
+struct TrackedFrame
+{
+    double time = 0.0;   // s, middle of the level window
+    float pitch = 0.0f, confidence = 0.0f;
 };
 
 struct ChainResult
 {
     std::vector<Detected> live;
-    std::vector<VoiceFrameIn> takeFrames;   // beats at kTempo from the take's first sample
+    std::vector<TrackedFrame> frames;
 };
 
-/** The audio through a host-fed recorder and the engine, paced so that its FIFO never overflows. */
-ChainResult runLiveChain (const std::vector<float>& audio, double rate, int mode)
+/** The editor of a processor that no host drives: its recorder, engine and take printer are the
+    plug-in's own, and nothing ticks it behind the bench's back. */
+struct Instrument
 {
+    Instrument()
+    {
+        editor.reset (dynamic_cast<GlimmerodeAudioProcessorEditor*> (processor.createEditor()));
+        processor.getOwnPlayHead().tempo = kTempo;
+    }
+
+    ~Instrument()
+    {
+        editor->getRecorder().setFrameCallback ({});
+        editor->getRecorder().stop();
+    }
+
+    GlimmerodeAudioProcessor processor;
+    std::unique_ptr<GlimmerodeAudioProcessorEditor> editor;
+};
+
+/** Note-ons and note-offs from the engine's MIDI, dated with the engine's own note log. The log
+    dates a note-on back to where the note began and a release back to where the voice ended; a
+    note-off that the log does not date (a renote, a split) ends where the next note begins: in the
+    same frame for a legato renote, else at the next onset. */
+class NoteClock
+{
+public:
+    NoteClock (std::vector<Detected>& notesIn, double rateIn) : notes (notesIn), rate (rateIn) {}
+
+    void onMidi (const juce::MidiMessage& m, std::int64_t now)
+    {
+        if (m.isNoteOn())
+        {
+            notes.push_back ({ -1.0, -1.0, m.getNoteNumber(), (double) now / rate });
+            framesOns.push_back (notes.size() - 1);
+        }
+        else if (m.isNoteOff())
+        {
+            for (size_t i = notes.size(); i-- > 0;)
+                if (notes[i].note == m.getNoteNumber() && notes[i].offset < 0.0 && ! isAwaiting (i))
+                {
+                    framesOffs.push_back (i);
+                    break;
+                }
+        }
+    }
+
+    void afterFrame (const VoiceEngine& engine, int eventsBefore)
+    {
+        double onsetThisFrame = -1.0;
+        for (int e = eventsBefore; e < engine.noteEventCount.load(); ++e)
+        {
+            const auto& event = engine.noteEvents[(size_t) (e % VoiceEngine::kNoteEventCapacity)];
+            const double time = (double) event.time / rate;
+            if (event.kind != 0)
+            {
+                if (framesOns.empty())
+                    continue;
+                const auto index = framesOns.front();
+                framesOns.pop_front();
+                notes[index].onset = time;
+                onsetThisFrame = time;
+                for (const auto waiting : awaitingNextOnset)
+                    notes[waiting].offset = std::max (time, notes[waiting].onset);
+                awaitingNextOnset.clear();
+            }
+            else if (! framesOffs.empty())
+            {
+                notes[framesOffs.front()].offset = std::max (time, notes[framesOffs.front()].onset);
+                framesOffs.pop_front();
+            }
+        }
+        // A legato renote ends the old note where the new one begins, in the same frame.
+        for (const auto index : framesOffs)
+            if (onsetThisFrame >= 0.0)
+                notes[index].offset = std::max (onsetThisFrame, notes[index].onset);
+            else
+                awaitingNextOnset.push_back (index);
+        framesOffs.clear();
+        // A note-on whose log entry did not come in its frame keeps the time it was sent.
+        for (const auto index : framesOns)
+            notes[index].onset = notes[index].sent;
+        framesOns.clear();
+    }
+
+    void finish (double endSeconds)
+    {
+        for (const auto index : awaitingNextOnset)
+            notes[index].offset = endSeconds;
+        awaitingNextOnset.clear();
+        for (auto& n : notes)
+            if (n.offset < 0.0)
+                n.offset = endSeconds;
+    }
+
+private:
+    bool isAwaiting (size_t index) const
+    {
+        return std::find (framesOffs.begin(), framesOffs.end(), index) != framesOffs.end()
+            || std::find (awaitingNextOnset.begin(), awaitingNextOnset.end(), index) != awaitingNextOnset.end();
+    }
+
+    std::vector<Detected>& notes;
+    double rate;
+    std::deque<size_t> framesOns, framesOffs;
+    std::vector<size_t> awaitingNextOnset;
+};
+
+/** The audio through the host-fed recorder and the engine, as the processor's block feeds them
+    (a host mark after every block), paced so that the analysis FIFO never overflows. With `take`
+    the recorder keeps the take's frames for the take printer. */
+ChainResult runLiveChain (Instrument& instrument, const std::vector<float>& audio, double rate, int mode, bool take)
+{
+    auto& editor = *instrument.editor;
+    auto& recorder = editor.getRecorder();
+    auto& engine = editor.getVoiceEngine();
     ChainResult result;
-    result.takeFrames.reserve (audio.size() / kHop + 16);
-    InputRecorder recorder;
+    result.frames.reserve (audio.size() / kHop + 16);
+
+    recorder.setFrameCallback ({});
+    recorder.stop();
     recorder.hopSamples.store (kHop);
     recorder.startHostFed (rate);
 
-    VoiceEngine engine;
     engine.noteEntryMode.store (mode);
-    std::vector<Detected> pending;
-    engine.prepare (rate, kHop, 48.0, [&] (const juce::MidiMessage& m)
-    {
-        const double now = (double) engine.timeBase.load() / rate;
-        if (m.isNoteOn())
-            result.live.push_back ({ now, -1.0, m.getNoteNumber(), now });
-        else if (m.isNoteOff())
-            for (auto it = result.live.rbegin(); it != result.live.rend(); ++it)
-                if (it->note == m.getNoteNumber() && it->offset < 0.0)
-                {
-                    it->offset = now;
-                    break;
-                }
-    });
+    NoteClock clock (result.live, rate);
+    engine.prepare (rate, kHop, (double) instrument.processor.getActiveBendRange(),
+                    [&] (const juce::MidiMessage& m) { clock.onMidi (m, engine.timeBase.load()); });
 
     const int levelWindow = recorder.tracker.levelWindow.load();
-    const double beatsPerSample = kTempo / 60.0 / rate;
-    size_t onsetsTaken = 0;
     recorder.setFrameCallback ([&] (const PitchTracker::Frame& frame)
     {
         engine.timeBase.exchange (recorder.lastFrameCaptureEnd.load());
         const int eventsBefore = engine.noteEventCount.load();
         engine.processFrame (frame);
-        // The engine's log dates each note-on back to where the note began.
-        for (int e = eventsBefore; e < engine.noteEventCount.load(); ++e)
-        {
-            const auto& event = engine.noteEvents[(size_t) (e % VoiceEngine::kNoteEventCapacity)];
-            if (event.kind != 0 && onsetsTaken < result.live.size())
-                result.live[onsetsTaken++].onset = (double) event.time / rate;
-        }
+        clock.afterFrame (engine, eventsBefore);
         const auto centre = frame.samplePos + PitchTracker::kWindow - levelWindow / 2;
-        result.takeFrames.push_back (VoiceFrameIn::fromFrame (frame, (double) centre * beatsPerSample));
+        result.frames.push_back ({ (double) centre / rate, frame.pitch, frame.confidence });
     });
+    if (take)
+        recorder.startTake (0.0);
 
     std::vector<float> padded (audio);
     padded.insert (padded.end(), (size_t) rate, 0.0f);   // a second of silence ends the last note
+    const double beatsPerSample = kTempo / 60.0 / rate;
     std::int64_t pushed = 0;
     for (size_t start = 0; start + kBlock <= padded.size(); start += kBlock)
     {
         const float* channels[] = { padded.data() + start };
         recorder.pushHostInput (channels, 1, kBlock);
         pushed += kBlock;
+        recorder.markHostTime ((double) pushed * beatsPerSample);
         if (pushed % 16384 == 0 || start + 2 * kBlock > padded.size())
         {
             const auto deadline = juce::Time::getMillisecondCounter() + 5000;
@@ -103,22 +225,29 @@ ChainResult runLiveChain (const std::vector<float>& audio, double rate, int mode
                 juce::Thread::sleep (1);
         }
     }
+    if (take)
+        recorder.stopTake();
     recorder.setFrameCallback ({});
-    recorder.stop();
+    clock.finish ((double) pushed / rate);
     return result;
 }
 
-/** The take's frames placed as notes by the roll, as a take print does. */
-std::vector<Detected> printTake (const std::vector<VoiceFrameIn>& frames)
+/** The take the last run recorded, printed by the editor's take printer as a host-fed take ends. */
+std::vector<Detected> printTake (Instrument& instrument)
 {
-    NoteSequence sequence;
-    PianoRollEditor roll (sequence);
-    std::atomic<double> tempo { kTempo };
-    roll.tempoSource = &tempo;
-    roll.placeVoiceTakeNotes (frames, 0.126f, 0.05f, 0.0f, 10.0f, false, 0, 15.0f, 0x0FFF, 0, {}, {}, {}, -34.0f, -8.0f);
+    auto& editor = *instrument.editor;
+    auto& sequence = instrument.processor.getNoteSequence();
+    sequence.clearNotes();
+    const bool wasRecNotes = editor.recNotes;
+    editor.recNotes = true;
+    editor.beginTakeTiming();
+    editor.flushTakeSegments (true);
+    editor.recNotes = wasRecNotes;
+    editor.getRecorder().stop();
+
     std::vector<Detected> notes;
     for (const auto& n : sequence.getNotes())
-        notes.push_back ({ n.startBeat * 60.0 / kTempo, (n.startBeat + n.lengthBeats) * 60.0 / kTempo, n.noteNumber, 0.0 });
+        notes.push_back ({ n.startBeat * 60.0 / kTempo, (n.startBeat + n.lengthBeats) * 60.0 / kTempo, n.noteNumber, -1.0 });
     std::sort (notes.begin(), notes.end(), [] (const Detected& a, const Detected& b) { return a.onset < b.onset; });
     return notes;
 }
@@ -169,61 +298,160 @@ void scoreGeneratedSinging()
                  std::min_element (sung.begin(), sung.end(), [] (auto& a, auto& b) { return a.midi < b.midi; })->midi,
                  std::max_element (sung.begin(), sung.end(), [] (auto& a, auto& b) { return a.midi < b.midi; })->midi);
 
-    std::vector<VoiceFrameIn> takeFrames;
+    Instrument instrument;
     for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
-    {
-        auto chain = runLiveChain (audio, kRate, mode);
-        score (kModeNames[mode], sung, chain.live, true);
-        if (mode == kModeSmooth)
-            takeFrames = std::move (chain.takeFrames);
-    }
-    score ("Take print", sung, printTake (takeFrames), false);
+        score (kModeNames[mode], sung, runLiveChain (instrument, audio, kRate, mode, false).live, true);
+    runLiveChain (instrument, audio, kRate, kModeSmooth, true);
+    score ("Take print", sung, printTake (instrument), false);
 }
 
-void writeCsvForFolder (const juce::File& folder)
+/** The preset's settings into the engine, the recorder and the editor's capture flags; a file too
+    large to be a preset is refused before it is parsed. */
+bool applyPreset (Instrument& instrument, const juce::File& preset)
 {
+    if (! preset.existsAsFile())
+    {
+        std::cerr << "No such preset: " << preset.getFullPathName() << "\n";
+        return false;
+    }
+    if (preset.getSize() > kMaxPresetBytes)
+    {
+        std::cerr << "Not a voice preset (larger than " << kMaxPresetBytes << " bytes): " << preset.getFullPathName() << "\n";
+        return false;
+    }
+    if (! instrument.editor->loadVoicePreset (preset, true))
+    {
+        std::cerr << "Not a voice preset: " << preset.getFullPathName() << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool readMono (juce::AudioFormatManager& formats, const juce::File& file, std::vector<float>& mono, double& rate)
+{
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0 || reader->numChannels == 0
+        || (double) reader->lengthInSamples / reader->sampleRate > kMaxFileSeconds)
+        return false;
+    juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    mono.assign ((size_t) buffer.getNumSamples(), 0.0f);
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            mono[(size_t) i] += buffer.getSample (c, i) / (float) buffer.getNumChannels();
+    rate = reader->sampleRate;
+    return true;
+}
+
+juce::String noteLine (const juce::String& file, const char* mode, const Detected& n)
+{
+    auto line = file + "," + mode + "," + juce::String (n.onset, 4) + "," + juce::String (n.offset, 4) + "," + juce::String (n.note) + ",";
+    if (n.sent >= 0.0)
+        line << juce::String (n.sent - n.onset, 4);
+    return line;
+}
+
+int writeCsvForFolder (const juce::File& folder, const juce::File& preset, std::ostream& notesOut, std::ostream* framesOut)
+{
+    Instrument instrument;
+    if (preset != juce::File() && ! applyPreset (instrument, preset))
+        return 1;
+    const int presetMode = juce::jlimit (kModeInstant, kModeStaccato, instrument.editor->getVoiceEngine().noteEntryMode.load());
+
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::cout << "file,mode,onset_s,offset_s,midi_note\n";
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.wav;*.WAV"))
+    notesOut << "file,mode,onset_s,offset_s,midi_note,note_on_latency_s\n";
+    if (framesOut != nullptr)
+        *framesOut << "file,time_s,hz,confidence\n";
+
+    auto files = folder.findChildFiles (juce::File::findFiles, false, "*.wav;*.WAV");
+    files.sort();
+    for (const auto& file : files)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->sampleRate <= 0.0)
+        std::vector<float> mono;
+        double rate = 0.0;
+        if (! readMono (formats, file, mono, rate))
         {
-            std::cerr << "skipped (not readable): " << file.getFullPathName() << "\n";
+            std::cerr << "skipped (not readable, or longer than " << kMaxFileSeconds << " s): " << file.getFullPathName() << "\n";
             continue;
         }
-        juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
-        reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
-        std::vector<float> mono ((size_t) buffer.getNumSamples(), 0.0f);
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                mono[(size_t) i] += buffer.getSample (c, i) / (float) buffer.getNumChannels();
-
-        auto chain = runLiveChain (mono, reader->sampleRate, kModeSmooth);
         const auto name = file.getFileName();
-        for (const auto& n : chain.live)
-            std::printf ("%s,Smooth,%.4f,%.4f,%d\n", name.toRawUTF8(), n.onset, n.offset, n.note);
-        for (const auto& n : printTake (chain.takeFrames))
-            std::printf ("%s,Take,%.4f,%.4f,%d\n", name.toRawUTF8(), n.onset, n.offset, n.note);
+        std::vector<Detected> printed;
+        for (int mode : { kModeInstant, kModeSmooth, kModeMelody, kModeStaccato })
+        {
+            const auto chain = runLiveChain (instrument, mono, rate, mode, mode == presetMode);
+            for (const auto& n : chain.live)
+                notesOut << noteLine (name, kModeNames[mode], n) << "\n";
+            if (mode == presetMode)
+            {
+                printed = printTake (instrument);
+                if (framesOut != nullptr)
+                    for (const auto& f : chain.frames)
+                        *framesOut << name << "," << juce::String (f.time, 4) << ","
+                                   << juce::String (f.pitch > 0.0f ? 440.0 * std::pow (2.0, (f.pitch - 69.0) / 12.0) : 0.0, 2) << ","
+                                   << juce::String (f.confidence, 3) << "\n";
+            }
+        }
+        for (const auto& n : printed)
+            notesOut << noteLine (name, "Take", n) << "\n";
     }
+    instrument.editor->getVoiceEngine().noteEntryMode.store (presetMode);
+    return 0;
+}
+
+juce::File argumentFile (const char* text)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (text);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
     RollBenchSupport::initialiseJuceOnce();
-    if (argc > 1)
+    if (argc <= 1)
     {
-        const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-        if (! folder.isDirectory())
-        {
-            std::cerr << "Not a folder: " << argv[1] << "\n";
-            return 1;
-        }
-        writeCsvForFolder (folder);
+        scoreGeneratedSinging();
         return 0;
     }
-    scoreGeneratedSinging();
-    return 0;
+
+    const auto folder = argumentFile (argv[1]);
+    if (! folder.isDirectory())
+    {
+        std::cerr << "Not a folder: " << argv[1] << "\n";
+        return 1;
+    }
+    juce::File preset, notesFile, framesFile;
+    for (int i = 2; i + 1 < argc; i += 2)
+    {
+        const juce::String option (argv[i]);
+        if (option == "--preset")
+            preset = argumentFile (argv[i + 1]);
+        else if (option == "--notes")
+            notesFile = argumentFile (argv[i + 1]);
+        else if (option == "--frames")
+            framesFile = argumentFile (argv[i + 1]);
+        else
+        {
+            std::cerr << "Unknown option: " << argv[i] << "\nUsage: voice_accuracy_bench FOLDER [--preset FILE.gvp] "
+                      << "[--notes NOTES.csv] [--frames FRAMES.csv]\n";
+            return 1;
+        }
+    }
+    if (argc % 2 != 0)
+    {
+        std::cerr << "Option without a value: " << argv[argc - 1] << "\n";
+        return 1;
+    }
+
+    std::unique_ptr<std::ofstream> notesStream, framesStream;
+    if (notesFile != juce::File())
+        notesStream = std::make_unique<std::ofstream> (notesFile.getFullPathName().toStdString());
+    if (framesFile != juce::File())
+        framesStream = std::make_unique<std::ofstream> (framesFile.getFullPathName().toStdString());
+    if ((notesStream != nullptr && ! *notesStream) || (framesStream != nullptr && ! *framesStream))
+    {
+        std::cerr << "Could not write the CSV files\n";
+        return 1;
+    }
+    return writeCsvForFolder (folder, preset, notesStream != nullptr ? *notesStream : std::cout, framesStream.get());
 }

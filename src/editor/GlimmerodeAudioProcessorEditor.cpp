@@ -5,6 +5,7 @@
 #include "editor/DetachedSynthWindow.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "theme/GlassCallOutLookAndFeel.h"
 #include "theme/UiFonts.h"
 
 namespace
@@ -12,6 +13,7 @@ namespace
 constexpr int kUserAreaMinSide = 200;       // a smaller main display does not limit the start size
 constexpr int kUserAreaBottomReserve = 40;
 constexpr int kDisplayMargin = 64;
+constexpr std::int64_t kReleasedNoteLookBackSamples = 1024;   // the note-off lands at the analysis window's start
 } // namespace
 
 GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioProcessor& owner)
@@ -36,6 +38,9 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     installRollRequests();
     installFileCommands();
     restoreSavedViewState();
+
+    // A fresh, empty instance is dressed by the user's default template, once per instance.
+    templateFiles.applyDefaultTemplateIfFresh();
 
     // The size was set before the children existed: lay them out (and the status bar over the
     // roll) now that they do.
@@ -66,15 +71,25 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     stopTimer();
     removeStandaloneServices();
 
+    // An open metronome box outlives this editor until the modal loop deletes it: it must not
+    // keep the editor's look.
+    if (metronomeCallOut != nullptr)
+    {
+        metronomeCallOut->setLookAndFeel (nullptr);
+        metronomeCallOut->dismiss();
+    }
+
     // The voice window's panel reaches into this editor while it goes.
     closeVoiceSettingsWindow();
 
     // A render in progress stops here, before anything it reaches goes.
     audioExport.shutDown();
 
-    // The recorder's analysis thread must not call into this editor once it starts going.
+    // The recorder's analysis thread must not call into this editor once it starts going; a note
+    // the voice still holds would sound on without it.
     processorRef.getRecorder().stopTake();
     processorRef.getRecorder().setFrameCallback ({});
+    processorRef.getVoiceEngine().releaseHeldNote (kReleasedNoteLookBackSamples);
 
     writeViewStateBack();
 
@@ -271,6 +286,8 @@ void GlimmerodeAudioProcessorEditor::installContent()
     builtInSynthShell.onSpaceModeChanged = [this]
     {
         parameterStrip.refreshParameterNames();
+        if (detachedSynthHost != nullptr)
+            detachedSynthHost->repaint();
         repaint();
     };
 
@@ -348,9 +365,10 @@ void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
     page.onBrowse = [this] { showSynthMenu(); };
     page.onLoadPluginFile = [this] (const juce::File& file) { loadHostedPluginFile (file.getFullPathName(), false); };
     page.onOpenScanPaths = [this] { showPluginScanPathsDialog(); };
-    page.onChooseBuiltInSynth = [this] { chooseBuiltInPage (false); };
-    page.onChooseBuiltInSampler = [this] { chooseBuiltInPage (false); };
-    page.onShowHelp = [this] { openSynthNotice(); };
+    page.onChooseBuiltInSynth = [this] { chooseBuiltInSynth(); };
+    // The page's second built-in entry leads to the same choice.
+    page.onChooseBuiltInSampler = [this] { chooseBuiltInSynth(); };
+    page.onShowHelp = [this] { showMpeNotice(); };
     page.onRestoreEditorSize = [this] { resetEditorSize(); };
     page.makePluginEditor = [this]() -> juce::Component*
     {
@@ -362,12 +380,7 @@ void GlimmerodeAudioProcessorEditor::installSynthPageCallbacks()
         hostedPluginPage.hidePluginWindow();
         confirmSwitchSynth();
     };
-    page.onDetachedChanged = [this] (bool isDetached)
-    {
-        parameterStrip.detached = isDetached;
-        parameterStrip.resized();
-        repaint();
-    };
+    page.onDetachedChanged = [this] (bool isDetached) { onHostedEditorDetachedChanged (isDetached); };
     page.onSpaceModeChanged = [this] { parameterStrip.refreshParameterNames(); };
 }
 
@@ -386,13 +399,78 @@ void GlimmerodeAudioProcessorEditor::toggleSynthDetached()
     hostedPluginPage.restoreTopmost();
 }
 
+void GlimmerodeAudioProcessorEditor::onHostedEditorDetachedChanged (bool isDetached)
+{
+    parameterStrip.detached = isDetached;
+    parameterStrip.resized();
+    repaint();
+
+    // A docked editor arrives with its own size: the window grows round it once the page has it.
+    if (! isDetached)
+    {
+        juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->fitToHostedPluginEditor();
+        });
+    }
+}
+
+void GlimmerodeAudioProcessorEditor::fitToHostedPluginEditor()
+{
+    constexpr int kLargeEditorWidth = 1400, kLargeEditorHeight = 900;
+    constexpr int kPageChromeWidth = 26, kPageChromeHeight = 53;   // the page's margins and header round the plug-in's editor
+    constexpr int kMinFitWidth = 900, kMinFitHeight = 400;
+    constexpr int kLimitGrowth = 200;
+
+    auto* pluginEditor = hostedPluginPage.getPluginEditor();
+    if (isFullscreen || hostedPluginPage.isDetached() || pluginEditor == nullptr)
+        return;
+
+    int a = pluginEditor->getWidth(), b = pluginEditor->getHeight();
+    if (a <= 0 || b <= 0)
+        return;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (getScreenBounds().getCentre());
+
+    // A plug-in that sizes itself in physical pixels on a scaled display would ask for too much.
+    if (display != nullptr && display->scale > 1.0 && (a > kLargeEditorWidth || b > kLargeEditorHeight))
+    {
+        a = (int) (a / display->scale);
+        b = (int) (b / display->scale);
+    }
+
+    const int W = getWidth(), H = getHeight();
+    const int extraWidth = a - hostedPluginPage.getWidth() + kPageChromeWidth;
+    const int extraHeight = b - hostedPluginPage.getHeight() + kPageChromeHeight;
+    int w = juce::jmax (kMinFitWidth, extraWidth > 0 ? W + extraWidth : W);
+    int h = juce::jmax (kMinFitHeight, extraHeight > 0 ? H + extraHeight : H);
+
+    if (display != nullptr)
+    {
+        w = juce::jmin (w, display->userArea.getWidth());
+        h = juce::jmin (h, display->userArea.getHeight());
+    }
+
+    setResizeLimits (kMinUnscaledWidth, kMinUnscaledHeight, juce::jmax (maxEditorWidth(), w + kLimitGrowth),
+                     juce::jmax (maxEditorHeight(), h + kLimitGrowth));
+    if (w != W || h != H)
+        setSize (w, h);
+    resized();
+}
+
 void GlimmerodeAudioProcessorEditor::installRollRequests()
 {
     auto& host = processorRef.getSynthHost();
     synthTabButton.setLabel (host.isPluginLoaded() ? host.getPluginName() : juce::String ("Synth"));
 
     pianoRoll.onTogglePlayback = [this] (double beat) { toggleLocalPlayback (beat); };
-    pianoRoll.onStatusArea = [this] (juce::Rectangle<int> area) { statusArea = area; };
+    pianoRoll.onStatusArea = [this] (juce::Rectangle<int> area)
+    {
+        statusArea = area;
+        layoutStatusBar();
+    };
     pianoRoll.onUnloadSynthView = [this]
     {
         hostedPluginPage.destroyDetachedWindow();

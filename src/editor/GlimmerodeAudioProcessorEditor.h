@@ -55,6 +55,7 @@ class VoiceEngine;
 class VoiceCalibration;
 class FloatContentHost;
 class DetachedSynthWindow;
+class GlassCallOutLookAndFeel;
 
 class GlimmerodeAudioProcessorEditor : public juce::AudioProcessorEditor,
                                        private juce::Timer
@@ -208,15 +209,19 @@ public:
     /** Toggles the stand-alone window's fullscreen state; nothing inside a host. */
     void toggleFullscreen();
     void layoutMixerPanel();
+    /** Grows the window round the docked plug-in editor (never in fullscreen or while it floats). */
+    void fitToHostedPluginEditor();
+    /** The Synth page floated or docked the plug-in's editor; docking fits the window round it. */
+    void onHostedEditorDetachedChanged (bool isDetached);
     void setMixerPanelOpen (bool open);
     /** A click on the synth-section notice card: "Got it" or outside closes it, the tick area
         toggles "Don't show again"; closing deletes the overlay. */
     void handleMpeNoticeClick (int x, int y);
     /** Opens the synth-section notice card over everything (the help button asks without conditions). */
-    void openSynthNotice();
+    void showMpeNotice();
     bool isMpeNoticeVisible() const noexcept { return noticeShowing; }
     bool isNoticeDontShowAgainTicked() const noexcept { return noticeDontShowAgain; }
-    ModalOverlay* getMpeNoticeOverlay() const noexcept { return noticeOverlay.get(); }
+    ModalOverlay* getMpeNoticeOverlay() const noexcept { return mpeNoticeOverlay.get(); }
     DetachedSynthWindow* getDetachedSynthWindow() const noexcept { return detachedSynthWindow.get(); }
     FloatContentHost* getDetachedSynthHost() const noexcept { return detachedSynthHost.get(); }
     MpeGuideDialog* getGuideDialog() const noexcept { return activeGuideDialog.get(); }
@@ -529,8 +534,11 @@ public:
     /** Opens the What's New panel over the editor, on the News tab when asked and there is news;
         does nothing while one is open. */
     void showWhatsNew (bool openOnNews);
-    /** The maker's support page with the running version, "Linux" and the wrapper in its query. */
+    /** The maker's support page with the running version, the system's name and the wrapper in its query. */
     juce::URL supportPageUrl() const;
+    /** The system's name as the support page knows it: the Windows versions by name, any other
+        system "Unknown OS". */
+    static juce::String supportOsName (juce::SystemStats::OperatingSystemType type);
     void openSupportPage();
     /** Asks before clearing the workspace; the answer goes to newWorkspace. */
     void confirmNewWorkspace();
@@ -659,7 +667,10 @@ private:
     void toggleMetronome();
     void setTempo (double bpm);
     void toggleLocalPlayback (double beat);
+    /** The Record button's click: flips the MIDI record arm and gives the roll the keyboard focus. */
     void toggleMidiRecordArm();
+    /** Flips the MIDI record arm and the button's look, leaving the focus where it is. */
+    void flipMidiRecordArm();
     void refreshMicButton();
     void fillRouteSlotsFromEngine();
     /** The constructor's voice set-up: "Default.gvp" for an instance's first editor, otherwise the
@@ -676,9 +687,12 @@ private:
     void showBuiltInSampler();
     /** Makes the sampler (true) or the synthesizer the sounding built-in instrument and shows its page. */
     void showBuiltInPage (bool sampler);
-    /** Unloads any hosted plug-in and makes the built-in sampler (true) or synthesizer the sound
-        source, then shows its page; choosing the synthesizer clears the parameter mappings. */
-    void chooseBuiltInPage (bool sampler);
+    /** Unloads any hosted plug-in and makes the built-in synthesizer the sound source with cleared
+        parameter mappings, then shows its page. */
+    void chooseBuiltInSynth();
+    /** The synth menu's sampler entry: unloads any hosted plug-in and makes the built-in sampler the
+        sound source (the mappings stay), then shows its page. */
+    void chooseBuiltInSampler();
     /** Closes the hosted plug-in's window and editor, then unloads it. */
     void unloadHostedPlugin();
     void paintSynthNotice (juce::Graphics& g);
@@ -694,7 +708,7 @@ private:
     bool noticeDontShowAgain = false;
     bool noticeShownThisSession = false;
     float noticeProgress = 0.0f;
-    std::unique_ptr<ModalOverlay> noticeOverlay;
+    std::unique_ptr<ModalOverlay> mpeNoticeOverlay;
     GlimmerodeAudioProcessor& processorRef;
     FxMixerPanel mixerPanel;
     SynthTabButton synthTabButton;
@@ -730,7 +744,6 @@ private:
     BuiltInSynthPanel synthPanel;
     BuiltInSamplerPanel samplerPanel;
     BuiltInSynthShell builtInSynthShell;
-    bool builtInPageClosed = false;      // the user left the built-in page for the synth browser
     std::unique_ptr<FloatContentHost> detachedSynthHost;
     std::unique_ptr<DetachedSynthWindow> detachedSynthWindow;
     ParamMappingStrip parameterStrip;
@@ -775,6 +788,8 @@ private:
     std::unique_ptr<juce::Drawable> logoDrawable;
     std::array<juce::uint32, 3> logoColours {};
     bool whatsNewShown = false;             // the tick opens the panel by itself once per editor
+    std::unique_ptr<GlassCallOutLookAndFeel> callOutLook;   // the editor's call-out boxes, made on first use
+    juce::Component::SafePointer<juce::CallOutBox> metronomeCallOut;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GlimmerodeAudioProcessorEditor)
 };

@@ -81,7 +81,8 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
     }
 
     // A take recorded from here on must not move the loop end under it.
-    pianoRoll.setCapturedLoopEndBeat (pianoRoll.getLoopEndBeat());
+    if (p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire) || voiceTakesArmed)
+        pianoRoll.setCapturedLoopEndBeat (pianoRoll.getLoopEndBeat());
 
     p.stopRequested.exchange (false, std::memory_order_acq_rel);
     p.internalPosition.exchange (beat, std::memory_order_acq_rel);
@@ -90,6 +91,15 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
 }
 
 void GlimmerodeAudioProcessorEditor::toggleMidiRecordArm()
+{
+    flipMidiRecordArm();
+
+    // Armed from the button, the keys that play and record go to the roll at once.
+    if (pianoRoll.isShowing())
+        pianoRoll.grabKeyboardFocus();
+}
+
+void GlimmerodeAudioProcessorEditor::flipMidiRecordArm()
 {
     auto& armed = processorRef.midiRecorder.midiRecordArmed;
     const bool on = ! armed.load (std::memory_order_acquire);

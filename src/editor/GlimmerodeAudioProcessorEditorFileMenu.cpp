@@ -8,6 +8,8 @@
 #include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include <utility>
+
 namespace
 {
 constexpr const char* kSupportPage = "https://glimmerode.app/support";
@@ -249,11 +251,27 @@ void GlimmerodeAudioProcessorEditor::dismissConfirmation()
     hostedPluginPage.showPluginWindow();
 }
 
+juce::String GlimmerodeAudioProcessorEditor::supportOsName (juce::SystemStats::OperatingSystemType type)
+{
+    // The support page sorts reports by these names; it knows no others.
+    using OS = juce::SystemStats;
+    static const std::pair<OS::OperatingSystemType, const char*> names[] = {
+        { OS::Win2000, "Windows 2000" },  { OS::WinXP, "Windows XP" },       { OS::WinVista, "Windows Vista" },
+        { OS::Windows7, "Windows 7" },    { OS::Windows8_0, "Windows 8.0" }, { OS::Windows8_1, "Windows 8.1" },
+        { OS::Windows10, "Windows 10" },  { OS::Windows11, "Windows 11" }
+    };
+
+    for (const auto& [known, name] : names)
+        if (known == type)
+            return name;
+    return "Unknown OS";
+}
+
 juce::URL GlimmerodeAudioProcessorEditor::supportPageUrl() const
 {
     return juce::URL (kSupportPage)
         .withParameter ("v", kProductVersion)
-        .withParameter ("os", "Linux")
+        .withParameter ("os", supportOsName (juce::SystemStats::getOperatingSystemType()))
         .withParameter ("wrap", (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone) ? "standalone" : "plugin");
 }
 

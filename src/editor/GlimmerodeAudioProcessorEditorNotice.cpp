@@ -54,21 +54,21 @@ GlimmerodeAudioProcessorEditor::NoticeCardLayout GlimmerodeAudioProcessorEditor:
     return l;
 }
 
-void GlimmerodeAudioProcessorEditor::openSynthNotice()
+void GlimmerodeAudioProcessorEditor::showMpeNotice()
 {
     noticeShowing = true;
     noticeDontShowAgain = false;
     noticeProgress = kNoticeOpeningProgress;
     hostedPluginPage.hidePluginWindow();
 
-    if (noticeOverlay == nullptr)
+    if (mpeNoticeOverlay == nullptr)
     {
-        noticeOverlay = std::make_unique<ModalOverlay> (*this);
-        addAndMakeVisible (*noticeOverlay);
+        mpeNoticeOverlay = std::make_unique<ModalOverlay> (*this);
+        addAndMakeVisible (*mpeNoticeOverlay);
     }
 
-    noticeOverlay->setBounds (getLocalBounds());
-    noticeOverlay->toFront (false);
+    mpeNoticeOverlay->setBounds (getLocalBounds());
+    mpeNoticeOverlay->toFront (false);
     repaint();
 }
 
@@ -100,12 +100,12 @@ void GlimmerodeAudioProcessorEditor::closeSynthNotice()
     noticeShowing = false;
     hostedPluginPage.showPluginWindow();
 
-    if (noticeOverlay != nullptr)
+    if (mpeNoticeOverlay != nullptr)
     {
         // The overlay is inside its own mouse handler here: it goes once that has returned.
-        noticeOverlay->setVisible (false);
-        removeChildComponent (noticeOverlay.get());
-        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (noticeOverlay.release())] {});
+        mpeNoticeOverlay->setVisible (false);
+        removeChildComponent (mpeNoticeOverlay.get());
+        juce::MessageManager::callAsync ([overlay = std::shared_ptr<ModalOverlay> (mpeNoticeOverlay.release())] {});
     }
 
     if (noticeDontShowAgain)

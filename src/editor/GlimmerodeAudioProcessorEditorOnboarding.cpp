@@ -27,9 +27,11 @@ void GlimmerodeAudioProcessorEditor::showModeOnboarding()
         if (safe != nullptr)
             safe->applyOnboardingChoice (mode);
     };
+    // A hosted plug-in's native window would cover the card: it hides while the card is up.
+    hostedPluginPage.hidePluginWindow();
     addAndMakeVisible (*modeOnboardingDialog);
     modeOnboardingDialog->setBounds (getLocalBounds());
-    modeOnboardingDialog->toFront (false);
+    modeOnboardingDialog->toFront (true);
 }
 
 void GlimmerodeAudioProcessorEditor::applyOnboardingChoice (int mode)
@@ -48,6 +50,7 @@ void GlimmerodeAudioProcessorEditor::applyOnboardingChoice (int mode)
             return;
         safe->removeChildComponent (safe->modeOnboardingDialog.get());
         safe->modeOnboardingDialog.reset();
+        safe->hostedPluginPage.showPluginWindow();
         safe->repaint();
     });
 }

@@ -274,7 +274,7 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
     const bool recording = p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
                         && p.hostRecording.load (std::memory_order_acquire);
     if (recording)
-        take.furthestHostBeat = juce::jmax (take.furthestHostBeat, p.hostPpq.load (std::memory_order_acquire));
+        take.coverEnd = juce::jmax (take.coverEnd, p.hostPpq.load (std::memory_order_acquire));
 
     const auto endTake = [&]
     {
@@ -289,7 +289,7 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
             reduceCapturedCurve (points, mode, std::clamp (strength, 0.0, 1.0), 0.0, 1.0, 0.25, lfo, mode != RecordSimplifyMode::musical, scale, 0.75);
         };
         how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
-        if (const auto report = ccTakeReduced (take, sequence, how); ! report.aborted)
+        if (const auto report = ccTake (take, sequence, how); ! report.aborted)
             pianoRoll.showStatusText (report.statusText(), kTakeReportMs);
         take.active = false;
         take.idleTicks = 0;

@@ -133,7 +133,7 @@ void GlimmerodeAudioProcessorEditor::showRecordOptionsMenu()
 void GlimmerodeAudioProcessorEditor::handleRecordOptionsResult (int result)
 {
     if (result == recordNotes)
-        toggleMidiRecordArm();
+        flipMidiRecordArm();
     else if (result == recordSettings)
     {
         showPianoRollTab();

@@ -139,7 +139,10 @@ void GlimmerodeAudioProcessorEditor::handleSynthMenuResult (int itemId)
     {
         case kBuiltInSynth:
         case kBuiltInSampler:
-            chooseBuiltInPage (itemId == kBuiltInSampler);
+            if (itemId == kBuiltInSampler)
+                chooseBuiltInSampler();
+            else
+                chooseBuiltInSynth();
             setActiveTab (Tab::synthView);
             return;
 
@@ -226,10 +229,10 @@ void GlimmerodeAudioProcessorEditor::onPluginLoaded (bool success, const juce::S
     {
         noticeShowing = false;
 
-        if (noticeOverlay != nullptr)
+        if (mpeNoticeOverlay != nullptr)
         {
-            removeChildComponent (noticeOverlay.get());
-            noticeOverlay.reset();
+            removeChildComponent (mpeNoticeOverlay.get());
+            mpeNoticeOverlay.reset();
         }
 
         repaint();

@@ -30,7 +30,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         && UserSettings::instance().showSynthQuickStart)
     {
         noticeShownThisSession = true;
-        openSynthNotice();
+        showMpeNotice();
     }
 
     if (tab == Tab::pianoRoll)
@@ -43,7 +43,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         mixerPanel.toFront (false);
 
         synthTabButton.setLabel (pluginLoaded ? host.getPluginName()
-                                 : builtIn && sampler ? juce::String ("Sampler")
+                                 : sampler ? juce::String ("Sampler")
                                  : builtIn ? juce::String ("Built-in Synth")
                                            : juce::String ("Synth"));
     }
@@ -84,14 +84,9 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
             if (parameterStrip.getSynthName().isEmpty())
                 parameterStrip.setSynthInfo (host.getPluginName(), {}, 3);
         }
-        else if (sampler || (builtIn && ! builtInPageClosed))
+        else if (sampler)
         {
-            // Without a hosted instrument the built-in one sounds: the synth view opens on its
-            // page until the user leaves it for the synth browser.
-            if (sampler)
-                builtInSynthShell.showSamplerPage();
-            else
-                builtInSynthShell.showSynthPage();
+            builtInSynthShell.showSamplerPage();
             builtInSynthShell.setVisible (true);
             hostedPluginPage.setVisible (false);
             parameterStrip.setVisible (true);
@@ -120,12 +115,17 @@ void GlimmerodeAudioProcessorEditor::showPianoRollTab()
 
 void GlimmerodeAudioProcessorEditor::showHostedPluginPage()
 {
-    builtInPageClosed = true;
     closeDetachedSynthWindow();
     builtInSynthShell.pageChosen = false;
     builtInSynthShell.setVisible (false);
     updateSynthViewChrome();
+
+    // A floating page's back button can be pressed while the roll shows: the synth view's pages
+    // then wait for the tab instead of covering the roll.
     hostedPluginPage.setVisible (activeTab == Tab::synthView);
+    parameterStrip.setVisible (activeTab == Tab::synthView);
+    resized();
+    repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::showBuiltInSynth()
@@ -140,7 +140,6 @@ void GlimmerodeAudioProcessorEditor::showBuiltInSampler()
 
 void GlimmerodeAudioProcessorEditor::showBuiltInPage (bool sampler)
 {
-    builtInPageClosed = false;
     processorRef.useSamplerMode.store (sampler, std::memory_order_release);
     if (sampler)
         builtInSynthShell.showSamplerPage();
@@ -153,20 +152,37 @@ void GlimmerodeAudioProcessorEditor::showBuiltInPage (bool sampler)
     repaint();
 }
 
-void GlimmerodeAudioProcessorEditor::chooseBuiltInPage (bool sampler)
+void GlimmerodeAudioProcessorEditor::chooseBuiltInSynth()
 {
     unloadHostedPlugin();
     processorRef.useBuiltInSynth.exchange (true, std::memory_order_acq_rel);
-    processorRef.useSamplerMode.exchange (sampler, std::memory_order_acq_rel);
+    processorRef.useSamplerMode.exchange (false, std::memory_order_acq_rel);
 
-    if (! sampler)
-        processorRef.resetParameterMappings();
+    hostedPluginPage.setVisible (false);
+    parameterStrip.setVisible (true);
+    builtInSynthShell.showSynthPage();
+    builtInSynthShell.setBounds (hostedPluginPage.getBounds());
+    builtInSynthShell.setVisible (activeTab == Tab::synthView);
+    updateSynthViewChrome();
+
+    processorRef.resetParameterMappings();
+    parameterStrip.refreshParameterNames();
+    synthTabButton.setLabel ("Piano Roll");
+    parameterStrip.setSynthInfo ("Glimmerode Synth", "Fully MPE compatible out of the box", 0);
+    repaint();
+}
+
+void GlimmerodeAudioProcessorEditor::chooseBuiltInSampler()
+{
+    unloadHostedPlugin();
+    processorRef.useBuiltInSynth.exchange (true, std::memory_order_acq_rel);
+    processorRef.useSamplerMode.exchange (true, std::memory_order_acq_rel);
 
     parameterStrip.refreshParameterNames();
     parameterStrip.setVisible (true);
     builtInSynthShell.setBounds (hostedPluginPage.getBounds());
     synthTabButton.setLabel ("Piano Roll");
-    showBuiltInPage (sampler);
+    showBuiltInPage (true);
 }
 
 void GlimmerodeAudioProcessorEditor::unloadHostedPlugin()

@@ -128,7 +128,8 @@ void GlimmerodeAudioProcessorEditor::flushTakeSegments (bool final)
     if (! (rate > 0.0))
         return;
 
-    const int window = juce::jlimit (16, 1024, (int) std::lround (rec.levelWindowMs.load (std::memory_order_acquire) * rate / 1000.0));
+    // The window the tracker really measures over, not one worked out again from the milliseconds.
+    const int window = juce::jlimit (16, 1024, rec.tracker.levelWindow.load (std::memory_order_acquire));
     takeBeats.offset = 1024 - window / 2;
     takeBeats.hostCount = rec.lastHostCount.load (std::memory_order_acquire);
     takeBeats.lastHostPos = rec.lastHostPos.load (std::memory_order_acquire);
@@ -258,7 +259,7 @@ void GlimmerodeAudioProcessorEditor::printTakeChunk (const std::vector<VoiceFram
     const bool staccato = e.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
     takeState.notesPlaced += pianoRoll.placeVoiceTakeNotes (
         chunk, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), flatNotes || staccato,
-        e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), tuneKeyRoot,
+        e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), e.tuneKeyRoot.load(),
         takeRouteFunctionForTarget (kPressureTarget), takeRouteFunctionForTarget (kSlideController),
         takeRouteFunctionForTarget (kPanController), kVelocityFloorDb, kVelocityCeilingDb);
 }
@@ -393,7 +394,7 @@ void GlimmerodeAudioProcessorEditor::printAudioFileAtPlayhead()
         const int count = roll.placeVoiceTakeNotes (
             placed, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), editor->flatNotes,
             e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(),
-            editor->tuneKeyRoot, editor->takeRouteFunctionForTarget (kPressureTarget),
+            e.tuneKeyRoot.load(), editor->takeRouteFunctionForTarget (kPressureTarget),
             editor->takeRouteFunctionForTarget (kSlideController), editor->takeRouteFunctionForTarget (kPanController),
             kVelocityFloorDb, kVelocityCeilingDb);
         editor->printVoiceLanes (placed);

@@ -4,6 +4,7 @@
 
 #include "editor/MetronomeVolumePopup.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/GlassCallOutLookAndFeel.h"
 #include "theme/UiFonts.h"
 
 #include <cmath>
@@ -145,5 +146,13 @@ std::unique_ptr<MetronomeVolumePopup> GlimmerodeAudioProcessorEditor::makeMetron
 
 void GlimmerodeAudioProcessorEditor::showMetronomePopup()
 {
-    juce::CallOutBox::launchAsynchronously (makeMetronomePopup(), metronomeButton.getScreenBounds(), nullptr);
+    if (callOutLook == nullptr)
+        callOutLook = std::make_unique<GlassCallOutLookAndFeel>();
+
+    // Inside the editor rather than on the desktop: a host keeps the box with the plug-in's window.
+    const auto target = getLocalArea (&metronomeButton, metronomeButton.getLocalBounds());
+    auto& box = juce::CallOutBox::launchAsynchronously (makeMetronomePopup(), target, this);
+    box.setLookAndFeel (callOutLook.get());
+    box.updatePosition (target, getLocalBounds());
+    metronomeCallOut = &box;
 }

@@ -139,8 +139,9 @@ void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
 
 void GlimmerodeAudioProcessorEditor::padFeatureStage()
 {
-    // The pitch tracker's drum-pad features are switched by the pad detector, which comes with the
-    // drum pads; nothing asks for them before.
+    // The tracker's late shape (PitchTracker::lateAnalysisEnabled) stays off while pads listen or
+    // learn: it depends on where the analysis window falls against a hit's onset, so the same
+    // beatboxed kick matches its pad at one frame phase and misses it at another.
 }
 
 void GlimmerodeAudioProcessorEditor::feedbackStage()
@@ -442,7 +443,7 @@ void GlimmerodeAudioProcessorEditor::builtInSynthKeysStage()
     if (! processorRef.useBuiltInSynth.load (std::memory_order_acquire))
         return;
 
-    const auto masks = processorRef.getBuiltInSynth().getSoundingNoteMasks();
+    const auto masks = processorRef.getBuiltInSynth().getKeyHeldMasks();
     if (masks == watch.synthKeyMasks)
         return;
 
@@ -504,8 +505,10 @@ void GlimmerodeAudioProcessorEditor::layoutStatusBar()
     const int width = juce::jmax (statusArea.getWidth(), (int) (kUnscaledStatusBarMinWidth * s));
     statusBar.setBounds (statusArea.getX(), statusArea.getCentreY() - height / 2, width, height);
 
+    // The bar sits in front of the roll; every full-window card would have it drawn over its backdrop.
     const bool overlayOpen = routingDialog != nullptr || modeOnboardingDialog != nullptr || audioExport.getExportSettingsModal() != nullptr
-                          || audioExport.getAudioRenderModal() != nullptr || activeGuideDialog != nullptr;
+                          || audioExport.getAudioRenderModal() != nullptr || activeGuideDialog != nullptr
+                          || whatsNewDialog != nullptr || sketchOpenDialog != nullptr || activeDialog != nullptr;
     statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
 }
 

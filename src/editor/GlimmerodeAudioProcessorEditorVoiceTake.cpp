@@ -61,6 +61,10 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
             startVoiceTake();
         else if (rec.isWritingTakeFile() && (! playing || ! voiceTakesArmed || ! previewMonitor))
             finishVoiceTake();
+
+        // Each gated stretch lands in the roll as soon as it closes, not only when the take ends.
+        if (rec.isWritingTakeFile())
+            flushTakeSegments (false);
     }
 
     pollVoiceState();
@@ -125,6 +129,8 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
         installVoiceFrameCallback();
     }
 
+    // The take's tempo, loop and scan position are its own, never those of the take before.
+    beginTakeTiming();
     if (rec.startTakeFile (*devices, newTakeFile(), &processorRef.internalPosition, isVoiceModeOn()))
     {
         if (rec.fileMode.load())

@@ -2,6 +2,8 @@
 
 #include "theme/ThemeManager.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float kCorner = 3.0f;
@@ -42,7 +44,9 @@ void WaveformIconButton::setShapeFromFunction (const std::function<float (float)
     for (int i = 0; i < kShapeSamples; ++i)
     {
         const float t = (float) i / (float) (kShapeSamples - 1);
-        sampled.emplace_back (t, juce::jlimit (-1.0f, 1.0f, f ? f (t) : 0.0f));
+        const float value = f ? f (t) : 0.0f;
+        // A shape that is undefined somewhere (NaN) draws as silence there, not as a broken line.
+        sampled.emplace_back (t, std::isnan (value) ? 0.0f : juce::jlimit (-1.0f, 1.0f, value));
     }
     setShape (std::move (sampled));
 }

@@ -81,9 +81,10 @@ void FxChain::restoreFromStateXml (const juce::XmlElement& element, juce::AudioP
     masterGain.store (readGain (element, "masterGain"), std::memory_order_release);
     generatorGain.store (readGain (element, "generatorGain"), std::memory_order_release);
 
-    // Missing entries of the state being replaced are emptied too, or they would re-save into it.
+    // Only loaded effects leave: a missing entry stays (and saves again) until the state names
+    // that slot or the user clears it, and an empty slot keeps its settings.
     for (int index = 0; index < kNumSlots; ++index)
-        if (slots[(size_t) index].plugin != nullptr || slots[(size_t) index].missing)
+        if (slots[(size_t) index].plugin != nullptr)
             emptySlot (index);
 
     for (const auto* child : element.getChildWithTagNameIterator (kSlotTag))

@@ -3,10 +3,13 @@
 namespace
 {
     constexpr float kDefaultValue = 0.0f;
+    // Hosts that key parameters by version (Audio Units) see every mapped parameter as of the
+    // first release; a later parameter added beside them would carry a higher hint.
+    constexpr int kParameterVersionHint = 1;
 }
 
 MappableParameter::MappableParameter (int paramIndex)
-    : juce::AudioParameterFloat (juce::ParameterID { idForIndex (paramIndex), 0 },
+    : juce::AudioParameterFloat (juce::ParameterID { idForIndex (paramIndex), kParameterVersionHint },
                                  defaultNameForIndex (paramIndex),
                                  juce::NormalisableRange<float> (0.0f, 1.0f, kStepSize),
                                  kDefaultValue),

@@ -5,6 +5,7 @@
 namespace
 {
     constexpr int kMissingSize = -1;
+    constexpr juce::int64 kMaxCacheFileBytes = 1024 * 1024;
 
     /** The size as the cache records it: truncated to a signed 32-bit integer. A bundle folder
         counts 0 (the file system's own size of a folder changes with its entries), so a bundle's
@@ -31,7 +32,8 @@ juce::File getPluginCacheFile (const juce::String& pluginPath)
 std::unique_ptr<juce::PluginDescription> loadCachedDescription (const juce::String& pluginPath)
 {
     const auto cacheFile = getPluginCacheFile (pluginPath);
-    if (cacheFile == juce::File() || ! cacheFile.existsAsFile())
+    // A description is a few kilobytes; anything far larger is not one of ours and is not parsed.
+    if (cacheFile == juce::File() || ! cacheFile.existsAsFile() || cacheFile.getSize() > kMaxCacheFileBytes)
         return nullptr;
 
     const auto xml = juce::parseXML (cacheFile);

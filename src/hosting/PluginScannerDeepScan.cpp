@@ -2,6 +2,8 @@
 // the classification of a bundle, and the scan-results cache "scan_results.cache".
 #include "hosting/PluginScanner.h"
 
+#include "hosting/BoundedTextFile.h"
+
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
 
@@ -167,9 +169,9 @@ void PluginScanner::classifyVst3Bundle (ScannedPlugin& entry, const RemoteCompat
     const auto bundle = juce::File (entry.file);
     const auto moduleInfo = moduleInfoOf (bundle);
 
-    if (moduleInfo.existsAsFile())
+    if (juce::String moduleText; readBoundedTextFile (moduleInfo, moduleText))
     {
-        const auto text = moduleInfo.loadFileAsString().toLowerCase();
+        const auto text = moduleText.toLowerCase();
 
         if (containsQuotedWord (text, kEffectWords) && ! containsQuotedWord (text, kInstrumentWords))
         {
@@ -181,10 +183,10 @@ void PluginScanner::classifyVst3Bundle (ScannedPlugin& entry, const RemoteCompat
 
     const auto fxCache = getFxCacheFile();
 
-    if (fxCache.existsAsFile())
+    if (juce::String fxText; readBoundedTextFile (fxCache, fxText))
     {
         juce::StringArray lines;
-        lines.addLines (fxCache.loadFileAsString());
+        lines.addLines (fxText);
         const auto prefix = entry.file.toLowerCase() + "|";
 
         for (const auto& line : lines)
@@ -239,11 +241,12 @@ bool PluginScanner::loadScanResultsCache()
 
     const auto file = getScanResultsCacheFile();
 
-    if (! file.existsAsFile())
+    juce::String text;
+    if (! readBoundedTextFile (file, text))
         return false;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (text);
     juce::Array<ScannedPlugin> entries;
 
     for (const auto& line : lines)

@@ -2,6 +2,8 @@
 // instruments, its process-wide shared result and its cache file "quick_scan.cache".
 #include "hosting/PluginScanner.h"
 
+#include "hosting/BoundedTextFile.h"
+
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
 
@@ -122,11 +124,12 @@ bool PluginScanner::readQuickCache (const juce::String& key, juce::Array<Scanned
 {
     const auto file = getQuickScanCacheFile();
 
-    if (! file.existsAsFile())
+    juce::String text;
+    if (! readBoundedTextFile (file, text))
         return false;
 
     juce::StringArray lines;
-    lines.addLines (file.loadFileAsString());
+    lines.addLines (text);
 
     if (lines.size() < 2 || lines[0] != kQuickCacheHeader)
         return false;

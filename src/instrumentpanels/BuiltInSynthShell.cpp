@@ -34,6 +34,7 @@ const juce::Colour kLentOutlineHover (0xFF64748B), kLentOutlineResting (0xFF3341
 const juce::Colour kLentTextResting (0xFFB8C4D6);
 
 constexpr float kDefaultCardWidth = 1004.0f, kDefaultCardHeight = 816.0f;
+constexpr float kDefaultCardMargin = 24.0f;
 constexpr float kMinCardWidth = 640.0f, kMinCardHeight = 420.0f;
 constexpr float kShellMargin = 4.0f;
 constexpr float kMaxCardOffset = 4000.0f;
@@ -168,10 +169,13 @@ juce::Rectangle<float> BuiltInSynthShell::cardBounds() const noexcept
 {
     const auto s = uiScale();
     const auto w = (float) getWidth(), h = (float) getHeight();
+    // An unsized card leaves a wider margin than the 4 s the clamps allow a resized one.
+    const auto defaultWidth = juce::jmin (kDefaultCardWidth * s, w - kDefaultCardMargin * s);
+    const auto defaultHeight = juce::jmin (kDefaultCardHeight * s, h - kDefaultCardMargin * s);
     const auto width = juce::jlimit (juce::jmin (kMinCardWidth * s, w - 8.0f * s), w - 8.0f * s,
-                                     cardWidth > 0.0f ? cardWidth : kDefaultCardWidth * s);
+                                     cardWidth > 0.0f ? cardWidth : defaultWidth);
     const auto height = juce::jlimit (juce::jmin (kMinCardHeight * s, h - 8.0f * s), h - 8.0f * s,
-                                      cardHeight > 0.0f ? cardHeight : kDefaultCardHeight * s);
+                                      cardHeight > 0.0f ? cardHeight : defaultHeight);
     const auto margin = kShellMargin * s;
     const auto x = juce::jlimit (margin, juce::jmax (w - width - margin, margin), (w - width) * 0.5f + cardOffsetX);
     const auto y = juce::jlimit (margin, juce::jmax (h - height - margin, margin), (h - height) * 0.5f + cardOffsetY);

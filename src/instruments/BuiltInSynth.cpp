@@ -370,14 +370,9 @@ void BuiltInSynth::handleMemberChannel (int channel, int kind, int data1, int da
 
 void BuiltInSynth::publishDisplay() noexcept
 {
-    std::array<std::uint64_t, 2> sounding {};
-
     for (int i = 0; i < numVoices; ++i)
     {
         const auto& v = i < numPolyVoices ? polyVoices[(std::size_t) i] : monoVoice;
-        if (v.isActive() && juce::isPositiveAndBelow (v.getNoteNumber(), 128))
-            sounding[(std::size_t) (v.getNoteNumber() / 64)] |= std::uint64_t { 1 } << (v.getNoteNumber() % 64);
-
         auto& d = display[(std::size_t) i];
         d.velocity.store (v.velocityModValue(), std::memory_order_relaxed);
         d.pressure.store (v.getPressure(), std::memory_order_relaxed);
@@ -391,9 +386,15 @@ void BuiltInSynth::publishDisplay() noexcept
         d.stage.store (v.getAmplitudeStage(), std::memory_order_relaxed);
         d.active.store (v.isActive(), std::memory_order_release);
     }
+}
 
-    soundingNotes[0].store (sounding[0], std::memory_order_release);
-    soundingNotes[1].store (sounding[1], std::memory_order_release);
+std::array<std::uint64_t, 2> BuiltInSynth::getKeyHeldMasks() const noexcept
+{
+    std::array<std::uint64_t, 2> masks {};
+    for (std::size_t note = 0; note < keyHeld.size(); ++note)
+        if (keyHeld[note].load (std::memory_order_relaxed) != 0)
+            masks[note / 64] |= std::uint64_t { 1 } << (note % 64);
+    return masks;
 }
 
 int BuiltInSynth::getDisplayEnvelopeStage() const noexcept

@@ -72,12 +72,9 @@ public:
     int getDisplayVoices (VoiceDisplayState* out16) const noexcept;
     /** The voice whose stage getDisplayEnvelopeStage reports; false when none sounds. */
     bool getDisplayEnvelopeVoice (VoiceDisplayState& out) const noexcept;
-    /** Which notes sound after the last block, one bit per note: notes 0..63 in the first word,
-        64..127 in the second (lights the roll's keys). */
-    std::array<std::uint64_t, 2> getSoundingNoteMasks() const noexcept
-    {
-        return { soundingNotes[0].load (std::memory_order_acquire), soundingNotes[1].load (std::memory_order_acquire) };
-    }
+    /** keyHeld packed one bit per note: notes 0..63 in the first word, 64..127 in the second.
+        The editor's timer compares them to know when the roll's keys need repainting. */
+    std::array<std::uint64_t, 2> getKeyHeldMasks() const noexcept;
 
     //==============================================================================
     // Parameters (clamped by the setters as noted; getters return the stored value).
@@ -277,7 +274,6 @@ private:
     std::array<MemberChannelState, monoChannel + 1> memberChannels {};
 
     std::array<VoiceDisplay, numVoices> display;
-    std::array<std::atomic<std::uint64_t>, 2> soundingNotes {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BuiltInSynth)
 };

@@ -91,7 +91,6 @@ public:
     void setPanController (double value) noexcept { panController = value; }
 
     bool isActive() const noexcept { return active; }
-    int getNoteNumber() const noexcept { return note; }
     int getAmplitudeStage() const noexcept { return amplitudeStage; }
     double getPressure() const noexcept { return pressure; }
     double getSlide() const noexcept { return slide; }

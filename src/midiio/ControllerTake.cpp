@@ -1,4 +1,4 @@
-// Controller takes: thinning and collecting recorded values, showing them live, writing the take.
+// Controller takes: thinning and collecting recorded values, showing them live.
 #include "midiio/ControllerTake.h"
 
 #include "model/NoteSequence.h"
@@ -77,30 +77,4 @@ bool ControllerTake::flushPending (NoteSequence& sequence)
     }
 
     return any;
-}
-
-void ccTake (ControllerTake& take, NoteSequence& sequence)
-{
-    for (const auto laneId : take.touched)
-    {
-        const auto found = take.lanes.find (laneId);
-        if (found == take.lanes.end())
-            continue;
-
-        const auto& lane = found->second;
-        std::vector<PitchPoint> points;
-        points.reserve (lane.pointsBefore.size() + lane.raw.size());
-
-        for (const auto& p : lane.pointsBefore)
-            if (p.time < lane.firstBeat || p.time > lane.lastBeat)
-                points.push_back (p);
-
-        points.insert (points.end(), lane.raw.begin(), lane.raw.end());
-        std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-
-        sequence.reanchorCCLaneLfos (laneId, points);
-    }
-
-    take.lanes.clear();
-    take.touched.clear();
 }

@@ -47,12 +47,12 @@ struct ControllerTake
     bool active = false;
     bool recordingLastTick = false;
     int idleTicks = 0;
-    double furthestHostBeat = 0.0;
+    /** The beat up to which the host recorded during the take; kNoCoverEnd until it does. Every
+        take starts without one, or it would reach back over the lanes to an earlier take's end. */
+    static constexpr double kNoCoverEnd = -1.0;
+    double coverEnd = kNoCoverEnd;
 
     std::map<std::int32_t, Accepted> lastAccepted;
     std::map<std::int32_t, LaneTake> lanes;
     std::set<std::int32_t> touched;
 };
-
-/** Writes the take into the lanes it touched, then clears the take's points, lanes and ranges. */
-void ccTake (ControllerTake& take, NoteSequence& sequence);

@@ -21,14 +21,15 @@ juce::String ControllerTakeReport::statusText() const
     return "CC take: no reduction (" + (reason.isNotEmpty() ? reason : "lanes " + juce::String (lanes)) + ")";
 }
 
-ControllerTakeReport ccTakeReduced (ControllerTake& take, NoteSequence& sequence, const ControllerTakeReduction& how)
+ControllerTakeReport ccTake (ControllerTake& take, NoteSequence& sequence, const ControllerTakeReduction& how)
 {
     const auto log = [&how] (const juce::String& text) { if (how.log) how.log (text); };
     auto lanes = std::move (take.lanes);
     auto touched = std::move (take.touched);
+    const double coverEnd = take.coverEnd;
     take.lanes.clear();
     take.touched.clear();
-    const double coverEnd = take.furthestHostBeat > 0.0 ? take.furthestHostBeat : -1.0;
+    take.coverEnd = ControllerTake::kNoCoverEnd;
 
     ControllerTakeReport report;
     report.lanes = (int) touched.size();

@@ -29,5 +29,5 @@ struct ControllerTakeReduction
     std::function<void (const juce::String&)> log;
 };
 
-/** Writes the take into the lanes it touched, reduced, then clears the take. */
-ControllerTakeReport ccTakeReduced (ControllerTake& take, NoteSequence& sequence, const ControllerTakeReduction& how);
+/** Writes the take into the lanes it touched, reduced, then clears the take (its cover end too). */
+ControllerTakeReport ccTake (ControllerTake& take, NoteSequence& sequence, const ControllerTakeReduction& how);

@@ -145,6 +145,8 @@ public:
     const juce::String& getVoiceRouteSpacing() const noexcept { return routeSpacing; }
     /** False until the first editor of this instance opens; that editor loads the default voice preset. */
     std::atomic<bool> firstEditorOpened { false };
+    /** Exchanged with true by the first editor that considers the user's default template. */
+    std::atomic<bool> defaultTemplateChecked { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
         side; the sections not taken stay as they are. */
     void applySketchSections (const void* data, size_t size, bool takeNotes, bool takeSound);

@@ -343,9 +343,11 @@ public:
     std::atomic<int> triggerDiagSeq { 0 };
     /** The two-hit guard measurement: the voice settings write state 1 and result -1 to ask for
         one; the analysis leaves -1 for nothing to report, -2 when two hits were not heard, else
-        the gap between the two hits in ms. */
+        the gap between the two hits' onsets in ms. While it runs the state reads 2 (waiting for
+        the first hit) or 3 (waiting for the second); it is 0 again once a result is left. */
     std::atomic<int> guardMeasureState { 0 };
     std::atomic<float> guardMeasureResult { -1.0f };
+    static constexpr int kGuardMeasureAsked = 1, kGuardMeasureFirstHit = 2, kGuardMeasureSecondHit = 3;
 
     /** Analysis thread: publishes one trigger decision. */
     void publishTriggerDiagnostic (const TriggerDiagnostic& diagnostic) noexcept;
@@ -441,10 +443,15 @@ public:
     static constexpr int kDecisionNoPad = 0, kDecisionAccepted = 1, kDecisionBelowFloor = 2, kDecisionAmbiguous = 3,
                          kDecisionTooQuiet = 4, kDecisionTooTonal = 5, kDecisionBrightness = 6, kDecisionGuarded = 7,
                          kDecisionTilt = 8, kDecisionDecayed = 9, kDecisionRejected = 10;
-    /** Analysis thread: follows hits in the frames and fires the pad a hit matches. */
+    /** Analysis thread: follows hits in the frames, fires the pad a hit matches and publishes
+        each decision as the trigger diagnostic. */
     void matchTriggerFrame (const PitchTracker::Frame& frame) noexcept;
     /** Plays a pad and records the hit. */
     void firePad (int pad) noexcept;
+    /** Analysis thread: starts an asked-for guard measurement and times it out, one frame a call. */
+    void stepGuardMeasurement (double framePeriodMs) noexcept;
+    /** Analysis thread: a hit began; the measurement takes its onset. */
+    void noteGuardMeasurementOnset (double framePeriodMs) noexcept;
     /** Copies, oldest first, the newest hits at or after sinceBeat; returns how many (at most 256). */
     int collectTriggerHits (double* beats, int* notes, int* velocities, double sinceBeat) const noexcept;
 
@@ -452,17 +459,6 @@ public:
     std::atomic<bool> useLateShape { true };
     /** Triggers are analysed over a short window (reported in the trigger delay). */
     std::atomic<bool> triggerShortWindow { false };
-    /** The latest decision: its code and scores, counter odd while written. */
-    struct PadDecision
-    {
-        float similarity = 0, floor = 0, levelDb = 0, levelLowDb = 0, maxConfidence = 0;
-        int code = 0;
-        float brightness = 0, tilt = 0;
-        int pad = -1;
-        float brightnessLow = 0, brightnessHigh = 0, tiltLow = 0, tiltHigh = 0;
-    };
-    SeqLockedWords<PadDecision> padDecision;
-    std::atomic<int> padDecisionSeq { 0 };
     struct PadHit { double beat = 0; int note = 0; int velocity = 0; };
     std::array<PadHit, kHitCapacity> padHits {};
     std::atomic<int> padHitRingCount { 0 };
@@ -558,6 +554,7 @@ private:
     std::array<int, TriggerKitPad::kMaxPads> padGuard {};
     int soundingPadNote = -1, padNoteOffCountdown = 0, padSuppression = 0;
     int latencyFrames = -1;
+    int guardMeasureFrames = 0;
     int kitSeqSeen = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VoiceEngine)

@@ -12,6 +12,7 @@ constexpr float kAmbiguousMargin = 0.03f, kEarlyMargin = 0.1f, kTiltTolerance = 
 constexpr int kPadNoteOffFrames = 7, kVoiceSuppressionFrames = 14;
 constexpr float kNoScore = -1.0e9f;
 constexpr int kVoiceChannel = 16;
+constexpr double kGuardFirstHitWaitMs = 10000.0, kGuardSecondHitWaitMs = 2000.0;
 
 float cosineOf (const float* x, const float* t, const float* w, int dims) noexcept
 {
@@ -53,6 +54,8 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
     const bool teaching = teachArmed.load (std::memory_order_relaxed);
     const double period = framePeriodMs.load (std::memory_order_relaxed);
 
+    stepGuardMeasurement (period);
+
     if (latencyArmed.load (std::memory_order_relaxed) && latencyFrames >= 0 && ++latencyFrames > kLatencyTimeoutFrames)
     {
         latencyResultMs.store (-2.0f);
@@ -83,6 +86,7 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
         if (frame.peak <= threshold)
             return;
         inHit = true;
+        noteGuardMeasurementOnset (period);
         if (latencyArmed.load (std::memory_order_relaxed))
         {
             if (latencyFrames < 0)
@@ -203,24 +207,23 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
         if (hitFrames >= juce::jmax (2, wait) || released || early)
         {
             hitState = -1;
-            PadDecision decision;
-            decision.similarity = bestSimilarity;
-            decision.code = code;
+            TriggerDiagnostic decision;
+            decision.score = bestSimilarity;
+            decision.verdict = (float) code;
             decision.levelDb = hitDb;
-            decision.maxConfidence = hitMaxConfidence;
-            decision.brightness = meanBrightness;
-            decision.tilt = tilt;
-            decision.pad = bestPad;
+            decision.clarity = hitMaxConfidence;
+            decision.tone = meanBrightness;
+            decision.balance = tilt;
+            decision.pad = (float) bestPad;
             if (pad != nullptr)
             {
-                decision.floor = pad->similarityThreshold;
-                decision.levelLowDb = pad->levelMinDb;
-                decision.brightnessLow = pad->brightnessMin;
-                decision.brightnessHigh = pad->brightnessMax;
-                decision.tiltLow = pad->tiltMin;
-                decision.tiltHigh = pad->tiltMax;
+                decision.bar = pad->similarityThreshold;
+                decision.floorReference = pad->levelMinDb;
+                decision.toneLow = pad->brightnessMin;
+                decision.toneHigh = pad->brightnessMax;
+                decision.balanceBound = pad->tiltMin;
             }
-            padDecision.write (padDecisionSeq, decision);
+            publishTriggerDiagnostic (decision);
             if (code == kDecisionAccepted)
                 firePad (bestPad);
         }
@@ -251,6 +254,43 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
     else
     {
         quietFrames = 0;
+    }
+}
+
+void VoiceEngine::stepGuardMeasurement (double framePeriodMs) noexcept
+{
+    const int state = guardMeasureState.load (std::memory_order_relaxed);
+    if (state == kGuardMeasureAsked)
+    {
+        guardMeasureFrames = 0;
+        guardMeasureState.store (kGuardMeasureFirstHit);
+        return;
+    }
+    if (state != kGuardMeasureFirstHit && state != kGuardMeasureSecondHit)
+        return;
+    // The singer gets a while to start, but the second hit has to follow the first closely: the
+    // guard is meant for the fastest roll they play, and anything slower only reaches the cap.
+    const double limitMs = state == kGuardMeasureFirstHit ? kGuardFirstHitWaitMs : kGuardSecondHitWaitMs;
+    if (++guardMeasureFrames * juce::jmax (framePeriodMs, 0.01) > limitMs)
+    {
+        guardMeasureResult.store (-2.0f);
+        guardMeasureState.store (0);
+    }
+}
+
+void VoiceEngine::noteGuardMeasurementOnset (double framePeriodMs) noexcept
+{
+    const int state = guardMeasureState.load (std::memory_order_relaxed);
+    if (state == kGuardMeasureFirstHit)
+    {
+        guardMeasureFrames = 0;
+        guardMeasureState.store (kGuardMeasureSecondHit);
+    }
+    else if (state == kGuardMeasureSecondHit)
+    {
+        // The result first: the panel reads the state only to see whether a measurement runs.
+        guardMeasureResult.store ((float) (guardMeasureFrames * framePeriodMs));
+        guardMeasureState.store (0);
     }
 }
 

@@ -23,27 +23,42 @@ void clickDesign (juce::Component& page, juce::Point<float> design, float design
 
 class BuiltInPages : public EditorFixture {};
 
-TEST_F (BuiltInPages, theSynthViewWithoutAHostedInstrumentShowsTheBuiltInSynthOnTheProcessorsEngines)
+TEST_F (BuiltInPages, theBuiltInSynthInUseOpensTheSynthBrowserUntilItsPageIsChosen)
 {
     auto& window = openEditor();
     auto& shell = child<BuiltInSynthShell>();
+    auto& page = child<HostedPluginEditor>();
+    auto& strip = child<ParamMappingStrip>();
     auto& synthPage = child<BuiltInSynthPanel>();
     auto& samplerPage = child<BuiltInSamplerPanel>();
     EXPECT_EQ (synthPage.getEngine(), &processor->getBuiltInSynth());
     EXPECT_EQ (samplerPage.getEngine(), &processor->getBuiltInSampler());
     EXPECT_FALSE (shell.isVisible()) << "the roll shows first";
+    ASSERT_TRUE (processor->useBuiltInSynth.load());
 
     window.setActiveTab (Tab::synthView);
+    EXPECT_TRUE (page.isVisible()) << "no built-in page was chosen in this window: the browser";
+    EXPECT_FALSE (shell.isVisible());
+    EXPECT_FALSE (strip.isVisible());
+
+    ASSERT_TRUE (page.onChooseBuiltInSynth != nullptr);
+    page.onChooseBuiltInSynth();
     EXPECT_TRUE (shell.isVisible());
     EXPECT_TRUE (synthPage.isVisible());
-    EXPECT_FALSE (child<HostedPluginEditor>().isVisible());
+    EXPECT_FALSE (page.isVisible());
+    EXPECT_TRUE (strip.isVisible());
     EXPECT_GT (synthPage.getWidth(), 400);
+
+    window.setActiveTab (Tab::pianoRoll);
+    window.setActiveTab (Tab::synthView);
+    EXPECT_TRUE (shell.isVisible()) << "the chosen page comes back with the tab";
 }
 
 TEST_F (BuiltInPages, theSamplerAndSynthTabsSwitchTheSoundingInstrument)
 {
     auto& window = openEditor();
     window.setActiveTab (Tab::synthView);
+    child<HostedPluginEditor>().onChooseBuiltInSynth();
     auto& shell = child<BuiltInSynthShell>();
     auto& synthPage = child<BuiltInSynthPanel>();
     auto& samplerPage = child<BuiltInSamplerPanel>();
@@ -65,6 +80,7 @@ TEST_F (BuiltInPages, theCardsCloseButtonLeavesForTheSynthBrowserAndKeepsTheSoun
 {
     auto& window = openEditor();
     window.setActiveTab (Tab::synthView);
+    child<HostedPluginEditor>().onChooseBuiltInSynth();
     auto& shell = child<BuiltInSynthShell>();
     click (shell, shell.getCloseBounds().getCentre());
 

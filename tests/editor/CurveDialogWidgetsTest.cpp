@@ -260,6 +260,11 @@ TEST (PresetButtons, glyphsHideTheShapeAndShapesAreClamped)
         EXPECT_TRUE (v >= -1.0f && v <= 1.0f) << t;
     EXPECT_FLOAT_EQ (button.getShape()[10].second, 1.0f);
 
+    // A shape undefined at a point (0 / 0 there) is stored as silence, never as NaN.
+    button.setShapeFromFunction ([] (float t) { return t < 0.5f ? std::nanf ("") : -2.0f; });
+    for (const auto& [t, v] : button.getShape())
+        EXPECT_FLOAT_EQ (v, t < 0.5f ? 0.0f : -1.0f) << t;
+
     button.setGlyph ('U');
     const auto withShape = painted (button);
     WaveformIconButton plain;

@@ -2,6 +2,10 @@
 // destruction, and repeated opening and closing without leaks.
 #include "EditorTestSupport.h"
 
+#include "files/AlertWindowMessages.h"
+#include "files/NativeFileChooserLauncher.h"
+#include "files/sketch/TemplateFileCommands.h"
+
 #include <malloc.h>
 
 #include <algorithm>
@@ -21,7 +25,7 @@ TEST_F (EditorTabs, theRollTabNamesTheInstrumentInUseOnTheTabButton)
     {
         bool builtIn, sampler;
         const char* label;
-    } cases[] = { { true, true, "Sampler" }, { true, false, "Built-in Synth" }, { false, false, "Synth" } };
+    } cases[] = { { true, true, "Sampler" }, { false, true, "Sampler" }, { true, false, "Built-in Synth" }, { false, false, "Synth" } };
 
     for (const auto& c : cases)
     {
@@ -225,6 +229,16 @@ TEST_F (EditorLifetime, paintsWithoutADisplayAndLeavesNoChildAndNoCallbackBehind
     EXPECT_FALSE (processor->loadFigures.timingEnabled.load());
 }
 
+TEST_F (EditorLifetime, closingTheWindowEndsTheNoteTheVoiceHolds)
+{
+    openEditor();
+    auto& voice = processor->getVoiceEngine();
+    voice.heldNote.store (64);
+
+    editor.reset();
+    EXPECT_EQ (voice.getHeldNote(), -1) << "a voice note left held would sound on with no window to end it";
+}
+
 TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
 {
     // The first rounds fill the process-wide caches (typefaces, glyphs and the renderer's shadow
@@ -299,4 +313,53 @@ TEST_F (EditorConstruction, everyEditorCopiesTheHighSampleRecordingPreferenceInt
         openEditor();
         EXPECT_EQ (processor->midiRecorder.recordHighResolution.load(), on);
     }
+}
+
+TEST_F (EditorConstruction, theFirstEditorOfAFreshEmptyInstanceAppliesTheDefaultTemplate)
+{
+    {
+        GlimmerodeAudioProcessor author;
+        author.monoBendRange.store (7);
+        NativeFileChooserLauncher launcher;
+        AlertWindowMessages messages;
+        TemplateFileCommands commands (author, launcher, messages);
+        ASSERT_TRUE (commands.saveTemplateFile (getTemplatesFolder().getChildFile ("Default.glt")));
+    }
+
+    juce::MemoryBlock project;
+    {
+        GlimmerodeAudioProcessor other;
+        other.getStateInformation (project);
+    }
+
+    struct Case
+    {
+        const char* what;
+        bool restored;
+        bool withNote;
+        int expectedRange;
+    };
+    for (const auto& c : { Case { "fresh and empty", false, false, 7 }, Case { "restored from a project", true, false, 12 },
+                           Case { "with a note", false, true, 12 } })
+    {
+        editor.reset();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        if (c.restored)
+            processor->setStateInformation (project.getData(), (int) project.getSize());
+        if (c.withNote)
+            processor->getNoteSequence().addNoteAt (60, 0.0, 1.0);
+
+        openEditor();
+        EXPECT_EQ (processor->monoBendRange.load(), c.expectedRange) << c.what;
+    }
+
+    // The user's change after the template survives the instance's next window.
+    editor.reset();
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+    openEditor();
+    ASSERT_EQ (processor->monoBendRange.load(), 7);
+    processor->monoBendRange.store (20);
+    editor.reset();
+    openEditor();
+    EXPECT_EQ (processor->monoBendRange.load(), 20);
 }

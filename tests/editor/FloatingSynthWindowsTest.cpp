@@ -1,6 +1,6 @@
 // The floating synth windows on a private X server: a test instrument's X11 editor detached from the
-// Synth page into its own window and docked again with RE-DOCK, and the built-in instrument's
-// window with the strip controls it borrows.
+// Synth page into its own window and docked again with RE-DOCK, the built-in instrument's window
+// with the strip controls it borrows, and where the keyboard focus goes from the Record button.
 #include "EditorTestSupport.h"
 
 #include "editor/DetachedSynthWindow.h"
@@ -201,4 +201,23 @@ TEST_F (FloatingSynthWindows, inNativeWindowModeTheEditorIsAChildWindowOfTheEdit
     page.setDetached (false);
     EXPECT_TRUE (page.isNativeChild());
     pump (50);
+}
+
+TEST_F (FloatingSynthWindows, theRecordButtonHandsTheKeysToTheRollButTheRecordOptionsLeaveTheFocusAlone)
+{
+    auto& shell = openInHostWindow();
+    auto& roll = *shell.getPianoRoll();
+    auto& record = child<RecordButton>();
+    auto& settings = child<SettingsButton>();
+
+    settings.setWantsKeyboardFocus (true);
+    settings.grabKeyboardFocus();
+    ASSERT_TRUE (settings.hasKeyboardFocus (false));
+    shell.handleRecordOptionsResult (1);
+    EXPECT_TRUE (processor->midiRecorder.midiRecordArmed.load());
+    EXPECT_TRUE (settings.hasKeyboardFocus (false)) << "the menu's Notes item arms without moving the focus";
+
+    click (record, record.getLocalBounds().getCentre().toFloat());
+    EXPECT_FALSE (processor->midiRecorder.midiRecordArmed.load());
+    EXPECT_TRUE (roll.hasKeyboardFocus (true)) << "the keys that play and record go to the roll";
 }

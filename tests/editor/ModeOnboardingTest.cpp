@@ -54,3 +54,25 @@ TEST_F (ModeOnboarding, anInstanceThatRestoredAProjectNeverAsksAndSmallEditorsSh
     EXPECT_FLOAT_EQ (small.mpeCardBounds.getX(), 16.0f + 30.0f) << "the panel keeps 16 px from each edge";
     small.mouseDown (mouseAt (small, small.mpeCardBounds.getCentre(), leftButton));   // no callback: nothing happens
 }
+
+TEST_F (ModeOnboarding, theHostedPluginWindowHidesWhileTheQuestionIsUpAndComesBackAfterTheChoice)
+{
+    UserSettings::instance().pluginHostingMode = 1;   // embedded: the stand-in is a child of the page
+    auto& shell = openEditor();
+    auto& page = child<HostedPluginEditor>();
+    auto* standIn = new juce::Component();
+    standIn->setSize (300, 200);
+    page.setPluginEditor (standIn, "Stand-in Synth");
+    ASSERT_FALSE (page.isPluginWindowHidden());
+
+    shell.showModeOnboarding();
+    auto* dialog = shell.getModeOnboardingDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (page.isPluginWindowHidden()) << "a native plug-in window would cover the card";
+
+    ASSERT_TRUE (dialog->onChoose != nullptr);
+    dialog->onChoose (0);
+    HostingTestSupport::drainMessages();
+    EXPECT_EQ (shell.getModeOnboardingDialog(), nullptr);
+    EXPECT_FALSE (page.isPluginWindowHidden());
+}

@@ -90,3 +90,50 @@ TEST_F (PerfOverlay, inAHostF11AndTheFullscreenRequestChangeNothing)
     EXPECT_FALSE (shell.isFullscreenNow());
     EXPECT_EQ (shell.getBounds(), bounds);
 }
+
+//==================================================================================================
+class HostedEditorFit : public EditorFixture {};
+
+TEST_F (HostedEditorFit, dockingAPluginEditorGrowsTheWindowRoundItOnceThePageHasIt)
+{
+    UserSettings::instance().pluginHostingMode = 1;   // embedded: the editor is a child of the page
+    auto& shell = openEditor();
+    auto& page = child<HostedPluginEditor>();
+    ASSERT_TRUE (page.onDetachedChanged != nullptr);
+
+    // At 1400 x 850 the page is 1388 x 756: the window grows by what the editor and the page's
+    // chrome (26 across, 53 down) need beyond it, and never below 900 x 400.
+    const struct
+    {
+        int pluginWidth, pluginHeight, width, height;
+    } cases[] = { { 1500, 800, 1400 + 1500 - 1388 + 26, 850 + 800 - 756 + 53 },
+                  { 1300, 600, 1400, 850 },
+                  { 1390, 760, 1400 + 1390 - 1388 + 26, 850 + 760 - 756 + 53 } };
+
+    for (const auto& c : cases)
+    {
+        shell.setSize (1400, 850);
+        ASSERT_EQ (page.getBounds().getHeight(), 756);
+        auto* standIn = new juce::Component();
+        standIn->setSize (c.pluginWidth, c.pluginHeight);
+        page.setPluginEditor (standIn, "Stand-in Synth");
+
+        page.onDetachedChanged (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (shell.getBounds().getWidth(), 1400) << "floating: the window keeps its size";
+
+        page.onDetachedChanged (false);
+        EXPECT_EQ (shell.getWidth(), 1400) << "the fit waits until the docking has finished";
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_EQ (shell.getWidth(), c.width) << c.pluginWidth;
+        EXPECT_EQ (shell.getHeight(), c.height) << c.pluginHeight;
+        ASSERT_NE (shell.getConstrainer(), nullptr);
+        EXPECT_EQ (shell.getConstrainer()->getMaximumWidth(), juce::jmax (2000, c.width + 200));
+        EXPECT_EQ (shell.getConstrainer()->getMaximumHeight(), juce::jmax (1200, c.height + 200));
+    }
+
+    page.clearPluginEditor();
+    shell.setSize (1400, 850);
+    shell.fitToHostedPluginEditor();
+    EXPECT_EQ (shell.getBounds().getWidth(), 1400) << "without a plug-in editor nothing changes";
+}

@@ -285,7 +285,7 @@ TEST_F (SynthMenu, theNoticeCardMeasuresEightFortyBySevenTwentySixAtOneAndAHalfA
     const auto layout = GlimmerodeAudioProcessorEditor::noticeCardLayout (1400.0f, 900.0f);
     EXPECT_EQ (layout.card, juce::Rectangle<float> (280.0f, 87.0f, 840.0f, 726.0f));
 
-    shell.openSynthNotice();
+    shell.showMpeNotice();
     (void) shell.createComponentSnapshot (shell.getLocalBounds());
     const auto tickPoint = layout.tickArea.getCentre().toInt();
     shell.handleMpeNoticeClick (tickPoint.x, tickPoint.y);
@@ -299,7 +299,7 @@ TEST_F (SynthMenu, theNoticeCardMeasuresEightFortyBySevenTwentySixAtOneAndAHalfA
     EXPECT_FALSE ((bool) juce::JSON::parse (settingsFile()).getProperty ("showSynthQuickStart", true));
 
     UserSettings::instance().showSynthQuickStart = true;
-    shell.openSynthNotice();
+    shell.showMpeNotice();
     shell.handleMpeNoticeClick (tickPoint.x, tickPoint.y);
     shell.handleMpeNoticeClick (tickPoint.x, tickPoint.y);
     const auto gotIt = layout.gotIt.getCentre().toInt();

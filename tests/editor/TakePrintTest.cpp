@@ -8,6 +8,7 @@
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
+#include "voice/panel/VoiceSettingsComponent.h"
 
 #include "voice/TestAudioFiles.h"
 #include "voice/TestSignals.h"
@@ -289,6 +290,20 @@ TEST_F (TakePrint, aFrameBetweenHostMarksGetsTheBeatBetweenThemUnlessTheHostJump
     EXPECT_DOUBLE_EQ (shell.takeSampleToBeat (100 + 24000), 4.0);
 }
 
+TEST_F (TakePrint, aTakeFrameIsPlacedAtTheMiddleOfTheLevelWindowTheTrackerMeasures)
+{
+    // 20.99 ms at 48 kHz is 1007.52 samples: the tracker measures over 1007, so the middle of its
+    // window lies 1024 - 503 samples after the start of the analysed block.
+    auto& shell = openEditor();
+    auto& rec = shell.getRecorder();
+    ASSERT_TRUE (rec.prepare (kRate, false));
+    rec.setLevelWindowMs (20.99f);
+    ASSERT_EQ (rec.tracker.levelWindow.load(), 1007);
+    shell.recNotes = true;
+    shell.flushTakeSegments (false);
+    EXPECT_EQ (shell.takeBeats.offset, 521);
+}
+
 TEST_F (TakePrint, aTakeStartsWithTheLoopItsBeatsWrapIn)
 {
     auto& shell = openEditor();
@@ -334,6 +349,52 @@ TEST_F (TakePrint, aFilePrintedAtBeatEightLandsItsSecondSecondOnBeatTenAndASecon
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_EQ (notes[0].noteNumber, 69);
     EXPECT_NEAR (notes[0].startBeat, 10.0, 0.06) << "the sound starts at sample 48000";
+}
+
+TEST_F (TakePrint, aPrintedStretchIsTunedToTheKeyTheVoiceIsTunedTo)
+{
+    // The tuning follows the roll's D major; the key box of the fixed scales still says C. A voice
+    // at 65.3 lies between E (64) and F# (66) in D major, and on F (65) in C major.
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    auto& engine = shell.getVoiceEngine();
+    roll.setScaleHighlight (true, 2, 0);
+    shell.scaleSel = 1;
+    shell.tuneKeyRoot = 0;
+    shell.voiceTimerStep();
+    ASSERT_EQ (engine.tuneKeyRoot.load(), 2);
+    engine.autoTuneAmount = 1.0f;
+    engine.noteEntryMode = 1;
+    roll.takeRenote.enabled = false;
+
+    std::vector<VoiceFrameIn> chunk;
+    for (int i = 0; i <= 100; ++i)
+    {
+        VoiceFrameIn f;
+        f.beat = 4.0 + i * 0.01;
+        f.pitch = 65.3f;
+        f.confidence = 0.9f;
+        f.level = 0.2f;
+        f.peak = 0.3f;
+        chunk.push_back (f);
+    }
+    shell.printTakeChunk (chunk);
+
+    const auto notes = processor->getNoteSequence().getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 66);
+}
+
+TEST_F (TakePrint, aLoadedFileOffersOnlyWhatThePanelCanDo)
+{
+    // The voice panel has a play button and the record arm, but no print command: the toast that
+    // greets a loaded file names only those.
+    auto& shell = openEditor();
+    VoiceSettingsComponent panel (shell);
+    const auto file = temp.file ("sung.wav");
+    panel.onInputFileDecoded (file, true, {});
+    EXPECT_EQ (shell.getPianoRoll()->getToastTitle(), "Loaded: sung.wav");
+    EXPECT_EQ (shell.getPianoRoll()->getToastMessage(), "Play, or arm record to place sections at the playhead.");
 }
 
 TEST_F (TakePrint, anEditorClosedWhileTheFileIsAnalysedDropsTheResult)

@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/MetronomeVolumePopup.h"
+#include "theme/GlassCallOutLookAndFeel.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "platform/UrlOpener.h"
 
@@ -114,7 +115,56 @@ TEST_F (TempoStretchTest, theMetronomePopupOpensWithTheProcessorsSoundAndReports
     EXPECT_EQ (toneReports, 0);
 }
 
-TEST_F (TempoStretchTest, theSupportLinkCarriesVersionLinuxAndWrapper)
+TEST_F (TempoStretchTest, theMetronomePopupOpensInsideTheWindowInTheGlassCallOutLook)
+{
+    auto& e = openEditor();
+    auto& button = child<MetronomeButton>();
+    ASSERT_TRUE (button.onRightClick != nullptr);
+
+    juce::LookAndFeel* firstLook = nullptr;
+    for (int round = 0; round < 2; ++round)
+    {
+        button.onRightClick();
+        auto* box = findChild<juce::CallOutBox> (e);
+        ASSERT_NE (box, nullptr) << round;
+        EXPECT_EQ (box->getParentComponent(), &e) << "a host keeps the box with the plug-in's window";
+        EXPECT_NE (dynamic_cast<GlassCallOutLookAndFeel*> (&box->getLookAndFeel()), nullptr) << round;
+        EXPECT_NE (findChild<MetronomeVolumePopup> (*box), nullptr) << round;
+        if (round == 0)
+            firstLook = &box->getLookAndFeel();
+        else
+            EXPECT_EQ (&box->getLookAndFeel(), firstLook) << "the look is made once and kept";
+
+        if (round == 0)
+        {
+            box->dismiss();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            EXPECT_EQ (findChild<juce::CallOutBox> (e), nullptr);
+        }
+    }
+
+    // Closing the window while the box is open leaves nothing behind.
+    editor.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+TEST_F (TempoStretchTest, theSupportLinkNamesTheSystemAsThePageKnowsIt)
+{
+    const struct
+    {
+        juce::SystemStats::OperatingSystemType type;
+        const char* name;
+    } cases[] = { { juce::SystemStats::Win2000, "Windows 2000" },  { juce::SystemStats::WinXP, "Windows XP" },
+                  { juce::SystemStats::WinVista, "Windows Vista" }, { juce::SystemStats::Windows7, "Windows 7" },
+                  { juce::SystemStats::Windows8_0, "Windows 8.0" }, { juce::SystemStats::Windows8_1, "Windows 8.1" },
+                  { juce::SystemStats::Windows10, "Windows 10" },   { juce::SystemStats::Windows11, "Windows 11" },
+                  { juce::SystemStats::Linux, "Unknown OS" },       { juce::SystemStats::MacOS_13, "Unknown OS" },
+                  { juce::SystemStats::UnknownOS, "Unknown OS" } };
+    for (const auto& c : cases)
+        EXPECT_EQ (GlimmerodeAudioProcessorEditor::supportOsName (c.type), c.name) << c.name;
+}
+
+TEST_F (TempoStretchTest, theSupportLinkCarriesVersionSystemAndWrapper)
 {
     auto& e = openEditor();
     std::vector<juce::String> opened;
@@ -126,7 +176,7 @@ TEST_F (TempoStretchTest, theSupportLinkCarriesVersionLinuxAndWrapper)
     const juce::URL url (opened[0]);
     EXPECT_TRUE (opened[0].startsWith ("https://glimmerode.app/"));
     EXPECT_EQ (url.getParameterNames(), juce::StringArray ("v", "os", "wrap"));
-    EXPECT_EQ (url.getParameterValues(), juce::StringArray ("0.9.9.4", "Linux", "plugin"));
+    EXPECT_EQ (url.getParameterValues(), juce::StringArray ("0.9.9.4", "Unknown OS", "plugin"));
 }
 
 TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTheBuiltInSynth)

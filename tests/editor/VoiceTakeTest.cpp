@@ -235,6 +235,62 @@ TEST_F (StandaloneVoiceTake, aTakeOfATuneAndBeatboxedHitsPrintsItsNoteThePadHits
     EXPECT_LT (loudness->points.front().value, 0.1) << "the take opens with silence";
 }
 
+TEST_F (StandaloneVoiceTake, eachTakeTimesItsNotesAtTheTempoOfItsOwnStartAndFollowsTheLoop)
+{
+    auto& shell = openWithSinger (1);
+    auto& rec = shell.getRecorder();
+    auto& sequence = processor->getNoteSequence();
+    shell.requestVoiceInput (true, false);
+    shell.voiceTakesArmed = true;
+    shell.recNotes = true;
+    shell.recTrigs = shell.recExpr = false;
+
+    // Nothing else moves the play position here: a take's beats start where the position was set.
+    const auto runTake = [&] (double startBeat, double toneSeconds)
+    {
+        const auto before = sequence.getNotes();
+        const auto take = join ({ silence (0.2), testsignals::sine (220.0, kRate, (int) (toneSeconds * kRate), 0.4), silence (0.3) });
+        song->sing (take);
+        processor->internalPosition = startBeat;
+        processor->internalPlaying = true;
+        Access::tick (shell);
+        EXPECT_TRUE (rec.isWritingTakeFile()) << rec.lastError;
+        EXPECT_TRUE (waitFor ([&] { return song->played.load() > (std::int64_t) take.size(); }, 20000));
+        processor->internalPlaying = false;
+        Access::tick (shell);
+        EXPECT_FALSE (rec.isWritingTakeFile());
+
+        std::vector<NoteData> added;
+        for (const auto& n : sequence.getNotes())
+            if (std::none_of (before.begin(), before.end(), [&n] (const NoteData& b) { return b.id == n.id; }))
+                added.push_back (n);
+        std::sort (added.begin(), added.end(), [] (const NoteData& a, const NoteData& b) { return a.startBeat < b.startBeat; });
+        return added;
+    };
+
+    // At 60 bpm one second is one beat, for the second take as much as for the first.
+    processor->getOwnPlayHead().tempo = 60.0;
+    for (const double start : { 0.0, 8.0 })
+    {
+        const auto notes = runTake (start, 1.0);
+        ASSERT_EQ (notes.size(), 1u) << "take at beat " << start;
+        EXPECT_EQ (notes[0].noteNumber, 57);
+        EXPECT_NEAR (notes[0].startBeat, start + 0.2, 0.1) << "take at beat " << start;
+        EXPECT_NEAR (notes[0].lengthBeats, 1.0, 0.15) << "take at beat " << start;
+        EXPECT_EQ (shell.getPianoRoll()->getToastTitle().upToFirstOccurrenceOf ("(", false, false), "1 note placed from voice  ");
+    }
+
+    // A take from beat 3 in the loop 2..4: the tone reaches the loop end at 0.8 s and goes on from
+    // the loop start, so it prints as a note up to beat 4 and one from beat 2.
+    processor->loopRegion.store ({ true, 2.0, 4.0 });
+    const auto looped = runTake (3.0, 1.5);
+    ASSERT_EQ (looped.size(), 2u);
+    EXPECT_NEAR (looped[0].startBeat, 2.0, 0.05);
+    EXPECT_NEAR (looped[0].lengthBeats, 0.7, 0.15);
+    EXPECT_NEAR (looped[1].startBeat, 3.2, 0.1);
+    EXPECT_NEAR (looped[1].startBeat + looped[1].lengthBeats, 4.0, 0.02);
+}
+
 TEST_F (StandaloneVoiceTake, withoutAnInputChannelTheTakeFailsWithItsCauseAndTheAudioSettingsOpen)
 {
     if (! display().ok())

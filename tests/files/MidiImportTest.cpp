@@ -148,18 +148,22 @@ TEST_F (MidiImportTest, AFileWithoutACompleteNoteIsReportedAndChangesNothing)
     EXPECT_TRUE (editor.messages.all.empty()) << "a cancelled choice, a folder or a missing file says nothing";
 }
 
-TEST_F (MidiImportTest, NotesLandOnTheirQuarterNotesWhateverTheTempoMap)
+TEST_F (MidiImportTest, NotesKeepTheirSecondsThroughTheTempoMapCountedInBeatsOfTheFirstTempo)
 {
     SKIP_WITHOUT_MIDO();
 
+    // Beat = seconds (whole tempo map) x first tempo of track 1 / 60.
     struct Case { const char* name; std::vector<Track> tracks; double tempo; double start, length; };
     const Case cases[] = {
         { "no tempo", { { noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 120.0, 2.0, 1.0 },
         { "500000 us", { { tempo (0, 500000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 120.0, 2.0, 1.0 },
         { "600000 us", { { tempo (0, 600000), noteOn (960, 1, 60), noteOff (1440, 1, 60) } }, 100.0, 2.0, 1.0 },
-        { "tempo in track 2", { { noteOn (960, 1, 60), noteOff (1440, 1, 60) }, { tempo (0, 1000000) } }, 120.0, 2.0, 1.0 },
-        { "tempo change", { { tempo (0, 500000), tempo (960, 250000), noteOn (1920, 1, 60), noteOff (2400, 1, 60) } }, 120.0, 4.0, 1.0 },
-        { "later tempo of track 1", { { tempo (0, 600000), tempo (480, 400000), noteOn (0, 1, 60), noteOff (480, 1, 60) } }, 100.0, 0.0, 1.0 },
+        // 60 bpm from track 2: the note starts at 2 s and lasts 1 s, counted at 120 bpm.
+        { "tempo in track 2", { { noteOn (960, 1, 60), noteOff (1440, 1, 60) }, { tempo (0, 1000000) } }, 120.0, 4.0, 2.0 },
+        // 1 s at 120 bpm, then 0.5 s at 240 bpm: the note starts at 1.5 s and lasts 0.25 s.
+        { "tempo change", { { tempo (0, 500000), tempo (960, 250000), noteOn (1920, 1, 60), noteOff (2400, 1, 60) } }, 120.0, 3.0, 0.5 },
+        // 0.6 s at 100 bpm before the later tempo takes over.
+        { "later tempo of track 1", { { tempo (0, 600000), tempo (480, 400000), noteOn (0, 1, 60), noteOff (960, 1, 60) } }, 100.0, 0.0, 1.0 + 2.0 / 3.0 },
     };
 
     for (const auto& c : cases)
@@ -186,8 +190,18 @@ TEST_F (MidiImportTest, BendsFollowTheBendRangeOfTheirChannel)
     const Case cases[] = {
         { "one channel, no RPN: 2 semitones",
           { bend (0, 1, 16383), noteOn (0, 1, 60), noteOff (480, 1, 60) }, 0, { 2 * full, 2 * full }, 2.0 },
-        { "two channels, no RPN: 48 semitones",
+        { "General MIDI, two channels, no RPN: 2 semitones",
           { bend (0, 1, 16383), noteOn (0, 1, 60), noteOff (480, 1, 60), noteOn (0, 2, 36), noteOff (480, 2, 36) },
+          0, { 2 * full, 2 * full }, 2.0 },
+        { "General MIDI, bend on channel 2 beside channel 1: 2 semitones",
+          { noteOn (0, 1, 60), noteOff (480, 1, 60), bend (0, 2, 16383), noteOn (0, 2, 36), noteOff (480, 2, 36) },
+          1, { 2 * full, 2 * full }, 2.0 },
+        { "MPE configuration, no RPN 0: 48 semitones",
+          { cc (0, 1, 101, 0), cc (0, 1, 100, 6), cc (0, 1, 6, 15),
+            bend (0, 2, 16383), noteOn (0, 2, 60), noteOff (480, 2, 60) },
+          0, { 48 * full, 48 * full }, 48.0 },
+        { "MPE member channels only, no RPN: 48 semitones",
+          { bend (0, 2, 16383), noteOn (0, 2, 60), noteOff (480, 2, 60), noteOn (0, 3, 36), noteOff (480, 3, 36) },
           0, { 48 * full, 48 * full }, 48.0 },
         { "RPN after the note still sets its range",
           plus ({ noteOn (0, 2, 60), bend (240, 2, 16383), noteOff (480, 2, 60), noteOn (0, 3, 62), noteOff (480, 3, 62) },
@@ -217,7 +231,7 @@ TEST_F (MidiImportTest, EventsBecomeNotesAndThinCurves)
     Track dense { noteOn (0, 1, 60), noteOff (4800, 1, 60) };   // ten beats
     for (int tick = 1; tick < 4800; ++tick)
         dense.push_back (bend (tick, 1, 9000));
-    dense.push_back (noteOn (4800, 2, 40));                  // a second channel: 48 semitones
+    dense.push_back (noteOn (4800, 2, 40));                  // a General MIDI file: 2 semitones
     dense.push_back (noteOff (4802, 2, 40));
 
     const auto result = convert (write ("dense.mid", { dense }));
@@ -228,7 +242,7 @@ TEST_F (MidiImportTest, EventsBecomeNotesAndThinCurves)
     for (size_t i = 2; i + 1 < bent.pitchPoints.size(); ++i)
         EXPECT_GE (bent.pitchPoints[i].time - bent.pitchPoints[i - 1].time, MidiImportFormat::kMinPointSpacing - 1.0e-12);
     EXPECT_LE (bent.pitchPoints.size(), 252u);
-    EXPECT_NEAR (bent.pitchPoints.back().value, (9000 - 8192) / 8192.0 * 48.0, 1.0e-9);
+    EXPECT_NEAR (bent.pitchPoints.back().value, (9000 - 8192) / 8192.0 * 2.0, 1.0e-9);
     EXPECT_DOUBLE_EQ (result.notes[1].lengthBeats, 0.25) << "a note shorter than 0.01 beat";
 
     const auto expression = convert (write ("expression.mid", { {

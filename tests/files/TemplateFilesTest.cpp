@@ -3,6 +3,8 @@
 #include "files/sketch/TemplateFileCommands.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -195,4 +197,24 @@ TEST_F (TemplateFiles, TheDefaultTemplateDressesOnlyAFreshEmptyInstance)
     TemplateEditor editor (processor);
     EXPECT_FALSE (editor.commands.applyDefaultTemplateIfFresh());
     EXPECT_TRUE (editor.messages.all.empty()) << "a broken default template stays silent";
+}
+
+TEST_F (TemplateFiles, TheFirstEditorOfAFreshInstanceAppliesTheDefaultTemplateAndLaterOnesDoNot)
+{
+    GlimmerodeAudioProcessor author;
+    author.mpePitchBendRange = 24;
+    TemplateEditor authorEditor (author);
+    ASSERT_TRUE (authorEditor.commands.saveTemplateFile (getTemplatesFolder().getChildFile ("Default.glt")));
+
+    GlimmerodeAudioProcessor processor;
+    ASSERT_EQ (processor.mpePitchBendRange.load(), 48);
+    std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor()).reset();
+    EXPECT_EQ (processor.mpePitchBendRange.load(), 24) << "the editor's first opening applies Default.glt";
+
+    processor.mpePitchBendRange = 36;
+    std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor()).reset();
+    EXPECT_EQ (processor.mpePitchBendRange.load(), 36) << "reopening the editor does not apply it again";
+
+    TemplateEditor later (processor);
+    EXPECT_FALSE (later.commands.applyDefaultTemplateIfFresh());
 }

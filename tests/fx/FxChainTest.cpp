@@ -185,7 +185,7 @@ TEST_F (Chain, aSavedChainRestoresItsEffectWithStateAndSettings)
     EXPECT_NEAR (restored.getSlot (0).plugin->getParameters()[0]->getValue(), 0.25f, 1.0e-6f);
 }
 
-TEST_F (Chain, missingEntriesWriteBackUnchangedAndVanishWithTheStateTheyCameFrom)
+TEST_F (Chain, missingEntriesWriteBackUnchangedAndOutliveARestoreThatDoesNotNameTheirSlot)
 {
     const auto xml = juce::parseXML (
         "<FxChain masterGain=\"1.0\" generatorGain=\"1.0\">"
@@ -209,9 +209,15 @@ TEST_F (Chain, missingEntriesWriteBackUnchangedAndVanishWithTheStateTheyCameFrom
     EXPECT_TRUE (saved->getChildElement (0)->isEquivalentTo (xml->getChildElement (0), false))
         << saved->getChildElement (0)->toString();
 
-    // A project without that slot must not inherit it.
+    // A restore removes loaded effects only: the missing entry and its settings stay in slot 1.
+    reported.clear();
     chain.restoreFromStateXml (juce::XmlElement ("FxChain"), formats, {});
-    EXPECT_EQ (chain.createStateXml()->getNumChildElements(), 0);
+    EXPECT_TRUE (reported.empty());
+    EXPECT_TRUE (chain.getSlot (1).missing);
+    const auto again = chain.createStateXml();
+    ASSERT_EQ (again->getNumChildElements(), 1);
+    EXPECT_TRUE (again->getChildElement (0)->isEquivalentTo (xml->getChildElement (0), false))
+        << again->getChildElement (0)->toString();
 }
 
 TEST_F (Chain, damagedGainsInAStateReadAsPlayableValues)

@@ -4,6 +4,7 @@
 // server.
 #include "ScannerTestSupport.h"
 
+#include "hosting/BoundedTextFile.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <sys/stat.h>
@@ -239,6 +240,38 @@ TEST_F (PluginScannerScans, theResultsCacheReadsShortLinesAndAnEmptyCacheLoadsNo
 
     PluginScanner afterEmpty;
     EXPECT_FALSE (afterEmpty.loadScanResultsCache());
+}
+
+TEST_F (PluginScannerScans, aCacheLargerThanAnyRealOneIsNotReadAtAll)
+{
+    // Valid lines padded past the bound: honest caches of a large collection stay far below it.
+    PlatformFolders::createProductFolder();
+    const auto file = scanFolder.getChildFile ("Held.vst3");
+    ASSERT_TRUE (file.replaceWithText ("bundle"));
+    const juce::String line = "1|Held|" + file.getFullPathName() + "|" + juce::String::repeatedString ("n", 1000) + "|VST3\r\n";
+    // Counted as it grows: the string's own length is worked out by walking it.
+    juce::MemoryOutputStream text;
+    for (juce::int64 written = 0; written <= kMaxScannedTextFileBytes; written += (juce::int64) line.getNumBytesAsUTF8())
+        text << line;
+    const auto big = text.toString();
+
+    const struct { const char* what; juce::File cache; juce::String text; } cases[] = {
+        { "results cache", PluginScanner::getScanResultsCacheFile(), big },
+        { "quick-scan cache", PluginScanner::getQuickScanCacheFile(),
+          "GLIMMERODE_QUICK_V2\r\nx\r\n1|" + juce::Base64::toBase64 ("Held") + "|" + juce::Base64::toBase64 (file.getFullPathName()) + "|"
+              + juce::Base64::toBase64 (juce::String::repeatedString ("n", 1000)) + "|VST3\r\n" + big },
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.cache.replaceWithText (c.text)) << c.what;
+        ASSERT_GT (c.cache.getSize(), kMaxScannedTextFileBytes) << c.what;
+    }
+
+    PluginScanner scanner;
+    EXPECT_FALSE (scanner.loadScanResultsCache()) << "results cache";
+    juce::Array<ScannedPlugin> read;
+    EXPECT_FALSE (scanner.readQuickCache ({}, read, false)) << "quick-scan cache";
+    EXPECT_TRUE (read.isEmpty());
 }
 
 TEST_F (PluginScannerScans, aSecondScannerReusesTheFirstOnesQuickScanWithoutProbing)

@@ -225,6 +225,23 @@ TEST_F (SynthHostLoadTest, aSecondLoadOfAnUnchangedFileUsesTheCachedDescription)
     EXPECT_FALSE (messages.joinIntoString ("\n").contains ("[0b]"));
 }
 
+TEST_F (SynthHostLoadTest, aCachedDescriptionFileOfMoreThanAMebibyteIsNotParsed)
+{
+    const auto path = pluginPath (kSineVariant);
+    LoadResult first;
+    ASSERT_TRUE (loadAndWait (*host, path, first));
+
+    // Still a valid description of the right size, only padded far beyond what one can be.
+    const auto cacheFile = getPluginCacheFile (path);
+    auto xml = juce::parseXML (cacheFile);
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("padding", juce::String::repeatedString ("x", 1100 * 1024));
+    ASSERT_TRUE (xml->writeTo (cacheFile));
+    ASSERT_GT (cacheFile.getSize(), 1024 * 1024);
+
+    EXPECT_EQ (loadCachedDescription (path), nullptr);
+}
+
 TEST_F (SynthHostLoadTest, aCacheEntryWithAnotherFileSizeIsDroppedAndTheFileScannedAgain)
 {
     const auto path = pluginPath (kSineVariant);

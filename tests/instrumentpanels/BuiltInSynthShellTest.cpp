@@ -31,16 +31,17 @@ protected:
     std::unique_ptr<BuiltInSynthShell> shell;
 };
 
-TEST_F (SynthShell, a900By700ShellAtScaleOneShowsTheDefaultCardClampedToFourPixelMargins)
+TEST_F (SynthShell, anUnsizedCardIsTheDefaultLimitedToTheShellLess24AndCentred)
 {
-    EXPECT_EQ (shell->cardBounds(), juce::Rectangle<float> (4.0f, 4.0f, 892.0f, 692.0f));
+    // The default 1004 x 816 is limited to the shell minus 24 on each axis, then centred.
+    EXPECT_EQ (shell->cardBounds(), juce::Rectangle<float> (12.0f, 12.0f, 876.0f, 676.0f));
     EXPECT_FALSE (synthPanel.isVisible()) << "no page chosen yet";
 
     shell->showSynthPage();
     EXPECT_TRUE (shell->isVisible());
     EXPECT_TRUE (synthPanel.isVisible());
     EXPECT_FALSE (samplerPanel.isVisible());
-    EXPECT_EQ (synthPanel.getBounds(), juce::Rectangle<int> (9, 36, 882, 655));
+    EXPECT_EQ (synthPanel.getBounds(), juce::Rectangle<int> (17, 44, 866, 639));
 
     shell->showSamplerPage();
     EXPECT_FALSE (synthPanel.isVisible());
@@ -55,7 +56,7 @@ TEST_F (SynthShell, theGripStopsAt640By420AndTheHeaderMovesTheCardUpToTheEdge)
     const auto card = shell->cardBounds();
     EXPECT_EQ (card.getWidth(), 640.0f);
     EXPECT_EQ (card.getHeight(), 420.0f);
-    EXPECT_EQ (card.getPosition(), juce::Point<float> (4.0f, 4.0f)) << "the top-left corner stayed";
+    EXPECT_EQ (card.getPosition(), juce::Point<float> (12.0f, 12.0f)) << "the top-left corner stayed";
 
     const juce::Point<float> header (card.getX() + 60.0f, card.getY() + 10.0f);
     drag (*shell, header, { { 9000.0f, 9000.0f } });

@@ -228,17 +228,23 @@ TEST (BuiltInSynth, channelOneNotesLightTheirKeysUntilReleased)
     EXPECT_EQ (synth->keyHeld[60].load(), 1);
     EXPECT_EQ (synth->keyHeld[64].load(), 1);
     EXPECT_EQ (synth->keyHeld[67].load(), 0);
+    // The roll's keys follow the held channel-1 keys only: the member note on channel 3 sounds
+    // without lighting its key.
+    using Masks = std::array<std::uint64_t, 2>;
+    EXPECT_EQ (synth->getKeyHeldMasks(), (Masks { std::uint64_t { 1 } << 60, std::uint64_t { 1 } }));
 
     juce::MidiBuffer off;
     addNoteOff (off, 1, 60);
     render (*synth, 512, off);
     EXPECT_EQ (synth->keyHeld[60].load(), 0);
     EXPECT_EQ (synth->keyHeld[64].load(), 1);
+    EXPECT_EQ (synth->getKeyHeldMasks(), (Masks { 0, std::uint64_t { 1 } })) << "a released key goes dark during its release";
 
     juce::MidiBuffer allOff;
     addController (allOff, 1, 123, 0);
     render (*synth, 512, allOff);
     EXPECT_EQ (synth->keyHeld[64].load(), 0);
+    EXPECT_EQ (synth->getKeyHeldMasks(), (Masks { 0, 0 }));
 }
 
 TEST (BuiltInSynth, fifteenChannelOneNotesStealAVoiceWithoutSilencingIt)

@@ -47,7 +47,7 @@ TEST_F (TakeReduction, twoHundredPointsReducedToThirtyThreeReportEightyFourPerce
     std::vector<juce::String> lines;
     how.log = [&lines] (const juce::String& text) { lines.push_back (text); };
 
-    const auto report = ccTakeReduced (take, sequence, how);
+    const auto report = ccTake (take, sequence, how);
     EXPECT_EQ (report.statusText(), "CC take reduced: 200 -> 33 points (-84%)");
     const auto points = sequence.getCCLanes().front().points;
     ASSERT_EQ (points.size(), 35u) << "the older points outside the take stay around it";
@@ -60,15 +60,42 @@ TEST_F (TakeReduction, twoHundredPointsReducedToThirtyThreeReportEightyFourPerce
     EXPECT_EQ (lines.back(), "  REDUCED 200 -> 33 (tol 0.60)");
 }
 
+TEST_F (TakeReduction, aTakeCoversOnlyUpToWhereItsOwnRecordingReached)
+{
+    ControllerTakeReduction how;
+    take.coverEnd = 95.0;   // the host recorded past the lane's point at beat 90
+    const int lane = recordTake (4);
+    ccTake (take, sequence, how);
+    auto points = sequence.getCCLanes().front().points;
+    EXPECT_EQ (points.back().time, 95.0) << "the take reaches its cover end with its last value";
+    EXPECT_EQ (take.coverEnd, ControllerTake::kNoCoverEnd);
+
+    EXPECT_DOUBLE_EQ (points.back().value, 0.3);
+
+    // The next take records beats 1 to 1.75 only: the point at 95 that the first take wrote stays
+    // as it was, not stretched over by this take's last value.
+    auto& next = take.lanes[lane];
+    next.capturedBefore = true;
+    next.pointsBefore = points;
+    for (int i = 0; i < 4; ++i)
+        next.raw.push_back (PitchPoint (1.0 + i * 0.25, 0.5));
+    take.touched.insert (lane);
+    ccTake (take, sequence, how);
+    points = sequence.getCCLanes().front().points;
+    ASSERT_EQ (points.size(), 6u) << "0.5, the four new points, 95";
+    EXPECT_EQ (points.back().time, 95.0);
+    EXPECT_DOUBLE_EQ (points.back().value, 0.3);
+}
+
 TEST_F (TakeReduction, rawModeKeepsTheTakeAndTooFewPointsSayWhy)
 {
     recordTake (1);
     ControllerTakeReduction how;
-    EXPECT_EQ (ccTakeReduced (take, sequence, how).statusText(), "CC take: no reduction (no written pts)");
+    EXPECT_EQ (ccTake (take, sequence, how).statusText(), "CC take: no reduction (no written pts)");
 
     recordTake (10);
     how.keepRaw = true;
-    EXPECT_TRUE (ccTakeReduced (take, sequence, how).aborted);
+    EXPECT_TRUE (ccTake (take, sequence, how).aborted);
 }
 
 TEST_F (TakeReduction, breadcrumbsAreTimedCrlfLinesThatRestartAboveOneMebibyteAndOnlyWhileRawTakesAreKept)

@@ -210,7 +210,7 @@ constexpr std::uint32_t kEndMarkerRed = 0xEF4444;
 constexpr int kSolidStroke = 40;
 } // namespace
 
-TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
+TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrowserForTheSynthesizer)
 {
     auto& display = privateDisplay();
 
@@ -230,15 +230,17 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSynthAndSamplerPagesOnTheSynthView)
         auto plugin = HostedPlugin::load();
         ASSERT_NE (plugin->instance, nullptr) << plugin->error;
 
-        restoreProject (*plugin->instance, {});
-        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
-                                         { return countColour (screen, kUnisonCyan) > kSolidStroke && countColour (screen, kEndMarkerRed) == 0; }))
-            << "the synthesizer page shows its unison bars";
-
         restoreProject (*plugin->instance, writeTestTone (home));
         EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
                                          { return countColour (screen, kEndMarkerRed) > kSolidStroke && countColour (screen, kUnisonCyan) < kSolidStroke; }))
             << "the sampler page shows the loaded sample with its end marker";
+
+        // A window that opens on the built-in synthesizer shows the synth browser until its page is
+        // chosen there.
+        restoreProject (*plugin->instance, {});
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
+                                         { return countColour (screen, kUnisonCyan) < kSolidStroke && countColour (screen, kEndMarkerRed) == 0; }))
+            << "no instrument page shows";
 
         plugin.reset();
         pump (50);

@@ -1,5 +1,6 @@
 #include "RedirectedFolders.h"
 
+#include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 
 #include <climits>
@@ -11,6 +12,19 @@ namespace
 class UserSettingsFile : public RedirectedFolders
 {
 protected:
+    // Loading a file applies its keys to the process-wide registry, which every later save writes.
+    void SetUp() override
+    {
+        RedirectedFolders::SetUp();
+        ShortcutRegistry::instance().resetToDefaults();
+    }
+
+    void TearDown() override
+    {
+        ShortcutRegistry::instance().resetToDefaults();
+        RedirectedFolders::TearDown();
+    }
+
     std::unique_ptr<UserSettings> loadFromText (const juce::String& text)
     {
         writeSettingsText (text);

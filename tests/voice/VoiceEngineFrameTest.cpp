@@ -205,10 +205,10 @@ TEST (VoiceEngineFrames, padsDecideOnTheirMarginOverTheSecondBest)
         s.engine.publishTriggerKit (kit, 2);
         s.feed (hit, 3);
 
-        VoiceEngine::PadDecision decision;
+        TriggerDiagnostic decision;
         int seq = 0;
-        ASSERT_TRUE (s.engine.padDecision.read (s.engine.padDecisionSeq, decision, seq));
-        EXPECT_EQ (decision.code, c.code);
+        ASSERT_TRUE (s.engine.triggerDiagnostic.read (s.engine.triggerDiagSeq, decision, seq));
+        EXPECT_EQ ((int) decision.verdict, c.code);
         EXPECT_EQ (s.count ([] (auto& m) { return isNoteOn (m, 36); }), c.fires ? 1 : 0);
         EXPECT_EQ (s.engine.padFireCount.load(), c.fires ? 1 : 0);
     }

@@ -15,6 +15,8 @@ namespace
     constexpr int kNumChannels = 16;
     constexpr int kNullRpnPart = 127;
     constexpr int kRpnMsbController = 101, kRpnLsbController = 100, kDataEntryController = 6;
+    constexpr int kBendRangeRpn = 0, kMpeConfigurationRpn = 6;
+    constexpr int kLowerZoneManager = 1, kUpperZoneManager = 16;
 
     struct ChannelState
     {
@@ -71,6 +73,14 @@ namespace
         std::array<ChannelState, kNumChannels + 1> channels;   // index 1..16
         std::set<int> channelsWithNotes;
         std::vector<FinishedNote> finished;
+        bool mpeConfigured = false;   // an MPE Configuration Message opened a zone
+
+        /** A General MIDI file without RPN 0 bends over 2 semitones however many channels it
+            plays; only a file laid out as MPE gets the MPE default. */
+        bool isMpeFile() const
+        {
+            return mpeConfigured || (channelsWithNotes.size() > 1 && channelsWithNotes.count (kLowerZoneManager) == 0);
+        }
 
     private:
         void handle (const juce::MidiMessage& m)
@@ -91,8 +101,11 @@ namespace
                     channel.rpnMsb = value;
                 else if (number == kRpnLsbController)
                     channel.rpnLsb = value;
-                else if (number == kDataEntryController && channel.rpnMsb == 0 && channel.rpnLsb == 0)
+                else if (number == kDataEntryController && channel.rpnMsb == 0 && channel.rpnLsb == kBendRangeRpn)
                     channel.bendRange = value;
+                else if (number == kDataEntryController && channel.rpnMsb == 0 && channel.rpnLsb == kMpeConfigurationRpn
+                         && (c == kLowerZoneManager || c == kUpperZoneManager) && value > 0)
+                    mpeConfigured = true;
                 else if (number == kSlideController)
                     forOpenNotesOf (c, [&] (OpenNote& n) { n.slideEvents.push_back ({ beat, value / kSevenBitScale }); });
             }
@@ -185,14 +198,13 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
     walk.run (fileInBeats);
 
     MidiImportResult result;
-    const bool multiChannel = walk.channelsWithNotes.size() > 1;
+    const double assumedRange = walk.isMpeFile() ? kMpeBendRange : kGeneralMidiBendRange;
 
     for (const auto& done : walk.finished)
     {
         const auto& open = done.note;
         const double channelRange = walk.channels[(size_t) done.channel].bendRange;
-        const double range = channelRange >= 0.0 ? channelRange
-                                                 : (multiChannel ? kMultiChannelBendRange : kSingleChannelBendRange);
+        const double range = channelRange >= 0.0 ? channelRange : assumedRange;
         result.pitchBendRange = range;
 
         double length = done.endBeat - open.startBeat;

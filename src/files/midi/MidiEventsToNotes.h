@@ -20,8 +20,8 @@ namespace MidiImportFormat
     constexpr double kMinExpressionChange = 0.015;          // 0..1: the same for pressure and slide
     constexpr double kMinNoteBeats = 0.01;
     constexpr double kShortNoteBeats = 0.25;                // the length a note below the minimum gets
-    constexpr double kMultiChannelBendRange = 48.0;         // semitones, assumed without RPN 0 (MPE-like files)
-    constexpr double kSingleChannelBendRange = 2.0;         // semitones, assumed without RPN 0
+    constexpr double kMpeBendRange = 48.0;                  // semitones, assumed without RPN 0 in an MPE file
+    constexpr double kGeneralMidiBendRange = 2.0;           // semitones, assumed without RPN 0 otherwise
     constexpr double kSevenBitScale = 127.0;
     constexpr int kSlideController = 74;
 }
@@ -38,7 +38,9 @@ struct MidiImportResult
 };
 
 /** Converts every complete note of the file. The events' time stamps must already be beats
-    (quarter notes from the start of the file; see readMidiFileInBeats). */
+    (see readMidiFileInBeats). A channel without RPN 0 bends over 48 semitones in an MPE file (one
+    that carries an MPE Configuration Message, or whose notes use several channels but never
+    channel 1, the manager channel of the lower zone) and over the General MIDI 2 otherwise. */
 MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats);
 
 /** Appends (time, value), each clamped to 0..1, without handles. */

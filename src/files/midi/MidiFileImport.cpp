@@ -43,11 +43,11 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
     MidiFileInBeats read;
     read.tempoBpm = findFirstTrackTempo (ticks);
 
-    // Quarter notes straight from the ticks; without a tick base, seconds at the single tempo.
-    const int timeFormat = ticks.getTimeFormat();
-    const double scale = timeFormat > 0 ? 1.0 / timeFormat : read.tempoBpm / 60.0;
-    if (timeFormat <= 0)
-        ticks.convertTimestampTicksToSeconds();
+    // Seconds through the whole tempo map (or the SMPTE base), then beats at the one tempo: after
+    // a tempo change a note keeps its time in seconds, which is where the sketch, playing at a
+    // single tempo, sounds it as the file did.
+    ticks.convertTimestampTicksToSeconds();
+    const double scale = read.tempoBpm / 60.0;
 
     for (int t = 0; t < ticks.getNumTracks(); ++t)
     {

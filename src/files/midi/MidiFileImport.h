@@ -27,10 +27,10 @@ struct MidiFileInBeats
 double findFirstTrackTempo (const juce::MidiFile& file);
 
 /** Reads a Standard MIDI File (note-ons repeated before their note-off are closed at the
-    repetition) and sets every time stamp to its beat: its position in quarter notes, so that notes
-    keep their place in the music across tempo changes wherever the tempo events sit. A file on an
-    SMPTE time base has no quarter notes: its seconds are turned into beats at the first track's
-    tempo. Nothing when the file cannot be opened or is no Standard MIDI File. */
+    repetition) and sets every time stamp to its beat: its time in seconds through the file's tempo
+    map (tempo events of every track, or the SMPTE base) times the first track's tempo / 60. Without
+    tempo changes that is the position in quarter notes. Nothing when the file cannot be opened or
+    is no Standard MIDI File. */
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file);
 
 /** The notes of a ".mpe" file (any letter case) or of a Standard MIDI File (any other name); empty

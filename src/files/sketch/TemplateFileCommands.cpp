@@ -144,6 +144,10 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
 
 bool TemplateFileCommands::applyDefaultTemplateIfFresh()
 {
+    // Only the first editor of the instance looks, so reopening the editor never dresses the
+    // sketch a second time.
+    if (processor.defaultTemplateChecked.exchange (true, std::memory_order_acq_rel))
+        return false;
     if (processor.stateRestored.load (std::memory_order_acquire))
         return false;
     if (processor.getNoteSequence().getNoteCount() > 0)

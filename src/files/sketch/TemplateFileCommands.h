@@ -40,9 +40,9 @@ public:
         a toast says how many notes were kept. */
     bool applyTemplateFile (const juce::File& file, bool quiet);
 
-    /** The default-template check of a fresh instance: applies "Default.glt" quietly unless a state
-        was restored or the sketch has a note. The caller runs it once per processor. Returns true
-        when a template was applied. */
+    /** The default-template check of a fresh instance: applies "Default.glt" quietly unless the
+        processor's template check has run before, a state was restored or the sketch has a note.
+        The editor's constructor runs it last. Returns true when a template was applied. */
     bool applyDefaultTemplateIfFresh();
 
     /** Repaints the whole piano roll, then the whole editor, after a template was applied. */

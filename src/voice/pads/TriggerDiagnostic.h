@@ -24,12 +24,12 @@ struct TriggerDiagnostic
     float score = 0.0f;           // similarity of the hit to the best pad
     float bar = 0.0f;             // that pad's similarity threshold
     float levelDb = 0.0f;         // hit level
-    float floorReference = 0.0f;  // the noise floor plus 20 dB
+    float floorReference = 0.0f;  // the pad's level low, dB: hits 20 dB under it are too quiet
     float clarity = 0.0f;         // pitch clarity of the hit
     float verdict = 0.0f;         // TriggerVerdict code
     float tone = 0.0f;            // brightness of the hit
     float balance = 0.0f;         // low-end balance of the hit
     float pad = -1.0f;            // index of the pad concerned; -1 or out of range: none
     float toneLow = 0.0f, toneHigh = 0.0f;   // the pad's takes' tone span
-    float balanceBound = 0.0f;    // the pad's takes' balance bound
+    float balanceBound = 0.0f;    // the pad's takes' lowest balance: a hit under it is thinner
 };

@@ -382,20 +382,19 @@ void VoiceCurvePad::mouseDoubleClick (const juce::MouseEvent& e)
     }
     else if ((int) points.size() < kMaxPoints)
     {
-        // A new point goes between the two points around it and keeps the minimum gap to both, so
-        // the x order that evaluate() walks stays intact; without room there it is not inserted.
+        // The point goes where the click is, unsnapped. A click that lies strictly between no two
+        // neighbours (on a point's x, or left of the first) still adds a point: it goes just before
+        // the last one, which keeps both ends fixed.
         const auto geo = geometry();
-        const float x = geo.valueX (at.x);
+        const Pt inserted { geo.valueX (at.x), geo.valueY (at.y), 0.0f };
+        auto where = points.end() - 1;
         for (size_t k = 0; k + 1 < points.size(); ++k)
-        {
-            if (x < points[k].x || x > points[k + 1].x)
-                continue;
-
-            const float lo = points[k].x + kMinPointGap, hi = points[k + 1].x - kMinPointGap;
-            if (lo <= hi)
-                points.insert (points.begin() + (std::ptrdiff_t) k + 1, { juce::jlimit (lo, hi, x), geo.valueY (at.y), 0.0f });
-            break;
-        }
+            if (points[k].x < inserted.x && inserted.x < points[k + 1].x)
+            {
+                where = points.begin() + (std::ptrdiff_t) k + 1;
+                break;
+            }
+        points.insert (where, inserted);
     }
 
     report();

@@ -234,12 +234,14 @@ void VoiceSettingsComponent::setActiveTab (int tab)
     {
         calRecSection = -1;
         calRecStep = -1;
-        guidedTakeRunning = false;
+        vowelCaptureRunning = false;
         if (voiceInputForCapture)
         {
             voiceInputForCapture = false;
             editor.setVoiceInputEnabled (false);
         }
+        // The cancelled guided take no longer needs the input the page switched on for it.
+        releaseCalibrationInput();
     }
 
     updateCalibrationStepButtons();

@@ -67,6 +67,8 @@ public:
 
     /** Minutes, a colon and seconds with one decimal padded to four characters (65.3 gives "1:05.3"). */
     static juce::String formatMinutesSeconds (double seconds);
+    /** The TUNE roll's zoom as its read-out shows it: a plain number of at most six significant digits. */
+    static juce::String formatRollZoom (float semitones);
     /** The value with one decimal and " ms". */
     static juce::String formatMilliseconds (double ms);
 
@@ -233,6 +235,8 @@ public:
 
     // Pad teaching and kits (VoiceSettingsComponentTeach.cpp).
     void syncTriggerKitToEngine();
+    /** The pad's own type, or the type its takes sound like when it is Auto. */
+    static TriggerPadType effectivePadType (const TriggerPad& pad);
     /** Selects a pad; another pad than the selected one drops the held-back capture and the redo. */
     void selectPad (int index);
     /** One new hit of the engine's into a take of the selected pad (the timer, while armed). */
@@ -242,10 +246,16 @@ public:
     void disarmTakeCapture();
     /** The newest 24000 input samples, trimmed to the hit. */
     void copyRecentInput (juce::AudioBuffer<float>& take) const;
-    /** "Kit saved" only after a written file; a failed write says so and changes nothing. */
+    /** Appends one "Trig" element per pad to a "GLKit" root. */
+    void writeKitXml (juce::XmlElement& root) const;
+    /** Writes the kit to the file: "Kit saved" after a written file, else "Kit not saved". */
     bool saveKitTo (const juce::File& file);
-    /** A file that is no kit leaves the pads as they are. */
+    /** The save chooser's result: written as ".glkit", which becomes the open kit either way. */
+    bool saveKitAs (const juce::File& chosen);
+    /** Replaces the pads from a kit file; anything else changes nothing and says nothing. */
     bool loadKitFrom (const juce::File& file);
+    bool writeKitTo (const juce::File& file) const;
+    void reportKitWrite (const juce::File& file, bool written);
 
     // The pad editor and the kit choosers (VoiceSettingsComponentPadEditor.cpp).
     void buildPadEditorHandlers();
@@ -256,7 +266,15 @@ public:
     /** Slots first..7 filled again from the pads now at those positions; a slot without a pad or
         sample is emptied. */
     void reloadPadSamplesFrom (int first);
-    void chooseKitFile (bool save);
+    /** SAVE KIT: overwrites the open kit, or asks for a file when there is none. */
+    void saveKit();
+    /** Save as a new kit (SAVE KIT's right click, and saveKit without an open kit). */
+    void chooseKitToSave();
+    void chooseKitToLoad();
+    void saveKitToChosenFile (const juce::FileChooser& chooser);
+    void loadKitFile (const juce::FileChooser& chooser);
+    /** "Kits" in the voice profiles folder. */
+    static juce::File kitsFolder();
     std::unique_ptr<juce::FileChooser> activeChooser;
 
     // What the timer makes of the engine's trigger reports (VoiceSettingsComponentTrigFeedback.cpp):
@@ -290,7 +308,11 @@ public:
     juce::Rectangle<float> takeCellArea (int k) const;
     bool pressPadGrid (juce::Point<int> position);
     bool pressTakeStrip (const juce::MouseEvent& e);
+    /** The GUARD knob's right-click menu and the answer to it. */
+    static constexpr int kGuardMenuMeasure = 1;
+    juce::PopupMenu buildGuardMenu() const;
     void showGuardMenu();
+    void handleGuardMenuResult (int result);
     /** A left click on a take: the next hit replaces it; capture is armed for it. */
     void redoTake (int k);
     /** A right click on a take: it plays through the processor's preview slot. */
@@ -513,7 +535,6 @@ public:
     // 8: guided setup and take capture
     juce::TextButton startGuidedButton { "START GUIDED SETUP" };
     bool guidedSetupRunning = false;
-    bool guidedTakeRunning = false;
     bool takeCaptureArmed = false;
     juce::ToggleButton triggersActiveToggle { "Triggers active" };
     juce::TextButton takeCaptureButton;

@@ -3,6 +3,8 @@
 // file overview strip with its transport read-out.
 #include "voice/panel/VoiceSettingsComponent.h"
 
+#include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "files/FileChoosers.h"
 #include "theme/UiFonts.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
@@ -12,7 +14,6 @@
 
 namespace
 {
-const char* const kAudioPatterns = "*.wav;*.aif;*.aiff;*.mp3;*.flac;*.ogg";
 const juce::StringArray kAudioExtensions { "wav", "aif", "aiff", "mp3", "flac", "ogg" };
 constexpr int kRangeHop = 256, kRangeAttempts = 8, kRangeRetryMs = 900, kRangeMinimumPitches = 30;
 constexpr float kRangeConfidence = 0.6f, kRangeLowestNote = 24.0f, kRangeHighestNote = 108.0f;
@@ -60,7 +61,10 @@ void VoiceSettingsComponent::buildFileInputHandlers()
         const bool playing = ! rec.filePlaying.load();
         rec.filePlaying.exchange (playing);
         if (! playing)
+        {
+            editor.sendVoiceAllNotesOff();
             engine().releaseRequested.store (true);
+        }
         playButton.setGlyph (playing ? GlyphButton::pause : GlyphButton::play);
     };
     monitorButton.onClick = [this]
@@ -80,8 +84,10 @@ void VoiceSettingsComponent::setFileInputMode (bool file)
     auto& rec = recorder();
     if (rec.fileMode.exchange (file) != file)
     {
-        // No note may hang across the switch.
+        // No note may hang across the switch: the note-off goes out now, and the engine forgets
+        // the note at its next frame (none may come while a file is paused).
         rec.filePlaying.exchange (false);
+        editor.sendVoiceAllNotesOff();
         engine().releaseRequested.store (true);
     }
     refreshMonitorButton();
@@ -103,9 +109,9 @@ void VoiceSettingsComponent::refreshMonitorButton()
 //==================================================================================================
 void VoiceSettingsComponent::chooseInputFile()
 {
-    inputFileChooser = std::make_unique<juce::FileChooser> ("Choose an audio file", juce::File(), kAudioPatterns);
+    inputFileChooser = makeAudioFileChooser (juce::File());
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    inputFileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    inputFileChooser->launchAsync (ChooserModes::open,
                                    [safe] (const juce::FileChooser& chooser)
                                    {
                                        if (safe != nullptr)
@@ -146,7 +152,7 @@ void VoiceSettingsComponent::onInputFileDecoded (const juce::File& file, bool ok
     requestRangeFromFile (0);
     recorder().filePath = file.getFullPathName();
     setFileInputMode (true);
-    toast ("Loaded: " + name, "Play + PRINT, or arm record to place sections at the playhead.");
+    toast ("Loaded: " + name, "Play, or arm record to place sections at the playhead.");
 }
 
 void VoiceSettingsComponent::requestRangeFromFile (int attempt)
@@ -179,6 +185,10 @@ void VoiceSettingsComponent::applyRangeFromFile (const std::vector<PitchTracker:
         return;
     engine().pitchRangeLow.exchange (low);
     engine().pitchRangeHigh.exchange (high);
+    // The editor remembers the range with the profile, as the TUNE knobs do, so that applying the
+    // profile again keeps what the file showed.
+    editor.currentVoiceProfile.pitchLoNote = low;
+    editor.currentVoiceProfile.pitchHiNote = high;
     toast ("Range set from file", rangeNoteName ((int) low) + " to " + rangeNoteName ((int) high)
                                       + ", with margin. The RANGE knobs on TUNE adjust it.");
 }

@@ -489,7 +489,7 @@ void VoiceSettingsComponent::layoutCalPage (juce::Rectangle<int> body)
                 resetAllButton.setBounds (strip.removeFromRight (juce::jmin (strip.getWidth(), scaled (64))));
                 strip.removeFromRight (scaled (6));
             }
-            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && guidedTakeRunning);
+            const bool redoShown = calStepCaptured[(size_t) section][(size_t) step] || (vowels && vowelCaptureRunning);
             if (redoShown)
             {
                 redo.setBounds (strip.removeFromRight (scaled (58)));

@@ -168,7 +168,6 @@ bool VoiceSettingsComponent::pressSurface (const juce::MouseEvent& e)
             return true;
         }
         gateHandleDrag = 0;
-    fileSeekDrag = false;
     }
 
     if (cardGripArea.expanded (0, scaled (3)).contains (position) && ! cardGripArea.isEmpty())

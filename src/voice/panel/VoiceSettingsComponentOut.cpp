@@ -38,9 +38,11 @@ void VoiceSettingsComponent::buildOutHandlers()
     spectrogramToggle.onClick = [this] { editor.scan = spectrogramToggle.getToggleState(); };
     liveTraceToggle.onClick = [this]
     {
+        // The roll takes the flag at once: switching off clears a trace that is on screen now,
+        // not at the editor's next voice tick.
         editor.voiceTrace = liveTraceToggle.getToggleState();
         if (auto* roll = editor.getPianoRoll())
-            roll->repaint();
+            roll->setLiveTraceOn (editor.voiceTrace);
     };
     polishToggle.onClick = [this]
     {

@@ -2,6 +2,8 @@
 // sample, delete, clear) and the kit choosers; each edit that changes matching rebuilds the kit.
 #include "voice/panel/VoiceSettingsComponent.h"
 
+#include "files/FileChoosers.h"
+
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/pads/PadSampleFile.h"
@@ -65,7 +67,7 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
             return;
         const int removed = juce::jlimit (0, (int) triggerPads.size() - 1, selectedPadIndex);
         triggerPads.erase (triggerPads.begin() + removed);
-        selectPad (juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1));
+        selectPad (selectedPadIndex < 0 ? 0 : juce::jmin (selectedPadIndex, (int) triggerPads.size() - 1));
         syncTriggerKitToEngine();
         // Sample slots go by position: the later pads moved down one, so their sounds move too.
         reloadPadSamplesFrom (removed);
@@ -84,13 +86,13 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
     saveKitButton.addMouseListener (this, false);
     padSampleButton.onClick = [this]
     {
-        activeChooser = std::make_unique<juce::FileChooser> ("Assign sample", juce::File(), "*.wav;*.aif;*.aiff;*.mp3;*.flac");
+        activeChooser = makeAssignSampleChooser (juce::File());
         juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-        activeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        activeChooser->launchAsync (ChooserModes::open,
                                     [safe] (const juce::FileChooser& chooser)
                                     {
                                         const auto file = chooser.getResult();
-                                        if (safe == nullptr || file == juce::File())
+                                        if (safe == nullptr || ! file.existsAsFile())
                                             return;
                                         if (auto* pad = safe->getSelectedPad())
                                             pad->sample = file;
@@ -98,14 +100,8 @@ void VoiceSettingsComponent::buildPadEditorHandlers()
                                         safe->refreshPadEditor();
                                     });
     };
-    saveKitButton.onClick = [this]
-    {
-        if (! currentKitFile.getParentDirectory().isDirectory())
-            chooseKitFile (true);
-        else
-            saveKitTo (currentKitFile);
-    };
-    loadKitButton.onClick = [this] { chooseKitFile (false); };
+    saveKitButton.onClick = [this] { saveKit(); };
+    loadKitButton.onClick = [this] { chooseKitToLoad(); };
 }
 
 void VoiceSettingsComponent::clearPadTakes()
@@ -115,6 +111,9 @@ void VoiceSettingsComponent::clearPadTakes()
         pad->takeCount = pad->tmplN = 0;
         pad->simLo = TriggerPad::kUntaughtSimilarity;
         pad->tmpl.fill (0.0f);
+        pad->takeDb.fill (0.0f);
+        pad->takeDbE.fill (0.0f);
+        pad->takeBr.fill (0.0f);
         for (auto& take : pad->takeAudio)
             take.setSize (0, 0);
         pad->takeAudioValid.fill (false);
@@ -153,35 +152,56 @@ bool VoiceSettingsComponent::loadPadSampleFile (int index)
     return true;
 }
 
-void VoiceSettingsComponent::chooseKitFile (bool save)
+juce::File VoiceSettingsComponent::kitsFolder()
 {
-    const auto folder = voiceProfilesFolder().getChildFile ("Kits");
+    return voiceProfilesFolder().getChildFile ("Kits");
+}
+
+void VoiceSettingsComponent::saveKit()
+{
+    // A kit never saved has no parent folder, so its first save always asks for a file.
+    if (! currentKitFile.getParentDirectory().isDirectory())
+        chooseKitToSave();
+    else
+        saveKitTo (currentKitFile);
+}
+
+void VoiceSettingsComponent::chooseKitToSave()
+{
+    const auto folder = kitsFolder();
     folder.createDirectory();
-    activeChooser = std::make_unique<juce::FileChooser> (save ? "Save kit" : "Load kit", save ? folder.getChildFile ("Kit.glkit") : folder,
-                                                         "*.glkit");
+    activeChooser = makeSaveKitChooser (folder.getChildFile ("Kit.glkit"));
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    const int flags = (save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                            : juce::FileBrowserComponent::openMode)
-                      | juce::FileBrowserComponent::canSelectFiles;
-    activeChooser->launchAsync (flags, [safe, save] (const juce::FileChooser& chooser)
-    {
-        auto file = chooser.getResult();
-        if (safe == nullptr || file == juce::File())
-            return;
-        if (save)
-        {
-            // The kit is named after the target even when it could not be written, so that the next
-            // SAVE KIT tries the same file again.
-            const auto target = file.withFileExtension ("glkit");
-            if (! safe->saveKitTo (target))
-            {
-                safe->currentKitFile = target;
-                safe->refreshKitName();
-            }
-            return;
-        }
-        if (safe->loadKitFrom (file))
-            for (int i = 0; i < (int) safe->triggerPads.size(); ++i)
-                safe->loadPadSampleFile (i);
-    });
+    // No overwrite question: saving over the open kit is what SAVE KIT does anyway.
+    activeChooser->launchAsync (ChooserModes::save,
+                                [safe] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe != nullptr)
+                                        safe->saveKitToChosenFile (chooser);
+                                });
+}
+
+void VoiceSettingsComponent::chooseKitToLoad()
+{
+    activeChooser = makeLoadKitChooser (kitsFolder());
+    juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
+    activeChooser->launchAsync (ChooserModes::open,
+                                [safe] (const juce::FileChooser& chooser)
+                                {
+                                    if (safe != nullptr)
+                                        safe->loadKitFile (chooser);
+                                });
+}
+
+void VoiceSettingsComponent::saveKitToChosenFile (const juce::FileChooser& chooser)
+{
+    const auto chosen = chooser.getResult();
+    if (chosen.getFullPathName().isEmpty())
+        return;
+    saveKitAs (chosen);
+}
+
+void VoiceSettingsComponent::loadKitFile (const juce::FileChooser& chooser)
+{
+    loadKitFrom (chooser.getResult());
 }

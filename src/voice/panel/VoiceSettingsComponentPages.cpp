@@ -452,16 +452,23 @@ void VoiceSettingsComponent::refreshPadEditor()
         refreshKitName();
         padVelocityToggle.setToggleState (pad->vel, juce::dontSendNotification);
         padGuardKnob.setValue (pad->guardMs, juce::dontSendNotification);
+        // The first item names what the takes sound like, whatever type the pad is set to.
+        const auto detected = pad->detectType();
+        padTypeBox.changeItemText (1, detected == TriggerPadType::automatic ? juce::String ("Auto")
+                                                                            : juce::String ("Auto (") + triggerPadTypeName ((int) detected) + ")");
         padTypeBox.setSelectedId (pad->type + 1, juce::dontSendNotification);
         padCutSelfToggle.setToggleState (pad->cutSelf, juce::dontSendNotification);
-        padSampleButton.setButtonText (pad->sample.existsAsFile() ? pad->sample.getFileName() : juce::String ("SMP - drop or click to load"));
+        // A sample that was never decoded, or whose file has gone, offers loading one instead.
+        const bool usable = pad->hasSamplePeaks && pad->sample.existsAsFile();
+        padSampleButton.setButtonText (usable ? pad->sample.getFileName() : juce::String ("SMP - drop or click to load"));
     }
     deletePadButton.setEnabled (triggerPads.size() > 1);
 }
 
 void VoiceSettingsComponent::refreshKitName()
 {
-    kitNameLabel.setText (currentKitFile == juce::File() ? juce::String ("Unsaved kit") : currentKitFile.getFileNameWithoutExtension(),
+    // A kit file deleted on disk is no open kit any more.
+    kitNameLabel.setText (currentKitFile.existsAsFile() ? currentKitFile.getFileNameWithoutExtension() : juce::String ("Unsaved kit"),
                           juce::dontSendNotification);
 }
 

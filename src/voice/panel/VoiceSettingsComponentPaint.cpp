@@ -292,7 +292,7 @@ void VoiceSettingsComponent::paintKeyChips (juce::Graphics& g)
         paintPitchRoll (g, box.reduced (1.0f), tuneRollZoom, tuneRollCentre, true, learnLit, false);
         g.setFont (makeUiFont (9.0f));
         g.setColour (juce::Colour (0xFF475569));
-        g.drawText (juce::String (tuneRollZoom, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".") + " st  (scroll to zoom)", tuneRollBox.getRight() - 112, tuneRollBox.getY() + 1, 108, 10,
+        g.drawText (formatRollZoom (tuneRollZoom) + " st  (scroll to zoom)", tuneRollBox.getRight() - 112, tuneRollBox.getY() + 1, 108, 10,
                     juce::Justification::centredRight, true);
         if (const int target = engine().displayTunedNote.load(); target >= 0)
         {

@@ -2,6 +2,7 @@
 // page's buttons that drive the guided setup.
 #include "voice/panel/VoiceSettingsComponent.h"
 
+#include "files/FileChoosers.h"
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
@@ -81,9 +82,9 @@ void VoiceSettingsComponent::saveCalibrationAsProfile()
     const auto proposed = proposedVoiceProfileName (editor.currentVoiceProfile.name, juce::Time::getCurrentTime());
     const auto folder = voiceProfilesFolder();
     folder.createDirectory();
-    profileChooser = std::make_unique<juce::FileChooser> ("Save calibration", folder.getChildFile (proposed + ".gvc"), "*.gvc;*.xml");
+    profileChooser = makeSaveCalibrationChooser (folder.getChildFile (proposed + ".gvc"));
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    profileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+    profileChooser->launchAsync (ChooserModes::save,
                                 [safe] (const juce::FileChooser& chooser)
                                 {
                                     if (safe != nullptr)

@@ -3,6 +3,7 @@
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include <cmath>
+#include <cstdio>
 
 juce::String VoiceSettingsComponent::formatMinutesSeconds (double seconds)
 {
@@ -16,4 +17,12 @@ juce::String VoiceSettingsComponent::formatMinutesSeconds (double seconds)
 juce::String VoiceSettingsComponent::formatMilliseconds (double ms)
 {
     return juce::String (ms, 1) + " ms";
+}
+
+juce::String VoiceSettingsComponent::formatRollZoom (float semitones)
+{
+    // Six significant digits, trailing zeros dropped: wheel steps of x0.8 leave long fractions.
+    char text[32];
+    std::snprintf (text, sizeof (text), "%g", (double) semitones);
+    return text;
 }

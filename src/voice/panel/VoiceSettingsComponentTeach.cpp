@@ -4,6 +4,8 @@
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "platform/PlatformFolders.h"
+#include "platform/WholeFileWriter.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 #include "voice/pads/KitFile.h"
@@ -48,6 +50,11 @@ void appendTeachLog (const TriggerPad& pad, int take, const TeachCapture& captur
 } // namespace
 
 //==================================================================================================
+TriggerPadType VoiceSettingsComponent::effectivePadType (const TriggerPad& pad)
+{
+    return pad.type == (int) TriggerPadType::automatic ? pad.detectType() : (TriggerPadType) pad.type;
+}
+
 void VoiceSettingsComponent::syncTriggerKitToEngine()
 {
     syncTriggerKit (triggerPads, triggersActiveToggle.getToggleState(), engine());
@@ -109,7 +116,9 @@ void VoiceSettingsComponent::pollTeachCapture()
 
     const int n = pad->takeCount;
     const float db = takeLevelDb (capture.peakLevel), dbE = takeLevelDb (capture.identityLevel);
-    if (n < TriggerPad::kMaxTakes || redoTakeIndex >= 0)
+    // A full pad takes nothing but a redo of one of its own takes: anything else would write past
+    // its twelve slots.
+    if (n < TriggerPad::kMaxTakes || (redoTakeIndex >= 0 && redoTakeIndex < n))
     {
         double best = n == 0 ? 1.0 : -1.0;
         for (int i = 0; i < n; ++i)
@@ -185,13 +194,9 @@ void VoiceSettingsComponent::pollTeachCapture()
     }
 
     disarmTakeCapture();
-    auto type = (TriggerPadType) pad->type;
-    if (type == TriggerPadType::automatic)
-    {
-        type = pad->detectType();
-        if (pad->guardMs == kUntouchedGuardMs)
-            pad->guardMs = defaultGuardMsForType (type);
-    }
+    const auto type = effectivePadType (*pad);
+    if (pad->type == (int) TriggerPadType::automatic && pad->guardMs == kUntouchedGuardMs)
+        pad->guardMs = defaultGuardMsForType (type);
     refreshPadEditor();
     syncTriggerKitToEngine();
     float loudest = -120.0f, softest = 0.0f;
@@ -212,26 +217,50 @@ void VoiceSettingsComponent::pollTeachCapture()
 }
 
 //==================================================================================================
+void VoiceSettingsComponent::writeKitXml (juce::XmlElement& root) const
+{
+    appendKitPads (root, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate()));
+}
+
+bool VoiceSettingsComponent::writeKitTo (const juce::File& file) const
+{
+    juce::XmlElement root ("GLKit");
+    writeKitXml (root);
+    return writeWholeFile (file, root.toString());
+}
+
+void VoiceSettingsComponent::reportKitWrite (const juce::File& file, bool written)
+{
+    if (written)
+        toast ("Kit saved", file.getFileName());
+    else
+        toast ("Kit not saved", "Could not write " + file.getFullPathName() + ". The pads are unchanged - try another folder.");
+}
+
 bool VoiceSettingsComponent::saveKitTo (const juce::File& file)
 {
-    if (! writeKitFile (file, triggerPads, takeAudioRate (recorder().getSampleRate())))
-    {
-        toast ("Kit not saved", "Could not write " + file.getFullPathName() + ". The pads are unchanged - try another folder.");
-        return false;
-    }
-    currentKitFile = file;
+    const bool written = writeKitTo (file);
+    reportKitWrite (file, written);
+    return written;
+}
+
+bool VoiceSettingsComponent::saveKitAs (const juce::File& chosen)
+{
+    const auto target = chosen.withFileExtension ("glkit");
+    const bool written = writeKitTo (target);
+    // The kit is named after the target even when it could not be written, so that the next
+    // SAVE KIT tries the same file again.
+    currentKitFile = target;
     refreshKitName();
-    toast ("Kit saved", file.getFileName());
-    return true;
+    reportKitWrite (target, written);
+    return written;
 }
 
 bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
 {
-    if (! readKitFile (file, triggerPads, takeAudioRate (recorder().getSampleRate())))
-    {
-        toast ("Kit not loaded", file.getFileName() + " is not a kit file. The pads are unchanged.");
+    // Anything but a readable kit leaves the pads and the open kit as they are, without a word.
+    if (! readKitFile (file, triggerPads, takeAudioRate (editor.getProcessor().getSampleRate())))
         return false;
-    }
     selectedPadIndex = 0;
     hasHeldBackTake = false;
     redoTakeIndex = -1;
@@ -239,6 +268,9 @@ bool VoiceSettingsComponent::loadKitFrom (const juce::File& file)
     refreshKitName();
     refreshPadEditor();
     syncTriggerKitToEngine();
+    // Every slot is filled again: a pad without a sample must not keep the old kit's sound.
+    reloadPadSamplesFrom (0);
+    resized();
     repaint();
     return true;
 }

@@ -38,19 +38,19 @@ struct DelayFigures
     juce::String padTypeName = "pad";
 
     double identity() const { return (identityFrames + 1) * hop; }
-    int total() const { return (int) (fxRing + audioIn + analysis + onset + queue + audioIn); }
-    int triggerTotal() const { return (int) (fxRing + audioIn + shortWindow + identity() + queue + audioIn); }
+    int total() const { return juce::roundToInt (fxRing + audioIn + analysis + onset + queue + audioIn); }
+    int triggerTotal() const { return juce::roundToInt (fxRing + audioIn + shortWindow + identity() + queue + audioIn); }
 };
 
 juce::String f1 (double value) { return juce::String (value, 1); }
-juce::String ms1 (double value) { return f1 (value) + " ms"; }
+juce::String ms1 (double value) { return VoiceSettingsComponent::formatMilliseconds (value); }
 
 juce::String delayText (const DelayFigures& d, bool trigTab)
 {
     juce::String text = trigTab ? "Trigger delay  ~" + juce::String (d.triggerTotal()) + " ms   (hover for the sources)"
                                 : "Delay  ~" + juce::String (d.total()) + " ms";
     if (d.audioIn > kLongLegMs)
-        text << "   -  buffer " << (int) d.audioIn << " ms/leg, set 128-256";
+        text << "   -  buffer " << juce::roundToInt (d.audioIn) << " ms/leg, set 128-256";
     return text;
 }
 
@@ -184,9 +184,7 @@ void VoiceSettingsComponent::timerCallback()
         d.queue = std::max ((double) processor.getMidiQueueLatencyMs(), 0.5);
         if (const auto* pad = getSelectedPad())
         {
-            auto type = (TriggerPadType) pad->type;
-            if (type == TriggerPadType::automatic)
-                type = pad->detectType();
+            const auto type = effectivePadType (*pad);
             d.identityFrames = eng.trigWait.load() < 2 ? 1 : (type == TriggerPadType::hiHat || type == TriggerPadType::click ? 1 : 2);
             d.padTypeName = triggerPadTypeName ((int) type);
         }
@@ -339,6 +337,10 @@ void VoiceSettingsComponent::tickVoiceBusStatus()
         busLastHeartbeat = heartbeat;
         busSameTicks = 0;
         busArriving = true;
+        // A heartbeat that moved is a writer sending voice audio; the guided setup stops asking
+        // for one from then on.
+        if (view != nullptr && heartbeat != 0)
+            voiceBusAudioSeen = true;
     }
 
     // A writer of another format blocks the bus; once it has been still for 2 s the bus is made ours
@@ -416,11 +418,11 @@ void VoiceSettingsComponent::tickClipHint()
             const float gain = (float) gainKnob.getValue();
             recommendedGainCutDb = std::min (std::max (gain + 12.0f, 0.0f), need);   // the knob stops at -12 dB
             if (recommendedGainCutDb >= need - 0.05f)
-                text = "Clipping - lower Gain by about " + juce::String ((int) recommendedGainCutDb) + " dB";
+                text = "Clipping - lower Gain by about " + juce::String (juce::roundToInt (recommendedGainCutDb)) + " dB";
             else if (gain > 0.5f)
                 text = "Clipping - lower Gain to 0 dB, then turn your interface down";
             else
-                text = "Clipping before Glimmerode - turn your interface's input down about " + juce::String ((int) need) + " dB";
+                text = "Clipping before Glimmerode - turn your interface's input down about " + juce::String (juce::roundToInt (need)) + " dB";
         }
         if (inputAdviceLabel.getText() != text)
             inputAdviceLabel.setText (text, juce::dontSendNotification);

@@ -28,7 +28,7 @@ void VoiceSettingsComponent::mouseDown (const juce::MouseEvent& e)
         if (e.eventComponent == &padGuardKnob)
             showGuardMenu();
         else
-            chooseKitFile (true);
+            chooseKitToSave();
         return;
     }
     if (e.eventComponent != this)
@@ -149,21 +149,33 @@ void VoiceSettingsComponent::armTakeCapture()
     updateTakeCaptureButton();
 }
 
-void VoiceSettingsComponent::showGuardMenu()
+juce::PopupMenu VoiceSettingsComponent::buildGuardMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, "Set from your two fastest hits...");
+    menu.addItem (kGuardMenuMeasure, "Set from your two fastest hits...");
+    return menu;
+}
+
+void VoiceSettingsComponent::showGuardMenu()
+{
     juce::Component::SafePointer<VoiceSettingsComponent> safe (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&padGuardKnob),
-                        [safe] (int result)
-                        {
-                            if (safe == nullptr || result != 1)
-                                return;
-                            auto& eng = safe->engine();
-                            eng.guardMeasureResult.store (-1.0f);
-                            eng.guardMeasureState.store (1);
-                            safe->toast ("GUARD: play it", "Hit this pad TWICE, as fast as you would ever play.");
-                        });
+    buildGuardMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&padGuardKnob),
+                                    [safe] (int result)
+                                    {
+                                        if (safe != nullptr)
+                                            safe->handleGuardMenuResult (result);
+                                    });
+}
+
+void VoiceSettingsComponent::handleGuardMenuResult (int result)
+{
+    if (result != kGuardMenuMeasure)
+        return;
+    auto& eng = engine();
+    // The result first, so that the engine never sees a request next to a stale result.
+    eng.guardMeasureResult.store (-1.0f);
+    eng.guardMeasureState.store (VoiceEngine::kGuardMeasureAsked);
+    toast ("GUARD: play it", "Hit this pad TWICE, as fast as you would ever play.");
 }
 
 //==================================================================================================

@@ -25,11 +25,14 @@ juce::File currentVoiceProfileFile() { return voicePresetsFolder().getChildFile 
 
 juce::File voiceProfileFile (const juce::String& name)
 {
+    // The name may come from a file ("VoiceProfile.xml" names the profile to reload): path
+    // separators in it must not lead outside the profiles folder. Saved names are legal already.
     const auto folder = voiceProfilesFolder();
-    const auto current = folder.getChildFile (name + ".gvc");
+    const auto legal = juce::File::createLegalFileName (name);
+    const auto current = folder.getChildFile (legal + ".gvc");
     if (current.existsAsFile())
         return current;
-    const auto older = folder.getChildFile (name + ".xml");
+    const auto older = folder.getChildFile (legal + ".xml");
     return older.existsAsFile() ? older : current;
 }
 

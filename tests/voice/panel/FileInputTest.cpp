@@ -75,9 +75,19 @@ TEST_F (FileInput, aTextAndAWavDroppedTogetherLoadTheWavAndSwitchToFile)
     EXPECT_EQ (p.fileLabel.getText(), "0:00.0 / 0:00.5  sung.wav");
     EXPECT_FALSE (p.filePeaks.empty()) << "the overview strip has its peaks";
 
-    // Back to MIC: the held note is asked to end.
+    // Back to MIC while the file holds a note: its note-off goes out at once.
     engine().releaseRequested = false;
+    engine().heldNote = 62;
+    processor->discardWaitingPreviews();
     p.setFileInputMode (false);
+    auto& out = processor->getBlockMidiOut();
+    out.clear();
+    processor->drainPreviewRing ({});
+    bool noteOff = false;
+    for (const auto metadata : out)
+        noteOff = noteOff || (metadata.getMessage().isNoteOff() && metadata.getMessage().getNoteNumber() == 62);
+    EXPECT_TRUE (noteOff) << "the sounding note ends with the switch";
+    EXPECT_EQ (engine().getHeldNote(), -1);
     EXPECT_TRUE (engine().releaseRequested.load());
     EXPECT_FALSE (rec.fileMode.load());
     EXPECT_FALSE (p.playButton.isVisible());
@@ -95,6 +105,8 @@ TEST_F (FileInput, theRangeFromAFileIsItsFourthAndNinetySixthPercentileWidenedBy
     p.applyRangeFromFile (frames, 0);
     EXPECT_FLOAT_EQ (engine().pitchRangeLow.load(), 57.0f);
     EXPECT_FLOAT_EQ (engine().pitchRangeHigh.load(), 75.0f);
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchLoNote, 57.0f) << "the editor remembers the range";
+    EXPECT_FLOAT_EQ (editor->currentVoiceProfile.pitchHiNote, 75.0f);
     EXPECT_EQ (toastTitle(), "Range set from file");
     EXPECT_TRUE (toastMessage().startsWith ("A4 to D#6")) << toastMessage();
 

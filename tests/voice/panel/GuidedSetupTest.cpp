@@ -180,6 +180,21 @@ TEST_F (GuidedSetup, tenSeparatedHoldsScoreFullMarksAndARedoKeepsTheOtherVowels)
     EXPECT_FALSE (editor->currentVoiceProfile.vowels[2].isValid());
 }
 
+TEST_F (GuidedSetup, leavingCalDuringAVowelTakeStopsItAndSwitchesOffTheInputItSwitchedOn)
+{
+    auto& p = openPanel();
+    editor->setVoiceInputEnabled (false);
+    p.calSection = CalibrationSection::vowels;
+    p.toggleCalibrationStep (0);
+    ASSERT_TRUE (p.vowelCaptureRunning);
+    ASSERT_TRUE (editor->previewMonitor) << "the take switched voice input on for itself";
+
+    p.setActiveTab (VoiceSettingsComponent::tabTrig);
+    EXPECT_FALSE (p.vowelCaptureRunning);
+    EXPECT_EQ (p.calRecSection, -1);
+    EXPECT_FALSE (editor->previewMonitor);
+}
+
 TEST_F (GuidedSetup, aHoldThatBreaksOffOrLacksF2NeverCompletes)
 {
     auto& p = panel();
@@ -336,4 +351,13 @@ TEST (ProfileNameProposal, aNamedProfileProposesItsNameAndAnUnnamedOneTheDateAnd
     EXPECT_EQ (proposedVoiceProfileName ("  Alto ", may1st), "Alto");
     EXPECT_EQ (proposedVoiceProfileName ("", may1st), "Voice 2024-05-01 1432");
     EXPECT_EQ (proposedVoiceProfileName ("   ", may1st), "Voice 2024-05-01 1432");
+}
+
+TEST_F (GuidedSetup, aProfileNameReadFromAFileNeverLeadsOutsideTheProfilesFolder)
+{
+    panel();
+    const auto folder = voiceProfilesFolder();
+    EXPECT_EQ (voiceProfileFile ("Alto").getParentDirectory(), folder);
+    for (const char* name : { "../../Voice Presets/VoiceProfile", "..\\escape", "/etc/passwd" })
+        EXPECT_EQ (voiceProfileFile (name).getParentDirectory(), folder) << name;
 }

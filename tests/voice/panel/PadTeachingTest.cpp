@@ -99,12 +99,14 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     p.triggerPads.push_back (TriggerPad());
     p.triggerPads[1].name = "Tss";
 
-    EXPECT_FALSE (p.saveKitTo (documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.glkit")));
+    const auto unwritable = documents.getChildFile ("no such folder").getChildFile ("x").getChildFile ("A.txt");
+    EXPECT_FALSE (p.saveKitAs (unwritable));
     EXPECT_EQ (toastTitle(), "Kit not saved");
-    EXPECT_EQ (p.currentKitFile, juce::File());
+    EXPECT_EQ (p.currentKitFile, unwritable.withFileExtension ("glkit")) << "the next SAVE KIT tries the same file";
+    EXPECT_EQ (p.kitNameLabel.getText(), "Unsaved kit") << "a kit file that does not exist names no kit";
 
     const auto kit = documents.getChildFile ("Beat.glkit");
-    ASSERT_TRUE (p.saveKitTo (kit));
+    ASSERT_TRUE (p.saveKitAs (kit));
     EXPECT_EQ (toastTitle(), "Kit saved");
     EXPECT_EQ (p.kitNameLabel.getText(), "Beat");
 
@@ -112,13 +114,18 @@ TEST_F (PadTeaching, kitsSaveOnlyWhenWrittenAndABadFileLeavesThePads)
     const auto bad = documents.getChildFile ("bad.glkit");
     bad.replaceWithText ("<GLVoicePreset/>");
     EXPECT_FALSE (p.loadKitFrom (bad));
-    EXPECT_EQ (toastTitle(), "Kit not loaded");
+    EXPECT_EQ (toastTitle(), "Kit saved") << "a file that is no kit is refused without a word";
     EXPECT_EQ (p.triggerPads.size(), 1u);
+    EXPECT_EQ (p.currentKitFile, kit);
 
     ASSERT_TRUE (p.loadKitFrom (kit));
     ASSERT_EQ (p.triggerPads.size(), 2u);
     EXPECT_EQ (p.triggerPads[1].name, "Tss");
     EXPECT_EQ (p.padNameEditor.getText(), "Boom");
+
+    ASSERT_TRUE (kit.deleteFile());
+    p.refreshKitName();
+    EXPECT_EQ (p.kitNameLabel.getText(), "Unsaved kit") << "the open kit was deleted on disk";
 }
 
 TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
@@ -151,4 +158,83 @@ TEST_F (PadTeaching, thePadEditorWritesThePadAndASampleReachesTheProcessor)
     p.getSelectedPad()->sample = notAudio;
     EXPECT_FALSE (p.loadPadSampleFile (0));
     EXPECT_EQ (toastTitle(), "Sample not loaded");
+}
+
+TEST_F (PadTeaching, thePadEditorNamesWhatTheTakesSoundLikeAndOffersASampleOnlyOnceOneWasDecoded)
+{
+    auto& p = openPanel();
+    auto& pad = *p.getSelectedPad();
+    pad.type = (int) TriggerPadType::snare;
+    pad.takeCount = 2;
+    pad.takeBr = { 0.3f, 0.3f };   // two dull, flat takes: a kick
+    p.refreshPadEditor();
+    EXPECT_EQ (p.padTypeBox.getItemText (0), "Auto (Kick)");
+    EXPECT_EQ (p.padTypeBox.getSelectedId(), 1 + (int) TriggerPadType::snare) << "the box still shows the pad's own type";
+
+    pad.takeCount = 0;
+    p.refreshPadEditor();
+    EXPECT_EQ (p.padTypeBox.getItemText (0), "Auto");
+
+    const auto wav = documents.getChildFile ("kick.wav");
+    wav.replaceWithText ("never decoded");
+    pad.sample = wav;
+    pad.hasSamplePeaks = false;
+    p.refreshPadEditor();
+    EXPECT_EQ (p.padSampleButton.getButtonText(), "SMP - drop or click to load") << "a path alone is no sample";
+    pad.hasSamplePeaks = true;
+    p.refreshPadEditor();
+    EXPECT_EQ (p.padSampleButton.getButtonText(), "kick.wav");
+    wav.deleteFile();
+    p.refreshPadEditor();
+    EXPECT_EQ (p.padSampleButton.getButtonText(), "SMP - drop or click to load") << "a deleted file is no sample";
+}
+
+TEST_F (PadTeaching, clearThrowsAwayEveryTakeWithItsLevelsAndDeleteKeepsASelection)
+{
+    auto& p = openTrigTab();
+    p.takeCaptureArmed = true;
+    hit (p, 0);
+    hit (p, 0);
+    ASSERT_EQ (p.getSelectedPad()->takeCount, 2);
+    ASSERT_NE (p.getSelectedPad()->takeDb[0], 0.0f);
+    p.clearTakesButton.triggerClick();
+    pumpMessages (5);
+    const auto& pad = *p.getSelectedPad();
+    EXPECT_EQ (pad.takeCount, 0);
+    EXPECT_FLOAT_EQ (pad.simLo, 1.0f);
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_FLOAT_EQ (pad.takeDb[(size_t) i], 0.0f) << i;
+        EXPECT_FLOAT_EQ (pad.takeDbE[(size_t) i], 0.0f) << i;
+        EXPECT_FLOAT_EQ (pad.takeBr[(size_t) i], 0.0f) << i;
+        EXPECT_FALSE (pad.takeAudioValid[(size_t) i]) << i;
+    }
+
+    // A selection left below zero still selects a pad once one is deleted.
+    p.triggerPads.resize (3);
+    p.triggerPads[1].name = "Snare";
+    p.refreshPadEditor();   // DELETE is enabled with more than one pad
+    p.selectedPadIndex = -1;
+    p.deletePadButton.triggerClick();
+    pumpMessages (5);
+    ASSERT_EQ (p.triggerPads.size(), 2u);
+    EXPECT_EQ (p.selectedPadIndex, 0);
+    EXPECT_EQ (p.padNameEditor.getText(), "Snare");
+}
+
+TEST_F (PadTeaching, aFullPadDropsACaptureEvenWithARedoThatNamesNoTakeOfIt)
+{
+    auto& p = openPanel();
+    p.takeCaptureArmed = true;
+    while (p.getSelectedPad()->takeCount < 12)
+    {
+        p.takeCaptureArmed = true;
+        hit (p, 0);
+    }
+    p.takeCaptureArmed = true;
+    p.redoTakeIndex = 12;   // left over: no such take
+    hit (p, 0);
+    EXPECT_EQ (p.getSelectedPad()->takeCount, 12);
+    EXPECT_EQ (toastTitle(), "Taught - triggers are LIVE");
+    EXPECT_FALSE (p.takeCaptureArmed);
 }

@@ -274,7 +274,7 @@ TEST_F (PageControls, aSavedKitIsNamedInItsToastAndSaveKitOverwritesIt)
 {
     auto& p = openTrigTab();
     const auto kit = documents.getChildFile ("Beat.glkit");
-    ASSERT_TRUE (p.saveKitTo (kit));
+    ASSERT_TRUE (p.saveKitAs (kit));
     EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "Beat.glkit");
 
     p.triggerPads[0].name = "Boom";
@@ -282,4 +282,19 @@ TEST_F (PageControls, aSavedKitIsNamedInItsToastAndSaveKitOverwritesIt)
     clickAndWait (p.saveKitButton);   // the open kit is overwritten without a chooser
     EXPECT_EQ (toastTitle(), "Kit saved");
     EXPECT_TRUE (kit.loadFileAsString().contains ("Boom"));
+}
+
+TEST_F (PageControls, turningLiveTraceOffClearsTheTraceOnTheRollAtOnce)
+{
+    auto& p = openPanel();
+    p.setActiveTab (VoiceSettingsComponent::tabOut);
+    auto& roll = *editor->getPianoRoll();
+    p.liveTraceToggle.setToggleState (true, juce::sendNotificationSync);
+    roll.appendVoiceFrame (1.0, 60.0f, 60.2f, -1.0f, 0, -1.0f, -1.0f, -1.0f);
+    ASSERT_FALSE (roll.getVoiceTrace().empty());
+
+    p.liveTraceToggle.setToggleState (false, juce::sendNotificationSync);
+    EXPECT_FALSE (editor->voiceTrace);
+    EXPECT_FALSE (roll.isLiveTraceOn());
+    EXPECT_TRUE (roll.getVoiceTrace().empty()) << "no editor tick in between";
 }

@@ -92,6 +92,14 @@ TEST_F (PanelTimerWatch, aClipAdvisesByHowFarTheGainCanGo)
     }
     rec.autoGain = false;
 
+    // A held peak of -0.4 dB needs 5.6 dB of cut, which the advice rounds to 6 (not 5).
+    p.gainKnob.setValue (0.0, juce::dontSendNotification);
+    rec.latestLevel = juce::Decibels::decibelsToGain (-0.4f);
+    for (int t = 0; t < 60; ++t)
+        p.timerCallback();
+    EXPECT_NEAR (p.recommendedGainCutDb, 5.6f, 0.01f);
+    EXPECT_EQ (p.inputAdviceLabel.getText(), "Clipping - lower Gain by about 6 dB");
+
     // Quiet again: the hint stays while the held peak falls and for 90 ticks after its last refresh.
     rec.latestLevel = 0.01f;
     int ticks = 0;
@@ -114,4 +122,20 @@ TEST_F (PanelTimerWatch, theInputCaptionSaysWhereTheVoiceComesFrom)
     else
         EXPECT_EQ (p.inputDeviceButton.getButtonText(), "No mic detected - click to select");
     EXPECT_EQ (p.inputDeviceButton.findColour (juce::TextButton::textColourOffId), juce::Colour (0xffef4444));
+}
+
+TEST_F (PanelTimerWatch, theGuidedSetupStopsAskingForBusAudioOnceAWriterIsHeard)
+{
+    processor->prepareToPlay (48000.0, 256);
+    auto& p = openPanel();
+    if (! editor->isRunningAsPlugin())
+        GTEST_SKIP() << "the bus notice is the plug-in's";
+    const auto& bus = processor->getVoiceBus();
+    ASSERT_NE (bus.getView(), nullptr);
+    p.timerCallback();
+    EXPECT_TRUE (p.guidedSetupInputNotice().text.startsWith ("No audio yet - put Glimmerode FX on your mic track and set it to bus "));
+
+    heartbeatOf (bus).store (heartbeatOf (bus).load() + 1);   // a writer sends a block
+    p.timerCallback();
+    EXPECT_EQ (p.guidedSetupInputNotice().text, "");
 }

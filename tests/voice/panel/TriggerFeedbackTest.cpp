@@ -7,10 +7,60 @@ using namespace paneltest;
 
 namespace
 {
+constexpr double kFramePeriodMs = 5.0;
+
+/** A mouth hit as the tracker describes it: strong low bands, unvoiced unless said otherwise. */
+PitchTracker::Frame hitFrame (float confidence = 0.1f)
+{
+    PitchTracker::Frame f;
+    f.peak = 0.5f;
+    f.level = 0.3f;
+    f.confidence = confidence;
+    f.brightness = 0.5f;
+    for (int i = 0; i < PitchTracker::kShapeSize; ++i)
+        f.shape[i] = i < 8 ? 1.0f : 0.2f;
+    f.shapeValid = true;
+    return f;
+}
+
 class TriggerFeedback : public PanelFixture
 {
 protected:
     juce::File diagLog() { return productFolder().getChildFile ("trig_diag.log"); }
+
+    /** Frames as the analysis thread hands them to the engine (no capture runs in the tests). */
+    void frames (const PitchTracker::Frame& f, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            engine().processFrame (f);
+    }
+
+    /** Three loud frames and the quiet ones that end the hit (teaching waits longer). */
+    void hit (const PitchTracker::Frame& f = hitFrame(), int quiet = 3)
+    {
+        frames (f, 3);
+        frames (PitchTracker::Frame(), quiet);
+    }
+
+    /** The selected pad taught from three hits captured by the engine, as the armed capture
+        button and the timer do it; "Triggers active" is on. */
+    VoiceSettingsComponent& openTaughtTrigTab()
+    {
+        auto& p = openTrigTab();
+        engine().framePeriodMs = kFramePeriodMs;
+        p.takeCaptureArmed = true;
+        p.timerCallback();
+        for (int take = 0; take < 3; ++take)
+        {
+            hit (hitFrame(), 8 + 40);   // the end of a taught hit and the cooldown after it
+            p.timerCallback();
+        }
+        EXPECT_EQ (p.getSelectedPad()->takeCount, 3);
+        p.takeCaptureArmed = false;
+        p.timerCallback();
+        EXPECT_TRUE (engine().triggersActive.load());
+        return p;
+    }
 };
 
 std::vector<TriggerPad> namedPads (int count)
@@ -22,28 +72,65 @@ std::vector<TriggerPad> namedPads (int count)
 }
 } // namespace
 
-TEST_F (TriggerFeedback, twoHitsSetTheSelectedPadsGuardAndAMissedMeasurementLeavesIt)
+TEST_F (TriggerFeedback, theGuardMenuMeasuresTwoHitsAndTheSelectedPadTakesFourFifthsOfTheGap)
 {
-    auto& p = openTrigTab();
+    auto& p = openTaughtTrigTab();
+    const auto menu = p.buildGuardMenu();
+    juce::PopupMenu::MenuItemIterator items (menu);
+    ASSERT_TRUE (items.next());
+    EXPECT_EQ (items.getItem().text, "Set from your two fastest hits...");
+    const int measure = items.getItem().itemID;
+
     struct Case
     {
-        float gapMs, guardMs;
+        int gapFrames;
+        float guardMs;
     };
-    for (const auto c : { Case { 60.0f, 48.0f }, Case { 20.0f, 30.0f }, Case { 400.0f, 250.0f } })
+    for (const auto c : { Case { 12, 48.0f }, Case { 6, 30.0f }, Case { 80, 250.0f } })   // 60, 30 and 400 ms
     {
-        engine().guardMeasureResult.store (c.gapMs);
+        p.handleGuardMenuResult (measure);
+        EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "GUARD: play it");
+        frames (PitchTracker::Frame(), 10);
+        hit();
+        frames (PitchTracker::Frame(), c.gapFrames - 6);
+        hit();
         p.timerCallback();
-        EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, c.guardMs) << c.gapMs;
+        EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, c.guardMs) << c.gapFrames;
         EXPECT_NEAR (p.padGuardKnob.getValue(), c.guardMs, 2.5) << "the knob shows it to its 5 ms step";
         EXPECT_FLOAT_EQ (engine().guardMeasureResult.load(), -1.0f) << "each result is consumed once";
+        frames (PitchTracker::Frame(), 60);   // the measured guard runs out before the next case
     }
+    EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "GUARD set from your hands");
     EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "400 ms between hits -> 250 ms guard.");
 
-    engine().guardMeasureResult.store (-2.0f);
+    p.handleGuardMenuResult (measure);
+    hit();
+    frames (PitchTracker::Frame(), 2000 / (int) kFramePeriodMs);
     p.timerCallback();
     EXPECT_EQ (editor->getPianoRoll()->getToastTitle(), "GUARD unchanged");
+    EXPECT_EQ (editor->getPianoRoll()->getToastMessage(), "Didn't hear two hits - right-click the knob to retry.");
     EXPECT_FLOAT_EQ (p.getSelectedPad()->guardMs, 250.0f);
-    EXPECT_FLOAT_EQ (engine().guardMeasureResult.load(), -1.0f);
+}
+
+TEST_F (TriggerFeedback, aHitPlayedAtATaughtPadShowsItsVerdictLineTipAndLogLine)
+{
+    auto& p = openTaughtTrigTab();
+    hit();
+    p.timerCallback();
+    EXPECT_TRUE (p.triggerDiagLine.startsWith ("FIRED   score 1.00 / bar ")) << p.triggerDiagLine;
+    EXPECT_TRUE (p.triggerDiagLine.contains ("   -6 dB (floor ")) << p.triggerDiagLine;
+    EXPECT_TRUE (p.triggerDiagLine.endsWith ("clar 0.10   br 0.50 bal 0.80   Kick")) << p.triggerDiagLine;
+    EXPECT_EQ (p.triggerDiagTip, "");
+
+    frames (PitchTracker::Frame(), 60);
+    hit (hitFrame (0.95f));
+    p.timerCallback();
+    EXPECT_TRUE (p.triggerDiagLine.startsWith ("voiced   ")) << p.triggerDiagLine;
+    EXPECT_EQ (p.triggerDiagTip, "Read as SINGING (too pitched). Shorter, breathier hit - or TYPE Kick loosens the veto.");
+
+    const auto logged = diagLog().loadFileAsString();
+    EXPECT_TRUE (logged.contains ("  FIRED   score 1.00")) << logged;
+    EXPECT_TRUE (logged.contains ("  voiced   score") && logged.contains ("   | Read as SINGING")) << logged;
 }
 
 TEST (TriggerDiagnosticText, verdictsPadsAndTipsReadAsTheSingerNeedsThem)

@@ -31,13 +31,6 @@ juce::Point<float> screenOf (const VoiceCurvePad& pad, float x, float y)
     return { 6.0f + ((float) pad.getWidth() - 12.0f) * x, plotHeight - 6.0f - (plotHeight - 12.0f) * y };
 }
 
-bool sortedByX (const CurvePadPoints& points)
-{
-    for (size_t i = 1; i < points.size(); ++i)
-        if (points[i].x <= points[i - 1].x)
-            return false;
-    return true;
-}
 } // namespace
 
 class PanelWidgets : public RedirectedFolders {};
@@ -138,19 +131,21 @@ TEST_F (PanelWidgets, aSnappedPointLandsOnTheGridUnlessItsNeighboursHoldIt)
     }
 }
 
-TEST_F (PanelWidgets, aDoubleClickInsertsBetweenItsNeighboursOrNotAtAll)
+TEST_F (PanelWidgets, aDoubleClickInsertsBetweenItsNeighboursElseJustBeforeTheLastPoint)
 {
     struct Case
     {
+        const char* what;
         std::array<float, 5> xs;
         float clickX;
-        size_t expectedCount;
+        int insertedAt;   // -1: nothing inserted
         float insertedX;
     };
     const Case cases[] = {
-        { { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.40f, 6, 0.40f },
-        { { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.50f, 6, 0.48f },   // at a point's x: beside it, not before the last point
-        { { 0.0f, 0.25f, 0.26f, 0.27f, 1.0f }, 0.255f, 5, 0.0f },  // no room between 0.25 and 0.26
+        { "between two points", { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.40f, 2, 0.40f },
+        { "closer to a neighbour than its gap", { 0.0f, 0.25f, 0.26f, 0.27f, 1.0f }, 0.255f, 2, 0.255f },
+        { "on a point's x", { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, 0.50f, 4, 0.50f },
+        { "left of the first point", { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }, -0.02f, 4, 0.0f },
     };
     for (const auto& c : cases)
     {
@@ -161,16 +156,19 @@ TEST_F (PanelWidgets, aDoubleClickInsertsBetweenItsNeighboursOrNotAtAll)
 
         pad->mouseDoubleClick (mouseAt (*pad, screenOf (*pad, c.clickX, 0.95f), leftButton, 2));
         const auto& points = pad->getPoints();
-        EXPECT_EQ (points.size(), c.expectedCount) << c.clickX;
-        EXPECT_TRUE (sortedByX (points)) << c.clickX;
-        if (c.expectedCount == 6)
-        {
-            const auto inserted = std::find_if (points.begin(), points.end(), [] (const auto& p) { return p.y > 0.9f; });
-            ASSERT_NE (inserted, points.end());
-            EXPECT_NEAR (inserted->x, c.insertedX, 0.006f);
-            EXPECT_NEAR (reports.curves.back()[32], 1.0f, 0.0001f) << "the curve still ends at the last point";
-        }
+        ASSERT_EQ (points.size(), 6u) << c.what;
+        EXPECT_NEAR (points[(size_t) c.insertedAt].x, c.insertedX, 0.003f) << c.what;
+        EXPECT_NEAR (points[(size_t) c.insertedAt].y, 0.95f, 0.005f) << c.what;
+        EXPECT_FLOAT_EQ (points.back().x, 1.0f) << c.what;
+        EXPECT_EQ (reports.curves.size(), 1u) << c.what;
     }
+
+    auto full = makePad();
+    for (const float x : { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 0.7f, 0.8f })
+        full->mouseDoubleClick (mouseAt (*full, screenOf (*full, x, 0.95f), leftButton, 2));
+    ASSERT_EQ (full->getPoints().size(), 12u);
+    full->mouseDoubleClick (mouseAt (*full, screenOf (*full, 0.9f, 0.05f), leftButton, 2));
+    EXPECT_EQ (full->getPoints().size(), 12u) << "twelve points take no more";
 }
 
 TEST_F (PanelWidgets, tooltipLinesAreStyledByWhatTheyStartWith)
@@ -218,4 +216,16 @@ TEST (PanelReadouts, minutesAndSecondsRoundToTenthsBeforeTheMinuteIsSplitOff)
     for (const auto c : { Case { 5.0, "0:05.0" }, Case { 59.96, "1:00.0" }, Case { 65.3, "1:05.3" }, Case { 600.04, "10:00.0" }, Case { 0.0, "0:00.0" } })
         EXPECT_EQ (VoiceSettingsComponent::formatMinutesSeconds (c.seconds), c.text) << c.seconds;
     EXPECT_EQ (VoiceSettingsComponent::formatMilliseconds (21.33), "21.3 ms");
+}
+
+TEST (PanelReadouts, theTuneRollZoomReadsWithAtMostSixSignificantDigits)
+{
+    struct Case
+    {
+        float semitones;
+        const char* text;
+    };
+    // Wheel steps multiply by 0.8 or 1.25, so a few steps from 24 leave long fractions.
+    for (const auto c : { Case { 12.0f, "12" }, Case { 19.2f, "19.2" }, Case { 6.291456f, "6.29146" }, Case { 3.0f, "3" } })
+        EXPECT_EQ (VoiceSettingsComponent::formatRollZoom (c.semitones), c.text) << c.semitones;
 }
