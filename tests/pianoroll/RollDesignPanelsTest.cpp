@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <functional>
@@ -71,11 +72,11 @@ protected:
     {
         roll->syncNotesFromModel();
         roll->openNoteDesignFor (noteId);
-        roll->noteDesignTab = tab;
+        roll->noteDesignPanel->noteDesignTab = tab;
         paintOnce();
     }
 
-    PianoRollEditor::NoteDesignLayout noteDesign() { return roll->layoutNoteDesignPanel(); }
+    RollNoteDesignPanel::NoteDesignLayout noteDesign() { return roll->noteDesignPanel->layoutNoteDesignPanel(); }
 
     int savedTheme = 0;
 };
@@ -223,7 +224,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     openNoteDesign (edited, 0);
     const auto blue = NoteDesignColours::presets[1];
     press (noteDesign().presets[1].getCentre());
-    EXPECT_EQ (roll->designColourA, blue.top);
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, blue.top);
     const auto undoBefore = sequence().getUndoCount();
     press (noteDesign().apply.getCentre());
 
@@ -277,10 +278,10 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     sequence().setNoteExpressionColouring (id, 1, 0);
     sequence().setGradientStops (id, { { 0.1f, 0xffff0000u }, { 0.9f, 0xff0000ffu } });
     openNoteDesign (id, 2);
-    roll->noteDesignScroll = 1000.0f;   // the bar and its markers lie below the visible part at first
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;   // the bar and its markers lie below the visible part at first
     paintOnce();
-    ASSERT_GT (roll->noteDesignScroll, 0.0f);
-    ASSERT_LT (roll->noteDesignScroll, 1000.0f);
+    ASSERT_GT (roll->noteDesignPanel->noteDesignScroll, 0.0f);
+    ASSERT_LT (roll->noteDesignPanel->noteDesignScroll, 1000.0f);
     const auto bar = noteDesign().bar;
     ASSERT_FALSE (bar.isEmpty());
     const auto undoBefore = sequence().getUndoCount();
@@ -293,7 +294,7 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     EXPECT_NEAR (mid.getRed(), 127.5, 1.0);
     EXPECT_EQ (mid.getGreen(), 0);
     EXPECT_NEAR (mid.getBlue(), 127.5, 1.0);
-    EXPECT_EQ (roll->selectedGradientStop, 1);
+    EXPECT_EQ (roll->noteDesignPanel->selectedGradientStop, 1);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
 
     // Dragging the new stop past the blue one re-orders them and keeps it selected.
@@ -301,13 +302,13 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     paintOnce();
     const auto marker = noteDesign().stopMarkers[1].getCentre();
     pressRollAt (*roll, marker);
-    EXPECT_EQ (roll->noteDesignDrag, 4);
+    EXPECT_EQ (roll->noteDesignPanel->noteDesignDrag, 4);
     roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (bar.getRight() + 20.0f, marker.y), juce::ModifierKeys::leftButtonModifier,
                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), marker, juce::Time(), 1, false });
     const auto moved = sequence().findNote (id)->gradientStops;
     ASSERT_EQ (moved.size(), 3u);
     EXPECT_EQ (moved[2].colour, stops[1].colour);
-    EXPECT_EQ (roll->selectedGradientStop, 2);
+    EXPECT_EQ (roll->noteDesignPanel->selectedGradientStop, 2);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1) << "a drag adds no undo step";
 
     // A right press never takes a gradient below two stops.
@@ -326,7 +327,7 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
     for (int i = 0; i < 2; ++i)
     {
         press (noteDesign().designSave.getCentre());
-        ASSERT_TRUE (roll->namingDesign);
+        ASSERT_TRUE (roll->noteDesignPanel->namingDesign);
         roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
     ASSERT_EQ (roll->getSavedDesigns().size(), 2u);
@@ -335,7 +336,7 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
 
     press (noteDesign().designSave.getCentre());
     type ("  Lead lines that run far too long");
-    EXPECT_EQ (roll->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
+    EXPECT_EQ (roll->noteDesignPanel->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
     press (noteDesign().designOk.getCentre());
     EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
 }
@@ -462,7 +463,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     testpictures::keep (roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f), "note-design-style");
 
     // Expression: "On" takes the note's preset (0 on a fresh note); a preset gives every note its own copy.
-    roll->noteDesignTab = 2;
+    roll->noteDesignPanel->noteDesignTab = 2;
     paintOnce();
     press (noteDesign().exprOn.getCentre());
     both ([] (const NoteData& n)
@@ -494,17 +495,17 @@ TEST_F (DesignPanels, recolouringAStopOfAPresetGivesTheNoteItsOwnStops)
     const int id = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setNoteExpressionColouring (id, 1, neon);
     openNoteDesign (id, 2);
-    roll->noteDesignScroll = 1000.0f;
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;
     paintOnce();
     ASSERT_EQ (noteDesign().stopMarkers.size(), roll->gradientPresets[neon].stops.size());
     press (noteDesign().stopMarkers[middle].getCentre());
-    ASSERT_EQ (roll->selectedGradientStop, middle);
+    ASSERT_EQ (roll->noteDesignPanel->selectedGradientStop, middle);
     ASSERT_TRUE (sequence().findNote (id)->gradientStops.empty()) << "selecting a stop changes nothing";
 
-    roll->designHue = 0.0f;
-    roll->designSaturation = 1.0f;
-    roll->designBrightness = 1.0f;
-    roll->applyDesignColourPick();
+    roll->noteDesignPanel->designHue = 0.0f;
+    roll->noteDesignPanel->designSaturation = 1.0f;
+    roll->noteDesignPanel->designBrightness = 1.0f;
+    roll->noteDesignPanel->applyDesignColourPick();
 
     const auto* n = sequence().findNote (id);
     const auto& preset = roll->gradientPresets[neon].stops;

@@ -4,6 +4,7 @@
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -194,8 +195,8 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     roll->linkPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
     roll->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
     roll->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
-    roll->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
-    roll->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->recordingPanels->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
+    roll->recordingPanels->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
     roll->ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
 
     paintAndRecord();
@@ -203,8 +204,8 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     EXPECT_TRUE (roll->linkPanelBounds.isEmpty());
     EXPECT_TRUE (roll->linkPanelCloseBounds.isEmpty());
     EXPECT_TRUE (roll->linkPanelRowBounds.empty());
-    EXPECT_TRUE (roll->ccRecordPanelBounds.isEmpty());
-    EXPECT_TRUE (roll->ccRecordRowBounds.empty());
+    EXPECT_TRUE (roll->recordingPanels->ccRecordPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->recordingPanels->ccRecordRowBounds.empty());
 }
 
 TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)

@@ -111,8 +111,7 @@ public:
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::linkPanelCloseBounds;
     using PianoRollEditor::linkPanelRowBounds;
-    using PianoRollEditor::ccRecordPanelBounds;
-    using PianoRollEditor::ccRecordRowBounds;
+    using PianoRollEditor::recordingPanels;
 
     // The note canvas.
     using PianoRollEditor::localNotes;

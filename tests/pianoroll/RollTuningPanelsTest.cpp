@@ -23,7 +23,7 @@ public:
     using PianoRollEditor::autoExpressionDefaults;
     using PianoRollEditor::edoDivision;
     using PianoRollEditor::handleNoteMenuResult;
-    using PianoRollEditor::layoutMpeDefaultsPanel;
+    using PianoRollEditor::recordingPanels;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::mpeDefaultsPanelOpen;
@@ -311,7 +311,7 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
 {
     roll->mpeDefaultsPanelOpen = true;
     paint();
-    auto l = roll->layoutMpeDefaultsPanel();
+    auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     press (l.modeChoices[1].getCentre());
     ASSERT_EQ (roll->mpeDefaultsMode, 1);
 

@@ -5,6 +5,8 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollDesignPanel.h"
@@ -22,6 +24,8 @@
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     : sequence (&noteSequence),
       stamp (std::make_unique<RollStampTool> (*this)),
+      recordingPanels (std::make_unique<RollRecordingPanels> (*this)),
+      noteDesignPanel (std::make_unique<RollNoteDesignPanel> (*this)),
       settingsPanels (std::make_unique<RollSettingsPanels> (*this)),
       linkPanelState (std::make_unique<RollLinkPanel> (*this)),
       designPanel (std::make_unique<RollDesignPanel> (*this)),

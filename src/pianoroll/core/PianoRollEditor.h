@@ -60,6 +60,8 @@ class CustomNoteSettingsDialog;
 struct NoteToolState;
 class ScanPanelsState;
 struct RollStampTool;
+struct RollRecordingPanels;
+struct RollNoteDesignPanel;
 struct RollSettingsPanels;
 struct RollLinkPanel;
 struct RollDesignPanel;
@@ -1309,11 +1311,9 @@ protected:
         observed without one. */
     virtual void startExternalFileDrag (const juce::File& file);
 
-    // Hit rectangles of the link and controller-record panels; empty while the panel is hidden.
+    // Hit rectangles of the Link panel; empty while the panel is hidden.
     juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
     std::vector<juce::Rectangle<float>> linkPanelRowBounds;
-    juce::Rectangle<float> ccRecordPanelBounds, ccRecordCloseBounds;
-    std::vector<juce::Rectangle<float>> ccRecordRowBounds;
 
     //==============================================================================================
     // Gesture members shared by the mouse handlers and the painters (-1 = none).
@@ -1555,8 +1555,6 @@ protected:
     // Rectangles the side panels store when they paint; empty while hidden.
     juce::Rectangle<float> shortcutScrollThumbBounds;
     std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
-    juce::Rectangle<float> recordingPanelBounds;
-    std::vector<juce::Rectangle<float>> recordingPanelControlBounds;
     juce::Rectangle<float> recordArmedBadgeBounds;
     std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
     juce::Rectangle<float> scanPanelBounds;
@@ -2072,44 +2070,6 @@ public:
     };
     LfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
-    /** The Recording panel's controls; the painter draws from the same layout the presses test. */
-    struct RecordingPanelLayout
-    {
-        juce::Rectangle<float> panel, titleBar, close, done, midiSettings, offsetMinus, offsetPlus, countIn, pitchChip;
-        std::array<juce::Rectangle<float>, 4> bendChoices;       // automatic, 24, 48, 96 semitones
-        std::array<juce::Rectangle<float>, 3> expressionToggles; // pressure, slide, pan
-        std::array<juce::Rectangle<float>, 2> captureChoices;    // standard, high sample
-        std::array<juce::Rectangle<float>, 3> simplifyChoices;   // musical, geometric, off
-        std::array<juce::Rectangle<float>, 2> strengthSliders;   // pitch, expression
-        std::array<juce::Rectangle<float>, 3> toggles;           // raw and simplified, capture LFOs, fine tuning
-        std::vector<juce::Rectangle<float>> controls() const;
-    };
-    RecordingPanelLayout layoutRecordingPanel() const;
-    void closeRecordingPanel();
-
-    /** The controller-lane recording panel under the "REC ARMED" pill: one row per switch or lane.
-        Kinds: 0 notes, 1 an expression (value 0 pitch bend .. 3 pan), 2 a lane (value its id; -2 the
-        header, -1 "no lanes"), 3 a parameter lane, 4 a chip that adds and arms a lane (value the
-        controller id). */
-    struct ControllerRecordLayout
-    {
-        struct Row
-        {
-            juce::Rectangle<float> bounds;
-            int kind = 0, value = 0;
-        };
-        juce::Rectangle<float> panel, close;
-        std::vector<Row> rows;
-    };
-    ControllerRecordLayout layoutControllerRecordPanel() const;
-
-    struct MpeDefaultsLayout
-    {
-        juce::Rectangle<float> panel, close;
-        std::array<juce::Rectangle<float>, 2> modeChoices;   // Auto, Manual
-        std::array<juce::Rectangle<float>, 3> sliders;       // pressure, slide, pan
-    };
-    MpeDefaultsLayout layoutMpeDefaultsPanel() const;
 
 protected:
     /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
@@ -2126,11 +2086,6 @@ protected:
     /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
         without the dialogs. */
     virtual void runNoteToolButton (int index, bool shift);
-    juce::Point<float> recordingPanelPos { -1.0f, -1.0f };   // negative: centred in the roll
-    bool recordingPanelDragging = false;
-    juce::Point<float> recordingDragOffset;
-    int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
-    int mpeActiveSlider = -1;
     std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 
 public:
@@ -2264,9 +2219,6 @@ protected:
     /** The LFO dialog for the first selected note (the primary note, or the notes of selected
         points, when no note is selected), over its first selected segment run. */
     void openLfoDialogForSelection();
-    bool pressRecordingPanel (const juce::MouseEvent& e);
-    void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
-    bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 
 public:
     // What the editor's top-bar menus open or reset in the roll.
@@ -2403,45 +2355,7 @@ public:
     /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
     void openNoteDesignFor (int noteId);
 
-    // The Note Design panel: what it edits (pending until Apply on the Color tab).
-    int noteDesignNoteId = -1;
-    int noteDesignTab = 0;                        // 0 Color, 1 Style, 2 Expression; kept between openings
-    juce::uint32 designColourA = 0xff22c55e, designColourB = 0xff16a34a;
-    bool designIsGradient = false;
-    int designEditSlot = 0;                       // 0 the Top colour, 1 the Bottom colour
-    float designHue = 0.33f, designSaturation = 0.7f, designBrightness = 0.75f;
-    bool namingDesign = false, namingGradient = false;
-    juce::String designNameText, gradientNameText;
-    float noteDesignScroll = 0.0f;
-    float noteDesignContentHeight = 0.0f;         // tab content height at the last paint
-    int selectedGradientStop = -1;
-    int noteDesignDrag = 0;                       // 0 none, 1 square, 2 hue bar, 3 line width, 4 gradient stop
-    juce::Point<float> noteDesignHover { -1.0f, -1.0f };
-
-    struct NoteDesignLayout;
-    NoteDesignLayout layoutNoteDesignPanel() const;
-    /** Turns the picker's hue, saturation and brightness into the opaque colour being edited. */
-    void applyDesignColourPick();
-    /** After Apply: the note's look becomes the design new notes take. */
-    void setCurrentDesignFromNote (int noteId);
-    void pressNoteDesignPanel (const juce::MouseEvent& e);
-    bool dragNoteDesignPanel (juce::Point<float> at);
-    bool noteDesignKeyPressed (const juce::KeyPress& key);
-    void closeNoteDesignPanel();
     void onExpressionCcLaneMenuResult (int result);
-    /** The working stops of the note: its own, else its preset's, else none. */
-    std::vector<GradientStop> workingGradientStops (int noteId) const;
-    /** Runs the write for the designed note, then for each other selected note. */
-    void designedNotesDo (const std::function<void (int)>& write);
-    void toggleDesignDefault();
-    void applyNoteDesign();
-    void saveNamedDesign();
-    void saveNamedGradient();
-    bool pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p);
-    bool pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e);
-    bool noteDesignWheel (float deltaY);
-    /** The Design panel's pointer: crosshair while the eyedropper is armed, a hand over its controls. */
-    void designPanelMouseMove (juce::Point<float> at);
 
 
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
@@ -2460,6 +2374,10 @@ protected:
     // exists. scanPanels, below, goes before all of them.
     friend struct RollStampTool;
     std::unique_ptr<RollStampTool> stamp;
+    friend struct RollRecordingPanels;
+    std::unique_ptr<RollRecordingPanels> recordingPanels;
+    friend struct RollNoteDesignPanel;
+    std::unique_ptr<RollNoteDesignPanel> noteDesignPanel;
     friend struct RollSettingsPanels;
     std::unique_ptr<RollSettingsPanels> settingsPanels;
     friend struct RollLinkPanel;

@@ -13,6 +13,8 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,7 +94,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // The colour panels' name entries take every key while they are open.
-    if (designPanel->designPanelKeyPressed (key) || noteDesignKeyPressed (key))
+    if (designPanel->designPanelKeyPressed (key) || noteDesignPanel->noteDesignKeyPressed (key))
         return true;
 
     // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.
@@ -118,7 +120,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // One panel per Escape, in this order.
         if (designPanelOpen) designPanelOpen = false;
         else if (cameraPanelOpen) cameraPanelOpen = false;
-        else if (recordingPanelOpen) closeRecordingPanel();
+        else if (recordingPanelOpen) recordingPanels->closeRecordingPanel();
         else closeSetPitchPanel();
         repaint();
         return true;

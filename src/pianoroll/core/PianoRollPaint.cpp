@@ -8,6 +8,7 @@
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/view/RollGamepad.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -362,9 +363,9 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     }
     else
     {
-        ccRecordPanelBounds = {};
-        ccRecordCloseBounds = {};
-        ccRecordRowBounds.clear();
+        recordingPanels->ccRecordPanelBounds = {};
+        recordingPanels->ccRecordCloseBounds = {};
+        recordingPanels->ccRecordRowBounds.clear();
     }
 
     if (mpeDefaultsPanelOpen)

@@ -12,6 +12,7 @@
 #include "theme/UserThemeList.h"
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ void PianoRollEditor::pressDesignPanels (const juce::MouseEvent& e)
     if (designPanelOpen)
         designPanel->pressDesignPanel (e.position);
     else if (noteDesignPanelOpen)
-        pressNoteDesignPanel (e);
+        noteDesignPanel->pressNoteDesignPanel (e);
 }
 
 void RollDesignPanel::applyThemeChoice (int theme)
@@ -105,11 +106,11 @@ void RollDesignPanel::applyThemeChoice (int theme)
     }
 
     // The Note Design panel starts from the new theme's colours.
-    roll.designColourA = newA.getARGB();
-    roll.designColourB = themes.getNoteHighlightColour().getARGB();
-    roll.designHue = newA.getHue();
-    roll.designSaturation = newA.getSaturation();
-    roll.designBrightness = newA.getBrightness();
+    roll.noteDesignPanel->designColourA = newA.getARGB();
+    roll.noteDesignPanel->designColourB = themes.getNoteHighlightColour().getARGB();
+    roll.noteDesignPanel->designHue = newA.getHue();
+    roll.noteDesignPanel->designSaturation = newA.getSaturation();
+    roll.noteDesignPanel->designBrightness = newA.getBrightness();
     roll.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
     roll.syncNotesFromModel();
     roll.repaint();

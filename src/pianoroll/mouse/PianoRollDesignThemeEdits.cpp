@@ -174,25 +174,25 @@ bool RollDesignPanel::designPanelWheel (juce::Point<float>, float deltaY)
     return true;
 }
 
-void PianoRollEditor::designPanelMouseMove (juce::Point<float> at)
+void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
 {
-    if (! designPanelOpen)
+    if (! roll.designPanelOpen)
         return;
-    if (designPanel->themeEyedropperArmed)
+    if (themeEyedropperArmed)
     {
-        setMouseCursor (juce::MouseCursor::CrosshairCursor);
+        roll.setMouseCursor (juce::MouseCursor::CrosshairCursor);
         return;
     }
 
-    const auto l = designPanel->layoutDesignPanel();
+    const auto l = layoutDesignPanel();
     bool hand = l.close.contains (at);
     if (l.viewport.contains (at))
     {
-        const juce::Rectangle<float> single[] = { l.saveTheme, l.sliders[0], designPanel->customSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
-                                                  designPanel->customSlot >= 0 ? l.eyedropper : juce::Rectangle<float>() };
+        const juce::Rectangle<float> single[] = { l.saveTheme, l.sliders[0], customSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
+                                                  customSlot >= 0 ? l.eyedropper : juce::Rectangle<float>() };
         hand = hand || PanelLayout::indexContaining (l.themes, at) >= 0 || PanelLayout::indexContaining (l.savedRows, at) >= 0
                || PanelLayout::indexContaining (l.slots, at) >= 0 || PanelLayout::indexContaining (l.toggles, at) >= 0
-               || (designPanel->customSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
+               || (customSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
     }
-    setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    roll.setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }

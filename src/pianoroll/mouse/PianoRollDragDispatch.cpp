@@ -19,6 +19,8 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,22 +69,22 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if (dragNoteDesignPanel (e.position) || designPanel->dragDesignPanel (e.position))
+    if (noteDesignPanel->dragNoteDesignPanel (e.position) || designPanel->dragDesignPanel (e.position))
         return;
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
     if (settingsPanels->dragSettingsPanel (e))
         return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
-    if (recordingPanelOpen && recordingPanelDragging)
+    if (recordingPanelOpen && recordingPanels->recordingPanelDragging)
     {
-        const auto to = e.position - recordingDragOffset;
-        recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
+        const auto to = e.position - recordingPanels->recordingDragOffset;
+        recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
     }
-    if (recordingPanelOpen && recordingActiveSlider >= 0)
+    if (recordingPanelOpen && recordingPanels->recordingActiveSlider >= 0)
     {
-        if (const auto slider = layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingActiveSlider, 1)]; ! slider.isEmpty())
+        if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordingActiveSlider, 1)]; ! slider.isEmpty())
         {
             const float v = PanelLayout::sliderValueAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
@@ -166,9 +168,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
-    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && mpeActiveSlider >= 0 && mpeActiveSlider < 3)
+    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && recordingPanels->mpeActiveSlider >= 0 && recordingPanels->mpeActiveSlider < 3)
     {
-        const auto track = layoutMpeDefaultsPanel().sliders[(size_t) mpeActiveSlider];
+        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) mpeActiveSlider];
         auto& d = manualExpressionDefaults;
         (mpeActiveSlider == 0 ? d.pressure : mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();

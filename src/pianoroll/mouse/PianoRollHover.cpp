@@ -23,6 +23,8 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,12 +148,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (designPanelOpen)
     {
-        designPanelMouseMove (e.position);
+        designPanel->designPanelMouseMove (e.position);
         return;
     }
     if (noteDesignPanelOpen)
     {
-        noteDesignHover = e.position;
+        noteDesignPanel->noteDesignHover = e.position;
         repaint();
         return;
     }
@@ -231,16 +233,16 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (settingsPanels->hoverSettingsPanel (e))
         return;
 
-    if (recordingPanelOpen && recordingPanelBounds.contains (mouse))
+    if (recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
     {
-        setMouseCursor (handOrArrow (anyContains (recordingPanelControlBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
         repaint();
         return;
     }
 
     const bool overRecordBadge = recordArmedBadgeBounds.contains (mouse);
 
-    if (overRecordBadge || (ccRecordPanelOpen && ccRecordPanelBounds.contains (mouse)))
+    if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"

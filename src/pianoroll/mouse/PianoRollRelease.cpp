@@ -19,6 +19,8 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 namespace
 {
@@ -35,7 +37,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     settingsPanels->releaseSettingsPanel();
     imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);
-    noteDesignDrag = 0;
+    noteDesignPanel->noteDesignDrag = 0;
     if (designPanel->designSliderDragged >= 0)
     {
         // Grid opacity and grid tone reach the settings file once the pointer lets go.
@@ -50,12 +52,12 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         }
         designPanel->designSliderDragged = -1;
     }
-    recordingPanelDragging = false;
-    if (recordingActiveSlider >= 0)
+    recordingPanels->recordingPanelDragging = false;
+    if (recordingPanels->recordingActiveSlider >= 0)
     {
         // A strength drag saves once, at its end.
         auto& settings = UserSettings::instance();
-        recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
+        recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
                                    : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
         recordingActiveSlider = -1;
         return;

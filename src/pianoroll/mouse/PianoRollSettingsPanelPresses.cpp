@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -34,7 +35,7 @@ bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
         settingsPanels->pressButtonPanel (settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { applyPlaybackSettings (button < 0 ? 0 : button); });
     else if (tuningSnapPanelOpen)
         settingsPanels->pressTuningSnapPanel (at);
-    else if (pressMpeDefaultsPanel (e) || pressRecordingPanel (e))
+    else if (recordingPanels->pressMpeDefaultsPanel (e) || recordingPanels->pressRecordingPanel (e))
         return true;
     else if (preferencesPanelOpen)
         settingsPanels->pressPreferencesPanel (at);

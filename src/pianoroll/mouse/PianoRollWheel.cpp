@@ -10,6 +10,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
-    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignWheel (dy))
+    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
         return;
     if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;

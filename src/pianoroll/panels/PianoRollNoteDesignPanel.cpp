@@ -8,6 +8,7 @@
 #include "pianoroll/panels/PanelLook.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +76,11 @@ void nameField (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
 }
 } // namespace
 
-PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
+RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel() const
 {
     NoteDesignLayout l;
     const float s = currentUiScaleFactor();
-    l.panel = getCentredPanelBounds().toFloat();
+    l.panel = roll.getCentredPanelBounds().toFloat();
 
     const float m = kMargin * s, L = l.panel.getX() + m, T = l.panel.getY() + m, W = l.panel.getWidth() - 2.0f * m, R = L + W;
     l.defaultToggle = { R - 84.0f * s, T + 1.0f, 84.0f * s, 26.0f * s };
@@ -115,7 +116,7 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
 
     const float y0 = contentTop - noteDesignScroll;
     float y = y0;
-    const NoteData* note = findLocalNote (noteDesignNoteId);
+    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
 
     if (noteDesignTab == 0)
     {
@@ -130,12 +131,12 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
             l.designOk = { R - 38.0f, y + 2.0f, 36.0f, 16.0f };
             y += 24.0f;
         }
-        for (size_t i = 0; i < savedDesigns.size(); ++i, y += 31.0f)
+        for (size_t i = 0; i < roll.savedDesigns.size(); ++i, y += 31.0f)
         {
             l.designRows.push_back ({ L, y, W, 28.0f });
             l.designDeletes.push_back ({ R - 22.0f, y + 5.0f, 18.0f, 18.0f });
         }
-        if (savedDesigns.empty() && ! namingDesign)
+        if (roll.savedDesigns.empty() && ! namingDesign)
             y += 16.0f;
     }
     else if (noteDesignTab == 1)
@@ -198,7 +199,7 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
                 l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
                 y += 22.0f;
             }
-            for (size_t i = 0; i < savedExprGradients.size(); ++i, y += 20.0f)
+            for (size_t i = 0; i < roll.savedExprGradients.size(); ++i, y += 20.0f)
             {
                 l.gradientRows.push_back ({ L, y, W, 18.0f });
                 l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });

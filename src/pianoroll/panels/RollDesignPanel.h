@@ -43,4 +43,6 @@ struct RollDesignPanel
     bool designPanelKeyPressed (const juce::KeyPress& key);
     bool dragDesignPanel (juce::Point<float> at);
     bool designPanelWheel (juce::Point<float> at, float deltaY);
+    /** The Design panel's pointer: crosshair while the eyedropper is armed, a hand over its controls. */
+    void designPanelMouseMove (juce::Point<float> at);
 };

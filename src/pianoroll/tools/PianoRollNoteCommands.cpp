@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -437,32 +438,32 @@ void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
 void PianoRollEditor::openNoteDesignFor (int noteId)
 {
     const NoteData* note = findLocalNote (noteId);
-    noteDesignNoteId = noteId;
+    noteDesignPanel->noteDesignNoteId = noteId;
 
     if (note != nullptr && note->hasCustomColours)
     {
-        designColourA = note->colourA;
-        designColourB = note->colourB;
-        designIsGradient = note->colourA != note->colourB;
+        noteDesignPanel->designColourA = note->colourA;
+        noteDesignPanel->designColourB = note->colourB;
+        noteDesignPanel->designIsGradient = note->colourA != note->colourB;
     }
     else
     {
         // Without colours of its own the panel starts from the accent, its second colour a shade darker.
         const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
-        designColourA = accent.getARGB();
-        designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
+        noteDesignPanel->designColourA = accent.getARGB();
+        noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
                                       (juce::uint8) (accent.getBlue() * kDarkerShade), accent.getAlpha())
                             .getARGB();
-        designIsGradient = false;
+        noteDesignPanel->designIsGradient = false;
     }
 
     autoNoteColour = note != nullptr && note->usesDefaultDesign;
-    const juce::Colour a (designColourA);
-    designHue = a.getHue();
-    designSaturation = a.getSaturation();
-    designBrightness = a.getBrightness();
-    designEditSlot = 0;
-    noteDesignScroll = 0.0f;
+    const juce::Colour a (noteDesignPanel->designColourA);
+    noteDesignPanel->designHue = a.getHue();
+    noteDesignPanel->designSaturation = a.getSaturation();
+    noteDesignPanel->designBrightness = a.getBrightness();
+    noteDesignPanel->designEditSlot = 0;
+    noteDesignPanel->noteDesignScroll = 0.0f;
     noteDesignPanelOpen = true;
     repaint();
 }
