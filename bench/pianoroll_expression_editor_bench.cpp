@@ -97,7 +97,7 @@ void BM_ControllerTake100000Points (benchmark::State& state)
             reduceCapturedCurve (points, RecordSimplifyMode::musical, 0.75, 0.0, 1.0, 0.25, lfo, false, scale, 0.75);
         };
         state.ResumeTiming();
-        benchmark::DoNotOptimize (ccTakeReduced (take, sequence, how));
+        benchmark::DoNotOptimize (ccTake (take, sequence, how));
     }
 }
 } // namespace

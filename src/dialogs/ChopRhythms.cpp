@@ -1,6 +1,7 @@
 // The chop dialog's rhythms: the built-in patterns, the user's MIDI files in the rhythms folder,
 // and the scrolling list in which one is picked.
 #include "dialogs/ChopDialog.h"
+#include "files/midi/MidiFileImport.h"
 
 #include "platform/PlatformFolders.h"
 #include "theme/UiFonts.h"
@@ -125,11 +126,8 @@ void ChopDialog::buildRhythmPresets()
 
 void ChopDialog::loadUserRhythms()
 {
-    // A rescan that shortens the list must not leave the selection on another rhythm, which would
-    // change the chop under the user: the selection follows its rhythm by name, or goes.
-    const bool userSelected = selectedRhythm >= firstUserRhythm && selectedRhythm < rhythmNames.size();
-    const juce::String selectedName = userSelected ? rhythmNames[selectedRhythm] : juce::String();
-
+    // selectedRhythm stays an index: after a rescan it may name another rhythm or none (no ranges),
+    // and the list shows which.
     rhythms.resize (static_cast<size_t> (juce::jmin (firstUserRhythm, static_cast<int> (rhythms.size()))));
     rhythmNames.removeRange (firstUserRhythm, rhythmNames.size());
 
@@ -147,10 +145,9 @@ void ChopDialog::loadUserRhythms()
                    { return a.getFullPathName().compareIgnoreCase (b.getFullPathName()) < 0; });
         for (const auto& file : files)
         {
-            juce::FileInputStream stream (file);
             juce::MidiFile midi;
             // No made-up note-offs: a note-on that never ends must not become a range.
-            if (! stream.openedOk() || ! midi.readFrom (stream, false))
+            if (! readMidiFileWithinBudget (file, midi))
                 continue;
             const auto r = rhythmFromMidiFile (midi);
             if (r.pairs.empty())
@@ -159,12 +156,6 @@ void ChopDialog::loadUserRhythms()
             const int dot = fileName.lastIndexOfChar ('.');
             addRhythm (dot > 0 ? fileName.substring (0, dot) : fileName, r);
         }
-    }
-
-    if (userSelected)
-    {
-        const int found = rhythmNames.indexOf (selectedName, false, firstUserRhythm);
-        selectedRhythm = found;
     }
 }
 

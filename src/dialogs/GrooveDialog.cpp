@@ -69,7 +69,7 @@ juce::String GrooveDialog::swingReadout (float swing)
 {
     if (std::abs (swing) <= 0.001f)
         return "straight";
-    return juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 ")) + juce::String (static_cast<double> (swing) * 100.0 / 6.0 + 50.0, 1);
+    return juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 MPC ")) + juce::String (static_cast<double> (swing) * 100.0 / 6.0 + 50.0, 1);
 }
 
 float& GrooveDialog::knobValue (int knob) noexcept
@@ -118,8 +118,13 @@ void GrooveDialog::paint (juce::Graphics& g)
         const auto row = choiceRow.withY (34.0f * s);
         for (int k = 0; k < 2; ++k)
             scopeBounds[static_cast<size_t> (k)] = pdc::choiceBounds (row, 2, k);
-        const int hover = hovered (scopeBounds[0]) ? 0 : hovered (scopeBounds[1]) ? 1 : -1;
-        pdc::paintChoices (g, row, { "Whole track", selectionLabel }, applyToSelection ? 1 : 0, hover, s);
+        pdc::SegmentRow scope;
+        scope.cells = { scopeBounds[0], scopeBounds[1] };
+        scope.labels = { "Whole track", selectionLabel };
+        scope.selected = applyToSelection ? 1 : 0;
+        scope.hovered = hovered (scopeBounds[0]) ? 0 : hovered (scopeBounds[1]) ? 1 : -1;
+        scope.lit = accent;
+        pdc::paintSegmentRow (g, scope, s);
     }
     else
     {
@@ -137,8 +142,13 @@ void GrooveDialog::paint (juce::Graphics& g)
     const auto gridRow = choiceRow.withY (80.0f * s);
     for (int k = 0; k < 2; ++k)
         gridBounds[static_cast<size_t> (k)] = pdc::choiceBounds (gridRow, 2, k);
-    const int gridHover = hovered (gridBounds[0]) ? 0 : hovered (gridBounds[1]) ? 1 : -1;
-    pdc::paintChoices (g, gridRow, { "1/8 pairs", "1/16 pairs" }, settings.stepsPerBeat == 2 ? 0 : 1, gridHover, s);
+    pdc::SegmentRow grid;
+    grid.cells = { gridBounds[0], gridBounds[1] };
+    grid.labels = { "1/8 pairs", "1/16 pairs" };
+    grid.selected = settings.stepsPerBeat == 2 ? 0 : 1;
+    grid.hovered = hovered (gridBounds[0]) ? 0 : hovered (gridBounds[1]) ? 1 : -1;
+    grid.lit = accent;
+    pdc::paintSegmentRow (g, grid, s);
     pdc::paintDivider (g, 118.0f * s, W, s);
 
     for (int k = 0; k < numKnobs; ++k)
@@ -301,7 +311,11 @@ bool GrooveDialog::keyPressed (const juce::KeyPress& key)
 
 juce::String GrooveDialog::getTooltip()
 {
-    const auto p = getMouseXYRelative().toFloat();
+    return tooltipAt (getMouseXYRelative().toFloat());
+}
+
+juce::String GrooveDialog::tooltipAt (juce::Point<float> p) const
+{
 
     if (closeBounds.contains (p) || cancelBounds.contains (p))
         return "Close and put everything back (Esc)";
@@ -317,15 +331,15 @@ juce::String GrooveDialog::getTooltip()
         return "Swing the 8th offbeats - the jazz and shuffle feel. Applying 8th swing to a 16th part is the classic "
                "mistake: it sounds like someone tripping over.";
     if (gridBounds[1].contains (p))
-        return "Swing the 16ths - the usual default of drum machines and beat software, and where modern bounce lives";
+        return "Swing the 16ths - what MPC, Maschine and FL swing by default, and where modern bounce lives";
 
     switch (knobAt (p))
     {
         case swingKnob:
             return knobTooltip ("How far the groove's offbeats move against the downbeats, which never move at all. This is the swing itself.",
-                                "-100% - offbeats land EARLY, the rushed or reverse feel (\xe2\x89\x88 33.3)",
-                                "+150% - a hard shuffle well past the triplet (\xe2\x89\x88 75.0)",
-                                "0 is straight and has a detent. +100% is the exact triplet (\xe2\x89\x88 66.7) - the classic swing "
+                                "-100% - offbeats land EARLY, the rushed or reverse feel (MPC 33)",
+                                "+150% - a hard shuffle well past the triplet (MPC 75)",
+                                "0 is straight and has a detent. +100% is the exact triplet, MPC 66 - the classic swing "
                                 "everything else is measured against. Double-click to reset.");
         case tailKnob:
             return knobTooltip ("How much of a note's END travels with its start when the groove moves it.",

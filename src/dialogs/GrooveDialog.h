@@ -39,7 +39,8 @@ public:
     /** Calls onGrooveChanged with the settings and repaints. */
     void notifyChanged();
 
-    /** "straight" near 0, else the swing as the share of the beat pair the first step takes. */
+    /** "straight" near 0, else the swing as the share of the beat pair that the first step takes,
+        in percent as MPC swing counts it. */
     static juce::String swingReadout (float swing);
 
     juce::Rectangle<float> getCloseBounds() const noexcept { return closeBounds; }
@@ -59,6 +60,8 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
     juce::String getTooltip() override;
+    /** The tooltip of the control under p (dialog pixels), empty for none. */
+    juce::String tooltipAt (juce::Point<float> p) const;
 
 private:
     float& knobValue (int knob) noexcept;

@@ -16,14 +16,15 @@ constexpr int kGridCellHeight = 30, kGridRowPitch = 34, kRangeRowHeight = 26;
 constexpr int kTitleZone = 44;
 constexpr double kInstantBelow = 0.05;
 const juce::Colour kMuted { 0xFF94A3B8 }, kHint { 0xFF64748B };
-const char* const kLabels[] { "Inst", "1/16", "1/8", "1/4", "1/2", "1", "2", "4" };
+constexpr float kLengthLabelHeight = 15.0f, kRangeLabelHeight = 13.0f, kSeedLabelHeight = 13.0f;
+constexpr float kDimmed = 0.3f;   // opacity of the lengths beyond the other end of the random range
 
 int px (double n) { return ToolDialogFrame::px (n, ToolDialogFrame::scale()); }
 } // namespace
 
-juce::String JoinSettingsDialog::lengthLabel (int index)
+juce::String joinLengthLabel (int index)
 {
-    return index >= 0 && index < 8 ? kLabels[index] : "?";
+    return index >= 0 && index < static_cast<int> (joinLengthLabels.size()) ? joinLengthLabels[(size_t) index] : "?";
 }
 
 JoinSettingsDialog::JoinSettingsDialog (double* target) : lengthTarget (target)
@@ -40,14 +41,14 @@ JoinSettingsDialog::JoinSettingsDialog (double* target) : lengthTarget (target)
 
 void JoinSettingsDialog::takeRangeFromIndices()
 {
-    minLength = kLengthValues[static_cast<size_t> (minIndex)];
-    maxLength = kLengthValues[static_cast<size_t> (maxIndex)];
+    minLength = joinLengthValues[static_cast<size_t> (minIndex)];
+    maxLength = joinLengthValues[static_cast<size_t> (maxIndex)];
 }
 
 juce::String JoinSettingsDialog::valueText() const
 {
     if (randomize)
-        return lengthLabel (minIndex) + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x93 ")) + lengthLabel (maxIndex);
+        return joinLengthLabel (minIndex) + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x93 ")) + joinLengthLabel (maxIndex);
     const double length = lengthTarget != nullptr ? *lengthTarget : 0.5;
     return length < kInstantBelow ? juce::String ("Instant") : juce::String (length, 3) + " beats";
 }
@@ -65,9 +66,10 @@ void JoinSettingsDialog::resized()
         randomizeY = gridY + px (72);
     }
 
-    onBounds = { px (130), randomizeY + px (1), px (50), px (28) };
-    offBounds = { px (180), randomizeY + px (1), px (50), px (28) };
-    seedBounds = { px (230), randomizeY + px (1), px (55), px (28) };
+    const float segmentTop = static_cast<float> (randomizeY) + s;
+    onBounds = { 130.0f * s, segmentTop, 50.0f * s, 28.0f * s };
+    offBounds = { 180.0f * s, segmentTop, 50.0f * s, 28.0f * s };
+    seedBounds = { 230.0f * s, segmentTop, 55.0f * s, 28.0f * s };
 
     const int step = px (34);
     if (randomize)
@@ -118,40 +120,75 @@ int JoinSettingsDialog::lengthCellAt (juce::Point<float> p, int top) const
     return p.x >= left && i >= 0 && i < 8 ? i : -1;
 }
 
-void JoinSettingsDialog::drawLengthRow (juce::Graphics& g, int top, int minMark, int maxMark) const
+std::vector<pdc::SegmentRow> JoinSettingsDialog::lengthRows (int top, int minMark, int maxMark) const
 {
     const float s = ToolDialogFrame::scale();
     const float m = static_cast<float> (px (kMargin));
     const auto W = static_cast<float> (getWidth());
-    juce::StringArray labels;
-    for (const auto* label : kLabels)
-        labels.add (label);
+    auto& theme = ThemeManager::instance();
+    std::vector<pdc::SegmentRow> rows;
 
     if (minMark < 0 && maxMark < 0)
     {
         int selected = -1;
         for (int i = 0; i < 8; ++i)
-            if (lengthTarget != nullptr && std::abs (*lengthTarget - kLengthValues[static_cast<size_t> (i)]) < 0.001)
+            if (lengthTarget != nullptr && std::abs (*lengthTarget - joinLengthValues[static_cast<size_t> (i)]) < 0.001)
                 selected = i;
-        for (int row = 0; row < 2; ++row)
+        for (int gridRow = 0; gridRow < 2; ++gridRow)
         {
-            const juce::Rectangle<float> r (m, static_cast<float> (top) + row * kGridRowPitch * s, W - 2.0f * m, kGridCellHeight * s);
-            juce::StringArray rowLabels;
+            const juce::Rectangle<float> r (m, static_cast<float> (top) + gridRow * kGridRowPitch * s, W - 2.0f * m, kGridCellHeight * s);
+            pdc::SegmentRow row;
             for (int k = 0; k < 4; ++k)
-                rowLabels.add (labels[row * 4 + k]);
-            pdc::paintChoices (g, r, rowLabels, selected / 4 == row ? selected % 4 : -1, -1, s);
+            {
+                row.cells.push_back (pdc::choiceBounds (r, 4, k));
+                row.labels.add (joinLengthLabels[(size_t) (gridRow * 4 + k)]);
+            }
+            row.selected = selected / 4 == gridRow ? selected % 4 : -1;
+            row.lit = theme.getAccentColour();
+            row.labelHeights.assign (4, kLengthLabelHeight);
+            rows.push_back (std::move (row));
         }
-        return;
+        return rows;
     }
 
     const juce::Rectangle<float> r (m + kLabelColumn * s, static_cast<float> (top), W - 2.0f * m - kLabelColumn * s, kRangeRowHeight * s);
-    pdc::paintChoices (g, r, labels, minMark >= 0 ? minMark : maxMark, -1, s);
-
-    // Lengths on the wrong side of the other end are dimmed but stay clickable.
-    g.setColour (juce::Colour (0xF0040810).withAlpha (0.7f));
+    pdc::SegmentRow row;
     for (int i = 0; i < 8; ++i)
-        if ((minMark >= 0 && i > maxIndex) || (maxMark >= 0 && i < minIndex))
-            g.fillRect (pdc::choiceBounds (r, 8, i).reduced (1.0f));
+    {
+        row.cells.push_back (pdc::choiceBounds (r, 8, i));
+        row.labels.add (joinLengthLabels[(size_t) i]);
+        // Lengths beyond the other end of the range are dimmed but stay clickable.
+        const bool beyond = (minMark >= 0 && i > maxIndex) || (maxMark >= 0 && i < minIndex);
+        row.opacities.push_back (beyond ? kDimmed : 1.0f);
+    }
+    row.selected = minMark >= 0 ? minMark : maxMark;
+    row.lit = theme.getAccent2Colour();
+    row.labelHeights.assign (8, kRangeLabelHeight);
+    rows.push_back (std::move (row));
+    return rows;
+}
+
+pdc::SegmentRow JoinSettingsDialog::randomizeRow() const
+{
+    pdc::SegmentRow toggle;
+    toggle.cells = { onBounds, offBounds };
+    toggle.labels = { "On", "Off" };
+    toggle.labelHeights = { kLengthLabelHeight, kLengthLabelHeight };
+    if (randomize)
+    {
+        toggle.cells.push_back (seedBounds);
+        toggle.labels.add ("Seed");
+        toggle.labelHeights.push_back (kSeedLabelHeight);
+    }
+    toggle.selected = randomize ? 0 : 1;
+    toggle.lit = ThemeManager::instance().getAccent2Colour();
+    return toggle;
+}
+
+void JoinSettingsDialog::drawLengthRow (juce::Graphics& g, int top, int minMark, int maxMark) const
+{
+    for (const auto& row : lengthRows (top, minMark, maxMark))
+        pdc::paintSegmentRow (g, row, ToolDialogFrame::scale());
 }
 
 void JoinSettingsDialog::paint (juce::Graphics& g)
@@ -189,11 +226,7 @@ void JoinSettingsDialog::paint (juce::Graphics& g)
     g.setColour (kMuted);
     g.setFont (pdc::uiFont (16.0f, s));
     g.drawText ("Randomize", px (kMargin), randomizeY, px (116), px (28), juce::Justification::centredLeft);
-    const auto toggleRow = onBounds.getUnion (randomize ? seedBounds : offBounds).toFloat();
-    juce::StringArray toggleLabels { "On", "Off" };
-    if (randomize)
-        toggleLabels.add ("Seed");
-    pdc::paintChoices (g, toggleRow, toggleLabels, randomize ? 0 : 1, -1, s);
+    pdc::paintSegmentRow (g, randomizeRow(), s);
 
     if (randomize)
     {
@@ -225,15 +258,14 @@ void JoinSettingsDialog::mouseDown (const juce::MouseEvent& event)
         if (const int i = lengthCellAt (p, gridY); i >= 0)
         {
             if (lengthTarget != nullptr)
-                *lengthTarget = kLengthValues[static_cast<size_t> (i)];
+                *lengthTarget = joinLengthValues[static_cast<size_t> (i)];
             repaint();
             return;
         }
 
-    const auto at = p.toInt();
-    if (onBounds.contains (at) || offBounds.contains (at))
+    if (onBounds.contains (p) || offBounds.contains (p))
     {
-        randomize = onBounds.contains (at);
+        randomize = onBounds.contains (p);
         if (randomize)
             takeRangeFromIndices();
         resized();
@@ -244,7 +276,7 @@ void JoinSettingsDialog::mouseDown (const juce::MouseEvent& event)
     if (! randomize)
         return;
 
-    if (seedBounds.contains (at))
+    if (seedBounds.contains (p))
     {
         repaint();
         return;

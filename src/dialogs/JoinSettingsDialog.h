@@ -4,22 +4,27 @@
 // random range is the dialog's own until Join or Done hands it over. Message thread.
 #pragma once
 
+#include "dialogs/PaintedDialogControls.h"
 #include "editor/GlowButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <vector>
+
+/** The ladder of transition lengths the dialog offers, in beats, and their labels. */
+inline constexpr std::array<double, 8> joinLengthValues { 0.01, 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
+inline constexpr std::array<const char*, 8> joinLengthLabels { "Inst", "1/16", "1/8", "1/4", "1/2", "1", "2", "4" };
+
+/** The label of ladder index i, "?" outside 0..7. */
+juce::String joinLengthLabel (int index);
 
 class JoinSettingsDialog : public juce::Component
 {
 public:
     static constexpr int kBaseWidth = 420;
     static constexpr int kBaseHeight = 300;
-    static constexpr std::array<double, 8> kLengthValues { 0.01, 0.0625, 0.125, 0.25, 0.5, 1.0, 2.0, 4.0 };
-
-    /** The label of ladder index i ("Inst", "1/16", ... "4"), "?" outside 0..7. */
-    static juce::String lengthLabel (int index);
 
     explicit JoinSettingsDialog (double* lengthTarget);
 
@@ -35,13 +40,18 @@ public:
     int lengthCellAt (juce::Point<float> p, int top) const;
     /** The value line: "Instant", "0.500 beats", or the random range. */
     juce::String valueText() const;
+    /** What drawLengthRow paints at `top`: the grid's two rows of four (both marks -1), or the Min
+        row (minMark set) or the Max row (maxMark set) of eight. */
+    std::vector<PaintedDialogControls::SegmentRow> lengthRows (int top, int minMark, int maxMark) const;
+    /** The Randomize switch as it is painted: On, Off, and Seed while Randomize is on. */
+    PaintedDialogControls::SegmentRow randomizeRow() const;
 
     int getGridY() const noexcept { return gridY; }
     int getMinRowY() const noexcept { return minRowY; }
     int getMaxRowY() const noexcept { return maxRowY; }
-    juce::Rectangle<int> getOnBounds() const noexcept { return onBounds; }
-    juce::Rectangle<int> getOffBounds() const noexcept { return offBounds; }
-    juce::Rectangle<int> getSeedBounds() const noexcept { return seedBounds; }
+    juce::Rectangle<float> getOnBounds() const noexcept { return onBounds; }
+    juce::Rectangle<float> getOffBounds() const noexcept { return offBounds; }
+    juce::Rectangle<float> getSeedBounds() const noexcept { return seedBounds; }
     GlowButton& getJoinButton() noexcept { return joinButton; }
     GlowButton& getDoneButton() noexcept { return doneButton; }
 
@@ -60,7 +70,7 @@ private:
     juce::ComponentDragger dragger;
     bool dragging = false;
     int labelY = 0, gridY = 0, randomizeY = 0, minRowY = 0, maxRowY = 0, noteY = 0;
-    juce::Rectangle<int> onBounds, offBounds, seedBounds;
+    juce::Rectangle<float> onBounds, offBounds, seedBounds;   // fractional, as painted
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JoinSettingsDialog)
 };

@@ -52,73 +52,116 @@ juce::Rectangle<float> choiceBounds (juce::Rectangle<float> row, int count, int 
     return { row.getX() + w * static_cast<float> (index), row.getY(), w, row.getHeight() };
 }
 
-void paintChoices (juce::Graphics& g, juce::Rectangle<float> row, const juce::StringArray& labels, int selected,
-                   int hovered, float s, int ringed)
+void paintSegmentRow (juce::Graphics& g, const SegmentRow& row, float s)
 {
+    const int count = static_cast<int> (row.cells.size());
+    if (count == 0)
+        return;
+
     const auto accent = ToolDialogFrame::accent();
-    g.setColour (juce::Colour (0xFF0A0E18));
-    g.fillRoundedRectangle (row, 3.0f * s);
+    const float corner = 3.0f * s;
+    const auto opacityOf = [&row] (int i) { return i < static_cast<int> (row.opacities.size()) ? row.opacities[(size_t) i] : 1.0f; };
 
-    for (int i = 0; i < labels.size(); ++i)
+    auto whole = row.cells.front();
+    for (const auto& cell : row.cells)
+        whole = whole.getUnion (cell);
+    g.setColour (juce::Colour (0x40000000));
+    g.fillRoundedRectangle (whole.translated (0.0f, 2.0f * s), 4.0f * s);
+
+    for (int i = 0; i < count; ++i)
     {
-        const auto cell = choiceBounds (row, labels.size(), i).reduced (1.0f);
-        if (i == selected)
+        const auto r = row.cells[(size_t) i];
+        const bool first = i == 0, last = i == count - 1, on = i == row.selected;
+        const bool ringed = ! on && i == row.ringed;
+        const float opacity = opacityOf (i);
+        juce::Path body;
+        body.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner, corner, first, last, first, last);
+
+        if (on)
+            g.setGradientFill (juce::ColourGradient::vertical (ToolDialogFrame::darkenedBy (row.lit, 1.1f).withMultipliedAlpha (opacity),
+                                                               r.getY(),
+                                                               ToolDialogFrame::darkenedBy (row.lit, 1.4f).withMultipliedAlpha (opacity),
+                                                               r.getBottom()));
+        else
+            g.setGradientFill (juce::ColourGradient::vertical (row.idleTop.withMultipliedAlpha (opacity), r.getY(),
+                                                               row.idleBottom.withMultipliedAlpha (opacity), r.getBottom()));
+        g.fillPath (body);
+        if (! on && i == row.hovered)
         {
-            g.setColour (ToolDialogFrame::darkenedBy (accent, 1.6f));
-            g.fillRoundedRectangle (cell, 3.0f * s);
-        }
-        else if (i == hovered)
-        {
-            g.setColour (juce::Colours::white.withAlpha (0.06f));
-            g.fillRoundedRectangle (cell, 3.0f * s);
+            g.setColour (juce::Colours::white.withAlpha (0.06f * opacity));
+            g.fillPath (body);
         }
 
-        if (i == ringed && i != selected)
+        const float inL = first ? corner : 0.0f, inR = last ? corner : 0.0f;
+        g.setColour (on ? juce::Colours::white.withAlpha (static_cast<juce::uint8> (0x2e)).withMultipliedAlpha (opacity)
+                        : juce::Colour (0x15FFFFFF).withMultipliedAlpha (opacity));
+        g.fillRect (r.getX() + inL, r.getY(), r.getWidth() - inL - inR, on ? 1.2f * s : 1.0f);
+
+        g.setColour ((on ? ToolDialogFrame::darkenedBy (row.lit, 1.5f)
+                         : ringed ? accent.withAlpha (static_cast<juce::uint8> (140)) : kSecondaryBorder)
+                         .withMultipliedAlpha (opacity));
+        g.strokePath (body, juce::PathStrokeType (ringed ? 1.0f : 0.8f));
+
+        if (! last)
         {
-            g.setColour (accent.withAlpha (static_cast<juce::uint8> (140)));
-            g.drawRoundedRectangle (cell, 3.0f * s, 1.0f);
+            g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x80)).withMultipliedAlpha (opacity));
+            g.fillRect (r.getRight() - 1.0f, r.getY() + 2.0f * s, 1.0f, r.getHeight() - 4.0f * s);
         }
 
-        g.setColour (i == selected ? juce::Colours::white : i == ringed ? accent.withAlpha (static_cast<juce::uint8> (0xD9)) : kMuted);
-        g.setFont (uiFont (kLabelHeight, s, i == selected));
-        g.drawFittedText (labels[i], cell.toNearestInt(), juce::Justification::centred, 1);
+        const float height = i < static_cast<int> (row.labelHeights.size()) ? row.labelHeights[(size_t) i] : kLabelHeight;
+        g.setFont (uiFont (height, s, on));
+        const auto text = row.labels[i];
+        g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x59)).withMultipliedAlpha (opacity));
+        g.drawFittedText (text, r.translated (0.0f, 1.0f).toNearestInt(), juce::Justification::centred, 1);
+        g.setColour ((on ? juce::Colours::white : ringed ? accent.withAlpha (static_cast<juce::uint8> (0xD9)) : kMuted)
+                         .withMultipliedAlpha (opacity));
+        g.drawFittedText (text, r.toNearestInt(), juce::Justification::centred, 1);
     }
-
-    g.setColour (kBorder);
-    g.drawRoundedRectangle (row, 3.0f * s, 1.0f);
 }
 
 void paintButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text, ButtonKind kind,
                   bool hovered, float s)
 {
-    const float corner = 3.0f * s;
-    juce::Colour fill, border, ink;
+    const float corner = 2.5f * s;
+    const auto accent = ToolDialogFrame::accent();
+    juce::Colour border, ink;
 
     switch (kind)
     {
         case ButtonKind::primary:
-            fill = hovered ? ToolDialogFrame::lightenedBy (ToolDialogFrame::accent(), 1.2f) : ToolDialogFrame::accent();
+        {
+            const auto fill = hovered ? ToolDialogFrame::lightenedBy (accent, 1.2f) : accent;
+            g.setColour (fill);
             border = fill;
             ink = juce::Colours::white;
             break;
+        }
+        case ButtonKind::primaryShaded:
+        {
+            const auto top = hovered ? ToolDialogFrame::lightenedBy (accent, 1.2f) : ToolDialogFrame::darkenedBy (accent, 1.1f);
+            g.setGradientFill (juce::ColourGradient::vertical (top, bounds.getY(), ToolDialogFrame::darkenedBy (top, 1.3f),
+                                                               bounds.getBottom()));
+            border = ToolDialogFrame::darkenedBy (accent, 1.5f);
+            ink = juce::Colours::white;
+            break;
+        }
         case ButtonKind::secondary:
-            fill = juce::Colour (0xFF0A0E18);
+            g.setColour (juce::Colour (0xFF0A0E18));
             border = kSecondaryBorder;
             ink = hovered ? juce::Colours::white : kMuted;
             break;
         case ButtonKind::disabled:
-            fill = kDisabledFill;
+            g.setColour (kDisabledFill);
             border = kDisabledBorder;
             ink = kDisabledText;
             break;
     }
 
-    g.setColour (fill);
     g.fillRoundedRectangle (bounds, corner);
     g.setColour (border);
-    g.drawRoundedRectangle (bounds.reduced (0.5f), corner, 1.0f);
+    g.drawRoundedRectangle (bounds.reduced (0.4f), corner, 0.8f);
     g.setColour (ink);
-    g.setFont (uiFont (kLabelHeight, s, kind == ButtonKind::primary));
+    g.setFont (uiFont (kLabelHeight, s, kind == ButtonKind::primary || kind == ButtonKind::primaryShaded));
     g.drawFittedText (text, bounds.toNearestInt(), juce::Justification::centred, 1);
 }
 
@@ -164,6 +207,38 @@ void paintKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float f, float
     g.fillEllipse (juce::Rectangle<float> (diameter, diameter).withCentre (dot));
     g.setColour (juce::Colours::white.withAlpha (0.45f + 0.35f * o));
     g.fillEllipse (juce::Rectangle<float> (diameter * 0.4f, diameter * 0.4f).withCentre (dot));
+}
+
+void paintStrengthKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float f, float s)
+{
+    const auto accent = ToolDialogFrame::accent();
+    f = juce::jlimit (0.0f, 1.0f, f);
+    const auto centre = bounds.getCentre();
+    const float r = bounds.getWidth() * 0.5f;
+
+    g.setColour (accent.withAlpha (0.03f + 0.09f * f));
+    const float glow = r + (2.5f + 2.5f * f) * s;
+    g.fillEllipse (juce::Rectangle<float> (2.0f * glow, 2.0f * glow).withCentre (centre));
+
+    g.setGradientFill (juce::ColourGradient (kKnobLight, 0.0f, bounds.getY(), kKnobDark, 0.0f, bounds.getBottom(), false));
+    g.fillEllipse (bounds);
+    g.setColour (kBorder);
+    g.drawEllipse (bounds.reduced (0.5f), 1.0f);
+
+    const float arcRadius = r - 4.0f * s;
+    const juce::PathStrokeType stroke (4.0f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    juce::Path track;
+    track.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, kArcStart, kArcStart + kArcSweep, true);
+    g.setColour (kTrack);
+    g.strokePath (track, stroke);
+
+    if (f > 0.002f)
+    {
+        juce::Path lit;
+        lit.addCentredArc (centre.x, centre.y, arcRadius, arcRadius, 0.0f, kArcStart, kArcStart + kArcSweep * f, true);
+        g.setColour (ToolDialogFrame::lightenedBy (accent, 1.0f + 0.5f * f));
+        g.strokePath (lit, stroke);
+    }
 }
 
 juce::Font uiFont (float height, float s, bool semiBold)

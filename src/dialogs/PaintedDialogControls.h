@@ -1,13 +1,16 @@
-// The drawing of the controls that the centred edit dialogs (groove, quantize) paint themselves
-// instead of holding child widgets: frame, two-choice rows, buttons and knobs. Each dialog keeps
+// The drawing of the controls that the centred edit dialogs (groove, quantize, join) paint
+// themselves instead of holding child widgets: frame, segmented rows, buttons and knobs. Each dialog keeps
 // the rectangles it drew and tests its presses against them. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <vector>
+
 namespace PaintedDialogControls
 {
-enum class ButtonKind { primary, secondary, disabled };
+/** primary: flat accent; primaryShaded: an accent gradient, darker towards the bottom. */
+enum class ButtonKind { primary, primaryShaded, secondary, disabled };
 
 /** Rounded gradient background, border and top highlight line of the whole dialog. */
 void paintFrame (juce::Graphics& g, juce::Rectangle<float> bounds);
@@ -15,16 +18,31 @@ void paintFrame (juce::Graphics& g, juce::Rectangle<float> bounds);
 void paintGrip (juce::Graphics& g, float centreX, float s);
 /** The two lines of a divider across the dialog at y, inset 14 x s on both sides. */
 void paintDivider (juce::Graphics& g, float y, float width, float s);
-/** A row of equal choices; `selected` lit in the darkened accent, `hovered` (-1 none) lighter,
-    `ringed` (-1 none) outlined in the accent. */
-void paintChoices (juce::Graphics& g, juce::Rectangle<float> row, const juce::StringArray& labels, int selected,
-                   int hovered, float s, int ringed = -1);
+/** One segmented control: adjoining segments whose outer corners are rounded, the selected one lit
+    in a gradient of `lit`, the others dark, a black divider between two segments, every label over
+    a dark copy one pixel lower. */
+struct SegmentRow
+{
+    std::vector<juce::Rectangle<float>> cells;
+    juce::StringArray labels;
+    int selected = -1;                  // -1: none lit
+    int hovered = -1;                   // an unlit segment under the mouse, drawn a little lighter
+    int ringed = -1;                    // an unlit segment outlined and labelled in the accent
+    juce::Colour lit;                   // darkened by 1.1 at the top and by 1.4 at the bottom
+    juce::Colour idleTop { 0xE0080C14 }, idleBottom { 0xF0040810 };
+    std::vector<float> labelHeights;    // per segment; 12.5 when not given
+    std::vector<float> opacities;       // per segment, fills and labels alike; 1 when not given
+};
+void paintSegmentRow (juce::Graphics& g, const SegmentRow& row, float s);
 /** The hit rectangle of choice `index` of a row of `count` equal choices. */
 juce::Rectangle<float> choiceBounds (juce::Rectangle<float> row, int count, int index);
 void paintButton (juce::Graphics& g, juce::Rectangle<float> bounds, const juce::String& text, ButtonKind kind,
                   bool hovered, float s);
-/** A knob at fraction f (0..1) around its zero point z; the arc runs from z to f. */
+/** A knob at fraction f (0..1) around its zero point z; the arc runs from z to f and a dot marks f. */
 void paintKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float f, float z, float s);
+/** A strength knob at f (0..1): a glow that grows with f, the track, and an accent arc from the
+    start of the track to f; no pointer. */
+void paintStrengthKnob (juce::Graphics& g, juce::Rectangle<float> bounds, float f, float s);
 /** The UI font (regular or semibold) exactly height x s pixels high, whatever the UI scale. */
 juce::Font uiFont (float height, float s, bool semiBold = false);
 /** The close cross, drawn as two strokes in the middle of the bounds. */

@@ -36,11 +36,6 @@ std::array<juce::Rectangle<float>, 5> gridRow (float y, float pg)
     return pills;
 }
 
-juce::Rectangle<float> rowOf (const juce::Rectangle<float>& first, int count)
-{
-    return first.withWidth (first.getWidth() * static_cast<float> (count));
-}
-
 juce::String gridTip (int pill, bool ends)
 {
     const juce::String what = ends ? "ends" : "starts";
@@ -129,19 +124,33 @@ void QuantizeDialog::paint (juce::Graphics& g)
         g.drawText (text, r, juce::Justification::centredLeft);
     };
 
+    const auto pills = [&g, accent] (const auto& cells, const juce::StringArray& labels, int selected, int hovered, int ringed)
+    {
+        pdc::SegmentRow row;
+        row.cells.assign (cells.begin(), cells.end());
+        row.labels = labels;
+        row.selected = selected;
+        row.hovered = hovered;
+        row.ringed = ringed;
+        row.lit = accent;
+        row.idleTop = juce::Colour (0xF0040810);
+        row.idleBottom = juce::Colour (0xE0080C14);
+        pdc::paintSegmentRow (g, row, 1.0f);
+    };
+
     label ("START GRID", { 16, 64, 160, 24 });
     startPills = gridRow (64.0f, pg);
-    pdc::paintChoices (g, rowOf (startPills[0], 5), kGridLabels, selectedGridPill (settings.autoStart, settings.startDivision),
-                       hoveredPill (startPills), 1.0f, ringedGridPill (settings.autoStart, inferredStartDivision));
+    pills (startPills, kGridLabels, selectedGridPill (settings.autoStart, settings.startDivision), hoveredPill (startPills),
+           ringedGridPill (settings.autoStart, inferredStartDivision));
     label ("END GRID", { 16, 98, 160, 24 });
     endPills = gridRow (98.0f, pg);
-    pdc::paintChoices (g, rowOf (endPills[0], 5), kGridLabels, selectedGridPill (settings.autoEnd, settings.endDivision),
-                       hoveredPill (endPills), 1.0f, ringedGridPill (settings.autoEnd, inferredEndDivision));
+    pills (endPills, kGridLabels, selectedGridPill (settings.autoEnd, settings.endDivision), hoveredPill (endPills),
+           ringedGridPill (settings.autoEnd, inferredEndDivision));
 
     label ("TUPLET", { xt - 60.0f, 64, 48, 24 });
     for (size_t k = 0; k < 3; ++k)
         tupletPills[k] = { xt + pt * static_cast<float> (k), 64.0f, pt, 24.0f };
-    pdc::paintChoices (g, rowOf (tupletPills[0], 3), kTupletLabels, settings.tupletMode, hoveredPill (tupletPills), 1.0f);
+    pills (tupletPills, kTupletLabels, settings.tupletMode, hoveredPill (tupletPills), -1);
     pdc::paintDivider (g, 132.0f, W, 16.0f / 14.0f);
 
     startKnob = { 106, 142, 54, 54 };
@@ -152,7 +161,7 @@ void QuantizeDialog::paint (juce::Graphics& g)
     for (size_t k = 0; k < knobs.size(); ++k)
     {
         const auto [bounds, value] = knobs[k];
-        pdc::paintKnob (g, bounds, value, 0.0f, 1.0f);
+        pdc::paintStrengthKnob (g, bounds, value, 1.0f);
         g.setColour (juce::Colours::white);
         g.setFont (pdc::uiFont (12.0f, 1.0f, true));
         g.drawText (pdc::percentText (value, false), bounds.withY (162).withHeight (14), juce::Justification::centred);
@@ -164,13 +173,12 @@ void QuantizeDialog::paint (juce::Graphics& g)
     label ("ANCHOR", { 16, 219, 160, 24 });
     for (size_t k = 0; k < 3; ++k)
         anchorPills[k] = { 106.0f + pa * static_cast<float> (k), 219.0f, pa, 24.0f };
-    pdc::paintChoices (g, rowOf (anchorPills[0], 3), kAnchorLabels, settings.anchorMiddle ? 1 : settings.anchorEnd ? 2 : 0,
-                       hoveredPill (anchorPills), 1.0f);
+    pills (anchorPills, kAnchorLabels, settings.anchorMiddle ? 1 : settings.anchorEnd ? 2 : 0, hoveredPill (anchorPills), -1);
 
     cancelBounds = { W - 178.0f, H - 38.0f, 76.0f, 22.0f };
     applyBounds = { W - 94.0f, H - 38.0f, 78.0f, 22.0f };
     pdc::paintButton (g, cancelBounds, "Cancel", pdc::ButtonKind::secondary, hovered (cancelBounds), 1.0f);
-    pdc::paintButton (g, applyBounds, "Apply", pdc::ButtonKind::primary, hovered (applyBounds), 1.0f);
+    pdc::paintButton (g, applyBounds, "Apply", pdc::ButtonKind::primaryShaded, hovered (applyBounds), 1.0f);
 }
 
 void QuantizeDialog::mouseDown (const juce::MouseEvent& event)

@@ -228,7 +228,13 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
     addAndMakeVisible (statusBar);
     addAndMakeVisible (recordButton);
 
-    playButton.onClick = [this] { pianoRoll.togglePlayback(); };
+    playButton.onClick = [this]
+    {
+        // Stopping always works; starting needs a device that runs (the stand-alone app's own).
+        if (! processorRef.internalPlaying.load (std::memory_order_acquire) && refusePlaybackWithoutAudio())
+            return;
+        pianoRoll.togglePlayback();
+    };
     addAndMakeVisible (playButton);
 
     soundButton.soundOn = ! p.outputMuted.load (std::memory_order_acquire);
@@ -463,7 +469,7 @@ void GlimmerodeAudioProcessorEditor::fitToHostedPluginEditor()
 void GlimmerodeAudioProcessorEditor::installRollRequests()
 {
     auto& host = processorRef.getSynthHost();
-    synthTabButton.setLabel (host.isPluginLoaded() ? host.getPluginName() : juce::String ("Synth"));
+    synthTabButton.setLabel (synthTabLabel());
 
     pianoRoll.onTogglePlayback = [this] (double beat) { toggleLocalPlayback (beat); };
     pianoRoll.onStatusArea = [this] (juce::Rectangle<int> area)

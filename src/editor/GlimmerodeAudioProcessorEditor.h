@@ -369,6 +369,26 @@ public:
     /** Makes the stand-alone device manager one of the caller's (tests sing into the editor
         through a device of their own); null returns to the holder's. */
     void useStandaloneDeviceManager (juce::AudioDeviceManager* devices) noexcept { standaloneDevicesOverride = devices; }
+    /** Whether the stand-alone application's audio device can play: none open, one that stopped
+        or never started, or one that runs. Inside a host (and without a device manager to ask)
+        the host's audio always counts as running. */
+    enum class AudioOutputState
+    {
+        running,
+        noDevice,
+        deviceStopped
+    };
+    AudioOutputState getAudioOutputState() const;
+    /** Starting playback without a running device would only pretend to play: says why, opens
+        the audio settings and answers true (refused). False when playback may start. */
+    bool refusePlaybackWithoutAudio();
+    /** The transport chip's state text as the header paints it ("PLAYING", "DAW", "IDLE", "NO AUDIO"). */
+    juce::String getTransportChipText() const;
+    /** Where the header painted the transport chip; empty when it did not fit. */
+    juce::Rectangle<float> getTransportChipBounds() const noexcept { return chipBounds; }
+    /** The header's height: one row, or two when the centre block does not fit beside the others. */
+    int getHeaderHeight() const noexcept { return headerHeight; }
+
     /** Arms or disarms voice takes; arming without voice input asks for it first (no window). */
     void setVoiceRecordArmed (bool armed);
     /** Ends the note the voice holds on channel 16 (note-off, bend centre, pressure 0); nothing
@@ -606,6 +626,10 @@ private:
     void voiceCountStages();
     void builtInSynthKeysStage();
     void statusBarStage();
+    /** Stand-alone only: follows the audio device; playback that lost its device stops. */
+    void audioOutputStage();
+    /** The status bar's word on a missing or stopped device; empty while audio runs. */
+    juce::String audioOutputNotice() const;
     void layoutStatusBar();
     void hostedSynthEditorStage();
     struct PlayheadSample
@@ -639,7 +663,9 @@ private:
     void installStandaloneServices();
     void removeStandaloneServices();
     void growForHostedEditor (juce::Component& pluginEditor);
-    juce::String loadedSynthTabLabel() const;
+    /** What the synth tab button reads: from the roll the sounding instrument (the hosted plug-in's
+        name, "Sampler", "Built-in Synth", else "Synth"), from the synth view "Piano Roll". */
+    juce::String synthTabLabel() const;
 
     // Construction steps.
     void copyViewStateIntoRoll();
@@ -654,6 +680,8 @@ private:
     void writeViewStateBack();
 
     // Layout.
+    /** The right edge of the logo with its version block (header coordinates). */
+    float brandBlockRight() const;
     void layoutHeader (int width);
     void layoutContent (int width, int height);
     int tempoDisplayWidth() const;
@@ -785,6 +813,11 @@ private:
     float perfFps = 0.0f;
     juce::Rectangle<float> logoBounds;
     bool logoHovered = false;
+    juce::Rectangle<float> chipBounds;      // the transport chip as last painted, empty when hidden
+    bool chipHovered = false;
+    AudioOutputState audioOutputState = AudioOutputState::running;
+    int headerHeight = 48;                  // set by the layout: one or two rows
+    int headerChipLimit = 0;                // the chip must end left of this x (set by the layout)
     std::unique_ptr<juce::Drawable> logoDrawable;
     std::array<juce::uint32, 3> logoColours {};
     bool whatsNewShown = false;             // the tick opens the panel by itself once per editor

@@ -80,6 +80,9 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
         return;
     }
 
+    if (refusePlaybackWithoutAudio())
+        return;
+
     // A take recorded from here on must not move the loop end under it.
     if (p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire) || voiceTakesArmed)
         pianoRoll.setCapturedLoopEndBeat (pianoRoll.getLoopEndBeat());

@@ -1,6 +1,7 @@
 // Editor window: the File menu and the file commands behind it and behind the roll's Export panel.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/MenuAfterPress.h"
 #include "editor/NewsStore.h"
 #include "editor/ProductVersion.h"
 #include "files/FileChoosers.h"
@@ -112,15 +113,12 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
 
 void GlimmerodeAudioProcessorEditor::showFileMenu()
 {
-    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    buildFileMenu().showMenuAsync (juce::PopupMenu::Options()
-                                       .withTargetComponent (&fileButton)
-                                       .withTargetScreenArea (juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition()),
-                                   [safe] (int result)
-                                   {
-                                       if (safe != nullptr)
-                                           safe->handleFileMenuResult (result);
-                                   });
+    // The menu opens where the press was, even when the mouse has moved on by the time it shows.
+    const auto pressedAt = juce::Rectangle<int> (1, 1) + juce::Desktop::getMousePosition();
+    showMenuAfterPress (
+        *this, [this] { return buildFileMenu(); },
+        [this, pressedAt] { return juce::PopupMenu::Options().withTargetComponent (&fileButton).withTargetScreenArea (pressedAt); },
+        [this] (int result) { handleFileMenuResult (result); });
 }
 
 void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
@@ -335,7 +333,7 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
     }
     else
     {
-        synthTabButton.setLabel ("Synth");
+        synthTabButton.setLabel (synthTabLabel());
     }
     pianoRoll.repaint();
 }

@@ -67,7 +67,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
         pianoRoll.toastOutputDisabled();
     else if (p.hostPlaying.load (std::memory_order_acquire) && pianoRoll.getPlaybackMode() != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
         pianoRoll.toastPauseHost();
-    else
+    else if (p.internalPlaying.load (std::memory_order_acquire) || ! refusePlaybackWithoutAudio())
         pianoRoll.togglePlayback();
 
     return true;

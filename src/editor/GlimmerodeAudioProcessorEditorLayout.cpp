@@ -10,6 +10,7 @@
 #include "theme/UiFonts.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -30,6 +31,7 @@ constexpr int kStatusBarRightReserve = 132;
 constexpr int kMixerRightReserve = 56;
 constexpr int kMixerDefaultTop = 60;
 constexpr int kMixerBottomReserve = 40;
+constexpr int kUnscaledCentreRowHeight = 40;   // the centre block's own row in narrow windows
 } // namespace
 
 int GlimmerodeAudioProcessorEditor::tempoDisplayWidth() const
@@ -95,50 +97,111 @@ void GlimmerodeAudioProcessorEditor::layoutHeader (int W)
     undoButton.setBounds (undoX, by, w26, btn);
     redoButton.setBounds (undoX + g2 + w26, by, w26, btn);
 
-    // The centre block: pill, transport group, tempo display, follow and reveal.
-    const int avail = W - w34 - 2 * w26 - 4 * g4 - btn - g2 - hdr - w100 - g10;
+    // The centre block: pill, transport group, tempo display, follow and reveal. Its room ends
+    // at the undo button, wherever the fullscreen button has pushed the right cluster.
+    const int avail = undoX;
     const int bpmW = tempoDisplayWidth();
     const int groupW = 5 * btn;
     const bool followOn = followButton.followMode != 0;
     const bool revealOn = revealButton.revealOn;
+    const int pillW = outputModePill.getPreferredWidth();
+    const int pillGap = scaled (s, 8);
+    const int ph = scaled (s, 24);
+    const int leftLimit = (int) std::ceil (brandBlockRight()) + g6;
+
+    // How far the block reaches with its transport group at L; follow and reveal show both when
+    // asked (or both are on), else only the active one.
+    struct Block
+    {
+        int L = 0, left = 0, right = 0;
+        bool follow = false, reveal = false;
+    };
+    const auto blockAt = [&] (int L, bool bothShown)
+    {
+        Block b;
+        b.L = L;
+        b.left = L - pillGap - pillW;
+        b.follow = bothShown || followOn;
+        b.reveal = bothShown || revealOn;
+        const int xF = L + 2 * g6 + groupW + bpmW;
+        const int shown = (b.follow ? 1 : 0) + (b.reveal ? 1 : 0);
+        b.right = shown > 0 ? xF + shown * w34 : xF - g6;
+        return b;
+    };
+    const auto fits = [&] (const Block& b) { return b.left >= leftLimit && b.right <= avail; };
+
+    // Centred on the window while nothing collides.
     const bool pairWanted = followOn || revealOn
                             || (g6 + bpmW + groupW) / 2 + W / 2 + 2 * w34 + g6 + scaled (s, 2) <= avail;
     const int extra = pairWanted ? 2 * (g6 + w34) : g6;
-    const int L = W / 2 - (extra + bpmW + groupW) / 2;
+    const int centredL = W / 2 - (extra + bpmW + groupW) / 2;
+    auto block = blockAt (centredL, centredL + 2 * g6 + groupW + bpmW + g2 + 2 * w34 < avail);
+    bool ownRow = false;
 
-    const int pillW = outputModePill.getPreferredWidth();
-    const int ph = scaled (s, 24);
-    outputModePill.setBounds (L - scaled (s, 8) - pillW, (hdr - ph) / 2, pillW, ph);
+    if (! fits (block))
+    {
+        // Off centre, as close to it as the logo and the undo button allow; follow and reveal
+        // both when they fit, else only while active.
+        for (const bool bothShown : { true, false })
+        {
+            block = blockAt (centredL, bothShown);
+            const int shift = block.left < leftLimit ? leftLimit - block.left : juce::jmin (0, avail - block.right);
+            block = blockAt (centredL + shift, bothShown);
+            if (fits (block))
+                break;
+        }
 
-    soundButton.setBounds (L, by, btn, btn);
-    playButton.setBounds (L + btn, by, btn, btn);
-    micButton.setBounds (L + 2 * btn, by, btn, btn);
-    recordButton.setBounds (L + 3 * btn, by, btn, btn);
-    metronomeButton.setBounds (L + 4 * btn, by, btn, btn);
-    transportGroupBounds = juce::Rectangle<int> (L, by, groupW, btn).toFloat();
-    bpmDisplay.setBounds (L + g6 + groupW, by, bpmW, btn);
+        // Too narrow for one row: the block gets a row of its own under the others, centred, so
+        // that no control covers another.
+        if (! fits (block))
+        {
+            ownRow = true;
+            const auto widthOf = [&] (bool bothShown)
+            {
+                const auto b = blockAt (0, bothShown);
+                return std::pair<int, int> { b.right - b.left, -b.left };
+            };
+            const bool bothShown = widthOf (true).first <= W - 2 * g10;
+            const auto [width, offset] = widthOf (bothShown);
+            block = blockAt ((W - width) / 2 + offset, bothShown);
+        }
+    }
+
+    const int rowTop = ownRow ? hdr : 0;
+    const int rowHeight = ownRow ? scaled (s, kUnscaledCentreRowHeight) : hdr;
+    const int rowY = rowTop + (rowHeight - btn) / 2;
+    const int L = block.L;
+    headerHeight = rowTop + rowHeight;
+
+    outputModePill.setBounds (L - pillGap - pillW, rowTop + (rowHeight - ph) / 2, pillW, ph);
+    headerChipLimit = ownRow ? undoX : outputModePill.getX();
+
+    soundButton.setBounds (L, rowY, btn, btn);
+    playButton.setBounds (L + btn, rowY, btn, btn);
+    micButton.setBounds (L + 2 * btn, rowY, btn, btn);
+    recordButton.setBounds (L + 3 * btn, rowY, btn, btn);
+    metronomeButton.setBounds (L + 4 * btn, rowY, btn, btn);
+    transportGroupBounds = juce::Rectangle<int> (L, rowY, groupW, btn).toFloat();
+    bpmDisplay.setBounds (L + g6 + groupW, rowY, bpmW, btn);
 
     const int xF = L + 2 * g6 + groupW + bpmW;
-
-    if (xF + g2 + 2 * w34 < avail || (followOn && revealOn))
+    followButton.setVisible (block.follow);
+    revealButton.setVisible (block.reveal);
+    if (block.follow && block.reveal)
     {
-        followButton.setBounds (xF, by, w34, btn);
-        revealButton.setBounds (xF + w34, by, w34, btn);
-        followButton.setVisible (true);
-        revealButton.setVisible (true);
+        followButton.setBounds (xF, rowY, w34, btn);
+        revealButton.setBounds (xF + w34, rowY, w34, btn);
     }
-    else
+    else if (block.follow || block.reveal)
     {
-        followButton.setVisible (followOn);
-        revealButton.setVisible (! followOn && revealOn);
-        (followOn ? (juce::Component&) followButton : (juce::Component&) revealButton).setBounds (xF, by, w34, btn);
+        (block.follow ? (juce::Component&) followButton : (juce::Component&) revealButton).setBounds (xF, rowY, w34, btn);
     }
 }
 
 void GlimmerodeAudioProcessorEditor::layoutContent (int W, int H)
 {
     const float s = currentUiScaleFactor();
-    const int top = juce::jmin (H, scaled (s, 48));
+    const int top = juce::jmin (H, headerHeight);
     const int cw = juce::jmax (0, W - 2 * kContentInset);
     int y = top;
     int q = juce::jmax (0, H - top);

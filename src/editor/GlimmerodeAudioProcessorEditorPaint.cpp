@@ -35,6 +35,8 @@ constexpr float kLogoUnitsPerLine = 193.0f;     // SVG units per 11 px of logo a
 constexpr float kLogoLineHeight = 11.0f;
 constexpr float kLogoAnchorX = 144.0f, kLogoAnchorY = 338.5f;
 constexpr float kLogoWidthUnits = 1888.0f;
+constexpr float kLogoLeft = 18.0f;
+constexpr float kVersionGap = 6.0f + 8.0f;      // from the logo to the version block
 const char* const kLogoSvg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 2172 724">)"
     R"(<path fill="#000A1D" d="M0 0H2172V724H0Z"/>)"
@@ -55,7 +57,12 @@ constexpr juce::uint32 kRenderDim = 0xCC000000u;
 constexpr juce::uint32 kRenderBox = 0xFF1E293Bu, kRenderBorder = 0xFF3A3A48u, kRenderText = 0xFF22C55Eu;
 
 // Transport chip.
+constexpr const char* kChipPlaying = "PLAYING";
+constexpr const char* kChipHost = "DAW";
+constexpr const char* kChipIdle = "IDLE";
+constexpr const char* kChipNoAudio = "NO AUDIO";
 constexpr juce::uint32 kChipHostColour = 0xFFEF4444u;
+constexpr juce::uint32 kChipNoAudioColour = 0xFFEF4444u;
 constexpr juce::uint32 kChipIdleLight = 0xFF555555u, kChipIdleDark = 0xFFB0BEC5u;
 
 juce::uint8 channel (float value)
@@ -94,6 +101,31 @@ const char* wrapperName (juce::AudioProcessor::WrapperType type)
         case juce::AudioProcessor::wrapperType_Undefined:
         default:                                           return "Undefined";
     }
+}
+
+float logoScale (float s)
+{
+    return kLogoLineHeight * s / kLogoUnitsPerLine;
+}
+
+juce::Font versionPrefixFont()
+{
+    return makeUiFont (11.0f);
+}
+
+juce::Font versionNumberFont()
+{
+    return makeUiFontSemiBold (12.5f).withExtraKerningFactor (0.12f);
+}
+
+juce::Font wrapperBadgeFont (bool standalone)
+{
+    return makeUiFont (8.0f).withExtraKerningFactor (standalone ? 0.16f : 0.34f);
+}
+
+const char* wrapperBadge (bool standalone)
+{
+    return standalone ? "STANDALONE" : "PLUGIN";
 }
 
 juce::String ms (float value, int decimals)
@@ -138,7 +170,8 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (band);
     const auto bandTop = perChannel (band, [] (float v) { return 255.0f - (255.0f - v) * kBandTopLift; });
     const auto bandBottom = perChannel (band, [] (float v) { return v * kBandBottomDarken; });
-    const float bandHeight = juce::jmin ((float) getHeight(), H);
+    // The band runs under both rows when the centre block has a row of its own.
+    const float bandHeight = (float) juce::jmin (getHeight(), juce::jmax (headerHeight, (int) H));
     g.setGradientFill (juce::ColourGradient (bandTop, 0.0f, 0.0f, bandBottom, 0.0f, bandHeight, false));
     g.fillRect (0.0f, 0.0f, (float) getWidth(), bandHeight);
 
@@ -183,22 +216,22 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
         logoColours = colours;
     }
 
-    const float scale = kLogoLineHeight * s / kLogoUnitsPerLine;
-    const float logoX = 18.0f * s;
+    const float scale = logoScale (s);
+    const float logoX = kLogoLeft * s;
     if (logoDrawable != nullptr)
         logoDrawable->draw (g, 1.0f, juce::AffineTransform::scale (scale).translated (logoX - kLogoAnchorX * scale, H / 2.0f - kLogoAnchorY * scale));
     logoBounds = { logoX, H / 2.0f - 0.9f * kLogoLineHeight * s, kLogoWidthUnits * scale, 1.8f * kLogoLineHeight * s };
 
     // Version and wrapper badge.
     const auto textColour = lettering.withAlpha (0.85f);
-    const auto vFont = makeUiFont (11.0f);
-    const auto versionFont = makeUiFontSemiBold (12.5f).withExtraKerningFactor (0.12f);
+    const auto vFont = versionPrefixFont();
+    const auto versionFont = versionNumberFont();
     const bool standalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-    const auto badgeFont = makeUiFont (8.0f).withExtraKerningFactor (standalone ? 0.16f : 0.34f);
+    const auto badgeFont = wrapperBadgeFont (standalone);
     const float vWidth = vFont.getStringWidthFloat ("v");
     const float versionWidth = versionFont.getStringWidthFloat (kProductVersion);
     const float blockHeight = versionFont.getHeight() + 3.0f * s + badgeFont.getHeight();
-    const float blockX = logoBounds.getRight() + 6.0f * s + 8.0f * s;
+    const float blockX = logoBounds.getRight() + kVersionGap * s;
     const float blockY = H / 2.0f - blockHeight / 2.0f;
 
     g.setColour (textColour);
@@ -208,7 +241,7 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     g.drawText (kProductVersion, juce::Rectangle<float> (blockX + vWidth, blockY, versionWidth, versionFont.getHeight()),
                 juce::Justification::centredLeft, false);
     // The badge is centred under the version and may be wider than it: it is never cut short.
-    const juce::String badge = standalone ? "STANDALONE" : "PLUGIN";
+    const juce::String badge = wrapperBadge (standalone);
     const float badgeWidth = juce::jmax (vWidth + versionWidth, badgeFont.getStringWidthFloat (badge) + 2.0f);
     g.setFont (badgeFont);
     g.drawText (badge,
@@ -216,32 +249,26 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
                                         badgeWidth, badgeFont.getHeight()),
                 juce::Justification::centred, false);
 
-    // Transport chip, when it fits before the centre block.
+    // Transport chip, when it fits before the centre block (or, with the block on a row of its
+    // own, before the right cluster).
     const float chipX = blockX + vWidth + versionWidth + 10.0f * s;
     const float chipW = 100.0f * s, chipH = 14.0f * s;
-    const int headerLimit = outputModePill.isVisible() ? outputModePill.getX() : soundButton.getX();
-    if (chipX + chipW + 8.0f <= (float) headerLimit)
+    chipBounds = {};
+    if (chipX + chipW + 8.0f <= (float) headerChipLimit)
     {
-        const auto& p = processorRef;
+        const auto text = getTransportChipText();
         juce::Colour state;
-        juce::String text;
-        if (p.internalPlaying.load (std::memory_order_acquire))
-        {
+        if (text == kChipNoAudio)
+            state = juce::Colour (kChipNoAudioColour);
+        else if (text == kChipPlaying)
             state = juce::Colour (theme.getCurrentTheme().play);
-            text = "PLAYING";
-        }
-        else if (p.hostPlaying.load (std::memory_order_acquire))
-        {
+        else if (text == kChipHost)
             state = juce::Colour (kChipHostColour);
-            text = "DAW";
-        }
         else
-        {
             state = juce::Colour (isLight (theme.getBackgroundColour()) ? kChipIdleLight : kChipIdleDark);
-            text = "IDLE";
-        }
 
         const juce::Rectangle<float> chip (chipX, H / 2.0f - chipH / 2.0f, chipW, chipH);
+        chipBounds = chip;
         g.setGradientFill (juce::ColourGradient (bandTop, 0.0f, chip.getY(), bandBottom, 0.0f, chip.getBottom(), false));
         g.fillRoundedRectangle (chip, chipH / 2.0f);
         g.setColour (state);
@@ -252,22 +279,52 @@ void GlimmerodeAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
+float GlimmerodeAudioProcessorEditor::brandBlockRight() const
+{
+    const float s = currentUiScaleFactor();
+    const bool standalone = processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const float blockX = kLogoLeft * s + kLogoWidthUnits * logoScale (s) + kVersionGap * s;
+    const float versionWidth = versionPrefixFont().getStringWidthFloat ("v") + versionNumberFont().getStringWidthFloat (kProductVersion);
+    const float badgeWidth = wrapperBadgeFont (standalone).getStringWidthFloat (wrapperBadge (standalone)) + 2.0f;
+    // The badge is centred under the version and may stick out on both sides.
+    return blockX + versionWidth / 2.0f + juce::jmax (versionWidth, badgeWidth) / 2.0f;
+}
+
+juce::String GlimmerodeAudioProcessorEditor::getTransportChipText() const
+{
+    const auto& p = processorRef;
+    // Without a running device nothing plays, whatever the playback flag says.
+    if (audioOutputState != AudioOutputState::running)
+        return kChipNoAudio;
+    if (p.internalPlaying.load (std::memory_order_acquire))
+        return kChipPlaying;
+    if (p.hostPlaying.load (std::memory_order_acquire))
+        return kChipHost;
+    return kChipIdle;
+}
+
 void GlimmerodeAudioProcessorEditor::mouseMove (const juce::MouseEvent& event)
 {
-    const bool hovered = logoBounds.contains (event.position);
-    if (hovered == logoHovered)
+    const bool overLogo = logoBounds.contains (event.position);
+    const bool overChip = audioOutputState != AudioOutputState::running && chipBounds.contains (event.position);
+    if (overLogo == logoHovered && overChip == chipHovered)
         return;
 
-    logoHovered = hovered;
-    setMouseCursor (hovered ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    logoHovered = overLogo;
+    chipHovered = overChip;
+    setMouseCursor (overLogo || overChip ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
 void GlimmerodeAudioProcessorEditor::mouseDown (const juce::MouseEvent& event)
 {
     if (noticeShowing)
         handleMpeNoticeClick (event.x, event.y);
-    else if (event.eventComponent == this && logoBounds.contains (event.position))
+    else if (event.eventComponent != this)
+        return;
+    else if (logoBounds.contains (event.position))
         openUrlInBrowser (kProductPage);
+    else if (audioOutputState != AudioOutputState::running && chipBounds.contains (event.position))
+        showAudioSettingsDialog();
 }
 
 //==================================================================================================

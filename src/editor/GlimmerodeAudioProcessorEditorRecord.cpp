@@ -25,6 +25,8 @@ constexpr int kTakeStatusMs = 4000;
 constexpr int kPackedNoteMask = 0xFF;
 constexpr int kPackedChannelShift = 8;
 constexpr int kMiddleCOctave = 4;
+constexpr int kTakeHop = 128;                       // samples per analysis frame of a take
+constexpr std::int64_t kReleaseLookBack = 1024;     // a released note ends at the window's start
 
 // The look of the raw copy kept beside a cleaned-up take note.
 constexpr std::uint32_t kRawColourA = 0xFFEF4444u;
@@ -86,10 +88,18 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
         watch.voiceMovedMs = now;
         beginTakeTiming();
 
-        if (! previewMonitor && ! rec.isRunning() && ! rec.filePlaying.load (std::memory_order_acquire))
+        // With voice input off nothing feeds the engine yet: the take brings its own capture, an
+        // engine prepared for it and the frame body. The engine changes only while no frame runs
+        // through it, so the old body goes first.
+        if (! previewMonitor)
         {
             const double rate = rec.getSampleRate() > 0.0 ? rec.getSampleRate() : p.getSampleRateValue();
-            rec.startHostFed (rate);
+            rec.setFrameCallback ({});
+            rec.hopSamples.store (kTakeHop);
+            if (! rec.filePlaying.load (std::memory_order_acquire))
+                rec.startHostFed (rate);
+            prepareVoiceEngine (rate);
+            installVoiceFrameCallback();
         }
 
         pianoRoll.beginVoiceFrames (pianoRoll.getVoiceTakeTarget());
@@ -111,8 +121,10 @@ void GlimmerodeAudioProcessorEditor::closeVoiceTake()
 
     if (! previewMonitor)
     {
-        voiceEngine->releaseRequested.store (true, std::memory_order_release);
+        // No frame may run through the engine while it lets go of its note, and a release left
+        // to the next frame would never come: the body goes first, then the note ends here.
         recorder->setFrameCallback ({});
+        voiceEngine->releaseHeldNote (kReleaseLookBack);
     }
 }
 

@@ -292,7 +292,6 @@ void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& po
 
 void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& portName)
 {
-    auto& bridge = processorRef.getMidiBridgeOut();
     if (portName.isNotEmpty() && processorRef.getMidiInputNames().contains (portName))
     {
         pianoRoll.showToast ("That port is already a MIDI INPUT",
@@ -302,7 +301,7 @@ void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& p
     }
 
     // Opening closes the current port first, so a failed choice leaves none open.
-    const bool ok = bridge.setOutputDevice (portName);
+    const bool ok = processorRef.setMidiOutputDevice (portName);
     if (routingDialog != nullptr)
     {
         routingDialog->outputFailed = ! ok;

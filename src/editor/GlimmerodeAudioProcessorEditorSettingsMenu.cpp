@@ -1,6 +1,7 @@
 // Editor window: the Settings button's menu and the Record button's record options.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "editor/MenuAfterPress.h"
 #include "model/CCLane.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -57,12 +58,9 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildSettingsMenu()
 
 void GlimmerodeAudioProcessorEditor::showSettingsMenu()
 {
-    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    buildSettingsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&settingsButton), [safe] (int result)
-    {
-        if (safe != nullptr)
-            safe->handleSettingsMenuResult (result);
-    });
+    showMenuAfterPress (
+        *this, [this] { return buildSettingsMenu(); }, [this] { return juce::PopupMenu::Options().withTargetComponent (&settingsButton); },
+        [this] (int result) { handleSettingsMenuResult (result); });
 }
 
 void GlimmerodeAudioProcessorEditor::handleSettingsMenuResult (int result)
@@ -122,12 +120,9 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildRecordOptionsMenu()
 
 void GlimmerodeAudioProcessorEditor::showRecordOptionsMenu()
 {
-    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    buildRecordOptionsMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&recordButton), [safe] (int result)
-    {
-        if (safe != nullptr)
-            safe->handleRecordOptionsResult (result);
-    });
+    showMenuAfterPress (
+        *this, [this] { return buildRecordOptionsMenu(); }, [this] { return juce::PopupMenu::Options().withTargetComponent (&recordButton); },
+        [this] (int result) { handleRecordOptionsResult (result); });
 }
 
 void GlimmerodeAudioProcessorEditor::handleRecordOptionsResult (int result)

@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "editor/MenuAfterPress.h"
 #include "hosting/PluginLoadLog.h"
 #include "hosting/ScanPaths.h"
 #include "hosting/panels/SynthListBox.h"
@@ -406,12 +407,9 @@ void GlimmerodeAudioProcessorEditor::showSynthTabMenu()
     if (! processorRef.getSynthHost().isPluginLoaded())
         return;
 
-    juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    buildSynthTabMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&synthTabButton), [safe] (int result)
-    {
-        if (safe != nullptr)
-            safe->handleSynthTabMenuResult (result);
-    });
+    showMenuAfterPress (
+        *this, [this] { return buildSynthTabMenu(); }, [this] { return juce::PopupMenu::Options().withTargetComponent (&synthTabButton); },
+        [this] (int result) { handleSynthTabMenuResult (result); });
 }
 
 void GlimmerodeAudioProcessorEditor::handleSynthTabMenuResult (int itemId)
@@ -421,7 +419,7 @@ void GlimmerodeAudioProcessorEditor::handleSynthTabMenuResult (int itemId)
 
     unloadHostedPlugin();
     setActiveTab (Tab::pianoRoll);
-    synthTabButton.setLabel ("Synth");
+    synthTabButton.setLabel (synthTabLabel());
     repaint();
 }
 

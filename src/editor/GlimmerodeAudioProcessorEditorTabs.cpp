@@ -42,17 +42,14 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
         mixerPanel.setVisible (mixerOpen);
         mixerPanel.toFront (false);
 
-        synthTabButton.setLabel (pluginLoaded ? host.getPluginName()
-                                 : sampler ? juce::String ("Sampler")
-                                 : builtIn ? juce::String ("Built-in Synth")
-                                           : juce::String ("Synth"));
+        synthTabButton.setLabel (synthTabLabel());
     }
     else
     {
         pianoRoll.setVisible (false);
         mixerPanel.setVisible (mixerOpen);
         mixerPanel.showEffectEditorFrames();
-        synthTabButton.setLabel ("Piano Roll");
+        synthTabButton.setLabel (synthTabLabel());
         hostedPluginPage.showPluginWindow();
 
         if (builtInSynthShell.pageChosen && ! pluginLoaded)
@@ -105,6 +102,23 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     updateSynthViewChrome();
     resized();
     repaint();
+}
+
+juce::String GlimmerodeAudioProcessorEditor::synthTabLabel() const
+{
+    // The button names the other tab: the instrument from the roll, the roll from the synth view.
+    if (activeTab == Tab::synthView)
+        return "Piano Roll";
+
+    auto& p = processorRef;
+    auto& host = p.getSynthHost();
+    if (host.isPluginLoaded())
+        return host.getPluginName();
+    if (p.useSamplerMode.load (std::memory_order_acquire))
+        return "Sampler";
+    if (p.useBuiltInSynth.load (std::memory_order_acquire))
+        return "Built-in Synth";
+    return "Synth";
 }
 
 void GlimmerodeAudioProcessorEditor::showPianoRollTab()

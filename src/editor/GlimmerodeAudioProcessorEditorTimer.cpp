@@ -10,6 +10,7 @@
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/StageTimer.h"
+#include "settings/DamagedSettingsNotice.h"
 #include "settings/DiagnosticLog.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -27,7 +28,6 @@ constexpr int kFeedbackHoldOffChecks = 20;
 constexpr double kPitchSumTolerance = 0.002;
 constexpr int kKeyStripExtra = 24;
 constexpr float kMpeNoticeFadeStep = 0.08f;
-constexpr float kUnscaledHeaderHeight = 48.0f;
 constexpr int kTransportStripHeight = 40;
 constexpr juce::uint32 kQuickStartDelayMs = 1400;
 constexpr int kMaxPolyphony = 15;
@@ -67,6 +67,12 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     if (p.takeVoiceRoutesRestored())
         restoreRouteSlotsAndSpacing();
 
+    // Damaged files still load what they can, but never silently.
+    if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
+        pianoRoll.showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+    if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
+        pianoRoll.showToast (DamagedSettingsNotice::kTitle, notice);
+
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
 
@@ -75,6 +81,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     p.getNoteSequence().housekeep();
 
     standaloneWindowStage();
+    audioOutputStage();
     padFeatureStage();
     feedbackStage();
     if (p.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
@@ -348,7 +355,7 @@ void GlimmerodeAudioProcessorEditor::headerWidgetStages()
     {
         watch.hostPlaying = hostPlaying;
         watch.ownPlaying = ownPlaying;
-        repaint (0, 0, getWidth(), (int) (kUnscaledHeaderHeight * currentUiScaleFactor()));
+        repaint (0, 0, getWidth(), headerHeight);
     }
 
     if (noticeShowing && noticeProgress < 1.0f)
@@ -464,6 +471,11 @@ void GlimmerodeAudioProcessorEditor::statusBarStage()
     {
         statusBar.showMessage ({}, statusOverride, {});
     }
+    else if (const auto notice = audioOutputNotice(); notice.isNotEmpty())
+    {
+        // Nothing the roll hints at can sound without a device: this comes first.
+        statusBar.showMessage ({}, notice, {});
+    }
     else if (activeTab != Tab::pianoRoll)
     {
         statusBar.clearMessage();
@@ -512,12 +524,6 @@ void GlimmerodeAudioProcessorEditor::layoutStatusBar()
     statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
 }
 
-juce::String GlimmerodeAudioProcessorEditor::loadedSynthTabLabel() const
-{
-    // The tab button names the other tab: the instrument from the roll, the roll from the synth view.
-    return activeTab == Tab::synthView ? juce::String ("Piano Roll") : processorRef.getSynthHost().getPluginName();
-}
-
 void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
 {
     auto& host = processorRef.getSynthHost();
@@ -535,13 +541,13 @@ void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
         if (loaded && ! hostedPluginPage.hasPluginEditor())
         {
             install();
-            synthTabButton.setLabel (loadedSynthTabLabel());
+            synthTabButton.setLabel (synthTabLabel());
             parameterStrip.refreshParameterNames();
         }
     }
     else if (loaded && (! watch.synthLoaded || generation != watch.synthLoadGeneration))
     {
-        synthTabButton.setLabel (loadedSynthTabLabel());
+        synthTabButton.setLabel (synthTabLabel());
         parameterStrip.refreshParameterNames();
         hostedPluginPage.destroyDetachedWindow();
         hostedPluginPage.clearPluginEditor();
@@ -560,7 +566,8 @@ void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()
     {
         hostedPluginPage.destroyDetachedWindow();
         hostedPluginPage.clearPluginEditor();
-        synthTabButton.setLabel ("Synth");
+        // What sounds now may be a built-in instrument (New Workspace unloads into the synth).
+        synthTabButton.setLabel (synthTabLabel());
     }
 
     watch.synthLoaded = loaded;

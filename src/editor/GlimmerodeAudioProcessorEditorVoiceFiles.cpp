@@ -1,6 +1,7 @@
 // Editor window: the singer's profile and its files, whole-panel voice presets, the route slots
 // mirrored into the processor, and the voice set-up an opening editor restores.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "platform/BoundedDocuments.h"
 
 #include "files/FileChoosers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -58,9 +59,7 @@ void readSlotsText (const juce::String& text, std::vector<int>& slots)
 {
     if (text.isEmpty())
         return;
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", {});
-    for (const auto& token : tokens)
+    for (const auto& token : BoundedDocuments::splitList (text))
     {
         const int route = token.trim().getIntValue();
         if (route >= 0 && route <= kLastRoute && std::find (slots.begin(), slots.end(), route) == slots.end())
@@ -114,7 +113,7 @@ void GlimmerodeAudioProcessorEditor::loadCurrentVoiceProfile()
     const auto file = currentVoiceProfileFile();
     if (! file.existsAsFile())
         return;
-    const auto element = juce::parseXML (file);
+    const auto element = BoundedDocuments::parseXmlFile (file);
     if (element == nullptr)
         return;
 
@@ -155,7 +154,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoiceProfileFile (const juce::String& n
     const auto file = voiceProfileFile (name);
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return false;
-    const auto element = juce::parseXML (file);
+    const auto element = BoundedDocuments::parseXmlFile (file);
     // Any other XML would read as a blank profile and overwrite the singer's current one.
     if (element == nullptr || ! element->hasTagName (kProfileTag))
         return false;
@@ -194,8 +193,7 @@ void GlimmerodeAudioProcessorEditor::restoreRouteSlotsAndSpacing()
 
     if (const auto& spacing = processorRef.getVoiceRouteSpacing(); spacing.isNotEmpty())
     {
-        juce::StringArray tokens;
-        tokens.addTokens (spacing, ",", {});
+        const auto tokens = BoundedDocuments::splitList (spacing);
         for (int r = 0; r < juce::jmin (tokens.size(), (int) routeSpacingMs.size()); ++r)
             routeSpacingMs[(size_t) r] = tokens[r].trim().getIntValue();
     }
@@ -250,7 +248,7 @@ bool GlimmerodeAudioProcessorEditor::saveVoicePreset (const juce::File& file)
 
 bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bool silent)
 {
-    const auto root = file.existsAsFile() ? juce::parseXML (file) : nullptr;
+    const auto root = BoundedDocuments::parseXmlFile (file);
     if (root == nullptr || ! root->hasTagName (kPresetTag))
     {
         if (! silent)

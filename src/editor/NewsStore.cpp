@@ -1,4 +1,5 @@
 #include "editor/NewsStore.h"
+#include "platform/BoundedDocuments.h"
 
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
@@ -211,7 +212,11 @@ void NewsStore::refreshOnce()
 
     const auto cache = releaseNotesCacheFile();
     if (cache != juce::File() && cache.existsAsFile() && cache.getSize() <= kMaxCacheBytes)
-        parseReleaseNotes (cache.loadFileAsString());
+        {
+        juce::String text;
+        if (BoundedDocuments::readTextFile (cache, text, kMaxCacheBytes))
+            parseReleaseNotes (text);
+    }
 
     launchJob ([this] { fetchNewsFeedJob(); });
     launchJob ([this] { fetchReleaseNotesJob(); });
@@ -323,7 +328,7 @@ void NewsStore::fetchNewsFeedJob()
 
 bool NewsStore::parseNewsFeed (const juce::String& jsonText)
 {
-    const auto root = juce::JSON::parse (jsonText);
+    const auto root = BoundedDocuments::parseJson (jsonText);
     if (! root.isObject())
         return false;
     const auto* entries = root.getProperty ("entries", {}).getArray();
@@ -362,7 +367,7 @@ bool NewsStore::parseNewsFeed (const juce::String& jsonText)
 
 bool NewsStore::parseReleaseNotes (const juce::String& jsonText)
 {
-    const auto root = juce::JSON::parse (jsonText);
+    const auto root = BoundedDocuments::parseJson (jsonText);
     if (! root.isObject())
         return false;
     const auto* versions = root.getProperty ("versions", {}).getArray();

@@ -1,6 +1,8 @@
 #include "hosting/PluginDescriptionCache.h"
+#include "platform/BoundedDocuments.h"
 
 #include "platform/PlatformFolders.h"
+#include "platform/WholeFileWriter.h"
 
 namespace
 {
@@ -36,7 +38,7 @@ std::unique_ptr<juce::PluginDescription> loadCachedDescription (const juce::Stri
     if (cacheFile == juce::File() || ! cacheFile.existsAsFile() || cacheFile.getSize() > kMaxCacheFileBytes)
         return nullptr;
 
-    const auto xml = juce::parseXML (cacheFile);
+    const auto xml = BoundedDocuments::parseXmlFile (cacheFile);
     if (xml == nullptr)
         return nullptr;
 
@@ -64,5 +66,5 @@ void storeCachedDescription (const juce::String& pluginPath, const juce::PluginD
 
     xml->setAttribute (PluginDescriptionCache::kFileSizeKey, recordedSizeOf (pluginPath));
     xml->setAttribute (PluginDescriptionCache::kFilePathKey, pluginPath);
-    xml->writeTo (getPluginCacheFile (pluginPath));
+    writeWholeFile (getPluginCacheFile (pluginPath), xml->toString());
 }

@@ -78,7 +78,8 @@ void PluginScanner::appendToList (const juce::Array<ScannedPlugin>& entries)
     }
 
     merged.addArray (entries);
-    sortAndDedupe (merged);
+    sortPluginsByName (merged);
+    dedupePluginList (merged);
 
     // Only a quick scan calls this, under scanMutex, so no other publication runs in between.
     const std::lock_guard<std::recursive_mutex> lock (listMutex);
@@ -86,12 +87,15 @@ void PluginScanner::appendToList (const juce::Array<ScannedPlugin>& entries)
 }
 
 //==================================================================================================
-void PluginScanner::sortAndDedupe (juce::Array<ScannedPlugin>& list)
+void PluginScanner::sortPluginsByName (juce::Array<ScannedPlugin>& list)
 {
     if (list.size() >= 2)
         std::sort (list.begin(), list.end(),
                    [] (const ScannedPlugin& a, const ScannedPlugin& b) { return a.name.compareIgnoreCase (b.name) < 0; });
+}
 
+void PluginScanner::dedupePluginList (juce::Array<ScannedPlugin>& list)
+{
     juce::Array<ScannedPlugin> kept;
     kept.ensureStorageAllocated (list.size());
     std::map<juce::String, int> positionOfKey;

@@ -143,10 +143,13 @@ public:
     //==============================================================================================
     // Shared helpers (pure functions of their arguments).
 
-    /** Sorted by name without regard to case, then de-duplicated: per trimmed lower-case name the
-        first entry stays in place, replaced by a later one that is VST3 where it is AU, or of the
-        same format with a better tier. */
-    static void sortAndDedupe (juce::Array<ScannedPlugin>& list);
+    /** Orders the entries by name without regard to case (not stable: names equal but for case
+        keep no defined order). */
+    static void sortPluginsByName (juce::Array<ScannedPlugin>& list);
+    /** Keeps one entry per trimmed lower-case name, in first-occurrence order: the first entry of a
+        name stays in place, replaced by a later one that is VST3 where it is AU, or of the same
+        format with a better tier. Run on a sorted list, so equal tiers keep the first by name. */
+    static void dedupePluginList (juce::Array<ScannedPlugin>& list);
     /** The tier, note and lookup rules of one bundle: remote entries, then the built-in table (exact
         key, else the first key in key order that starts with the name or that the name starts
         with), then the bundle's moduleinfo.json, then "fx_cache.txt"; else Unknown. */

@@ -93,7 +93,8 @@ void PluginScanner::runDeepScan (const juce::Array<juce::File>& folders, std::fu
             if (isCancelled())
                 return;
 
-            sortAndDedupe (found);
+            sortPluginsByName (found);
+            dedupePluginList (found);
 
             {
                 const std::lock_guard<std::recursive_mutex> lock (listMutex);
@@ -271,7 +272,8 @@ bool PluginScanner::loadScanResultsCache()
     if (entries.isEmpty())
         return false;
 
-    sortAndDedupe (entries);
+    sortPluginsByName (entries);
+    dedupePluginList (entries);
 
     if (isCancelled())
         return false;

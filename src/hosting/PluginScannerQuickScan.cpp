@@ -239,7 +239,8 @@ void PluginScanner::runQuickScan (bool force, const juce::Array<juce::File>& fol
     if (! completed || isCancelled())
         return;
 
-    sortAndDedupe (working);
+    sortPluginsByName (working);
+    dedupePluginList (working);
     shared.store (key, working);
     writeQuickCache (key, working);
 

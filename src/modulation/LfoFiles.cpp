@@ -1,5 +1,6 @@
 // The LFO preset, saved-shape and waveform files: encoding, folders, writers and readers.
 #include "modulation/LfoFiles.h"
+#include "platform/BoundedDocuments.h"
 
 #include "modulation/LfoPresetShapes.h"
 #include "platform/PlatformFolders.h"
@@ -36,7 +37,7 @@ std::optional<juce::var> readJsonObject (const juce::File& file)
 {
     if (! file.existsAsFile())
         return std::nullopt;
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = BoundedDocuments::parseJsonFile (file);
     if (parsed.getDynamicObject() == nullptr)   // an array is no object here
         return std::nullopt;
     return parsed;

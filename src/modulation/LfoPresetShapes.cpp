@@ -14,7 +14,7 @@ PitchPoint p (double t, double v, double hix = 0, double hiy = 0, double hox = 0
 }
 } // namespace
 
-std::vector<PitchPoint> makeEvenSquareShapePoints()
+std::vector<PitchPoint> makeSquareShapePoints()
 {
     return { p (0, 1), p (0.245, 1), p (0.255, -1), p (0.745, -1), p (0.755, 1), p (1, 1) };
 }

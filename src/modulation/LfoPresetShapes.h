@@ -10,8 +10,9 @@
 #include <vector>
 
 /** A square wave with its high half split round the cycle's ends: (0, 1), (0.245, 1), (0.255, -1),
-    (0.745, -1), (0.755, 1), (1, 1). (makeSquareShapePoints, the vibrato fit's square, is a pulse.) */
-std::vector<PitchPoint> makeEvenSquareShapePoints();
+    (0.745, -1), (0.755, 1), (1, 1). (Vibrato capture tries a square of its own,
+    makeVibratoSquareShapePoints.) */
+std::vector<PitchPoint> makeSquareShapePoints();
 std::vector<PitchPoint> makeSawShapePoints();
 std::vector<PitchPoint> makeDipShapePoints();
 std::vector<PitchPoint> makeBumpShapePoints();

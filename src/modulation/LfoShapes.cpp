@@ -33,7 +33,7 @@ std::vector<PitchPoint> makeTriangleShapePoints()
     return { PitchPoint (0.0, 0.0), PitchPoint (0.25, 1.0), PitchPoint (0.75, -1.0), PitchPoint (1.0, 0.0) };
 }
 
-std::vector<PitchPoint> makeSquareShapePoints()
+std::vector<PitchPoint> makeVibratoSquareShapePoints()
 {
     return { PitchPoint (0.0, 1.0), PitchPoint (0.495, 1.0), PitchPoint (0.505, -1.0),
              PitchPoint (0.995, -1.0), PitchPoint (1.0, 1.0) };

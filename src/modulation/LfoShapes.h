@@ -13,5 +13,6 @@ std::vector<PitchPoint> makeSineShapePoints();
 /** One triangle cycle: (0, 0), (0.25, 1), (0.75, -1), (1, 0), straight segments. */
 std::vector<PitchPoint> makeTriangleShapePoints();
 
-/** One square cycle with short ramps at the edges: (0, 1), (0.495, 1), (0.505, -1), (0.995, -1), (1, 1). */
-std::vector<PitchPoint> makeSquareShapePoints();
+/** The square that vibrato capture tries: high for the first half, short ramps at the edges: (0, 1),
+    (0.495, 1), (0.505, -1), (0.995, -1), (1, 1). */
+std::vector<PitchPoint> makeVibratoSquareShapePoints();

@@ -647,7 +647,7 @@ std::vector<PitchPoint> shapeFor (int shapeIndex, bool inverted)
 {
     auto shape = shapeIndex == 0 ? makeSineShapePoints()
                : shapeIndex == 1 ? makeTriangleShapePoints()
-                                 : makeSquareShapePoints();
+                                 : makeVibratoSquareShapePoints();
 
     if (inverted)
     {

@@ -2,33 +2,58 @@
 
 #include <functional>
 
+bool writeNewFileChecked (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write)
+{
+    juce::int64 bytesWritten = 0;
+    {
+        juce::FileOutputStream out (file);
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! write (out))
+            return false;
+
+        bytesWritten = out.getPosition();
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    // The stream's flush does not report a short write of its buffer (a full disk, a file-size
+    // limit), so the closed file's size is what tells that every byte arrived.
+    return file.getSize() == bytesWritten;
+}
+
 namespace
 {
-    bool writeThroughTemporary (const juce::File& target, const std::function<bool (juce::FileOutputStream&)>& write)
+    constexpr int kReplaceAttempts = 5;
+    constexpr int kReplaceRetryMs = 100;
+
+    bool writeThroughTemporary (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
     {
-        if (target == juce::File() || target.isDirectory())
+        // A folder is never replaced by a file, and a missing folder is not created here.
+        if (target == juce::File() || target.isDirectory() || ! target.getParentDirectory().isDirectory())
             return false;
 
         // The temporary sibling is deleted by its destructor whatever happens.
         juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+        if (! writeNewFileChecked (temporary.getFile(), write))
+            return false;
+
+        // One rename replaces the target whole: it is never deleted first, so a failure at any
+        // point leaves its old content. Another program may hold it open for a moment.
+        for (int attempt = 0; attempt < kReplaceAttempts; ++attempt)
         {
-            juce::FileOutputStream out (temporary.getFile());
-            if (! out.openedOk() || ! write (out))
+            if (target.isDirectory())
                 return false;
-
-            out.flush();
-            if (out.getStatus().failed())
-                return false;
+            if (temporary.getFile().replaceFileIn (target))
+                return true;
+            juce::Thread::sleep (kReplaceRetryMs);
         }
-
-        // The framework retries the move 5 times, 100 ms apart.
-        return temporary.overwriteTargetFileWithTemporary();
+        return false;
     }
 }
 
 bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes)
 {
-    return writeThroughTemporary (target, [&] (juce::FileOutputStream& out)
+    return writeThroughTemporary (target, [&] (juce::OutputStream& out)
     {
         return numBytes == 0 || out.write (data, numBytes);
     });
@@ -41,8 +66,13 @@ bool writeWholeFile (const juce::File& target, const juce::String& text)
 
 bool writeWholeTextFile (const juce::File& target, const juce::String& text)
 {
-    return writeThroughTemporary (target, [&] (juce::FileOutputStream& out)
+    return writeThroughTemporary (target, [&] (juce::OutputStream& out)
     {
         return out.writeText (text, false, false, "\r\n");
     });
+}
+
+bool writeWholeFileWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+{
+    return writeThroughTemporary (target, write);
 }

@@ -1,10 +1,13 @@
 // Files are written whole: the content goes to a hidden temporary sibling first, and the target is
-// replaced only once every byte is known to be on disk, so a failed write (a full disk, say) never
-// leaves a truncated file behind. The replace is retried 5 times, 100 ms apart, in case another
-// program holds the target open.
+// replaced only once every byte is known to be on disk (written, flushed, closed and the size
+// checked), so a failed write (a full disk, say) leaves the old file byte for byte. The replace is
+// one rename, retried 5 times 100 ms apart in case another program holds the target open. A folder
+// is never replaced.
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
 
 /** Writes the bytes as the whole new content of the target. False when nothing was replaced. */
 bool writeWholeFile (const juce::File& target, const void* data, size_t numBytes);
@@ -14,3 +17,11 @@ bool writeWholeFile (const juce::File& target, const juce::String& text);
 
 /** Writes the text as UTF-8 with CR LF line ends, the form of every text file the product keeps. */
 bool writeWholeTextFile (const juce::File& target, const juce::String& text);
+
+/** Writes whatever `write` puts into the stream (false from it abandons the write). */
+bool writeWholeFileWith (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+/** Writes `file` itself (no temporary, for a file nobody else reads yet), truncating what it held,
+    and checks that every byte reached it: written, flushed, closed, its size the bytes written.
+    False on any failure, the file then holding an unknown part of the content. */
+bool writeNewFileChecked (const juce::File& file, const std::function<bool (juce::OutputStream&)>& write);

@@ -115,7 +115,7 @@ void GlimmerodeAudioProcessor::handleInstanceRemoved (GlimmerodeAudioProcessor* 
     // The departing instance is still registered and whole here, so the last copy of the notes
     // and the restore of the own instrument can run as in an ordinary unlink.
     if (removed == synthLinkTarget)
-        restoreOwnSynth();
+        unlinkSynth();
     if (removed == noteLinkTarget)
         unlinkInstance();
 }
@@ -211,7 +211,6 @@ void GlimmerodeAudioProcessor::prepareToPlay (double newSampleRate, int maxBlock
     fxMidi.ensureSize ((size_t) kScratchMidiBytes);
     triggerPassMidi.ensureSize ((size_t) kScratchMidiBytes);
     triggerPlayer.prepare (kScratchMidiBytes, (size_t) kScratchEventCapacity);
-    triggerPlayer.heldTriggerKeys.clearHeldTriggerKeys();
     midiRecorder.prepare();
     metronome.generateMetronomeBeeps (newSampleRate);
 }

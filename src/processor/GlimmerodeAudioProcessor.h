@@ -145,6 +145,10 @@ public:
     const juce::String& getVoiceRouteSpacing() const noexcept { return routeSpacing; }
     /** False until the first editor of this instance opens; that editor loads the default voice preset. */
     std::atomic<bool> firstEditorOpened { false };
+    /** How many note elements of the last restored or opened document could not be read as notes:
+        a damaged document still loads what it can, but never silently. The restore stores it; the
+        Open Sketch command or the editor's tick exchanges it with 0 and tells the musician. */
+    std::atomic<int> unreadNoteElements { 0 };
     /** Exchanged with true by the first editor that considers the user's default template. */
     std::atomic<bool> defaultTemplateChecked { false };
     /** Opens a sketch blob into this instance: everything, only its notes side or only its synth
@@ -157,6 +161,9 @@ public:
     /** Opens (or closes) the plug-in's own connection to the MIDI input port with this name. True
         for an empty name, a port already on, and every closing; false when it could not be opened. */
     bool setMidiInputDeviceEnabled (const juce::String& portName, bool enable);
+    /** Message thread: closes the MIDI output port and opens the one with this name (none for an
+        empty name). False when no present port has the name; the previous port stays closed. */
+    bool setMidiOutputDevice (const juce::String& portName);
     const juce::String& getInstanceName() const noexcept { return instanceName; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
@@ -285,9 +292,12 @@ public:
     /** Ends the note link and puts this instance's own notes back (one undo step). */
     void unlinkInstance();
     /** Plays through a copy of `other`'s instrument and parameter bindings. */
-    void borrowInstanceSynth (GlimmerodeAudioProcessor* other);
+    void linkSynthToInstance (GlimmerodeAudioProcessor* other);
     /** Ends the synth link and puts the own instrument and every own binding back. */
-    void restoreOwnSynth();
+    void unlinkSynth();
+    /** Older names of the synth link, still called by the roll's link panel. */
+    void borrowInstanceSynth (GlimmerodeAudioProcessor* other) { linkSynthToInstance (other); }
+    void restoreOwnSynth() { unlinkSynth(); }
 
     GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
     GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }
@@ -697,8 +707,6 @@ private:
     GlimmerodeAudioProcessor* noteLinkTarget = nullptr;
     std::int64_t linkedNotesVersion = 0;
     std::atomic<bool> linkRefused { false };
-    std::atomic<bool> timingEnabled { false };                                // 25
-    std::atomic<double> blockPeakMs { 0.0 };
     RecursiveCriticalSection processorLock;                                   // 27
     std::atomic<int> fxLatency { 0 };                                         // 28
     std::atomic<int> reportedLatency { -1 };

@@ -186,6 +186,13 @@ void GlimmerodeAudioProcessor::feedRecorderFromVoiceBus (int numSamples) noexcep
         const int dropped = voiceBus.read (scratch, juce::jmin (waiting - 2 * numSamples, numSamples));
         if (dropped <= 0)
             break;
+
+        // The dropped stretch still happened in time: the input clock moves past it so that host
+        // time marks and take frames stay aligned with what the singer did, and the skipped
+        // count tells the take printers that audio is missing there.
+        recorder.droppedSamples.fetch_add (dropped, std::memory_order_acq_rel);
+        recorder.droppedTotal.fetch_add (dropped, std::memory_order_acq_rel);
+        recorder.hostFedCount.fetch_add (dropped, std::memory_order_acq_rel);
         waiting = voiceBus.available();
     }
 
@@ -374,6 +381,8 @@ bool GlimmerodeAudioProcessor::handleStopRequest (juce::AudioBuffer<float>& buff
 
     handOutRequestMidi (midi);
     resetControllerLaneCache();
+
+    const StageTimer timer (loadFigures.fxChainPeakMs, loadMeasureStartMs >= 0.0);
     fxChain.processBlock (buffer, getPlayHead(), nullptr);
     return true;
 }
@@ -435,9 +444,29 @@ NoteRuns GlimmerodeAudioProcessor::chooseEngineNotes (const NoteSnapshotUse& not
     // published it, so a new snapshot costs this block nothing but the choice of a view.
     // Running POLY slots hand the engine their merged windows; a MONO cue only the notes that
     // overlap its window.
-    if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly
-        && triggerActive.load (std::memory_order_acquire))
-        return buildMergedTriggerNotes (notes.stored(), transport);
+    if (triggerMode && triggerPolyMode.load (std::memory_order_acquire) == kTriggerPolyModePoly)
+    {
+        const auto merged = buildMergedTriggerNotes (notes.stored(), transport);
+
+        // The merged list keeps last block's extra elements parked far beyond any play position;
+        // only notes in front of them are this block's.
+        bool mergedHasNotes = false;
+        merged.forEach ([&mergedHasNotes] (const NoteData& note)
+        {
+            mergedHasNotes = mergedHasNotes || note.startBeat < ReusableNoteList::kParkedBeat;
+        });
+
+        const bool slotActive = triggerPlayer.anyTriggerSlotActive();
+        if (slotActive || mergedHasNotes)
+        {
+            // A held cue whose stretch has nothing to play in this block plays silence, not the
+            // whole sketch.
+            if (slotActive && ! mergedHasNotes)
+                if (auto& log = DiagnosticLog::instance(); log.isOpen())
+                    log.write ("TRIG poly rest block: cue held, merged empty -> engine gets silence (was: whole-roll fallback)");
+            return merged;
+        }
+    }
 
     if (triggerMode && triggerPlayer.getMonoCueWindow().valid)
         return triggerPlayer.buildMonoCueNotes (notes.played());

@@ -73,7 +73,7 @@ void GlimmerodeAudioProcessor::replaceNotesAsOneEdit (NoteSequence& sequence, co
 }
 
 //==================================================================================================
-void GlimmerodeAudioProcessor::borrowInstanceSynth (GlimmerodeAudioProcessor* other)
+void GlimmerodeAudioProcessor::linkSynthToInstance (GlimmerodeAudioProcessor* other)
 {
     if (other == this || ! isRegistered (other))
         return;
@@ -138,7 +138,7 @@ void GlimmerodeAudioProcessor::borrowInstanceSynth (GlimmerodeAudioProcessor* ot
     synthLinkTarget = other;
 }
 
-void GlimmerodeAudioProcessor::restoreOwnSynth()
+void GlimmerodeAudioProcessor::unlinkSynth()
 {
     if (linkSaveState == nullptr || (linkSaveState->savedInstrument == nullptr && linkSaveState->savedMappings.empty()))
         return;

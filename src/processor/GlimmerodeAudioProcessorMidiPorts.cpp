@@ -42,3 +42,8 @@ bool GlimmerodeAudioProcessor::setMidiInputDeviceEnabled (const juce::String& po
     }
     return false;
 }
+
+bool GlimmerodeAudioProcessor::setMidiOutputDevice (const juce::String& portName)
+{
+    return midiBridgeOut.setOutputDevice (portName);
+}

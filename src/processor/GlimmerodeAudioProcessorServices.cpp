@@ -13,8 +13,8 @@ void GlimmerodeAudioProcessor::beginLoadMeasurement (int numSamples) noexcept
     // Every block counts for the live recording view, whether it renders or not.
     midiRecorder.countBlock();
 
-    const bool timing = timingEnabled.load (std::memory_order_acquire);
-    loadFigures.timingEnabled.store (timing, std::memory_order_relaxed);
+    // The editor's performance overlay switches timing on and off; the block only reads the switch.
+    const bool timing = loadFigures.timingEnabled.load (std::memory_order_acquire);
     loadMeasureSamples = numSamples;
     loadMeasureStartMs = timing ? PlatformClock::highResolutionMs() : -1.0;
 }
@@ -25,7 +25,6 @@ void GlimmerodeAudioProcessor::endLoadMeasurement() noexcept
         return;
 
     loadFigures.noteBlock (PlatformClock::highResolutionMs() - loadMeasureStartMs, loadMeasureSamples, getSampleRateValue());
-    blockPeakMs.store (loadFigures.blockPeakMs.load (std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 // chosen sections of the sketch are merged with the current state into one document, which is
 // then restored like a host's state.
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "platform/BoundedDocuments.h"
 
 #include "processor/StateSections.h"
 
@@ -16,16 +17,12 @@ namespace
 
     void removeChildren (juce::XmlElement& root, const std::function<bool (const juce::String&)>& matches)
     {
-        for (int i = root.getNumChildElements(); --i >= 0;)
-            if (matches (root.getChildElement (i)->getTagName()))
-                root.removeChildElement (root.getChildElement (i), true);
+        BoundedDocuments::removeChildrenWhere (root, [&matches] (const juce::XmlElement& child) { return matches (child.getTagName()); });
     }
 
     void copyChildren (juce::XmlElement& to, const juce::XmlElement& from, const std::function<bool (const juce::String&)>& matches)
     {
-        for (const auto* child : from.getChildIterator())
-            if (matches (child->getTagName()))
-                to.addChildElement (new juce::XmlElement (*child));
+        BoundedDocuments::copyChildrenWhere (to, from, [&matches] (const juce::XmlElement& child) { return matches (child.getTagName()); });
     }
 }
 
@@ -40,7 +37,7 @@ void GlimmerodeAudioProcessor::applySketchSections (const void* data, size_t siz
         return;
     }
 
-    auto sketch = getXmlFromBinary (data, (int) size);
+    auto sketch = BoundedDocuments::parseXmlFromBinary (data, size);
     if (sketch == nullptr)
     {
         restoreFromBytes (data, (int) size, false);
@@ -49,7 +46,7 @@ void GlimmerodeAudioProcessor::applySketchSections (const void* data, size_t siz
 
     juce::MemoryBlock currentBytes;
     getStateInformation (currentBytes);
-    const auto current = getXmlFromBinary (currentBytes.getData(), (int) currentBytes.getSize());
+    const auto current = BoundedDocuments::parseXmlFromBinary (currentBytes.getData(), currentBytes.getSize());
     if (current == nullptr)
         return;
 

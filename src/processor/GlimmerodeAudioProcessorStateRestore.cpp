@@ -5,6 +5,7 @@
 // published (the notes once, the lanes once, the trigger snapshots once). The notes and lanes are
 // read straight from the document's text where they are in the form the state writer writes.
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "platform/BoundedDocuments.h"
 
 #include "model/PianoRollTool.h"
 #include "tuning/ScaleDefinition.h"
@@ -27,7 +28,7 @@ namespace
 {
     const char* const kStateRootTag = "Glimmerode";
     const char* const kLegacyStateRootTag = "Brevallo";
-    const char* const kMidiInputSeparator = "|";
+    constexpr char kMidiInputSeparator = '|';
 
     // The framework's UTF-8 decoder may look a few bytes past a truncated multi-byte sequence; the
     // restore parses a copy with this many zero bytes after the host's data.
@@ -36,6 +37,40 @@ namespace
     constexpr int kLengthOffset = 4;
 
     constexpr auto release = std::memory_order_release;
+
+    // The opening of a note element in the document's text: the tag, then what may end its name.
+    constexpr char kNoteTagOpening[] = "<note";
+
+    /** How many note elements the document's text opens, whatever the structure around them: a
+        damaged byte can nest later notes inside an earlier one or push them out of the notes
+        section, and the reader must be able to say how many it lost. Linear in the text. */
+    int countNoteTagsInText (const char* text, size_t size)
+    {
+        constexpr size_t tagLength = sizeof (kNoteTagOpening) - 1;
+        int count = 0;
+        for (size_t i = 0; i + tagLength < size; ++i)
+        {
+            if (text[i] != '<')
+                continue;
+            size_t k = 1;
+            while (k < tagLength && juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) (juce::uint8) text[i + k]) == kNoteTagOpening[k])
+                ++k;
+            const auto after = text[i + tagLength];
+            if (k == tagLength && (after == ' ' || after == '/' || after == '>' || after == '\t' || after == '\r' || after == '\n'))
+                ++count;
+        }
+        return count;
+    }
+
+    template <typename Element>
+    int countNoteChildren (const Element& notes)
+    {
+        int count = 0;
+        for (const auto* child : notes.getChildIterator())
+            if (child->hasTagName ("Note"))
+                ++count;
+        return count;
+    }
 
     constexpr int kDefaultTimeSigNumerator = 4;
     constexpr int kDefaultTimeSigDenominator = 4;
@@ -124,6 +159,7 @@ void GlimmerodeAudioProcessor::setStateInformation (const void* data, int sizeIn
 
 void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInBytes, bool clearUndo)
 {
+    unreadNoteElements.store (0);
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
@@ -142,11 +178,27 @@ void GlimmerodeAudioProcessor::restoreFromBytes (const void* data, int sizeInByt
         copy.copyFrom (data, 0, (size_t) sizeInBytes);
 
         SectionsReadFromText sections;
+        int noteElementsRead = 0;
         const auto document = StateDocumentText::readBinary (copy.getData(), sizeInBytes, {
-            { "Notes", [&sections] (const StateTextElement& e) { sections.notes = StateNoteElement::readAll (e); } },
+            { "Notes", [&sections, &noteElementsRead] (const StateTextElement& e)
+                       {
+                           sections.notes = StateNoteElement::readAll (e);
+                           noteElementsRead = countNoteChildren (e);
+                       } },
             { "CCLanes", [&sections] (const StateTextElement& e) { sections.lanes = StateLaneElement::read (e); } } });
         if (document == nullptr || ! isStateRoot (*document))
             return;
+
+        if (! sections.notes.has_value())
+            if (const auto* notesElement = document->getChildByName ("Notes"))
+                noteElementsRead = countNoteChildren (*notesElement);
+
+        const auto declaredLength = sizeInBytes > kBinaryHeaderBytes
+                                        ? (size_t) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, kLengthOffset))
+                                        : (size_t) 0;
+        const auto textBytes = std::min (declaredLength, (size_t) sizeInBytes - std::min ((size_t) sizeInBytes, (size_t) kBinaryHeaderBytes));
+        const auto noteTags = countNoteTagsInText (static_cast<const char*> (copy.getData()) + kBinaryHeaderBytes, textBytes);
+        unreadNoteElements.store (std::max (0, noteTags - noteElementsRead));
 
         restoreDocument (*document, clearUndo, sections);
     }
@@ -300,6 +352,8 @@ void GlimmerodeAudioProcessor::restoreTriggers (const juce::XmlElement& d)
 {
     triggerModRoutes = StateTriggerElements::readRoutes (d);
 
+    // The cue list is replaced: a key learned for a cue of the old list must not land on the new one.
+    cancelTriggerLearn();
     triggerCues.clear();
     if (const auto* cues = d.getChildByName ("TriggerCues"))
         triggerCues = StateTriggerElements::readCues (*cues, kMaxTriggerCues);
@@ -407,8 +461,7 @@ void GlimmerodeAudioProcessor::restorePortsAndTools (const juce::XmlElement& d)
     if (const auto outputId = d.getStringAttribute ("midiOutDev"); outputId.isNotEmpty())
         midiBridgeOut.setOutputDevice (outputId, true);
 
-    juce::StringArray inputNames;
-    inputNames.addTokens (d.getStringAttribute ("midiInDev"), kMidiInputSeparator, {});
+    auto inputNames = BoundedDocuments::splitList (d.getStringAttribute ("midiInDev"), kMidiInputSeparator);
     inputNames.removeEmptyStrings();
     if (isStandalone())
         rememberMidiInputNames (inputNames);

@@ -34,8 +34,8 @@ void InstanceLinkRegistry::registerInstance (Instance inst, VersionSource versio
     entry.notesSource = std::move (notesSource);
     entries.emplace (inst, std::move (entry));
 
-    for (auto& [viewer, state] : viewers)
-        if (viewer != inst && state.active)
+    for (auto& [viewer, state] : hiddenSets)
+        if (viewer != inst && state.stored)
             state.hidden.insert (inst);
 }
 
@@ -143,8 +143,8 @@ std::vector<InstanceLinkRegistry::ForeignNoteSet> InstanceLinkRegistry::collectF
 std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::refreshViewerState (Instance viewer)
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    auto& state = viewers[viewer];
-    state.active = true;
+    auto& state = hiddenSets[viewer];
+    state.stored = true;
     for (const auto& [inst, entry] : entries)
         if (inst != viewer && state.seen.insert (inst).second)
             state.hidden.insert (inst);
@@ -154,16 +154,16 @@ std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::refreshViewerStat
 void InstanceLinkRegistry::setHiddenInstances (Instance viewer, const std::set<Instance>& hidden)
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    auto& state = viewers[viewer];
-    state.active = true;
+    auto& state = hiddenSets[viewer];
+    state.stored = true;
     state.hidden = hidden;
 }
 
 std::set<InstanceLinkRegistry::Instance> InstanceLinkRegistry::getHiddenInstances (Instance viewer) const
 {
     const std::lock_guard<std::mutex> lock (mutex);
-    const auto it = viewers.find (viewer);
-    return it != viewers.end() ? it->second.hidden : std::set<Instance>();
+    const auto it = hiddenSets.find (viewer);
+    return it != hiddenSets.end() ? it->second.hidden : std::set<Instance>();
 }
 
 void InstanceLinkRegistry::addRemovalListener (Instance owner, RemovedCallback callback)
@@ -190,8 +190,8 @@ void InstanceLinkRegistry::unregisterInstance (Instance inst)
 
     const std::lock_guard<std::mutex> lock (mutex);
     entries.erase (inst);
-    viewers.erase (inst);
-    for (auto& [viewer, state] : viewers)
+    hiddenSets.erase (inst);
+    for (auto& [viewer, state] : hiddenSets)
     {
         state.hidden.erase (inst);
         state.seen.erase (inst);

@@ -35,7 +35,7 @@ public:
     static InstanceLinkRegistry& instance();
 
     /** Adds an entry named "Glimmerode " + the registration count; does nothing when the instance
-        is already registered. A new instance starts hidden in every active viewer but its own. */
+        is already registered. A new instance starts hidden in every roll that stored a set, but its own. */
     void registerInstance (Instance inst, VersionSource versionSource, NotesSource notesSource);
     /** Renames the instance ("Glimmerode" for a blank name); unknown instances are ignored. */
     void updateInstance (Instance inst, const juce::String& newName);
@@ -77,11 +77,11 @@ public:
         Instance source = nullptr;
     };
 
-    /** What one roll hides. Only active viewers get newly registered instances added to `hidden`;
-        `seen` holds every instance the viewer has been told about. */
-    struct ViewerState
+    /** What one roll hides. Only a set that its roll stored gets newly registered instances added
+        to `hidden`; `seen` holds every instance the viewer has been told about. */
+    struct HiddenInstanceSet
     {
-        bool active = false;
+        bool stored = false;
         std::set<Instance> hidden;
         std::set<Instance> seen;
     };
@@ -96,10 +96,10 @@ public:
     /** The same notes without a copy of any note: one shared cached set per instance, in entry order. */
     std::vector<ForeignNoteSet> collectForeignNoteSets (Instance self, const std::set<Instance>& excluded) const;
 
-    /** Marks the viewer active, hides every other instance it has not been told about yet and
+    /** Marks the viewer's set stored, hides every other instance it has not been told about yet and
         returns the instances it hides. */
     std::set<Instance> refreshViewerState (Instance viewer);
-    /** The viewer (now active) hides exactly `hidden`. */
+    /** The viewer (its set now stored) hides exactly `hidden`. */
     void setHiddenInstances (Instance viewer, const std::set<Instance>& hidden);
     /** The instances that `viewer` hides (empty before it stored a set). */
     std::set<Instance> getHiddenInstances (Instance viewer) const;
@@ -134,7 +134,7 @@ private:
         RemovedCallback callback;
     };
 
-    std::map<Instance, ViewerState> viewers;
+    std::map<Instance, HiddenInstanceSet> hiddenSets;
     mutable std::mutex mutex;
     mutable std::map<Instance, InstanceEntry> entries;   // caches refresh under the mutex
     int nameCounter = 0;

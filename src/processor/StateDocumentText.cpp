@@ -6,6 +6,7 @@
 // puts the marked element exactly where the document's own element would be found. Any doubt
 // leaves the whole text to the framework's parser alone.
 #include "processor/StateDocumentText.h"
+#include "platform/BoundedDocuments.h"
 
 #include <algorithm>
 #include <cstring>
@@ -93,8 +94,9 @@ namespace
         if (length <= 0)
             return {};
 
-        return juce::String::fromUTF8 (static_cast<const char*> (data) + kBinaryHeaderBytes,
-                                       juce::jmin (sizeInBytes - kBinaryHeaderBytes, length));
+        // Cleaned of malformed UTF-8 before either parser walks it.
+        return BoundedDocuments::textFromUtf8 (static_cast<const char*> (data) + kBinaryHeaderBytes,
+                                               (size_t) juce::jmin (sizeInBytes - kBinaryHeaderBytes, length));
     }
 }
 
@@ -167,7 +169,7 @@ namespace StateDocumentText
         }
 
         if (found.empty())
-            return juce::parseXML (text);
+            return BoundedDocuments::parseXml (text);
 
         std::sort (found.begin(), found.end(), [] (const FoundSection& a, const FoundSection& b) { return a.start < b.start; });
 
@@ -188,9 +190,9 @@ namespace StateDocumentText
         for (auto at = restText.find (kStandInKey); at != std::string_view::npos; at = restText.find (kStandInKey, at + 1))
             ++marks;
         if (marks != found.size() || restText.find (kDocumentTypeMark) != std::string_view::npos)
-            return juce::parseXML (text);
+            return BoundedDocuments::parseXml (text);
 
-        auto document = juce::parseXML (rest.toUTF8());
+        auto document = BoundedDocuments::parseXml (rest.toUTF8());
         const bool standInsWhereTheElementsAre = document != nullptr
             && std::all_of (found.begin(), found.end(), [&document, &sections] (const FoundSection& section)
                             {
@@ -198,7 +200,7 @@ namespace StateDocumentText
                             });
 
         if (! standInsWhereTheElementsAre)
-            return juce::parseXML (text);
+            return BoundedDocuments::parseXml (text);
 
         for (const auto& section : found)
             sections[section.index].read (section.tree->root());

@@ -35,6 +35,10 @@ void TriggerCuePlayer::prepare (int midiBytes, std::size_t noteCapacity)
 {
     triggerPassMidi.ensureSize ((size_t) midiBytes);
     mergedTriggerNotes.reserve (noteCapacity);
+
+    // A new prepare starts the audio stream afresh: a cue held across it would never hear the
+    // note-off that ends it, so every slot and held key goes back to idle.
+    resetAll();
 }
 
 double TriggerCuePlayer::syncPeriod (int sync, double barBeats) noexcept

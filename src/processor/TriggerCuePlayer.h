@@ -115,7 +115,8 @@ public:
 
     explicit TriggerCuePlayer (TriggerTransportLink link) noexcept;
 
-    /** Setup thread: room for the pass-through MIDI and the merged note lists. */
+    /** Setup thread: room for the pass-through MIDI and the merged note lists; every slot, held
+        key and key-to-slot entry back to idle. */
     void prepare (int midiBytes, std::size_t noteCapacity);
 
     /** Cue-key learn: the first note-on of the host MIDI, else the oldest waiting preview. */
@@ -169,6 +170,14 @@ public:
     /** The slots' captured values for the route refresh. */
     std::array<TriggerVoiceCapture, kNumSlots> getCaptures() const noexcept;
     bool isTriggerActive() const noexcept { return link.triggerActive.load (std::memory_order_acquire); }
+    /** True while any POLY slot plays a cue. */
+    bool anyTriggerSlotActive() const noexcept
+    {
+        for (const auto& slot : triggerSlots)
+            if (slot.active)
+                return true;
+        return false;
+    }
 
     std::array<TriggerSlot, kNumSlots> triggerSlots {};
     std::array<TriggerSlotState, kNumSlots> triggerSlotStates {};

@@ -1,5 +1,7 @@
 #include "settings/UserSettings.h"
 
+#include "platform/BoundedDocuments.h"
+#include "settings/DamagedSettingsNotice.h"
 #include "platform/WholeFileWriter.h"
 #include "settings/ShortcutRegistry.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -155,9 +158,27 @@ void UserSettings::load()
         return;
     }
 
-    const auto root = juce::JSON::parse (file.loadFileAsString());
-    if (root.isVoid())
+    // A file that cannot be opened at all may be fine (another program holds it); one that opens
+    // but is not a settings object would be overwritten with defaults by the next save, losing the
+    // musician's folders and choices, so it is moved aside first and the musician told once.
+    juce::var root;
+    if (file.getSize() <= BoundedDocuments::kMaxSmallFileBytes)
+    {
+        juce::FileInputStream probe (file);
+        if (! probe.openedOk())
+            return;
+
+        juce::String text;
+        if (BoundedDocuments::readTextFile (file, text))
+            BoundedDocuments::parseJson (text, root);
+    }
+
+    // The framework counts an array as an object; only a JSON object holds settings.
+    if (root.getDynamicObject() == nullptr)
+    {
+        DamagedSettingsNotice::setAside (file);
         return;
+    }
 
     // A missing key reads as the built-in default, except where noted.
     const UserSettings defaults;

@@ -32,8 +32,9 @@ public:
     UserSettings();
 
     /** Reads "settings.json" into this record (missing keys, clamps and migrations as documented
-        with each field). A missing file sets settingsFileMissing; an unreadable one keeps the
-        current values. Never throws, never writes. */
+        with each field). A missing file sets settingsFileMissing; one that holds no JSON object is
+        moved aside as "settings.json.damaged" (DamagedSettingsNotice tells the musician once) and
+        the current values are kept. Never throws; writes nothing but that move. */
     void load();
 
     /** Rewrites the whole settings file as one JSON line through a temporary sibling. On failure

@@ -1,4 +1,5 @@
 #include "theme/ColourTheme.h"
+#include "platform/BoundedDocuments.h"
 
 #include "platform/WholeFileWriter.h"
 
@@ -76,7 +77,7 @@ ColourTheme ColourTheme::readFromFile (const juce::File& file)
     ColourTheme theme;
     theme.file = file;
 
-    const auto parsed = juce::JSON::parse (file.loadFileAsString());
+    const auto parsed = BoundedDocuments::parseJsonFile (file);
     if (parsed.isVoid())
         return theme;
 

@@ -12,11 +12,12 @@ int lowestPitchClassAt (const std::vector<NoteData>& notes, double beat, int id)
         const bool sounds = beat >= note.startBeat && (beat < note.endBeat() || (note.id == id && beat <= note.endBeat()));
         if (! sounds)
             continue;
-        const double pitch = note.exactPitch() + note.pitchAtBeat (beat);
+        // The root is heard from the note number and its curve; the fine offset does not move it.
+        const double pitch = static_cast<double> (note.noteNumber) + note.pitchAtBeat (beat);
         if (std::isfinite (pitch) && pitch < lowest)
             lowest = pitch;
     }
     if (! std::isfinite (lowest))
-        return -1;
+        return 0;
     return (int) ((std::lround (lowest) % 12 + 12) % 12);
 }

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-/** Pitch class 0..11 of the lowest pitch sounding at the beat, pitch curves and LFO spans
-    included; -1 when nothing sounds. A note sounds over [start, end); the note with the given id
-    also counts at its own end. */
+/** Pitch class 0..11 of the lowest pitch sounding at the beat: note number plus pitch curve (LFO
+    spans included), without the fine offset; 0 when nothing sounds. A note sounds over
+    [start, end); the note with the given id also counts at its own end. */
 int lowestPitchClassAt (const std::vector<NoteData>& notes, double beat, int id);

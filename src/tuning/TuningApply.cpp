@@ -24,7 +24,7 @@ void applyTuningToNotes (NoteSequence& sequence, const std::set<int>& noteIds, c
     const bool rootPerBeat = ! fixedRoot && tuning.rootDependent;
     auto rootAt = [&] (double beat, int id)
     {
-        return rootPerBeat ? std::max (0, lowestPitchClassAt (selected, beat, id)) : root;
+        return rootPerBeat ? lowestPitchClassAt (selected, beat, id) : root;
     };
 
     // One publication for the whole apply: a point-by-point publication would copy the sketch

@@ -1,5 +1,6 @@
 // The user tuning files: their folder and names, the JSON writer and reader, and Scala imports.
 #include "tuning/TuningFiles.h"
+#include "platform/BoundedDocuments.h"
 
 #include "tuning/TuningPresets.h"
 
@@ -101,8 +102,9 @@ std::vector<Tuning> loadCustomTunings()
     std::vector<Tuning> tunings;
     for (const auto& file : tuningsFolder().findChildFiles (juce::File::findFiles, false, juce::String ("*") + kTuningExtension))
     {
+        juce::String text;
         juce::var parsed;
-        if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
+        if (! BoundedDocuments::readTextFile (file, text) || BoundedDocuments::parseJson (text, parsed).failed())
             continue;
 
         auto t = userTuning();
@@ -132,8 +134,8 @@ void deleteCustomTuning (const Tuning& tuning)
 
 std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& error)
 {
-    juce::FileInputStream in (file);
-    if (file.isDirectory() || ! in.openedOk())
+    juce::String text;
+    if (file.isDirectory() || ! BoundedDocuments::readTextFile (file, text))
     {
         error = failedToRead (file);
         return std::nullopt;
@@ -146,7 +148,7 @@ std::optional<Tuning> parseScalaTuning (const juce::File& file, juce::String& er
     int count = 0;
     std::vector<std::optional<double>> values;
 
-    for (auto line : juce::StringArray::fromLines (in.readEntireStreamAsString()))
+    for (auto line : juce::StringArray::fromLines (text))
     {
         line = line.trim();
         if (line.startsWithChar ('!'))

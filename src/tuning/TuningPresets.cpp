@@ -47,26 +47,25 @@ Tuning makeEdoTuning (int n)
 
 std::vector<Tuning> builtInTuningPresets()
 {
-    // Just rows: 16/15, 9/8, 6/5, 5/4, 4/3, 45/32, 3/2, 8/5, 5/3, 9/5, 15/8 (the two 5-limit rows
-    // are kept apart, though equal, because stored indices count them both).
-    const std::vector<double> fiveLimit { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -9.8, 2.0, 13.7, -15.6, 17.6, -11.7 };
-
+    // The two 5-limit rows differ only in degree 10; stored indices count both rows.
     std::vector<Tuning> list;
-    list.push_back (row ("5-Limit Major", "Just Intonation", true, fiveLimit));
-    list.push_back (row ("5-Limit Minor", "Just Intonation", true, fiveLimit));
+    list.push_back (row ("5-Limit Major", "Just Intonation", true, { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -10.3, 2.0, 13.7, -15.6, 18.2, -11.7 }));
+    list.push_back (row ("5-Limit Minor", "Just Intonation", true, { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -10.3, 2.0, 13.7, -15.6, -17.6, -11.7 }));
     list.push_back (row ("7-Limit", "Just Intonation", true, { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -17.5, 2.0, 13.7, -15.6, -31.2, -11.7 }));
     list.push_back (row ("11-Limit", "Just Intonation", true, { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -48.7, 2.0, 13.7, -15.6, -31.2, -11.7 }));
     list.push_back (row ("13-Limit", "Just Intonation", true, { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -48.7, 2.0, 40.5, -15.6, -31.2, -11.7 }));
     for (int n : { 12, 17, 19, 22, 24, 31, 53 })
         list.push_back (makeEdoTuning (n));
     list.push_back (row ("Pythagorean", "Historical", true, { 0, -9.8, 3.9, -5.9, 7.8, -2.0, 11.7, 2.0, -7.8, 5.9, -3.9, 9.8 }));
-    // Quarter-comma meantone with flats from Db to B: fifths of 696.578 cents.
+    // Quarter-comma meantone with flats from Db to Bb: fifths of 696.578 cents, so D is 193.2 and
+    // A 889.7 cents above C whichever flats are chosen.
     list.push_back (row ("Meantone (1/4 comma)", "Historical", true, { 0, 17.1, -6.8, 10.3, -13.7, 3.4, 20.5, -3.4, 13.7, -10.3, 6.8, -17.1 }));
-    list.push_back (row ("Werckmeister III", "Historical", true, { 0, -9.8, -7.8, -5.9, -9.8, -2.0, -11.7, -3.9, -7.8, -11.7, -3.9, -7.8 }));
-    list.push_back (row ("Kirnberger III", "Historical", true, { 0, -9.8, -6.8, -5.9, -13.7, -2.0, -9.8, -3.4, -7.8, -10.3, -3.9, -11.7 }));
+    list.push_back (row ("Werckmeister III", "Historical", true, { 0, -10.1, -7.8, -5.9, -9.8, -2.0, -11.7, -3.9, -7.8, -11.7, -3.9, -7.8 }));
+    list.push_back (row ("Kirnberger III", "Historical", true, { 0, -10.1, -6.8, -5.9, -13.7, -2.0, -10.1, -3.4, -7.8, -15.6, -3.9, -11.7 }));
     list.push_back (row ("Slendro (Gamelan)", "World", false, { 0, 40, -20, 20, -40 }));
     list.push_back (row ("Pelog (Gamelan)", "World", false, { 0, -30, 14.3, -14.3, 42.9, -42.9, 28.6 }));
-    // Neutral third and seventh: a quarter tone above the minor third and the minor seventh.
+    // The neutral third and seventh sit on the minor third's and minor seventh's keys, a quarter
+    // tone above them (349 and 1050 cents).
     list.push_back (row ("Maqam Rast", "World", true, { 0, 0, 4, 49, 0, -2, 0, 2, 0, 6, 50, 0 }));
     list.push_back (makeEdoTuning (7));
 

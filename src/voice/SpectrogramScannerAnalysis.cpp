@@ -18,6 +18,7 @@ constexpr int kBlendMinHop = 64;
 constexpr float kBlendFloor = 0.02f;
 constexpr double kGaussianFactor = 2.469136;  // 1 / (2 x 0.45^2): 0.45 rows standard deviation
 constexpr int kProgressEveryFrames = 20;
+constexpr int kDecodeChunkValues = 1 << 18;   // samples of all channels together per read
 constexpr double kMinLevelPower = 1e-14;
 
 bool stopSeen (const std::atomic<bool>* stop) noexcept
@@ -342,28 +343,42 @@ void SpectrogramScanner::scanFile (const Request& request)
         return;
 
     const int n = (int) std::min<std::int64_t> (reader->lengthInSamples, kMaxSamples);
-    const int channels = std::max (1, std::min ((int) reader->numChannels, 2));
+    const int channels = std::max (1, (int) reader->numChannels);
     const double sampleRate = reader->sampleRate;
-    juce::AudioBuffer<float> decoded (channels, n);
-    reader->read (&decoded, 0, n, 0, true, channels > 1);
+    const auto& s = request.settings;
+
+    // Decoded a chunk at a time into the mono signal: a file of many channels never needs them all
+    // in memory at once, and the chunk stays small whatever channel count a header claims.
+    DecodedAudio mono ((size_t) n);
+    const int chunkLength = std::max (1, kDecodeChunkValues / channels);
+    juce::AudioBuffer<float> decoded (channels, chunkLength);
+    const int only = s.channel == 1 ? 0 : (s.channel == 2 ? (channels >= 2 ? 1 : 0) : -1);
+    for (int start = 0; start < n; start += chunkLength)
+    {
+        if (stopRequested.load (std::memory_order_acquire))
+            return;
+        const int length = std::min (chunkLength, n - start);
+        reader->read (&decoded, 0, length, start, true, true);
+        float* out = mono.data() + start;
+        if (only >= 0)
+        {
+            std::copy (decoded.getReadPointer (only), decoded.getReadPointer (only) + length, out);
+            continue;
+        }
+        std::fill (out, out + length, 0.0f);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const float* in = decoded.getReadPointer (ch);
+            for (int i = 0; i < length; ++i)
+                out[i] += in[i];
+        }
+        for (int i = 0; i < length; ++i)
+            out[i] /= (float) channels;
+    }
     progress.store (0.1f, std::memory_order_release);
     if (stopRequested.load (std::memory_order_acquire))
         return;
 
-    DecodedAudio mono ((size_t) n);
-    const auto& s = request.settings;
-    if (s.channel == 1 || (s.channel == 2 && channels < 2))
-        std::copy (decoded.getReadPointer (0), decoded.getReadPointer (0) + n, mono.begin());
-    else if (s.channel == 2)
-        std::copy (decoded.getReadPointer (1), decoded.getReadPointer (1) + n, mono.begin());
-    else
-        for (int i = 0; i < n; ++i)
-        {
-            float sum = 0.0f;
-            for (int ch = 0; ch < channels; ++ch)
-                sum += decoded.getSample (ch, i);
-            mono[(size_t) i] = sum / (float) channels;
-        }
     decoded.setSize (0, 0);
     progress.store (0.15f, std::memory_order_release);
     if (stopRequested.load (std::memory_order_acquire))

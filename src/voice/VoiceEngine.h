@@ -275,7 +275,7 @@ public:
 
     // ---------------------------------------------------------------- live values (analysis thread)
     // Written frame by frame, read by the voice settings one value at a time.
-    static constexpr int kNumRoutesWithOutput = 8;   // LOUD .. RESO report what they send
+    static constexpr int kNumRoutesWithOutput = numRoutes;   // every route reports what it sends
 
     /** The uncorrected pitch of the current frame in MIDI notes, transposed by octaveShift and
         semitoneShift; -1 while unvoiced. */
@@ -286,7 +286,7 @@ public:
     static constexpr int kSmoothedPitchFrames = 5;
     /** Each route's input value 0..1 (BEND rests at 0.5). */
     std::array<std::atomic<float>, numRoutes> routeInput { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f };
-    /** What routes LOUD .. RESO send now, 0..1 in steps of 1/127. */
+    /** What each route sends now, 0..1 in steps of 1/127 (LOUD never below 10/127). */
     std::array<std::atomic<float>, kNumRoutesWithOutput> routeOutput {};
 
     // ---------------------------------------------------------------- monitor mutes
@@ -302,7 +302,8 @@ public:
     /** The vowel position as the tracker measured it (0..1 each, -1 unknown). */
     std::atomic<float> rawVowelJaw { -1.0f }, rawVowelTongue { -1.0f };
     /** The calibrated vowel the frame matched: -1 without calibrated vowels, else 0..4 naming OO,
-        OH, AH, EH, EE; how sure the match is (0..1) and where it puts the voice (jaw, tongue). */
+        OH, AH, EH, EE; its margin over the best other vowel (0..1) and where it puts the voice
+        (jaw, tongue). */
     std::atomic<int> matchedVowel { -1 };
     std::atomic<float> matchedVowelCloseness { 0.0f }, matchedVowelJaw { 0.5f }, matchedVowelTongue { 0.5f };
     /** F1 and F2 of the frame in Hz (0 when none), brightness, resonance (negative when none). */

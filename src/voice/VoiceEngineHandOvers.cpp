@@ -13,10 +13,19 @@ constexpr int kBandReadAttempts = 3;
 
 void VoiceEngine::noteFrameReadings (const PitchTracker::Frame& frame) noexcept
 {
+    // The routes of a held note show the vowel from their stored inputs (raw, and after the vowel
+    // tune); without one the positions follow the frame, so that the guided setup reads the voice
+    // also while no note sounds. An axis the frame does not know keeps its last value.
     if (frame.jaw >= 0.0f)
+    {
+        rawVowelJaw.store (frame.jaw, std::memory_order_relaxed);
         tunedVowelJaw.store (frame.jaw, std::memory_order_relaxed);
+    }
     if (frame.tongue >= 0.0f)
+    {
+        rawVowelTongue.store (frame.tongue, std::memory_order_relaxed);
         tunedVowelTongue.store (frame.tongue, std::memory_order_relaxed);
+    }
     currentF1Hz.store (juce::jmax (frame.f1Hz, 0.0f), std::memory_order_relaxed);
     currentF2Hz.store (juce::jmax (frame.f2Hz, 0.0f), std::memory_order_relaxed);
     currentBrightness.store (frame.brightness, std::memory_order_relaxed);
@@ -44,14 +53,12 @@ void VoiceEngine::noteFrameReadings (const PitchTracker::Frame& frame) noexcept
         smoothedPitch.store (recent[smoothedCount / 2], std::memory_order_relaxed);
     }
 
-    rawVowelJaw.store (frame.jaw, std::memory_order_relaxed);
-    rawVowelTongue.store (frame.tongue, std::memory_order_relaxed);
     if (frame.shapeValid)
     {
         // Without calibrated vowels the tracker matches nothing and says -1 here.
         if (frame.vowel >= 0)
         {
-            matchedVowelCloseness.store (juce::jlimit (0.0f, 1.0f, frame.vowelConfidence), std::memory_order_relaxed);
+            matchedVowelCloseness.store (juce::jlimit (0.0f, 1.0f, frame.vowelMargin), std::memory_order_relaxed);
             matchedVowelJaw.store (frame.vowelJaw, std::memory_order_relaxed);
             matchedVowelTongue.store (frame.vowelTongue, std::memory_order_relaxed);
         }

@@ -8,6 +8,17 @@ namespace
 constexpr int kSlideController = 74;     // per-note slide: channel 16 only, whatever the scope
 constexpr int kScopeChannelOneOnly = 2, kScopeVoiceChannelOnly = 3;
 constexpr float kLowestPressure = 10.0f;
+
+/** The panel's vowel positions: the stored jaw and tongue inputs as they are (raw) and after the
+    vowel tune, which also leaves the tuned pair in `jaw` and `tongue`. */
+void showVowelPosition (VoiceEngine& engine, float& jaw, float& tongue) noexcept
+{
+    engine.rawVowelJaw.store (jaw, std::memory_order_relaxed);
+    engine.rawVowelTongue.store (tongue, std::memory_order_relaxed);
+    engine.applyVowelTune (jaw, tongue);
+    engine.tunedVowelJaw.store (jaw, std::memory_order_relaxed);
+    engine.tunedVowelTongue.store (tongue, std::memory_order_relaxed);
+}
 } // namespace
 
 float evalCurve33 (const VoiceRouteCurve& curve, float x) noexcept
@@ -131,11 +142,8 @@ void VoiceEngine::sendRoute (int route, float raw, bool invertCurve) noexcept
         routeValue[slot] = smoothRouteValue (routeValue[slot], c, routeSmoothing (route).load (std::memory_order_relaxed), framePeriod, routeDirection[slot]);
         sent = routeValue[slot];
     }
-    if (route < kNumRoutesWithOutput)
-    {
-        const float lowest = route == routeLoud ? kLowestPressure : 0.0f;
-        routeOutput[slot].store (juce::jlimit (lowest, 127.0f, (float) (int) (sent * 127.0f)) / 127.0f, std::memory_order_relaxed);
-    }
+    const float lowest = route == routeLoud ? kLowestPressure : 0.0f;
+    routeOutput[slot].store (juce::jlimit (lowest, 127.0f, (float) (int) (sent * 127.0f)) / 127.0f, std::memory_order_relaxed);
     if (routeOnFlag (route).load (std::memory_order_relaxed))
         sendRouteValue (routeTarget (route).load (std::memory_order_relaxed), sent, routeLastSent[slot], route);
 }
@@ -151,9 +159,7 @@ void VoiceEngine::runRoutes (const PitchTracker::Frame& frame, int transpose) no
         tongueInput = frame.tongue;
     sendRoute (routeMouth, juce::jlimit (0.0f, 1.0f, frame.brightness));
     float jaw = jawInput, tongue = tongueInput;
-    applyVowelTune (jaw, tongue);
-    tunedVowelJaw.store (jaw, std::memory_order_relaxed);
-    tunedVowelTongue.store (tongue, std::memory_order_relaxed);
+    showVowelPosition (*this, jaw, tongue);
     sendRoute (routeJaw, jaw);
     sendRoute (routeTongue, tongue);
     sendRoute (routeNoise, loudnessAboveFloor (frame.level) * voiceNoiseWeight (frame.noise, frame.confidence),
@@ -179,7 +185,7 @@ void VoiceEngine::refreshRouteDisplays (const PitchTracker::Frame& frame, int tr
         tongueInput = frame.tongue;
     routeInput[(size_t) routeMouth].store (juce::jlimit (0.0f, 1.0f, frame.brightness), std::memory_order_relaxed);
     float jaw = jawInput, tongue = tongueInput;
-    applyVowelTune (jaw, tongue);
+    showVowelPosition (*this, jaw, tongue);
     routeInput[(size_t) routeJaw].store (jaw, std::memory_order_relaxed);
     routeInput[(size_t) routeTongue].store (tongue, std::memory_order_relaxed);
     routeInput[(size_t) routePitch].store (juce::jlimit (0.0f, 1.0f, (float) (referencePitch + transpose - 36.0) / 48.0f), std::memory_order_relaxed);
@@ -198,15 +204,14 @@ void VoiceEngine::countDownRouteReleases() noexcept
         auto& countdown = routeReleaseCountdown[(size_t) route];
         if (countdown <= 0 || --countdown > 0)
             continue;
-        if (route < kNumRoutesWithOutput)
-            routeOutput[(size_t) route].store (0.0f, std::memory_order_relaxed);
+        routeOutput[(size_t) route].store (0.0f, std::memory_order_relaxed);
         sendRouteValue (routeTarget (route).load (std::memory_order_relaxed), 0.0f, routeLastSent[(size_t) route], route);
     }
 }
 
 float VoiceEngine::getRouteOutputForCc (int controller) const noexcept
 {
-    for (int route = 0; route < kNumRoutesWithOutput; ++route)
+    for (int route = 0; route < numRoutes; ++route)
         if (routeOnFlag (route).load() && routeTarget (route).load() == controller)
             return routeOutput[(size_t) route].load();
     return -1.0f;

@@ -4,6 +4,7 @@
 
 #include "dialogs/GrooveDialog.h"
 #include "dialogs/QuantizeDialog.h"
+#include "dialogs/ToolDialogFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -53,13 +54,29 @@ TEST (GrooveDialog, swingSnapsToStraightResetsOnDoubleClickAndReadsAsAShare)
     dragUp (dialog, dialog.getKnobBounds (GrooveDialog::swingKnob).getCentre(), 1.0f);   // 0.02
     EXPECT_EQ (dialog.settings.swing, 0.0f);
     EXPECT_EQ (GrooveDialog::swingReadout (0.0f), "straight");
-    EXPECT_EQ (GrooveDialog::swingReadout (1.0f), juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 66.7")));
-    EXPECT_EQ (GrooveDialog::swingReadout (0.5f), juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 58.3")));
-    EXPECT_EQ (GrooveDialog::swingReadout (-1.0f), juce::String (juce::CharPointer_UTF8 ("\xe2\x89\x88 33.3")));
+    struct Case { float swing; const char* readout; };
+    for (const auto& c : { Case { 1.0f, "\xe2\x89\x88 MPC 66.7" }, Case { 0.5f, "\xe2\x89\x88 MPC 58.3" },
+                           Case { 1.5f, "\xe2\x89\x88 MPC 75.0" }, Case { -1.0f, "\xe2\x89\x88 MPC 33.3" } })
+        EXPECT_EQ (GrooveDialog::swingReadout (c.swing), juce::String (juce::CharPointer_UTF8 (c.readout))) << c.swing;
 
     dialog.settings.accent = 0.6f;
     dialog.mouseDoubleClick (mouseEventAt (dialog, dialog.getKnobBounds (GrooveDialog::accentKnob).getCentre()));
     EXPECT_EQ (dialog.settings.accent, 0.0f);
+}
+
+TEST (GrooveDialog, theSixteenthsChoiceAndTheSwingKnobExplainThemselvesInMpcTerms)
+{
+    ScopedUiScale scale (100);
+    GrooveDialog dialog;
+    sized (dialog, 1.0f);
+    EXPECT_EQ (dialog.tooltipAt (dialog.getGridBounds (1).getCentre()),
+               "Swing the 16ths - what MPC, Maschine and FL swing by default, and where modern bounce lives");
+    EXPECT_EQ (dialog.tooltipAt (dialog.getKnobBounds (GrooveDialog::swingKnob).getCentre()),
+               "How far the groove's offbeats move against the downbeats, which never move at all. This is the swing itself."
+               "\n\nLowest:  -100% - offbeats land EARLY, the rushed or reverse feel (MPC 33)"
+               "\nHighest:  +150% - a hard shuffle well past the triplet (MPC 75)"
+               "\n\n0 is straight and has a detent. +100% is the exact triplet, MPC 66 - the classic swing everything else "
+               "is measured against. Double-click to reset.");
 }
 
 TEST (GrooveDialog, withoutNotesBakeIsOffAndTheScopeCallsOnlyOnAChange)
@@ -143,4 +160,33 @@ TEST (QuantizeDialog, keysAndTooltipsFollowTheControls)
     EXPECT_EQ (cancels, 2);
     EXPECT_TRUE (dialog.settings.quantizeTiming);
     EXPECT_EQ (dialog.settings.swing, 0.0f);
+}
+
+TEST (QuantizeDialog, aChosenPillIsAnAccentGradientAndTheStrengthKnobHasNoPointer)
+{
+    ScopedUiScale scale (100);
+    QuantizeDialog dialog;
+    sized (dialog, 1.0f);
+    const auto image = paintInto (dialog, "quantize-dialog-pills");
+    const auto accent = ToolDialogFrame::accent();
+    const auto near = [] (juce::Colour a, juce::Colour b, int tolerance)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+               && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    };
+
+    // "Auto" is chosen on the start grid: left of its label, halfway down, the gradient is halfway
+    // between the accent darkened by 1.1 and by 1.4.
+    const auto pill = dialog.getStartPill (0);
+    const auto middle = ToolDialogFrame::darkenedBy (accent, 1.1f).interpolatedWith (ToolDialogFrame::darkenedBy (accent, 1.4f), 0.5f);
+    const auto sample = image.getPixelAt ((int) pill.getX() + 4, (int) pill.getCentreY());
+    EXPECT_TRUE (near (sample, middle, 10)) << sample.toDisplayString (true) << " " << middle.toDisplayString (true);
+
+    // START at 80 %: where the arc ends (216 + 288 x 0.8 degrees, radius 23.5) the arc's own colour
+    // shows, not a white pointer dot.
+    const auto knob = dialog.getStartKnob();
+    const float angle = juce::degreesToRadians (216.0f + 288.0f * 0.8f);
+    const auto end = knob.getCentre().getPointOnCircumference (23.5f, angle);
+    const auto arc = image.getPixelAt ((int) end.x, (int) end.y);
+    EXPECT_TRUE (near (arc, ToolDialogFrame::lightenedBy (accent, 1.4f), 24)) << arc.toDisplayString (true);
 }

@@ -1,6 +1,11 @@
 #include "EditorTestSupport.h"
 
+#include "support/StandaloneWrapper.h"
+
+#include <cmath>
+
 using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
 class EditorLayout : public EditorFixture {};
 
@@ -71,13 +76,21 @@ TEST_F (EditorLayout, theTempoDisplayWidensWithTheDigitsOfTheTempo)
     }
 }
 
-TEST_F (EditorLayout, aNarrowWindowShowsFollowAndRevealOnlyWhileActive)
+TEST_F (EditorLayout, aWindowTooNarrowForThePairBesideTheLogoShowsFollowAndRevealOnlyWhileActive)
 {
     auto& shell = openEditor();
-    shell.setSize (600, 400);
+    shell.setSize (1400, 850);
     auto& follow = child<FollowButton>();
     auto& reveal = child<RevealButton>();
 
+    // In a host the centre block may reach the undo button at W - 290 and must stay clear of the
+    // logo block; pill, gap 8, transport 140, gap 6 and tempo 92 need P + 246, the pair 74 more.
+    const int P = child<GlimmerodeAudioProcessorEditor::OutputModePill>().getPreferredWidth();
+    const int leftLimit = (int) std::ceil (Access::brandBlockRight (shell)) + 6;
+    const int W = 290 + leftLimit + P + 246 + 10;
+    shell.setSize (W, 650);
+
+    EXPECT_EQ (shell.getHeaderHeight(), 48) << "one row";
     EXPECT_FALSE (follow.isVisible());
     EXPECT_FALSE (reveal.isVisible());
 
@@ -85,6 +98,106 @@ TEST_F (EditorLayout, aNarrowWindowShowsFollowAndRevealOnlyWhileActive)
     shell.resized();
     EXPECT_FALSE (follow.isVisible());
     EXPECT_TRUE (reveal.isVisible());
+    EXPECT_LE (reveal.getRight(), child<UndoRedoButton>().getX());
+    reveal.revealOn = false;
+
+    shell.setSize (W + 74, 650);
+    EXPECT_TRUE (follow.isVisible() && reveal.isVisible()) << "room for the pair";
+}
+
+namespace
+{
+/** Every header control of the editor, named. */
+std::vector<std::pair<juce::String, juce::Component*>> headerControls (GlimmerodeAudioProcessorEditor& shell)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> out;
+    const auto add = [&] (const char* name, juce::Component* c) { out.emplace_back (name, c); };
+    std::vector<UndoRedoButton*> undoRedo;
+    findChildren (shell, undoRedo);
+    for (auto* b : undoRedo)
+        add (b->isRedo ? "redo" : "undo", b);
+    add ("file", findChild<FileButton> (shell));
+    add ("mixer", findChild<MixerNavButton> (shell));
+    add ("synth tab", findChild<SynthTabButton> (shell));
+    add ("settings", findChild<SettingsButton> (shell));
+    if (auto* fullscreen = findChild<FullscreenButton> (shell))
+        add ("fullscreen", fullscreen);
+    add ("pill", findChild<GlimmerodeAudioProcessorEditor::OutputModePill> (shell));
+    add ("sound", findChild<SoundButton> (shell));
+    add ("play", findChild<PlayButton> (shell));
+    add ("mic", findChild<MicButton> (shell));
+    add ("record", findChild<RecordButton> (shell));
+    add ("metronome", findChild<MetronomeButton> (shell));
+    add ("tempo", findChild<BpmDisplay> (shell));
+    add ("follow", findChild<FollowButton> (shell));
+    add ("reveal", findChild<RevealButton> (shell));
+    return out;
+}
+} // namespace
+
+TEST_F (EditorLayout, atEverySizeTheWindowAllowsEveryHeaderControlShowsWholeAndApartFromTheOthers)
+{
+    const struct
+    {
+        bool standalone;
+        int scale, width, height;
+        bool managerWheel;   // the pill's long form "PW: 2st   MPE: 48st"
+        int headerHeight;    // 0: either
+    } cases[] = {
+        { false, 100, 600, 400, false, 88 },   { true, 100, 600, 400, false, 88 },    { true, 100, 600, 400, true, 88 },
+        { false, 100, 760, 500, false, 0 },    { true, 100, 760, 500, false, 0 },     { true, 100, 760, 500, true, 0 },
+        { false, 100, 900, 650, false, 0 },    { true, 100, 900, 650, true, 0 },      { true, 100, 1000, 700, false, 0 },
+        { false, 100, 1400, 850, false, 48 },  { true, 100, 1400, 850, true, 48 },    { true, 100, 1600, 1000, false, 48 },
+        { true, 200, 1200, 800, false, 176 },  { false, 150, 900, 600, true, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.standalone ? "stand-alone " : "plug-in ") + juce::String (c.scale) + "% " + juce::String (c.width)
+                      + " x " + juce::String (c.height) + (c.managerWheel ? " long pill" : ""));
+        editor.reset();
+        processor.reset();
+        UserSettings::instance().uiScale = c.scale;
+        std::unique_ptr<glimmerode::testing::StandaloneWrapper> wrapper;
+        if (c.standalone)
+            wrapper = std::make_unique<glimmerode::testing::StandaloneWrapper>();
+        processor = std::make_unique<GlimmerodeAudioProcessor>();
+        processor->mpeWheelEnabled = c.managerWheel;
+        auto& shell = openEditor();
+        Access::tick (shell);   // the pill takes the processor's ranges
+        shell.setSize (c.width, c.height);
+        ASSERT_EQ (shell.getWidth(), c.width);
+
+        const int header = shell.getHeaderHeight();
+        if (c.headerHeight != 0)
+            EXPECT_EQ (header, c.headerHeight);
+        EXPECT_EQ (shell.getPianoRoll()->getY(), header) << "the content starts under the header";
+
+        const auto brand = juce::Rectangle<float> (0.0f, 0.0f, Access::brandBlockRight (shell), 48.0f * (float) c.scale / 100.0f).toNearestInt();
+        const auto controls = headerControls (shell);
+        for (size_t i = 0; i < controls.size(); ++i)
+        {
+            const auto& [name, control] = controls[i];
+            SCOPED_TRACE (name);
+            ASSERT_NE (control, nullptr);
+            if (name != "follow" && name != "reveal")
+                EXPECT_TRUE (control->isVisible());
+            if (! control->isVisible())
+                continue;
+            EXPECT_TRUE (juce::Rectangle<int> (0, 0, c.width, header).contains (control->getBounds())) << control->getBounds().toString();
+            EXPECT_FALSE (control->getBounds().intersects (brand)) << "over the logo: " << control->getBounds().toString();
+            for (size_t j = i + 1; j < controls.size(); ++j)
+                if (controls[j].second->isVisible())
+                    EXPECT_FALSE (control->getBounds().intersects (controls[j].second->getBounds()))
+                        << "covers " << controls[j].first << ": " << control->getBounds().toString() << " / "
+                        << controls[j].second->getBounds().toString();
+        }
+
+        // With a row of its own the block has room for follow and reveal.
+        if (header > (int) (48.0f * (float) c.scale / 100.0f))
+            EXPECT_TRUE (findChild<FollowButton> (shell)->isVisible() && findChild<RevealButton> (shell)->isVisible());
+    }
+    UserSettings::instance().uiScale = 100;
 }
 
 TEST_F (EditorLayout, onlyTheRollTabAtUsableSizesIsRememberedAsTheWindowSize)

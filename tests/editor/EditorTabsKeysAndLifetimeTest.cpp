@@ -5,6 +5,7 @@
 #include "files/AlertWindowMessages.h"
 #include "files/NativeFileChooserLauncher.h"
 #include "files/sketch/TemplateFileCommands.h"
+#include "hosting/HostingTestSupport.h"
 
 #include <malloc.h>
 
@@ -13,6 +14,7 @@
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
 
 class EditorTabs : public EditorFixture {};
 
@@ -36,6 +38,28 @@ TEST_F (EditorTabs, theRollTabNamesTheInstrumentInUseOnTheTabButton)
         shell.setActiveTab (Tab::pianoRoll);
         EXPECT_EQ (tab.label, c.label);
     }
+}
+
+TEST_F (EditorTabs, aNewWorkspaceFromTheRollNamesTheBuiltInSynthThatNowSoundsAlsoAfterTheTick)
+{
+    using namespace HostingTestSupport;
+    auto& shell = openEditor();
+    auto& tab = child<SynthTabButton>();
+    EXPECT_EQ (tab.label, "Built-in Synth") << "a fresh instance plays the built-in synth";
+
+    // A hosted synth was playing: the tick has seen it loaded.
+    LoadResult loaded;
+    ASSERT_TRUE (loadAndWait (processor->getSynthHost(), pluginPath (kSineVariant), loaded));
+    ASSERT_TRUE (loaded.success) << loaded.message;
+    processor->useBuiltInSynth = false;
+    Access::tick (shell, 2);
+    ASSERT_EQ (tab.label, processor->getSynthHost().getPluginName());
+
+    shell.newWorkspace (true);
+    EXPECT_EQ (tab.label, "Built-in Synth");
+    Access::tick (shell);
+    EXPECT_EQ (tab.label, "Built-in Synth") << "the tick that sees the synth gone names what sounds now";
+    drainMessages();
 }
 
 TEST_F (EditorTabs, theSynthViewHidesTheRollAndTheRollTabHidesTheStripAndBothSynthViews)

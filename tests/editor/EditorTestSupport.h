@@ -146,6 +146,8 @@ public:
     static const EditorTickWatch& watch (const GlimmerodeAudioProcessorEditor& e) { return e.watch; }
     static const ControllerTake& controllerTake (const GlimmerodeAudioProcessorEditor& e) { return e.controllerTake; }
     static int timerInterval (const GlimmerodeAudioProcessorEditor& e) { return e.getTimerInterval(); }
+    /** The right edge of the header's logo with its version block. */
+    static float brandBlockRight (const GlimmerodeAudioProcessorEditor& e) { return e.brandBlockRight(); }
     /** Puts the tick on a clock that only the test moves. */
     static void useClock (GlimmerodeAudioProcessorEditor& e, const juce::uint32& now) { e.millisecondCounter = [&now] { return now; }; }
 };

@@ -4,6 +4,9 @@
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "voice/InputRecorder.h"
+#include "voice/TestSignals.h"
+#include "voice/VoiceEngine.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
@@ -296,4 +299,88 @@ TEST_F (RecordPipeline, aLaneWaitingForLearnTakesTheNextMovedController)
     EXPECT_EQ (lanes[0].cc, 74);
     EXPECT_EQ (lanes[0].channel, 3);
     EXPECT_EQ (lanes[0].name, ccControllerName (74));
+}
+
+//==================================================================================================
+// Voice takes in a host: the take brings its own capture and engine when voice input is off.
+class HostVoiceTake : public RecordPipeline
+{
+protected:
+    void SetUp() override
+    {
+        RecordPipeline::SetUp();
+        processor->prepareToPlay (kRate, 256);
+        editor->setVoiceInputEnabled (false);
+        editor->voiceInputRequested = true;   // voice mode on, its input off
+        editor->recNotes = true;
+        editor->voiceTakesArmed = true;
+    }
+
+    void TearDown() override
+    {
+        editor->voiceTakesArmed = false;
+        processor->hostRecording = false;
+        Access::tick (*editor);
+        RecordPipeline::TearDown();
+    }
+
+    /** The voice MIDI waiting for the next audio block, as bytes. */
+    std::vector<std::vector<juce::uint8>> queuedVoiceMidi()
+    {
+        processor->getBlockMidiOut().clear();
+        processor->drainTimedRing ({ false, false });
+        std::vector<std::vector<juce::uint8>> out;
+        for (const auto metadata : processor->getBlockMidiOut())
+        {
+            const auto m = metadata.getMessage();
+            out.emplace_back (m.getRawData(), m.getRawData() + m.getRawDataSize());
+        }
+        return out;
+    }
+
+    static constexpr double kRate = 44100.0;
+};
+
+TEST_F (HostVoiceTake, aTakeStartedWithVoiceInputOffPreparesTheEngineAndFeedsItEveryFrame)
+{
+    auto& rec = editor->getRecorder();
+    auto& engine = editor->getVoiceEngine();
+    ASSERT_FALSE (editor->previewMonitor);
+
+    processor->hostRecording = true;
+    Access::tick (*editor);
+    ASSERT_TRUE (rec.isRunning() && rec.recording.load()) << "the take started";
+    EXPECT_TRUE (rec.isHostFed());
+    EXPECT_EQ (rec.hopSamples.load(), 128);
+    EXPECT_TRUE (engine.midiCallback != nullptr) << "the engine's voice MIDI reaches the processor";
+
+    // Half a second of singing through the host's block: its frames reach the engine.
+    const auto tone = testsignals::sine (220.0, kRate, (int) (kRate / 2), 0.4);
+    for (size_t at = 0; at + 256 <= tone.size(); at += 256)
+    {
+        const float* channels[] = { tone.data() + at };
+        rec.pushHostInput (channels, 1, 256);
+    }
+    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    while (engine.timeBase.load() == 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    EXPECT_GT (engine.timeBase.load(), 0) << "the frame body stamps the engine's time before every frame";
+}
+
+TEST_F (HostVoiceTake, closingATakeWithVoiceInputOffEndsTheNoteTheVoiceHolds)
+{
+    auto& engine = editor->getVoiceEngine();
+    processor->hostRecording = true;
+    Access::tick (*editor);
+    ASSERT_TRUE (editor->getRecorder().recording.load());
+    queuedVoiceMidi();
+
+    engine.heldNote.store (62);
+    processor->hostRecording = false;
+    Access::tick (*editor);
+
+    EXPECT_EQ (engine.heldNote.load(), -1);
+    const auto sent = queuedVoiceMidi();
+    ASSERT_FALSE (sent.empty());
+    EXPECT_EQ (sent.front(), (std::vector<juce::uint8> { 0x8F, 62, 0 })) << "note-off on the voice channel 16";
 }

@@ -52,7 +52,8 @@ TEST (PluginScannerList, sortingAndDeduplicationKeepOneEntryPerNameWithVst3AndTh
     for (const auto& c : cases)
     {
         auto list = c.input;
-        PluginScanner::sortAndDedupe (list);
+        PluginScanner::sortPluginsByName (list);
+        PluginScanner::dedupePluginList (list);
         juce::StringArray got;
         for (const auto& p : list)
             got.add (p.name + " " + juce::String (p.tier) + " " + juce::String (p.isAU));

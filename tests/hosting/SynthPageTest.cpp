@@ -190,6 +190,21 @@ TEST_F (SynthPage, aPaintedRowsBadgeOpensItsGuideAndTheRowChoosesItsPlugin)
     EXPECT_TRUE (page.getGuideDialog()->pitchWheelGuide);
 }
 
+TEST_F (SynthPage, aLongNameGivesWayToItsGuideBadgeWhichStaysInsideTheRow)
+{
+    const auto longName = juce::String::repeatedString ("Very Long Synth Name ", 20).trim();
+    scanner.appendToList ({ plugin (longName, 1, "") });
+    page.refreshSynthList();
+    paint (page);
+
+    auto& list = page.getTierPanel (1).getList();
+    ASSERT_EQ (list.badgeRects.count (0), 1u);
+    EXPECT_LE (list.badgeRects.at (0).getRight(), (float) list.getWidth() - 2.0f);
+    click (list, list.badgeRects.at (0).getCentre());
+    ASSERT_NE (page.getGuideDialog(), nullptr);
+    EXPECT_EQ (page.getGuideDialog()->synthName, longName);
+}
+
 TEST_F (SynthPage, aThousandBySixHundredEditorSitsUnderItsHeaderAndDragsWithinItsLimits)
 {
     page.setSize (800, 700);
@@ -282,6 +297,14 @@ TEST_F (SynthPage, confirmingADeepScanDisablesBothScanButtonsUntilItEndsAndCance
     EXPECT_TRUE (page.getQuickScanButton().isEnabled());
     EXPECT_TRUE (scanner.isListReady());
     EXPECT_EQ (namesOf (page.getTierPanel (0).getList().rows), (juce::StringArray { "Glimmerode Synth", "Diva" }));
+
+    // The deep scan's end gives both buttons back, even while a quick scan's end is still on its way.
+    page.startScan (true);
+    EXPECT_FALSE (page.getQuickScanButton().isEnabled());
+    page.deepScanFinished();
+    EXPECT_TRUE (page.getQuickScanButton().isEnabled());
+    EXPECT_TRUE (page.getDeepScanButton().isEnabled());
+    ASSERT_TRUE (runUntil ([this] { return ! page.isQuickScanning(); }));
 }
 
 //==================================================================================================
@@ -323,6 +346,36 @@ TEST_F (SynthPage, theFloatingTitleBarsButtonsMoveWithThePinStateAndActOnlyWhenR
     EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 32, 500, 368));
     host.reset();
     EXPECT_EQ (content.getParentComponent(), nullptr);
+}
+
+TEST (FloatingSynthWindow, opensOnTheDisplayHoldingItsSavedCentreElseOnThePagesDisplay)
+{
+    const auto display = [] (juce::Rectangle<int> total, juce::Rectangle<int> user)
+    {
+        juce::Displays::Display d;
+        d.totalArea = total;
+        d.userArea = user;
+        return d;
+    };
+    const juce::Array<juce::Displays::Display> displays {
+        display ({ 0, 0, 1920, 1080 }, { 0, 0, 1920, 1040 }),
+        display ({ 1920, 0, 1280, 1024 }, { 1920, 24, 1280, 1000 }),
+    };
+    const juce::Rectangle<int> onFirst (100, 100, 800, 600), mostlyOnSecond (1800, 100, 800, 600);
+
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<int> saved, page, area;
+    } cases[] = {
+        { "saved centre on the second display", { 2200, 200, 400, 300 }, onFirst, { 1920, 24, 1280, 1000 } },
+        { "saved centre on no display: the page's display, not the nearest", { 4800, 4800, 400, 300 }, onFirst, { 0, 0, 1920, 1040 } },
+        { "nothing saved: the display holding most of the page", {}, mostlyOnSecond, { 1920, 24, 1280, 1000 } },
+        { "nothing saved and the page on no display", {}, { -3000, -3000, 100, 100 }, { 0, 0, 1280, 800 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (HostedPluginEditor::floatingWindowArea (displays, c.saved, c.page), c.area) << c.what;
 }
 
 TEST (MpeGuide, stepsComeFromTheNoteOrAreThePitchWheelPair)

@@ -159,7 +159,7 @@ TEST (LfoFiles, everyFileIsJsonWithItsKeysInOrderAndCrLfLineEnds)
     EXPECT_EQ (d.getSelectedShapePreset(), -1);
 }
 
-TEST (LfoFiles, aComboRefreshKeepsTheChosenFileSelected)
+TEST (LfoFiles, aComboRefreshKeepsTheChosenIdSelectedWhateverFileNowHasIt)
 {
     ScopedDocuments documents;
     for (const char* name : { "a.gllfop", "b.gllfop" })
@@ -167,16 +167,23 @@ TEST (LfoFiles, aComboRefreshKeepsTheChosenFileSelected)
     LFODialog d;
     auto& combo = d.getPresetCombo();
     ASSERT_EQ (combo.getNumItems(), 2);
+    EXPECT_EQ (combo.getItemId (0), 100);
+    EXPECT_EQ (combo.getItemId (1), 101);
+    int chosen = 0;
     for (int i = 0; i < combo.getNumItems(); ++i)
         if (combo.getItemText (i) == "b")
-            combo.setSelectedId (combo.getItemId (i), juce::dontSendNotification);
-    lfoPresetsFolder().getChildFile ("a.gllfop").deleteFile();
+            chosen = combo.getItemId (i);
+    combo.setSelectedId (chosen, juce::dontSendNotification);
+
+    // b goes, c comes: the two files take the ids 100 and 101 again, and the chosen id stays
+    // selected, now naming a or c.
+    lfoPresetsFolder().getChildFile ("b.gllfop").deleteFile();
     lfoPresetsFolder().getChildFile ("c.gllfop").replaceWithText ("{\"cycles\": 5}");
     d.refreshPresetCombo();
-    EXPECT_EQ (combo.getText(), "b");
-    lfoPresetsFolder().getChildFile ("b.gllfop").deleteFile();
-    d.refreshPresetCombo();
-    EXPECT_EQ (combo.getSelectedId(), 0);
+    ASSERT_EQ (combo.getNumItems(), 2);
+    EXPECT_EQ (combo.getSelectedId(), chosen);
+    EXPECT_EQ (combo.getText(), combo.getItemText (combo.indexOfItemId (chosen)));
+    EXPECT_NE (combo.getText(), "b");
 }
 
 TEST (LfoFiles, theSavedShapesMenuListsShapesThenImportAndExport)

@@ -50,7 +50,7 @@ TEST (LfoRollEditing, applyOverAPitchSpanIsOneUndoStepThatBringsTheOldSpanBackWi
     old.cycles = 3.0;
     old.ai0 = 0;
     old.ai1 = 2;
-    old.shape = makeSquareShapePoints();
+    old.shape = makeVibratoSquareShapePoints();
     old.renderedPoints = renderLfoToPoints (old, [] (double) { return 0.0; });
     ASSERT_FALSE (old.renderedPoints.empty());
     f.sequence.addNoteLfoSpan (id, old);

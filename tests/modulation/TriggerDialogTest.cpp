@@ -220,6 +220,36 @@ TEST_F (TriggerDialogTest, TheListShrinksForTheOpenMatrixAndFieldsReadBarsAndBea
     EXPECT_TRUE (dialog.getAreas().cues[0].note.isEmpty());
 }
 
+TEST_F (TriggerDialogTest, ARowHalfScrolledOutOfItsListReactsOnlyWhereItShows)
+{
+    for (int i = 0; i < 6; ++i)
+        processor.getTriggerCues().push_back (cueAt (48 + i, 0.0, -1.0));
+    auto& dialog = open();
+
+    // Row 0 now spans y 40 to 114 while the list starts at 90: its enabled dot would sit at
+    // (30, 50, 16, 16), under the options row, where nothing of the row shows.
+    dialog.cueScroll = 50.0f;
+    paintOnce (dialog);
+    const auto& row = dialog.getAreas().cues[0];
+    EXPECT_FLOAT_EQ (row.row.getY(), 90.0f);
+    EXPECT_TRUE (row.enabled.isEmpty());
+    const juce::Point<float> underTheOptionsRow (38.0f, 58.0f);
+    dialog.mouseDown (eventAt (dialog, underTheOptionsRow, juce::ModifierKeys::leftButtonModifier));
+    dialog.mouseUp (eventAt (dialog, underTheOptionsRow, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE (dialog.cues[0].enabled);
+    EXPECT_EQ (dialog.selectedCue, -1);
+
+    // The same for a route row scrolled half above the route list.
+    for (int i = 0; i < 5; ++i)
+        processor.getTriggerModRoutes().emplace_back();
+    click (dialog, dialog.getAreas().matrixHeader);
+    dialog.routeScroll = 20.0f;
+    paintOnce (dialog);
+    const float listTop = dialog.getAreas().addRoute.getY() + 22.0f;
+    EXPECT_FLOAT_EQ (dialog.getAreas().routes[0].source.getY(), listTop);
+    EXPECT_FLOAT_EQ (dialog.getAreas().routes[0].remove.getY(), listTop);
+}
+
 TEST_F (TriggerDialogTest, CueMenusAndPromptsSetWhatTheyOffer)
 {
     processor.getTriggerCues().push_back (cueAt (60, 0.0, -1.0));

@@ -184,6 +184,31 @@ TEST (GifImageDecoderTest, OversizedFramesAreClippedAndTheFramesStopAtTheirByteL
     EXPECT_TRUE (ok);
 }
 
+TEST (GifImageDecoderTest, AScreenOrAnimationBeyondTheBudgetsIsRefusedOrCutWithoutTheMemory)
+{
+    // The 43-byte file that declared a 16384 x 16384 screen took 2 GB; a screen beyond
+    // 4096 x 4096 pixels is refused before anything is allocated, whatever its sides.
+    const struct { int w, h; bool accepted; } screens[] = {
+        { 16384, 16384, false }, { 4097, 4096, false }, { 16384, 1025, false },
+        { 4096, 4096, true }, { 16384, 1024, true },
+    };
+    for (const auto& screen : screens)
+    {
+        bool ok = ! screen.accepted;
+        const auto frames = decodeAll (GifWriter (screen.w, screen.h, kPalette).image (0, 0, 1, 1, { 1 }).finish(), &ok);
+        EXPECT_EQ (ok, screen.accepted) << screen.w << " x " << screen.h;
+        EXPECT_EQ (frames.size(), screen.accepted ? 1u : 0u) << screen.w << " x " << screen.h;
+    }
+
+    // A long animation of 1 MB frames keeps the frames that fit in 256 MB (the 783-frame file took 850 MB).
+    GifWriter many (512, 512, kPalette);
+    for (int i = 0; i < 300; ++i)
+        many.image (0, 0, 1, 1, { i % 4 });
+    bool ok = false;
+    EXPECT_EQ (decodeAll (many.finish(), &ok).size(), 256u) << "256 MB over frames of 512 x 512 x 4 bytes";
+    EXPECT_TRUE (ok);
+}
+
 TEST (GifImageDecoderTest, DamagedFilesNeverCrash)
 {
     std::vector<int> pixels (64);

@@ -65,6 +65,19 @@ TEST_F (Requests, AStopInAutoModeSendsNoteOffsButNoPanicControllers)
     EXPECT_TRUE (ofKind (next, noteOff).empty());
 }
 
+TEST_F (Requests, WithTheOverlaysTimingOnAnAutoStopBlockIsMeasuredWithItsEffectsPass)
+{
+    auto& figures = processor.loadFigures;
+    figures.timingEnabled = true;
+    processor.stopRequested = true;
+    runBlock();
+
+    EXPECT_TRUE (figures.timingEnabled.load()) << "the block reads the overlay's switch and never clears it";
+    EXPECT_EQ (figures.lastMeasuredBlockSize.load(), kBlock);
+    EXPECT_GT (figures.blockPeakMs.load(), 0.0f);
+    EXPECT_GT (figures.fxChainPeakMs.load(), 0.0f);
+}
+
 TEST_F (Requests, AStopPassesTheHostsOwnMidiToTheInstrumentAndBack)
 {
     processor.stopRequested = true;

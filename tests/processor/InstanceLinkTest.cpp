@@ -106,12 +106,12 @@ TEST_F (InstanceLinks, UnlinkingASynthPutsEveryBindingBackExactly)
     theirs.clearParameterMapping (5);
     theirs.setParameterMapping (22, 9, "Their hosted", MappableParameter::kSourceInstrument);
 
-    mine.borrowInstanceSynth (&theirs);
+    mine.linkSynthToInstance (&theirs);
     EXPECT_EQ (mine.getSynthLinkTarget(), &theirs);
     EXPECT_FALSE (mine.getMappableParameter (5)->isMapped());
     EXPECT_EQ (mine.getMappableParameter (22)->getTargetParameterIndex(), 9);
 
-    mine.restoreOwnSynth();
+    mine.unlinkSynth();
     EXPECT_EQ (mine.getSynthLinkTarget(), nullptr);
     EXPECT_FALSE (mine.hasLinkSaveState());
 
@@ -136,10 +136,10 @@ TEST_F (InstanceLinks, UnlinkingNotesWhileASynthLinkRemainsKeepsTheSaveState)
 {
     GlimmerodeAudioProcessor mine, theirs;
     mine.linkToInstance (&theirs);
-    mine.borrowInstanceSynth (&theirs);
+    mine.linkSynthToInstance (&theirs);
     mine.unlinkInstance();
     EXPECT_TRUE (mine.hasLinkSaveState());
-    mine.restoreOwnSynth();
+    mine.unlinkSynth();
     EXPECT_FALSE (mine.hasLinkSaveState());
 }
 
@@ -147,11 +147,11 @@ TEST_F (InstanceLinks, AnUnlinkWithoutANoteLinkLeavesTheOwnNotesAlone)
 {
     GlimmerodeAudioProcessor mine, theirs;
     mine.getNoteSequence().addNoteAt (60, 0.0, 1.0);
-    mine.borrowInstanceSynth (&theirs);
+    mine.linkSynthToInstance (&theirs);
 
     mine.unlinkInstance();
     EXPECT_EQ (pitchesOf (mine.getNoteSequence().getNotes()), (std::vector<int> { 60 }));
     EXPECT_EQ (mine.getNoteSequence().getUndoCount(), 0u);
     EXPECT_EQ (mine.getSynthLinkTarget(), &theirs) << "the synth link stays";
-    mine.restoreOwnSynth();
+    mine.unlinkSynth();
 }

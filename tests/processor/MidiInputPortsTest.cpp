@@ -42,6 +42,14 @@ TEST (MidiInputPorts, NamesThatAreEmptyAbsentOrNotOpenNeverFail)
     EXPECT_FALSE (processor.midiInputsOpen.load());
 }
 
+TEST (MidiInputPorts, TheOutputPortIsChosenThroughTheProcessor)
+{
+    GlimmerodeAudioProcessor processor;
+    EXPECT_FALSE (processor.setMidiOutputDevice ("Glimmerode No Such Output"));
+    EXPECT_FALSE (processor.getMidiBridgeOut().isPortOpen());
+    EXPECT_TRUE (processor.setMidiOutputDevice ({})) << "an empty name closes the port and stops there";
+}
+
 TEST (MidiInputPorts, AVirtualPortDeliversNotesButNeverClockOrSysexAndOpensOnce)
 {
     if (! hasAlsaSequencer())

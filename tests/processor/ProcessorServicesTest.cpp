@@ -3,6 +3,9 @@
 #include "AllocationCounter.h"
 #include "PlaybackTestSupport.h"
 
+#include "platform/PlatformFolders.h"
+#include "settings/DiagnosticLog.h"
+
 using PlaybackTestSupport::makeNote;
 
 namespace
@@ -25,6 +28,37 @@ namespace
             processor.getTriggerCues().push_back (cue);
             processor.refreshTriggerSnapshots();
         }
+
+        /** Opens the process's diagnostic log in a temporary product folder for one test. */
+        struct OpenDiagnosticLog
+        {
+            OpenDiagnosticLog()
+            {
+                root = juce::File::createTempFile ("glimmerode_log_test");
+                root.createDirectory();
+                root.getChildFile ("Desktop").createDirectory();
+                PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, root);
+                PlatformFolders::setOverride (PlatformFolders::Kind::desktop, root.getChildFile ("Desktop"));
+                DiagnosticLog::instance().openMpeRecordLog();
+            }
+
+            ~OpenDiagnosticLog()
+            {
+                root.getChildFile ("Desktop").getChildFile ("MPE_RECORD_STOP").replaceWithText ("stop");
+                pollMpeRecordLogMarkers (DiagnosticLog::instance());
+                PlatformFolders::setOverride (PlatformFolders::Kind::roamingAppData, {});
+                PlatformFolders::setOverride (PlatformFolders::Kind::desktop, {});
+                root.deleteRecursively();
+            }
+
+            juce::String text() const
+            {
+                DiagnosticLog::instance().flush();
+                return root.getChildFile ("Glimmerode").getChildFile ("mpe_record.log").loadFileAsString();
+            }
+
+            juce::File root;
+        };
 
         static int countNoteOns (const std::vector<MidiEvents::Event>& events, int note = -1)
         {
@@ -92,6 +126,66 @@ TEST_F (ProcessorServices, PolyTriggerKeysPlayTheirCuesAndReleaseOnlyTheirOwnVoi
     EXPECT_EQ (offs48, 1);
     EXPECT_EQ (offs55, 0);
     EXPECT_TRUE (processor.triggerPlayer.triggerSlots[1].active);
+}
+
+TEST_F (ProcessorServices, APrepareEndsEveryHeldCueAndItsKey)
+{
+    processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    processor.triggerPolyMode = 1;
+    addNote (makeNote (48, 0.0, 4.0));
+    addCue (60, 0.0, 4.0);
+    playKey (true, 60);
+    runBlock();
+    ASSERT_TRUE (processor.triggerPlayer.triggerSlots[0].active);
+
+    processor.prepareToPlay (kRate, kBlock);
+
+    const auto& player = processor.triggerPlayer;
+    for (int s = 0; s < TriggerCuePlayer::kNumSlots; ++s)
+    {
+        EXPECT_FALSE (player.triggerSlots[(size_t) s].active) << s;
+        EXPECT_FALSE (player.triggerSlotStates[(size_t) s].active.load()) << s;
+    }
+    EXPECT_EQ (player.noteToTriggerSlot[60], TriggerCuePlayer::kNoSlot);
+    EXPECT_FALSE (player.heldTriggerKeys.anyTriggerKeyHeld());
+}
+
+TEST_F (ProcessorServices, APolyCueHeldOverAStretchWithoutNotesPlaysSilenceAndSaysSo)
+{
+    const OpenDiagnosticLog log;
+    processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
+    processor.triggerPolyMode = 1;
+    addNote (makeNote (48, 0.0, 0.5));
+    addCue (60, 0.0, 8.0);
+    playKey (true, 60);
+
+    // 60 blocks of 512 samples at 120 bpm and 48 kHz reach beat 1.28: the cue's one note is over.
+    runBlocks (60);
+
+    EXPECT_TRUE (log.text().contains ("TRIG poly rest block: cue held, merged empty -> engine gets silence (was: whole-roll fallback)"));
+}
+
+TEST_F (ProcessorServices, AVoiceBusBacklogIsDroppedDownToItsLimitAndCountedAsSkipped)
+{
+    // Ten blocks of 512 samples wait: above max(8 x 512, 4096), so two block-sized reads (1024
+    // samples) are dropped before the block's own read of 512.
+    auto* view = processor.getVoiceBus().getView();
+    ASSERT_NE (view, nullptr);
+    auto word = [view] (std::size_t offset) -> std::atomic<std::uint32_t>&
+    {
+        return *reinterpret_cast<std::atomic<std::uint32_t>*> (view + offset);
+    };
+    word (VoiceBus::kReadIndexOffset).store (0);
+    word (VoiceBus::kWriteIndexOffset).store (10 * kBlock);
+
+    auto& recorder = processor.getRecorder();
+    const auto skippedBefore = recorder.droppedSamples.load();
+    const auto clockBefore = recorder.hostFedCount.load();
+    runBlock();
+
+    EXPECT_EQ (word (VoiceBus::kReadIndexOffset).load(), (std::uint32_t) (3 * kBlock));
+    EXPECT_EQ (recorder.droppedSamples.load() - skippedBefore, 2 * kBlock);
+    EXPECT_EQ (recorder.hostFedCount.load() - clockBefore, 3 * kBlock);
 }
 
 TEST_F (ProcessorServices, NotesPlayedWhileArmedArriveInTheRecordedNoteRing)

@@ -380,6 +380,23 @@ TEST_F (StateTest, TheAssignWidthSourceIsClampedIntoTheSettings)
     EXPECT_EQ (UserSettings::instance().getAssignWidthSource(), 0);
 }
 
+TEST_F (StateTest, ARestoreEndsACueKeyLearnAndDropsItsWaitingResult)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.getTriggerCues().resize (2);
+    processor.refreshTriggerSnapshots();
+    processor.triggerLearn.armTriggerLearn (1);
+    const auto generation = processor.triggerLearn.learnGeneration.load();
+    ASSERT_TRUE (processor.triggerLearn.postLearnedTriggerNote (1, 72, 1, generation));
+
+    restore (processor, "<Glimmerode><TriggerCues><Cue note=\"60\"/><Cue note=\"62\"/></TriggerCues></Glimmerode>");
+
+    EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), TriggerLearnHandshake::kNoCue);
+    EXPECT_FALSE (processor.triggerLearn.isPending());
+    processor.applyLearnedTriggerNote();
+    EXPECT_EQ (processor.getTriggerCues()[1].note, 62);
+}
+
 TEST_F (StateTest, MidiPortsNamedButAbsentOpenNothingAndTheOutputPortIsKeptForTheNextSave)
 {
     GlimmerodeAudioProcessor processor;

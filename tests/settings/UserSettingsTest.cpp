@@ -1,7 +1,9 @@
 #include "RedirectedFolders.h"
 
+#include "settings/DamagedSettingsNotice.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "support/FileSizeLimit.h"
 
 #include <climits>
 #include <functional>
@@ -112,6 +114,63 @@ TEST_F (UserSettingsFile, UnreadableFileGivesDefaultsWithoutMarkingFirstRun)
         expectBuiltInDefaults (*settings);
         EXPECT_FALSE (settings->isSettingsFileMissing());
     }
+}
+
+TEST_F (UserSettingsFile, ADamagedFileIsSetAsideBeforeDefaultsAreUsedAndTheMusicianToldOnce)
+{
+    // The next save used to overwrite a damaged file with defaults, losing the musician's folders.
+    const struct { const char* name; std::string bytes; } cases[] = {
+        { "cut off", "{\"defaultMidiDirectory\": \"/home/me/songs\", \"uiSca" },
+        { "nested deeper than any settings file", "{\"a\": " + std::string (60000, '[') },
+        { "an array, not settings", "[1, 2]" },
+        { "not JSON", "settings" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        productFolder().deleteRecursively();
+        ASSERT_TRUE (productFolder().createDirectory().wasOk());
+        ASSERT_TRUE (settingsFile().replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        UserSettings settings;
+        settings.load();
+        expectBuiltInDefaults (settings);
+        EXPECT_FALSE (settings.isSettingsFileMissing());
+
+        const auto aside = productFolder().getChildFile ("settings.json.damaged");
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "the damaged file is kept byte for byte";
+        EXPECT_EQ (DamagedSettingsNotice::take(), "It was kept as settings.json.damaged; the default settings are used.");
+        EXPECT_EQ (DamagedSettingsNotice::take(), "") << "the musician is told once";
+
+        settings.save();
+        EXPECT_TRUE (settingsFile().existsAsFile());
+        kept.reset();
+        ASSERT_TRUE (aside.loadFileAsData (kept));
+        EXPECT_EQ (kept.toString().toStdString(), c.bytes) << "a save writes a new file beside it";
+    }
+}
+
+TEST_F (UserSettingsFile, ASaveCutShortByAFullDiskKeepsTheOldFileByteForByte)
+{
+    UserSettings settings;
+    settings.customScanPaths.add (documents);
+    settings.save();
+    juce::MemoryBlock before;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    settings.lastBrowseDirectory = documents.getChildFile (juce::String::repeatedString ("long folder name ", 10));
+    ASSERT_TRUE (settings.lastBrowseDirectory.createDirectory().wasOk());
+    {
+        ScopedFileSizeLimit fullDisk ((rlim_t) before.getSize());
+        ASSERT_TRUE (fullDisk.isApplied());
+        settings.save();
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (settingsFile().loadFileAsData (after));
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (productFolderEntries(), juce::StringArray { "settings.json" });
 }
 
 TEST_F (UserSettingsFile, EmptyObjectTakesReaderDefaultsAndIsMigrated)

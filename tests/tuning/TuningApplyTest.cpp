@@ -1,3 +1,4 @@
+#include "tuning/LowestPitchClass.h"
 #include "tuning/TuningApply.h"
 #include "tuning/TuningPresets.h"
 
@@ -86,4 +87,31 @@ TEST (TuningApply, anAutomaticRootIsTheLowestNoteOfTheSetSoundingAtEachNote)
     const auto n = other.addNote (noteAt (62, 0.0));
     applyTuningToNotes (other, { n }, slendro, false, 5, 440.0);
     EXPECT_NEAR (pointsOf (other, n).at (0).second, slendro.centsForNote (62, 5, 440.0) / 100.0, 1e-12);
+}
+
+TEST (LowestPitchClass, theBassRootIsTheLowestNoteNumberAndCurveSoundingAtTheBeat)
+{
+    auto lowC = noteAt (48, 0.0);
+    lowC.id = 1;
+    lowC.microPitch = 0.6;   // a fine offset does not move the root: still C, not C#
+    auto e = noteAt (64, 0.0);
+    e.id = 2;
+    auto bentD = noteAt (62, 1.0, { { 0.0, -1.0 }, { 1.0, -1.0 } });   // sounds as C#
+    bentD.id = 3;
+    const std::vector<NoteData> notes { lowC, e, bentD };
+
+    struct Case { double beat; int id; int expected; };
+    const Case cases[] = {
+        { 0.5, -1, 0 },    // C and E: C
+        { 1.0, 1, 0 },     // the end of the passed note: it still counts
+        { 1.0, -1, 1 },    // the end of another note: only the bent D sounds, as C#
+        { 1.5, 3, 1 },
+        { 3.0, -1, 0 },    // nothing sounds: 0
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (lowestPitchClassAt (notes, c.beat, c.id), c.expected) << c.beat;
+
+    const std::vector<NoteData> onlyE { e };
+    EXPECT_EQ (lowestPitchClassAt (onlyE, 0.5, -1), 4);
+    EXPECT_EQ (lowestPitchClassAt (onlyE, 1.0, -1), 0) << "nothing sounds at the end of a note not passed";
 }

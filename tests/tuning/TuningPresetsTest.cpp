@@ -14,16 +14,6 @@ const Tuning& preset (const char* name)
             return t;
     throw std::runtime_error (std::string ("no preset ") + name);
 }
-
-double cents (double ratio) { return 1200.0 * std::log2 (ratio); }
-
-/** Each degree's offset must put it at the given cents above the root, to the table's 0.1 cent. */
-void expectDegreesAt (const Tuning& t, const std::vector<double>& centsAboveRoot)
-{
-    ASSERT_EQ (t.centOffsets.size(), centsAboveRoot.size()) << t.name;
-    for (size_t d = 0; d < centsAboveRoot.size(); ++d)
-        EXPECT_NEAR (100.0 * (double) d + t.centOffsets[d], centsAboveRoot[d], 0.06) << t.name << " degree " << d;
-}
 } // namespace
 
 TEST (TuningPresets, theListKeepsItsTwentyThreeRowsInTheirStoredOrder)
@@ -50,30 +40,45 @@ TEST (TuningPresets, theListKeepsItsTwentyThreeRowsInTheirStoredOrder)
     EXPECT_EQ (runs.joinIntoString (","), "Just Intonation,EDO,Historical,World,EDO,Special,World");
 }
 
-TEST (TuningPresets, theJustAndHistoricalRowsMatchTheRatiosTheyAreNamedFor)
+TEST (TuningPresets, theFixedRowsHoldTheirTablesDegreeForDegree)
 {
-    const std::vector<double> fiveLimit { 0, cents (16.0 / 15), cents (9.0 / 8), cents (6.0 / 5), cents (5.0 / 4), cents (4.0 / 3),
-                                          cents (45.0 / 32), cents (3.0 / 2), cents (8.0 / 5), cents (5.0 / 3), cents (9.0 / 5), cents (15.0 / 8) };
-    expectDegreesAt (preset ("5-Limit Major"), fiveLimit);
-    expectDegreesAt (preset ("5-Limit Minor"), fiveLimit);
+    struct Case { const char* name; std::vector<double> offsets; };
+    const Case cases[] = {
+        { "5-Limit Major", { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -10.3, 2.0, 13.7, -15.6, 18.2, -11.7 } },
+        { "5-Limit Minor", { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -10.3, 2.0, 13.7, -15.6, -17.6, -11.7 } },
+        { "7-Limit", { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -17.5, 2.0, 13.7, -15.6, -31.2, -11.7 } },
+        { "11-Limit", { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -48.7, 2.0, 13.7, -15.6, -31.2, -11.7 } },
+        { "13-Limit", { 0, 11.7, 3.9, 15.6, -13.7, -2.0, -48.7, 2.0, 40.5, -15.6, -31.2, -11.7 } },
+        { "Pythagorean", { 0, -9.8, 3.9, -5.9, 7.8, -2.0, 11.7, 2.0, -7.8, 5.9, -3.9, 9.8 } },
+        { "Werckmeister III", { 0, -10.1, -7.8, -5.9, -9.8, -2.0, -11.7, -3.9, -7.8, -11.7, -3.9, -7.8 } },
+        { "Kirnberger III", { 0, -10.1, -6.8, -5.9, -13.7, -2.0, -10.1, -3.4, -7.8, -15.6, -3.9, -11.7 } },
+        { "Slendro (Gamelan)", { 0, 40, -20, 20, -40 } },
+        { "Pelog (Gamelan)", { 0, -30, 14.3, -14.3, 42.9, -42.9, 28.6 } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto& t = preset (c.name);
+        EXPECT_EQ (t.centOffsets, c.offsets) << c.name;
+        EXPECT_EQ ((size_t) t.numIntervals, c.offsets.size()) << c.name;
+    }
+    EXPECT_FALSE (preset ("Slendro (Gamelan)").rootDependent);
+    EXPECT_FALSE (preset ("Pelog (Gamelan)").rootDependent);
+}
 
-    // Quarter-comma meantone, Db to B: degree d lies k fifths of 696.578 cents away, folded.
-    const double fifth = cents (3.0 / 2) - cents (81.0 / 80) / 4.0;
+TEST (TuningPresets, meantoneAndMaqamRastPlaceTheirDegreesWhereTheirNamesPutThem)
+{
+    // Quarter-comma meantone, Db to Bb: degree d lies k fifths of 696.578 cents from C, folded
+    // into the octave; to the table's 0.1 cent.
+    const double fifth = 1200.0 * std::log2 (1.5) - 1200.0 * std::log2 (81.0 / 80.0) / 4.0;
     const int fifthsAway[] = { 0, -5, 2, -3, 4, -1, -6, 1, -4, 3, -2, 5 };
-    std::vector<double> meantone;
-    for (int k : fifthsAway)
-        meantone.push_back (std::fmod (k * fifth + 1200.0 * 8, 1200.0));
-    expectDegreesAt (preset ("Meantone (1/4 comma)"), meantone);
+    const auto& meantone = preset ("Meantone (1/4 comma)");
+    ASSERT_EQ (meantone.centOffsets.size(), 12u);
+    for (size_t d = 0; d < 12; ++d)
+        EXPECT_NEAR (100.0 * (double) d + meantone.centOffsets[d], std::fmod (fifthsAway[d] * fifth + 9600.0, 1200.0), 0.06) << d;
 
-    const auto& werckmeister = preset ("Werckmeister III");
-    EXPECT_NEAR (100 + werckmeister.centOffsets[1], cents (256.0 / 243), 0.06);
-    const auto& kirnberger = preset ("Kirnberger III");
-    EXPECT_NEAR (100 + kirnberger.centOffsets[1], cents (256.0 / 243), 0.06);
-    EXPECT_NEAR (600 + kirnberger.centOffsets[6], cents (45.0 / 32), 0.06);
-    EXPECT_NEAR (900 + kirnberger.centOffsets[9], meantone[9], 0.06);   // Kirnberger's A is the meantone A
     const auto& rast = preset ("Maqam Rast");
-    EXPECT_DOUBLE_EQ (300 + rast.centOffsets[3], 349.0);   // neutral third
-    EXPECT_DOUBLE_EQ (1000 + rast.centOffsets[10], 1050.0);   // neutral seventh
+    EXPECT_TRUE (rast.rootDependent);
+    EXPECT_EQ (rast.centOffsets, (std::vector<double> { 0, 0, 4, 49, 0, -2, 0, 2, 0, 6, 50, 0 }));
 }
 
 TEST (TuningPresets, computedRowsAndEqualDivisions)

@@ -142,6 +142,26 @@ TEST_F (SpectrogramScan, TheChannelChoiceReadsLeftRightOrTheMixAndRightOfAMonoFi
     }
 }
 
+TEST_F (SpectrogramScan, TheMonoMixIsTheMeanOfEveryChannelOfAFileWithMoreThanTwo)
+{
+    const auto file = temp.file ("three.wav");
+    const size_t length = 70000;   // longer than one decoding chunk of three channels
+    ASSERT_TRUE (testfiles::write (file, testfiles::Format::wav, kRate,
+                                   { std::vector<float> (length, 0.3f), std::vector<float> (length, 0.6f), std::vector<float> (length, -0.3f) }));
+
+    struct Case { int channel; float sample; };
+    for (const auto& c : { Case { 0, 0.2f }, Case { 1, 0.3f }, Case { 2, 0.6f } })
+    {
+        scanner.settings.channel = c.channel;
+        scan (file.getFullPathName());
+        const auto audio = scanner.getDecodedAudio();
+        ASSERT_NE (audio, nullptr);
+        ASSERT_EQ (audio->size(), length);
+        for (const size_t i : { (size_t) 0, length / 2, length - 1 })
+            EXPECT_NEAR ((*audio)[i], c.sample, 1e-5f) << "channel " << c.channel << ", sample " << i;
+    }
+}
+
 TEST_F (SpectrogramScan, TheDisplaySettingsReRenderWithoutARescan)
 {
     // G1 (MIDI 31) lies in the lowest octave of the picture; a long window resolves it.

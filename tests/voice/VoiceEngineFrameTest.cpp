@@ -297,10 +297,11 @@ TEST (VoiceEngineFrames, theMatchedVowelIsKeptWhileTheShapeIsKnownAndForgottenWi
     frame.vowel = 3;
     frame.vowelJaw = 0.6f;
     frame.vowelTongue = 0.7f;
-    frame.vowelConfidence = 1.4f;
+    frame.vowelMargin = 0.7f;
+    frame.vowelConfidence = 0.2f;   // a quiet frame: the level scales the confidence, not the margin
     s.engine.processFrame (frame);
     EXPECT_EQ (s.engine.matchedVowel.load(), 3);
-    EXPECT_FLOAT_EQ (s.engine.matchedVowelCloseness.load(), 1.0f);
+    EXPECT_FLOAT_EQ (s.engine.matchedVowelCloseness.load(), 0.7f) << "the closeness shown is the margin over the best other vowel";
     EXPECT_FLOAT_EQ (s.engine.matchedVowelJaw.load(), 0.6f);
 
     frame.shapeValid = false;
@@ -311,4 +312,66 @@ TEST (VoiceEngineFrames, theMatchedVowelIsKeptWhileTheShapeIsKnownAndForgottenWi
     frame.shapeValid = true;
     s.engine.processFrame (frame);
     EXPECT_EQ (s.engine.matchedVowel.load(), -1) << "a shape that matches no calibrated vowel";
+}
+
+TEST (VoiceEngineFrames, everyRouteReportsWhatItLastSentToItsController)
+{
+    // Held steadily long enough for the smoothing to settle, so the display is int (value x 127) / 127:
+    // BEND rests at 0.5 on the held note, CLIP follows the frame's 0.6, PUNCH holds the 0.7 peak unsmoothed.
+    struct Case { int route; int controller; int display; };
+    const Case cases[] = {
+        { VoiceEngine::routeBend, 20, 63 },
+        { VoiceEngine::routeClip, 21, 76 },
+        { VoiceEngine::routePunch, 22, 88 },
+    };
+    for (const auto& c : cases)
+    {
+        ScriptedEngine s;
+        s.engine.routeOnFlag (c.route) = true;
+        s.engine.routeTarget (c.route) = c.controller;
+        s.engine.routeCcScope[(size_t) c.route] = 2;   // channel 1 only
+        s.engine.routeReleaseMs[(size_t) c.route] = 100;
+        auto frame = sung (60.0f);
+        frame.clip = 0.6f;
+        frame.punch = 0.7f;
+        s.feed (frame, 400);
+        ASSERT_EQ (s.engine.getHeldNote(), 60);
+        EXPECT_FLOAT_EQ (s.engine.getRouteOutputForCc (c.controller), (float) c.display / 127.0f) << c.route;
+
+        // The release countdown ends with the display and the controller both at 0.
+        s.feed (sung (0.0f, 0.0f, 0.0f), 100);
+        ASSERT_EQ (s.engine.getHeldNote(), -1);
+        EXPECT_FLOAT_EQ (s.engine.getRouteOutputForCc (c.controller), 0.0f) << c.route;
+        int lastValue = -1;
+        for (auto& m : s.sent)
+            if (m.isController() && m.getControllerNumber() == c.controller)
+                lastValue = m.getControllerValue();
+        EXPECT_EQ (lastValue, 0) << c.route;
+    }
+}
+
+TEST (VoiceEngineFrames, aReleasingNoteShowsItsVowelTunedAndKeepsTheStoredPositionWhereTheFrameKnowsNone)
+{
+    ScriptedEngine s;
+    s.engine.vowelTune = 1.0f;
+    s.engine.releaseMs = 200.0f;   // stays releasing for the frames below
+    auto sungVowel = sung (60.0f);
+    sungVowel.jaw = sungVowel.tongue = 0.5f;
+    s.feed (sungVowel, 20);
+    ASSERT_EQ (s.engine.getHeldNote(), 60);
+
+    // (0.3, 0.3) lies 0.0425 from the centre (0.14, 0.17) and is pulled exp (-0.0425 / 0.0968) of the way.
+    auto quiet = sung (0.0f, 0.0f, 0.0f);
+    quiet.jaw = quiet.tongue = 0.3f;
+    s.feed (quiet, 2);
+    ASSERT_EQ (s.engine.getHeldNote(), 60) << "still releasing";
+    EXPECT_NEAR (s.engine.tunedVowelJaw.load(), 0.196856f, 1e-5f);
+    EXPECT_NEAR (s.engine.tunedVowelTongue.load(), 0.216196f, 1e-5f);
+    EXPECT_FLOAT_EQ (s.engine.rawVowelJaw.load(), 0.3f);
+
+    quiet.jaw = quiet.tongue = -1.0f;
+    s.feed (quiet, 1);
+    EXPECT_FLOAT_EQ (s.engine.rawVowelJaw.load(), 0.3f) << "an unknown jaw keeps the stored one";
+    EXPECT_FLOAT_EQ (s.engine.rawVowelTongue.load(), 0.3f);
+    EXPECT_NEAR (s.engine.tunedVowelJaw.load(), 0.196856f, 1e-5f);
 }

@@ -1,4 +1,5 @@
 #include "files/midi/DropPreviewReaders.h"
+#include "platform/BoundedDocuments.h"
 
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -85,7 +86,7 @@ std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
 
 std::vector<NoteData> readDropPreviewJson (const juce::File& file)
 {
-    const auto root = juce::JSON::parse (file.loadFileAsString());
+    const auto root = BoundedDocuments::parseJsonFile (file);
     const auto* array = root.isObject() ? root.getProperty ("notes", {}).getArray() : nullptr;
     if (array == nullptr)
         return {};

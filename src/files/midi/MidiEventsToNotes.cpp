@@ -30,6 +30,21 @@ namespace
     {
         double beat = 0.0;
         double value = 0.0;
+        size_t order = 0;   // the event's place in the walk, which keeps equal times apart
+    };
+
+    /** A stretch of one channel's event stream: the events that arrived while a note was open. */
+    struct EventRange
+    {
+        size_t begin = 0, end = 0;
+    };
+
+    /** One channel's bends, channel pressure and slides in the order they arrived. Every note of
+        the channel refers to its stretch of these instead of holding a copy: 128 held notes under
+        half a million bends would otherwise hold 64 million copies. */
+    struct ChannelStreams
+    {
+        std::vector<TimedValue> bends, pressure, slides;
     };
 
     struct OpenNote
@@ -38,7 +53,8 @@ namespace
         int velocity = 0;
         double startBeat = 0.0;
         double startBend = 0.0;
-        std::vector<TimedValue> bendEvents, pressureEvents, slideEvents;
+        EventRange bendRange, pressureRange, slideRange;
+        std::vector<TimedValue> aftertouchEvents;   // polyphonic aftertouch reaches one note only
     };
 
     struct FinishedNote
@@ -50,7 +66,9 @@ namespace
 
     using NoteKey = std::pair<int, int>;   // (channel 1..16, note number)
 
-    /** Walks the events in time order and pairs notes; the curves are built afterwards. */
+    /** Walks the events in time order and pairs notes: a note-off closes the latest open note-on of
+        its key and channel. One pass, each event handled in constant time; the curves are built
+        afterwards. */
     class EventWalk
     {
     public:
@@ -67,10 +85,14 @@ namespace
                               { return a->getTimeStamp() < b->getTimeStamp(); });
 
             for (const auto* message : events)
+            {
                 handle (*message);
+                ++order;
+            }
         }
 
         std::array<ChannelState, kNumChannels + 1> channels;   // index 1..16
+        std::array<ChannelStreams, kNumChannels + 1> streams;  // index 1..16
         std::set<int> channelsWithNotes;
         std::vector<FinishedNote> finished;
         bool mpeConfigured = false;   // an MPE Configuration Message opened a zone
@@ -92,6 +114,7 @@ namespace
             const int c = (data[0] & 0x0F) + 1;
             const double beat = m.getTimeStamp();
             auto& channel = channels[(size_t) c];
+            auto& stream = streams[(size_t) c];
 
             if (m.isController())
             {
@@ -107,23 +130,22 @@ namespace
                          && (c == kLowerZoneManager || c == kUpperZoneManager) && value > 0)
                     mpeConfigured = true;
                 else if (number == kSlideController)
-                    forOpenNotesOf (c, [&] (OpenNote& n) { n.slideEvents.push_back ({ beat, value / kSevenBitScale }); });
+                    stream.slides.push_back ({ beat, value / kSevenBitScale, order });
             }
             else if (m.isPitchWheel())
             {
                 channel.bend = (m.getPitchWheelValue() - 8192) * kBendStep;
-                forOpenNotesOf (c, [&] (OpenNote& n) { n.bendEvents.push_back ({ beat, channel.bend }); });
+                stream.bends.push_back ({ beat, channel.bend, order });
             }
             else if (m.isChannelPressure())
             {
-                const double value = m.getChannelPressureValue() / kSevenBitScale;
-                forOpenNotesOf (c, [&] (OpenNote& n) { n.pressureEvents.push_back ({ beat, value }); });
+                stream.pressure.push_back ({ beat, m.getChannelPressureValue() / kSevenBitScale, order });
             }
             else if (m.isAftertouch())
             {
                 auto found = open.find ({ c, m.getNoteNumber() });
                 if (found != open.end() && ! found->second.empty())
-                    found->second.back().pressureEvents.push_back ({ beat, m.getAfterTouchValue() / kSevenBitScale });
+                    found->second.back().aftertouchEvents.push_back ({ beat, m.getAfterTouchValue() / kSevenBitScale, order });
             }
             else if (m.isNoteOn())   // velocity above 0
             {
@@ -133,6 +155,9 @@ namespace
                 note.velocity = m.getVelocity();
                 note.startBeat = beat;
                 note.startBend = channel.bend;
+                note.bendRange.begin = stream.bends.size();
+                note.pressureRange.begin = stream.pressure.size();
+                note.slideRange.begin = stream.slides.size();
                 open[{ c, note.noteNumber }].push_back (std::move (note));
             }
             else if (m.isNoteOff())   // also a note-on with velocity 0
@@ -140,32 +165,46 @@ namespace
                 auto found = open.find ({ c, m.getNoteNumber() });
                 if (found == open.end() || found->second.empty())
                     return;
-                finished.push_back ({ std::move (found->second.back()), c, beat });
+                auto note = std::move (found->second.back());
                 found->second.pop_back();
+                note.bendRange.end = stream.bends.size();
+                note.pressureRange.end = stream.pressure.size();
+                note.slideRange.end = stream.slides.size();
+                finished.push_back ({ std::move (note), c, beat });
             }
         }
 
-        template <typename Fn>
-        void forOpenNotesOf (int c, Fn&& fn)
-        {
-            for (auto it = open.lower_bound ({ c, 0 }); it != open.end() && it->first.first == c; ++it)
-                for (auto& note : it->second)
-                    fn (note);
-        }
-
         std::map<NoteKey, std::vector<OpenNote>> open;
+        size_t order = 0;
     };
+
+    /** A note's pressure events: its channel's pressure while it was open and its own polyphonic
+        aftertouch, in the order the walk met them. */
+    std::vector<TimedValue> notePressure (const std::vector<TimedValue>& channelPressure, EventRange range,
+                                          const std::vector<TimedValue>& aftertouch)
+    {
+        std::vector<TimedValue> merged (channelPressure.begin() + (std::ptrdiff_t) range.begin,
+                                        channelPressure.begin() + (std::ptrdiff_t) range.end);
+        if (aftertouch.empty())
+            return merged;
+        const auto middle = merged.size();
+        merged.insert (merged.end(), aftertouch.begin(), aftertouch.end());
+        std::inplace_merge (merged.begin(), merged.begin() + (std::ptrdiff_t) middle, merged.end(),
+                            [] (const TimedValue& a, const TimedValue& b) { return a.order < b.order; });
+        return merged;
+    }
 
     /** Interior points closer than the spacing are dropped unless they move enough; the last point
         always carries the value of the last event, kept or not. */
     template <typename AddPoint>
-    void thinInto (const std::vector<TimedValue>& events, double startBeat, double length, double scale,
+    void thinInto (const TimedValue* events, size_t count, double startBeat, double length, double scale,
                    double firstValue, double minChange, AddPoint&& add)
     {
         add (0.0, firstValue);
         double lastTime = 0.0, lastValue = firstValue;
-        for (const auto& event : events)
+        for (size_t i = 0; i < count; ++i)
         {
+            const auto& event = events[i];
             const double u = (event.beat - startBeat) / length;
             const double v = scale * event.value;
             if (u <= 0.0 || u >= 1.0 || (u - lastTime < kMinPointSpacing && std::abs (v - lastValue) < minChange))
@@ -174,15 +213,15 @@ namespace
             lastTime = u;
             lastValue = v;
         }
-        add (1.0, events.empty() ? firstValue : scale * events.back().value);
+        add (1.0, count == 0 ? firstValue : scale * events[count - 1].value);
     }
 
-    void buildExpressionCurve (const std::vector<TimedValue>& events, double startBeat, double length,
+    void buildExpressionCurve (const TimedValue* events, size_t count, double startBeat, double length,
                                std::vector<PitchPoint>& curve)
     {
-        if (events.empty())
+        if (count == 0)
             return;
-        thinInto (events, startBeat, length, 1.0, events.front().value, kMinExpressionChange,
+        thinInto (events, count, startBeat, length, 1.0, events[0].value, kMinExpressionChange,
                   [&] (double t, double v) { addClampedCurvePoint (curve, t, v); });
     }
 }
@@ -219,15 +258,28 @@ MidiImportResult midiEventsToNotes (const juce::MidiFile& fileInBeats)
         note.microPitch = 0.0;
         note.releaseVelocity = 64;
 
-        if (std::abs (open.startBend) > kFlatBendThreshold || ! open.bendEvents.empty())
+        const auto& streams = walk.streams[(size_t) done.channel];
+        const auto* bends = streams.bends.data() + open.bendRange.begin;
+        const auto bendCount = open.bendRange.end - open.bendRange.begin;
+        if (std::abs (open.startBend) > kFlatBendThreshold || bendCount > 0)
         {
             ++result.notesWithPitchCurve;
-            thinInto (open.bendEvents, open.startBeat, length, range, range * open.startBend, kMinPitchChange,
+            thinInto (bends, bendCount, open.startBeat, length, range, range * open.startBend, kMinPitchChange,
                       [&] (double t, double v) { note.pitchPoints.emplace_back (t, v); });
         }
 
-        buildExpressionCurve (open.pressureEvents, open.startBeat, length, note.pressurePoints);
-        buildExpressionCurve (open.slideEvents, open.startBeat, length, note.slidePoints);
+        if (open.aftertouchEvents.empty())
+        {
+            buildExpressionCurve (streams.pressure.data() + open.pressureRange.begin, open.pressureRange.end - open.pressureRange.begin,
+                                  open.startBeat, length, note.pressurePoints);
+        }
+        else
+        {
+            const auto pressure = notePressure (streams.pressure, open.pressureRange, open.aftertouchEvents);
+            buildExpressionCurve (pressure.data(), pressure.size(), open.startBeat, length, note.pressurePoints);
+        }
+        buildExpressionCurve (streams.slides.data() + open.slideRange.begin, open.slideRange.end - open.slideRange.begin,
+                              open.startBeat, length, note.slidePoints);
         note.pressureEdited = ! note.pressurePoints.empty();
         note.slideEdited = ! note.slidePoints.empty();
 

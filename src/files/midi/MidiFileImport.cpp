@@ -3,11 +3,69 @@
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MpeSketchFile.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     constexpr int kTempoMetaType = 0x51;
     constexpr double kMicrosecondsPerSecond = 1000000.0;
     const char* const kMpeExtension = ".mpe";
+
+    /** Every time stamp of the file from ticks to seconds through its tempo map (the tempo events of
+        every track, or the SMPTE base), with the framework's rules: before the first tempo event
+        120 bpm, a tempo event acts from its tick on, the last of several at one tick wins. The
+        framework's own conversion walks the whole tempo map for every event, which a file of many
+        tempo events turns quadratic; this one looks each event up in the map. */
+    void convertTicksToSeconds (juce::MidiFile& file)
+    {
+        const int timeFormat = file.getTimeFormat();
+        const auto forEveryEvent = [&file] (auto&& convert)
+        {
+            for (int t = 0; t < file.getNumTracks(); ++t)
+                for (auto* holder : *file.getTrack (t))
+                    holder->message.setTimeStamp (convert (holder->message.getTimeStamp()));
+        };
+
+        if (timeFormat < 0)
+        {
+            const double ticksPerSecond = -(timeFormat >> 8) * (timeFormat & 0xff);
+            forEveryEvent ([ticksPerSecond] (double tick) { return ticksPerSecond > 0.0 ? tick / ticksPerSecond : 0.0; });
+            return;
+        }
+
+        const double tickLength = 1.0 / juce::jmax (1, timeFormat & 0x7fff);
+        struct TempoChange { double tick, secondsPerTick; };
+        std::vector<TempoChange> changes;
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* holder : *file.getTrack (t))
+                if (holder->message.isTempoMetaEvent())
+                    changes.push_back ({ holder->message.getTimeStamp(),
+                                         tickLength * holder->message.getTempoSecondsPerQuarterNote() });
+        std::stable_sort (changes.begin(), changes.end(),
+                          [] (const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
+
+        struct Segment { double tick, seconds, secondsPerTick; };
+        std::vector<Segment> segments { { 0.0, 0.0, 0.5 * tickLength } };
+        for (const auto& change : changes)
+        {
+            auto& last = segments.back();
+            if (change.tick <= last.tick)
+                last.secondsPerTick = change.secondsPerTick;
+            else
+                segments.push_back ({ change.tick, last.seconds + (change.tick - last.tick) * last.secondsPerTick,
+                                      change.secondsPerTick });
+        }
+
+        forEveryEvent ([&segments] (double tick)
+        {
+            // The segment that starts last before the tick: a tempo change at the tick itself acts after it.
+            const auto after = std::lower_bound (segments.begin(), segments.end(), tick,
+                                                 [] (const Segment& s, double t) { return s.tick < t; });
+            const auto& segment = after == segments.begin() ? segments.front() : *(after - 1);
+            return segment.seconds + (tick - segment.tick) * segment.secondsPerTick;
+        });
+    }
 }
 
 double findFirstTrackTempo (const juce::MidiFile& file)
@@ -29,15 +87,37 @@ double findFirstTrackTempo (const juce::MidiFile& file)
     return MidiImportFormat::kDefaultTempo;
 }
 
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into)
+{
+    into.clear();
+    if (! file.existsAsFile() || file.getSize() > MidiImportFormat::kMaxFileBytes)
+        return false;
+
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk() || stream.getTotalLength() > MidiImportFormat::kMaxFileBytes)
+        return false;
+
+    // The framework's note-off matching searches ahead from every note-on, which a file of
+    // repeated note-ons turns quadratic; notes are paired by the importers in one pass instead.
+    constexpr bool kMatchNoteOffs = false;
+    if (! into.readFrom (stream, kMatchNoteOffs))
+        return false;
+
+    juce::int64 events = 0;
+    for (int t = 0; t < into.getNumTracks(); ++t)
+        events += into.getTrack (t)->getNumEvents();
+    if (events > MidiImportFormat::kMaxEvents)
+    {
+        into.clear();
+        return false;
+    }
+    return true;
+}
+
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
 {
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return std::nullopt;
-
     juce::MidiFile ticks;
-    constexpr bool kCloseRepeatedNoteOns = true;
-    if (! ticks.readFrom (stream, kCloseRepeatedNoteOns))
+    if (! readMidiFileWithinBudget (file, ticks))
         return std::nullopt;
 
     MidiFileInBeats read;
@@ -46,7 +126,7 @@ std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file)
     // Seconds through the whole tempo map (or the SMPTE base), then beats at the one tempo: after
     // a tempo change a note keeps its time in seconds, which is where the sketch, playing at a
     // single tempo, sounds it as the file did.
-    ticks.convertTimestampTicksToSeconds();
+    convertTicksToSeconds (ticks);
     const double scale = read.tempoBpm / 60.0;
 
     for (int t = 0; t < ticks.getNumTracks(); ++t)

@@ -12,7 +12,17 @@
 namespace MidiImportFormat
 {
     constexpr double kDefaultTempo = 120.0;   // beats per minute when the first track names none
+
+    /** An hour of dense MPE playing (every note with its bends, pressure and slide at the
+        controllers' full rate) stays below both; beyond them a file is refused unread. */
+    constexpr juce::int64 kMaxFileBytes = 8 * 1024 * 1024;
+    constexpr int kMaxEvents = 1000000;
 }
+
+/** Reads a Standard MIDI File as the framework reads it, without made-up note-offs (every note-on
+    stays as the file has it), within the budgets above. False when the file cannot be opened, is
+    larger than kMaxFileBytes, is no Standard MIDI File or holds more than kMaxEvents events. */
+bool readMidiFileWithinBudget (const juce::File& file, juce::MidiFile& into);
 
 /** A Standard MIDI File read for import, its time stamps in beats. */
 struct MidiFileInBeats
@@ -26,11 +36,11 @@ struct MidiFileInBeats
     has none or the file has no track. Later tempo events and those of other tracks do not count. */
 double findFirstTrackTempo (const juce::MidiFile& file);
 
-/** Reads a Standard MIDI File (note-ons repeated before their note-off are closed at the
-    repetition) and sets every time stamp to its beat: its time in seconds through the file's tempo
-    map (tempo events of every track, or the SMPTE base) times the first track's tempo / 60. Without
-    tempo changes that is the position in quarter notes. Nothing when the file cannot be opened or
-    is no Standard MIDI File. */
+/** Reads a Standard MIDI File within the reader's budget (readMidiFileWithinBudget; note-ons are
+    not matched to note-offs here, the importers pair them) and sets every time stamp to its beat:
+    its time in seconds through the file's tempo map (tempo events of every track, or the SMPTE
+    base) times the first track's tempo / 60. Without tempo changes that is the position in quarter
+    notes. Nothing when the file cannot be opened, is no Standard MIDI File or is over budget. */
 std::optional<MidiFileInBeats> readMidiFileInBeats (const juce::File& file);
 
 /** The notes of a ".mpe" file (any letter case) or of a Standard MIDI File (any other name); empty

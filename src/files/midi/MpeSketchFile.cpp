@@ -1,4 +1,6 @@
 #include "files/midi/MpeSketchFile.h"
+#include "platform/BoundedDocuments.h"
+#include "platform/WholeFileWriter.h"
 
 #include "model/NoteSequence.h"
 
@@ -205,14 +207,13 @@ juce::String makeMpeSketchText (const std::vector<NoteData>& notes, const MpeLoo
 
 bool writeMpeSketchText (const juce::File& target, const juce::String& text)
 {
-    const auto utf8 = text.toUTF8();
-    return target.replaceWithData (utf8.getAddress(), utf8.sizeInBytes() - 1);
+    return writeWholeFile (target, text);
 }
 
 MpeFileReadResult readMpeSketchText (const juce::String& text)
 {
     MpeFileReadResult result;
-    const auto root = juce::JSON::parse (text);
+    const auto root = BoundedDocuments::parseJson (text);
     if (! root.isObject())
         return result;
 
@@ -233,7 +234,10 @@ MpeFileReadResult readMpeSketchText (const juce::String& text)
 
 MpeFileReadResult readMpeSketchFile (const juce::File& file)
 {
-    return readMpeSketchText (file.loadFileAsString());
+    juce::String text;
+    if (! BoundedDocuments::readTextFile (file, text))
+        return {};
+    return readMpeSketchText (text);
 }
 
 void readMpePointList (const juce::var& noteObject, const juce::Identifier& key, std::vector<PitchPoint>& points)

@@ -1,6 +1,7 @@
 #include "files/midi/StandardMidiExport.h"
 
 #include "platform/PlatformFolders.h"
+#include "platform/WholeFileWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ namespace
     constexpr int kMinNoteVelocity = 1;
     constexpr int kMaxMidiValue = 127;
     constexpr int kRpnMsb = 101, kRpnLsb = 100, kDataEntryMsb = 6, kDataEntryLsb = 38;
-    constexpr int kOutputBufferBytes = 16384;
 
     int clampNote (int note) noexcept { return juce::jlimit (0, kMaxMidiValue, note); }
     int clampVelocity (int velocity) noexcept { return juce::jlimit (kMinNoteVelocity, kMaxMidiValue, velocity); }
@@ -288,18 +288,10 @@ juce::File makeMidiExportTempFile (const juce::String& stem)
 
 bool saveMidiFile (const juce::MidiFile& midiFile, const juce::File& target)
 {
-    bool written = false;
+    const bool written = writeNewFileChecked (target, [&midiFile] (juce::OutputStream& out)
     {
-        juce::FileOutputStream out (target, kOutputBufferBytes);
-        if (out.failedToOpen())
-            return false;
-
-        // The stream appends to an existing file; an export always replaces it.
-        written = out.setPosition (0) && out.truncate().wasOk()
-                  && midiFile.writeTo (out, kMidiFileType);
-        out.flush();
-        written = written && out.getStatus().wasOk();
-    }
+        return midiFile.writeTo (out, kMidiFileType);
+    });
 
     if (! written)
         target.deleteFile();

@@ -1,6 +1,8 @@
 #include "files/sketch/SketchFileCommands.h"
 
 #include "files/FileChoosers.h"
+#include "platform/BoundedDocuments.h"
+#include "platform/WholeFileWriter.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -14,10 +16,6 @@ namespace
     const char* const kSaveTitle = "Save Sketch";
     const char* const kOpenTitle = "Open Sketch";
     const char* const kNotASketch = "That file is not a Glimmerode sketch:\n";
-
-    // The framework's UTF-8 decoder may look a few bytes past a truncated multi-byte sequence, so
-    // a file's bytes are parsed from a copy with zero bytes after them.
-    constexpr size_t kParsePadding = 8;
 
     // The binary state form: a 32-bit magic number, the 32-bit length of the XML text, the text.
     constexpr size_t kBinaryHeaderBytes = 8;
@@ -77,7 +75,7 @@ bool SketchFileCommands::saveSketchFile (const juce::File& chosen)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
-    if (state.getSize() > 0 && target.replaceWithData (state.getData(), state.getSize()))
+    if (state.getSize() > 0 && writeWholeFile (target, state.getData(), state.getSize()))
         return true;
 
     messages.warn (kSaveTitle, "Failed to save sketch to:\n" + target.getFullPathName());
@@ -92,7 +90,7 @@ void SketchFileCommands::openSketchFile (const juce::File& chosen)
     UserSettings::instance().setMidiDirectory (chosen);
 
     // A state is handed on with an int size; anything larger is no sketch and is not read at all.
-    if (chosen.getSize() > (juce::int64) std::numeric_limits<int>::max())
+    if (chosen.getSize() > std::min ((juce::int64) std::numeric_limits<int>::max(), BoundedDocuments::kMaxSketchBytes))
     {
         messages.warn (kOpenTitle, kNotASketch + chosen.getFullPathName());
         return;
@@ -163,6 +161,10 @@ void SketchFileCommands::applyLoadedSketch (const juce::MemoryBlock& sketchBytes
 
     if (repaintRoll)
         repaintRoll();
+
+    // A damaged sketch still opens with what could be read, but never silently.
+    if (const auto unread = processor.unreadNoteElements.exchange (0); unread > 0)
+        messages.warn (kOpenTitle, juce::String (unread) + " note(s) of the sketch could not be read; the sketch opened without them.");
 }
 
 bool SketchFileCommands::isSketchState (const juce::MemoryBlock& bytes)
@@ -172,9 +174,7 @@ bool SketchFileCommands::isSketchState (const juce::MemoryBlock& bytes)
 
     try
     {
-        juce::MemoryBlock padded (bytes.getSize() + kParsePadding, true);
-        padded.copyFrom (bytes.getData(), 0, bytes.getSize());
-        const auto document = juce::AudioProcessor::getXmlFromBinary (padded.getData(), (int) bytes.getSize());
+        const auto document = BoundedDocuments::parseXmlFromBinary (bytes.getData(), bytes.getSize());
         return document != nullptr && (document->hasTagName (kStateRootTag) || document->hasTagName (kLegacyStateRootTag));
     }
     catch (...)

@@ -1,8 +1,13 @@
 #include "files/sketch/TemplateFileCommands.h"
 
 #include "files/FileChoosers.h"
+#include "platform/BoundedDocuments.h"
+#include "platform/WholeFileWriter.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -16,11 +21,17 @@ namespace
     const char* const kContentSections[] = { "Notes", "TriggerCues", "CCLanes" };
     const char* const kNotesSection = "Notes";
 
+    bool isContentSection (const juce::XmlElement& child)
+    {
+        return std::any_of (std::begin (kContentSections), std::end (kContentSections),
+                            [&child] (const char* section) { return child.getTagName() == section; });
+    }
+
     std::unique_ptr<juce::XmlElement> currentStateXml (GlimmerodeAudioProcessor& processor)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-        return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        return BoundedDocuments::parseXmlFromBinary (state.getData(), state.getSize());
     }
 }
 
@@ -77,11 +88,10 @@ bool TemplateFileCommands::saveTemplateFile (const juce::File& chosen)
         return false;
     }
 
-    for (const auto* section : kContentSections)
-        state->deleteAllChildElementsWithTagName (section);
+    BoundedDocuments::removeChildrenWhere (*state, isContentSection);
     state->setAttribute (kTemplateFlag, 1);
 
-    if (! state->writeTo (target))
+    if (! writeWholeFile (target, state->toString()))
     {
         messages.warn (kSaveTitle, "Failed to write:\n" + target.getFullPathName());
         return false;
@@ -105,32 +115,37 @@ bool TemplateFileCommands::applyTemplateFile (const juce::File& file, bool quiet
     if (! isOpenableFile (file))
         return false;
 
-    auto templateXml = juce::parseXML (file);
+    auto templateXml = BoundedDocuments::parseXmlFile (file, BoundedDocuments::kMaxSketchBytes);
     if (templateXml == nullptr || templateXml->getTagName() != kStateRootTag)
         return false;
 
-    int kept = 0;
-    if (const auto current = currentStateXml (processor))
-    {
-        for (const auto* section : kContentSections)
-        {
-            // Only the first of each: a second one exists only in a hand-made file.
-            if (auto* own = templateXml->getChildByName (section))
-                templateXml->removeChildElement (own, true);
+    const auto current = currentStateXml (processor);
+    if (current == nullptr)
+        return false;
 
-            if (const auto* live = current->getChildByName (section))
-            {
-                auto* copy = new juce::XmlElement (*live);
-                templateXml->addChildElement (copy);
-                if (juce::String (section) == kNotesSection)
-                    kept = copy->getNumChildElements();
-            }
-        }
-    }
+    // A template holds settings only: every content section it carries (a hand-made file may
+    // carry several) gives way to the sketch's own.
+    BoundedDocuments::removeChildrenWhere (*templateXml, isContentSection);
+    BoundedDocuments::copyChildrenWhere (*templateXml, *current, isContentSection);
+
+    int kept = 0;
+    if (const auto* notes = templateXml->getChildByName (kNotesSection))
+        kept = notes->getNumChildElements();
 
     juce::MemoryBlock blob;
     juce::AudioProcessor::copyXmlToBinary (*templateXml, blob);
-    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    // A template the musician applies is one undo step back to the sketch as it was; the default
+    // template on a fresh instance starts its history instead, as a host's state does.
+    if (quiet)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    }
+    else
+    {
+        processor.getNoteSequence().pushUndoSnapshot();
+        processor.applySketchSections (blob.getData(), blob.getSize(), true, true);
+    }
 
     if (repaintRollAndEditor)
         repaintRollAndEditor();

@@ -254,7 +254,7 @@ void HostedPluginEditor::startScan (bool force)
     scanner->startQuickScanThread (force, pluginScanPaths (UserSettings::instance()), [safe]
     {
         if (safe != nullptr)
-            safe->scanFinished (false);
+            safe->quickScanFinished();
     });
 }
 
@@ -295,7 +295,7 @@ void HostedPluginEditor::confirmDeepScan()
         page.scanner->startDeepScanThread (pluginScanPaths (UserSettings::instance()), [safe]
         {
             if (safe != nullptr)
-                safe->scanFinished (true);
+                safe->deepScanFinished();
         });
     };
 
@@ -307,21 +307,20 @@ void HostedPluginEditor::confirmDeepScan()
         deepScanDialog->grabKeyboardFocus();
 }
 
-void HostedPluginEditor::scanFinished (bool deep)
+void HostedPluginEditor::quickScanFinished()
 {
-    if (deep)
-    {
-        deepScanning = false;
-        deepScanButton.setButtonText (kDeepScanText);
-        deepScanButton.setEnabled (true);
-    }
-    else
-    {
-        quickScanning = false;
-        quickScanButton.setButtonText (kQuickScanText);
-    }
+    quickScanning = false;
+    quickScanButton.setButtonText (kQuickScanText);
+    quickScanButton.setEnabled (true);
+    refreshSynthList();
+}
 
-    quickScanButton.setEnabled (! quickScanning);
+void HostedPluginEditor::deepScanFinished()
+{
+    deepScanning = false;
+    deepScanButton.setButtonText (kDeepScanText);
+    deepScanButton.setEnabled (true);
+    quickScanButton.setEnabled (true);
     refreshSynthList();
 }
 

@@ -109,6 +109,11 @@ public:
     FloatContentHost* getFloatHost() const noexcept { return floatHost.get(); }
     /** Puts the floating window above every window again after the editor pushed it behind. */
     void restoreTopmost();
+    /** The work area a floating window opens in: that of the display holding the centre of the
+        saved bounds (when there are any), else that of the display holding most of the page, else
+        0, 0, 1280 x 800. */
+    static juce::Rectangle<int> floatingWindowArea (const juce::Array<juce::Displays::Display>& displays,
+                                                    juce::Rectangle<int> savedBounds, juce::Rectangle<int> pageScreenBounds);
     void attachAsNativeChild();
     void repositionNativeChild();
     void syncNativeChildVisibility();
@@ -121,6 +126,11 @@ public:
     void confirmDeepScan();
     /** Fills the four panels from the scanner's list and the search text. */
     void refreshSynthList();
+    /** The end of a quick scan the page started (posted to the message thread): Quick Scan reads
+        and works as before, and the lists refresh. */
+    void quickScanFinished();
+    /** The end of a deep scan the page started: both scan buttons work again, the lists refresh. */
+    void deepScanFinished();
 
     bool isQuickScanning() const noexcept { return quickScanning; }
     bool isDeepScanning() const noexcept { return deepScanning; }
@@ -188,7 +198,6 @@ private:
     void refillWhenEmpty();
     void choosePlugin (const juce::File& file);
     void showGuide (const juce::String& name, const juce::String& text);
-    void scanFinished (bool deep);
     void bringEditorToFront();
     void setPinned (bool pinned);
     void stopWatchingEditor();

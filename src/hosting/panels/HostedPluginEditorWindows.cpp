@@ -94,16 +94,7 @@ void HostedPluginEditor::setDetached (bool shouldFloat)
             });
         });
 
-        const auto& displays = juce::Desktop::getInstance().getDisplays();
-        const juce::Displays::Display* display = nullptr;
-
-        if (savedWindowBounds.getWidth() > 0 && savedWindowBounds.getHeight() > 0)
-            display = displays.getDisplayForPoint (savedWindowBounds.getCentre());
-
-        if (display == nullptr)
-            display = displays.getDisplayForRect (getScreenBounds());
-
-        const auto area = display != nullptr ? display->userArea : kFallbackArea;
+        const auto area = floatingWindowArea (juce::Desktop::getInstance().getDisplays().displays, savedWindowBounds, getScreenBounds());
         W = juce::jmin (W, area.getWidth());
         H = juce::jmin (H, area.getHeight());
         const bool reopen = savedWindowBounds.getWidth() > 0 && savedWindowBounds.getHeight() > 0;
@@ -191,6 +182,34 @@ void HostedPluginEditor::setDetached (bool shouldFloat)
 
     if (onDetachedChanged)
         onDetachedChanged (shouldFloat);
+}
+
+juce::Rectangle<int> HostedPluginEditor::floatingWindowArea (const juce::Array<juce::Displays::Display>& displays,
+                                                             juce::Rectangle<int> savedBounds, juce::Rectangle<int> pageScreenBounds)
+{
+    // Saved bounds whose centre lies on no display any more (a screen was unplugged) fall back to
+    // the page's display rather than to whichever display lies nearest.
+    if (savedBounds.getWidth() > 0 && savedBounds.getHeight() > 0)
+        for (const auto& display : displays)
+            if (display.totalArea.contains (savedBounds.getCentre()))
+                return display.userArea;
+
+    const juce::Displays::Display* best = nullptr;
+    int bestOverlap = 0;
+
+    for (const auto& display : displays)
+    {
+        const auto overlap = display.totalArea.getIntersection (pageScreenBounds);
+        const int size = overlap.getWidth() * overlap.getHeight();
+
+        if (size > bestOverlap)
+        {
+            bestOverlap = size;
+            best = &display;
+        }
+    }
+
+    return best != nullptr ? best->userArea : kFallbackArea;
 }
 
 void HostedPluginEditor::destroyDetachedWindow()

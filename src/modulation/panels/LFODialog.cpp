@@ -335,27 +335,19 @@ WaveformCanvas& LFODialog::activeCanvas()
 
 void LFODialog::refreshPresetCombo()
 {
-    // The selection follows its file, not its id: a new listing may give the old id to another
-    // file, and re-selecting by id would then name the wrong preset.
+    // Ids follow the listing order, so the id kept selected may name another file after a save.
     const int previousId = presetCombo.getSelectedId();
-    const juce::File previousFile = previousId >= kFirstPresetId && previousId - kFirstPresetId < listedPresetFiles.size()
-                                        ? listedPresetFiles[previousId - kFirstPresetId]
-                                        : juce::File();
     presetCombo.clear (juce::dontSendNotification);
-    listedPresetFiles = listLfoPresetFiles();
     nextPresetId = kFirstPresetId;
-    int reselect = 0;
-    for (const auto& file : listedPresetFiles)
+    for (const auto& file : listLfoPresetFiles())
     {
         const int id = nextPresetId++;
         const auto name = file.getFileNameWithoutExtension();
         if (name.isNotEmpty())
             presetCombo.addItem (name, id);
-        if (previousFile != juce::File() && file == previousFile)
-            reselect = id;
     }
-    if (reselect > 0)
-        presetCombo.setSelectedId (reselect, juce::dontSendNotification);
+    if (previousId > 0)
+        presetCombo.setSelectedId (previousId, juce::dontSendNotification);
 }
 
 void LFODialog::applyPreset (int id)

@@ -191,7 +191,6 @@ private:
     GlowButton saveButton, savedButton, saveShapeButton;
     juce::ComboBox presetCombo;
     int nextPresetId = kFirstPresetId;
-    juce::Array<juce::File> listedPresetFiles;   // the files behind the combo's ids, in id order
     std::array<int, 3> separatorY {};
     int activeCanvasTab = 0;
     std::array<juce::Rectangle<int>, 3> tabAreas;

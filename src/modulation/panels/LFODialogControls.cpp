@@ -22,7 +22,7 @@ std::vector<PitchPoint> shapePreset (int presetIndex, std::uint32_t seed)
         case 0: return makeSineShapePoints();
         case 1: return makeTriangleShapePoints();
         case 2: return makeSawShapePoints();
-        case 3: return makeEvenSquareShapePoints();
+        case 3: return makeSquareShapePoints();
         case 4: return makeDipShapePoints();
         case 5: return makeBumpShapePoints();
         case 6: return makePulseShapePoints();

@@ -33,6 +33,14 @@ void drawTogglePill (juce::Graphics& g, juce::Rectangle<float> area, bool on, bo
     g.drawRoundedRectangle (r, 4.0f, on ? 1.1f : 0.8f);
 }
 
+/** Only the part of a control that the list shows reacts: a row scrolled half out of the list must
+    not take clicks meant for the options row above it. */
+void clipToList (MidiTriggerDialog::CueAreas& a, juce::Rectangle<float> list)
+{
+    for (auto* r : { &a.row, &a.enabled, &a.name, &a.badge, &a.remove, &a.note, &a.oct, &a.start, &a.end, &a.loopBack, &a.sync })
+        *r = r->getIntersection (list);
+}
+
 void text (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> area, const juce::Font& font, juce::Colour colour,
            juce::Justification just = juce::Justification::centred)
 {
@@ -106,6 +114,7 @@ void MidiTriggerDialog::paint (juce::Graphics& g)
             if (y + kRowHeight * s <= areas.list.getY() || y >= areas.list.getBottom())
                 continue;   // entirely outside: its areas stay empty
             paintCueRow (g, i, y, s, sounding);
+            clipToList (areas.cues[(size_t) i], areas.list);
         }
 
         if ((int) cues.size() < kMaxCues)

@@ -588,6 +588,10 @@ void MidiTriggerDialog::paintMatrix (juce::Graphics& g, float T, float s)
             if (y + 34 * s <= viewport.getY() || y >= viewport.getBottom())
                 continue;
             paintRouteRow (g, i, y, s);
+            // As for the cue rows: a row half scrolled out reacts only where it shows.
+            auto& a = areas.routes[(size_t) i];
+            for (auto* r : { &a.source, &a.target, &a.curve, &a.mode, &a.anchor, &a.remove })
+                *r = r->getIntersection (viewport);
         }
     }
 

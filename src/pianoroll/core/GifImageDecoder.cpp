@@ -189,7 +189,8 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
 
     const int width = read16 (data + 6);
     const int height = read16 (data + 8);
-    if (width <= 0 || height <= 0 || width > maxScreenSide || height > maxScreenSide)
+    if (width <= 0 || height <= 0 || width > maxScreenSide || height > maxScreenSide
+        || (std::int64_t) width * height > maxScreenPixels)
         return false;
 
     const int flags = data[10];
@@ -206,13 +207,18 @@ bool GifImageDecoder::decode (std::vector<GifFrame>& frames, const std::uint8_t*
         position += bytes;
     }
 
+    // Not even the first frame fits the budget: nothing is allocated.
+    byteLimit = std::min (byteLimit, maxDecodedFrameBytes);
+    const auto frameBytes = (std::int64_t) width * height * 4;
+    if (frameBytes > byteLimit)
+        return false;
+
     auto canvas = newArgbImage (width, height);
     if (global.count > 0 && backgroundIndex < global.count)
         canvas.clear (canvas.getBounds(), juce::Colour (global.rgb[(size_t) backgroundIndex * 3],
                                                         global.rgb[(size_t) backgroundIndex * 3 + 1],
                                                         global.rgb[(size_t) backgroundIndex * 3 + 2]));
 
-    const auto frameBytes = (std::int64_t) width * height * 4;
     const auto framesBefore = frames.size();
     std::int64_t decodedBytes = 0;
     PendingControl pending;

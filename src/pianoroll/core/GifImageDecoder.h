@@ -18,11 +18,17 @@ struct GifFrame
 class GifImageDecoder
 {
 public:
+    /** A tracing overlay needs at most a large screen's worth of pixels (4096 x 4096, 64 MB as
+        ARGB): a logical screen beyond it is refused before anything is allocated, whatever its
+        sides (each of which may still reach maxScreenSide). */
     static constexpr int maxScreenSide = 16384;
+    static constexpr std::int64_t maxScreenPixels = std::int64_t (4096) * 4096;
     static constexpr int defaultDelayMs = 100;
     static constexpr int minimumDelayMs = 20;
-    /** The composed frames of one file stop growing here; a long, large animation keeps its start. */
-    static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (1) << 30;
+    /** The composed frames of one file, each a full copy of the screen, stop growing here whatever
+        larger limit is asked for: four frames of the largest screen, or minutes of a typical small
+        animation (a long one keeps its start). */
+    static constexpr std::int64_t maxDecodedFrameBytes = std::int64_t (256) << 20;
 
     /** Appends the file's frames in order; true when at least one frame was produced. A malformed
         file ends at the first block that does not fit, keeping the frames before it; so does a frame

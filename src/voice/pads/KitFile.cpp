@@ -1,5 +1,6 @@
 // Kit files: writing and reading the "Trig" elements, their lists and take audio.
 #include "voice/pads/KitFile.h"
+#include "platform/BoundedDocuments.h"
 
 #include "platform/WholeFileWriter.h"
 
@@ -29,8 +30,7 @@ juce::String listText (const std::array<float, N>& values, int count, int decima
 template <size_t N>
 void readList (const juce::String& text, std::array<float, N>& values, int count)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", {});
+    const auto tokens = BoundedDocuments::splitList (text);
     for (int i = 0; i < juce::jmin (count, tokens.size(), (int) N); ++i)
         values[(size_t) i] = (float) tokens[i].getDoubleValue();
 }
@@ -135,6 +135,6 @@ bool readKitFile (const juce::File& file, std::vector<TriggerPad>& pads, double 
 {
     if (! file.existsAsFile())
         return false;
-    const auto root = juce::parseXML (file);
+    const auto root = BoundedDocuments::parseXmlFile (file);
     return root != nullptr && readKitPads (*root, pads, takeRate);
 }

@@ -1,6 +1,7 @@
 // Voice presets: the "Engine" element as a table of named settings written in one order and read
 // in another, and the "Recorder" element.
 #include "voice/profiles/VoicePresetEngine.h"
+#include "platform/BoundedDocuments.h"
 
 #include <cstring>
 #include <limits>
@@ -117,8 +118,7 @@ juce::String routeListText (const std::array<std::atomic<Value>, kNumRoutes>& va
 template <typename Apply>
 void readRouteList (const juce::String& text, Apply apply)
 {
-    juce::StringArray tokens;
-    tokens.addTokens (text, ",", {});
+    const auto tokens = BoundedDocuments::splitList (text);
     for (int r = 0; r < juce::jmin (tokens.size(), kNumRoutes); ++r)
         if (tokens[r].trim().isNotEmpty())
             apply (r, tokens[r].trim().getIntValue());
@@ -213,8 +213,7 @@ void readEntry (const juce::XmlElement& x, const Entry& e, Context c)
         }
         case Kind::routeSpacing:
         {
-            juce::StringArray tokens;
-            tokens.addTokens (x.getStringAttribute (key), ",", {});
+            const auto tokens = BoundedDocuments::splitList (x.getStringAttribute (key));
             for (int r = 0; r < juce::jmin (tokens.size(), kNumRoutes); ++r)
             {
                 const int ms = tokens[r].trim().getIntValue();

@@ -1,0 +1,614 @@
+#include "platform/BoundedDocuments.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+    constexpr juce::uint32 kReplacementCharacter = 0xfffd;
+    constexpr juce::uint32 kLastCodePoint = 0x10ffff;
+    constexpr juce::uint32 kFirstSurrogate = 0xd800;
+    constexpr juce::uint32 kLastSurrogate = 0xdfff;
+
+    // The framework's binary XML form: a magic number, the text's length, the text.
+    constexpr juce::uint32 kBinaryXmlMagic = 0x21324356;
+    constexpr size_t kBinaryXmlHeaderBytes = 8;
+
+    // Numeric character references are read by the framework up to these many digits.
+    constexpr int kMaxHexEntityDigits = 8;
+    constexpr int kMaxDecimalEntityDigits = 12;
+
+    /** The length of the well-formed UTF-8 sequence at `p` (at most `left` bytes), or 0. */
+    size_t validSequenceLength (const juce::uint8* p, size_t left)
+    {
+        const auto lead = p[0];
+        if (lead < 0x80)
+            return 1;
+
+        size_t length = 0;
+        juce::uint32 value = 0;
+        juce::uint32 smallest = 0;
+        if ((lead & 0xe0) == 0xc0)      { length = 2; value = lead & 0x1fu; smallest = 0x80; }
+        else if ((lead & 0xf0) == 0xe0) { length = 3; value = lead & 0x0fu; smallest = 0x800; }
+        else if ((lead & 0xf8) == 0xf0) { length = 4; value = lead & 0x07u; smallest = 0x10000; }
+        else
+            return 0;
+
+        if (length > left)
+            return 0;
+
+        for (size_t i = 1; i < length; ++i)
+        {
+            if ((p[i] & 0xc0) != 0x80)
+                return 0;
+            value = (value << 6) | (p[i] & 0x3fu);
+        }
+
+        // Overlong forms could smuggle '<' or '[' past a byte scan; surrogates and values beyond
+        // Unicode are not characters.
+        if (value < smallest || value > kLastCodePoint || (value >= kFirstSurrogate && value <= kLastSurrogate))
+            return 0;
+        return length;
+    }
+
+    //==============================================================================================
+    // The XML scan follows the framework's XmlDocument step by step (same character decoding, same
+    // whitespace and name characters, same handling of comments, quotes and closing tags) but keeps
+    // a counter where the framework recurses.
+    bool isXmlNameCharacter (juce::juce_wchar c)
+    {
+        if (c < 160)
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                   || c == '_' || c == '-' || c == ':' || c == '.';
+        return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-' || c == ':' || c == '.';
+    }
+
+    class XmlDepthScan
+    {
+    public:
+        XmlDepthScan (const juce::String& text, int maxDepth) : input (text.getCharPointer()), limit (maxDepth) {}
+
+        /** False when the document nests deeper than the limit or holds a construct the framework
+            would read differently from this scan (an unknown entity, a document type). */
+        bool run()
+        {
+            skipWhiteSpace();
+            if (input.compareUpTo (juce::CharPointer_ASCII ("<?xml"), 5) == 0)
+            {
+                const auto headerEnd = juce::CharacterFunctions::find (input, juce::CharPointer_ASCII ("?>"));
+                if (headerEnd.isEmpty())
+                    return true;
+                input = headerEnd + 2;
+                skipWhiteSpace();
+            }
+
+            if (input.compareUpTo (juce::CharPointer_ASCII ("<!DOCTYPE"), 9) == 0)
+                return false;
+
+            if (readTag() != Tag::opened)
+                return accepted;
+
+            int depth = 1;
+
+            while (depth > 0 && accepted && ! outOfData)
+            {
+                if (depth > limit)
+                    return false;
+
+                const auto beforeWhiteSpace = input;
+                skipWhiteSpace();
+                if (outOfData)
+                    break;
+
+                if (*input == '<')
+                {
+                    const auto c1 = input[1];
+                    if (c1 == '/')
+                    {
+                        const auto closeTag = input.indexOf ((juce::juce_wchar) '>');
+                        if (closeTag >= 0)
+                            input += closeTag + 1;
+                        --depth;
+                    }
+                    else if (c1 == '!' && juce::CharacterFunctions::compareUpTo (input + 2, juce::CharPointer_ASCII ("[CDATA["), 7) == 0)
+                    {
+                        input += 9;
+                        const auto end = input.indexOf (juce::CharPointer_ASCII ("]]>"));
+                        if (end < 0)
+                            break;
+                        input += end + 3;
+                    }
+                    else
+                    {
+                        switch (readTag())
+                        {
+                            case Tag::opened:  ++depth; break;
+                            case Tag::closed:  break;
+                            // No element: the framework ends the parent here.
+                            case Tag::missing: --depth; break;
+                        }
+                    }
+                }
+                else
+                {
+                    input = beforeWhiteSpace;
+                    readTextBlock();
+
+                    // A processing instruction followed by text: the framework's parser skips the
+                    // instruction as white space, finds text, rolls back to the instruction to read
+                    // the text, reads none, and starts again, for ever.
+                    if (input == beforeWhiteSpace && ! outOfData)
+                        accepted = false;
+                }
+            }
+
+            return accepted && depth <= limit;
+        }
+
+    private:
+        enum class Tag { opened, closed, missing };
+
+        juce::String::CharPointerType input;
+        const int limit;
+        bool outOfData = false;
+        bool accepted = true;
+
+        juce::juce_wchar readNextCharacter()
+        {
+            const auto c = input.getAndAdvance();
+            if (c == 0)
+            {
+                outOfData = true;
+                --input;
+            }
+            return c;
+        }
+
+        void skipWhiteSpace()
+        {
+            for (;;)
+            {
+                input.incrementToEndOfWhitespace();
+                if (input.isEmpty())
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (*input != '<')
+                    return;
+
+                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                {
+                    input += 4;
+                    const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+                    if (close < 0)
+                    {
+                        outOfData = true;
+                        return;
+                    }
+                    input += close + 3;
+                    continue;
+                }
+
+                if (input[1] == '?')
+                {
+                    input += 2;
+                    const auto close = input.indexOf (juce::CharPointer_ASCII ("?>"));
+                    if (close < 0)
+                    {
+                        outOfData = true;
+                        return;
+                    }
+                    input += close + 2;
+                    continue;
+                }
+
+                return;
+            }
+        }
+
+        void skipName()
+        {
+            while (isXmlNameCharacter (*input))
+                ++input;
+        }
+
+        /** An entity reference as the framework reads it, accepted only in the forms the program
+            writes (the five named entities, numeric references to characters); anything else the
+            framework would expand from a document type or read past a quote or a tag. */
+        void readEntity()
+        {
+            ++input;
+            for (const auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            {
+                const auto length = (int) std::strlen (name);
+                if (input.compareIgnoreCaseUpTo (juce::CharPointer_ASCII (name), length) == 0)
+                {
+                    input += length;
+                    return;
+                }
+            }
+
+            if (*input != '#')
+            {
+                accepted = false;
+                return;
+            }
+
+            ++input;
+            const bool hex = *input == 'x' || *input == 'X';
+            if (hex)
+                ++input;
+
+            juce::uint64 code = 0;
+            int digits = 0;
+            for (; *input != ';'; ++input)
+            {
+                const auto value = hex ? juce::CharacterFunctions::getHexDigitValue (*input)
+                                       : (*input >= '0' && *input <= '9' ? (int) (*input - '0') : -1);
+                if (value < 0 || ++digits > (hex ? kMaxHexEntityDigits : kMaxDecimalEntityDigits))
+                {
+                    accepted = false;
+                    return;
+                }
+                code = code * (hex ? 16u : 10u) + (juce::uint64) value;
+            }
+
+            if (digits == 0 || code == 0 || code > kLastCodePoint || (code >= kFirstSurrogate && code <= kLastSurrogate))
+                accepted = false;
+            ++input;
+        }
+
+        void readQuotedString()
+        {
+            const auto quote = readNextCharacter();
+            while (! outOfData && accepted)
+            {
+                const auto c = readNextCharacter();
+                if (c == quote)
+                    return;
+                --input;
+
+                if (c == '&')
+                {
+                    readEntity();
+                    continue;
+                }
+
+                for (;;)
+                {
+                    const auto character = *input;
+                    if (character == quote)
+                    {
+                        ++input;
+                        return;
+                    }
+                    if (character == '&')
+                        break;
+                    if (character == 0)
+                    {
+                        outOfData = true;
+                        break;
+                    }
+                    ++input;
+                }
+            }
+        }
+
+        /** One tag from its '<' to its '>' or "/>", as the framework's readNextElement reads it. */
+        Tag readTag()
+        {
+            skipWhiteSpace();
+            if (outOfData || *input != '<')
+                return Tag::missing;
+
+            ++input;
+            if (! isXmlNameCharacter (*input))
+            {
+                skipWhiteSpace();
+                if (! isXmlNameCharacter (*input))
+                    return Tag::missing;
+            }
+            skipName();
+
+            for (;;)
+            {
+                skipWhiteSpace();
+                const auto c = *input;
+                if (c == '/' && input[1] == '>')
+                {
+                    input += 2;
+                    return Tag::closed;
+                }
+                if (c == '>')
+                {
+                    ++input;
+                    return Tag::opened;
+                }
+                if (! isXmlNameCharacter (c))
+                    return Tag::closed;
+
+                skipName();
+                skipWhiteSpace();
+                if (readNextCharacter() != '=')
+                    return Tag::closed;
+
+                skipWhiteSpace();
+                if (*input != '"' && *input != '\'')
+                    return Tag::closed;
+                readQuotedString();
+                if (! accepted)
+                    return Tag::closed;
+            }
+        }
+
+        void readTextBlock()
+        {
+            while (accepted)
+            {
+                const auto c = *input;
+                if (c == '<')
+                {
+                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    {
+                        input += 4;
+                        const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+                        if (close < 0)
+                        {
+                            outOfData = true;
+                            return;
+                        }
+                        input += close + 3;
+                        continue;
+                    }
+                    return;
+                }
+
+                if (c == 0)
+                {
+                    outOfData = true;
+                    return;
+                }
+
+                if (c == '&')
+                    readEntity();
+                else
+                    ++input;
+            }
+        }
+    };
+
+    /** Drops the text children of elements that also hold elements (see parseXml). Iterative, so
+        a document passed by the depth check needs no recursion here either. */
+    void dropMixedText (juce::XmlElement& root)
+    {
+        std::vector<juce::XmlElement*> pending { &root };
+        while (! pending.empty())
+        {
+            auto* element = pending.back();
+            pending.pop_back();
+
+            bool hasElements = false;
+            for (auto* child : element->getChildIterator())
+                hasElements = hasElements || ! child->isTextElement();
+
+            if (! hasElements)
+                continue;
+
+            BoundedDocuments::removeChildrenWhere (*element, [] (const juce::XmlElement& child) { return child.isTextElement(); });
+            for (auto* child : element->getChildIterator())
+                pending.push_back (child);
+        }
+    }
+}
+
+namespace BoundedDocuments
+{
+    juce::String textFromUtf8 (const void* data, size_t numBytes)
+    {
+        if (data == nullptr || numBytes == 0)
+            return {};
+
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+        juce::MemoryOutputStream out (numBytes + 1);
+        const juce::uint8 replacement[] = { 0xef, 0xbf, 0xbd };
+        static_assert (kReplacementCharacter == 0xfffd, "the bytes above encode U+FFFD");
+
+        size_t i = 0;
+        while (i < numBytes && bytes[i] != 0)
+        {
+            const auto length = validSequenceLength (bytes + i, numBytes - i);
+            if (length == 0)
+            {
+                out.write (replacement, sizeof (replacement));
+                ++i;
+                continue;
+            }
+            out.write (bytes + i, length);
+            i += length;
+        }
+
+        return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) out.getDataSize());
+    }
+
+    bool jsonDepthWithin (const juce::String& text, int maxDepth)
+    {
+        // The framework's parser reads strings quoted with either quote, a backslash taking the
+        // next character with it; it recurses on every '[' and '{' outside them.
+        int depth = 0;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == '"' || c == '\'')
+            {
+                while (! p.isEmpty())
+                {
+                    const auto inString = p.getAndAdvance();
+                    if (inString == c)
+                        break;
+                    if (inString == '\\' && ! p.isEmpty())
+                        ++p;
+                }
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > maxDepth)
+                    return false;
+            }
+            else if (c == ']' || c == '}')
+            {
+                depth = std::max (0, depth - 1);
+            }
+        }
+        return true;
+    }
+
+    bool xmlDepthWithin (const juce::String& text, int maxDepth)
+    {
+        return XmlDepthScan (text, maxDepth).run();
+    }
+
+    juce::Result parseJson (const juce::String& text, juce::var& result)
+    {
+        result = juce::var();
+        // Text that came through textFromUtf8 is already clean; anything else is cleaned here.
+        const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (! jsonDepthWithin (clean))
+            return juce::Result::fail ("The document nests deeper than " + juce::String (kMaxNestingDepth) + " levels");
+
+        const auto parsed = juce::JSON::parse (clean, result);
+        if (parsed.failed())
+            result = juce::var();
+        return parsed;
+    }
+
+    juce::var parseJson (const juce::String& text)
+    {
+        juce::var result;
+        parseJson (text, result);
+        return result;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+    {
+        const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        if (clean.isEmpty() || ! xmlDepthWithin (clean))
+            return {};
+
+        auto document = juce::parseXML (clean);
+        if (document != nullptr)
+            dropMixedText (*document);
+        return document;
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes)
+    {
+        if (data == nullptr || numBytes <= kBinaryXmlHeaderBytes
+            || juce::ByteOrder::littleEndianInt (data) != kBinaryXmlMagic)
+            return {};
+
+        const auto* bytes = static_cast<const char*> (data);
+        const auto declared = (size_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+        const auto length = std::min (declared, numBytes - kBinaryXmlHeaderBytes);
+        if (length == 0)
+            return {};
+
+        return parseXml (textFromUtf8 (bytes + kBinaryXmlHeaderBytes, length));
+    }
+
+    bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes)
+    {
+        text.clear();
+        if (! file.existsAsFile() || file.getSize() > maxBytes)
+            return false;
+
+        juce::FileInputStream in (file);
+        if (! in.openedOk())
+            return false;
+
+        // The size is checked again on the open stream: the file may have grown since.
+        const auto size = in.getTotalLength();
+        if (size < 0 || size > maxBytes)
+            return false;
+
+        juce::MemoryBlock bytes;
+        if (size > 0 && in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
+            return false;
+
+        // A UTF-8 byte-order mark is not part of the text, as the framework's readers treat it.
+        const auto* start = static_cast<const char*> (bytes.getData());
+        auto count = bytes.getSize();
+        if (count >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
+        {
+            start += 3;
+            count -= 3;
+        }
+        text = textFromUtf8 (start, count);
+        return true;
+    }
+
+    juce::var parseJsonFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        juce::String text;
+        return readTextFile (file, text, maxBytes) ? parseJson (text) : juce::var();
+    }
+
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes)
+    {
+        juce::String text;
+        return readTextFile (file, text, maxBytes) ? parseXml (text) : nullptr;
+    }
+
+    void removeChildrenWhere (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& matches)
+    {
+        // Children leave from the front, which costs nothing in the framework's linked list, and
+        // the kept ones return in order through prepending, which costs nothing either.
+        std::vector<juce::XmlElement*> kept;
+        while (auto* child = parent.getFirstChildElement())
+        {
+            parent.removeChildElement (child, false);
+            if (matches (*child))
+                delete child;
+            else
+                kept.push_back (child);
+        }
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            parent.prependChildElement (*it);
+    }
+
+    void copyChildrenWhere (juce::XmlElement& to, const juce::XmlElement& from,
+                            const std::function<bool (const juce::XmlElement&)>& matches)
+    {
+        std::vector<juce::XmlElement*> children;
+        while (auto* child = to.getFirstChildElement())
+        {
+            to.removeChildElement (child, false);
+            children.push_back (child);
+        }
+        for (const auto* child : from.getChildIterator())
+            if (matches (*child))
+                children.push_back (new juce::XmlElement (*child));
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            to.prependChildElement (*it);
+    }
+
+    juce::StringArray splitList (const juce::String& text, char separator)
+    {
+        juce::StringArray items;
+        const auto* bytes = text.toRawUTF8();
+        const auto* start = bytes;
+        for (const auto* p = bytes;; ++p)
+        {
+            if (*p == separator || *p == 0)
+            {
+                items.add (textFromUtf8 (start, (size_t) (p - start)));
+                if (*p == 0)
+                    break;
+                start = p + 1;
+            }
+        }
+        return items;
+    }
+}

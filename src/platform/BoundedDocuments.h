@@ -1,0 +1,83 @@
+// Reading documents that come from outside the program (files, a host's saved state) without
+// trusting them. The framework's JSON and XML parsers recurse once per nesting level and read
+// invalid UTF-8 past a string's end, and its token splitter can step back before the start of a
+// list; every reader of a file goes through these instead, which check size, encoding and nesting
+// depth before the framework's parser sees a byte.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+
+namespace BoundedDocuments
+{
+    /** Deeper than any file the program writes (its deepest document nests about 8 levels), far
+        shallower than what exhausts a thread's stack in the framework's recursive parsers. */
+    constexpr int kMaxNestingDepth = 64;
+
+    /** A settings, preset or theme file is a few kilobytes; this is a hundred times more than the
+        largest one a musician makes. */
+    constexpr juce::int64 kMaxSmallFileBytes = 16 * 1024 * 1024;
+
+    /** Sketches, templates and the host's state grow with the notes (about 1 KB each). */
+    constexpr juce::int64 kMaxSketchBytes = 512 * 1024 * 1024;
+
+    /** The text of UTF-8 bytes. Each byte that does not belong to a well-formed UTF-8 sequence
+        (a stray continuation byte, a cut or overlong sequence, a surrogate) becomes U+FFFD, so the
+        framework's decoder never meets a sequence it could read past or decode into a delimiter.
+        A zero byte ends the text. */
+    juce::String textFromUtf8 (const void* data, size_t numBytes);
+
+    /** True when no array or object of the JSON text nests deeper than `maxDepth`. Strings are
+        skipped as the framework's parser skips them. The scan is linear and uses no recursion. */
+    bool jsonDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
+
+    /** True when no element of the XML text nests deeper than `maxDepth`, counted as the framework's
+        parser opens and closes elements (comments, processing instructions, CDATA and quoted
+        attribute values skipped). Linear, no recursion. */
+    bool xmlDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
+
+    /** Parses JSON text after the encoding and depth checks; a refusal is a failed result with
+        the reason, and `result` is then void. */
+    juce::Result parseJson (const juce::String& text, juce::var& result);
+
+    /** The parsed JSON value, or void where parseJson fails. */
+    juce::var parseJson (const juce::String& text);
+
+    /** Parses an XML document after the depth check. A document type declaration is refused (no
+        file of the program has one, and the framework would load the external files it names).
+        Text that sits beside child elements is dropped: no document of the program mixes the two,
+        and the framework's single-line writer crashes on such an element. nullptr when refused
+        or not well formed. */
+    std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+    /** The document of the framework's binary XML form (juce::AudioProcessor::copyXmlToBinary),
+        read with the same checks; nullptr when the bytes are not that form. */
+    std::unique_ptr<juce::XmlElement> parseXmlFromBinary (const void* data, size_t numBytes);
+
+    /** Reads a whole file as text (see textFromUtf8). False when the file cannot be read or holds
+        more than `maxBytes`, in which case nothing is read. */
+    bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes = kMaxSmallFileBytes);
+
+    /** A file's JSON value; void when the file is missing, too large or refused. */
+    juce::var parseJsonFile (const juce::File& file, juce::int64 maxBytes = kMaxSmallFileBytes);
+
+    /** A file's XML document; nullptr when the file is missing, too large or refused. */
+    std::unique_ptr<juce::XmlElement> parseXmlFile (const juce::File& file, juce::int64 maxBytes = kMaxSmallFileBytes);
+
+    /** Deletes the children of `parent` for which `matches` is true, keeping the others in order,
+        in time linear in the number of children (the framework's removal searches its list from
+        the start for every child, which a document with many elements turns into minutes). */
+    void removeChildrenWhere (juce::XmlElement& parent, const std::function<bool (const juce::XmlElement&)>& matches);
+
+    /** Appends copies of the children of `from` for which `matches` is true to `to`, in order, in
+        time linear in the number of children of both. */
+    void copyChildrenWhere (juce::XmlElement& to, const juce::XmlElement& from,
+                            const std::function<bool (const juce::XmlElement&)>& matches);
+
+    /** Splits the text at each `separator` byte, as juce::StringArray::addTokens (text, ",", {})
+        splits a valid list: n separators give n + 1 items, an empty text one empty item, nothing
+        trimmed. Works on the bytes, so no malformed character can move a cut. `separator` is ASCII. */
+    juce::StringArray splitList (const juce::String& text, char separator = ',');
+}

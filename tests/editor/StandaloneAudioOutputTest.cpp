@@ -1,0 +1,173 @@
+// The stand-alone application without a working audio device: playback does not start (and does
+// not claim to), a device that stops ends playback, and the status bar and the transport chip say
+// why, with the audio settings one click away.
+#include "EditorTestSupport.h"
+
+#include "editor/TransportButtons.h"
+#include "support/SingingAudioDevice.h"
+#include "support/StandaloneWrapper.h"
+#include "support/VirtualDisplay.h"
+
+using namespace editortest;
+using Access = GlimmerodeAudioProcessorEditorTestAccess;
+using StatusBar = GlimmerodeAudioProcessorEditor::StatusBar;
+
+namespace
+{
+constexpr double kRate = 44100.0;
+const juce::String kNoDeviceNotice = "No audio device  |  Click Play to choose one in Audio Settings";
+const juce::String kStoppedNotice = "Audio device stopped  |  Click Play to restart it in Audio Settings";
+} // namespace
+
+class StandaloneAudioOutput : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        // The audio settings dialog is a window: the display is there before the framework first
+        // looks for one.
+        if (display().ok())
+            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        wrapper = std::make_unique<glimmerode::testing::StandaloneWrapper>();
+        EditorFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+        {
+            closeAudioSettings();
+            editor->useStandaloneDeviceManager (nullptr);
+        }
+        EditorFixture::TearDown();
+        manager.closeAudioDevice();
+        wrapper.reset();
+    }
+
+    static glimmerode::testing::ProcessDisplay& display()
+    {
+        static glimmerode::testing::ProcessDisplay server;
+        return server;
+    }
+
+    /** An editor of the stand-alone app on the test's own device manager, ticked once. */
+    GlimmerodeAudioProcessorEditor& openOn (juce::AudioDeviceManager& devices)
+    {
+        auto& shell = openEditor();
+        shell.setSize (1400, 850);
+        shell.useStandaloneDeviceManager (&devices);
+        Access::tick (shell);
+        return shell;
+    }
+
+    void closeAudioSettings()
+    {
+        if (auto* dialog = editor->getAudioSettingsDialog())
+            delete dialog;
+    }
+
+    bool playing() const { return processor->internalPlaying.load(); }
+    const juce::String& statusMessage() { return child<StatusBar>().message; }
+
+    /** Paints the editor once, so that the header knows where its chip is. */
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+
+    std::unique_ptr<glimmerode::testing::StandaloneWrapper> wrapper;
+    juce::AudioDeviceManager manager;   // never opened: no audio device
+};
+
+TEST_F (StandaloneAudioOutput, withoutADeviceEveryWayToStartPlaybackIsRefusedWithTheReasonAndTheAudioSettings)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openOn (manager);
+    auto& roll = *shell.getPianoRoll();
+
+    const struct
+    {
+        const char* way;
+        std::function<void()> start;
+    } cases[] = {
+        { "play button", [&] { click (child<PlayButton>(), { 14.0f, 14.0f }); } },
+        { "space bar", [&] { shell.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey)); } },
+        { "the roll's play request", [&] { roll.onTogglePlayback (0.0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.way);
+        roll.showToast ({}, {});
+        c.start();
+        EXPECT_FALSE (playing());
+        EXPECT_EQ (roll.getToastTitle(), "Playback needs an audio device");
+        EXPECT_EQ (roll.getToastMessage(), "Choose an output device in Audio Settings, then press Play again.");
+        EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
+        closeAudioSettings();
+    }
+}
+
+TEST_F (StandaloneAudioOutput, withoutADeviceTheStatusBarAndTheChipSaySoAndTheChipOpensTheAudioSettings)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openOn (manager);
+    EXPECT_EQ (statusMessage(), kNoDeviceNotice);
+    EXPECT_EQ (shell.getTransportChipText(), "NO AUDIO");
+    EXPECT_EQ (child<PlayButton>().getTooltip(), "No audio device is playing - click to choose one in Audio Settings");
+
+    paintOnce();
+    const auto chip = shell.getTransportChipBounds();
+    ASSERT_FALSE (chip.isEmpty()) << "a 1400 px wide header has room for the chip";
+    EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
+    static_cast<juce::Component&> (shell).mouseDown (mouseAt (shell, chip.getCentre()));
+    EXPECT_NE (shell.getAudioSettingsDialog(), nullptr);
+}
+
+TEST_F (StandaloneAudioOutput, aDeviceThatStopsWhilePlayingEndsPlaybackAndTheNoticeFollowsTheDevice)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto song = std::make_shared<singing::Song>();
+    song->inputChannels = 0;
+    ASSERT_EQ (singing::openSinger (manager, song, kRate), juce::String());
+    auto& shell = openOn (manager);
+    auto& roll = *shell.getPianoRoll();
+    EXPECT_NE (statusMessage(), kNoDeviceNotice);
+
+    click (child<PlayButton>(), { 14.0f, 14.0f });
+    ASSERT_TRUE (playing()) << "a running device lets playback start";
+    EXPECT_EQ (shell.getAudioSettingsDialog(), nullptr);
+    Access::tick (shell);
+    EXPECT_EQ (shell.getTransportChipText(), "PLAYING");
+
+    manager.getCurrentAudioDevice()->stop();
+    processor->stopRequested = false;
+    Access::tick (shell);
+    EXPECT_FALSE (playing());
+    EXPECT_TRUE (processor->stopRequested.load()) << "the audio thread lets go of its voices when it runs again";
+    EXPECT_EQ (roll.getToastTitle(), "Playback stopped - the audio device stopped");
+    EXPECT_EQ (shell.getTransportChipText(), "NO AUDIO");
+    EXPECT_EQ (statusMessage(), kStoppedNotice);
+
+    click (child<PlayButton>(), { 14.0f, 14.0f });
+    EXPECT_FALSE (playing());
+    EXPECT_EQ (roll.getToastTitle(), "The audio device is not running");
+    closeAudioSettings();
+
+    // Back to work: the notice goes and the chip tells the transport again.
+    manager.closeAudioDevice();
+    manager.restartLastAudioDevice();
+    ASSERT_TRUE (manager.getCurrentAudioDevice()->isPlaying());
+    Access::tick (shell);
+    EXPECT_EQ (shell.getTransportChipText(), "IDLE");
+    EXPECT_NE (statusMessage(), kStoppedNotice);
+    EXPECT_EQ (child<PlayButton>().getTooltip(), "Play / Pause");
+}

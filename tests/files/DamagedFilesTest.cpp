@@ -1,0 +1,167 @@
+// Damaged or hand-made files open with what can be read, never silently and never at the cost of
+// the sketch: a sketch that lost notes says how many, a template brings only settings and is one
+// undo step, and overlapping notes of one key pair as a stack.
+#include "FilesTestSupport.h"
+
+#include "files/midi/MidiEventsToNotes.h"
+#include "files/midi/MidiFileImport.h"
+#include "files/sketch/SketchFileCommands.h"
+#include "files/sketch/TemplateFileCommands.h"
+#include "processor/GlimmerodeAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock stateOf (GlimmerodeAudioProcessor& processor)
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        return state;
+    }
+
+    /** The state's bytes with the n-th (from 1) "<Note " made "</ote ": one changed byte. */
+    juce::MemoryBlock withNoteTagBroken (const juce::MemoryBlock& state, int n)
+    {
+        auto bytes = state;
+        auto* data = static_cast<char*> (bytes.getData());
+        const std::string_view text (data, bytes.getSize());
+        size_t at = 0;
+        for (int i = 0; i < n; ++i)
+            at = text.find ("<Note ", i == 0 ? 0 : at + 1);
+        EXPECT_NE (at, std::string_view::npos);
+        data[at + 1] = '/';
+        return bytes;
+    }
+
+    int countNotes (GlimmerodeAudioProcessor& processor) { return (int) processor.getNoteSequence().getNotes().size(); }
+}
+
+class DamagedFiles : public FilesTest {};
+
+TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
+{
+    GlimmerodeAudioProcessor source;
+    for (int i = 0; i < 24; ++i)
+        source.getNoteSequence().addNote (makeNote (48 + i, i * 0.5, 0.5));
+    // The 10th note's tag closes the notes early: notes 11 to 24 fall outside them. The 10th is
+    // gone from the text, so 14 notes of the 23 still there could not be read.
+    const auto damaged = withNoteTagBroken (stateOf (source), 10);
+
+    GlimmerodeAudioProcessor host;
+    host.setStateInformation (damaged.getData(), (int) damaged.getSize());
+    EXPECT_EQ (countNotes (host), 9);
+    EXPECT_EQ (host.unreadNoteElements.exchange (0), 14) << "the editor tells the musician";
+
+    GlimmerodeAudioProcessor target;
+    RecordedMessages messages;
+    ScriptedChooser chooser;
+    SketchFileCommands commands (target, chooser, messages);
+    commands.applyLoadedSketch (damaged, SketchOpenDialog::everything);
+    EXPECT_EQ (countNotes (target), 9);
+    ASSERT_EQ (messages.all.size(), 1u);
+    EXPECT_EQ (messages.all[0].kind, "warn");
+    EXPECT_EQ (messages.all[0].title, "Open Sketch");
+    EXPECT_EQ (messages.all[0].text, "14 note(s) of the sketch could not be read; the sketch opened without them.");
+
+    const auto whole = stateOf (source);
+    target.setStateInformation (whole.getData(), (int) whole.getSize());
+    EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
+}
+
+TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndIsOneUndoStep)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.getNoteSequence().pushUndoSnapshot();
+    processor.getNoteSequence().addNote (makeNote (60, 0.0, 1.0));
+    processor.getNoteSequence().addNote (makeNote (62, 1.0, 1.0));
+    ASSERT_EQ (processor.getNoteSequence().getUndoCount(), 1u);
+
+    const auto file = documents.getChildFile ("hand.glt");
+    ASSERT_TRUE (file.replaceWithText ("<Glimmerode isTemplate=\"1\" monoBendRange=\"5\">"
+                                       "<Notes><Note nn=\"20\"/></Notes><Notes><Note nn=\"21\"/><Note nn=\"22\"/></Notes>"
+                                       "<CCLanes/><TriggerCues/><CCLanes/><Theme>text<A><B/></A></Theme></Glimmerode>"));
+
+    ScriptedChooser chooser;
+    RecordedMessages messages;
+    TemplateFileCommands commands (processor, chooser, messages);
+    EXPECT_TRUE (commands.applyTemplateFile (file, false));
+
+    const auto notes = processor.getNoteSequence().getNotes();
+    ASSERT_EQ (notes.size(), 2u) << "no note section of the template replaces the sketch's";
+    EXPECT_EQ (notes[0].noteNumber, 60);
+    EXPECT_EQ (notes[1].noteNumber, 62);
+    EXPECT_EQ (processor.monoBendRange.load(), 5) << "the settings are applied";
+    EXPECT_EQ (processor.getNoteSequence().getUndoCount(), 2u) << "the history is kept and the template is one step";
+
+    processor.getNoteSequence().undo();
+    processor.getNoteSequence().undo();
+    EXPECT_TRUE (processor.getNoteSequence().getNotes().empty()) << "the edits before the template can still be undone";
+}
+
+TEST_F (DamagedFiles, OverlappingNotesOfOneKeyInOneTrackPairAsAStack)
+{
+    // on 0, on 1, off 2, off 3 on one key: the latest open note closes first.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (0));
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90).withTimeStamp (480));
+    track.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (960));
+    track.addEvent (juce::MidiMessage::noteOff (1, 60).withTimeStamp (1440));
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    const auto file = documents.getChildFile ("stack.mid");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (midi.writeTo (out, 1));
+    }
+
+    const auto read = readMidiFileInBeats (file);
+    ASSERT_TRUE (read.has_value());
+    const auto notes = midiEventsToNotes (read->file).notes;
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 1.0);
+    EXPECT_EQ (notes[0].velocity, 90);
+    EXPECT_DOUBLE_EQ (notes[1].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 3.0);
+    EXPECT_EQ (notes[1].velocity, 100);
+}
+
+TEST_F (DamagedFiles, BendsReachEveryNoteOpenWhenTheyCame)
+{
+    // Shared, not copied: two overlapping notes of one channel each follow the bends of their own span.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (2, 60, (juce::uint8) 100).withTimeStamp (0));
+    track.addEvent (juce::MidiMessage::pitchWheel (2, 8192 + 4096).withTimeStamp (240));
+    track.addEvent (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 100).withTimeStamp (480));
+    track.addEvent (juce::MidiMessage::pitchWheel (2, 8192).withTimeStamp (720));
+    track.addEvent (juce::MidiMessage::noteOff (2, 60).withTimeStamp (960));
+    track.addEvent (juce::MidiMessage::pitchWheel (2, 8192 - 4096).withTimeStamp (1200));
+    track.addEvent (juce::MidiMessage::noteOff (2, 64).withTimeStamp (1440));
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (track);
+    const auto file = documents.getChildFile ("bends.mid");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (midi.writeTo (out, 1));
+    }
+
+    const auto read = readMidiFileInBeats (file);
+    ASSERT_TRUE (read.has_value());
+    const auto result = midiEventsToNotes (read->file);
+    ASSERT_EQ (result.notes.size(), 2u);
+    // One channel with notes: a bend range of 2 semitones, so a quarter of the wheel is 1 semitone.
+    // Note 60 (beats 0..2) sees +1 at beat 0.5 and 0 at beat 1.5; note 64 (beats 1..3) starts at
+    // +1, sees 0 at beat 1.5 and -1 at beat 2.5.
+    const auto points = [] (const NoteData& n)
+    {
+        std::vector<std::pair<double, double>> p;
+        for (const auto& point : n.pitchPoints)
+            p.emplace_back (point.time, point.value);
+        return p;
+    };
+    EXPECT_EQ (points (result.notes[0]), (std::vector<std::pair<double, double>> { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, 0.0 }, { 1.0, 0.0 } }));
+    EXPECT_EQ (points (result.notes[1]), (std::vector<std::pair<double, double>> { { 0.0, 1.0 }, { 0.25, 0.0 }, { 0.75, -1.0 }, { 1.0, -1.0 } }));
+}

@@ -1,0 +1,132 @@
+// Documents from outside are checked before the framework's parsers see them: malformed UTF-8 is
+// replaced, nesting is bounded as the parsers would nest, lists are cut on their bytes, and a
+// document the framework could not write back safely is mended on the way in.
+#include "platform/BoundedDocuments.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+    juce::String fromBytes (const std::string& bytes)
+    {
+        return BoundedDocuments::textFromUtf8 (bytes.data(), bytes.size());
+    }
+
+    std::string repeated (const std::string& piece, int times)
+    {
+        std::string text;
+        for (int i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    }
+
+    const juce::String kReplacement = juce::String::charToString ((juce::juce_wchar) 0xfffd);
+}
+
+TEST (BoundedDocuments, MalformedUtf8BecomesReplacementCharactersAndNothingElseChanges)
+{
+    const struct { const char* name; std::string bytes; juce::String text; } cases[] = {
+        { "plain ASCII", "abc", "abc" },
+        { "a two-byte letter", "caf\xc3\xa9", juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")) },
+        { "a lone continuation byte, which the framework reads as a comma", "1\xac" "2", "1" + kReplacement + "2" },
+        { "an overlong '[' that a byte scan would not see", "\xc1\x9b", kReplacement + kReplacement },
+        { "a sequence cut by the end", "ab\xe2\x82", "ab" + kReplacement + kReplacement },
+        { "a lead byte that would swallow the quote after it", "\xdb\"", kReplacement + "\"" },
+        { "a surrogate", "\xed\xa0\x80", kReplacement + kReplacement + kReplacement },
+        { "beyond U+10FFFF", "\xf4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement },
+        { "a zero byte ends the text", std::string ("ab\0cd", 5), "ab" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (fromBytes (c.bytes), c.text) << c.name;
+}
+
+TEST (BoundedDocuments, JsonNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
+{
+    const struct { const char* name; std::string text; bool within; } cases[] = {
+        { "64 arrays", repeated ("[", 64) + repeated ("]", 64), true },
+        { "65 arrays", repeated ("[", 65) + repeated ("]", 65), false },
+        { "65 mixed objects and arrays", repeated ("{\"a\":[", 33), false },
+        { "brackets inside a string do not nest", "[\"" + repeated ("[", 100) + "\"]", true },
+        { "brackets inside a single-quoted string do not nest", "['" + repeated ("[", 100) + "']", true },
+        { "an escaped quote does not end the string", "[\"\\\"" + repeated ("[", 100) + "\"]", true },
+        { "an unterminated string hides nothing", "[\"" + repeated ("[", 100), true },
+        { "closing brackets let depth fall", repeated ("[[]]", 1000), true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::jsonDepthWithin (fromBytes (c.text)), c.within) << c.name;
+
+    juce::var parsed;
+    const auto refused = BoundedDocuments::parseJson (juce::String (repeated ("[", 60000)), parsed);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_TRUE (parsed.isVoid());
+    EXPECT_EQ (BoundedDocuments::parseJson ("{\"a\": [1, 2]}").getProperty ("a", {}).size(), 2);
+}
+
+TEST (BoundedDocuments, XmlNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
+{
+    const struct { const char* name; std::string text; bool within; } cases[] = {
+        { "64 elements", repeated ("<a>", 64) + repeated ("</a>", 64), true },
+        { "65 elements", repeated ("<a>", 65) + repeated ("</a>", 65), false },
+        { "self-closing elements do not nest", "<r>" + repeated ("<a/>", 1000) + "</r>", true },
+        { "a header and a comment come first", "<?xml version=\"1.0\"?><!-- x --><r>" + repeated ("<a></a>", 100) + "</r>", true },
+        { "elements inside a comment do not nest", "<r><!--" + repeated ("<a>", 100) + "--></r>", true },
+        { "elements inside CDATA do not nest", "<r><![CDATA[" + repeated ("<a>", 100) + "]]></r>", true },
+        { "close tags inside an attribute close nothing", "<r>" + repeated ("<a b=\"</x>\">", 65), false },
+        { "a comment inside a tag is skipped as the parser skips it", "<r <!-- > -->>" + repeated ("<a>", 65), false },
+        { "a space before the name still opens an element", "<r>" + repeated ("< a>", 65), false },
+        { "an unknown entity could carry the parser past a quote", "<r><a b=\"&foo\"><a>;\"/></r>", false },
+        { "a numeric entity without its semicolon", "<r><a b=\"&#x\"/></r>", false },
+        { "a numeric entity beyond Unicode", "<r><a b=\"&#x110000;\"/></r>", false },
+        { "the named and numeric entities the writer uses", "<r a=\"&amp;&lt;&gt;&quot;&apos;&#10;&#x1F600;\">&amp;</r>", true },
+        { "a document type is never read", "<!DOCTYPE r SYSTEM \"/etc/passwd\"><r/>", false },
+        { "an instruction before text, on which the framework's parser never ends", "<r><?p?>t</r>", false },
+        { "an instruction before an element is skipped", "<r><?p?><a/></r>", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::xmlDepthWithin (fromBytes (c.text)), c.within) << c.name;
+
+    EXPECT_EQ (BoundedDocuments::parseXml (juce::String (repeated ("<a>", 30000))), nullptr);
+}
+
+TEST (BoundedDocuments, TextBesideChildElementsIsDroppedSoTheDocumentCanBeWrittenBack)
+{
+    // The framework's single-line writer crashed on an element holding text followed by a child
+    // element (every template apply and every sketch opened by one side wrote such a document).
+    const auto document = BoundedDocuments::parseXml ("<r><Theme>text<A>inner<B/></A>tail</Theme><Name>kept</Name></r>");
+    ASSERT_NE (document, nullptr);
+
+    juce::MemoryBlock binary;
+    juce::AudioProcessor::copyXmlToBinary (*document, binary);
+    const auto written = document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    EXPECT_EQ (written, "<r><Theme><A><B/></A></Theme><Name>kept</Name></r>");
+}
+
+TEST (BoundedDocuments, ListsAreCutAtTheSeparatorBytesOnly)
+{
+    const struct { const char* name; std::string text; char separator; juce::StringArray items; } cases[] = {
+        { "an empty text is one empty item", "", ',', { "" } },
+        { "n separators give n + 1 items", "1,,2,", ',', { "1", "", "2", "" } },
+        { "nothing is trimmed", " 1 , 2", ',', { " 1 ", " 2" } },
+        { "a lone 0xAC is no separator", "1,\xac,3", ',', { "1", kReplacement, "3" } },
+        { "another separator", "in a|in b", '|', { "in a", "in b" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::splitList (juce::String::fromUTF8 (c.text.data(), (int) c.text.size()), c.separator), c.items) << c.name;
+}
+
+TEST (BoundedDocuments, ChildrenAreRemovedAndCopiedInOrder)
+{
+    auto document = BoundedDocuments::parseXml ("<r><a n=\"1\"/><b/><a n=\"2\"/><c/><a n=\"3\"/></r>");
+    ASSERT_NE (document, nullptr);
+    const auto isA = [] (const juce::XmlElement& e) { return e.hasTagName ("a"); };
+
+    juce::XmlElement copy ("r");
+    copy.createNewChildElement ("first");
+    BoundedDocuments::copyChildrenWhere (copy, *document, isA);
+    EXPECT_EQ (copy.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()),
+               "<r><first/><a n=\"1\"/><a n=\"2\"/><a n=\"3\"/></r>");
+
+    BoundedDocuments::removeChildrenWhere (*document, isA);
+    EXPECT_EQ (document->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()), "<r><b/><c/></r>");
+}

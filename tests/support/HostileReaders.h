@@ -1,0 +1,260 @@
+// Every reader of outside data, each fed the bytes of one file as the product would meet it: the
+// damaged-input corpus test replays stored inputs through them, and the fuzz targets (fuzz/) feed
+// them generated ones. A reader either refuses the bytes or reads them; it must never crash.
+#pragma once
+
+#include "files/midi/DropPreviewReaders.h"
+#include "files/midi/MidiEventsToNotes.h"
+#include "files/midi/MidiFileImport.h"
+#include "files/midi/MpeSketchFile.h"
+#include "pianoroll/core/GifImageDecoder.h"
+#include "platform/BoundedDocuments.h"
+
+// The light set (GLIMMERODE_LIGHT_READERS) needs only the platform, model and MIDI-file code, so a
+// fuzz target of it builds in minutes; the full set needs the whole product.
+#if ! GLIMMERODE_LIGHT_READERS
+ #include "dialogs/ChopDialog.h"
+ #include "files/FileChooserLauncher.h"
+ #include "files/UserMessages.h"
+ #include "files/sketch/SketchFileCommands.h"
+ #include "files/sketch/TemplateFileCommands.h"
+ #include "modulation/LfoFiles.h"
+ #include "platform/PlatformFolders.h"
+ #include "processor/GlimmerodeAudioProcessor.h"
+ #include "settings/DamagedSettingsNotice.h"
+ #include "settings/UserSettings.h"
+ #include "theme/ColourTheme.h"
+ #include "tuning/TuningFiles.h"
+ #include "voice/VoiceProfile.h"
+ #include "voice/pads/KitFile.h"
+ #include "voice/profiles/VoicePresetEngine.h"
+#endif
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace HostileReaders
+{
+    /** The product's folders pointed into one scratch tree, the processor that restores states, and
+        the file commands around it; made once and shared by every reader. */
+    class Context
+    {
+    public:
+        Context()
+        {
+            root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("glimmerode_hostile_" + juce::Uuid().toString());
+            root.createDirectory();
+           #if ! GLIMMERODE_LIGHT_READERS
+            for (auto kind : kRedirected)
+            {
+                const auto folder = root.getChildFile (juce::String ((int) kind));
+                folder.createDirectory();
+                PlatformFolders::setOverride (kind, folder);
+            }
+           #endif
+            scratch = root.getChildFile ("in");
+            scratch.createDirectory();
+        }
+
+        ~Context()
+        {
+           #if ! GLIMMERODE_LIGHT_READERS
+            ownProcessor.reset();
+            for (auto kind : kRedirected)
+                PlatformFolders::setOverride (kind, {});
+           #endif
+            root.deleteRecursively();
+        }
+
+        /** The bytes as a file of that name in the scratch folder (or in `folder`). */
+        juce::File place (const void* data, size_t size, const juce::String& name, juce::File folder = {})
+        {
+            if (folder == juce::File())
+                folder = scratch;
+            folder.createDirectory();
+            const auto file = folder.getChildFile (name);
+            file.replaceWithData (data, size);
+            return file;
+        }
+
+        juce::File root, scratch;
+
+       #if ! GLIMMERODE_LIGHT_READERS
+        static constexpr PlatformFolders::Kind kRedirected[] = { PlatformFolders::Kind::roamingAppData, PlatformFolders::Kind::documents,
+                                                                 PlatformFolders::Kind::desktop, PlatformFolders::Kind::temp };
+
+        GlimmerodeAudioProcessor& processor()
+        {
+            if (ownProcessor == nullptr)
+                ownProcessor = std::make_unique<GlimmerodeAudioProcessor>();
+            return *ownProcessor;
+        }
+
+        struct NoChooser : FileChooserLauncher
+        {
+            void launch (const FileChooserRequest&, ResultHandler) override {}
+        };
+
+        struct NoMessages : UserMessages
+        {
+            void warn (const juce::String&, const juce::String&) override {}
+            void inform (const juce::String&, const juce::String&) override {}
+            void toast (const juce::String&, const juce::String&) override {}
+        };
+
+        std::unique_ptr<GlimmerodeAudioProcessor> ownProcessor;
+        NoChooser chooser;
+        NoMessages messages;
+       #endif
+    };
+
+    struct Reader
+    {
+        const char* name;   // the corpus folder under tests/fixtures/hostile/ and the fuzz target
+        std::function<void (Context&, const void*, size_t)> read;
+    };
+
+    inline juce::String textOf (const void* data, size_t size)
+    {
+        return juce::String::createStringFromData (data, (int) size);
+    }
+
+    inline const std::vector<Reader>& all()
+    {
+        static const std::vector<Reader> readers {
+            { "json", [] (Context&, const void* data, size_t size)
+              {
+                  BoundedDocuments::parseJson (textOf (data, size));
+              } },
+            { "xml", [] (Context&, const void* data, size_t size)
+              {
+                  // The write-back is part of it: a template or a sketch side is written out again
+                  // in the single-line form of juce::AudioProcessor::copyXmlToBinary.
+                  if (auto document = BoundedDocuments::parseXml (textOf (data, size)))
+                  {
+                      juce::MemoryOutputStream binary;
+                      document->writeTo (binary, juce::XmlElement::TextFormat().singleLine());
+                  }
+              } },
+            { "list", [] (Context&, const void* data, size_t size)
+              {
+                  BoundedDocuments::splitList (textOf (data, size));
+              } },
+            { "mpe", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.mpe");
+                  readMpeSketchFile (file);
+                  readDropPreviewJson (file);
+              } },
+            { "midi", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.mid");
+                  if (const auto read = readMidiFileInBeats (file))
+                      midiEventsToNotes (read->file);
+                  readDropPreviewMidi (file);
+                 #if ! GLIMMERODE_LIGHT_READERS
+                  juce::MidiFile rhythm;
+                  if (readMidiFileWithinBudget (file, rhythm))
+                      rhythmFromMidiFile (rhythm);
+                 #endif
+              } },
+            { "gif", [] (Context&, const void* data, size_t size)
+              {
+                  std::vector<GifFrame> frames;
+                  GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data), size);
+              } },
+           #if ! GLIMMERODE_LIGHT_READERS
+            { "settings", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto folder = PlatformFolders::get (PlatformFolders::Kind::roamingAppData)
+                                          .getChildFile (PlatformFolders::kProductFolderName);
+                  context.place (data, size, "settings.json", folder);
+                  UserSettings settings;
+                  settings.load();
+                  DamagedSettingsNotice::take();
+              } },
+            { "theme", [] (Context& context, const void* data, size_t size)
+              {
+                  ColourTheme::readFromFile (context.place (data, size, "input.glktheme"));
+              } },
+            { "tuning", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.gltune", tuningsFolder());
+                  loadCustomTunings();
+                  file.deleteFile();
+              } },
+            { "scala", [] (Context& context, const void* data, size_t size)
+              {
+                  juce::String error;
+                  parseScalaTuning (context.place (data, size, "input.scl"), error);
+              } },
+            { "lfo", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto file = context.place (data, size, "input.gllfop");
+                  readLfoPresetFile (file);
+                  importWaveformFile (file);
+              } },
+            { "preset", [] (Context& context, const void* data, size_t size)
+              {
+                  const auto root = BoundedDocuments::parseXmlFile (context.place (data, size, "input.gvp"));
+                  if (root == nullptr)
+                      return;
+                  auto& processor = context.processor();
+                  if (const auto* engine = root->getChildByName ("Engine"))
+                  {
+                      VoicePresetEditorPart part;
+                      readEngineElement (*engine, processor.getVoiceEngine(), processor.getRecorder(), part);
+                  }
+                  if (const auto* recorder = root->getChildByName ("Recorder"))
+                      readRecorderElement (*recorder, processor.getRecorder());
+              } },
+            { "kit", [] (Context& context, const void* data, size_t size)
+              {
+                  std::vector<TriggerPad> pads;
+                  readKitFile (context.place (data, size, "input.glkit"), pads, 48000.0);
+              } },
+            { "profile", [] (Context& context, const void* data, size_t size)
+              {
+                  if (const auto root = BoundedDocuments::parseXmlFile (context.place (data, size, "input.gvc")))
+                  {
+                      VoiceProfile profile;
+                      profile.fromXml (*root);
+                  }
+              } },
+            { "state", [] (Context& context, const void* data, size_t size)
+              {
+                  context.processor().setStateInformation (data, (int) size);
+              } },
+            { "sketch", [] (Context& context, const void* data, size_t size)
+              {
+                  // Open Sketch: the file is checked, then applied whole, notes only or synth only.
+                  const juce::MemoryBlock bytes (data, size);
+                  if (! SketchFileCommands::isSketchState (bytes))
+                      return;
+                  auto& processor = context.processor();
+                  processor.applySketchSections (bytes.getData(), bytes.getSize(), true, false);
+                  processor.applySketchSections (bytes.getData(), bytes.getSize(), false, true);
+                  processor.applySketchSections (bytes.getData(), bytes.getSize(), true, true);
+              } },
+            { "template", [] (Context& context, const void* data, size_t size)
+              {
+                  TemplateFileCommands commands (context.processor(), context.chooser, context.messages);
+                  commands.applyTemplateFile (context.place (data, size, "input.glt"), false);
+              } },
+           #endif
+        };
+        return readers;
+    }
+
+    inline const Reader* find (const juce::String& name)
+    {
+        for (const auto& reader : all())
+            if (name == reader.name)
+                return &reader;
+        return nullptr;
+    }
+}
