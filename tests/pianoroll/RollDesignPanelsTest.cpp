@@ -34,6 +34,7 @@ public:
     using PianoRollEditor::gradientPresets;
     using PianoRollEditor::noteWidthFactor;
     using PianoRollEditor::designPanel;
+    using PianoRollEditor::noteDesignPanel;
 };
 
 class DesignPanels : public ProcessorRollTest<DesignRoll>

@@ -88,7 +88,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         {
             const float v = PanelLayout::sliderValueAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
-            recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
+            recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
         }
         return;
@@ -170,9 +170,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     // A Manual MPE default follows its slider's drag, clamped to the track.
     if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && recordingPanels->mpeActiveSlider >= 0 && recordingPanels->mpeActiveSlider < 3)
     {
-        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) mpeActiveSlider];
+        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeActiveSlider];
         auto& d = manualExpressionDefaults;
-        (mpeActiveSlider == 0 ? d.pressure : mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        (recordingPanels->mpeActiveSlider == 0 ? d.pressure : recordingPanels->mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();
         return;
     }

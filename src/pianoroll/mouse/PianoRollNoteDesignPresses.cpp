@@ -2,6 +2,8 @@
 // (which makes the note's look the design new notes take) and the controller-lane menu.
 #include "pianoroll/panels/NoteDesignLayout.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
+
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
@@ -114,13 +116,13 @@ void RollNoteDesignPanel::setCurrentDesignFromNote (int noteId)
         return;
 
     roll.sequence->beginBatch();
-    for (const auto& other : sequence->getNotes())
+    for (const auto& other : roll.sequence->getNotes())
         if (other.id != noteId && other.usesDefaultDesign)
         {
-            sequence->setNoteColours (other.id, design.colourA, design.colourB);
-            sequence->setNoteUsesDefaultDesign (other.id, true);
+            roll.sequence->setNoteColours (other.id, design.colourA, design.colourB);
+            roll.sequence->setNoteUsesDefaultDesign (other.id, true);
         }
-    sequence->endBatch();
+    roll.sequence->endBatch();
     roll.syncNotesFromModel();
 }
 
@@ -227,17 +229,17 @@ void RollNoteDesignPanel::toggleDesignDefault()
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
 
-    if (autoNoteColour)
+    if (roll.autoNoteColour)
     {
         const auto accent = ThemeManager::instance().getCurrentTheme().accent;
         const auto a = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourA : accent;
-        const auto b = currentNoteDesign.valid ? currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
+        const auto b = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
         designedNotesDo ([&] (int id)
         {
-            sequence->setNoteColours (id, a, b);
-            sequence->setNoteUsesDefaultDesign (id, true);
-            sequence->setNoteExpressionColouring (id, 0, 0);
-            sequence->setGradientStops (id, {});
+            roll.sequence->setNoteColours (id, a, b);
+            roll.sequence->setNoteUsesDefaultDesign (id, true);
+            roll.sequence->setNoteExpressionColouring (id, 0, 0);
+            roll.sequence->setGradientStops (id, {});
         });
         designColourA = a;
         designColourB = b;
@@ -248,9 +250,9 @@ void RollNoteDesignPanel::toggleDesignDefault()
         designBrightness = c.getBrightness();
     }
     else
-        designedNotesDo ([&] (int id) { sequence->setNoteUsesDefaultDesign (id, false); });
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteUsesDefaultDesign (id, false); });
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
     roll.syncNotesFromModel();
 }
 
@@ -268,18 +270,18 @@ void RollNoteDesignPanel::applyNoteDesign()
     // The whole Apply, including the notes that follow the default design, is one undo step.
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
-    designedNotesDo ([&] (int id) { sequence->setNoteColours (id, a, b); });
+    designedNotesDo ([&] (int id) { roll.sequence->setNoteColours (id, a, b); });
     roll.currentNoteDesign.colourA = a;
     roll.currentNoteDesign.colourB = b;
-    currentNoteDesign.isGradient = a != b;
-    currentNoteDesign.valid = true;
-    for (const auto& n : sequence->getNotes())
+    roll.currentNoteDesign.isGradient = a != b;
+    roll.currentNoteDesign.valid = true;
+    for (const auto& n : roll.sequence->getNotes())
         if (n.usesDefaultDesign && n.id != edited && roll.selectedNoteIds.count (n.id) == 0)
         {
-            sequence->setNoteColours (n.id, a, b);
-            sequence->setNoteUsesDefaultDesign (n.id, true);
+            roll.sequence->setNoteColours (n.id, a, b);
+            roll.sequence->setNoteUsesDefaultDesign (n.id, true);
         }
-    sequence->endBatch();
+    roll.sequence->endBatch();
     roll.syncNotesFromModel();
     setCurrentDesignFromNote (edited);
     closeNoteDesignPanel();
@@ -378,7 +380,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             menu.addItem (lane.id + 1, lane.name, true, lane.id == note->exprCCLane);
         if (roll.localLanes.empty())
             menu.addItem (-1, "(No CC lanes)", false);
-        juce::Component::SafePointer<PianoRollEditor> safe (this);
+        juce::Component::SafePointer<PianoRollEditor> safe (&roll);
         roll.showRollMenu (menu, p.toInt(), 0, [safe] (int result)
         {
             if (safe != nullptr)
@@ -393,7 +395,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         designedNotesDo ([&] (int id)
         {
             roll.sequence->setNoteExpressionColouring (id, mode, preset);
-            sequence->setGradientStops (id, stops);
+            roll.sequence->setGradientStops (id, stops);
         });
         selectedGradientStop = -1;
         roll.autoNoteColour = false;
@@ -404,7 +406,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         designedNotesDo ([&] (int id)
         {
             roll.sequence->setGradientStops (id, {});
-            sequence->setNoteExpressionColouring (id, mode, 0);
+            roll.sequence->setNoteExpressionColouring (id, mode, 0);
         });
         selectedGradientStop = -1;
         roll.autoNoteColour = false;
@@ -477,7 +479,7 @@ void PianoRollEditor::onExpressionCcLaneMenuResult (int result)
     if (result <= 0)
         return;
     sequence->pushUndoSnapshot();
-    designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
+    noteDesignPanel->designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
     autoNoteColour = false;
     syncNotesFromModel();
     repaint();

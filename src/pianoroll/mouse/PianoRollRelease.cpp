@@ -59,7 +59,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         auto& settings = UserSettings::instance();
         recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
                                    : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
-        recordingActiveSlider = -1;
+        recordingPanels->recordingActiveSlider = -1;
         return;
     }
     // A navigation gesture's release is not the tool's.

@@ -294,12 +294,12 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         {
             roll.recordSwitches.notes = ! roll.recordSwitches.notes;
             if (recorder != nullptr)
-                recorder->midiRecordEnabled.store (recordSwitches.notes);
+                recorder->midiRecordEnabled.store (roll.recordSwitches.notes);
         }
         else if (row.kind == 1)
         {
             bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressure
-                       : row.value == 2 ? &recordSwitches.slide : &roll.expressionEditor->recordPan;
+                       : row.value == 2 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure

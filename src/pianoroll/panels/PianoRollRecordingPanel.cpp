@@ -173,7 +173,7 @@ RollRecordingPanels::RecordingPanelLayout RollRecordingPanels::layoutRecordingPa
 {
     RecordingPanelLayout l;
     RecordingText measure;
-    const auto in = recordingInputs (*this, recordingPanelPos);
+    const auto in = recordingInputs (roll, recordingPanelPos);
     walkRecordingPanel (in, l, measure, 0.0f);
     RecordingText t;
     walkRecordingPanel (in, l, t, fittedHeight (measure.contentHeight));
@@ -443,9 +443,9 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 
     if (const int i = indexIn (l.bendChoices); i >= 0)
     {
-        if (processor != nullptr)
+        if (roll.processor != nullptr)
         {
-            processor->mpePitchBendRange.store (kBendRanges[(size_t) i]);
+            roll.processor->mpePitchBendRange.store (kBendRanges[(size_t) i]);
             roll.repaint();
         }
         return true;
@@ -515,8 +515,8 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
         const int step = l.offsetMinus.contains (at) ? -kOffsetStepMs : kOffsetStepMs;
         const int offset = std::clamp (settings.getRecordOffsetMs() + step, -kOffsetLimitMs, kOffsetLimitMs);
         settings.setRecordOffsetMs (offset);
-        if (processor != nullptr)
-            processor->recordOffsetMs.store (offset);
+        if (roll.processor != nullptr)
+            roll.processor->recordOffsetMs.store (offset);
         roll.repaint();
         return true;
     }
