@@ -14,6 +14,7 @@
 
 #include "AllocationCounter.h"
 #include "RollBenchSupport.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ public:
     using PianoRollEditor::scalePredictor;
     using PianoRollEditor::primaryNoteId;
     using PianoRollEditor::navigationFloating;
-    using PianoRollEditor::navigationPanelBounds;
+    using PianoRollEditor::navigation;
     using PianoRollEditor::playbackMode;
     using PianoRollEditor::localNotes;
     using PianoRollEditor::noteWidthFactor;
@@ -284,7 +285,7 @@ struct PlayingTriggers : Roll
         roll->verticalZoom = 1.0f;
         roll->scrollKey = 0.0f;
         roll->navigationFloating = true;
-        roll->navigationPanelBounds = { 200.0f, 150.0f, 800.0f, 500.0f };
+        roll->navigation->navigationPanelBounds = { 200.0f, 150.0f, 800.0f, 500.0f };
         paint();
     }
 

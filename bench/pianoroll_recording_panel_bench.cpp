@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "RollBenchSupport.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,7 +22,7 @@ class RecordingRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::recordingPanelOpen;
-    using PianoRollEditor::recordingPanelBounds;
+    using PianoRollEditor::recordingPanels;
 };
 
 struct RecordingSketch
@@ -51,7 +52,7 @@ struct RecordingSketch
 void BM_RecordingHoverRepaint10000Notes (benchmark::State& state)
 {
     static RecordingSketch s;
-    const auto inside = s.roll->recordingPanelBounds.getCentre();
+    const auto inside = s.roll->recordingPanels->recordingPanelBounds.getCentre();
     const auto now = juce::Time::getCurrentTime();
     const juce::MouseEvent move (juce::Desktop::getInstance().getMainMouseSource(), inside, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                  s.roll.get(), s.roll.get(), now, inside, now, 1, false);

@@ -3,6 +3,7 @@
 #include "RollBenchSupport.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/stamps/ChordNaming.h"
+#include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "platform/PlatformFolders.h"
 
@@ -14,12 +15,9 @@ class BenchRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::customChords;
-    using PianoRollEditor::rebuildCustomChordTable;
     using PianoRollEditor::commitSnapshotEdit;
     using PianoRollEditor::paintStampPanel;
-    using PianoRollEditor::stampChordFamily;
-    using PianoRollEditor::stampPanelTab;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::tool;
 };
 
@@ -46,7 +44,7 @@ std::unique_ptr<BenchRoll> makeStampRoll (NoteSequence& sequence, int tab)
     auto roll = std::make_unique<BenchRoll> (sequence);
     roll->setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll->tool = PianoRollTool::stamp;
-    roll->stampPanelTab = tab;
+    roll->stamp->stampPanelTab = tab;
     return roll;
 }
 
@@ -90,10 +88,10 @@ void stampPanelWith200CustomChords (benchmark::State& state)
     auto roll = makeStampRoll (sequence, 0);
 
     for (int i = 0; i < 200; ++i)
-        roll->customChords.push_back ({ "Chord " + juce::String (i), { 0, 3 + i % 5, 7 }, "Custom", true });
+        roll->stamp->customChords.push_back ({ "Chord " + juce::String (i), { 0, 3 + i % 5, 7 }, "Custom", true });
 
-    roll->rebuildCustomChordTable();
-    roll->stampChordFamily = ChordFamilies::custom;
+    roll->stamp->rebuildCustomChordTable();
+    roll->stamp->stampChordFamily = ChordFamilies::custom;
     paintPanelRepeatedly (state, *roll);
 }
 BENCHMARK (stampPanelWith200CustomChords)->Unit (benchmark::kMillisecond);

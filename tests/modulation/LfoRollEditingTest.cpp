@@ -7,6 +7,7 @@
 #include "modulation/LfoShapes.h"
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/RollTestSupport.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -256,11 +257,11 @@ TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpre
     ASSERT_NE (f.roll->getLfoDialog(), nullptr);
     f.sequence.removeCCLane (laneId);
     f.sequence.clearUndoHistory();
-    f.roll->selectedLanePointsLane = laneId;
+    f.roll->expressionEditor->selectedLanePointsLane = laneId;
     f.roll->getLfoDialog()->getApplyButton().onClick();
     EXPECT_NE (f.roll->getLfoDialog(), nullptr) << "the dialog stays for Cancel";
     EXPECT_FALSE (f.sequence.canUndo());
-    EXPECT_EQ (f.roll->selectedLanePointsLane, laneId);
+    EXPECT_EQ (f.roll->expressionEditor->selectedLanePointsLane, laneId);
     f.roll->getLfoDialog()->getCancelButton().onClick();
     EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
     settle();

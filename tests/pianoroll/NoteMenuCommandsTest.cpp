@@ -4,6 +4,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ public:
     using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::statusText;
     using PianoRollEditor::statusUntilMs;
-    using PianoRollEditor::noteDesignNoteId;
-    using PianoRollEditor::designColourA;
-    using PianoRollEditor::designColourB;
-    using PianoRollEditor::designIsGradient;
-    using PianoRollEditor::designHue;
+    using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::noteDesignPanelOpen;
 };
 
@@ -109,20 +106,20 @@ TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheAccent)
     const auto accent = ThemeManager::instance().getCurrentTheme().accent;
     const juce::Colour shown (accent);
     EXPECT_TRUE (roll->noteDesignPanelOpen);
-    EXPECT_EQ (roll->noteDesignNoteId, plain);
-    EXPECT_EQ (roll->designColourA, accent);
-    const juce::Colour b (roll->designColourB);
+    EXPECT_EQ (roll->noteDesignPanel->noteDesignNoteId, plain);
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, accent);
+    const juce::Colour b (roll->noteDesignPanel->designColourB);
     EXPECT_EQ (b.getRed(), (juce::uint8) (shown.getRed() * 0.7692308));
     EXPECT_EQ (b.getAlpha(), shown.getAlpha());
-    EXPECT_FALSE (roll->designIsGradient);
+    EXPECT_FALSE (roll->noteDesignPanel->designIsGradient);
 
     const int custom = sequence().addNoteAt (62, 2.0, 1.0);
     sequence().setNoteColours (custom, 0xff112233u, 0xff445566u);
     choose (custom, 6);
-    EXPECT_EQ (roll->designColourA, 0xff112233u);
-    EXPECT_EQ (roll->designColourB, 0xff445566u);
-    EXPECT_TRUE (roll->designIsGradient);
-    EXPECT_FLOAT_EQ (roll->designHue, juce::Colour (0xff112233u).getHue());
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, 0xff112233u);
+    EXPECT_EQ (roll->noteDesignPanel->designColourB, 0xff445566u);
+    EXPECT_TRUE (roll->noteDesignPanel->designIsGradient);
+    EXPECT_FLOAT_EQ (roll->noteDesignPanel->designHue, juce::Colour (0xff112233u).getHue());
 }
 
 TEST_F (NoteMenuCommands, ExpressionLfosRenderOverTheirCurveAndFollowTheirAnchors)

@@ -32,7 +32,7 @@ public:
     using PianoRollEditor::synthSwapRestoreMode;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::helpPanelOpen;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
     using PianoRollEditor::computerKeyboardEnabled;
     using PianoRollEditor::toastShown;
@@ -100,17 +100,17 @@ TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAno
 TEST_F (RollCards, CornerButtonPressesOpenHelpAndFlipTheLinkPanelWhileHelpIsClosed)
 {
     paint();
-    const bool linkShown = roll->linkPanelShown;
+    const bool linkShown = roll->linkPanelOpen;
     roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
-    EXPECT_NE (roll->linkPanelShown, linkShown);
+    EXPECT_NE (roll->linkPanelOpen, linkShown);
     roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
-    EXPECT_EQ (roll->linkPanelShown, linkShown);
+    EXPECT_EQ (roll->linkPanelOpen, linkShown);
 
     ASSERT_FALSE (roll->helpPanelOpen);
     roll->mouseDown (press (roll->helpButtonBounds.getCentre()));
     EXPECT_TRUE (roll->helpPanelOpen);
     roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
-    EXPECT_EQ (roll->linkPanelShown, linkShown) << "the open Help panel covers the corner buttons";
+    EXPECT_EQ (roll->linkPanelOpen, linkShown) << "the open Help panel covers the corner buttons";
 }
 
 TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)

@@ -2,6 +2,7 @@
 // under the mouse, the tick steps and releases it, and an armed ghost sounds while the play head
 // passes it. A real processor; the tick's clocks and key state are the test's.
 #include "RollGestureSupport.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,7 @@ class PreviewRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
 
-    using PianoRollEditor::chordPreview;
-    using PianoRollEditor::stampHoverPosition;
-    using PianoRollEditor::stampBassMode;
-    using PianoRollEditor::stampArpEnabled;
-    using PianoRollEditor::stampArpDirection;
-    using PianoRollEditor::stampDefaultLength;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::tool;
     using PianoRollEditor::isPlaying;
     using PianoRollEditor::playheadBeat;
@@ -45,7 +41,7 @@ protected:
 
     void hoverAt (int row, double beat)
     {
-        roll->stampHoverPosition = { roll->beatToX (beat) + 1.0f, roll->pitchToY (row) + roll->getKeyHeight() / 2.0f };
+        roll->stamp->stampHoverPosition = { roll->beatToX (beat) + 1.0f, roll->pitchToY (row) + roll->getKeyHeight() / 2.0f };
     }
 
     bool space (bool shift)
@@ -87,11 +83,11 @@ TEST_F (RollChordPreview, ShiftSpaceSoundsTheTriadAtTheRowFromChannel15Down)
     for (const auto& c : { Case { false, { { 60, 15 }, { 64, 14 }, { 67, 13 } } },
                            Case { true, { { 72, 15 }, { 76, 14 }, { 79, 13 }, { 60, 11 } } } })
     {
-        roll->stampBassMode = c.bass;
+        roll->stamp->stampBassMode = c.bass;
         EXPECT_TRUE (space (true));
         EXPECT_EQ (noteOns(), c.expected) << "bass " << c.bass;
-        EXPECT_TRUE (roll->chordPreview.chordHeld);
-        EXPECT_EQ (roll->chordPreview.previewRow, 60) << "the row played, before Bass moves the chord up";
+        EXPECT_TRUE (roll->stamp->chordPreview.chordHeld);
+        EXPECT_EQ (roll->stamp->chordPreview.previewRow, 60) << "the row played, before Bass moves the chord up";
 
         EXPECT_TRUE (space (true));
         EXPECT_TRUE (queued().empty()) << "a second Shift+Space while the chord sounds changes nothing";
@@ -108,8 +104,8 @@ TEST_F (RollChordPreview, ShiftSpaceSoundsTheTriadAtTheRowFromChannel15Down)
         // keeps the note-offs and drops the last channels' All Notes Off.
         EXPECT_EQ (offs, (int) c.expected.size() + (c.bass ? 1 : 0));
         EXPECT_EQ (allOff, std::min (14, (32 - 2 * offs) / 2));
-        EXPECT_FALSE (roll->chordPreview.chordHeld);
-        EXPECT_TRUE (roll->chordPreview.heldPreviewNotes.empty());
+        EXPECT_FALSE (roll->stamp->chordPreview.chordHeld);
+        EXPECT_TRUE (roll->stamp->chordPreview.heldPreviewNotes.empty());
     }
 }
 
@@ -121,8 +117,8 @@ TEST_F (RollChordPreview, ASpaceHeld300MsSoundsTheChordATapArmsTheGhostAndABounc
     keysDown.insert (' ');
     EXPECT_TRUE (space (false));
     EXPECT_EQ (toggles, 1) << "a plain Space in the Stamp tool still toggles playback";
-    EXPECT_TRUE (roll->chordPreview.previewArmed);
-    EXPECT_TRUE (roll->chordPreview.spaceHoldPending);
+    EXPECT_TRUE (roll->stamp->chordPreview.previewArmed);
+    EXPECT_TRUE (roll->stamp->chordPreview.spaceHoldPending);
 
     wall += 100;
     EXPECT_TRUE (space (false)) << "a second Space 100 ms later is swallowed";
@@ -138,11 +134,11 @@ TEST_F (RollChordPreview, ASpaceHeld300MsSoundsTheChordATapArmsTheGhostAndABounc
     EXPECT_EQ (noteOns(), (std::vector<Sounded> { { 60, 15 }, { 64, 14 }, { 67, 13 } }));
     EXPECT_FALSE (processor->internalPlaying.load()) << "a held chord stops the sketch's own playback";
     EXPECT_TRUE (processor->stopRequested.load());
-    EXPECT_FALSE (roll->chordPreview.previewArmed);
+    EXPECT_FALSE (roll->stamp->chordPreview.previewArmed);
 
     keysDown.clear();
     roll->timerCallback();
-    EXPECT_FALSE (roll->chordPreview.chordHeld);
+    EXPECT_FALSE (roll->stamp->chordPreview.chordHeld);
 
     // A tap: released before 300 ms, the ghost stays armed and the next Space disarms it.
     keysDown.insert (' ');
@@ -152,22 +148,22 @@ TEST_F (RollChordPreview, ASpaceHeld300MsSoundsTheChordATapArmsTheGhostAndABounc
     wall += 50;
     roll->timerCallback();
     EXPECT_TRUE (noteOns().empty());
-    EXPECT_FALSE (roll->chordPreview.spaceHoldPending);
-    EXPECT_TRUE (roll->chordPreview.previewArmed);
+    EXPECT_FALSE (roll->stamp->chordPreview.spaceHoldPending);
+    EXPECT_TRUE (roll->stamp->chordPreview.previewArmed);
     wall += 1000;
     EXPECT_TRUE (space (false));
-    EXPECT_FALSE (roll->chordPreview.previewArmed);
+    EXPECT_FALSE (roll->stamp->chordPreview.previewArmed);
 }
 
 TEST_F (RollChordPreview, AnArpeggioGoesUpAndDownWithoutRepeatingItsEndsAndSwitchingToolsSilencesIt)
 {
-    roll->stampArpEnabled = true;
-    roll->stampArpDirection = 2;
+    roll->stamp->stampArpEnabled = true;
+    roll->stamp->stampArpDirection = 2;
     keysDown.insert (' ');
     EXPECT_TRUE (space (true));
-    EXPECT_EQ (roll->chordPreview.arpNotes, (std::vector<int> { 60, 64, 67, 64 }));
+    EXPECT_EQ (roll->stamp->chordPreview.arpNotes, (std::vector<int> { 60, 64, 67, 64 }));
     EXPECT_EQ (noteOns(), (std::vector<Sounded> { { 60, 15 } }));
-    EXPECT_TRUE (roll->chordPreview.arpRunning);
+    EXPECT_TRUE (roll->stamp->chordPreview.arpRunning);
 
     roll->tool = PianoRollTool::pencil;
     roll->timerCallback();
@@ -175,15 +171,15 @@ TEST_F (RollChordPreview, AnArpeggioGoesUpAndDownWithoutRepeatingItsEndsAndSwitc
     for (const auto& m : queued())
         released |= m.isNoteOff() && m.getNoteNumber() == 60 && m.getChannel() == 15;
     EXPECT_TRUE (released);
-    EXPECT_FALSE (roll->chordPreview.chordHeld);
-    EXPECT_FALSE (roll->chordPreview.arpRunning);
+    EXPECT_FALSE (roll->stamp->chordPreview.chordHeld);
+    EXPECT_FALSE (roll->stamp->chordPreview.arpRunning);
 }
 
 TEST_F (RollChordPreview, AnArmedGhostSoundsWhileThePlayheadIsInsideIt)
 {
     hoverAt (60, 4.0);
-    roll->stampDefaultLength = 2.0;
-    roll->chordPreview.previewArmed = true;
+    roll->stamp->stampDefaultLength = 2.0;
+    roll->stamp->chordPreview.previewArmed = true;
     roll->isPlaying = true;
 
     struct Step { double beat; std::vector<Sounded> ons; int offs; };
@@ -206,15 +202,15 @@ TEST_F (RollChordPreview, AnArmedGhostSoundsWhileThePlayheadIsInsideIt)
     }
 
     // Arpeggiated, the ghost plays its timed steps one at a time on channel 15.
-    roll->stampArpEnabled = true;
+    roll->stamp->stampArpEnabled = true;
     roll->playheadBeat = 4.0;
     roll->timerCallback();
     const auto first = noteOns();
     ASSERT_EQ (first.size(), 1u);
     EXPECT_EQ (first.front().channel, 15);
-    EXPECT_EQ (roll->chordPreview.arpScheduleIndex, 0);
+    EXPECT_EQ (roll->stamp->chordPreview.arpScheduleIndex, 0);
     roll->playheadBeat = 7.0;
     roll->timerCallback();
-    EXPECT_FALSE (roll->chordPreview.previewSounding);
-    EXPECT_TRUE (roll->chordPreview.heldPreviewNotes.empty());
+    EXPECT_FALSE (roll->stamp->chordPreview.previewSounding);
+    EXPECT_TRUE (roll->stamp->chordPreview.heldPreviewNotes.empty());
 }

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/core/RangeClipboard.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,8 @@ public:
     using PianoRollEditor::expressionEditorOpen;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::laneCopyRange;
-    using PianoRollEditor::lanePaste;
-    using PianoRollEditor::curveCopyRange;
-    using PianoRollEditor::curveCopyNoteId;
     using PianoRollEditor::laneClipboard;
-    using PianoRollEditor::selectedLanePoints;
-    using PianoRollEditor::selectedLanePointsLane;
+    using PianoRollEditor::expressionEditor;
     using PianoRollEditor::timeRangeShown;
     using PianoRollEditor::timeRangeStart;
     using PianoRollEditor::timeRangeEnd;
@@ -77,7 +73,7 @@ protected:
 TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCursor)
 {
     const int lane = laneWithPoints ({ { 1.0, 0.0 }, { 3.0, 1.0 }, { 7.0, 0.0 }, { 10.0, 0.2 }, { 16.0, 0.3 } });
-    roll->laneCopyRange = { true, 6.0, 2.0, false };   // dragged right to left
+    roll->expressionEditor->laneCopyRange = { true, 6.0, 2.0, false };   // dragged right to left
 
     EXPECT_TRUE (press ('c', ctrl));
     ASSERT_EQ (roll->laneClipboard.size(), 3u);
@@ -87,8 +83,8 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     EXPECT_DOUBLE_EQ (roll->laneClipboard[2].time, 1.0);
     EXPECT_DOUBLE_EQ (roll->laneClipboard[2].value, 0.25);   // between 3 and 7
 
-    roll->laneCopyRange.active = false;
-    roll->lanePaste = { true, 10.0, false };
+    roll->expressionEditor->laneCopyRange.active = false;
+    roll->expressionEditor->lanePaste = { true, 10.0, false };
     const auto undoBefore = sequence().getUndoCount();
     EXPECT_TRUE (press ('v', ctrl));
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
@@ -100,7 +96,7 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     EXPECT_EQ (times, (std::vector<double> { 1.0, 3.0, 7.0, 10.0, 10.002, 11.0, 14.0, 16.0 }));
 
     // Over a selected range of another length the copy stretches to it.
-    roll->laneCopyRange = { true, 20.0, 28.0, false };
+    roll->expressionEditor->laneCopyRange = { true, 20.0, 28.0, false };
     EXPECT_TRUE (press ('v', ctrl));
     std::vector<double> stretched;
     for (const auto& p : lanePoints (lane))
@@ -115,8 +111,8 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     sequence().setPressurePoints (id, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
     roll->expressionEditorOpen = true;
     roll->expressionTab = 1;
-    roll->curveCopyRange = { true, 0.25, 0.75, false };
-    roll->curveCopyNoteId = id;
+    roll->expressionEditor->curveCopyRange = { true, 0.25, 0.75, false };
+    roll->expressionEditor->curveCopyNoteId = id;
 
     EXPECT_TRUE (press ('c', ctrl));
     ASSERT_EQ (roll->laneClipboard.size(), 3u);
@@ -124,7 +120,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     EXPECT_DOUBLE_EQ (roll->laneClipboard[1].time, 0.5);
     EXPECT_DOUBLE_EQ (roll->laneClipboard[1].value, 1.0);
 
-    roll->curveCopyRange.active = false;
+    roll->expressionEditor->curveCopyRange.active = false;
     roll->expressionTab = 2;
     roll->primaryNoteId = id;
     roll->markerBeat = 0.0;
@@ -139,7 +135,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
 
     const int lane = laneWithPoints ({ { 0.0, 0.1 }, { 40.0, 0.1 } });
     roll->primaryNoteId = -1;
-    roll->lanePaste = { true, 8.0, false };
+    roll->expressionEditor->lanePaste = { true, 8.0, false };
     EXPECT_TRUE (press ('v', ctrl));
     std::vector<double> times;
     for (const auto& p : lanePoints (lane))
@@ -210,8 +206,8 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
 TEST_F (RollClipboardKeys, DeleteKeepsTwoLanePointsAndRemovesPointsOrNotes)
 {
     const int lane = laneWithPoints ({ { 0.0, 0.1 }, { 1.0, 0.2 }, { 2.0, 0.3 } });
-    roll->selectedLanePoints = { 0, 1, 2 };
-    roll->selectedLanePointsLane = lane;
+    roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
+    roll->expressionEditor->selectedLanePointsLane = lane;
     EXPECT_TRUE (press (juce::KeyPress::deleteKey));
     const auto left = lanePoints (lane);
     ASSERT_EQ (left.size(), 2u);

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 using namespace RollTestSupport;
 
@@ -179,10 +180,10 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnEmptyGridSetsTheSnappedChordA
 
     press ({ xOfBeat (3.1), yOfPitch (64) });
 
-    EXPECT_TRUE (roll->stampPressActive);
-    EXPECT_FALSE (roll->stampOtherGesture);
-    EXPECT_DOUBLE_EQ (roll->stampPressBeat, 3.0);
-    EXPECT_EQ (roll->stampPressPitch, 64);
+    EXPECT_TRUE (roll->stamp->stampPressActive);
+    EXPECT_FALSE (roll->stamp->stampOtherGesture);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampPressBeat, 3.0);
+    EXPECT_EQ (roll->stamp->stampPressPitch, 64);
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_FALSE (store().canUndo());
 }
@@ -196,8 +197,8 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
 
-    EXPECT_FALSE (roll->stampPressActive);
-    EXPECT_TRUE (roll->stampOtherGesture);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
+    EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
     EXPECT_TRUE (roll->noteMoveActive);
     EXPECT_EQ (roll->dragMode, kDragNoteMove);

@@ -10,6 +10,8 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,20 +24,17 @@ class DesignRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::DesignPanelLayout;
-    using PianoRollEditor::layoutDesignPanel;
+    using DesignPanelLayout = RollDesignPanel::DesignPanelLayout;
     using PianoRollEditor::designPanelOpen;
     using PianoRollEditor::noteDesignPanelOpen;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::currentNoteDesign;
     using PianoRollEditor::autoNoteColour;
-    using PianoRollEditor::customSlot;
     using PianoRollEditor::playheadColour;
     using PianoRollEditor::gradientPresets;
     using PianoRollEditor::noteWidthFactor;
-    using PianoRollEditor::designPickerHue;
-    using PianoRollEditor::designPickerSaturation;
-    using PianoRollEditor::designPickerBrightness;
+    using PianoRollEditor::designPanel;
+    using PianoRollEditor::noteDesignPanel;
 };
 
 class DesignPanels : public ProcessorRollTest<DesignRoll>
@@ -74,11 +73,11 @@ protected:
     {
         roll->syncNotesFromModel();
         roll->openNoteDesignFor (noteId);
-        roll->noteDesignTab = tab;
+        roll->noteDesignPanel->noteDesignTab = tab;
         paintOnce();
     }
 
-    PianoRollEditor::NoteDesignLayout noteDesign() { return roll->layoutNoteDesignPanel(); }
+    RollNoteDesignPanel::NoteDesignLayout noteDesign() { return roll->noteDesignPanel->layoutNoteDesignPanel(); }
 
     int savedTheme = 0;
 };
@@ -112,17 +111,17 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     {
         ThemeManager::instance().setCurrentTheme (0);
         roll->designPanelOpen = true;
-        press (roll->layoutDesignPanel().slots[noteSlot].getCentre());
-        ASSERT_EQ (roll->customSlot, noteSlot);
+        press (roll->designPanel->layoutDesignPanel().slots[noteSlot].getCentre());
+        ASSERT_EQ (roll->designPanel->customSlot, noteSlot);
         const auto before = customSlotColour (noteSlot);
 
-        press (roll->layoutDesignPanel().hexBox.getCentre());
-        ASSERT_NE (roll->themeHexField, nullptr) << c.text;
-        EXPECT_EQ (roll->themeHexField->getName(), "designHex");
-        roll->themeHexField->setText (c.text, false);
-        roll->applyDesignHexText (true);
+        press (roll->designPanel->layoutDesignPanel().hexBox.getCentre());
+        ASSERT_NE (roll->designPanel->themeHexField, nullptr) << c.text;
+        EXPECT_EQ (roll->designPanel->themeHexField->getName(), "designHex");
+        roll->designPanel->themeHexField->setText (c.text, false);
+        roll->designPanel->applyDesignHexText (true);
 
-        EXPECT_EQ (roll->themeHexField, nullptr) << "the field closes whatever it held: " << c.text;
+        EXPECT_EQ (roll->designPanel->themeHexField, nullptr) << "the field closes whatever it held: " << c.text;
         if (c.applies)
         {
             EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex()) << c.text;
@@ -136,10 +135,10 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     }
 
     // A press elsewhere in the panel drops an open field without applying it.
-    press (roll->layoutDesignPanel().hexBox.getCentre());
-    roll->themeHexField->setText ("123456", false);
-    press (roll->layoutDesignPanel().panel.getCentre().withY (roll->layoutDesignPanel().panel.getBottom() - 2.0f));
-    EXPECT_EQ (roll->themeHexField, nullptr);
+    press (roll->designPanel->layoutDesignPanel().hexBox.getCentre());
+    roll->designPanel->themeHexField->setText ("123456", false);
+    press (roll->designPanel->layoutDesignPanel().panel.getCentre().withY (roll->designPanel->layoutDesignPanel().panel.getBottom() - 2.0f));
+    EXPECT_EQ (roll->designPanel->themeHexField, nullptr);
     EXPECT_NE (customSlotColour (noteSlot), 0xff123456u);
     EXPECT_TRUE (roll->designPanelOpen);
 }
@@ -147,33 +146,33 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
 TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsMyTheme)
 {
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
-    ASSERT_TRUE (roll->themeNameEntryOpen);
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
+    ASSERT_TRUE (roll->designPanel->themeNameEntryOpen);
 
     type ("abcdefghijklmnopqrstuvwxyz0123");
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvwx");
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvwx");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvw");
 
     // "+ Save" again keeps the typed text; Esc empties it and leaves the panel open.
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
-    EXPECT_EQ (roll->themeNameEntryText, "abcdefghijklmnopqrstuvw");
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
+    EXPECT_EQ (roll->designPanel->themeNameEntryText, "abcdefghijklmnopqrstuvw");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->themeNameEntryOpen);
-    EXPECT_TRUE (roll->themeNameEntryText.isEmpty());
+    EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
+    EXPECT_TRUE (roll->designPanel->themeNameEntryText.isEmpty());
     EXPECT_TRUE (roll->designPanelOpen);
 
     const int before = UserThemeList::instance().size();
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     roll->keyPressed (juce::KeyPress (juce::KeyPress::backspaceKey));
     roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (UserThemeList::instance().size(), before + 1);
     EXPECT_EQ (UserThemeList::instance().getThemes().back().name, "My Theme");
-    EXPECT_FALSE (roll->themeNameEntryOpen);
+    EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
 
     // Its row's delete box removes it again.
     paintOnce();
-    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedDeletes.back().getCentre());
     EXPECT_EQ (UserThemeList::instance().size(), before);
 }
 
@@ -182,7 +181,7 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
     roll->setSize (kDefaultRollWidth, 420);
     roll->designPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutDesignPanel();
+    const auto l = roll->designPanel->layoutDesignPanel();
     ASSERT_GT (l.contentHeight, l.viewport.getHeight());
 
     const juce::MouseWheelDetails down { 0.0f, -100.0f, false, false, false };
@@ -190,19 +189,19 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
                                               0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), l.panel.getCentre(), juce::Time(), 1, false }),
                           down);
     paintOnce();
-    EXPECT_FLOAT_EQ (roll->designScrollOffset, l.contentHeight - l.viewport.getHeight()) << "stops at the end of the content";
+    EXPECT_FLOAT_EQ (roll->designPanel->designScrollOffset, l.contentHeight - l.viewport.getHeight()) << "stops at the end of the content";
 
     // A control scrolled above the viewport takes no press there.
-    const auto hidden = roll->layoutDesignPanel().saveTheme;
-    if (hidden.getBottom() < roll->layoutDesignPanel().viewport.getY())
+    const auto hidden = roll->designPanel->layoutDesignPanel().saveTheme;
+    if (hidden.getBottom() < roll->designPanel->layoutDesignPanel().viewport.getY())
     {
-        press ({ hidden.getCentreX(), roll->layoutDesignPanel().viewport.getY() - 2.0f });
-        EXPECT_FALSE (roll->themeNameEntryOpen);
+        press ({ hidden.getCentreX(), roll->designPanel->layoutDesignPanel().viewport.getY() - 2.0f });
+        EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
     }
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->designPanelOpen);
-    EXPECT_EQ (roll->designScrollOffset, 0.0f);
+    EXPECT_EQ (roll->designPanel->designScrollOffset, 0.0f);
 }
 
 TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndTheNextNote)
@@ -226,7 +225,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     openNoteDesign (edited, 0);
     const auto blue = NoteDesignColours::presets[1];
     press (noteDesign().presets[1].getCentre());
-    EXPECT_EQ (roll->designColourA, blue.top);
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, blue.top);
     const auto undoBefore = sequence().getUndoCount();
     press (noteDesign().apply.getCentre());
 
@@ -280,10 +279,10 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     sequence().setNoteExpressionColouring (id, 1, 0);
     sequence().setGradientStops (id, { { 0.1f, 0xffff0000u }, { 0.9f, 0xff0000ffu } });
     openNoteDesign (id, 2);
-    roll->noteDesignScroll = 1000.0f;   // the bar and its markers lie below the visible part at first
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;   // the bar and its markers lie below the visible part at first
     paintOnce();
-    ASSERT_GT (roll->noteDesignScroll, 0.0f);
-    ASSERT_LT (roll->noteDesignScroll, 1000.0f);
+    ASSERT_GT (roll->noteDesignPanel->noteDesignScroll, 0.0f);
+    ASSERT_LT (roll->noteDesignPanel->noteDesignScroll, 1000.0f);
     const auto bar = noteDesign().bar;
     ASSERT_FALSE (bar.isEmpty());
     const auto undoBefore = sequence().getUndoCount();
@@ -296,7 +295,7 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     EXPECT_NEAR (mid.getRed(), 127.5, 1.0);
     EXPECT_EQ (mid.getGreen(), 0);
     EXPECT_NEAR (mid.getBlue(), 127.5, 1.0);
-    EXPECT_EQ (roll->selectedGradientStop, 1);
+    EXPECT_EQ (roll->noteDesignPanel->selectedGradientStop, 1);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
 
     // Dragging the new stop past the blue one re-orders them and keeps it selected.
@@ -304,13 +303,13 @@ TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCan
     paintOnce();
     const auto marker = noteDesign().stopMarkers[1].getCentre();
     pressRollAt (*roll, marker);
-    EXPECT_EQ (roll->noteDesignDrag, 4);
+    EXPECT_EQ (roll->noteDesignPanel->noteDesignDrag, 4);
     roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), juce::Point<float> (bar.getRight() + 20.0f, marker.y), juce::ModifierKeys::leftButtonModifier,
                        0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), juce::Time(), marker, juce::Time(), 1, false });
     const auto moved = sequence().findNote (id)->gradientStops;
     ASSERT_EQ (moved.size(), 3u);
     EXPECT_EQ (moved[2].colour, stops[1].colour);
-    EXPECT_EQ (roll->selectedGradientStop, 2);
+    EXPECT_EQ (roll->noteDesignPanel->selectedGradientStop, 2);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1) << "a drag adds no undo step";
 
     // A right press never takes a gradient below two stops.
@@ -329,7 +328,7 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
     for (int i = 0; i < 2; ++i)
     {
         press (noteDesign().designSave.getCentre());
-        ASSERT_TRUE (roll->namingDesign);
+        ASSERT_TRUE (roll->noteDesignPanel->namingDesign);
         roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
     ASSERT_EQ (roll->getSavedDesigns().size(), 2u);
@@ -338,7 +337,7 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
 
     press (noteDesign().designSave.getCentre());
     type ("  Lead lines that run far too long");
-    EXPECT_EQ (roll->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
+    EXPECT_EQ (roll->noteDesignPanel->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
     press (noteDesign().designOk.getCentre());
     EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
 }
@@ -349,14 +348,14 @@ TEST_F (DesignPanels, theThemeGridListsEmberSlateAndNeonOnlyWhileCurrent)
     ThemeManager::instance().setCurrentTheme (ember);
     roll->designPanelOpen = true;
     paintOnce();
-    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 11);
-    EXPECT_FALSE (roll->layoutDesignPanel().themes[ember].isEmpty());
+    EXPECT_EQ (listedPalettes (roll->designPanel->layoutDesignPanel()), 11);
+    EXPECT_FALSE (roll->designPanel->layoutDesignPanel().themes[ember].isEmpty());
 
-    press (roll->layoutDesignPanel().themes[midnight].getCentre());
+    press (roll->designPanel->layoutDesignPanel().themes[midnight].getCentre());
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), midnight);
     paintOnce();
-    EXPECT_EQ (listedPalettes (roll->layoutDesignPanel()), 10);
-    EXPECT_TRUE (roll->layoutDesignPanel().themes[ember].isEmpty());
+    EXPECT_EQ (listedPalettes (roll->designPanel->layoutDesignPanel()), 10);
+    EXPECT_TRUE (roll->designPanel->layoutDesignPanel().themes[ember].isEmpty());
 }
 
 TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlayheadSlotMovesThePlayhead)
@@ -374,10 +373,10 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         const auto builtIn = themes.getThemes()[verdant];
         roll->playheadColour = juce::Colour (0xff010203u);
         roll->designPanelOpen = true;
-        press (roll->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
+        press (roll->designPanel->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
         paintOnce();
 
-        const auto hue = roll->layoutDesignPanel().picker[0];
+        const auto hue = roll->designPanel->layoutDesignPanel().picker[0];
         press ({ hue.getX() + hue.getWidth() * 0.5f, hue.getCentreY() });
 
         EXPECT_EQ (themes.getCurrentThemeIndex(), themes.getCustomThemeIndex()) << c.slot;
@@ -385,8 +384,8 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         EXPECT_EQ (after.note, builtIn.note) << "the built-in palette keeps its colours";
         EXPECT_EQ (after.playhead, builtIn.playhead);
         const juce::Colour edited (customSlotColour (c.slot));
-        EXPECT_NEAR (roll->designPickerHue, 0.5f, 0.01f) << c.slot;
-        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPickerHue, roll->designPickerSaturation, roll->designPickerBrightness, 1.0f))
+        EXPECT_NEAR (roll->designPanel->designPickerHue, 0.5f, 0.01f) << c.slot;
+        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPanel->designPickerHue, roll->designPanel->designPickerSaturation, roll->designPanel->designPickerBrightness, 1.0f))
             << c.slot;
         EXPECT_EQ (customSlotColour (2), builtIn.accent) << "the other slots come from the palette that was in use";
         EXPECT_EQ (roll->playheadColour == edited, c.movesPlayhead) << c.slot;
@@ -397,19 +396,19 @@ TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndK
 {
     ThemeManager::instance().setCurrentTheme (0);
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().slots[0].getCentre());
+    press (roll->designPanel->layoutDesignPanel().slots[0].getCentre());
     paintOnce();
-    press (roll->layoutDesignPanel().eyedropper.getCentre());
-    ASSERT_TRUE (roll->themeEyedropperArmed);
+    press (roll->designPanel->layoutDesignPanel().eyedropper.getCentre());
+    ASSERT_TRUE (roll->designPanel->themeEyedropperArmed);
 
-    const auto panel = roll->layoutDesignPanel().panel;
+    const auto panel = roll->designPanel->layoutDesignPanel().panel;
     const juce::Point<float> outside (panel.getX() - 30.0f, panel.getCentreY());
     const auto expected = roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f)
                               .getPixelAt ((int) outside.x, (int) outside.y);
     press (outside);
 
     EXPECT_TRUE (roll->designPanelOpen);
-    EXPECT_FALSE (roll->themeEyedropperArmed);
+    EXPECT_FALSE (roll->designPanel->themeEyedropperArmed);
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (customSlotColour (0), expected.getARGB());
 
@@ -421,20 +420,20 @@ TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndK
 TEST_F (DesignPanels, aSavedThemeBecomesTheCustomPaletteUnderItsName)
 {
     roll->designPanelOpen = true;
-    press (roll->layoutDesignPanel().saveTheme.getCentre());
+    press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     type ("Dusk");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_EQ (UserThemeList::instance().getThemes().back().name, "Dusk");
 
     ThemeManager::instance().setCurrentTheme (0);
     paintOnce();
-    press (roll->layoutDesignPanel().savedRows.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedRows.back().getCentre());
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (ThemeManager::instance().getCurrentTheme().name, "Dusk");
     EXPECT_EQ (roll->playheadColour.getARGB(), ThemeManager::instance().getCurrentTheme().playhead);
 
     paintOnce();
-    press (roll->layoutDesignPanel().savedDeletes.back().getCentre());
+    press (roll->designPanel->layoutDesignPanel().savedDeletes.back().getCentre());
 }
 
 TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesWithOneUndoStepEach)
@@ -465,7 +464,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     testpictures::keep (roll->createComponentSnapshot (roll->getLocalBounds(), false, 1.0f), "note-design-style");
 
     // Expression: "On" takes the note's preset (0 on a fresh note); a preset gives every note its own copy.
-    roll->noteDesignTab = 2;
+    roll->noteDesignPanel->noteDesignTab = 2;
     paintOnce();
     press (noteDesign().exprOn.getCentre());
     both ([] (const NoteData& n)
@@ -497,17 +496,17 @@ TEST_F (DesignPanels, recolouringAStopOfAPresetGivesTheNoteItsOwnStops)
     const int id = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setNoteExpressionColouring (id, 1, neon);
     openNoteDesign (id, 2);
-    roll->noteDesignScroll = 1000.0f;
+    roll->noteDesignPanel->noteDesignScroll = 1000.0f;
     paintOnce();
     ASSERT_EQ (noteDesign().stopMarkers.size(), roll->gradientPresets[neon].stops.size());
     press (noteDesign().stopMarkers[middle].getCentre());
-    ASSERT_EQ (roll->selectedGradientStop, middle);
+    ASSERT_EQ (roll->noteDesignPanel->selectedGradientStop, middle);
     ASSERT_TRUE (sequence().findNote (id)->gradientStops.empty()) << "selecting a stop changes nothing";
 
-    roll->designHue = 0.0f;
-    roll->designSaturation = 1.0f;
-    roll->designBrightness = 1.0f;
-    roll->applyDesignColourPick();
+    roll->noteDesignPanel->designHue = 0.0f;
+    roll->noteDesignPanel->designSaturation = 1.0f;
+    roll->noteDesignPanel->designBrightness = 1.0f;
+    roll->noteDesignPanel->applyDesignColourPick();
 
     const auto* n = sequence().findNote (id);
     const auto& preset = roll->gradientPresets[neon].stops;

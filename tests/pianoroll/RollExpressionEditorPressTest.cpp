@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 using namespace RollTestSupport;
 
@@ -21,17 +22,8 @@ class ExpressionRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionSnap;
-    using PianoRollEditor::selectedLanePoints;
-    using PianoRollEditor::selectedLanePointsLane;
-    using PianoRollEditor::selectedCurvePoints;
-    using PianoRollEditor::selectedCurvePointsNote;
-    using PianoRollEditor::lanePointDrag;
-    using PianoRollEditor::curvePointDrag;
     using PianoRollEditor::ccLaneRecordArmed;
-    using PianoRollEditor::velocityPainting;
-    using PianoRollEditor::laneTabBounds;
-    using PianoRollEditor::curveCopyRange;
+    using PianoRollEditor::expressionEditor;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int minimumWidth, std::function<void (int)> onResult) override
     {
@@ -132,7 +124,7 @@ protected:
 TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIsHeld)
 {
     open (4);
-    roll->expressionSnap = true;
+    roll->expressionEditor->expressionSnap = true;
     // The lane runs high, so that no segment lies under the Alt press (Alt on a segment bends it).
     const int lane = addLane ({ { 0.0, 0.9 }, { 8.0, 0.9 } });
     const auto before = store.getUndoCount();
@@ -144,9 +136,9 @@ TEST_F (ExpressionPresses, snappedLaneInsertionTakesTheBodysValueStepUnlessAltIs
     EXPECT_DOUBLE_EQ (points[1].time, roll->snapBeat (2.3, false));
     EXPECT_NE (points[1].time, 2.3);
     EXPECT_EQ (store.getUndoCount(), before + 1);
-    EXPECT_TRUE (roll->lanePointDrag.active);
-    EXPECT_EQ (roll->lanePointDrag.index, 1);
-    EXPECT_TRUE (roll->selectedLanePoints.empty()) << "the inserted point moves without being selected";
+    EXPECT_TRUE (roll->expressionEditor->lanePointDrag.active);
+    EXPECT_EQ (roll->expressionEditor->lanePointDrag.index, 1);
+    EXPECT_TRUE (roll->expressionEditor->selectedLanePoints.empty()) << "the inserted point moves without being selected";
 
     press ({ xOfBeat (5.3), yOfValue (0.43) }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
     points = lanePoints (lane);
@@ -175,8 +167,8 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         store.insertCCLanePoint (lane, 4.0, 0.2);
         store.insertCCLanePoint (lane, 6.0, 0.8);
         roll->refreshLocalCCLanes();
-        roll->selectedLanePoints = { 0, 1, 2 };
-        roll->selectedLanePointsLane = lane;
+        roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedLanePointsLane = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
         ASSERT_EQ (roll->opened, 1);
         EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Add LFO..." }));
@@ -202,8 +194,8 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
     }
     {
         SCOPED_TRACE ("three selected points of a three-point curve: two are left");
-        roll->selectedCurvePoints = { 0, 1, 2 };
-        roll->selectedCurvePointsNote = id;
+        roll->expressionEditor->selectedCurvePoints = { 0, 1, 2 };
+        roll->expressionEditor->selectedCurvePointsNote = id;
         const auto before = store.getUndoCount();
         rightPress ({ xOfBeat (4.0), yOfValue (0.9) });
         ASSERT_EQ (roll->opened, 2);
@@ -230,7 +222,7 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
     const auto before = store.getUndoCount();
 
     press ({ xOfBeat (2.5), yOfVelocity (40) });
-    EXPECT_TRUE (roll->velocityPainting);
+    EXPECT_TRUE (roll->expressionEditor->velocityPainting);
     EXPECT_EQ (roll->dragMode, kDragLanePoint);
     EXPECT_EQ (store.getUndoCount(), before) << "nothing changed yet";
 
@@ -274,8 +266,8 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         const auto layout = roll->layoutExpressionBar();
         press (layout.tabs[2].getCentre());
         EXPECT_EQ (roll->expressionTab, 2);
-        ASSERT_EQ (roll->laneTabBounds.size(), 1u);
-        press (roll->laneTabBounds[0].getCentre());
+        ASSERT_EQ (roll->expressionEditor->laneTabBounds.size(), 1u);
+        press (roll->expressionEditor->laneTabBounds[0].getCentre());
         EXPECT_EQ (roll->expressionTab, 4);
         EXPECT_EQ (roll->expressionLaneId, lane);
         const auto record = roll->layoutExpressionBar().record;
@@ -327,8 +319,8 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         const auto points = lanePoints (lane);
         ASSERT_EQ (points.size(), 2u);
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
-        EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 0, 1 }));
-        EXPECT_TRUE (roll->lanePointDrag.segment);
+        EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 0, 1 }));
+        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.segment);
         EXPECT_EQ (roll->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
@@ -342,9 +334,9 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         const auto& points = store.findNote (id)->pressurePoints;
         ASSERT_EQ (points.size(), 2u);
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
-        EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 0, 1 }));
-        EXPECT_EQ (roll->selectedCurvePointsNote, id);
-        EXPECT_TRUE (roll->curvePointDrag.segment);
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+        EXPECT_TRUE (roll->expressionEditor->curvePointDrag.segment);
         EXPECT_EQ (roll->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
@@ -362,19 +354,19 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         point.handleOutY = 0.2;
         point.handleInX = -1.0;
         roll->refreshLocalCCLanes();
-        roll->selectedLanePoints = { 1 };
-        roll->selectedLanePointsLane = lane;
+        roll->expressionEditor->selectedLanePoints = { 1 };
+        roll->expressionEditor->selectedLanePointsLane = lane;
         const auto before = store.getUndoCount();
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
-        EXPECT_TRUE (roll->lanePointDrag.handle);
-        EXPECT_FALSE (roll->lanePointDrag.inHandle);
-        EXPECT_EQ (roll->lanePointDrag.index, 1);
+        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.handle);
+        EXPECT_FALSE (roll->expressionEditor->lanePointDrag.inHandle);
+        EXPECT_EQ (roll->expressionEditor->lanePointDrag.index, 1);
         EXPECT_EQ (roll->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
 
         press ({ xOfBeat (3.0), yOfValue (0.5) });
-        EXPECT_TRUE (roll->lanePointDrag.inHandle);
+        EXPECT_TRUE (roll->expressionEditor->lanePointDrag.inHandle);
     }
     {
         SCOPED_TRACE ("curve point: the handle's reach follows the note's width");
@@ -384,12 +376,12 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         middle.handleOutY = 0.2;
         const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
         roll->primaryNoteId = id;
-        roll->selectedCurvePoints = { 1 };
-        roll->selectedCurvePointsNote = id;
+        roll->expressionEditor->selectedCurvePoints = { 1 };
+        roll->expressionEditor->selectedCurvePointsNote = id;
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
-        EXPECT_TRUE (roll->curvePointDrag.handle);
-        EXPECT_EQ (roll->curvePointDrag.index, 1);
+        EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
+        EXPECT_EQ (roll->expressionEditor->curvePointDrag.index, 1);
         EXPECT_EQ (store.findNote (id)->pressurePoints.size(), 3u) << "no point was inserted";
     }
 }
@@ -401,7 +393,7 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         open (0);
         const int id = addNote (2.0, 1.0);
         press ({ xOfBeat (2.0), kHeaderMiddle });
-        EXPECT_TRUE (roll->velocityPainting);
+        EXPECT_TRUE (roll->expressionEditor->velocityPainting);
         EXPECT_EQ (store.findNote (id)->velocity, 127);
         roll->mouseUp (event ({ xOfBeat (2.0), kHeaderMiddle }, juce::ModifierKeys()));
     }
@@ -412,15 +404,15 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
         rightPress ({ xOfBeat (4.0), kHeaderMiddle });
-        EXPECT_TRUE (roll->curveCopyRange.active);
-        EXPECT_TRUE (roll->selectedCurvePoints.empty());
+        EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
+        EXPECT_TRUE (roll->expressionEditor->selectedCurvePoints.empty());
 
         SCOPED_TRACE ("without a primary note the press reaches the point at the body's top edge");
-        roll->curveCopyRange = {};
+        roll->expressionEditor->curveCopyRange = {};
         roll->primaryNoteId = -1;
         press ({ xOfBeat (4.0), kHeaderMiddle + 5.0f });
-        EXPECT_FALSE (roll->curveCopyRange.active);
-        EXPECT_EQ (roll->selectedCurvePoints, std::set<int> ({ 1 }));
-        EXPECT_EQ (roll->selectedCurvePointsNote, id);
+        EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active);
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1 }));
+        EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
     }
 }

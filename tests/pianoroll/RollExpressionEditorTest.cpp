@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 using namespace RollTestSupport;
 
@@ -17,18 +18,11 @@ class EditorRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionSnap;
     using PianoRollEditor::expressionPanelHeight;
-    using PianoRollEditor::selectedLanePoints;
-    using PianoRollEditor::selectedLanePointsLane;
-    using PianoRollEditor::selectedCurvePoints;
-    using PianoRollEditor::selectedCurvePointsNote;
-    using PianoRollEditor::curveCopyRange;
     using PianoRollEditor::ccLearnLaneId;
     using PianoRollEditor::ccLearnStartCounter;
     using PianoRollEditor::expressionLastTickMs;
-    using PianoRollEditor::velocityTarget;
-    using PianoRollEditor::velocityPainting;
+    using PianoRollEditor::expressionEditor;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -190,9 +184,9 @@ TEST_F (ExpressionEditor, aVelocityStrokeAcrossThreeBarsSetsEachInOneUndoStep)
     EXPECT_EQ (sequence().findNote (b)->velocity, 60) << "a start 6 px away is painted";
     EXPECT_EQ (sequence().findNote (c)->velocity, 90) << "a start 9 px away is painted";
     EXPECT_EQ (sequence().getUndoCount(), before + 1);
-    EXPECT_FALSE (roll->velocityPainting);
+    EXPECT_FALSE (roll->expressionEditor->velocityPainting);
 
-    roll->velocityTarget = 1;
+    roll->expressionEditor->velocityTarget = 1;
     press ({ xOfBeat (3.0), yOfVelocity (10) });
     release ({ xOfBeat (3.0), yOfVelocity (10) });
     EXPECT_EQ (sequence().findNote (b)->releaseVelocity, 10) << "Release mode paints the release velocity";
@@ -221,7 +215,7 @@ TEST_F (ExpressionEditor, snappedPointsLandOnTheValueStepAndStayBetweenTheirNeig
     const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 1.0, 0.5 } });
     selectPrimary (id);
     open (1, 150);
-    roll->expressionSnap = true;
+    roll->expressionEditor->expressionSnap = true;
     const auto before = sequence().getUndoCount();
 
     press ({ xOfBeat (3.1), yOfValue (0.62) });
@@ -240,8 +234,8 @@ TEST_F (ExpressionEditor, aGroupDragMovesEverySelectedPointByTheSameOffset)
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.25, 0.3 }, { 0.5, 0.4 }, { 1.0, 0.5 } });
     selectPrimary (id);
     open (1, 220);
-    roll->selectedCurvePoints = { 1, 2 };
-    roll->selectedCurvePointsNote = id;
+    roll->expressionEditor->selectedCurvePoints = { 1, 2 };
+    roll->expressionEditor->selectedCurvePointsNote = id;
 
     press ({ xOfBeat (2.0), yOfValue (0.3) });
     drag ({ xOfBeat (3.0), yOfValue (0.5) });
@@ -294,20 +288,20 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
     press ({ xOfBeat (2.0), rulerY }, right);
     drag ({ xOfBeat (2.02), rulerY }, right);
     release ({ xOfBeat (2.02), rulerY });
-    EXPECT_FALSE (roll->curveCopyRange.active) << "0.0025 of the note is too short";
+    EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active) << "0.0025 of the note is too short";
 
     press ({ xOfBeat (2.0), rulerY }, right);
     drag ({ xOfBeat (5.0), rulerY }, right);
     release ({ xOfBeat (5.0), rulerY });
-    EXPECT_TRUE (roll->curveCopyRange.active);
-    EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 1, 2 }));
-    EXPECT_EQ (roll->selectedCurvePointsNote, id);
+    EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
 }
 
 TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
 {
     open (4, 220);
-    roll->expressionSnap = false;
+    roll->expressionEditor->expressionSnap = false;
     const int lane = addLane ({ { 1.0, 0.2 }, { 3.0, 0.4 }, { 5.0, 0.6 } });
     paint();
     press ({ xOfBeat (3.0), yOfValue (0.4) });
@@ -321,8 +315,8 @@ TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
     press ({ xOfBeat (0.5), body.getY() + 2.0f }, ctrl);
     drag ({ xOfBeat (5.5), body.getBottom() - 2.0f }, ctrl);
     release ({ xOfBeat (5.5), body.getBottom() - 2.0f });
-    EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 0, 1, 2 }));
-    EXPECT_EQ (roll->selectedLanePointsLane, lane);
+    EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 0, 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedLanePointsLane, lane);
 }
 
 TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)

@@ -4,6 +4,7 @@
 #include "files/MidoMidiWriter.h"
 #include "settings/RedirectedFolders.h"
 #include "GifWriter.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,7 @@ namespace
     public:
         using ProbeRoll::ProbeRoll;
         using PianoRollEditor::dropPreview;
-        using PianoRollEditor::backgroundImage;
-        using PianoRollEditor::backgroundImageShown;
-        using PianoRollEditor::backgroundImageFrames;
-        using PianoRollEditor::backgroundImageFrameIndex;
-        using PianoRollEditor::backgroundImageFrameClockMs;
-        using PianoRollEditor::backgroundImageBeat;
-        using PianoRollEditor::backgroundImageKey;
+    using PianoRollEditor::imageOverlay;
     };
 }
 
@@ -121,27 +116,27 @@ TEST_F (RollFileDropTest, AnImageTakesTheDropAloneAndAnAnimatedGifKeepsItsFrames
 
     roll.filesDropped (files, 300, 300);
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0) << "the image took the drop; the notes are not imported";
-    ASSERT_TRUE (roll.backgroundImageShown);
-    ASSERT_EQ (roll.backgroundImageFrames.size(), 2u);
-    EXPECT_EQ (roll.backgroundImage.getPixelAt (0, 0), juce::Colour (0xFFFF0000));
-    EXPECT_FLOAT_EQ (roll.backgroundImageKey, 60.0f);
+    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown);
+    ASSERT_EQ (roll.imageOverlay->backgroundImageFrames.size(), 2u);
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (0, 0), juce::Colour (0xFFFF0000));
+    EXPECT_FLOAT_EQ (roll.imageOverlay->backgroundImageKey, 60.0f);
 
-    roll.backgroundImageFrameClockMs = clock;
+    roll.imageOverlay->backgroundImageFrameClockMs = clock;
     clock += 49;
     roll.advanceOverlayAnimation();
-    EXPECT_EQ (roll.backgroundImageFrameIndex, 0);
+    EXPECT_EQ (roll.imageOverlay->backgroundImageFrameIndex, 0);
     clock += 1;
     roll.advanceOverlayAnimation();
-    EXPECT_EQ (roll.backgroundImageFrameIndex, 1);
-    EXPECT_EQ (roll.backgroundImage.getPixelAt (1, 1), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (roll.imageOverlay->backgroundImageFrameIndex, 1);
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (1, 1), juce::Colour (0xFF00FF00));
 
     // One frame only: the framework's loader gives a still overlay.
     const auto still = documents.getChildFile ("still.gif");
     const auto one = GifWriter (2, 2, palette).image (0, 0, 2, 2, { 3, 3, 3, 3 }).finish();
     ASSERT_TRUE (still.replaceWithData (one.data(), one.size()));
     roll.filesDropped ({ still.getFullPathName() }, 300, 300);
-    EXPECT_TRUE (roll.backgroundImageFrames.empty());
-    EXPECT_TRUE (roll.backgroundImage.isValid());
+    EXPECT_TRUE (roll.imageOverlay->backgroundImageFrames.empty());
+    EXPECT_TRUE (roll.imageOverlay->backgroundImage.isValid());
 }
 
 TEST_F (RollFileDropTest, AnMpeDropSkipsNotesWithoutLengthOrEndingPastAMillionBeats)

@@ -4,6 +4,7 @@
 
 #include "midiio/GamepadManager.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollGamepad.h"
 
 #include <SDL.h>
 
@@ -15,11 +16,7 @@ class PadRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::gamepadCursor;
-    using PianoRollEditor::gamepadMode;
-    using PianoRollEditor::gamepadHoldTicks;
-    using PianoRollEditor::gamepadActive;
-    using PianoRollEditor::gamepadBoxSelecting;
+    using PianoRollEditor::gamepad;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -66,7 +63,7 @@ TEST_F (Gamepad, theGridStepFollowsTheZoom)
     const std::pair<float, double> steps[] = { { 250.0f, 1.0 / 16.0 }, { 200.0f, 1.0 / 8.0 }, { 150.0f, 1.0 / 8.0 }, { 100.0f, 0.25 },
                                                 { 60.0f, 0.25 }, { 40.0f, 1.0 }, { 10.0f, 1.0 }, { 6.0f, 1.0 }, { 5.0f, 4.0 } };
     for (const auto& [pixels, step] : steps)
-        EXPECT_EQ (PianoRollEditor::gamepadGridStep (pixels), step) << pixels;
+        EXPECT_EQ (RollGamepad::gamepadGridStep (pixels), step) << pixels;
 }
 
 TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthensThatNote)
@@ -77,7 +74,7 @@ TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthens
     const auto dpadUp = [] (GamepadState& s) { s.dpadUp = true; };
     read ({}, dpadUp);                            // the cursor wakes on 61, which C major lacks
     read();
-    ASSERT_EQ (roll->gamepadCursor.snappedPitch, 61);
+    ASSERT_EQ (roll->gamepad->gamepadCursor.snappedPitch, 61);
     const auto before = sequence().getUndoCount();
 
     const auto holdA = [] (GamepadState& s) { s.a = true; };
@@ -91,17 +88,17 @@ TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthens
 
     for (int reading = 2; reading <= 11; ++reading)
         read (holdA);
-    EXPECT_EQ (roll->gamepadMode, 0) << "eleven readings are not yet a hold";
+    EXPECT_EQ (roll->gamepad->gamepadMode, 0) << "eleven readings are not yet a hold";
     read (holdA);
-    EXPECT_EQ (roll->gamepadMode, 1) << "the twelfth reading enters length mode";
+    EXPECT_EQ (roll->gamepad->gamepadMode, 1) << "the twelfth reading enters length mode";
 
     read (holdA, [] (GamepadState& s) { s.dpadRight = true; });
-    const double step = PianoRollEditor::gamepadGridStep (roll->getPixelsPerBeat());
+    const double step = RollGamepad::gamepadGridStep (roll->getPixelsPerBeat());
     EXPECT_DOUBLE_EQ (sequence().getNotes()[0].lengthBeats, length + step);
     EXPECT_EQ (sequence().getNotes().size(), 1u) << "D-pad right lengthened the note instead of moving the cursor";
 
     read();
-    EXPECT_EQ (roll->gamepadMode, 0) << "letting A go frees the cursor";
+    EXPECT_EQ (roll->gamepad->gamepadMode, 0) << "letting A go frees the cursor";
     read (holdA);
     EXPECT_EQ (sequence().getNotes().size(), 1u) << "a second press on the same cell grabs, it does not add";
 }
@@ -111,12 +108,12 @@ TEST_F (Gamepad, theTriggerBoxSelectsAndItsMenuCountsTheNotes)
     for (const double start : { 0.0, 1.0 })
         sequence().addNote (makeNote (60, start, 1.0));
     roll->syncNotesFromModel();
-    roll->gamepadCursor.beat = 0.0;
-    roll->gamepadCursor.pitch = 60.0;
-    roll->gamepadCursor.snappedPitch = 60;
+    roll->gamepad->gamepadCursor.beat = 0.0;
+    roll->gamepad->gamepadCursor.pitch = 60.0;
+    roll->gamepad->gamepadCursor.snappedPitch = 60;
 
     read ([] (GamepadState& s) { s.leftTrigger = 0.8f; });
-    EXPECT_TRUE (roll->gamepadBoxSelecting);
+    EXPECT_TRUE (roll->gamepad->gamepadBoxSelecting);
     const auto trigger = [] (GamepadState& s) { s.leftTrigger = 0.8f; };
     for (int i = 0; i < 2; ++i)
     {
@@ -142,7 +139,7 @@ TEST_F (Gamepad, theTriggerBoxSelectsAndItsMenuCountsTheNotes)
 
     GamepadState gone;
     roll->handleGamepadInput (gone, {});
-    EXPECT_FALSE (roll->gamepadActive);
+    EXPECT_FALSE (roll->gamepad->gamepadActive);
 }
 
 //==================================================================================================
@@ -194,7 +191,7 @@ TEST_F (Gamepad, aVirtualControllerReadsItsDeadZoneAndPlacesANote)
     }
     EXPECT_EQ (manager.getState().leftX, 0.0f) << "inside the 0.15 dead zone";
     EXPECT_EQ (manager.getState().leftY, 0.0f);
-    EXPECT_FALSE (roll->gamepadActive) << "a stick at rest does not wake the cursor";
+    EXPECT_FALSE (roll->gamepad->gamepadActive) << "a stick at rest does not wake the cursor";
 
     const auto before = sequence().getUndoCount();
     SDL_JoystickSetVirtualButton (joystick, SDL_CONTROLLER_BUTTON_A, 1);
@@ -203,7 +200,7 @@ TEST_F (Gamepad, aVirtualControllerReadsItsDeadZoneAndPlacesANote)
     waitReadings (2);
     EXPECT_EQ (sequence().getNotes().size(), 1u) << "A on an empty cell places one note";
     EXPECT_EQ (sequence().getUndoCount(), before + 1);
-    EXPECT_TRUE (roll->gamepadActive);
+    EXPECT_TRUE (roll->gamepad->gamepadActive);
 
     manager.onStateChanged = nullptr;
     SDL_JoystickClose (joystick);

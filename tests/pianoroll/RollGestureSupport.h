@@ -6,6 +6,7 @@
 #include "RollTestSupport.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -275,10 +276,10 @@ inline std::string describe (const juce::MidiMessage& m)
 /** The controller-lane recording panel's row of a kind and value as the roll lays it out now, or null.
     Points into a layout kept until the next call. */
 template <typename Roll>
-const PianoRollEditor::ControllerRecordLayout::Row* controllerRecordRow (Roll& roll, int kind, int value)
+const RollRecordingPanels::ControllerRecordLayout::Row* controllerRecordRow (Roll& roll, int kind, int value)
 {
-    static PianoRollEditor::ControllerRecordLayout layout;
-    layout = roll.layoutControllerRecordPanel();
+    static RollRecordingPanels::ControllerRecordLayout layout;
+    layout = roll.recordingPanels->layoutControllerRecordPanel();
     for (const auto& r : layout.rows)
         if (r.kind == kind && r.value == value)
             return &r;

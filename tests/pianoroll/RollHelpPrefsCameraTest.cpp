@@ -20,21 +20,12 @@ class PanelRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::PreferencesPanelLayout;
-    using PianoRollEditor::layoutHelpPanel;
-    using PianoRollEditor::layoutPreferencesPanel;
-    using PianoRollEditor::layoutCameraPanel;
-    using PianoRollEditor::helpTab;
-    using PianoRollEditor::helpTroubleshootOpen;
+    using PreferencesPanelLayout = RollSettingsPanels::PreferencesPanelLayout;
     using PianoRollEditor::helpButtonBounds;
     using PianoRollEditor::preferencesPanelOpen;
     using PianoRollEditor::cameraPanelOpen;
-    using PianoRollEditor::prefsScroll;
-    using PianoRollEditor::prefsThumbDragging;
-    using PianoRollEditor::prefsSpeedDragging;
-    using PianoRollEditor::cameraSmoothDragging;
     using PianoRollEditor::scrollBeat;
-    using PianoRollEditor::paintPreferencesContent;
+    using PianoRollEditor::settingsPanels;
 };
 
 /** The plug-in editor that holds a roll, as the shell does, so a UI-scale change can resize it. */
@@ -53,7 +44,7 @@ protected:
         saved = { settings.trackpadScrollSpeed, settings.rightClickMode, settings.usageTelemetryEnabled,
                   settings.showQuickStartOnOpen, settings.cameraRightClickFollow };
         savedTheme = ThemeManager::instance().getCurrentThemeIndex();
-        savedTab = PanelRoll::helpTab;
+        savedTab = RollSettingsPanels::helpTab;
         settings.trackpadScrollSpeed = 4.0f;
         settings.rightClickMode = 0;
         ShortcutRegistry::instance().resetToDefaults();
@@ -68,7 +59,7 @@ protected:
         settings.showQuickStartOnOpen = saved.quickStart;
         settings.cameraRightClickFollow = saved.follow;
         ThemeManager::instance().setCurrentTheme (savedTheme);
-        PanelRoll::helpTab = savedTab;
+        RollSettingsPanels::helpTab = savedTab;
         ShortcutRegistry::instance().resetToDefaults();
         ProcessorRollTest<PanelRoll>::TearDown();
     }
@@ -96,7 +87,7 @@ protected:
     {
         juce::MouseWheelDetails details {};
         details.deltaY = deltaY;
-        roll->mouseWheelMove (event (roll->layoutPreferencesPanel().panel.getCentre()), details);
+        roll->mouseWheelMove (event (roll->settingsPanels->layoutPreferencesPanel().panel.getCentre()), details);
     }
 
     /** The value the settings file holds for the key; void when the file or the key is missing. */
@@ -124,17 +115,17 @@ TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLine
 
     for (int tab = 0; tab < HelpHints::numTabs; ++tab)
     {
-        PanelRoll::helpTab = tab;
+        RollSettingsPanels::helpTab = tab;
         paintOnce();
-        const auto l = roll->layoutHelpPanel();
+        const auto l = roll->settingsPanels->layoutHelpPanel();
         ASSERT_EQ (l.lines.size(), expected[tab]) << HelpHints::tabName (tab);
         EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 30.0f * static_cast<float> ((expected[tab] + 1) / 2)) << tab;
         EXPECT_EQ (l.panel.getBottomRight(), roll->helpButtonBounds.getBottomRight()) << tab;
         EXPECT_FLOAT_EQ (l.panel.getWidth(), 560.0f);
     }
 
-    PanelRoll::helpTab = 42;
-    EXPECT_EQ (roll->layoutHelpPanel().lines.size(), 8) << "a tab index out of range reads as the last tab";
+    RollSettingsPanels::helpTab = 42;
+    EXPECT_EQ (roll->settingsPanels->layoutHelpPanel().lines.size(), 8) << "a tab index out of range reads as the last tab";
 }
 
 TEST_F (HelpPrefsCamera, hintLinesShowTheCurrentKeysModifierAndRightClickMode)
@@ -186,18 +177,18 @@ TEST_F (HelpPrefsCamera, segmentShapesCutAndRoundOnlyTheStripsOuterCorners)
 TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTabFollows)
 {
     roll->helpPanelOpen = true;
-    PanelRoll::helpTab = 0;
+    RollSettingsPanels::helpTab = 0;
     paintOnce();
-    auto l = roll->layoutHelpPanel();
+    auto l = roll->settingsPanels->layoutHelpPanel();
     const auto probe = [&l] (int tab) { return l.tabs[(size_t) tab].getBottomLeft().translated (12.0f, -4.0f).toInt(); };
     const auto before = paintOnce();
 
     press (l.tabs[2].getCentre());
-    ASSERT_EQ (PanelRoll::helpTab, 2);
+    ASSERT_EQ (RollSettingsPanels::helpTab, 2);
     const auto after = paintOnce();
     EXPECT_NE (after.getPixelAt (probe (2).x, probe (2).y), before.getPixelAt (probe (2).x, probe (2).y)) << "the chosen tab lights up";
     EXPECT_NE (after.getPixelAt (probe (0).x, probe (0).y), before.getPixelAt (probe (0).x, probe (0).y)) << "the old one goes dark";
-    l = roll->layoutHelpPanel();
+    l = roll->settingsPanels->layoutHelpPanel();
     EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f) << "nine lines take five rows";
 
     // The pair is one toggle: either half switches to the other brightness.
@@ -209,18 +200,18 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
 
     ASSERT_FALSE (l.rendererLink.isEmpty());
     press (l.rendererLink.getCentre());
-    ASSERT_TRUE (roll->helpTroubleshootOpen);
+    ASSERT_TRUE (roll->settingsPanels->helpTroubleshootOpen);
     paintOnce();
-    l = roll->layoutHelpPanel();
+    l = roll->settingsPanels->layoutHelpPanel();
     EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + 30.0f) << "the renderer row adds 30 px";
     ASSERT_FALSE (l.rendererRow.isEmpty());
     const bool software = UserSettings::instance().getUseSoftwareRenderer();
     press (l.rendererRow.getCentre());
     EXPECT_NE (UserSettings::instance().getUseSoftwareRenderer(), software);
 
-    const int tab = PanelRoll::helpTab;
+    const int tab = RollSettingsPanels::helpTab;
     press ({ l.panel.getX() + 30.0f, l.panel.getY() + 100.0f });
-    EXPECT_EQ (PanelRoll::helpTab, tab) << "a press on a hint line is swallowed";
+    EXPECT_EQ (RollSettingsPanels::helpTab, tab) << "a press on a hint line is swallowed";
     EXPECT_TRUE (roll->helpPanelOpen);
 }
 
@@ -240,9 +231,9 @@ TEST_F (HelpPrefsCamera, theHelpKeyOpensTheShortcutOverlayAndLeavesTheQuickStart
 TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysInsideItsLimits)
 {
     roll->setSize (1000, 900);
-    const auto at100 = roll->layoutPreferencesPanel();
+    const auto at100 = roll->settingsPanels->layoutPreferencesPanel();
     UserSettings::instance().uiScale = 150;
-    const auto at150 = roll->layoutPreferencesPanel();
+    const auto at150 = roll->settingsPanels->layoutPreferencesPanel();
 
     EXPECT_NEAR (at150.contentHeight, 1.5f * at100.contentHeight, 1.0f);
     EXPECT_FLOAT_EQ (at100.panel.getWidth(), 400.0f);
@@ -254,13 +245,13 @@ TEST_F (HelpPrefsCamera, preferencesContentScalesWithTheUiScaleAndTheCardStaysIn
 
     juce::Image image (juce::Image::ARGB, 1000, 900, true);
     juce::Graphics g (image);
-    EXPECT_FLOAT_EQ (roll->paintPreferencesContent (g, 0.0f, true), at150.contentHeight) << "measuring and laying out agree";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->paintPreferencesContent (g, 0.0f, true), at150.contentHeight) << "measuring and laying out agree";
 
     roll->setSize (300, 900);
     UserSettings::instance().uiScale = 125;
-    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 260.0f) << "W - 32 s";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().panel.getWidth(), 260.0f) << "W - 32 s";
     UserSettings::instance().uiScale = 200;
-    EXPECT_FLOAT_EQ (roll->layoutPreferencesPanel().panel.getWidth(), 240.0f) << "never narrower than 240";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutPreferencesPanel().panel.getWidth(), 240.0f) << "never narrower than 240";
 }
 
 TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousandBySevenHundredToFifteenHundredByTenFifty)
@@ -271,13 +262,13 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
     roll->preferencesPanelOpen = true;
     paintOnce();
 
-    press (roll->layoutPreferencesPanel().scales[2].getCentre());
+    press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
     EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 150);
     EXPECT_EQ (editor.getWidth(), 1500);
     EXPECT_EQ (editor.getHeight(), 1050);
 
     paintOnce();
-    press (roll->layoutPreferencesPanel().scales[2].getCentre());
+    press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
     EXPECT_EQ (editor.getWidth(), 1500) << "the scale in use changes nothing";
     editor.removeChildComponent (roll.get());
 }
@@ -287,39 +278,39 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     roll->setSize (1046, 400);
     roll->preferencesPanelOpen = true;
     paintOnce();
-    auto l = roll->layoutPreferencesPanel();
+    auto l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_GT (l.hiddenHeight, 100.0f);
     const float maxScroll = l.hiddenHeight;
 
     wheel (-50.0f);
-    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
     wheel (0.5f);
-    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll - 30.0f) << "60 px per unit at 100 %";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll - 30.0f) << "60 px per unit at 100 %";
     wheel (50.0f);
-    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f);
 
     // The thumb follows the pointer and stops at both ends.
     paintOnce();
-    l = roll->layoutPreferencesPanel();
+    l = roll->settingsPanels->layoutPreferencesPanel();
     press (l.thumb.getCentre());
-    ASSERT_TRUE (roll->prefsThumbDragging);
+    ASSERT_TRUE (roll->settingsPanels->prefsThumbDragging);
     drag ({ l.thumb.getCentreX(), l.track.getBottom() + 300.0f });
-    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
     drag ({ l.thumb.getCentreX(), l.track.getY() - 300.0f });
-    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f);
     release ({ l.thumb.getCentreX(), l.track.getY() });
-    EXPECT_FALSE (roll->prefsThumbDragging);
+    EXPECT_FALSE (roll->settingsPanels->prefsThumbDragging);
 
     // A press on the track below the thumb jumps there.
     press ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
-    EXPECT_FLOAT_EQ (roll->prefsScroll, maxScroll);
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, maxScroll);
     release ({ l.track.getCentreX(), l.track.getBottom() - 1.0f });
 
     // Scrolled so that "Quick Delete" lies under the header: a press on it is swallowed.
-    roll->prefsScroll = 0.0f;
-    const auto atTop = roll->layoutPreferencesPanel();
-    roll->prefsScroll = atTop.rightClick[1].getBottom() - atTop.content.getY() + 2.0f;
-    l = roll->layoutPreferencesPanel();
+    roll->settingsPanels->prefsScroll = 0.0f;
+    const auto atTop = roll->settingsPanels->layoutPreferencesPanel();
+    roll->settingsPanels->prefsScroll = atTop.rightClick[1].getBottom() - atTop.content.getY() + 2.0f;
+    l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_LT (l.rightClick[1].getBottom(), l.content.getY());
     ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
     press (l.rightClick[1].getCentre());
@@ -328,7 +319,7 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
 
     press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
     EXPECT_FALSE (roll->preferencesPanelOpen);
-    EXPECT_FLOAT_EQ (roll->prefsScroll, 0.0f) << "it reopens at the top";
+    EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f) << "it reopens at the top";
 }
 
 TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
@@ -343,13 +334,13 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
     };
     const Case cases[] = {
         { "trackpadScrollSpeed", [this] { roll->preferencesPanelOpen = true; },
-          [] (PanelRoll& r) { return r.layoutPreferencesPanel().speedTrack; },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().speedTrack; },
           [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
         { "cameraFollowSmoothing", [this] { roll->cameraPanelOpen = true; },
-          [] (PanelRoll& r) { return r.layoutCameraPanel().smoothSlider.reduced (8.0f, 0.0f); },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().smoothSlider.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraFollowSmoothing(); }, 0.0f, 1.0f },
         { "cameraShakeAmount", [this] { roll->cameraPanelOpen = true; },
-          [] (PanelRoll& r) { return r.layoutCameraPanel().shakeSlider.reduced (8.0f, 0.0f); },
+          [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().shakeSlider.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraShakeAmount(); }, 0.0f, 1.0f },
     };
 
@@ -386,7 +377,7 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     roll->preferencesPanelOpen = true;
     roll->setSize (1046, 1000);
     paintOnce();
-    auto l = roll->layoutPreferencesPanel();
+    auto l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_FLOAT_EQ (l.hiddenHeight, 0.0f) << "everything in view";
     EXPECT_TRUE (l.fullscreen.isEmpty());
 
@@ -425,7 +416,7 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     roll->onFullscreenToggle = [&] { ++toggled; fullscreen = ! fullscreen; };
     roll->onFullscreenQuery = [&] { return fullscreen; };
     paintOnce();
-    const auto withFullscreen = roll->layoutPreferencesPanel();
+    const auto withFullscreen = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_FALSE (withFullscreen.fullscreen.isEmpty());
     EXPECT_GT (withFullscreen.renderer.getY(), l.renderer.getY()) << "the rows below move down";
     press (withFullscreen.fullscreen.getCentre());
@@ -445,13 +436,13 @@ TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
     const auto empty = paintOnce();
     settings.cameraFollowSmoothing = 1.0f;
     const auto full = paintOnce();
-    const auto l = roll->layoutCameraPanel();
+    const auto l = roll->settingsPanels->layoutCameraPanel();
     const auto mid = juce::Point<float> (l.smoothSlider.getCentreX(), l.smoothSlider.getY() + 10.0f).toInt();
     EXPECT_NE (empty.getPixelAt (mid.x, mid.y), full.getPixelAt (mid.x, mid.y)) << "the filled part follows the value";
     EXPECT_EQ (l.panel, juce::Rectangle<float> ((1046.0f - 360.0f) / 2.0f, (600.0f - 340.0f) / 2.0f, 360.0f, 340.0f));
 
     UserSettings::instance().uiScale = 200;
-    EXPECT_EQ (roll->layoutCameraPanel().panel, l.panel) << "its size does not follow the UI scale";
+    EXPECT_EQ (roll->settingsPanels->layoutCameraPanel().panel, l.panel) << "its size does not follow the UI scale";
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->cameraPanelOpen);
@@ -469,13 +460,13 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
 
     roll->helpPanelOpen = true;
     paintOnce();
-    const auto help = roll->layoutHelpPanel();
+    const auto help = roll->settingsPanels->layoutHelpPanel();
     EXPECT_TRUE (handAt (help.tabs[4].getCentre()));
     EXPECT_FALSE (handAt ({ help.panel.getX() + 30.0f, help.panel.getY() + 100.0f })) << "a hint line is no control";
 
     roll->helpPanelOpen = false;
     roll->cameraPanelOpen = true;
-    const auto camera = roll->layoutCameraPanel();
+    const auto camera = roll->settingsPanels->layoutCameraPanel();
     EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
@@ -495,14 +486,14 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
         { 640, 100, 560.0f, true },
     };
     roll->helpPanelOpen = true;
-    PanelRoll::helpTab = 0;
+    RollSettingsPanels::helpTab = 0;
     for (const auto& c : cases)
     {
         UserSettings::instance().uiScale = c.percent;
         roll->setSize (c.rollWidth, 700);
-        roll->helpTroubleshootOpen = false;
+        roll->settingsPanels->helpTroubleshootOpen = false;
         paintOnce();
-        const auto l = roll->layoutHelpPanel();
+        const auto l = roll->settingsPanels->layoutHelpPanel();
         EXPECT_FLOAT_EQ (l.panel.getWidth(), c.cardWidth) << c.rollWidth << " at " << c.percent;
         EXPECT_EQ (! l.rendererLink.isEmpty(), c.link) << c.rollWidth << " at " << c.percent;
 
@@ -511,7 +502,7 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
         if (probe.x < l.scales[0].getX())
         {
             press (probe);
-            EXPECT_EQ (roll->helpTroubleshootOpen, c.link) << c.rollWidth << " at " << c.percent;
+            EXPECT_EQ (roll->settingsPanels->helpTroubleshootOpen, c.link) << c.rollWidth << " at " << c.percent;
         }
     }
 }
@@ -520,7 +511,7 @@ TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOp
 {
     roll->helpPanelOpen = true;
     paintOnce();
-    const auto card = roll->layoutHelpPanel().panel;
+    const auto card = roll->settingsPanels->layoutHelpPanel().panel;
     const auto grid = roll->getGridArea().toFloat();
     const juce::Point<float> beside (grid.getX() + 40.0f, grid.getY() + 40.0f);
     ASSERT_FALSE (card.contains (beside));
@@ -533,7 +524,7 @@ TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOp
 
     // A press between the card's controls is swallowed: no note appears under it.
     paintOnce();
-    const auto l = roll->layoutHelpPanel();
+    const auto l = roll->settingsPanels->layoutHelpPanel();
     const juce::Point<float> between (l.panel.getX() + 8.0f, l.footerTop - 4.0f);
     press (between);
     release (between);

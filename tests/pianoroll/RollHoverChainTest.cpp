@@ -7,6 +7,7 @@
 
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 using namespace RollTestSupport;
 
@@ -35,8 +36,7 @@ public:
     using PianoRollEditor::playbackMode;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
-    using PianoRollEditor::prefsSpeedDragging;
-    using PianoRollEditor::layoutPreferencesPanel;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
     using PianoRollEditor::toolbarHintAt;
     using PianoRollEditor::pencilCursor;
@@ -50,8 +50,8 @@ public:
     using PianoRollEditor::performHoverRow;
     using PianoRollEditor::performHoverPos;
     using PianoRollEditor::trimEndPreferred;
-    using PianoRollEditor::themeEyedropperArmed;
-    using PianoRollEditor::getCurrentChord;
+    using PianoRollEditor::designPanel;
+    using PianoRollEditor::stamp;
 };
 
 class HoverChain : public ProcessorRollTest<ChainRoll>
@@ -262,14 +262,14 @@ TEST_F (HoverChain, theArmedEyedropperShowsTheCrosshairOverTheWholeRoll)
     paintOnce();
     const juce::Point<float> corner (60.0f, 590.0f), middle (roll->getWidth() / 2.0f, roll->getHeight() / 2.0f);
 
-    roll->themeEyedropperArmed = true;
+    roll->designPanel->themeEyedropperArmed = true;
     for (const auto at : { corner, middle })
     {
         move (at);
         EXPECT_TRUE (cursorIs (juce::MouseCursor::CrosshairCursor)) << at.toString();
     }
 
-    roll->themeEyedropperArmed = false;
+    roll->designPanel->themeEyedropperArmed = false;
     move (corner);
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "away from the panel's controls once it is put down";
 }
@@ -300,10 +300,10 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
         { PianoRollTool::brush, 0, key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts",
           key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint pitch curve  |  +RClick: Lock to note  |  Ctrl+Q: Simplify" },
         { PianoRollTool::stamp, 1,
-          key (ShortcutAction::toolStamp) + "Stamp [Triads > " + roll->getCurrentChord().name
+          key (ShortcutAction::toolStamp) + "Stamp [Triads > " + roll->stamp->getCurrentChord().name
               + "]  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Chord  |  Ctrl+Scroll: Family  |  Shift+Scroll: Inversion",
           key (ShortcutAction::toolStamp) + "Stamp  |  Click: Place  |  Shift+Space/Hold Space: Preview active chord  |  Scroll: Type [Triads > "
-              + roll->getCurrentChord().name + "]  |  Shift: Inv  |  Hold RClick: Menu" },
+              + roll->stamp->getCurrentChord().name + "]  |  Shift: Inv  |  Hold RClick: Menu" },
     };
     for (const auto& c : cases)
     {
@@ -352,9 +352,9 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 
     roll->preferencesPanelOpen = true;
     paintOnce();
-    const auto slider = roll->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
+    const auto slider = roll->settingsPanels->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
-    roll->prefsSpeedDragging = true;
+    roll->settingsPanels->prefsSpeedDragging = true;
     move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });
     EXPECT_NEAR (UserSettings::instance().trackpadScrollSpeed, 2.0f, 1.0e-4f) << "1 + 4 x 0.25 while the slider is held";
 }

@@ -4,6 +4,7 @@
 
 #include "pianoroll/stamps/ChordTables.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <set>
@@ -21,9 +22,6 @@ public:
     using PianoRollEditor::flipFlyoutBounds;
     using PianoRollEditor::flipFlyout;
     using PianoRollEditor::rollClockMs;
-    using PianoRollEditor::chordPreview;
-    using PianoRollEditor::stampHoverPosition;
-    using PianoRollEditor::stampBassMode;
     using PianoRollEditor::keyColumnResizing;
     using PianoRollEditor::panGestureActive;
     using PianoRollEditor::panPressPos;
@@ -41,8 +39,7 @@ public:
     using PianoRollEditor::loopEndDragging;
     using PianoRollEditor::loopWrapStart;
     using PianoRollEditor::loopEndBeat;
-    using PianoRollEditor::stampChordFamily;
-    using PianoRollEditor::stampChordIndex;
+    using PianoRollEditor::stamp;
 };
 
 double hoverClock = 0.0;
@@ -141,8 +138,8 @@ TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChor
     // A triad sounds on channels 2 to 4 and the Bass option adds its bass on channel 5; a larger chord's
     // messages would not all fit the 32-slot preview ring in one move.
     roll->tool = PianoRollTool::stamp;
-    roll->stampBassMode = true;
-    roll->stampHoverPosition = { 300.0f, yOfPitch (60.0) };
+    roll->stamp->stampBassMode = true;
+    roll->stamp->stampHoverPosition = { 300.0f, yOfPitch (60.0) };
     ASSERT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ')));
     queued();
 
@@ -172,18 +169,18 @@ TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
     // preview ring carries 31 at a time, so the bass's own note-on is the one a full ring drops, while
     // the preview still remembers it on its channel.
     roll->tool = PianoRollTool::stamp;
-    roll->stampBassMode = true;
-    roll->stampChordFamily = ChordFamilies::single;
-    roll->stampChordIndex = 0;
-    roll->stampHoverPosition = { 300.0f, yOfPitch (48.0) };
+    roll->stamp->stampBassMode = true;
+    roll->stamp->stampChordFamily = ChordFamilies::single;
+    roll->stamp->stampChordIndex = 0;
+    roll->stamp->stampHoverPosition = { 300.0f, yOfPitch (48.0) };
     ASSERT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ')));
     queued();
 
     const auto& table = builtInChordTable (ChordFamilies::extended);
     const auto five = std::find_if (table.begin(), table.end(), [] (const ChordShape& c) { return c.intervals.size() == 5; });
     ASSERT_NE (five, table.end());
-    roll->stampChordFamily = ChordFamilies::extended;
-    roll->stampChordIndex = static_cast<int> (five - table.begin());
+    roll->stamp->stampChordFamily = ChordFamilies::extended;
+    roll->stamp->stampChordIndex = static_cast<int> (five - table.begin());
 
     move ({ 300.0f, yOfPitch (50.0) });
     std::vector<std::pair<int, int>> sounded;   // (channel, pitch)
@@ -201,9 +198,9 @@ TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
 
     EXPECT_FALSE (offAfterOn);
     EXPECT_EQ (sounded, expected);
-    EXPECT_EQ (roll->chordPreview.heldPreviewChannels, (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
-    EXPECT_EQ (roll->chordPreview.heldPreviewNotes.back(), 50);
-    EXPECT_EQ (roll->chordPreview.bassChannel, 7);
+    EXPECT_EQ (roll->stamp->chordPreview.heldPreviewChannels, (std::vector<int> { 2, 3, 4, 5, 6, 7 }));
+    EXPECT_EQ (roll->stamp->chordPreview.heldPreviewNotes.back(), 50);
+    EXPECT_EQ (roll->stamp->chordPreview.bassChannel, 7);
 }
 
 TEST_F (HoverStages, eachTraceDragStepPulsesThePreview)

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 using namespace RollTestSupport;
 
@@ -17,10 +18,7 @@ class LaneRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::curveCopyRange;
-    using PianoRollEditor::curveCopyNoteId;
-    using PianoRollEditor::selectedCurvePoints;
-    using PianoRollEditor::selectedCurvePointsNote;
+    using PianoRollEditor::expressionEditor;
 };
 
 class LaneDrags : public RedirectedFolders
@@ -126,7 +124,7 @@ TEST_F (LaneDrags, aPointStopsAtBeatZeroAndBeforeItsNeighboursWithoutReordering)
             EXPECT_NEAR (times[i], c.times[i], 0.02) << i;
         EXPECT_TRUE (std::is_sorted (times.begin(), times.end()));
         EXPECT_NEAR (after[(size_t) c.pressed].value, c.value, 0.01);
-        EXPECT_FALSE (roll->lanePointDrag.active) << "the release ends the drag";
+        EXPECT_FALSE (roll->expressionEditor->lanePointDrag.active) << "the release ends the drag";
         EXPECT_EQ (roll->getLocalLanes().front().points.size(), 3u);
         store.removeCCLane (id);
     }
@@ -135,8 +133,8 @@ TEST_F (LaneDrags, aPointStopsAtBeatZeroAndBeforeItsNeighboursWithoutReordering)
 TEST_F (LaneDrags, theSelectedPointsMoveAsOneAndStopAtTheFirstUnmovedNeighbour)
 {
     const int id = addLane ({ { 1.0, 0.2 }, { 2.0, 0.2 }, { 3.0, 0.2 }, { 6.0, 0.2 } });
-    roll->selectedLanePoints = { 1, 2 };
-    roll->selectedLanePointsLane = id;
+    roll->expressionEditor->selectedLanePoints = { 1, 2 };
+    roll->expressionEditor->selectedLanePointsLane = id;
 
     // Grab point 1 and pull 10 beats right and up: the pair stops before point 3 at beat 6.
     gesture ({ xOfBeat (2.0), yOfValue (0.2) }, { { xOfBeat (7.0), yOfValue (0.5) }, { xOfBeat (12.0), yOfValue (0.6) } });
@@ -196,8 +194,8 @@ TEST_F (LaneDrags, anLfoSpanAnchoredAtADraggedPointFollowsItAndIsRenderedAnew)
 TEST_F (LaneDrags, aHandleMirrorsItsPartnerUnlessBrokenAndAStripRangeSelectsThePointsInside)
 {
     const int id = addLane ({ { 2.0, 0.5 }, { 4.0, 0.5 }, { 6.0, 0.5 } });
-    roll->selectedLanePoints = { 1 };
-    roll->selectedLanePointsLane = id;
+    roll->expressionEditor->selectedLanePoints = { 1 };
+    roll->expressionEditor->selectedLanePointsLane = id;
 
     // A plain-point Alt press pulls new handles out; the side follows the mouse.
     gesture ({ xOfBeat (4.0), yOfValue (0.5) }, { { xOfBeat (5.0), yOfValue (0.7) } },
@@ -210,16 +208,16 @@ TEST_F (LaneDrags, aHandleMirrorsItsPartnerUnlessBrokenAndAStripRangeSelectsTheP
     EXPECT_FALSE (p.handlesBroken);
 
     // A range on the strip from 3 to 7 selects points 1 and 2; one narrower than 0.01 hides itself.
-    roll->laneCopyRange = { true, 3.0, 3.0, true };
+    roll->expressionEditor->laneCopyRange = { true, 3.0, 3.0, true };
     roll->mouseDrag (event ({ xOfBeat (7.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event ({ xOfBeat (7.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 1, 2 }));
-    EXPECT_TRUE (roll->laneCopyRange.active);
+    EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1, 2 }));
+    EXPECT_TRUE (roll->expressionEditor->laneCopyRange.active);
 
-    roll->laneCopyRange = { true, 3.0, 3.005, true };
+    roll->expressionEditor->laneCopyRange = { true, 3.0, 3.005, true };
     roll->mouseUp (event ({ xOfBeat (3.0), 390.0f }, { xOfBeat (3.0), 390.0f }, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (roll->laneCopyRange.active);
-    EXPECT_EQ (roll->selectedLanePoints, (std::set<int> { 1, 2 })) << "the selection stays";
+    EXPECT_FALSE (roll->expressionEditor->laneCopyRange.active);
+    EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 1, 2 })) << "the selection stays";
 }
 
 TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
@@ -229,17 +227,17 @@ TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
     const int id = store.addNote (note);
     roll->syncNotesFromModel();
     roll->expressionTab = 1;
-    roll->curveCopyNoteId = id;
+    roll->expressionEditor->curveCopyNoteId = id;
 
     const auto up = event ({ 300.0f, 390.0f }, { 300.0f, 390.0f }, juce::ModifierKeys::leftButtonModifier);
-    roll->curveCopyRange = { true, 0.6, 0.25, true };
+    roll->expressionEditor->curveCopyRange = { true, 0.6, 0.25, true };
     roll->mouseUp (up);
-    EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 1, 2 }));
-    EXPECT_EQ (roll->selectedCurvePointsNote, id);
-    EXPECT_TRUE (roll->curveCopyRange.active);
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
+    EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
 
-    roll->curveCopyRange = { true, 0.3, 0.304, true };
+    roll->expressionEditor->curveCopyRange = { true, 0.3, 0.304, true };
     roll->mouseUp (up);
-    EXPECT_FALSE (roll->curveCopyRange.active) << "narrower than 0.005 of the note";
-    EXPECT_EQ (roll->selectedCurvePoints, (std::set<int> { 1, 2 }));
+    EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active) << "narrower than 0.005 of the note";
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 1, 2 }));
 }

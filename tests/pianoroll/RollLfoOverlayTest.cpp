@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 using namespace RollTestSupport;
 
@@ -14,13 +15,7 @@ class OverlayRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::paintPitchCurves;
-    using PianoRollEditor::lfoSpeedTickFractions;
-    using PianoRollEditor::lfoDepthLabel;
-    using PianoRollEditor::kMaxLfoSpeedTicks;
-    using PianoRollEditor::lfoShapeButtonBounds;
-    using PianoRollEditor::lfoPhaseButtonBounds;
-    using PianoRollEditor::lfoStartBoundBounds;
-    using PianoRollEditor::lfoEndBoundBounds;
+    using PianoRollEditor::lfoOverlay;
     using PianoRollEditor::lfoSpeedBarBounds;
     using PianoRollEditor::segmentBrackets;
     using PianoRollEditor::draggedLfoSpan;
@@ -87,8 +82,8 @@ protected:
 
     std::array<juce::Rectangle<float>, 5> furniture() const
     {
-        return { roll->lfoSpeedBarBounds, roll->lfoShapeButtonBounds, roll->lfoPhaseButtonBounds,
-                 roll->lfoStartBoundBounds, roll->lfoEndBoundBounds };
+        return { roll->lfoSpeedBarBounds, roll->lfoOverlay->lfoShapeButtonBounds, roll->lfoOverlay->lfoPhaseButtonBounds,
+                 roll->lfoOverlay->lfoStartBoundBounds, roll->lfoOverlay->lfoEndBoundBounds };
     }
 
     void drag (juce::Point<float> at, juce::Point<float> from, juce::ModifierKeys mods = {})
@@ -125,14 +120,14 @@ TEST_F (LfoOverlay, anActiveSpanDrawsItsBandCurveBoundsBadgeAndButtons)
     const int bandX = juce::roundToInt (xOfBeat (2.0 + 4.0 * 0.4));
     EXPECT_NE (image.getPixelAt (bandX, 345).getAlpha(), 0);
     EXPECT_EQ (image.getPixelAt (juce::roundToInt (xOfBeat (5.5)), 345).getAlpha(), 0);
-    EXPECT_LT (roll->lfoStartBoundBounds.getCentreX(), roll->lfoEndBoundBounds.getCentreX());
+    EXPECT_LT (roll->lfoOverlay->lfoStartBoundBounds.getCentreX(), roll->lfoOverlay->lfoEndBoundBounds.getCentreX());
 }
 
 TEST_F (LfoOverlay, belowEightPixelsPerBeatNothingIsDrawnAndTheFurnitureIsCleared)
 {
     addSpan();
     paintOverlay();
-    ASSERT_FALSE (roll->lfoShapeButtonBounds.isEmpty());
+    ASSERT_FALSE (roll->lfoOverlay->lfoShapeButtonBounds.isEmpty());
 
     auto note = store.getNotes().front();
     note.stackGroup = 1;
@@ -152,8 +147,8 @@ TEST_F (LfoOverlay, theSpeedBarTicksTheEndOfEachCycle)
     {
         LfoSpan span;
         span.cycles = c.cycles;
-        std::array<float, OverlayRoll::kMaxLfoSpeedTicks> ticks {};
-        const int count = OverlayRoll::lfoSpeedTickFractions (span, ticks);
+        std::array<float, RollLfoOverlay::kMaxLfoSpeedTicks> ticks {};
+        const int count = RollLfoOverlay::lfoSpeedTickFractions (span, ticks);
         EXPECT_EQ (count, c.ticks) << c.cycles;
         if (c.ticks == 4)
         {
@@ -170,10 +165,10 @@ TEST_F (LfoOverlay, theDepthLabelReadsThePeakOfTheEnvelope)
     LfoSpan span;
     span.depth = 0.5;
     span.depthEnv = { PitchPoint (0.0, 0.3), PitchPoint (1.0, 0.8) };
-    EXPECT_EQ (OverlayRoll::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.40 st");
+    EXPECT_EQ (RollLfoOverlay::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.40 st");
 
     span.depthEnv.clear();
-    EXPECT_EQ (OverlayRoll::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.50 st");
+    EXPECT_EQ (RollLfoOverlay::lfoDepthLabel (span), juce::String::fromUTF8 ("\xc2\xb1") + "0.50 st");
 }
 
 TEST_F (LfoOverlay, aBracketOnATallRowSitsTwentyOnePixelsAboveTheCurve)

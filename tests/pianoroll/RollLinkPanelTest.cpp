@@ -18,10 +18,9 @@ class LinkRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::LinkPanelLayout;
-    using PianoRollEditor::layoutLinkPanel;
+    using LinkPanelLayout = RollLinkPanel::LinkPanelLayout;
     using PianoRollEditor::mouseDoubleClick;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::linkMessage;
     using PianoRollEditor::linkMessageAlpha;
@@ -30,7 +29,7 @@ public:
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapConfirmBounds;
     using PianoRollEditor::linkMergePreviewOpen;
-    using PianoRollEditor::mergeNotes;
+    using PianoRollEditor::linkPanelState;
     using PianoRollEditor::linkRenameEditor;
     using PianoRollEditor::finishLinkRename;
     using PianoRollEditor::paintForeignNotes;
@@ -73,7 +72,7 @@ protected:
 
     void openPanel()
     {
-        roll->linkPanelShown = true;
+        roll->linkPanelOpen = true;
         paintOnce();
     }
 
@@ -92,7 +91,7 @@ protected:
 
     LinkRoll::LinkPanelLayout::Row rowOf (const GlimmerodeAudioProcessor& instance)
     {
-        for (const auto& row : roll->layoutLinkPanel().rows)
+        for (const auto& row : roll->linkPanelState->layoutLinkPanel().rows)
             if (row.instance == &instance)
                 return row;
         ADD_FAILURE() << "no row for the instance";
@@ -146,7 +145,7 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
     const auto colour = juce::Colour (registry.getColour (&curved));
     EXPECT_GT (brightest, (colour.getRed() + colour.getGreen() + colour.getBlue()) / 2);
 
-    const auto l = roll->layoutLinkPanel();
+    const auto l = roll->linkPanelState->layoutLinkPanel();
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ (l.rows[i].midiButton.getPosition() - l.panel.getPosition(),
                    juce::Point<float> (56.0f, 116.0f + 60.0f * static_cast<float> (i)));
@@ -246,7 +245,7 @@ TEST_F (LinkPanel, theOwnNotesShowAsOriginalGhostsWhileLinkedAndTheOwnEyeHidesTh
 
     // The own note sits where none of the linked instance's notes are.
     const juce::Point<float> spot (xOfBeat (1.0), yOfPitch (60));
-    const auto ownEye = roll->layoutLinkPanel().selfRow.getPosition() + juce::Point<float> (15.0f, 13.0f);
+    const auto ownEye = roll->linkPanelState->layoutLinkPanel().selfRow.getPosition() + juce::Point<float> (15.0f, 13.0f);
     const auto shade = juce::Colour (InstanceLinkRegistry::instance().getColour (processor.get())).withSaturation (0.3f);
 
     const struct { const char* step; std::function<void()> action; bool drawn; } steps[] = {
@@ -322,12 +321,12 @@ TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
         const auto before = sequence().getNotes();
         press (rowOf (other).preview.getCentre());
         ASSERT_TRUE (roll->linkMergePreviewOpen);
-        EXPECT_FALSE (roll->linkPanelShown);
+        EXPECT_FALSE (roll->linkPanelOpen);
         roll->mouseDrag (eventAt (*roll, c.drop));
         paintOnce();
         release (c.drop);
         EXPECT_FALSE (roll->linkMergePreviewOpen);
-        EXPECT_TRUE (roll->mergeNotes.empty());
+        EXPECT_TRUE (roll->linkPanelState->mergeNotes.empty());
 
         const auto after = sequence().getNotes();
         ASSERT_EQ (after.size(), before.size() + c.added) << c.drop.toString();
@@ -361,7 +360,7 @@ TEST_F (LinkPanel, aMergeFromEitherOfTwoInstancesOfOneNameTakesTheNotesOfBoth)
         press (rowOf (*source).preview.getCentre());
         ASSERT_TRUE (roll->linkMergePreviewOpen);
         std::multiset<int> pitches;
-        for (const auto& n : roll->mergeNotes)
+        for (const auto& n : roll->linkPanelState->mergeNotes)
             pitches.insert (n.noteNumber);
         EXPECT_EQ (pitches, (std::multiset<int> { 60, 62, 72 }));
         release ({ 20.0f, yOfPitch (60) });
@@ -382,7 +381,7 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
 
     for (const auto& c : cases)
     {
-        roll->mouseDoubleClick (eventAt (*roll, roll->layoutLinkPanel().selfRow.getCentre()));
+        roll->mouseDoubleClick (eventAt (*roll, roll->linkPanelState->layoutLinkPanel().selfRow.getCentre()));
         ASSERT_NE (roll->linkRenameEditor, nullptr);
         roll->linkRenameEditor->setText (c.typed);
         roll->finishLinkRename (c.commit);

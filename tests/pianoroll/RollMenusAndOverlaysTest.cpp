@@ -4,6 +4,8 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 using namespace RollTestSupport;
 
@@ -13,18 +15,8 @@ class MenusRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::navDraggingEdge;
-    using PianoRollEditor::navEdge;
-    using PianoRollEditor::navigationStripBounds;
-    using PianoRollEditor::backgroundImageFrames;
-    using PianoRollEditor::backgroundImageFrameIndex;
-    using PianoRollEditor::backgroundImageFrameClockMs;
-    using PianoRollEditor::backgroundImageScaleX;
-    using PianoRollEditor::backgroundImageScaleY;
-    using PianoRollEditor::overlaySliderBounds;
-    using PianoRollEditor::overlayLockBounds;
-    using PianoRollEditor::overlayClearBounds;
-    using PianoRollEditor::overlayAspectLocked;
+    using PianoRollEditor::navigation;
+    using PianoRollEditor::imageOverlay;
 };
 
 class MenusAndOverlays : public ProcessorRollTest<MenusRoll>
@@ -135,21 +127,21 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
 TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
 {
     paint();
-    const auto strip = roll->navigationStripBounds;
+    const auto strip = roll->navigation->navigationStripBounds;
     ASSERT_FALSE (strip.isEmpty());
     const float timeline = (float) roll->timelineBeats;
     roll->scrollBeat = 0.0f;
     const float zoom = roll->horizontalZoom;
     const auto xOfTimelineBeat = [&] (float beat) { return strip.getX() + beat / timeline * strip.getWidth(); };
 
-    roll->navDraggingEdge = true;
-    roll->navEdge = 2;
-    EXPECT_TRUE (roll->navigationMouseDrag (event ({ xOfTimelineBeat (1.9f), strip.getCentreY() })));
+    roll->navigation->navDraggingEdge = true;
+    roll->navigation->navEdge = 2;
+    EXPECT_TRUE (roll->navigation->navigationMouseDrag (event ({ xOfTimelineBeat (1.9f), strip.getCentreY() })));
     EXPECT_EQ (roll->horizontalZoom, zoom) << "a span of 2 beats or less is refused";
-    roll->navigationMouseDrag (event ({ xOfTimelineBeat (8.0f), strip.getCentreY() }));
+    roll->navigation->navigationMouseDrag (event ({ xOfTimelineBeat (8.0f), strip.getCentreY() }));
     EXPECT_NEAR (roll->horizontalZoom, timeline / 8.0f, 0.05f);
-    EXPECT_TRUE (roll->endNavigationGesture());
-    EXPECT_FALSE (roll->endNavigationGesture());
+    EXPECT_TRUE (roll->navigation->endNavigationGesture());
+    EXPECT_FALSE (roll->navigation->endNavigationGesture());
 }
 
 TEST_F (MenusAndOverlays, aDragThirtyPixelsIntoTheLeftEdgeBandScrolls0_0875BeatsPerEvent)
@@ -173,8 +165,8 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
     roll->setTickClocks ({ [&clock] { return clock; }, {}, {} });
     roll->filesDropped ({ file.getFullPathName() }, 300, 300);
     file.deleteFile();
-    ASSERT_EQ (roll->backgroundImageFrames.size(), 3u);
-    roll->backgroundImageFrameClockMs = clock;
+    ASSERT_EQ (roll->imageOverlay->backgroundImageFrames.size(), 3u);
+    roll->imageOverlay->backgroundImageFrameClockMs = clock;
 
     // 10 ms ticks: each frame's time on screen, from the tick it appeared to the tick it went.
     std::vector<int> shown;
@@ -184,11 +176,11 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
         clock += 10;
         since += 10;
         roll->advanceOverlayAnimation();
-        if (roll->backgroundImageFrameIndex != frame)
+        if (roll->imageOverlay->backgroundImageFrameIndex != frame)
         {
             shown.push_back (since);
             since = 0;
-            frame = roll->backgroundImageFrameIndex;
+            frame = roll->imageOverlay->backgroundImageFrameIndex;
         }
     }
     EXPECT_EQ (shown, (std::vector<int> { 100, 50, 200 }));
@@ -196,38 +188,38 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
 
 TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
 {
-    roll->backgroundImage = juce::Image (juce::Image::ARGB, 40, 20, true);
-    roll->backgroundImageShown = true;
+    roll->imageOverlay->backgroundImage = juce::Image (juce::Image::ARGB, 40, 20, true);
+    roll->imageOverlay->backgroundImageShown = true;
     paint();
-    const auto scaleW = roll->overlaySliderBounds[3];
+    const auto scaleW = roll->imageOverlay->overlaySliderBounds[3];
     ASSERT_FALSE (scaleW.isEmpty());
-    ASSERT_TRUE (roll->overlayAspectLocked);
+    ASSERT_TRUE (roll->imageOverlay->overlayAspectLocked);
 
     const float at = (2.5f - 0.1f) / 9.9f;
     roll->mouseDown (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
     roll->mouseUp (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
-    EXPECT_NEAR (roll->backgroundImageScaleX, 2.5f, 1e-4f);
-    EXPECT_EQ (roll->backgroundImageScaleY, roll->backgroundImageScaleX) << "locked, the height follows";
+    EXPECT_NEAR (roll->imageOverlay->backgroundImageScaleX, 2.5f, 1e-4f);
+    EXPECT_EQ (roll->imageOverlay->backgroundImageScaleY, roll->imageOverlay->backgroundImageScaleX) << "locked, the height follows";
 
-    const auto positionY = roll->overlaySliderBounds[2];
+    const auto positionY = roll->imageOverlay->overlaySliderBounds[2];
     roll->mouseDown (event ({ positionY.getX() - 1.0f + 1.0f, positionY.getCentreY() }));
     roll->mouseDrag (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
     roll->mouseUp (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
-    EXPECT_FLOAT_EQ (roll->backgroundImageKey, 147.0f);
+    EXPECT_FLOAT_EQ (roll->imageOverlay->backgroundImageKey, 147.0f);
 
     // The panel gone under a drag (its bounds emptied): the slider keeps its value.
     roll->mouseDown (event ({ positionY.getCentreX(), positionY.getCentreY() }));
-    const float kept = roll->backgroundImageKey;
-    roll->overlaySliderBounds.fill ({});
+    const float kept = roll->imageOverlay->backgroundImageKey;
+    roll->imageOverlay->overlaySliderBounds.fill ({});
     roll->mouseDrag (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
     roll->mouseUp (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
-    EXPECT_FLOAT_EQ (roll->backgroundImageKey, kept);
+    EXPECT_FLOAT_EQ (roll->imageOverlay->backgroundImageKey, kept);
     paint();
 
-    const auto clear = roll->overlayClearBounds.getCentre();
+    const auto clear = roll->imageOverlay->overlayClearBounds.getCentre();
     roll->mouseDown (event (clear));
-    EXPECT_FALSE (roll->backgroundImageShown);
-    EXPECT_TRUE (roll->overlayClearBounds.isEmpty()) << "the next press there reaches the roll";
+    EXPECT_FALSE (roll->imageOverlay->backgroundImageShown);
+    EXPECT_TRUE (roll->imageOverlay->overlayClearBounds.isEmpty()) << "the next press there reaches the roll";
 }
 
 TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)

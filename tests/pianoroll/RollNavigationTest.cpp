@@ -3,6 +3,7 @@
 // scroll helpers that share its timeline.
 #include "PaintRecorder.h"
 #include "RollTestSupport.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ struct RollNavigation : ::testing::Test, RollFixture<CountingRoll>
     /** Whether the cached overview shows a note at this beat and pitch. */
     bool overviewShows (double beat, int pitch)
     {
-        const auto& cache = roll->navigationOverviewCache;
+        const auto& cache = roll->navigation->navigationOverviewCache;
         const float rowH = static_cast<float> (cache.height) / static_cast<float> (cache.pitchHigh - cache.pitchLow + 1);
         const int x = juce::roundToInt ((beat + 0.5) / cache.totalBeats * cache.width);
         const int y = juce::roundToInt (static_cast<float> (cache.height) - (static_cast<float> (pitch - cache.pitchLow) + 0.5f) * rowH);
@@ -79,12 +80,12 @@ TEST_F (RollNavigation, EditsWithin250MsRedrawTheDockedOverviewOnceAndTheLastSho
         sequence.addNote (note (66, beat));
         paintAt (ms);
         EXPECT_EQ (roll->renders, 1) << ms;
-        EXPECT_TRUE (roll->overviewRefresh.isTimerRunning()) << "a repaint is due once the time has passed";
+        EXPECT_TRUE (roll->navigation->overviewRefresh.isTimerRunning()) << "a repaint is due once the time has passed";
     }
     EXPECT_FALSE (overviewShows (6.0, 66));
 
-    roll->overviewRefresh.timerCallback();
-    EXPECT_FALSE (roll->overviewRefresh.isTimerRunning());
+    roll->navigation->overviewRefresh.timerCallback();
+    EXPECT_FALSE (roll->navigation->overviewRefresh.isTimerRunning());
     paintAt (10250.0);
     EXPECT_EQ (roll->renders, 2);
     EXPECT_TRUE (overviewShows (2.0, 66));
@@ -103,42 +104,42 @@ TEST_F (RollNavigation, ThePitchRangeCoversTheSoundingNotesAndTheirBendsWithAMar
     sequence.addNote (bent);
     sequence.addNote (note (50, 2.0));
     paintFrame();
-    EXPECT_EQ (roll->navigationPitchHigh, 60 + 5 + 3);
-    EXPECT_EQ (roll->navigationPitchLow, 50 - 3);
+    EXPECT_EQ (roll->navigation->navigationPitchHigh, 60 + 5 + 3);
+    EXPECT_EQ (roll->navigation->navigationPitchLow, 50 - 3);
 
     sequence.clearNotes();
     auto ghost = note (64, 0.0);
     ghost.ghosted = true;
     sequence.addNote (ghost);
     paintFrame();
-    EXPECT_EQ (roll->navigationPitchLow, 0);
-    EXPECT_EQ (roll->navigationPitchHigh, 127) << "only ghost notes";
+    EXPECT_EQ (roll->navigation->navigationPitchLow, 0);
+    EXPECT_EQ (roll->navigation->navigationPitchHigh, 127) << "only ghost notes";
 }
 
 TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
 {
     sequence.addNote (note (60, 0.0));
     paintFrame();
-    const auto strip = roll->navigationStripBounds;
-    EXPECT_FLOAT_EQ (roll->navigationViewBoxBounds.getHeight(), strip.getHeight() - 2.0f);
-    EXPECT_NEAR (roll->navigationViewBoxBounds.getWidth(),
+    const auto strip = roll->navigation->navigationStripBounds;
+    EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getHeight(), strip.getHeight() - 2.0f);
+    EXPECT_NEAR (roll->navigation->navigationViewBoxBounds.getWidth(),
                  (strip.getWidth() - 36.0f) * roll->getVisibleBeats() / static_cast<float> (roll->timelineBeats), 0.01f);
 
     pinned.settings.viewBeforeBarOne = true;
     roll->scrollBeat = -roll->getVisibleBeats() * 0.25f;
     paintFrame();
-    EXPECT_FLOAT_EQ (roll->navigationViewBoxBounds.getX(), strip.getX() + 18.0f) << "clipped to the overview";
+    EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getX(), strip.getX() + 18.0f) << "clipped to the overview";
 }
 
 TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge)
 {
     roll->navigationFloating = true;
     roll->updateHeaderLayout();
-    roll->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
+    roll->navigation->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
     const RecordedPaint painted (*roll);
 
-    EXPECT_FLOAT_EQ (roll->navigationPanelBounds.getRight(), static_cast<float> (roll->getWidth()) - 52.0f);
-    EXPECT_FLOAT_EQ (roll->navigationPanelBounds.getBottom(), static_cast<float> (roll->getHeight()));
+    EXPECT_FLOAT_EQ (roll->navigation->navigationPanelBounds.getRight(), static_cast<float> (roll->getWidth()) - 52.0f);
+    EXPECT_FLOAT_EQ (roll->navigation->navigationPanelBounds.getBottom(), static_cast<float> (roll->getHeight()));
     EXPECT_TRUE (painted.recorder->wrote ("Navigation"));
     EXPECT_TRUE (painted.recorder->wrote ("DOCK"));
     EXPECT_TRUE (roll->getOverviewMarkerBounds (1.0).isEmpty()) << "no docked strip to mark";

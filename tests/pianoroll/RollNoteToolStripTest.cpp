@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 using namespace RollTestSupport;
 
@@ -24,9 +25,8 @@ public:
     using PianoRollEditor::joinStepUpBounds;
     using PianoRollEditor::joinLength;
     using PianoRollEditor::lfoDialogSegmentRuns;
-    using PianoRollEditor::openSaveAsPatternPanel;
     using PianoRollEditor::saveAsPatternPanelOpen;
-    using PianoRollEditor::saveAsPatternSaveBounds;
+    using PianoRollEditor::stamp;
 
     void runNoteToolButton (int index, bool shift) override
     {
@@ -154,13 +154,13 @@ TEST_F (NoteToolStrip, aPatternSavedWithoutANameAfterFourIsPatternFiveAndAPressO
     }
 
     roll->selectedNoteIds = { addNote() };
-    roll->openSaveAsPatternPanel();
+    roll->stamp->openSaveAsPatternPanel();
     press ({ 10.0f, 10.0f });
     EXPECT_FALSE (roll->saveAsPatternPanelOpen);
 
-    roll->openSaveAsPatternPanel();
+    roll->stamp->openSaveAsPatternPanel();
     paint();
-    press (roll->saveAsPatternSaveBounds.getCentre());
+    press (roll->stamp->saveAsPatternSaveBounds.getCentre());
     EXPECT_FALSE (roll->saveAsPatternPanelOpen);
     ASSERT_EQ (library.getNumPatterns(), 5);
     EXPECT_EQ (library.patterns.back().name, "Pattern 5");

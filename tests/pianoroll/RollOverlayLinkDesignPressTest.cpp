@@ -16,9 +16,8 @@ class PanelRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::layoutShortcutOverlay;
-    using PianoRollEditor::layoutLinkPanel;
-    using PianoRollEditor::layoutDesignPanel;
+    using PianoRollEditor::settingsPanels;
+    using PianoRollEditor::designPanel;
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::shortcutPageOpen;
     using PianoRollEditor::shortcutPageTab;
@@ -26,13 +25,13 @@ public:
     using PianoRollEditor::shortcutCapturing;
     using PianoRollEditor::shortcutCaptureAlternative;
     using PianoRollEditor::helpCategoryTab;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::synthSwapConfirmOpen;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapCancelBounds;
     using PianoRollEditor::linkMergePreviewOpen;
-    using PianoRollEditor::mergeNotes;
+    using PianoRollEditor::linkPanelState;
     using PianoRollEditor::designPanelOpen;
 };
 
@@ -62,7 +61,7 @@ protected:
     /** The choice button of a modifier row on the editor's second page. */
     juce::Point<float> modifierButton (int row)
     {
-        const auto l = roll->layoutShortcutOverlay();
+        const auto l = roll->settingsPanels->layoutShortcutOverlay();
         return { l.panel.getX() + 60.0f, l.panel.getY() + 148.0f + 48.0f * static_cast<float> (row) + 14.0f };
     }
 
@@ -85,7 +84,7 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
     EXPECT_EQ (roll->shortcutPageTab, 1);
     EXPECT_EQ (roll->shortcutPageMessage, "Fix conflicts first!");
 
-    press (roll->layoutShortcutOverlay().done.getCentre());
+    press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
     EXPECT_TRUE (roll->shortcutPageOpen) << "Done is refused while the conflict stands";
 
     // Ctrl -> Alt on the second row mends it.
@@ -96,7 +95,7 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
     press (modifierButton (0));   // Ctrl -> Alt again: now the first row conflicts
     EXPECT_EQ (roll->shortcutPageMessage, "Highlight Select conflicts with Add Pitch Points");
     press (modifierButton (0));   // Alt -> Shift
-    press (roll->layoutShortcutOverlay().done.getCentre());
+    press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
     EXPECT_FALSE (roll->shortcutPageOpen);
     EXPECT_TRUE (roll->shortcutOverlayOpen);
 
@@ -111,7 +110,7 @@ TEST_F (PanelPresses, aRightPressOnAPrimaryKeyPromotesTheAlternateBeforeItClears
     registry.setAltKey (action, 'q');
     roll->openShortcutEditor();
     paintOnce();
-    const auto l = roll->layoutShortcutOverlay();
+    const auto l = roll->settingsPanels->layoutShortcutOverlay();
     const float rowMiddle = l.panel.getY() + 106.0f + 19.0f;
     const juce::Point<float> primary (l.panel.getX() + 50.0f, rowMiddle), alternate (l.panel.getX() + 100.0f, rowMiddle);
     const auto name = "\"" + registry.getActionDisplayName (action) + "\"";
@@ -136,7 +135,7 @@ TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
 {
     roll->shortcutOverlayOpen = true;
     paintOnce();
-    const auto l = roll->layoutShortcutOverlay();
+    const auto l = roll->settingsPanels->layoutShortcutOverlay();
     const float y = l.panel.getY() + 88.0f;
 
     const struct { float x; int section; } cases[] = {
@@ -158,9 +157,9 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     other = std::make_unique<GlimmerodeAudioProcessor>();
     other->getNoteSequence().addNote (makeNote (64, 0.0, 1.0));
     auto& registry = InstanceLinkRegistry::instance();
-    roll->linkPanelShown = true;
+    roll->linkPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutLinkPanel();
+    const auto l = roll->linkPanelState->layoutLinkPanel();
     ASSERT_EQ (l.rows.size(), 1u);
     const auto& row = l.rows[0];
 
@@ -184,13 +183,13 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (1.5), yOfPitch (60) });
     EXPECT_EQ (sequence().getNotes().size(), before + 1) << "a press beside the panel reaches the roll";
-    EXPECT_TRUE (roll->linkPanelShown);
+    EXPECT_TRUE (roll->linkPanelOpen);
 
     press (row.preview.getCentre());
     EXPECT_TRUE (roll->linkMergePreviewOpen);
-    ASSERT_EQ (roll->mergeNotes.size(), 1u);
-    EXPECT_EQ (roll->mergeNotes[0].noteNumber, 64);
-    EXPECT_FALSE (roll->linkPanelShown);
+    ASSERT_EQ (roll->linkPanelState->mergeNotes.size(), 1u);
+    EXPECT_EQ (roll->linkPanelState->mergeNotes[0].noteNumber, 64);
+    EXPECT_FALSE (roll->linkPanelOpen);
 }
 
 TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOneUndoStep)
@@ -212,7 +211,7 @@ TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOn
 
     roll->designPanelOpen = true;
     paintOnce();
-    press (roll->layoutDesignPanel().themes[3].getCentre());
+    press (roll->designPanel->layoutDesignPanel().themes[3].getCentre());
     EXPECT_EQ (themes.getCurrentThemeIndex(), 3);
     const auto newNote = themes.getNoteColour().getARGB();
     ASSERT_NE (newNote, oldNote);
@@ -242,7 +241,7 @@ TEST_F (PanelPresses, theGridToneSnapsToZeroNearTheMiddleAndAPressOutsideClosesT
 {
     roll->designPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutDesignPanel();
+    const auto l = roll->designPanel->layoutDesignPanel();
     const auto tone = l.sliders[1];
 
     press ({ tone.getX() + tone.getWidth() * 0.52f, tone.getCentreY() });

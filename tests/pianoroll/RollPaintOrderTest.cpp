@@ -3,6 +3,8 @@
 #include "RollTestSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,7 @@ public:
                             &preferencesPanelOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
                             &setPitchPanelOpen, &stretchPanelOpen, &playbackSettingsPanelOpen, &recordingPanelOpen,
                             &mpeDefaultsPanelOpen, &ccRecordPanelOpen, &saveAsPatternPanelOpen, &synthSwapConfirmOpen,
-                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelShown })
+                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelOpen })
             *flag = true;
 
         recordArmedBadgeDrawn = true;
@@ -193,8 +195,8 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     roll->linkPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
     roll->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
     roll->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
-    roll->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
-    roll->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->recordingPanels->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
+    roll->recordingPanels->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
     roll->ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
 
     paintAndRecord();
@@ -202,8 +204,8 @@ TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
     EXPECT_TRUE (roll->linkPanelBounds.isEmpty());
     EXPECT_TRUE (roll->linkPanelCloseBounds.isEmpty());
     EXPECT_TRUE (roll->linkPanelRowBounds.empty());
-    EXPECT_TRUE (roll->ccRecordPanelBounds.isEmpty());
-    EXPECT_TRUE (roll->ccRecordRowBounds.empty());
+    EXPECT_TRUE (roll->recordingPanels->ccRecordPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->recordingPanels->ccRecordRowBounds.empty());
 }
 
 TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)
@@ -306,11 +308,11 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 {
     juce::Image red (juce::Image::ARGB, 20, 20, true);
     red.clear (red.getBounds(), juce::Colours::red);
-    roll->backgroundImage = red;
-    roll->backgroundImageShown = true;
-    roll->backgroundImageOpacity = 1.0f;
-    roll->backgroundImageBeat = 4.0;
-    roll->backgroundImageKey = 70.0f;
+    roll->imageOverlay->backgroundImage = red;
+    roll->imageOverlay->backgroundImageShown = true;
+    roll->imageOverlay->backgroundImageOpacity = 1.0f;
+    roll->imageOverlay->backgroundImageBeat = 4.0;
+    roll->imageOverlay->backgroundImageKey = 70.0f;
 
     const auto image = paintFrame();
     const int x = (int) roll->beatToX (4.0);

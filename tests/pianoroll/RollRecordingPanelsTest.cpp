@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 using namespace RollTestSupport;
 
@@ -15,7 +16,7 @@ class PanelRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::recordingPanelOpen;
-    using PianoRollEditor::recordingPanelDragging;
+    using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::recordArmedBadgeBounds;
     using PianoRollEditor::mpeDefaultsPanelOpen;
@@ -37,14 +38,14 @@ protected:
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const PianoRollEditor::ControllerRecordLayout::Row* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
+    const RollRecordingPanels::ControllerRecordLayout::Row* row (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 
 TEST_F (RecordingPanels, theRecordOffsetStepsByFiveBetweenMinusAndPlus150AndReachesTheProcessor)
 {
     roll->recordingPanelOpen = true;
-    const auto l = roll->layoutRecordingPanel();
+    const auto l = roll->recordingPanels->layoutRecordingPanel();
 
     press (l.offsetPlus.getCentre());
     EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), 5);
@@ -64,7 +65,7 @@ TEST_F (RecordingPanels, theRecordOffsetStepsByFiveBetweenMinusAndPlus150AndReac
 TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPressOutsideCloses)
 {
     roll->recordingPanelOpen = true;
-    const auto l = roll->layoutRecordingPanel();
+    const auto l = roll->recordingPanels->layoutRecordingPanel();
     const bool pressure = roll->recordSwitches.pressure;
 
     press (l.expressionToggles[0].getCentre());
@@ -80,7 +81,7 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
     EXPECT_TRUE (processor->midiRecorder.recordHighResolution.load());
 
     press (l.titleBar.getCentre());
-    EXPECT_TRUE (roll->recordingPanelDragging);
+    EXPECT_TRUE (roll->recordingPanels->recordingPanelDragging);
 
     press ({ 5.0f, 5.0f });
     EXPECT_FALSE (roll->recordingPanelOpen);
@@ -122,7 +123,7 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
 TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
 {
     roll->mpeDefaultsPanelOpen = true;
-    const auto l = roll->layoutMpeDefaultsPanel();
+    const auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
     press (at);

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 using namespace RollTestSupport;
 
@@ -245,6 +246,6 @@ TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsEra
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_EQ (roll->primaryNoteId, -1);
     EXPECT_TRUE (roll->eraseStrokeActive);
-    EXPECT_TRUE (roll->stampOtherGesture);
+    EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (undoSteps(), 1);
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/panels/SpectrogramNoteExtraction.h"
 #include "theme/UiFonts.h"
 #include "voice/TestAudioFiles.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ public:
     using PianoRollEditor::scanPanelLocked;
     using PianoRollEditor::scanPanelBounds;
     using PianoRollEditor::scanCancelBounds;
-    using PianoRollEditor::stampPrompter;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::spectrogramTraceActive;
     using PianoRollEditor::spectrogramTraceNotes;
 
@@ -454,7 +455,7 @@ TEST_F (ScanPanelsTest, TheFftMenuTheBpmFieldAndTheOffsetPromptSetTheScanner)
     // Offset: the prompt's text, a word reads as 0.
     std::function<void (bool, const juce::String&)> answer;
     juce::String title;
-    roll->stampPrompter.askText = [&] (const juce::String& t, const juce::String&, const juce::String&, const juce::String&,
+    roll->stamp->stampPrompter.askText = [&] (const juce::String& t, const juce::String&, const juce::String&, const juce::String&,
                                        const juce::String&, std::function<void (bool, const juce::String&)> done)
     {
         title = t;

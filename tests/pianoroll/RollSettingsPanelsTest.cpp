@@ -13,14 +13,7 @@ class SettingsRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::HelpPanelLayout;
-    using PianoRollEditor::layoutHelpPanel;
-    using PianoRollEditor::layoutPreferencesPanel;
-    using PianoRollEditor::layoutCameraPanel;
-    using PianoRollEditor::layoutTuningSnapPanel;
-    using PianoRollEditor::layoutStretchPanel;
-    using PianoRollEditor::layoutPlaybackSettingsPanel;
-    using PianoRollEditor::helpTab;
+    using HelpPanelLayout = RollSettingsPanels::HelpPanelLayout;
     using PianoRollEditor::helpPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
     using PianoRollEditor::cameraPanelOpen;
@@ -31,8 +24,7 @@ public:
     using PianoRollEditor::stretchToField;
     using PianoRollEditor::playbackBarField;
     using PianoRollEditor::playbackLoopField;
-    using PianoRollEditor::cameraSmoothDragging;
-    using PianoRollEditor::prefsContentHeight;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::loopStartBar;
     using PianoRollEditor::loopCount;
     using PianoRollEditor::statusText;
@@ -80,7 +72,7 @@ TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwit
     roll->timelineBeats = roll->storedTimelineBeats = 256;
     roll->preferencesPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutPreferencesPanel();
+    const auto l = roll->settingsPanels->layoutPreferencesPanel();
 
     press (l.autoExpand.getCentre());
     EXPECT_FALSE (UserSettings::instance().getAutoExpandTimeline());
@@ -97,7 +89,7 @@ TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsi
 {
     roll->preferencesPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutPreferencesPanel();
+    const auto l = roll->settingsPanels->layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
 
     press (l.rightClick[1].getCentre());
@@ -120,7 +112,7 @@ TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
 {
     roll->cameraPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutCameraPanel();
+    const auto l = roll->settingsPanels->layoutCameraPanel();
     auto& settings = UserSettings::instance();
 
     const struct { float x; float expected; } cases[] = {
@@ -133,7 +125,7 @@ TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
         press ({ c.x, l.smoothSlider.getCentreY() });
         EXPECT_NEAR (settings.getCameraFollowSmoothing(), c.expected, 1.0e-4f) << c.x;
     }
-    EXPECT_TRUE (roll->cameraSmoothDragging);
+    EXPECT_TRUE (roll->settingsPanels->cameraSmoothDragging);
 
     press ({ l.shakeSlider.getRight() - 1.0f, l.shakeSlider.getCentreY() });
     EXPECT_FLOAT_EQ (settings.getCameraShakeAmount(), 1.0f);
@@ -150,10 +142,10 @@ TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScal
 {
     roll->helpPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutHelpPanel();
+    const auto l = roll->settingsPanels->layoutHelpPanel();
 
     press (l.tabs[3].getCentre());
-    EXPECT_EQ (SettingsRoll::helpTab, 3);
+    EXPECT_EQ (RollSettingsPanels::helpTab, 3);
 
     const bool startup = UserSettings::instance().getShowQuickStartOnOpen();
     press (l.startup.getCentre());
@@ -173,7 +165,7 @@ TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScal
     EXPECT_EQ (noteCount(), before + 1) << "the press beside the panel draws a note";
     EXPECT_TRUE (roll->helpPanelOpen);
 
-    press (roll->layoutHelpPanel().close.getCentre());
+    press (roll->settingsPanels->layoutHelpPanel().close.getCentre());
     EXPECT_FALSE (roll->helpPanelOpen);
 }
 
@@ -181,7 +173,7 @@ TEST_F (SettingsPanels, tuningSnapRowsChooseAPresetAndSwitchSnappingOn)
 {
     roll->tuningSnapPanelOpen = true;
     paintOnce();
-    const auto l = roll->layoutTuningSnapPanel();
+    const auto l = roll->settingsPanels->layoutTuningSnapPanel();
     ASSERT_GE (l.presets.size(), 3u);
 
     press (l.presets[2].getCentre());
@@ -204,7 +196,7 @@ TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInE
 
     roll->openStretchPanel();
     paintOnce();
-    auto l = roll->layoutStretchPanel();
+    auto l = roll->settingsPanels->layoutStretchPanel();
     roll->stretchFromField->setText ("0.5");
     press (l.buttons[1].getCentre());
     EXPECT_TRUE (calls.empty());
@@ -243,7 +235,7 @@ TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountA
         paintOnce();
         roll->playbackBarField->setText (c.bar);
         roll->playbackLoopField->setText (c.loop);
-        press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
+        press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
         EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
         EXPECT_EQ (roll->loopCount, c.count) << c.loop;
         EXPECT_FALSE (roll->playbackSettingsPanelOpen);

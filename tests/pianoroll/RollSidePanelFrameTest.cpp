@@ -10,6 +10,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/panels/ToolCursors.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 using namespace RollTestSupport;
 
@@ -25,7 +26,7 @@ public:
     using PianoRollEditor::timeSigDenominator;
     using PianoRollEditor::setPitchPanelOpen;
     using PianoRollEditor::recordingPanelOpen;
-    using PianoRollEditor::recordingPanelBounds;
+    using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::recordArmedBadgeBounds;
     using PianoRollEditor::expressionEditorOpen;
@@ -40,8 +41,7 @@ public:
     using PianoRollEditor::stretchPanelOpen;
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
-    using PianoRollEditor::layoutStretchPanel;
-    using PianoRollEditor::layoutPlaybackSettingsPanel;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::pencilCursor;
 };
 
@@ -50,7 +50,7 @@ class SidePanelFrame : public ProcessorRollTest<FrameRoll>
 protected:
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
 
-    const PianoRollEditor::ControllerRecordLayout::Row* laneRow (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
+    const RollRecordingPanels::ControllerRecordLayout::Row* laneRow (int kind, int value) { return controllerRecordRow (*roll, kind, value); }
 };
 } // namespace
 
@@ -245,7 +245,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
     roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     roll->ccRecordPanelOpen = true;
-    const auto heightWithSix = roll->layoutControllerRecordPanel().panel.getHeight();
+    const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 
     const auto* modWheel = laneRow (4, 1);
     ASSERT_NE (modWheel, nullptr);
@@ -263,7 +263,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
         sequence().addCCLane (cc, "lane");
     const int last = sequence().addCCLane (64, "lane");
     roll->refreshLocalCCLanes();
-    const auto l = roll->layoutControllerRecordPanel();
+    const auto l = roll->recordingPanels->layoutControllerRecordPanel();
     EXPECT_TRUE (std::none_of (l.rows.begin(), l.rows.end(), [] (const auto& r) { return r.kind == 4; }));
     // Six lanes less the "no lanes" row and three chip rows plus the header: 6 x 20 - 20 - 60 - 15.
     EXPECT_FLOAT_EQ (l.panel.getHeight(), heightWithSix + 6.0f * 20.0f - 20.0f - 3.0f * 20.0f - 15.0f);
@@ -276,12 +276,12 @@ TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin15
     roll->setSize (1200, 900);
     roll->recordingPanelOpen = true;
     paintRollOnce (*roll);
-    EXPECT_FLOAT_EQ (roll->recordingPanelBounds.getWidth(), 736.0f);
-    EXPECT_GE (roll->recordingPanelBounds.getHeight(), 200.0f);
-    EXPECT_LT (roll->recordingPanelBounds.getHeight(), 760.0f);
+    EXPECT_FLOAT_EQ (roll->recordingPanels->recordingPanelBounds.getWidth(), 736.0f);
+    EXPECT_GE (roll->recordingPanels->recordingPanelBounds.getHeight(), 200.0f);
+    EXPECT_LT (roll->recordingPanels->recordingPanelBounds.getHeight(), 760.0f);
 
-    const auto l = roll->layoutRecordingPanel();
-    EXPECT_EQ (l.panel, roll->recordingPanelBounds);
+    const auto l = roll->recordingPanels->layoutRecordingPanel();
+    EXPECT_EQ (l.panel, roll->recordingPanels->recordingPanelBounds);
     press (l.offsetPlus.getCentre());
     press (l.offsetPlus.getCentre());
     EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), 150);
@@ -293,8 +293,8 @@ TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin15
     press (l.captureChoices[1].getCentre());
     press (slider);
     EXPECT_FLOAT_EQ (UserSettings::instance().getRecordSimplifyStrength(), strength);
-    EXPECT_TRUE (roll->layoutRecordingPanel().strengthSliders[0].isEmpty());
-    press (roll->layoutRecordingPanel().captureChoices[0].getCentre());
+    EXPECT_TRUE (roll->recordingPanels->layoutRecordingPanel().strengthSliders[0].isEmpty());
+    press (roll->recordingPanels->layoutRecordingPanel().captureChoices[0].getCentre());
     UserSettings::instance().setRecordOffsetMs (0);
 }
 
@@ -307,7 +307,7 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
     EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::charToString (0x221e));
     EXPECT_EQ (roll->playbackBarField->getText(), "1.00");
 
-    const auto l = roll->layoutPlaybackSettingsPanel();
+    const auto l = roll->settingsPanels->layoutPlaybackSettingsPanel();
     press (l.buttons[1].getCentre());   // "Apply"
     EXPECT_FALSE (roll->playbackSettingsPanelOpen);
     EXPECT_EQ (roll->playbackLoopField, nullptr);
@@ -330,7 +330,7 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
         roll->openPlaybackSettingsPanel();
         roll->playbackBarField->setText (c.bar);
         roll->playbackLoopField->setText (c.loop);
-        press (roll->layoutPlaybackSettingsPanel().buttons[1].getCentre());
+        press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
         EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
         EXPECT_DOUBLE_EQ (roll->loopCount, c.count) << c.loop;
         roll->openPlaybackSettingsPanel();
@@ -366,7 +366,7 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
         EXPECT_EQ (roll->stretchToField->getText(), "120.00");
         roll->stretchFromField->setText (c.from);
         roll->stretchToField->setText (c.to);
-        press (roll->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
+        press (roll->settingsPanels->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
 
         EXPECT_FALSE (roll->stretchPanelOpen);
         EXPECT_EQ (roll->stretchFromField, nullptr);

@@ -59,10 +59,7 @@ public:
     using PianoRollEditor::cutLineEnd;
     using PianoRollEditor::brushSliderDragging;
     using PianoRollEditor::brushPanelDragging;
-    using PianoRollEditor::stampPressActive;
-    using PianoRollEditor::stampOtherGesture;
-    using PianoRollEditor::stampPressBeat;
-    using PianoRollEditor::stampPressPitch;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::boxMoveActive;
     using PianoRollEditor::boxMoveStartNotes;
     using PianoRollEditor::pointInsertDragActive;
@@ -86,11 +83,7 @@ public:
     using PianoRollEditor::pendingSegmentNoteId;
     using PianoRollEditor::pendingSegmentIndex;
     using PianoRollEditor::groupDragActive;
-    using PianoRollEditor::backgroundImage;
-    using PianoRollEditor::backgroundImageShown;
-    using PianoRollEditor::backgroundImageOpacity;
-    using PianoRollEditor::backgroundImageBeat;
-    using PianoRollEditor::backgroundImageKey;
+    using PianoRollEditor::imageOverlay;
     using PianoRollEditor::guideLinesShown;
     using PianoRollEditor::guideX;
     using PianoRollEditor::guideY;
@@ -113,13 +106,12 @@ public:
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::filesDraggedOver;
-    using PianoRollEditor::linkPanelShown;
+    using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::navigationFloating;
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::linkPanelCloseBounds;
     using PianoRollEditor::linkPanelRowBounds;
-    using PianoRollEditor::ccRecordPanelBounds;
-    using PianoRollEditor::ccRecordRowBounds;
+    using PianoRollEditor::recordingPanels;
 
     // The note canvas.
     using PianoRollEditor::localNotes;
@@ -203,13 +195,7 @@ public:
     using PianoRollEditor::flipFlyout;
     using PianoRollEditor::joinFlyout;
     using PianoRollEditor::rollClockMs;
-    using PianoRollEditor::navigationOverviewCache;
-    using PianoRollEditor::navigationStripBounds;
-    using PianoRollEditor::navigationPanelBounds;
-    using PianoRollEditor::navigationViewBoxBounds;
-    using PianoRollEditor::navigationPitchLow;
-    using PianoRollEditor::navigationPitchHigh;
-    using PianoRollEditor::overviewRefresh;
+    using PianoRollEditor::navigation;
     using PianoRollEditor::chopSliceCache;
     using PianoRollEditor::spectrogramTraceActive;
     using PianoRollEditor::spectrogramTraceNotes;
@@ -308,11 +294,7 @@ public:
     using PianoRollEditor::pointHandleDragActive;
     using PianoRollEditor::exportTab;
     using PianoRollEditor::keyboardMidiButtonBounds;
-    using PianoRollEditor::lanePointDrag;
-    using PianoRollEditor::selectedLanePoints;
-    using PianoRollEditor::selectedLanePointsLane;
-    using PianoRollEditor::laneCopyRange;
-    using PianoRollEditor::expressionSnap;
+    using PianoRollEditor::expressionEditor;
     using PianoRollEditor::deferredNoteMenuId;
     using PianoRollEditor::performExpressionValue;
     using PianoRollEditor::performExpressionTarget;

@@ -1,6 +1,7 @@
 // The roll's own tick, its toasts and deferred actions, the count-in and the computer keyboard, on
 // a real processor with the tick's clocks and key state replaced by the test's.
 #include "RollGestureSupport.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,7 @@ public:
     using PianoRollEditor::deferredPointMenuMs;
     using PianoRollEditor::pendingNoteMenu;
     using PianoRollEditor::countIn;
-    using PianoRollEditor::chordPreview;
-    using PianoRollEditor::stampArpRate;
-    using PianoRollEditor::stampArpMode;
+    using PianoRollEditor::stamp;
     using PianoRollEditor::heldKeyNotes;
     using PianoRollEditor::heldKeyChannels;
     using PianoRollEditor::heldKeyStartBeats;
@@ -257,7 +256,7 @@ TEST_F (RollTick, ArpeggioStepsFollowTheRateNoteTypeAndTempo)
 
     // A held chord steps on channel 15 once the step time has passed, never before.
     roll->tool = PianoRollTool::stamp;
-    auto& preview = roll->chordPreview;
+    auto& preview = roll->stamp->chordPreview;
     preview.chordHeld = preview.arpRunning = true;
     preview.arpNotes = { 60, 64, 67 };
     preview.arpLastStepMs = wall;

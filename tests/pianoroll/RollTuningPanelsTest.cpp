@@ -23,13 +23,11 @@ public:
     using PianoRollEditor::autoExpressionDefaults;
     using PianoRollEditor::edoDivision;
     using PianoRollEditor::handleNoteMenuResult;
-    using PianoRollEditor::layoutMpeDefaultsPanel;
-    using PianoRollEditor::layoutSetPitchPanel;
-    using PianoRollEditor::layoutTuningSnapPanel;
+    using PianoRollEditor::recordingPanels;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::mpeDefaultsPanelOpen;
-    using PianoRollEditor::setPitchInputMode;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::setPitchTargetField;
     using PianoRollEditor::tuningSnapPanelOpen;
 };
@@ -154,11 +152,11 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
         roll->syncNotesFromModel();
         roll->openSetPitchPanel ({ { id, 0 } }, {});
         paint();
-        press (roll->layoutSetPitchPanel().buttons[3].getCentre());   // "Frequency"
-        ASSERT_EQ (roll->setPitchInputMode, 1);
+        press (roll->settingsPanels->layoutSetPitchPanel().buttons[3].getCentre());   // "Frequency"
+        ASSERT_EQ (roll->settingsPanels->setPitchInputMode, 1);
         tools().setPitchFrequencyField->setText (c.frequency);
         tools().setPitchReferenceField->setText (c.reference);
-        press (roll->layoutSetPitchPanel().buttons[1].getCentre());   // "Apply"
+        press (roll->settingsPanels->layoutSetPitchPanel().buttons[1].getCentre());   // "Apply"
 
         EXPECT_FALSE (roll->setPitchPanelOpen) << c.frequency;
         EXPECT_NEAR (note (id).pitchPoints[0].value, c.expected, 1.0e-9) << c.frequency << " / " << c.reference;
@@ -179,10 +177,10 @@ TEST_F (TuningPanels, setPitchClosesWithoutAnEditFromCancelOutsideOrANameBelowPi
     const int id = add (60, { { 0.0, 0.5 }, { 1.0, 0.5 } });
     sequence().clearUndoHistory();
 
-    const auto outside = [this] { const auto p = roll->layoutSetPitchPanel().panel; return juce::Point<float> (p.getX() - 20.0f, p.getY() + 10.0f); };
+    const auto outside = [this] { const auto p = roll->settingsPanels->layoutSetPitchPanel().panel; return juce::Point<float> (p.getX() - 20.0f, p.getY() + 10.0f); };
     const std::function<void()> closers[] = {
-        [this] { press (roll->layoutSetPitchPanel().buttons[0].getCentre()); },
-        [this] { press (roll->layoutSetPitchPanel().close.getCentre()); },
+        [this] { press (roll->settingsPanels->layoutSetPitchPanel().buttons[0].getCentre()); },
+        [this] { press (roll->settingsPanels->layoutSetPitchPanel().close.getCentre()); },
         [this, outside] { press (outside()); },
         [this] { roll->setPitchTargetField->setText ("C-1"); roll->applySetPitch(); },
     };
@@ -208,7 +206,7 @@ TEST_F (TuningPanels, theNoteMenusSetPitchOpensThePanelOnTheClickedNote)
     EXPECT_EQ (roll->setPitchTargetField->getText(), "E5");
 
     const auto image = paint();
-    const auto panel = roll->layoutSetPitchPanel().panel;
+    const auto panel = roll->settingsPanels->layoutSetPitchPanel().panel;
     EXPECT_EQ (image.getPixelAt ((int) panel.getX() + 170, (int) panel.getY() + 69), juce::Colour (0xff1e293b)) << "the CURRENT PITCH box";
 
     roll->setPitchTargetField->setText ("G5");
@@ -221,7 +219,7 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
 {
     roll->setSize (1200, 1600);
     roll->tuningSnapPanelOpen = true;
-    auto l = roll->layoutTuningSnapPanel();
+    auto l = roll->settingsPanels->layoutTuningSnapPanel();
     EXPECT_EQ (l.presets.size(), 23u);
     EXPECT_EQ (l.headers.size(), 7u);
     EXPECT_FLOAT_EQ (l.contentHeight, 812.0f);
@@ -230,7 +228,7 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
     EXPECT_EQ (l.headers.back().name, "WORLD");
 
     ASSERT_TRUE (saveCustomTuning (userTuning ("Mine")));
-    l = roll->layoutTuningSnapPanel();
+    l = roll->settingsPanels->layoutTuningSnapPanel();
     EXPECT_EQ (l.presets.size(), 24u);
     EXPECT_EQ (l.headers.back().name, "CUSTOM");
     EXPECT_FLOAT_EQ (l.contentHeight, 8.0f * 24.0f + 24.0f * 28.0f);
@@ -238,11 +236,11 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
     // Snapping to a 19-step grid is announced and takes 20 px more.
     const float before = l.panel.getHeight();
     roll->edoDivision = 19;
-    EXPECT_FLOAT_EQ (roll->layoutTuningSnapPanel().panel.getHeight(), before + 20.0f);
-    EXPECT_FALSE (roll->layoutTuningSnapPanel().notice.isEmpty());
+    EXPECT_FLOAT_EQ (roll->settingsPanels->layoutTuningSnapPanel().panel.getHeight(), before + 20.0f);
+    EXPECT_FALSE (roll->settingsPanels->layoutTuningSnapPanel().notice.isEmpty());
 
     // The card is opaque: its body's dark gradient, whatever lies below.
-    const auto card = roll->layoutTuningSnapPanel().panel;
+    const auto card = roll->settingsPanels->layoutTuningSnapPanel().panel;
     const auto body = paint().getPixelAt ((int) card.getX() + 8, (int) card.getBottom() - 10);
     EXPECT_EQ (body.getAlpha(), 0xff);
     EXPECT_LE (body.getRed(), 0x0e);
@@ -254,7 +252,7 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
     ASSERT_TRUE (saveCustomTuning (userTuning ("Mine")));
     roll->tuningSnapPanelOpen = true;
     paint();
-    auto l = roll->layoutTuningSnapPanel();
+    auto l = roll->settingsPanels->layoutTuningSnapPanel();
     ASSERT_GT (l.maxScroll, 0.0f) << "a 600 px roll scrolls the list";
 
     press (l.presets[3].getCentre());
@@ -276,7 +274,7 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
     for (int i = 0; i < 40; ++i)
         wheel (l.panel.getCentre(), -1.0f);
     paint();
-    l = roll->layoutTuningSnapPanel();
+    l = roll->settingsPanels->layoutTuningSnapPanel();
     EXPECT_FLOAT_EQ (tools().tuningSnapScroll, l.maxScroll);
 
     // The user tuning, scrolled into view, is the one after the 23 built-in ones.
@@ -313,7 +311,7 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
 {
     roll->mpeDefaultsPanelOpen = true;
     paint();
-    auto l = roll->layoutMpeDefaultsPanel();
+    auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     press (l.modeChoices[1].getCentre());
     ASSERT_EQ (roll->mpeDefaultsMode, 1);
 

@@ -17,7 +17,7 @@ public:
     using PianoRollEditor::doubleClickClockMs;
     using PianoRollEditor::timeRangeStart;
     using PianoRollEditor::timeRangeEnd;
-    using PianoRollEditor::layoutShortcutOverlay;
+    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::helpListScroll;
 };
 
@@ -192,7 +192,7 @@ TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
 TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
 {
     roll->shortcutOverlayOpen = true;
-    const float hidden = roll->layoutShortcutOverlay().hidden;
+    const float hidden = roll->settingsPanels->layoutShortcutOverlay().hidden;
     ASSERT_GT (hidden, 0.0f) << "the list is longer than the overlay";
     const float key = roll->scrollKey;
 

@@ -136,11 +136,7 @@ TEST (StampChords, aTuningMovesANoteByItsDegreesOffset)
 
 namespace
 {
-    struct StampLayoutAccess : PianoRollEditor
-    {
-        using PianoRollEditor::StampPanelLayout;
-    };
-    using StampPanelLayout = StampLayoutAccess::StampPanelLayout;
+    using StampPanelLayout = RollStampTool::StampPanelLayout;
 }
 
 TEST (StampArpDirections, eachChipPlaysTheOrderItNames)
@@ -148,7 +144,7 @@ TEST (StampArpDirections, eachChipPlaysTheOrderItNames)
     const std::pair<const char*, int> chips[] = { { "Up", arpUp }, { "Dn", arpDown }, { "UD", arpUpDown }, { "Rnd", arpRandom } };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_STREQ (StampPanelLayout::kDirectionNames[i], chips[i].first);
-        EXPECT_EQ (StampPanelLayout::arpPatternForDirection (i), chips[i].second) << chips[i].first;
+        EXPECT_STREQ (RollStampTool::StampPanelLayout::kDirectionNames[i], chips[i].first);
+        EXPECT_EQ (RollStampTool::StampPanelLayout::arpPatternForDirection (i), chips[i].second) << chips[i].first;
     }
 }

@@ -1,6 +1,7 @@
 // The Stamp tool on a roll: wheel steps, a chord stamped by a drag, the panel and ghost painted into
 // an image, patterns placed and saved, and the custom chord editor.
 #include "RollGestureSupport.h"
+#include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "support/PicturesForPeople.h"
 
@@ -14,37 +15,8 @@ class StampRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::stampChordFamily;
-    using PianoRollEditor::stampChordIndex;
-    using PianoRollEditor::stampInversion;
-    using PianoRollEditor::stampPanelBounds;
-    using PianoRollEditor::stampPanelTab;
-    using PianoRollEditor::stampHoverPosition;
-    using PianoRollEditor::stampPressActive;
-    using PianoRollEditor::stampDefaultLength;
     using PianoRollEditor::paintStampPreview;
-    using PianoRollEditor::selectedPatternIndex;
-    using PianoRollEditor::customChords;
-    using PianoRollEditor::customChordEditorOpen;
-    using PianoRollEditor::customChordEditIntervals;
-    using PianoRollEditor::customChordEditName;
-    using PianoRollEditor::stampPrompter;
-    using PianoRollEditor::pendingPatternTags;
-    using PianoRollEditor::stampArpEnabled;
-    using PianoRollEditor::stampBassMode;
-    using PianoRollEditor::stampArpIncludeBass;
-    using PianoRollEditor::stampCreateButtonBounds;
-    using PianoRollEditor::stampGateTrackBounds;
-    using PianoRollEditor::customChordEditorMouseDown;
-    using PianoRollEditor::getCurrentChordName;
-    using PianoRollEditor::getChordFamilyTable;
-    using PianoRollEditor::placeStampPattern;
-    using PianoRollEditor::openSaveAsPatternPanel;
-    using PianoRollEditor::commitSaveAsPattern;
-    using PianoRollEditor::closeSaveAsPatternPanel;
-    using PianoRollEditor::applyPatternMenuResult;
-    using PianoRollEditor::saveCustomChords;
-    using PianoRollEditor::stampArpGate;
+    using PianoRollEditor::stamp;
 };
 
 class StampTool : public RedirectedFolders
@@ -113,22 +85,22 @@ TEST_F (StampTool, theWheelStepsChordFamilyAndInversion)
 {
     makeRoll();
     wheel (0.2f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ (roll->stampChordFamily, 3);
+    EXPECT_EQ (roll->stamp->stampChordFamily, 3);
     wheel (0.1f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ (roll->stampChordFamily, 3);                // below one step: summed, nothing yet
+    EXPECT_EQ (roll->stamp->stampChordFamily, 3);                // below one step: summed, nothing yet
     wheel (0.1f, juce::ModifierKeys::ctrlModifier);
-    EXPECT_EQ (roll->stampChordFamily, 4);
+    EXPECT_EQ (roll->stamp->stampChordFamily, 4);
     wheel (-0.2f);
-    EXPECT_EQ (roll->stampChordIndex, 9);                 // wraps around the Extended table
+    EXPECT_EQ (roll->stamp->stampChordIndex, 9);                 // wraps around the Extended table
     wheel (0.2f, juce::ModifierKeys::shiftModifier);
     wheel (0.2f, juce::ModifierKeys::shiftModifier);
-    EXPECT_EQ (roll->stampInversion, 2);
+    EXPECT_EQ (roll->stamp->stampInversion, 2);
 
     for (int i = 0; i < 4; ++i)
         wheel (0.2f, juce::ModifierKeys::ctrlModifier);   // 5, 6 (empty Custom), 0, 1
 
-    EXPECT_EQ (roll->stampChordFamily, 1);
-    EXPECT_EQ (roll->stampInversion, 0);                  // limited when the one-note Single chord came by
+    EXPECT_EQ (roll->stamp->stampChordFamily, 1);
+    EXPECT_EQ (roll->stamp->stampInversion, 0);                  // limited when the one-note Single chord came by
 }
 
 TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
@@ -139,7 +111,7 @@ TEST_F (StampTool, aOneBeatDragOnEmptyGridPlacesTheChordAsOneUndoStep)
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (3.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_TRUE (roll->stampPressActive);
+    EXPECT_TRUE (roll->stamp->stampPressActive);
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
 
@@ -159,7 +131,7 @@ TEST_F (StampTool, aTwoBeatDragBecomesTheLengthOfTheNextStampAndOfThePencil)
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
 
-    EXPECT_DOUBLE_EQ (roll->stampDefaultLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
     EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
 
     // A click places the remembered length.
@@ -181,7 +153,7 @@ TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
     const juce::Point<float> press (xOfBeat (1.5), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (3.5), yOfPitch (62));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
@@ -195,13 +167,13 @@ TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
 TEST_F (StampTool, aGridPressOnThePatternsTabWithoutAPatternStartsNoChord)
 {
     makeRoll();
-    roll->stampPanelTab = 1;
+    roll->stamp->stampPanelTab = 1;
     paintFrame();
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (press, press, {}));
 
-    EXPECT_FALSE (roll->stampPressActive);
+    EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_TRUE (sequence.getNotes().empty());
 }
 
@@ -209,19 +181,19 @@ TEST_F (StampTool, thePanelSitsTopRightAndKeepsItsHeightAcrossFamilies)
 {
     makeRoll();
     paintFrame();
-    EXPECT_FLOAT_EQ (roll->stampPanelBounds.getX(), (float) (kDefaultRollWidth - 432));
-    const auto height = roll->stampPanelBounds.getHeight();
+    EXPECT_FLOAT_EQ (roll->stamp->stampPanelBounds.getX(), (float) (kDefaultRollWidth - 432));
+    const auto height = roll->stamp->stampPanelBounds.getHeight();
 
     for (int family = 0; family < 7; ++family)
     {
-        roll->stampChordFamily = family;
+        roll->stamp->stampChordFamily = family;
         paintFrame();
-        EXPECT_FLOAT_EQ (roll->stampPanelBounds.getHeight(), height) << family;
+        EXPECT_FLOAT_EQ (roll->stamp->stampPanelBounds.getHeight(), height) << family;
     }
 
     roll->tool = PianoRollTool::pencil;
     paintFrame();
-    EXPECT_TRUE (roll->stampPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->stamp->stampPanelBounds.isEmpty());
 }
 
 TEST_F (StampTool, noGhostIsDrawnOverThePanelOrOutsideTheGrid)
@@ -231,7 +203,7 @@ TEST_F (StampTool, noGhostIsDrawnOverThePanelOrOutsideTheGrid)
 
     const auto ghostPixels = [this] (juce::Point<float> hover)
     {
-        roll->stampHoverPosition = hover;
+        roll->stamp->stampHoverPosition = hover;
         juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
         juce::Graphics g (image);
         roll->paintStampPreview (g);
@@ -245,7 +217,7 @@ TEST_F (StampTool, noGhostIsDrawnOverThePanelOrOutsideTheGrid)
     };
 
     EXPECT_GT (ghostPixels ({ xOfBeat (2.0), yOfPitch (60) }), 0);
-    EXPECT_EQ (ghostPixels (roll->stampPanelBounds.getCentre()), 0);
+    EXPECT_EQ (ghostPixels (roll->stamp->stampPanelBounds.getCentre()), 0);
     EXPECT_EQ (ghostPixels ({ 20.0f, yOfPitch (60) }), 0);   // over the key column
     EXPECT_EQ (ghostPixels ({ xOfBeat (2.0), 40.0f }), 0);   // over the header
 }
@@ -256,10 +228,10 @@ TEST_F (StampTool, aPatternPlacedHighLandsItsTopNotesOn127InOneUndoStep)
     auto pattern = StampPattern::fromNotes ({ makeNote (60, 4.0, 1.0), makeNote (64, 4.5, 1.0), makeNote (67, 5.0, 0.5) });
     pattern.name = "Riff";
     ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
-    roll->selectedPatternIndex = 0;
+    roll->stamp->selectedPatternIndex = 0;
     const auto undoBefore = sequence.getUndoCount();
 
-    roll->placeStampPattern (1.0, 125);
+    roll->stamp->placeStampPattern (1.0, 125);
     EXPECT_EQ (notes(), (std::vector<std::pair<int, double>> { { 125, 1.0 }, { 127, 1.0 }, { 127, 0.5 } }));
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
 }
@@ -270,20 +242,20 @@ TEST_F (StampTool, selectedNotesAreSavedAsAPatternAndAFailedWriteIsToldAndNotLis
     for (const auto& n : { makeNote (60, 4.0, 1.0), makeNote (64, 4.5, 1.0) })
         roll->selectedNoteIds.insert (sequence.addNote (n));
 
-    roll->openSaveAsPatternPanel();
+    roll->stamp->openSaveAsPatternPanel();
     ASSERT_TRUE (roll->saveAsPatternPanelOpen);
-    roll->commitSaveAsPattern();
+    roll->stamp->commitSaveAsPattern();
     EXPECT_FALSE (roll->saveAsPatternPanelOpen);
     ASSERT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (StampLibrary::getInstance().patterns[0].name, "Pattern 1");
-    EXPECT_EQ (roll->stampPanelTab, 1);
-    EXPECT_EQ (roll->selectedPatternIndex, 0);
+    EXPECT_EQ (roll->stamp->stampPanelTab, 1);
+    EXPECT_EQ (roll->stamp->selectedPatternIndex, 0);
     EXPECT_TRUE (StampLibrary::getUserFolder().getChildFile ("Pattern_1.glkstamp").existsAsFile());
 
     ASSERT_TRUE (StampLibrary::getUserFolder().deleteRecursively());
     ASSERT_TRUE (StampLibrary::getUserFolder().replaceWithText ("in the way"));
-    roll->openSaveAsPatternPanel();
-    roll->commitSaveAsPattern();
+    roll->stamp->openSaveAsPatternPanel();
+    roll->stamp->commitSaveAsPattern();
     EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_TRUE (roll->getToastMessage().endsWith ("Pattern_2.glkstamp"));
@@ -296,37 +268,37 @@ TEST_F (StampTool, aChordFileHoldingAnObjectIsLeftAloneAndOneIntervalChordsAreRe
     ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE (file.replaceWithText (R"({"name": "not a list"})"));
     makeRoll();
-    EXPECT_TRUE (roll->customChords.empty());
-    EXPECT_TRUE (roll->getChordFamilyTable (6).empty());
+    EXPECT_TRUE (roll->stamp->customChords.empty());
+    EXPECT_TRUE (roll->stamp->getChordFamilyTable (6).empty());
     EXPECT_EQ (file.loadFileAsString(), R"({"name": "not a list"})");
 
     // "+ Create", a name, then Save with the root alone: refused, the editor stays open.
     paintFrame();
-    roll->stampPrompter.askText = [] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
+    roll->stamp->stampPrompter.askText = [] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
     { done (true, "Wide"); };
-    const juce::Point<float> create = roll->stampCreateButtonBounds.getCentre();
+    const juce::Point<float> create = roll->stamp->stampCreateButtonBounds.getCentre();
     roll->mouseDown (event (create, create, juce::ModifierKeys::leftButtonModifier));
-    ASSERT_TRUE (roll->customChordEditorOpen);
+    ASSERT_TRUE (roll->stamp->customChordEditorOpen);
 
     const float boxX = kDefaultRollWidth / 2.0f - 170.0f, boxY = kDefaultRollHeight / 2.0f - 180.0f;
     const juce::Point<float> nameBox (boxX + 40.0f, boxY + 70.0f), save (boxX + 250.0f, boxY + 240.0f);
     const juce::Point<float> octaveKey (boxX + 20.0f + 7 * 20.0f + 5.0f, boxY + 112.0f + 50.0f);
     const juce::Point<float> rootKey (boxX + 25.0f, boxY + 112.0f + 50.0f);
-    EXPECT_TRUE (roll->customChordEditorMouseDown (nameBox.x, nameBox.y));
-    EXPECT_EQ (roll->customChordEditName, "Wide");
-    EXPECT_TRUE (roll->customChordEditorMouseDown (save.x, save.y));
-    EXPECT_TRUE (roll->customChordEditorOpen);
-    EXPECT_TRUE (roll->customChords.empty());
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (nameBox.x, nameBox.y));
+    EXPECT_EQ (roll->stamp->customChordEditName, "Wide");
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (save.x, save.y));
+    EXPECT_TRUE (roll->stamp->customChordEditorOpen);
+    EXPECT_TRUE (roll->stamp->customChords.empty());
 
-    EXPECT_TRUE (roll->customChordEditorMouseDown (rootKey.x, rootKey.y));
-    EXPECT_EQ (roll->customChordEditIntervals, std::vector<int> { 0 });   // the root never goes
-    EXPECT_TRUE (roll->customChordEditorMouseDown (octaveKey.x, octaveKey.y));
-    EXPECT_EQ (roll->customChordEditIntervals, (std::vector<int> { 0, 12 }));
-    EXPECT_TRUE (roll->customChordEditorMouseDown (save.x, save.y));
-    EXPECT_FALSE (roll->customChordEditorOpen);
-    ASSERT_EQ (roll->customChords.size(), 1u);
-    EXPECT_EQ (roll->stampChordFamily, 6);
-    EXPECT_STREQ (roll->getCurrentChordName(), "Wide");
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (rootKey.x, rootKey.y));
+    EXPECT_EQ (roll->stamp->customChordEditIntervals, std::vector<int> { 0 });   // the root never goes
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (octaveKey.x, octaveKey.y));
+    EXPECT_EQ (roll->stamp->customChordEditIntervals, (std::vector<int> { 0, 12 }));
+    EXPECT_TRUE (roll->stamp->customChordEditorMouseDown (save.x, save.y));
+    EXPECT_FALSE (roll->stamp->customChordEditorOpen);
+    ASSERT_EQ (roll->stamp->customChords.size(), 1u);
+    EXPECT_EQ (roll->stamp->stampChordFamily, 6);
+    EXPECT_STREQ (roll->stamp->getCurrentChordName(), "Wide");
     EXPECT_TRUE (file.loadFileAsString().contains ("\"Wide\""));
 }
 
@@ -339,15 +311,15 @@ TEST_F (StampTool, paintsEveryStateAMusicianSees)
     makeRoll();
     roll->syncNotesFromModel();
     paintFrame();
-    roll->stampHoverPosition = { xOfBeat (5.0), yOfPitch (62) };
+    roll->stamp->stampHoverPosition = { xOfBeat (5.0), yOfPitch (62) };
     testpictures::keep (paintFrame(), "stamp_chords");
 
-    roll->stampArpEnabled = roll->stampBassMode = roll->stampArpIncludeBass = true;
-    roll->stampChordFamily = 3;
-    roll->stampInversion = 1;
-    const auto before = roll->stampPanelBounds.getHeight();
+    roll->stamp->stampArpEnabled = roll->stamp->stampBassMode = roll->stamp->stampArpIncludeBass = true;
+    roll->stamp->stampChordFamily = 3;
+    roll->stamp->stampInversion = 1;
+    const auto before = roll->stamp->stampPanelBounds.getHeight();
     const auto arp = paintFrame();
-    EXPECT_GT (roll->stampPanelBounds.getHeight(), before);
+    EXPECT_GT (roll->stamp->stampPanelBounds.getHeight(), before);
     testpictures::keep (arp, "stamp_arp_bass");
 
     for (int i = 0; i < 3; ++i)
@@ -359,18 +331,18 @@ TEST_F (StampTool, paintsEveryStateAMusicianSees)
         ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
     }
 
-    roll->stampPanelTab = 1;
-    roll->selectedPatternIndex = 1;
+    roll->stamp->stampPanelTab = 1;
+    roll->stamp->selectedPatternIndex = 1;
     testpictures::keep (paintFrame(), "stamp_patterns");
 
     roll->selectedNoteIds = { 1, 2, 3 };
-    roll->openSaveAsPatternPanel();
+    roll->stamp->openSaveAsPatternPanel();
     testpictures::keep (paintFrame(), "stamp_save_as_pattern");
-    roll->closeSaveAsPatternPanel();
+    roll->stamp->closeSaveAsPatternPanel();
 
-    roll->stampPanelTab = 0;
+    roll->stamp->stampPanelTab = 0;
     paintFrame();
-    const auto create = roll->stampCreateButtonBounds.getCentre();
+    const auto create = roll->stamp->stampCreateButtonBounds.getCentre();
     roll->mouseDown (event (create, create, juce::ModifierKeys::leftButtonModifier));
     testpictures::keep (paintFrame(), "stamp_chord_editor");
 }
@@ -385,41 +357,41 @@ TEST_F (StampTool, thePatternMenuActsOnTheFileItWasOpenedFor)
     auto& stored = StampLibrary::getInstance().patterns[0];
 
     juce::String answer;
-    roll->stampPrompter.askText = [&answer] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
+    roll->stamp->stampPrompter.askText = [&answer] (auto&&, auto&&, auto&&, auto&&, auto&&, std::function<void (bool, const juce::String&)> done)
     { done (true, answer); };
 
     answer = "Drums, , LoFi, drums";
-    roll->applyPatternMenuResult (2, file);
+    roll->stamp->applyPatternMenuResult (2, file);
     EXPECT_EQ (stored.tags, (std::vector<juce::String> { "drums", "lofi", "drums" }));
     EXPECT_EQ (StampLibrary::readPatternFile (file, false).tags, stored.tags);
 
     answer = "  Groove  ";
-    roll->applyPatternMenuResult (1, file);
+    roll->stamp->applyPatternMenuResult (1, file);
     EXPECT_EQ (StampLibrary::readPatternFile (file, false).name, "Groove");
 
-    roll->applyPatternMenuResult (3, file.getSiblingFile ("Other.glkstamp"));   // not listed: nothing happens
+    roll->stamp->applyPatternMenuResult (3, file.getSiblingFile ("Other.glkstamp"));   // not listed: nothing happens
     EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
 
-    roll->selectedPatternIndex = 0;
-    roll->applyPatternMenuResult (3, file);
+    roll->stamp->selectedPatternIndex = 0;
+    roll->stamp->applyPatternMenuResult (3, file);
     EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 0);
     EXPECT_FALSE (file.existsAsFile());
-    EXPECT_EQ (roll->selectedPatternIndex, -1);
+    EXPECT_EQ (roll->stamp->selectedPatternIndex, -1);
 }
 
 TEST_F (StampTool, theGateFollowsADragAlongItsTrackWithinItsLimits)
 {
     makeRoll();
-    roll->stampArpEnabled = true;
+    roll->stamp->stampArpEnabled = true;
     paintFrame();
-    const auto track = roll->stampGateTrackBounds;
+    const auto track = roll->stamp->stampGateTrackBounds;
     const juce::Point<float> press (track.getX() + track.getWidth() * 0.5f, track.getCentreY());
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_NEAR (roll->stampArpGate, 0.5, 0.01);
+    EXPECT_NEAR (roll->stamp->stampArpGate, 0.5, 0.01);
 
     const juce::Point<float> left (track.getX() - 50.0f, track.getCentreY());
     roll->mouseDrag (event (left, press, juce::ModifierKeys::leftButtonModifier));
-    EXPECT_DOUBLE_EQ (roll->stampArpGate, 0.05);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampArpGate, 0.05);
     roll->mouseUp (event (left, press, {}));
     EXPECT_TRUE (sequence.getNotes().empty());
 }
@@ -429,8 +401,8 @@ TEST_F (StampTool, aChordListThatCannotBeWrittenIsToldWithItsPath)
 {
     makeRoll();
     ASSERT_TRUE (customChordsFile().createDirectory().wasOk());   // a folder where the file belongs
-    roll->customChords.push_back ({ "Kept", { 0, 7 }, "Custom", true });
-    roll->saveCustomChords();
+    roll->stamp->customChords.push_back ({ "Kept", { 0, 7 }, "Custom", true });
+    roll->stamp->saveCustomChords();
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_EQ (roll->getToastMessage(), customChordsFile().getFullPathName());
 }

@@ -6,6 +6,7 @@
 
 #include "pianoroll/stamps/ChordTables.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -78,18 +79,18 @@ bool PianoRollEditor::isTransportRunning() const noexcept
         && (processor->hostPlaying.load (std::memory_order_acquire) || processor->internalPlaying.load (std::memory_order_acquire));
 }
 
-std::int64_t PianoRollEditor::chordPreviewNowMs() const
+std::int64_t RollStampTool::chordPreviewNowMs() const
 {
-    return tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
+    return roll.tickClocks.wallMs ? roll.tickClocks.wallMs() : juce::Time::currentTimeMillis();
 }
 
 //==================================================================================================
-void PianoRollEditor::releaseChordPreview (int parts)
+void RollStampTool::releaseChordPreview (int parts)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
-    auto& p = *processor;
+    auto& p = *roll.processor;
     auto& preview = chordPreview;
 
     for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
@@ -128,7 +129,7 @@ void PianoRollEditor::releaseChordPreview (int parts)
     }
 
     // With nothing playing, whatever a dropped note-off left behind is silenced too.
-    if ((parts & previewSilenceAll) != 0 && ! isTransportRunning())
+    if ((parts & previewSilenceAll) != 0 && ! roll.isTransportRunning())
         for (int channel = kFirstMemberChannel; channel <= kLastMemberChannel; ++channel)
         {
             p.queuePreviewMidi (juce::MidiMessage::controllerEvent (channel, kAllNotesOff, 0));
@@ -136,39 +137,39 @@ void PianoRollEditor::releaseChordPreview (int parts)
         }
 }
 
-void PianoRollEditor::sendChordPreviewNote (int note, int channel)
+void RollStampTool::sendChordPreviewNote (int note, int channel)
 {
-    processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-    previewExpressionDefaults (channel);
-    processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kPreviewVelocity));
+    roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+    roll.previewExpressionDefaults (channel);
+    roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kPreviewVelocity));
     chordPreview.heldPreviewNotes.push_back (note);
     chordPreview.heldPreviewChannels.push_back (channel);
 }
 
-int PianoRollEditor::chordPreviewRow (bool followMouse) const
+int RollStampTool::chordPreviewRow (bool followMouse) const
 {
-    const auto top = (float) headerHeight;
-    const auto middle = ((float) headerHeight + (float) getHeight()) / 2.0f;
+    const auto top = (float) roll.headerHeight;
+    const auto middle = ((float) roll.headerHeight + (float) roll.getHeight()) / 2.0f;
     auto y = stampHoverPosition.y;
 
     if (y < top || y < 0.0f)
     {
-        y = followMouse ? getMouseXYRelative().toFloat().y : middle;
+        y = followMouse ? roll.getMouseXYRelative().toFloat().y : middle;
 
-        if (y < top || y < 0.0f || y > (float) getHeight())
+        if (y < top || y < 0.0f || y > (float) roll.getHeight())
             y = middle;
     }
 
-    return yToPitch (y);
+    return roll.yToPitch (y);
 }
 
-int PianoRollEditor::soundPlainChord (int root, const std::vector<int>& intervals, int bass)
+int RollStampTool::soundPlainChord (int root, const std::vector<int>& intervals, int bass)
 {
     int channel = kArpChannel;
 
     for (const auto interval : intervals)
     {
-        sendChordPreviewNote (snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel);
+        sendChordPreviewNote (roll.snapPitchToScale (juce::jlimit (0, 127, root + interval)), channel);
         channel = std::max (channel - 1, kFirstMemberChannel);
     }
 
@@ -183,16 +184,16 @@ int PianoRollEditor::soundPlainChord (int root, const std::vector<int>& interval
     return kChordTickMs;
 }
 
-bool PianoRollEditor::soundHeldChord (int row)
+bool RollStampTool::soundHeldChord (int row)
 {
-    if (processor == nullptr || row < 0 || row > 127)
+    if (roll.processor == nullptr || row < 0 || row > 127)
         return false;
 
     auto& preview = chordPreview;
     preview.previewRow = row;
 
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    const int bass = takeBass (*this, stampBassMode, intervals, row);
+    const int bass = takeBass (roll, stampBassMode, intervals, row);
 
     int tickMs = kChordTickMs;
 
@@ -205,7 +206,7 @@ bool PianoRollEditor::soundHeldChord (int row)
             notes.push_back (bass);
 
         for (const auto interval : intervals)
-            notes.push_back (snapPitchToScale (juce::jlimit (0, 127, row + interval)));
+            notes.push_back (roll.snapPitchToScale (juce::jlimit (0, 127, row + interval)));
 
         if (stampArpDirection == orderReversed)
             std::reverse (notes.begin(), notes.end());
@@ -243,12 +244,12 @@ bool PianoRollEditor::soundHeldChord (int row)
     }
 
     preview.chordHeld = true;
-    startTimer (tickMs);
+    roll.startTimer (tickMs);
     return true;
 }
 
 //==================================================================================================
-bool PianoRollEditor::stampSpaceKeyPressed (bool shiftDown)
+bool RollStampTool::stampSpaceKeyPressed (bool shiftDown)
 {
     auto& preview = chordPreview;
 
@@ -280,7 +281,7 @@ bool PianoRollEditor::stampSpaceKeyPressed (bool shiftDown)
     {
         preview.previewArmed = preview.spaceHoldPending = true;
         preview.spaceDownMs = now;
-        startTimer (kChordTickMs);
+        roll.startTimer (kChordTickMs);
     }
     else
     {
@@ -292,9 +293,9 @@ bool PianoRollEditor::stampSpaceKeyPressed (bool shiftDown)
 }
 
 //==================================================================================================
-void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
+void RollStampTool::chordPreviewStep (std::int64_t now, bool spaceDown)
 {
-    auto& p = *processor;
+    auto& p = *roll.processor;
     auto& preview = chordPreview;
 
     // A tap arms the ghost; a hold sounds the chord here and now, stopping the sketch's own playback.
@@ -325,7 +326,7 @@ void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
     if (preview.arpRunning && preview.chordHeld && ! preview.arpNotes.empty())
     {
         const double bpm = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
-        const auto stepMs = (std::int64_t) arpeggioStepMs (stampArpRate, stampArpMode, bpm);
+        const auto stepMs = (std::int64_t) roll.arpeggioStepMs (stampArpRate, stampArpMode, bpm);
 
         if (now - preview.arpLastStepMs >= stepMs)
         {
@@ -359,25 +360,25 @@ void PianoRollEditor::chordPreviewStep (std::int64_t now, bool spaceDown)
     if (! preview.heldPreviewNotes.empty() && ! keepsSounding)
         releaseChordPreview (previewBassPart);
 
-    if (tool != PianoRollTool::stamp && (! preview.heldPreviewNotes.empty() || preview.chordHeld || preview.previewArmed))
+    if (roll.tool != PianoRollTool::stamp && (! preview.heldPreviewNotes.empty() || preview.chordHeld || preview.previewArmed))
     {
         releaseChordPreview (previewArpPart | previewSchedulePart | previewBassPart);
         preview.previewArmed = preview.previewSounding = preview.chordHeld = false;
     }
 }
 
-void PianoRollEditor::ghostPreviewStep()
+void RollStampTool::ghostPreviewStep()
 {
-    auto& p = *processor;
+    auto& p = *roll.processor;
     auto& preview = chordPreview;
     const bool ownPlayback = p.internalPlaying.load (std::memory_order_acquire);
-    const bool playing = isPlaying.load (std::memory_order_acquire) || ownPlayback || p.hostPlaying.load (std::memory_order_acquire);
+    const bool playing = roll.isPlaying.load (std::memory_order_acquire) || ownPlayback || p.hostPlaying.load (std::memory_order_acquire);
 
     if (! preview.previewArmed || ! playing)
         return;
 
-    const double m = ownPlayback ? p.internalPosition.load (std::memory_order_acquire) : playheadBeat.load (std::memory_order_acquire);
-    const double start = std::max (snapBeat (xToBeat (stampHoverPosition.x), false), 0.0);
+    const double m = ownPlayback ? p.internalPosition.load (std::memory_order_acquire) : roll.playheadBeat.load (std::memory_order_acquire);
+    const double start = std::max (roll.snapBeat (roll.xToBeat (stampHoverPosition.x), false), 0.0);
     const double end = start + stampDefaultLength;
     const bool inside = start <= m && m < end;
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
@@ -461,7 +462,7 @@ void PianoRollEditor::ghostPreviewStep()
 
         if (stampBassMode && intervals.size() > 1)
         {
-            bass = snapPitchToScale (juce::jlimit (0, 127, root));
+            bass = roll.snapPitchToScale (juce::jlimit (0, 127, root));
             root += 12;
         }
 
@@ -475,19 +476,19 @@ void PianoRollEditor::ghostPreviewStep()
     }
 }
 
-void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
+void RollStampTool::revoiceChordPreview (int row, bool evenOnSameRow)
 {
     auto& preview = chordPreview;
 
-    if (processor == nullptr || preview.heldPreviewNotes.empty() || preview.previewRow < 0 || row < 0 || row > 127
+    if (roll.processor == nullptr || preview.heldPreviewNotes.empty() || preview.previewRow < 0 || row < 0 || row > 127
         || (row == preview.previewRow && ! evenOnSameRow))
         return;
 
     for (size_t j = 0; j < preview.heldPreviewNotes.size(); ++j)
     {
         const int channel = j < preview.heldPreviewChannels.size() ? preview.heldPreviewChannels[j] : kUnassignedChannel;
-        processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, preview.heldPreviewNotes[j], (juce::uint8) 0));
-        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+        roll.processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, preview.heldPreviewNotes[j], (juce::uint8) 0));
+        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
     }
 
     preview.heldPreviewNotes.clear();
@@ -495,13 +496,13 @@ void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
     preview.previewRow = row;
 
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    const int bass = takeBass (*this, stampBassMode, intervals, row);
+    const int bass = takeBass (roll, stampBassMode, intervals, row);
 
     int channel = kFirstMemberChannel;
 
     for (const auto interval : intervals)
     {
-        sendChordPreviewNote (snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
+        sendChordPreviewNote (roll.snapPitchToScale (juce::jlimit (0, 127, row + interval)), channel);
         channel = std::min (channel + 1, kLastMemberChannel);
     }
 
@@ -512,5 +513,5 @@ void PianoRollEditor::revoiceChordPreview (int row, bool evenOnSameRow)
         preview.bassChannel = channel;
     }
 
-    repaint();
+    roll.repaint();
 }

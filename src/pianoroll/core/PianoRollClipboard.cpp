@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RangeClipboard.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,10 +125,10 @@ void PianoRollEditor::copyKey()
     syncNotesFromModel();
     refreshLocalCCLanes();
 
-    if (laneCopyRange.active && expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0)
+    if (expressionEditor->laneCopyRange.active && expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0)
     {
-        const double start = std::min (laneCopyRange.start, laneCopyRange.end);
-        const double end = std::max (laneCopyRange.start, laneCopyRange.end);
+        const double start = std::min (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
+        const double end = std::max (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
         const auto* lane = findLane (localLanes, expressionLaneId);
 
         if (lane != nullptr && start < end && ! lane->points.empty())
@@ -153,15 +154,15 @@ void PianoRollEditor::copyKey()
         }
     }
 
-    if (curveCopyRange.active && curveCopyNoteId >= 0 && expressionEditorOpen && expressionTab != 0)
+    if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId >= 0 && expressionEditorOpen && expressionTab != 0)
     {
-        const double start = std::min (curveCopyRange.start, curveCopyRange.end);
-        const double end = std::max (curveCopyRange.start, curveCopyRange.end);
-        const auto* note = findLocalNote (curveCopyNoteId);
+        const double start = std::min (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
+        const double end = std::max (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
+        const auto* note = findLocalNote (expressionEditor->curveCopyNoteId);
 
         if (note != nullptr && start < end)
         {
-            const auto curve = expressionCurveOf (*note);
+            const auto curve = expressionEditor->expressionCurveOf (*note);
 
             if (! curve.empty())
             {
@@ -244,14 +245,14 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             double span = fromLane ? laneClipboardSpan : (expressionClipboardSpan > 0.01 ? expressionClipboardSpan : 1.0);
 
             double start, end;
-            if (laneCopyRange.active)
+            if (expressionEditor->laneCopyRange.active)
             {
-                start = std::min (laneCopyRange.start, laneCopyRange.end);
-                end = std::max (laneCopyRange.start, laneCopyRange.end);
+                start = std::min (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
+                end = std::max (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
             }
             else
             {
-                start = lanePaste.set ? lanePaste.at : markerBeat;
+                start = expressionEditor->lanePaste.set ? expressionEditor->lanePaste.at : markerBeat;
                 end = start + span;
             }
 
@@ -262,8 +263,8 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             const int laneId = lane->id;
             sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
             refreshLocalCCLanes();
-            selectedLanePoints.clear();
-            selectedLanePointsLane = -1;
+            expressionEditor->selectedLanePoints.clear();
+            expressionEditor->selectedLanePointsLane = -1;
             repaint();
             return;
         }
@@ -276,23 +277,23 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             sequence->pushUndoSnapshot();
             double start, end;
 
-            if (curveCopyRange.active && curveCopyNoteId == primaryNoteId)
+            if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId == primaryNoteId)
             {
-                start = std::min (curveCopyRange.start, curveCopyRange.end);
-                end = std::max (curveCopyRange.start, curveCopyRange.end);
+                start = std::min (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
+                end = std::max (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
             }
             else
             {
-                start = curvePaste.set && curvePasteNoteId == primaryNoteId
-                            ? curvePaste.at
+                start = expressionEditor->curvePaste.set && expressionEditor->curvePasteNoteId == primaryNoteId
+                            ? expressionEditor->curvePaste.at
                             : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (markerBeat - note->startBeat) / note->lengthBeats : 0.0);
                 end = std::min (1.0, start + (expressionClipboardSpan > 0.01 ? expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
 
             const int noteId = note->id;
-            writeExpressionCurvePoints (noteId, pasteRange (expressionCurveOf (*note), expressionClipboard, start, end, end - start, kCurveNudge, true));
-            selectedCurvePoints.clear();
-            selectedCurvePointsNote = -1;
+            expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (expressionEditor->expressionCurveOf (*note), expressionClipboard, start, end, end - start, kCurveNudge, true));
+            expressionEditor->selectedCurvePoints.clear();
+            expressionEditor->selectedCurvePointsNote = -1;
             syncNotesFromModel();
             repaint();
             return;
@@ -330,10 +331,10 @@ void PianoRollEditor::deselectAllKey()
     selectedSegments.clear();
     timeRangeShown = false;
     transformBoxVisible = false;
-    laneCopyRange.active = false;
-    lanePaste.set = false;
-    curveCopyRange.active = false;
-    curvePaste.set = false;
+    expressionEditor->laneCopyRange.active = false;
+    expressionEditor->lanePaste.set = false;
+    expressionEditor->curveCopyRange.active = false;
+    expressionEditor->curvePaste.set = false;
     repaint();
 }
 

@@ -4,20 +4,44 @@
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/view/RollGamepad.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UserThemeList.h"
 
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
-    : sequence (&noteSequence)
+    : sequence (&noteSequence),
+      stamp (std::make_unique<RollStampTool> (*this)),
+      recordingPanels (std::make_unique<RollRecordingPanels> (*this)),
+      noteDesignPanel (std::make_unique<RollNoteDesignPanel> (*this)),
+      settingsPanels (std::make_unique<RollSettingsPanels> (*this)),
+      linkPanelState (std::make_unique<RollLinkPanel> (*this)),
+      designPanel (std::make_unique<RollDesignPanel> (*this)),
+      expressionEditor (std::make_unique<RollExpressionEditor> (*this)),
+      lfoOverlay (std::make_unique<RollLfoOverlay> (*this)),
+      lfoEditing (std::make_unique<RollLfoEditing> (*this)),
+      navigation (std::make_unique<RollNavigationView> (*this)),
+      imageOverlay (std::make_unique<RollImageOverlay> (*this)),
+      gamepad (std::make_unique<RollGamepad> (*this))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
 
     initToolbarIcons();
     rebuildToolCursors();
-    loadCustomChords();
+    stamp->loadCustomChords();
     UserThemeList::instance().reload();
 
     const auto& settings = UserSettings::instance();

@@ -26,9 +26,6 @@
 #include "pianoroll/core/PianoRollTypes.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
 #include "pianoroll/paint/ActionToolbar.h"
-#include "pianoroll/stamps/ChordTables.h"
-#include "pianoroll/stamps/CustomChord.h"
-#include "pianoroll/stamps/StampPattern.h"
 #include "pianoroll/tools/FloatingDialogs.h"
 #include "pianoroll/tools/TuneDialog.h"
 #include "processor/KeyNoteSettings.h"
@@ -62,6 +59,18 @@ class LFODialog;
 class CustomNoteSettingsDialog;
 struct NoteToolState;
 class ScanPanelsState;
+struct RollStampTool;
+struct RollRecordingPanels;
+struct RollNoteDesignPanel;
+struct RollSettingsPanels;
+struct RollLinkPanel;
+struct RollDesignPanel;
+struct RollExpressionEditor;
+struct RollLfoOverlay;
+struct RollLfoEditing;
+struct RollNavigationView;
+struct RollImageOverlay;
+struct RollGamepad;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -506,7 +515,7 @@ public:
     /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
     int getNoteBendAt (int noteId, double fraction) const;
     /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
-    void previewSelectedNotesAt (float x);
+    void auditionSelectionAt (float x);
 
     /** Where the seven tool buttons sit at the current width and UI scale. */
     ToolButtonRow getToolButtonRow() const;
@@ -677,7 +686,7 @@ public:
     void setAutoNoteColour (bool on) noexcept { autoNoteColour = on; }
     bool isExpressionPitchGlobal() const noexcept { return expressionPitchGlobal; }
     void setExpressionPitchGlobal (bool on) noexcept { expressionPitchGlobal = on; }
-    bool isLinkPanelShown() const noexcept { return linkPanelShown; }
+    bool isLinkPanelShown() const noexcept { return linkPanelOpen; }
 
     const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return savedDesigns; }
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { savedDesigns = std::move (designs); }
@@ -999,122 +1008,7 @@ protected:
     void rebuildToolCursors();
     /** Shows the zoom cursor of the axis whose zoom changes most, for 450 ms after the last call. */
     void showZoomAxisCursor (bool horizontalDominant);
-    void loadCustomChords();
 
-    //==============================================================================================
-    // The Stamp tool (src/pianoroll/stamps): chords, custom chords, patterns and the Save as Pattern
-    // panel. Its state lives only as long as the roll; custom chords and patterns are files.
-    const std::vector<ChordShape>& getChordFamilyTable (int family) const noexcept;
-    /** The selected chord: the Single chord for an empty table, the first or last row for an index
-        outside the table. */
-    const ChordShape& getCurrentChord() const noexcept;
-    std::vector<int> getCurrentChordIntervals() const;
-    const char* getCurrentChordName() const noexcept;
-    /** Chord rows the chord area keeps room for: the most any family needs, "+ Create" included. */
-    int maxChordChipRows() const;
-    /** Every rectangle of the Stamp panel at the current size, scale and state: the painter draws
-        from it and the press handler hits it, so the two never disagree. */
-    struct StampPanelLayout;
-    StampPanelLayout layoutStampPanel() const;
-
-    void saveCustomChords();
-    void rebuildCustomChordTable();
-    void deleteCustomChord (int index);
-    void paintCustomChordEditor (juce::Graphics& g);
-    /** False while the editor is closed (the press is not the editor's). */
-    bool customChordEditorMouseDown (float x, float y);
-    bool dragCustomChordEditor (float x, float y);
-
-    void paintPatternBrowser (juce::Graphics& g, float x, float y, float width, float height);
-    void paintPatternGhost (juce::Graphics& g);
-    /** The selected pattern with its earliest note at the beat and lowest at the root: one undo step. */
-    void placeStampPattern (double beat, int rootPitch);
-    void openSaveAsPatternPanel();
-    void closeSaveAsPatternPanel();
-    void commitSaveAsPattern();
-
-    // The Stamp gestures: the roll's wheel, press, drag and release handlers call into these.
-    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
-    bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
-    /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
-    bool stampPanelMouseDown (const juce::MouseEvent& e);
-    /** A press on the grid: Highlight Select toggles or boxes, a press on a note selects and moves it
-        (Shift toggles it in the selection, a selected one drags the group), else places a pattern or
-        starts the chord gesture. */
-    void stampGridMouseDown (const juce::MouseEvent& e);
-    bool stampMouseDrag (const juce::MouseEvent& e);
-    /** Ends the chord gesture by placing the chord as one undo step; false when none was under way. */
-    bool stampMouseUp (const juce::MouseEvent& e);
-    /** The chord gesture's notes for a press at root from start, `length` beats long: the chord
-        (an octave up over a bass note in Bass mode) or its arpeggio, pitches scale-snapped. */
-    /** `kinds`, when given, receives per note 0 chord, 1 arpeggio, 2 bass (the ghost's colours). */
-    std::vector<NoteData> buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds = nullptr) const;
-    /** Places the notes as new roll notes with the current design, retuned when tuning snap is on. */
-    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes);
-
-    /** The text prompt (an AlertWindow in the product) and the folder reveal; tests answer them. */
-    struct StampPrompter
-    {
-        std::function<void (const juce::String& title, const juce::String& message, const juce::String& fieldName,
-                            const juce::String& fieldLabel, const juce::String& initialText,
-                            std::function<void (bool ok, const juce::String& text)> done)> askText;
-        std::function<void (const juce::File& folder)> reveal;
-    };
-    StampPrompter stampPrompter = makeDefaultStampPrompter();
-    static StampPrompter makeDefaultStampPrompter();
-    /** The pattern card menu's actions on the pattern it was opened for: 1 rename, 2 tags, 3 delete. */
-    void applyPatternMenuResult (int itemId, const juce::File& patternFile);
-    /** The chip layout the panel paints and the presses hit: one rectangle per chip in the row. */
-    std::vector<juce::Rectangle<float>> layoutChipRow (const std::vector<float>& widths, float left, float top,
-                                                       float chipHeight, float gap, float rowStep) const;
-
-    int stampPanelTab = 0;                        // 0 Chords, 1 Patterns
-    juce::Point<float> stampPanelOffset;
-    int stampChordFamily = ChordFamilies::triads;
-    int stampChordIndex = 0;
-    int stampInversion = 0;
-    bool stampArpEnabled = false;
-    int stampArpRate = 3;                         // index into the step table {4, 2, 1, 0.5, ...} beats
-    int stampArpMode = 0;                         // 0 Norm, 1 Dot, 2 Trip
-    int stampArpDirection = 0;                    // 0 Up, 1 Dn, 2 UD, 3 Rnd
-    double stampArpGate = 0.8;
-    bool stampBassMode = false;
-    bool stampArpIncludeBass = false;
-    juce::Rectangle<float> stampPanelBounds, stampCreateButtonBounds, stampGateTrackBounds;
-    juce::Point<float> stampHoverPosition;
-    bool stampOtherGesture = false;               // the Stamp tool moves, erases or pans: no ghost
-    double stampPressBeat = 0.0;                  // the chord gesture's start and root (stampPressActive)
-    int stampPressPitch = 60;
-    float stampWheelAccumulator = 0.0f;
-    bool stampPanelDragging = false, stampGateDragging = false;
-    juce::Point<float> stampPanelLastMouse;
-
-    std::vector<CustomChord> customChords;
-    std::vector<ChordShape> customChordTable;     // names borrowed from customChords
-    bool customChordEditorOpen = false;
-    juce::Rectangle<float> customChordEditorBounds;
-    juce::Point<float> customChordEditorOffset;
-    bool customChordEditorDragging = false;
-    juce::Point<float> customChordEditorLastMouse;
-    int editingCustomChordIndex = -1;
-    juce::String customChordEditName;
-    std::vector<int> customChordEditIntervals;
-    bool customChordEditAllowInversions = true;
-
-    int selectedPatternIndex = -1;                // into StampLibrary::patterns
-    juce::String patternSearchText, selectedPatternTag;
-    float patternBrowserScroll = 0.0f;
-    std::unique_ptr<juce::TextEditor> patternSearchField;
-    juce::Rectangle<float> patternOpenFolderBounds, patternRescanBounds;
-    std::vector<std::pair<juce::Rectangle<float>, juce::String>> patternTagChipBounds;   // "All" has no tag
-    std::vector<std::pair<juce::Rectangle<float>, int>> patternCardBounds;               // card -> pattern index
-
-    StampPattern pendingPattern;
-    juce::String pendingPatternName;
-    std::vector<juce::String> pendingPatternTags;
-    std::unique_ptr<juce::TextEditor> patternNameField;
-    std::vector<std::pair<juce::Rectangle<float>, juce::String>> saveAsPatternTagBounds;
-    juce::Rectangle<float> saveAsPatternAddTagBounds, saveAsPatternCancelBounds, saveAsPatternSaveBounds;
 
     //==============================================================================================
     // Links to the rest of the system.
@@ -1211,7 +1105,7 @@ protected:
     bool revealOn = false;                        // "uiReveal"
     int followMode = followOff;                   // "uiFollow"
     double markerBeat = 0.0;                      // "uiMarker"
-    bool linkPanelShown = false;                  // "uiLinkPanel"
+    bool linkPanelOpen = false;                   // "uiLinkPanel"
     bool cleanView = false;                       // "uiClean"
     int expressionPanelHeight = kDefaultExpressionPanelHeight;   // "uiExprH", px
     bool spaceBarToHost = false;                  // "spaceBarDAW"
@@ -1266,7 +1160,6 @@ protected:
     bool wholeNoteGrab = false;
     double cachedBeatsPerBar = 4.0;
     CountIn countIn;
-    StampChordPreview chordPreview;
 
     // What the key dispatcher keeps between presses (PianoRollKeys.cpp).
     juce::String helpSearchText;                  // the Help overlay's search field
@@ -1318,10 +1211,6 @@ protected:
     QuantizeSettings lastQuantizeSettings;
     bool grooveDialogOpen = false;
 
-    // The Design panel's colour picker, 0..1 each.
-    float designPickerHue = 0.0f;
-    float designPickerSaturation = 1.0f;
-    float designPickerBrightness = 1.0f;
 
     // Loop region.
     double loopStartBar = 1.0;                    // "loopStartBar"
@@ -1345,20 +1234,6 @@ protected:
     void placeKeyNoteDialog (int y, bool autoColour);
     void closeKeyNoteDialogLater();
 
-    // Image overlay: keeps its place and size in beats and rows at any zoom.
-    juce::Image backgroundImage;
-    bool backgroundImageShown = false;
-    float backgroundImageOpacity = 0.5f;
-    double backgroundImageBeat = 0.0;
-    float backgroundImageKey = 60.0f;
-    float backgroundImageScaleX = 1.0f;
-    float backgroundImageScaleY = 1.0f;
-    float backgroundImageZoomX = kDefaultHorizontalZoom;
-    float backgroundImageZoomY = kDefaultVerticalZoom;
-    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
-    int backgroundImageFrameIndex = 0;
-    double backgroundImageElapsedMs = 0.0;
-    juce::uint32 backgroundImageFrameClockMs = 0;
 
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
@@ -1436,11 +1311,9 @@ protected:
         observed without one. */
     virtual void startExternalFileDrag (const juce::File& file);
 
-    // Hit rectangles of the link and controller-record panels; empty while the panel is hidden.
+    // Hit rectangles of the Link panel; empty while the panel is hidden.
     juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
     std::vector<juce::Rectangle<float>> linkPanelRowBounds;
-    juce::Rectangle<float> ccRecordPanelBounds, ccRecordCloseBounds;
-    std::vector<juce::Rectangle<float>> ccRecordRowBounds;
 
     //==============================================================================================
     // Gesture members shared by the mouse handlers and the painters (-1 = none).
@@ -1481,7 +1354,6 @@ protected:
     int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
     float loopEndPressX = 0.0f;
     double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
-    bool stampPressActive = false;
     /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
         answer it themselves. */
     std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
@@ -1506,37 +1378,16 @@ protected:
     // The LFO overlay: the furniture it drew in the last paint (empty = hidden), the hover state it
     // highlights, and the handlers that edit a span in place. Painters live in paint/, the drag rows,
     // hover stages, wheel, pinch and double-click in mouse/.
-    juce::Rectangle<float> lfoShapeButtonBounds, lfoPhaseButtonBounds, lfoStartBoundBounds, lfoEndBoundBounds;
     int hoveredSegmentBracket = -1;               // index into segmentBrackets
-    int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
     int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
     std::uint32_t lastPointInsertTime = 0;        // millisecond counter at the last double-click point
     std::unique_ptr<juce::TextEditor> linkRenameEditor;
     /** The millisecond counter read by the double-click guard; tests set their own. */
     std::function<std::uint32_t()> doubleClickClockMs;
-    static constexpr int kMaxLfoSpeedTicks = 512;
 
     void paintStackBadges (juce::Graphics& g);
     void paintSegmentBrackets (juce::Graphics& g);
     void paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint);
-    void paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY);
-    void paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn);
-    void paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex);
-    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar);
-    void paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button);
-    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour);
-    void paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex);
-    /** Where the speed bar marks the end of each cycle, as fractions of the bar; answers the count. */
-    static int lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions);
-    /** "±0.40 st": the span's peak depth over its envelope. */
-    static juce::String lfoDepthLabel (const LfoSpan& span);
-
-    /** The LFO rows of the drag chain after the key column: true when one of them took the step. */
-    bool dragLfoSpanRows (const juce::MouseEvent& e);
-    void dragLfoDepthHandle (const juce::MouseEvent& e);
-    bool dragLfoSpeedPoint (const juce::MouseEvent& e);
-    void dragLfoDepthPoint (const juce::MouseEvent& e);
-    void dragLfoSpanBodyOrBadge (const juce::MouseEvent& e);
 
     /** The hover stage over the LFO furniture; true when a zone took the move. */
     bool hoverLfoFurniture (const juce::MouseEvent& e);
@@ -1668,7 +1519,6 @@ protected:
     // Press state: what every press records before a target takes it.
     int mouseDownNoteId = -1;                     // note under the press in the grid
     bool pressOnUnselectedNote = false;
-    double stampDefaultLength = 1.0;              // a stamp placed by a plain click takes this length
     std::int64_t lastSegmentPressMs = 0;          // wall clock of the last press on a curve segment
     juce::Point<float> lastSegmentPressPos;
     std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
@@ -1705,8 +1555,6 @@ protected:
     // Rectangles the side panels store when they paint; empty while hidden.
     juce::Rectangle<float> shortcutScrollThumbBounds;
     std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
-    juce::Rectangle<float> recordingPanelBounds;
-    std::vector<juce::Rectangle<float>> recordingPanelControlBounds;
     juce::Rectangle<float> recordArmedBadgeBounds;
     std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
     juce::Rectangle<float> scanPanelBounds;
@@ -1733,8 +1581,6 @@ protected:
     void paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card);
     void paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight);
     void paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop);
-    /** The cursor a game controller steers over the roll. */
-    GamepadCursor gamepadCursor;
 
     // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
     // icons are drawn into cursor images).
@@ -1826,36 +1672,6 @@ protected:
     FlyoutAnimation flipFlyout, joinFlyout;
     friend juce::String joinLengthName (const PianoRollEditor&);
 
-    // Navigation overview.
-    struct NavigationOverviewCache
-    {
-        juce::Image image;
-        int width = 0, height = 0;
-        int pitchLow = -1, pitchHigh = -1;
-        double totalBeats = -1.0;
-        juce::uint32 accent = 0;
-        std::int64_t notesVersion = -1;
-        double renderedAtMs = 0.0;
-    };
-    NavigationOverviewCache navigationOverviewCache;
-    NavigationOverviewCache floatingOverviewCache;      // the floating panel's, redrawn on every note change
-    void drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area, double total,
-                                  int pitchLow, int pitchHigh, bool throttled);
-    juce::Rectangle<float> navigationStripBounds, navigationGripBounds;
-    juce::Rectangle<float> navigationScrollLeftBounds, navigationScrollRightBounds;
-    juce::Rectangle<float> navigationPanelBounds { 100.0f, 100.0f, 360.0f, 240.0f };
-    juce::Rectangle<float> navigationDockButtonBounds, navigationPanelOverviewBounds, navigationViewBoxBounds;
-    int navigationPitchLow = 0, navigationPitchHigh = 127;
-    std::int64_t navigationPitchVersion = -2;           // the note version the range was found for
-    int navigationHeldArrow = 0;                        // -1 left arrow held, +1 right, 0 none
-    /** Repaints the docked overview once an edit held back by its 250 ms throttle may show. */
-    struct OverviewRefresh : juce::Timer
-    {
-        explicit OverviewRefresh (PianoRollEditor& owner) : roll (owner) {}
-        void timerCallback() override;
-        PianoRollEditor& roll;
-    };
-    OverviewRefresh overviewRefresh { *this };
 
     // Chop pieces, built once per chopped note until the notes or the horizontal zoom change.
     struct ChopCacheEntry
@@ -1897,20 +1713,6 @@ private:
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
     bool isTransportRunning() const noexcept;
 
-    // The Stamp tool's chord preview (PianoRollChordPreview.cpp).
-    enum ChordPreviewParts { previewArpPart = 1, previewSchedulePart = 2, previewBassPart = 4, previewSilenceAll = 8 };
-    /** Space in the Stamp tool: true when the key goes no further (a plain Space goes on to playback). */
-    bool stampSpaceKeyPressed (bool shiftDown);
-    /** Sounds the current chord, or starts its arpeggio, at the row; false outside 0..127. */
-    bool soundHeldChord (int row);
-    int soundPlainChord (int root, const std::vector<int>& intervals, int bass);
-    /** Note-off and bend centre for every held preview note, then for the listed parts. */
-    void releaseChordPreview (int parts);
-    void sendChordPreviewNote (int note, int channel);
-    int chordPreviewRow (bool followMouse) const;
-    std::int64_t chordPreviewNowMs() const;
-    void chordPreviewStep (std::int64_t nowMs, bool spaceDown);
-    void ghostPreviewStep();
 
     // Simplify steps (src/pianoroll/curves).
     int simplifyCurveMode() const noexcept;
@@ -2225,32 +2027,7 @@ public:
     juce::Rectangle<int> stripFreeArea;
     /** Told when the strip's free area changes; the editor window places its widget there. */
     std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
-    // The expression editor's drags and release.
-    bool dragExpressionEditor (const DragPoint& p);
-    void dragExpressionRuler (const DragPoint& p);
-    void dragExpressionMarquee (const DragPoint& p);
-    void dragCurveGesture (const DragPoint& p);
-    bool dragHandleSide (ExpressionPointDrag& drag, const DragPoint& p);
-    static void takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points);
-    void rememberAutoExpressionDefault (double value) noexcept;
-    /** The fraction of the note under x, 0..1, snapped through the time snap when asked. */
-    double noteFractionAt (const NoteData& note, float x, bool snap) const;
     const CCLane* findLocalLane (int laneId) const noexcept;
-    /** Ends every expression editor gesture; false when none was under way. */
-    bool releaseExpressionEditor();
-    // The expression editor's painters.
-    void paintExpressionBodyBackground (juce::Graphics& g, juce::Rectangle<float> area);
-    void paintExpressionRuler (juce::Graphics& g);
-    void paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<float> body);
-    void paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice);
-    void paintCurveTabBody (juce::Graphics& g);
-    void paintLaneTabBody (juce::Graphics& g);
-    void paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours);
-    void paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<float> body);
-    void paintPointHandles (juce::Graphics& g, const PitchPoint& pt, juce::Point<float> at, float timeScale, float h,
-                            juce::Colour colour, float lineAlpha, float endAlpha);
-    void paintExpressionMarquee (juce::Graphics& g);
-    bool isExpressionTabArmed() const;
     // The playback loop's painting.
     void paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
                           juce::Colour fill, juce::Colour outline, float outlineWidth);
@@ -2265,51 +2042,12 @@ public:
     juce::String toolbarHintAt (juce::Point<float> at) const;
     bool isSpaceSwitchAvailable() const;
 
-    // The navigation view's mouse handling.
-    bool navigationMouseMove (const juce::MouseEvent& e);
-    bool navigationMouseDown (const juce::MouseEvent& e);
-    bool navigationMouseDrag (const juce::MouseEvent& e);
-    bool endNavigationGesture();
-    /** The overview's key range (lo, hi): 0 press, 1 edge drags, 2 viewport drag. */
-    std::pair<int, int> navigationKeyRange (int use) const;
-    bool isFollowingPlayhead() const;
-    void navigationJump (float fx, std::optional<float> fy, int lo, int hi);
-    bool navMovingPanel = false, navResizingPanel = false, navDraggingViewport = false, navDraggingEdge = false;
-    int navEdge = 0;
-    int navHoverButton = 0;                       // -1 left scroll button, 1 right, 0 none
-    juce::Point<float> navPressPoint, navPressOffset;
-    juce::Rectangle<float> navPressPanelBounds;
-    float navPressScrollBeat = 0.0f, navPressScrollKey = 0.0f;
 
-    // The image overlay's panel.
-    bool pressImageOverlayPanel (const juce::MouseEvent& e);
-    bool dragImageOverlaySlider (float x);
-    void applyOverlaySlider (int slider, float t);
-    int draggedOverlaySlider = -1;
-    bool overlayAspectLocked = true;
-    juce::Rectangle<float> overlayPanelBounds, overlayLockBounds, overlayClearBounds;
-    std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
     void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
-    /** The cursor's grid step in beats for a zoom: 1/16 above 200 px per beat down to 4 below 6. */
-    static double gamepadGridStep (float pixelsPerBeat) noexcept;
-    void gamepadPressA();
-    void gamepadHoldA (const ButtonEdges& edges, double step);
-    void deleteGamepadSelection();
-    void updateGamepadBoxSelection();
-    juce::PopupMenu buildGamepadNoteMenu() const;
-    void showGamepadNoteMenu();
-    void applyGamepadNoteMenuChoice (int result);
-    void paintGamepadCursor (juce::Graphics& g);
-    bool gamepadActive = false;
-    int gamepadMode = 0;                          // 0 free cursor, 1 length, 2 move
-    int gamepadHoldTicks = 0;
-    int gamepadGrabbedNoteId = -1, gamepadCreatedNoteId = -1;
-    bool gamepadBoxSelecting = false;
-    double gamepadBoxAnchorBeat = 0.0, gamepadBoxAnchorPitch = 0.0;
     juce::Rectangle<float> velocityBarBody;       // the body the velocity bars of this paint stand in
 
     /** The point menus of the expression editor's body, built from the selection, and their
@@ -2332,44 +2070,6 @@ public:
     };
     LfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
-    /** The Recording panel's controls; the painter draws from the same layout the presses test. */
-    struct RecordingPanelLayout
-    {
-        juce::Rectangle<float> panel, titleBar, close, done, midiSettings, offsetMinus, offsetPlus, countIn, pitchChip;
-        std::array<juce::Rectangle<float>, 4> bendChoices;       // automatic, 24, 48, 96 semitones
-        std::array<juce::Rectangle<float>, 3> expressionToggles; // pressure, slide, pan
-        std::array<juce::Rectangle<float>, 2> captureChoices;    // standard, high sample
-        std::array<juce::Rectangle<float>, 3> simplifyChoices;   // musical, geometric, off
-        std::array<juce::Rectangle<float>, 2> strengthSliders;   // pitch, expression
-        std::array<juce::Rectangle<float>, 3> toggles;           // raw and simplified, capture LFOs, fine tuning
-        std::vector<juce::Rectangle<float>> controls() const;
-    };
-    RecordingPanelLayout layoutRecordingPanel() const;
-    void closeRecordingPanel();
-
-    /** The controller-lane recording panel under the "REC ARMED" pill: one row per switch or lane.
-        Kinds: 0 notes, 1 an expression (value 0 pitch bend .. 3 pan), 2 a lane (value its id; -2 the
-        header, -1 "no lanes"), 3 a parameter lane, 4 a chip that adds and arms a lane (value the
-        controller id). */
-    struct ControllerRecordLayout
-    {
-        struct Row
-        {
-            juce::Rectangle<float> bounds;
-            int kind = 0, value = 0;
-        };
-        juce::Rectangle<float> panel, close;
-        std::vector<Row> rows;
-    };
-    ControllerRecordLayout layoutControllerRecordPanel() const;
-
-    struct MpeDefaultsLayout
-    {
-        juce::Rectangle<float> panel, close;
-        std::array<juce::Rectangle<float>, 2> modeChoices;   // Auto, Manual
-        std::array<juce::Rectangle<float>, 3> sliders;       // pressure, slide, pan
-    };
-    MpeDefaultsLayout layoutMpeDefaultsPanel() const;
 
 protected:
     /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
@@ -2380,82 +2080,12 @@ protected:
     bool computerKeyboardInput = false;           // the computer keyboard plays notes
     int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
 
-    // Expression editor presses: what the bar, the header strip and the body leave for the drag.
-    bool expressionResizing = false;
-    float expressionResizeStartY = 0.0f;
-    int expressionResizeStartHeight = 0;
-    std::vector<juce::Rectangle<float>> laneTabBounds;   // one per local lane, in lane order
-    juce::Rectangle<float> addLaneButtonBounds, expressionOpenHandleBounds;
-    int velocityTarget = 0;                       // 0 strike, 1 release
-    bool expressionSnap = false;                  // "Snap": inserted points snap to grid and value steps
-    bool velocityRecordArm = false, recordPan = false;
-    ExpressionBeatRange laneCopyRange;            // beats
-    ExpressionMark lanePaste;
-    ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
-    ExpressionMark curvePaste;
-    int curveCopyNoteId = -1, curvePasteNoteId = -1;
-    bool velocityDragActive = false, velocityPainting = false;
-    int velocityDragNoteId = -1;
-    /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
-        its first change, so it never merges into the step before. */
-    bool velocityUndoTaken = false;
-    std::set<int> selectedLanePoints;
-    int selectedLanePointsLane = -1;
-    std::set<int> selectedCurvePoints;
-    int selectedCurvePointsNote = -1;
-    double laneClipboardValue = -1.0, curveClipboardValue = -1.0;   // negative: empty
-    ExpressionPointDrag lanePointDrag, curvePointDrag;
-    bool expressionMarqueeActive = false;
-    juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
 
     // The note-tool strip and the side panels' press state.
     std::vector<std::pair<int, int>> lfoDialogSegmentRuns;   // the segment runs handed to the LFO dialog
     /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
         without the dialogs. */
     virtual void runNoteToolButton (int index, bool shift);
-    juce::Point<float> recordingPanelPos { -1.0f, -1.0f };   // negative: centred in the roll
-    bool recordingPanelDragging = false;
-    juce::Point<float> recordingDragOffset;
-    int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
-    int mpeActiveSlider = -1;
-
-    // The settings panels: one layout each (defined beside its painter, which draws from it) and
-    // what their presses leave for the drags.
-    struct HelpPanelLayout;
-    struct PreferencesPanelLayout;
-    struct CameraPanelLayout;
-    struct TuningSnapPanelLayout;
-    struct ButtonPanelLayout;
-    HelpPanelLayout layoutHelpPanel() const;
-    PreferencesPanelLayout layoutPreferencesPanel() const;
-    CameraPanelLayout layoutCameraPanel() const;
-    TuningSnapPanelLayout layoutTuningSnapPanel() const;
-    ButtonPanelLayout layoutSetPitchPanel() const;
-    ButtonPanelLayout layoutStretchPanel() const;
-    ButtonPanelLayout layoutPlaybackSettingsPanel() const;
-    bool pressHelpPanel (juce::Point<float> at);
-    void pressPreferencesPanel (juce::Point<float> at);
-    void pressCameraPanel (juce::Point<float> at);
-    void pressTuningSnapPanel (juce::Point<float> at);
-    void pressSetPitchPanel (juce::Point<float> at);
-    void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
-    /** Flips the software renderer setting and gives the window the renderer it had before. */
-    void switchRenderer();
-    static int helpTab;                           // the Help panel's tab, one for every roll
-    bool helpTroubleshootOpen = false;
-    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
-    bool prefsThumbDragging = false, prefsSpeedDragging = false;
-    bool cameraSmoothDragging = false, cameraShakeDragging = false;
-    /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
-        scroll bar; true when one of them took the drag. */
-    bool dragSettingsPanel (const juce::MouseEvent& e);
-    /** Ends those drags; a slider's value reaches the settings file only here. */
-    void releaseSettingsPanel();
-    /** The pointing hand over the controls of the open settings panels; true when one is open. */
-    bool hoverSettingsPanel (const juce::MouseEvent& e);
-    /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
-    float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
-    int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
     std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 
 public:
@@ -2471,59 +2101,14 @@ public:
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
 
-protected:
-    // The shortcut overlay's layout (its painter draws from it) and its scroll drag.
-    struct ShortcutOverlayLayout;
-    ShortcutOverlayLayout layoutShortcutOverlay() const;
-    void closeShortcutOverlay();
-    float shortcutThumbGrab = 0.0f;
     bool shortcutThumbDragging = false;
 
-    // The Link panel, its prompt and the merge preview it starts.
-    struct LinkPanelLayout;
-    LinkPanelLayout layoutLinkPanel() const;
-    bool pressLinkPrompt (juce::Point<float> at);
-    bool pressLinkPanel (juce::Point<float> at);
-    void toggleShownInstance (GlimmerodeAudioProcessor* instance);
-    juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
-    bool linkDragging = false;
-    juce::Point<float> linkDragOffset;
-    GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
-    GlimmerodeAudioProcessor* mergeSource = nullptr;
-    juce::String mergeSourceName;
-    juce::Point<float> mergePress;
-    std::vector<NoteData> mergeNotes;
 
-    // The Design panel.
-    struct DesignPanelLayout;
-    DesignPanelLayout layoutDesignPanel() const;
-    void pressDesignPanel (juce::Point<float> at);
-    void applyThemeChoice (int theme);
-    void closeDesignPanel();
-    int customSlot = -1;                          // the Custom theme's colour being edited, -1 none
-    int designSliderDragged = -1;                 // 0..2 hue, saturation, brightness; 3..8 the layout sliders
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
     void unghostAllNotes();
     void deleteAllGhostNotes();
-    /** Stores the bar's lane tabs, add-lane button and open handle for the presses. */
-    void storeExpressionBarBounds();
-    bool pressExpressionResizeEdge (const PressPoint& p);
-    bool pressExpressionBarOpen (const juce::MouseEvent& e, const PressPoint& p);
-    bool pressExpressionBarClosed (const juce::MouseEvent& e, const PressPoint& p);
-    bool pressExpressionHeader (const PressPoint& p);
-    void pressVelocityBody (const PressPoint& p);
-    void pressLaneBody (const juce::MouseEvent& e, const PressPoint& p);
-    void pressCurveBody (const juce::MouseEvent& e, const PressPoint& p);
-    /** With "Snap" on and no Alt: the beat on the grid and the value on the body's step. */
-    std::pair<double, double> snapExpressionInsert (double beat, double value, bool alt, juce::Rectangle<float> body) const;
-    std::vector<PitchPoint> expressionCurveOf (const NoteData& note) const;
-    void writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points);
-    /** One step of a velocity stroke: the note's strike or release velocity from y; the stroke's
-        undo snapshot comes before its first change. */
-    void paintVelocityOf (int noteId, float y);
-    void dragVelocityStroke (float x, float y);
 
 public:
     //==============================================================================================
@@ -2544,29 +2129,13 @@ public:
     void bakeCcLaneLfo (int laneId, int spanIndex);
     /** Hides the dialog and deletes it on a later message-thread turn (never inside its callback). */
     void closeLfoDialog();
-    LFODialog* getLfoDialog() const noexcept { return lfoDialog.get(); }
+    LFODialog* getLfoDialog() const noexcept;
     /** Ctrl + the quick-LFO key: the dialog over the first selected pitch segment, else over the
         selected pitch points of one note; false when nothing is selected that way. */
     bool openLfoDialogForSelectedPoints();
     bool hasLastLfo = false;
     LfoSpan lastLfo;                               // the last applied pitch LFO (quick apply)
 
-private:
-    bool launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken);
-    bool launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken);
-    void placeLfoDialog();
-    void endPitchLfoEdit();
-    LfoSpan pitchLfoSpanFromEdit() const;
-    /** The saved curve back in the note and, for an edited span, its rendered points: the state an
-        undo snapshot of the edit must hold. */
-    void restorePitchLfoEditState();
-
-    std::shared_ptr<LFODialog> lfoDialog;          // shared so a close can outlive the callback
-    int lfoEditAnchor0 = -1, lfoEditAnchor1 = -1;  // lfoDialogNoteId / lfoDialogSpanIndex: the edit
-    std::vector<PitchPoint> lfoEditSavedPoints, lfoEditBasePoints, lfoEditSavedRendered, lfoEditPreviewPoints;
-    double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
-    double lfoEditPreviewDepth = 0.0;
-    std::vector<std::pair<int, int>> lfoEditSegmentRuns;
 protected:
     //==============================================================================================
     // The clipboard and selection keys and the note edits by keyboard.
@@ -2634,9 +2203,6 @@ protected:
 
     double copiedPitch = -1.0;                    // "Copy Pitch"; negative: nothing copied
 
-    /** A sounding Stamp chord preview moves to `row` (the mouse's) when that differs from its row,
-        or always with `evenOnSameRow` (the wheel changed the chord). */
-    void revoiceChordPreview (int row, bool evenOnSameRow);
     /** Cuts every note the stroke crosses (its body, or its drawn curve) where it crosses. */
     void sliceNotesAlongLine (float x0, float y0, float x1, float y1);
 
@@ -2645,31 +2211,14 @@ public:
 
 protected:
 
-    // The open LFO region's presses, in the order the press tries them.
-    bool pressLfoDepthHandle (const PressPoint& p, const NoteData& note, int spanIndex);
-    bool pressLfoDepthPoint (const PressPoint& p, const NoteData& note, int spanIndex);
-    bool pressLfoRegionControls (const PressPoint& p, const NoteData& note, int spanIndex,
-                                 const LfoRegionControls& controls);
-    bool pressLfoSpeedBox (const PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box);
-    bool pressLfoRegionBody (const PressPoint& p, const NoteData& note, int spanIndex);
-    /** A press on empty space closes the region; over another region or a note-end badge the press
-        goes on. */
-    bool leaveLfoRegionEdit (const PressPoint& p);
-    /** The region (or its badge) follows the mouse from here; the release opens it for editing. */
-    void startLfoRegionMove (const NoteData& note, int spanIndex, const PressPoint& p, bool byBadge);
     /** The press point's drag along the time rail only. */
     void startPointRailDrag (int noteId, int index, const PressPoint& p);
-    /** Writes the region's depth envelope and lets the spans follow. */
-    void writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points);
 
     // The note-tool strip and the side panels.
     void flipSelection (bool vertical);
     /** The LFO dialog for the first selected note (the primary note, or the notes of selected
         points, when no note is selected), over its first selected segment run. */
     void openLfoDialogForSelection();
-    bool pressRecordingPanel (const juce::MouseEvent& e);
-    void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);
-    bool pressMpeDefaultsPanel (const juce::MouseEvent& e);
 
 public:
     // What the editor's top-bar menus open or reset in the roll.
@@ -2806,61 +2355,8 @@ public:
     /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
     void openNoteDesignFor (int noteId);
 
-    // The Note Design panel: what it edits (pending until Apply on the Color tab).
-    int noteDesignNoteId = -1;
-    int noteDesignTab = 0;                        // 0 Color, 1 Style, 2 Expression; kept between openings
-    juce::uint32 designColourA = 0xff22c55e, designColourB = 0xff16a34a;
-    bool designIsGradient = false;
-    int designEditSlot = 0;                       // 0 the Top colour, 1 the Bottom colour
-    float designHue = 0.33f, designSaturation = 0.7f, designBrightness = 0.75f;
-    bool namingDesign = false, namingGradient = false;
-    juce::String designNameText, gradientNameText;
-    float noteDesignScroll = 0.0f;
-    float noteDesignContentHeight = 0.0f;         // tab content height at the last paint
-    int selectedGradientStop = -1;
-    int noteDesignDrag = 0;                       // 0 none, 1 square, 2 hue bar, 3 line width, 4 gradient stop
-    juce::Point<float> noteDesignHover { -1.0f, -1.0f };
-
-    struct NoteDesignLayout;
-    NoteDesignLayout layoutNoteDesignPanel() const;
-    /** Turns the picker's hue, saturation and brightness into the opaque colour being edited. */
-    void applyDesignColourPick();
-    /** After Apply: the note's look becomes the design new notes take. */
-    void setCurrentDesignFromNote (int noteId);
-    void pressNoteDesignPanel (const juce::MouseEvent& e);
-    bool dragNoteDesignPanel (juce::Point<float> at);
-    bool noteDesignKeyPressed (const juce::KeyPress& key);
-    void closeNoteDesignPanel();
     void onExpressionCcLaneMenuResult (int result);
-    /** The working stops of the note: its own, else its preset's, else none. */
-    std::vector<GradientStop> workingGradientStops (int noteId) const;
-    /** Runs the write for the designed note, then for each other selected note. */
-    void designedNotesDo (const std::function<void (int)>& write);
-    void toggleDesignDefault();
-    void applyNoteDesign();
-    void saveNamedDesign();
-    void saveNamedGradient();
-    bool pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p);
-    bool pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e);
-    bool noteDesignWheel (float deltaY);
-    /** The Design panel's pointer: crosshair while the eyedropper is armed, a hand over its controls. */
-    void designPanelMouseMove (juce::Point<float> at);
 
-    // The Design panel's scrolling, theme-name entry, hex field and eyedropper.
-    float designScrollOffset = 0.0f;
-    bool themeEyedropperArmed = false;
-    std::unique_ptr<juce::TextEditor> themeHexField;
-    bool themeNameEntryOpen = false;
-    juce::String themeNameEntryText;
-    void openDesignHexField();
-    void applyDesignHexText (bool apply);
-    /** Every colour edit of the Design panel: into the Custom palette's edited slot. */
-    void applyCustomPaletteColour (juce::Colour colour);
-    void pickDesignColourAt (juce::Point<float> at);
-    void saveDesignTheme();
-    bool designPanelKeyPressed (const juce::KeyPress& key);
-    bool dragDesignPanel (juce::Point<float> at);
-    bool designPanelWheel (juce::Point<float> at, float deltaY);
 
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
     std::function<juce::Point<float>()> performMouseSource;
@@ -2869,6 +2365,37 @@ public:
 
 protected:
     std::unique_ptr<juce::Component> triggerDialog;   // owns the dialog that cueEditor points to
+
+    //==============================================================================================
+    // The concerns' own state and code, each declared in a header beside its code. The constructor
+    // makes them and the destructor (PianoRollEditor.cpp, which sees every full type) frees them.
+    // Declared after the rest of the roll's state, so that they go before it: the child components
+    // they own (text fields, the LFO dialog) are gone while the state their callbacks read still
+    // exists. scanPanels, below, goes before all of them.
+    friend struct RollStampTool;
+    std::unique_ptr<RollStampTool> stamp;
+    friend struct RollRecordingPanels;
+    std::unique_ptr<RollRecordingPanels> recordingPanels;
+    friend struct RollNoteDesignPanel;
+    std::unique_ptr<RollNoteDesignPanel> noteDesignPanel;
+    friend struct RollSettingsPanels;
+    std::unique_ptr<RollSettingsPanels> settingsPanels;
+    friend struct RollLinkPanel;
+    std::unique_ptr<RollLinkPanel> linkPanelState;
+    friend struct RollDesignPanel;
+    std::unique_ptr<RollDesignPanel> designPanel;
+    friend struct RollExpressionEditor;
+    std::unique_ptr<RollExpressionEditor> expressionEditor;
+    friend struct RollLfoOverlay;
+    std::unique_ptr<RollLfoOverlay> lfoOverlay;
+    friend struct RollLfoEditing;
+    std::unique_ptr<RollLfoEditing> lfoEditing;
+    friend struct RollNavigationView;
+    std::unique_ptr<RollNavigationView> navigation;
+    friend struct RollImageOverlay;
+    std::unique_ptr<RollImageOverlay> imageOverlay;
+    friend struct RollGamepad;
+    std::unique_ptr<RollGamepad> gamepad;
 
 private:
     friend class ScanPanelsState;

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollToolHints.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
     if (itemHint.isNotEmpty())
         return itemHint;
 
-    ToolHintState state { stampChordFamily, getCurrentChord().name };
+    ToolHintState state { stamp->stampChordFamily, stamp->getCurrentChord().name };
     state.performRecording = performRecording;
     state.performTarget = performExpressionTarget;
     state.performValue = performExpressionValue;

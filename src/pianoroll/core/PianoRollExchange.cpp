@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 #include <algorithm>
 
@@ -35,29 +36,29 @@ void PianoRollEditor::setTuningSnap (const TuningSnap& t) noexcept
 void PianoRollEditor::advanceOverlayAnimation()
 {
     // A still image has no frames to step through.
-    if (! backgroundImageShown || backgroundImageFrames.size() < 2)
+    if (! imageOverlay->backgroundImageShown || imageOverlay->backgroundImageFrames.size() < 2)
         return;
 
     const juce::uint32 now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    backgroundImageElapsedMs += (double) (now - backgroundImageFrameClockMs);
-    backgroundImageFrameClockMs = now;
+    imageOverlay->backgroundImageElapsedMs += (double) (now - imageOverlay->backgroundImageFrameClockMs);
+    imageOverlay->backgroundImageFrameClockMs = now;
 
-    const auto count = (int) backgroundImageFrames.size();
-    const int before = backgroundImageFrameIndex;
-    backgroundImageFrameIndex = juce::jlimit (0, count - 1, backgroundImageFrameIndex);
+    const auto count = (int) imageOverlay->backgroundImageFrames.size();
+    const int before = imageOverlay->backgroundImageFrameIndex;
+    imageOverlay->backgroundImageFrameIndex = juce::jlimit (0, count - 1, imageOverlay->backgroundImageFrameIndex);
 
     // One frame at most per tick: each frame shows for its delay, up to a tick longer.
-    const int delayMs = backgroundImageFrames[(size_t) backgroundImageFrameIndex].delayMs;
+    const int delayMs = imageOverlay->backgroundImageFrames[(size_t) imageOverlay->backgroundImageFrameIndex].delayMs;
     const double delay = delayMs > 0 ? delayMs : 100.0;
-    if (backgroundImageElapsedMs >= delay)
+    if (imageOverlay->backgroundImageElapsedMs >= delay)
     {
-        backgroundImageElapsedMs -= delay;
-        backgroundImageFrameIndex = (backgroundImageFrameIndex + 1) % count;
+        imageOverlay->backgroundImageElapsedMs -= delay;
+        imageOverlay->backgroundImageFrameIndex = (imageOverlay->backgroundImageFrameIndex + 1) % count;
     }
 
-    if (backgroundImageFrameIndex != before)
+    if (imageOverlay->backgroundImageFrameIndex != before)
     {
-        backgroundImage = backgroundImageFrames[(size_t) backgroundImageFrameIndex].image;
+        imageOverlay->backgroundImage = imageOverlay->backgroundImageFrames[(size_t) imageOverlay->backgroundImageFrameIndex].image;
         repaint();
     }
 }

@@ -9,6 +9,7 @@
 #include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -213,28 +214,28 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
 
     if (frames.size() >= 2)
     {
-        backgroundImage = frames.front().image;
-        backgroundImageFrames = std::move (frames);
-        backgroundImageFrameIndex = 0;
-        backgroundImageElapsedMs = 0.0;
-        backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
+        imageOverlay->backgroundImage = frames.front().image;
+        imageOverlay->backgroundImageFrames = std::move (frames);
+        imageOverlay->backgroundImageFrameIndex = 0;
+        imageOverlay->backgroundImageElapsedMs = 0.0;
+        imageOverlay->backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
     }
     else
     {
         const auto image = juce::ImageFileFormat::loadFrom (file);
         if (! image.isValid())
             return false;
-        backgroundImageFrames.clear();
-        backgroundImage = image;
+        imageOverlay->backgroundImageFrames.clear();
+        imageOverlay->backgroundImage = image;
     }
 
-    backgroundImageShown = true;
-    backgroundImageBeat = scrollBeat;
-    backgroundImageKey = kOverlayAnchorKey;
-    backgroundImageScaleX = backgroundImageScaleY = 1.0f;
-    backgroundImageOpacity = kOverlayOpacity;
-    backgroundImageZoomX = horizontalZoom;
-    backgroundImageZoomY = verticalZoom;
+    imageOverlay->backgroundImageShown = true;
+    imageOverlay->backgroundImageBeat = scrollBeat;
+    imageOverlay->backgroundImageKey = kOverlayAnchorKey;
+    imageOverlay->backgroundImageScaleX = imageOverlay->backgroundImageScaleY = 1.0f;
+    imageOverlay->backgroundImageOpacity = kOverlayOpacity;
+    imageOverlay->backgroundImageZoomX = horizontalZoom;
+    imageOverlay->backgroundImageZoomY = verticalZoom;
     repaint();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 
@@ -125,7 +126,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
           { x + w - 140.0f * s, y + h - 50.0f * s, 120.0f * s, 20.0f * s }, juce::Justification::centredRight);
 
     const auto buttonFont = makeUiFontSemiBold (16.0f);
-    const auto layout = layoutShortcutOverlay();
+    const auto layout = settingsPanels->layoutShortcutOverlay();
     const auto button = layout.customize;
     customizeButtonBounds = button;
     shortcutScrollThumbBounds = layout.thumb;
@@ -155,7 +156,7 @@ void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     // The bottom row: the buttons and, left of them, the conflict line or the status text.
     const bool conflict = registry.hasModifierConflict();
     const auto buttonFont = makeUiFontSemiBold (14.0f);
-    const auto layout = layoutShortcutOverlay();
+    const auto layout = settingsPanels->layoutShortcutOverlay();
     resetDefaultsBounds = layout.reset;
     doneButtonBounds = layout.done;
     shortcutScrollThumbBounds = layout.thumb;

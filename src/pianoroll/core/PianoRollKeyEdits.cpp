@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,33 +42,33 @@ void PianoRollEditor::deleteKey()
     refreshLocalCCLanes();
 
     if (expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0
-        && selectedLanePointsLane == expressionLaneId && ! selectedLanePoints.empty())
+        && expressionEditor->selectedLanePointsLane == expressionLaneId && ! expressionEditor->selectedLanePoints.empty())
     {
         for (const auto& lane : localLanes)
             if (lane.id == expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
             {
                 sequence->pushUndoSnapshot();
-                sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, selectedLanePoints));
+                sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, expressionEditor->selectedLanePoints));
                 refreshLocalCCLanes();
-                selectedLanePoints.clear();
-                selectedLanePointsLane = -1;
+                expressionEditor->selectedLanePoints.clear();
+                expressionEditor->selectedLanePointsLane = -1;
                 repaint();
                 return;
             }
     }
 
-    if (expressionEditorOpen && expressionTab != 0 && ! selectedCurvePoints.empty() && selectedCurvePointsNote >= 0)
+    if (expressionEditorOpen && expressionTab != 0 && ! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
     {
-        if (const auto* note = findLocalNote (selectedCurvePointsNote))
+        if (const auto* note = findLocalNote (expressionEditor->selectedCurvePointsNote))
         {
-            const auto curve = expressionCurveOf (*note);
+            const auto curve = expressionEditor->expressionCurveOf (*note);
 
             if ((int) curve.size() > kMinCurvePoints)
             {
                 sequence->pushUndoSnapshot();
-                writeExpressionCurvePoints (note->id, withoutSelected (curve, selectedCurvePoints));
-                selectedCurvePoints.clear();
-                selectedCurvePointsNote = -1;
+                expressionEditor->writeExpressionCurvePoints (note->id, withoutSelected (curve, expressionEditor->selectedCurvePoints));
+                expressionEditor->selectedCurvePoints.clear();
+                expressionEditor->selectedCurvePointsNote = -1;
                 syncNotesFromModel();
                 repaint();
                 return;
@@ -325,7 +326,7 @@ bool PianoRollEditor::simplifyKey()
 
     if (! selectedNoteIds.empty() || primaryNoteId >= 0)
     {
-        if (! selectedCurvePoints.empty() && selectedCurvePointsNote >= 0)
+        if (! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
             openExpressionSimplify();
         else
             openPitchSimplify();

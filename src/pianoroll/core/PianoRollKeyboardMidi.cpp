@@ -5,6 +5,7 @@
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -119,9 +120,9 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
 void PianoRollEditor::focusLost (FocusChangeType)
 {
-    releaseChordPreview (previewBassPart | previewSilenceAll);
-    chordPreview.chordHeld = chordPreview.previewSounding = chordPreview.arpRunning = false;
-    chordPreview.arpNote = chordPreview.arpChannel = -1;
+    stamp->releaseChordPreview (RollStampTool::previewBassPart | RollStampTool::previewSilenceAll);
+    stamp->chordPreview.chordHeld = stamp->chordPreview.previewSounding = stamp->chordPreview.arpRunning = false;
+    stamp->chordPreview.arpNote = stamp->chordPreview.arpChannel = -1;
 
     if (processor == nullptr)
         return;

@@ -11,6 +11,10 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +94,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     }
 
     // The colour panels' name entries take every key while they are open.
-    if (designPanelKeyPressed (key) || noteDesignKeyPressed (key))
+    if (designPanel->designPanelKeyPressed (key) || noteDesignPanel->noteDesignKeyPressed (key))
         return true;
 
     // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.
@@ -116,7 +120,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // One panel per Escape, in this order.
         if (designPanelOpen) designPanelOpen = false;
         else if (cameraPanelOpen) cameraPanelOpen = false;
-        else if (recordingPanelOpen) closeRecordingPanel();
+        else if (recordingPanelOpen) recordingPanels->closeRecordingPanel();
         else closeSetPitchPanel();
         repaint();
         return true;
@@ -360,7 +364,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     // In the Stamp tool Shift+Space sounds the chord; a plain Space arms the preview, then plays.
     if (code == juce::KeyPress::spaceKey && tool == PianoRollTool::stamp && processor != nullptr
-        && stampSpaceKeyPressed (mods.isShiftDown()))
+        && stamp->stampSpaceKeyPressed (mods.isShiftDown()))
         return true;
 
     if (code == juce::KeyPress::spaceKey)
@@ -574,7 +578,7 @@ bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
 void PianoRollEditor::forgetKeyboardSounds()
 {
     auditionNote = -1;
-    chordPreview = {};
+    stamp->chordPreview = {};
     heldKeyNotes.clear();
     heldKeyChannels.clear();
     heldKeyStartBeats.clear();

@@ -1,18 +1,19 @@
 // Piano roll: what the editor's top-bar menus open or reset in the roll (panels, the image overlay,
 // the timeline length, the armed controller lanes).
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 bool PianoRollEditor::hasOverlayImage() const noexcept
 {
-    return backgroundImageShown && backgroundImage.isValid();
+    return imageOverlay->backgroundImageShown && imageOverlay->backgroundImage.isValid();
 }
 
 void PianoRollEditor::clearOverlayImage()
 {
-    backgroundImageShown = false;
-    backgroundImage = {};
-    backgroundImageFrames.clear();
-    backgroundImageFrameIndex = 0;
+    imageOverlay->backgroundImageShown = false;
+    imageOverlay->backgroundImage = {};
+    imageOverlay->backgroundImageFrames.clear();
+    imageOverlay->backgroundImageFrameIndex = 0;
     repaint();
 }
 

@@ -6,6 +6,9 @@
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/view/RollGamepad.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,7 +119,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintControlLayer (g);
     }
 
-    paintGamepadCursor (g);
+    gamepad->paintGamepadCursor (g);
     paintBottomShadow (g);
 
     {
@@ -334,7 +337,7 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     if (navigationShown && navigationFloating)
         paintNavigationPanel (g);
 
-    if (linkPanelShown)
+    if (linkPanelOpen)
     {
         paintLinkPanel (g);
     }
@@ -360,9 +363,9 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     }
     else
     {
-        ccRecordPanelBounds = {};
-        ccRecordCloseBounds = {};
-        ccRecordRowBounds.clear();
+        recordingPanels->ccRecordPanelBounds = {};
+        recordingPanels->ccRecordCloseBounds = {};
+        recordingPanels->ccRecordRowBounds.clear();
     }
 
     if (mpeDefaultsPanelOpen)
@@ -411,27 +414,27 @@ void PianoRollEditor::paintBottomShadow (juce::Graphics& g)
 
 void PianoRollEditor::paintImageOverlay (juce::Graphics& g)
 {
-    if (! backgroundImageShown || ! backgroundImage.isValid())
+    if (! imageOverlay->backgroundImageShown || ! imageOverlay->backgroundImage.isValid())
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (getGridArea());
 
-    const float x = beatToX (backgroundImageBeat);
-    const float y = pitchToY (static_cast<int> (backgroundImageKey));
+    const float x = beatToX (imageOverlay->backgroundImageBeat);
+    const float y = pitchToY (static_cast<int> (imageOverlay->backgroundImageKey));
 
     const float refPixelsPerBeat = static_cast<float> (getWidth() - keyColumnWidth)
-                                   / (static_cast<float> (timelineBeats) / backgroundImageZoomX);
+                                   / (static_cast<float> (timelineBeats) / imageOverlay->backgroundImageZoomX);
     const float refKeyHeight = static_cast<float> (getHeight() - headerHeight)
-                               / (static_cast<float> (kNumKeys) / backgroundImageZoomY);
+                               / (static_cast<float> (kNumKeys) / imageOverlay->backgroundImageZoomY);
 
-    const float w = static_cast<float> (backgroundImage.getWidth()) * backgroundImageScaleX * getPixelsPerBeat()
+    const float w = static_cast<float> (imageOverlay->backgroundImage.getWidth()) * imageOverlay->backgroundImageScaleX * getPixelsPerBeat()
                     / refPixelsPerBeat;
-    const float h = static_cast<float> (backgroundImage.getHeight()) * backgroundImageScaleY * getKeyHeight() / refKeyHeight;
+    const float h = static_cast<float> (imageOverlay->backgroundImage.getHeight()) * imageOverlay->backgroundImageScaleY * getKeyHeight() / refKeyHeight;
 
-    g.setOpacity (backgroundImageOpacity);
-    g.drawImage (backgroundImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
-                 0, 0, backgroundImage.getWidth(), backgroundImage.getHeight());
+    g.setOpacity (imageOverlay->backgroundImageOpacity);
+    g.drawImage (imageOverlay->backgroundImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
+                 0, 0, imageOverlay->backgroundImage.getWidth(), imageOverlay->backgroundImage.getHeight());
     g.setOpacity (1.0f);
 }
 

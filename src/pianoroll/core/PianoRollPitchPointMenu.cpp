@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 
@@ -159,7 +160,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
             case addLfoItem:
                 if (run.noteId >= 0)
                 {
-                    roll->lfoEditSegmentRuns.clear();
+                    roll->lfoEditing->lfoEditSegmentRuns.clear();
                     roll->openPitchLfoDialog (run.noteId, run.first, run.last);
                 }
                 break;

@@ -13,6 +13,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "tuning/panels/Oscilloscope.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +152,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
     {
         linkTickCounter = 0;
-        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelShown)
+        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelOpen)
             repaint();
     }
 
@@ -187,7 +188,7 @@ void PianoRollEditor::timerCallback()
         grabHeldNote();
 
     if (processor != nullptr)
-        chordPreviewStep (wallNow(), keyDown (' '));
+        stamp->chordPreviewStep (wallNow(), keyDown (' '));
 
     if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
         countInStep (wallNow());
@@ -384,9 +385,9 @@ void PianoRollEditor::idleStep()
 
     // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
     // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
-    const bool linksOpen = processor != nullptr && (linkPanelShown || processor->getNoteLinkTarget() != nullptr
+    const bool linksOpen = processor != nullptr && (linkPanelOpen || processor->getNoteLinkTarget() != nullptr
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
-    const auto& preview = chordPreview;
+    const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
                    || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()

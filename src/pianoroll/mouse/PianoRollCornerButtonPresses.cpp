@@ -11,7 +11,7 @@ bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent& e)
     if (helpButtonBounds.contains (e.position))
         helpPanelOpen = true;
     else if (linkButtonBounds.contains (e.position))
-        linkPanelShown = ! linkPanelShown;
+        linkPanelOpen = ! linkPanelOpen;
     else
         return false;
 

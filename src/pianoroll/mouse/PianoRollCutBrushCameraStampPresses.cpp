@@ -10,6 +10,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,4 +205,4 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
 //==================================================================================================
 // The stamp panel takes its presses earlier in the chain (every press on a shown panel does), so
 // what reaches the tool is a press in the grid.
-void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stampGridMouseDown (e); }
+void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stamp->stampGridMouseDown (e); }

@@ -10,6 +10,9 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <cmath>
 
@@ -38,7 +41,7 @@ void PianoRollEditor::openDesignPanel()
 void PianoRollEditor::openPreferencesPanel()
 {
     preferencesPanelOpen = true;
-    prefsScroll = 0.0f;
+    settingsPanels->prefsScroll = 0.0f;
     repaint();
 }
 
@@ -48,31 +51,31 @@ void PianoRollEditor::openCameraPanel()
     repaint();
 }
 
-void PianoRollEditor::closeDesignPanel()
+void RollDesignPanel::closeDesignPanel()
 {
-    designPanelOpen = false;
+    roll.designPanelOpen = false;
     designSliderDragged = -1;
     applyDesignHexText (false);
     if (themeEyedropperArmed)
-        setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll.setMouseCursor (juce::MouseCursor::NormalCursor);
     themeEyedropperArmed = false;
-    repaint();
+    roll.repaint();
 }
 
 void PianoRollEditor::pressDesignPanels (const juce::MouseEvent& e)
 {
     if (designPanelOpen)
-        pressDesignPanel (e.position);
+        designPanel->pressDesignPanel (e.position);
     else if (noteDesignPanelOpen)
-        pressNoteDesignPanel (e);
+        noteDesignPanel->pressNoteDesignPanel (e);
 }
 
-void PianoRollEditor::applyThemeChoice (int theme)
+void RollDesignPanel::applyThemeChoice (int theme)
 {
     auto& themes = ThemeManager::instance();
     const auto old1 = themes.getNoteColour().getARGB(), old2 = themes.getNoteHighlightColour().getARGB();
     themes.setCurrentTheme (theme);
-    applyThemeGridLook();
+    roll.applyThemeGridLook();
 
     const auto newA = themes.getNoteColour();
     const juce::Colour newB (NoteDesignColours::divided (newA.getARGB(), 1.15f));
@@ -81,41 +84,41 @@ void PianoRollEditor::applyThemeChoice (int theme)
         return ! n.hasCustomColours || n.colourA == old1 || n.colourA == old2 || n.colourB == old1 || n.colourB == old2;
     };
 
-    const auto notes = sequence->getNotes();
+    const auto notes = roll.sequence->getNotes();
     if (std::any_of (notes.begin(), notes.end(), wearsOldTheme))
     {
-        sequence->pushUndoSnapshot();
-        sequence->beginBatch();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->beginBatch();
         for (const auto& n : notes)
         {
             if (! wearsOldTheme (n))
                 continue;
-            sequence->setNoteColours (n.id, newA.getARGB(), newB.getARGB());
-            sequence->setNoteUsesDefaultDesign (n.id, true);
+            roll.sequence->setNoteColours (n.id, newA.getARGB(), newB.getARGB());
+            roll.sequence->setNoteUsesDefaultDesign (n.id, true);
         }
-        sequence->endBatch();
+        roll.sequence->endBatch();
     }
 
-    if (currentNoteDesign.valid && (currentNoteDesign.colourA == old1 || currentNoteDesign.colourA == old2))
+    if (roll.currentNoteDesign.valid && (roll.currentNoteDesign.colourA == old1 || roll.currentNoteDesign.colourA == old2))
     {
-        currentNoteDesign.colourA = newA.getARGB();
-        currentNoteDesign.colourB = themes.getNoteHighlightColour().getARGB();
+        roll.currentNoteDesign.colourA = newA.getARGB();
+        roll.currentNoteDesign.colourB = themes.getNoteHighlightColour().getARGB();
     }
 
     // The Note Design panel starts from the new theme's colours.
-    designColourA = newA.getARGB();
-    designColourB = themes.getNoteHighlightColour().getARGB();
-    designHue = newA.getHue();
-    designSaturation = newA.getSaturation();
-    designBrightness = newA.getBrightness();
-    playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
-    syncNotesFromModel();
-    repaint();
-    if (auto* top = getTopLevelComponent())
+    roll.noteDesignPanel->designColourA = newA.getARGB();
+    roll.noteDesignPanel->designColourB = themes.getNoteHighlightColour().getARGB();
+    roll.noteDesignPanel->designHue = newA.getHue();
+    roll.noteDesignPanel->designSaturation = newA.getSaturation();
+    roll.noteDesignPanel->designBrightness = newA.getBrightness();
+    roll.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
+    roll.syncNotesFromModel();
+    roll.repaint();
+    if (auto* top = roll.getTopLevelComponent())
         top->repaint();
 }
 
-void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
+void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
 {
     const auto l = layoutDesignPanel();
     auto& settings = UserSettings::instance();
@@ -144,7 +147,7 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
                 themeNameEntryOpen = true;
                 themeNameEntryText.clear();
             }
-            repaint();
+            roll.repaint();
             return;
         }
 
@@ -157,17 +160,17 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
         if (const int del = PanelLayout::indexContaining (l.savedDeletes, at); del >= 0)
         {
             saved.remove (del);
-            repaint();
+            roll.repaint();
             return;
         }
 
         if (const int row = PanelLayout::indexContaining (l.savedRows, at); row >= 0)
         {
             saved.applyToCurrent (row);
-            playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
-            syncNotesFromModel();
-            repaint();
-            if (auto* parent = getParentComponent())
+            roll.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
+            roll.syncNotesFromModel();
+            roll.repaint();
+            if (auto* parent = roll.getParentComponent())
                 parent->repaint();
             return;
         }
@@ -175,21 +178,21 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
         if (const int toggle = PanelLayout::indexContaining (l.toggles, at); toggle >= 0)
         {
             if (toggle == 0)
-                cleanView = ! cleanView;
+                roll.cleanView = ! roll.cleanView;
             else if (toggle == 1)
-                flatBackground = ! flatBackground;
+                roll.flatBackground = ! roll.flatBackground;
             else if (toggle == 2)
                 settings.setRealisticPianoKeys (! settings.realisticPianoKeys);
             else
                 settings.setPointTimeRail (! settings.pointTimeRail);
-            repaint();
+            roll.repaint();
             return;
         }
 
         if (const int scale = PanelLayout::indexContaining (l.scales, at); scale >= 0)
         {
-            applyUiScale (kUiScaleChoices[scale]);
-            repaint();
+            roll.applyUiScale (kUiScaleChoices[scale]);
+            roll.repaint();
             return;
         }
 
@@ -201,7 +204,7 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
             designPickerHue = c.getHue();
             designPickerSaturation = c.getSaturation();
             designPickerBrightness = c.getBrightness();
-            repaint();
+            roll.repaint();
             return;
         }
 
@@ -214,8 +217,8 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
         if (customSlot >= 0 && l.eyedropper.contains (at))
         {
             themeEyedropperArmed = ! themeEyedropperArmed;
-            setMouseCursor (themeEyedropperArmed ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
-            repaint();
+            roll.setMouseCursor (themeEyedropperArmed ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
+            roll.repaint();
             return;
         }
     }
@@ -247,18 +250,18 @@ void PianoRollEditor::pressDesignPanel (juce::Point<float> at)
         designSliderDragged = 3 + slider;
         dragDesignPanel (at);
         if (slider == 0)
-            settings.setThemeGridOpacity (themes.getCurrentTheme().name, gridOpacity);
+            settings.setThemeGridOpacity (themes.getCurrentTheme().name, roll.gridOpacity);
     }
     else if (const int swatch = PanelLayout::indexContaining (l.swatches, at); swatch >= 0)
     {
-        playheadColour = juce::Colour (NoteDesignColours::swatches[(size_t) swatch]);
-        repaint();
+        roll.playheadColour = juce::Colour (NoteDesignColours::swatches[(size_t) swatch]);
+        roll.repaint();
     }
 }
 
-bool PianoRollEditor::dragDesignPanel (juce::Point<float> at)
+bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
 {
-    if (! designPanelOpen || designSliderDragged < 0)
+    if (! roll.designPanelOpen || designSliderDragged < 0)
         return false;
 
     const auto l = layoutDesignPanel();
@@ -276,13 +279,13 @@ bool PianoRollEditor::dragDesignPanel (juce::Point<float> at)
     const float v = PanelLayout::sliderValueAt (l.sliders[(size_t) slider], at.x);
     switch (slider)
     {
-        case 0: gridOpacity = v; break;
+        case 0: roll.gridOpacity = v; break;
         case 1: ThemeManager::instance().setGridTone (DesignSliderTexts::gridToneAt (v)); break;
-        case 2: noteWidthFactor = dragGainCurve (v); break;
-        case 3: pitchPointSize = 24.0f * v; break;
-        case 4: playheadOpacity = v; break;
-        default: playheadThickness = 1.0f + 4.0f * v; break;
+        case 2: roll.noteWidthFactor = dragGainCurve (v); break;
+        case 3: roll.pitchPointSize = 24.0f * v; break;
+        case 4: roll.playheadOpacity = v; break;
+        default: roll.playheadThickness = 1.0f + 4.0f * v; break;
     }
-    repaint();
+    roll.repaint();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "theme/UserThemeList.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <optional>
 
@@ -28,7 +29,7 @@ std::optional<juce::uint32> parseHexColour (const juce::String& text)
 }
 } // namespace
 
-void PianoRollEditor::applyCustomPaletteColour (juce::Colour colour)
+void RollDesignPanel::applyCustomPaletteColour (juce::Colour colour)
 {
     auto& themes = ThemeManager::instance();
 
@@ -40,14 +41,14 @@ void PianoRollEditor::applyCustomPaletteColour (juce::Colour colour)
     }
     themes.setCustomColour (customSlot, colour.getARGB());
     if (customSlot == kPlayheadSlot)
-        playheadColour = colour;
+        roll.playheadColour = colour;
 
-    repaint();
-    if (auto* parent = getParentComponent())
+    roll.repaint();
+    if (auto* parent = roll.getParentComponent())
         parent->repaint();
 }
 
-void PianoRollEditor::openDesignHexField()
+void RollDesignPanel::openDesignHexField()
 {
     if (themeHexField != nullptr)
         return;
@@ -67,26 +68,26 @@ void PianoRollEditor::openDesignHexField()
     field->selectAll();
 
     // The field is deleted by what it calls, so the call waits until its key handling is over.
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     const auto later = [safe] (bool apply)
     {
         juce::MessageManager::callAsync ([safe, apply]
         {
             if (safe != nullptr)
-                safe->applyDesignHexText (apply);
+                safe->designPanel->applyDesignHexText (apply);
         });
     };
     field->onReturnKey = [later] { later (true); };
     field->onEscapeKey = [later] { later (false); };
 
     field->setBounds (layoutDesignPanel().hexBox.toNearestInt());
-    addAndMakeVisible (*field);
+    roll.addAndMakeVisible (*field);
     themeHexField = std::move (field);
-    if (isShowing())
+    if (roll.isShowing())
         themeHexField->grabKeyboardFocus();
 }
 
-void PianoRollEditor::applyDesignHexText (bool apply)
+void RollDesignPanel::applyDesignHexText (bool apply)
 {
     if (themeHexField == nullptr)
         return;
@@ -101,14 +102,14 @@ void PianoRollEditor::applyDesignHexText (bool apply)
             applyCustomPaletteColour (c);
         }
 
-    removeChildComponent (themeHexField.get());
+    roll.removeChildComponent (themeHexField.get());
     themeHexField.reset();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::pickDesignColourAt (juce::Point<float> at)
+void RollDesignPanel::pickDesignColourAt (juce::Point<float> at)
 {
-    const auto image = createComponentSnapshot (getLocalBounds(), false, 1.0f);
+    const auto image = roll.createComponentSnapshot (roll.getLocalBounds(), false, 1.0f);
     if (image.isValid())
     {
         const auto pixel = image.getPixelAt (juce::jlimit (0, image.getWidth() - 1, (int) at.x),
@@ -120,22 +121,22 @@ void PianoRollEditor::pickDesignColourAt (juce::Point<float> at)
     }
 
     themeEyedropperArmed = false;
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    repaint();
+    roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+    roll.repaint();
 }
 
-void PianoRollEditor::saveDesignTheme()
+void RollDesignPanel::saveDesignTheme()
 {
     const auto typed = themeNameEntryText.trim();
     UserThemeList::instance().saveCurrentAs (typed.isEmpty() ? juce::String ("My Theme") : typed);
     themeNameEntryOpen = false;
     themeNameEntryText.clear();
-    repaint();
+    roll.repaint();
 }
 
-bool PianoRollEditor::designPanelKeyPressed (const juce::KeyPress& key)
+bool RollDesignPanel::designPanelKeyPressed (const juce::KeyPress& key)
 {
-    if (! designPanelOpen)
+    if (! roll.designPanelOpen)
         return false;
 
     if (! themeNameEntryOpen)
@@ -160,26 +161,26 @@ bool PianoRollEditor::designPanelKeyPressed (const juce::KeyPress& key)
     else if (c >= 0x20 && c <= 0x7e && themeNameEntryText.length() < kMaxThemeName)
         themeNameEntryText += juce::String::charToString (c);
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::designPanelWheel (juce::Point<float>, float deltaY)
+bool RollDesignPanel::designPanelWheel (juce::Point<float>, float deltaY)
 {
-    if (! designPanelOpen)
+    if (! roll.designPanelOpen)
         return false;
     designScrollOffset = std::max (0.0f, designScrollOffset - deltaY * kWheelStep);
-    repaint();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::designPanelMouseMove (juce::Point<float> at)
+void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
 {
-    if (! designPanelOpen)
+    if (! roll.designPanelOpen)
         return;
     if (themeEyedropperArmed)
     {
-        setMouseCursor (juce::MouseCursor::CrosshairCursor);
+        roll.setMouseCursor (juce::MouseCursor::CrosshairCursor);
         return;
     }
 
@@ -193,5 +194,5 @@ void PianoRollEditor::designPanelMouseMove (juce::Point<float> at)
                || PanelLayout::indexContaining (l.slots, at) >= 0 || PanelLayout::indexContaining (l.toggles, at) >= 0
                || (customSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
     }
-    setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    roll.setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }

@@ -8,6 +8,8 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +38,8 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     const float x = e.position.x, y = e.position.y;
 
     // The Link panel's own row names this instance.
-    if (linkPanelShown && ! linkPanelBounds.isEmpty())
-        if (const auto ownRow = layoutLinkPanel().selfRow; ownRow.contains (e.position))
+    if (linkPanelOpen && ! linkPanelBounds.isEmpty())
+        if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
             startLinkRename (ownRow);
             return;
@@ -116,7 +118,7 @@ bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
     std::stable_sort (envelope.begin(), envelope.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
 
     sequence->pushUndoSnapshot();
-    writeLfoDepthPoints (noteId, spanIndex, envelope);
+    lfoOverlay->writeLfoDepthPoints (noteId, spanIndex, envelope);
     repaint();
     return true;
 }

@@ -11,6 +11,16 @@
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,41 +60,41 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
-    if (linkMergePreviewOpen || linkDragging)
+    if (linkMergePreviewOpen || linkPanelState->linkDragging)
     {
         if (linkMergePreviewOpen)
-            mergePress = e.position;
+            linkPanelState->mergePress = e.position;
         else
-            linkPanelPos = e.position - linkDragOffset;
+            linkPanelState->linkPanelPos = e.position - linkPanelState->linkDragOffset;
         repaint();
         return;
     }
-    if (dragNoteDesignPanel (e.position) || dragDesignPanel (e.position))
+    if (noteDesignPanel->dragNoteDesignPanel (e.position) || designPanel->dragDesignPanel (e.position))
         return;
     // Sliders and scroll bars of the open panels take a drag before the roll's own drag modes.
-    if (dragSettingsPanel (e))
+    if (settingsPanels->dragSettingsPanel (e))
         return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
-    if (recordingPanelOpen && recordingPanelDragging)
+    if (recordingPanelOpen && recordingPanels->recordingPanelDragging)
     {
-        const auto to = e.position - recordingDragOffset;
-        recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
+        const auto to = e.position - recordingPanels->recordingDragOffset;
+        recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
     }
-    if (recordingPanelOpen && recordingActiveSlider >= 0)
+    if (recordingPanelOpen && recordingPanels->recordingActiveSlider >= 0)
     {
-        if (const auto slider = layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingActiveSlider, 1)]; ! slider.isEmpty())
+        if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordingActiveSlider, 1)]; ! slider.isEmpty())
         {
             const float v = PanelLayout::sliderValueAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
-            recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
+            recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
         }
         return;
     }
 
-    if (stampMouseDrag (e))
+    if (stamp->stampMouseDrag (e))
         return;
 
     if (processor != nullptr)
@@ -103,9 +113,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (draggedOverlaySlider >= 0 && dragImageOverlaySlider (e.position.x))
+    if (imageOverlay->draggedOverlaySlider >= 0 && imageOverlay->dragImageOverlaySlider (e.position.x))
         return;
-    if (navigationMouseDrag (e))
+    if (navigation->navigationMouseDrag (e))
         return;
 
     const auto p = dragPointOf (e);
@@ -126,13 +136,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (velocityPainting && dragMode == kDragLanePoint)
+    if (expressionEditor->velocityPainting && dragMode == kDragLanePoint)
     {
-        dragVelocityStroke (p.x, p.y);
+        expressionEditor->dragVelocityStroke (p.x, p.y);
         return;
     }
 
-    if (dragControllerLane (p) || dragExpressionEditor (p))
+    if (dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
         return;
 
     if (newLfoDepthDrag.first >= 0)
@@ -148,7 +158,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (dragLfoSpanRows (e))
+    if (lfoOverlay->dragLfoSpanRows (e))
         return;
 
     if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
@@ -158,11 +168,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
-    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && mpeActiveSlider >= 0 && mpeActiveSlider < 3)
+    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && recordingPanels->mpeActiveSlider >= 0 && recordingPanels->mpeActiveSlider < 3)
     {
-        const auto track = layoutMpeDefaultsPanel().sliders[(size_t) mpeActiveSlider];
+        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeActiveSlider];
         auto& d = manualExpressionDefaults;
-        (mpeActiveSlider == 0 ? d.pressure : mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        (recordingPanels->mpeActiveSlider == 0 ? d.pressure : recordingPanels->mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();
         return;
     }

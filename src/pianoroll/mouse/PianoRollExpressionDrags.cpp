@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,15 +52,15 @@ double clampBetweenNeighbours (const std::vector<PitchPoint>& points, int index,
 }
 } // namespace
 
-bool PianoRollEditor::dragExpressionEditor (const DragPoint& p)
+bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoint& p)
 {
     if (expressionResizing)
     {
         const int height = std::clamp (expressionResizeStartHeight + (int) std::lround (expressionResizeStartY - p.y), kMinBodyHeight, kMaxBodyHeight);
-        if (height != expressionPanelHeight)
+        if (height != roll.expressionPanelHeight)
         {
-            expressionPanelHeight = height;
-            repaint();
+            roll.expressionPanelHeight = height;
+            roll.repaint();
         }
         return true;
     }
@@ -82,33 +83,33 @@ bool PianoRollEditor::dragExpressionEditor (const DragPoint& p)
 }
 
 //==================================================================================================
-double PianoRollEditor::noteFractionAt (const NoteData& note, float x, bool snap) const
+double RollExpressionEditor::noteFractionAt (const NoteData& note, float x, bool snap) const
 {
-    const float x0 = beatToX (note.startBeat), x1 = beatToX (note.startBeat + note.lengthBeats);
+    const float x0 = roll.beatToX (note.startBeat), x1 = roll.beatToX (note.startBeat + note.lengthBeats);
     double f = x1 > x0 ? std::clamp ((double) ((x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;
     if (snap && note.lengthBeats > 0.0)
-        f = std::clamp ((snapBeat (note.startBeat + f * note.lengthBeats, false) - note.startBeat) / note.lengthBeats, 0.0, 1.0);
+        f = std::clamp ((roll.snapBeat (note.startBeat + f * note.lengthBeats, false) - note.startBeat) / note.lengthBeats, 0.0, 1.0);
     return f;
 }
 
-void PianoRollEditor::dragExpressionRuler (const DragPoint& p)
+void RollExpressionEditor::dragExpressionRuler (const PianoRollEditor::DragPoint& p)
 {
     if (laneCopyRange.dragging || lanePaste.dragging)
     {
-        const double beat = std::max (0.0, p.alt ? xToBeat (p.x) : snapBeat (xToBeat (p.x), false));
+        const double beat = std::max (0.0, p.alt ? roll.xToBeat (p.x) : roll.snapBeat (roll.xToBeat (p.x), false));
         (laneCopyRange.dragging ? laneCopyRange.end : lanePaste.at) = beat;
-        repaint();
+        roll.repaint();
         return;
     }
     const int noteId = curveCopyRange.dragging ? curveCopyNoteId : curvePasteNoteId;
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr)
         return;
     (curveCopyRange.dragging ? curveCopyRange.end : curvePaste.at) = noteFractionAt (*note, p.x, ! p.alt);
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragExpressionMarquee (const DragPoint& p)
+void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoint& p)
 {
     expressionMarqueeEnd = { p.x, p.y };
     const auto box = juce::Rectangle<float> (expressionMarqueeStart, expressionMarqueeEnd);
@@ -116,33 +117,33 @@ void PianoRollEditor::dragExpressionMarquee (const DragPoint& p)
     {
         return at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom();
     };
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
 
-    if (expressionTab == kTabLane)
+    if (roll.expressionTab == kTabLane)
     {
-        if (const CCLane* lane = findLocalLane (expressionLaneId))
+        if (const CCLane* lane = roll.findLocalLane (roll.expressionLaneId))
         {
             selectedLanePoints.clear();
             selectedLanePointsLane = lane->id;
             for (int i = 0; i < (int) lane->points.size(); ++i)
             {
                 const auto& pt = lane->points[(size_t) i];
-                if (inside ({ beatToX (pt.time), expressionValueToY (pt.value, body) }))
+                if (inside ({ roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body) }))
                     selectedLanePoints.insert (i);
             }
         }
     }
-    else if (const NoteData* note = findLocalNote (primaryNoteId))
+    else if (const NoteData* note = roll.findLocalNote (roll.primaryNoteId))
     {
         selectedCurvePoints.clear();
         selectedCurvePointsNote = note->id;
-        const float x0 = beatToX (note->startBeat), width = beatToX (note->startBeat + note->lengthBeats) - x0;
+        const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
         const auto curve = expressionCurveOf (*note);
         for (int i = 0; i < (int) curve.size(); ++i)
-            if (inside ({ x0 + width * (float) curve[(size_t) i].time, expressionValueToY (curve[(size_t) i].value, body) }))
+            if (inside ({ x0 + width * (float) curve[(size_t) i].time, roll.expressionValueToY (curve[(size_t) i].value, body) }))
                 selectedCurvePoints.insert (i);
     }
-    repaint();
+    roll.repaint();
 }
 
 const CCLane* PianoRollEditor::findLocalLane (int laneId) const noexcept
@@ -154,21 +155,21 @@ const CCLane* PianoRollEditor::findLocalLane (int laneId) const noexcept
 }
 
 //==================================================================================================
-void PianoRollEditor::dragCurveGesture (const DragPoint& p)
+void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p)
 {
     auto& drag = curvePointDrag;
-    const NoteData* note = findLocalNote (drag.owner);
-    const auto body = getExpressionPanelBounds();
+    const NoteData* note = roll.findLocalNote (drag.owner);
+    const auto body = roll.getExpressionPanelBounds();
     if (note == nullptr)
     {
-        repaint();
+        roll.repaint();
         return;
     }
-    const float x0 = beatToX (note->startBeat), width = beatToX (note->startBeat + note->lengthBeats) - x0;
+    const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
     auto curve = expressionCurveOf (*note);
     if (drag.index < 0 || drag.index >= (int) curve.size())
     {
-        repaint();
+        roll.repaint();
         return;
     }
 
@@ -183,7 +184,7 @@ void PianoRollEditor::dragCurveGesture (const DragPoint& p)
         if (d <= 1.0e-6 || width <= 1.0f || body.getHeight() <= 1.0f)
             return;
         const double c = std::clamp (((p.x - x0) / width - a.time) / d, kBendLow, kBendHigh);
-        const double tc = a.time + c * d, vc = yToExpressionValue (p.y, body);
+        const double tc = a.time + c * d, vc = roll.yToExpressionValue (p.y, body);
         a.handlesBroken = b.handlesBroken = true;
         a.handleOutX = tc - a.time;
         a.handleOutY = vc - a.value;
@@ -195,16 +196,16 @@ void PianoRollEditor::dragCurveGesture (const DragPoint& p)
         if (! dragHandleSide (drag, p))
             return;
         auto& point = curve[(size_t) drag.index];
-        const juce::Point<float> at (x0 + width * (float) point.time, expressionValueToY (point.value, body));
+        const juce::Point<float> at (x0 + width * (float) point.time, roll.expressionValueToY (point.value, body));
         float dx = p.x - at.x, dy = p.y - at.y;
         if (p.shift)
             keepLargerAxis (dx, dy);
-        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
+        setHandle (point, drag.inHandle, width > 0.0f ? dx / width : 0.0, -roll.expressionPixelsToValue (dy, body), drag.altHeld && ! drag.createHandles);
     }
     else
     {
         const double t = width > 1.0f ? std::clamp ((double) ((p.x - x0) / width), 0.0, 1.0) : 0.0;
-        const double v = yToExpressionValue (y, body);
+        const double v = roll.yToExpressionValue (y, body);
         if (drag.multi)
         {
             takeDragOrigins (drag, curve);
@@ -222,7 +223,7 @@ void PianoRollEditor::dragCurveGesture (const DragPoint& p)
             if (expressionSnap && ! p.alt)
             {
                 time = noteFractionAt (*note, p.x, true);
-                const double step = expressionValueSnapStep (body.getHeight());
+                const double step = roll.expressionValueSnapStep (body.getHeight());
                 value = std::clamp (std::round (value / step) * step, 0.0, 1.0);
             }
             curve[(size_t) drag.index].time = clampBetweenNeighbours (curve, drag.index, time, 0.0, 1.0);
@@ -234,22 +235,22 @@ void PianoRollEditor::dragCurveGesture (const DragPoint& p)
     writeExpressionCurvePoints (noteId, curve);
     // The note's expression LFOs ride on this curve: re-render them with every step (some tens of
     // microseconds for a few spans, well inside a drag step).
-    renderExpressionLfos (noteId);
-    syncNotesFromModel();
-    repaint();
+    roll.renderExpressionLfos (noteId);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::rememberAutoExpressionDefault (double value) noexcept
+void RollExpressionEditor::rememberAutoExpressionDefault (double value) noexcept
 {
-    switch (expressionTab)
+    switch (roll.expressionTab)
     {
-        case 1:  autoExpressionDefaults.pressure = value; break;
-        case 2:  autoExpressionDefaults.slide = value; break;
-        default: autoExpressionDefaults.pan = value; break;
+        case 1:  roll.autoExpressionDefaults.pressure = value; break;
+        case 2:  roll.autoExpressionDefaults.slide = value; break;
+        default: roll.autoExpressionDefaults.pan = value; break;
     }
 }
 
-bool PianoRollEditor::dragHandleSide (ExpressionPointDrag& drag, const DragPoint& p)
+bool RollExpressionEditor::dragHandleSide (ExpressionPointDrag& drag, const PianoRollEditor::DragPoint& p)
 {
     if (! drag.createHandles)
         return true;
@@ -261,7 +262,7 @@ bool PianoRollEditor::dragHandleSide (ExpressionPointDrag& drag, const DragPoint
     return true;
 }
 
-void PianoRollEditor::takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points)
+void RollExpressionEditor::takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points)
 {
     if (drag.originsTaken)
         return;
@@ -278,7 +279,7 @@ void PianoRollEditor::takeDragOrigins (ExpressionPointDrag& drag, const std::vec
 
 //==================================================================================================
 //==================================================================================================
-bool PianoRollEditor::releaseExpressionEditor()
+bool RollExpressionEditor::releaseExpressionEditor()
 {
     bool ended = expressionResizing || expressionMarqueeActive || lanePointDrag.active || curvePointDrag.active
               || velocityDragActive || laneCopyRange.dragging || lanePaste.dragging || curveCopyRange.dragging
@@ -290,11 +291,11 @@ bool PianoRollEditor::releaseExpressionEditor()
     {
         const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
         laneCopyRange.active = end - start >= kMinLaneRange;
-        if (laneCopyRange.active && findLocalLane (expressionLaneId) != nullptr)
+        if (laneCopyRange.active && roll.findLocalLane (roll.expressionLaneId) != nullptr)
         {
             selectedLanePoints.clear();
-            selectedLanePointsLane = expressionLaneId;
-            for (const auto& ref : sequence->findCCLanePointsInRange (expressionLaneId, start, end))
+            selectedLanePointsLane = roll.expressionLaneId;
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, start, end))
                 selectedLanePoints.insert (ref.pointIndex);
         }
     }
@@ -302,7 +303,7 @@ bool PianoRollEditor::releaseExpressionEditor()
     {
         const double start = std::min (curveCopyRange.start, curveCopyRange.end), end = std::max (curveCopyRange.start, curveCopyRange.end);
         curveCopyRange.active = end - start >= kMinCurveRange;
-        if (const NoteData* note = findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
+        if (const NoteData* note = roll.findLocalNote (curveCopyNoteId); note != nullptr && curveCopyRange.active)
         {
             selectedCurvePoints.clear();
             selectedCurvePointsNote = note->id;
@@ -319,6 +320,6 @@ bool PianoRollEditor::releaseExpressionEditor()
     curvePointDrag = {};
     velocityDragActive = velocityPainting = false;
     velocityDragNoteId = -1;
-    repaint();
+    roll.repaint();
     return true;
 }

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,75 +25,75 @@ bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent& e)
     const float barTop = (float) getGridArea().getBottom();
     const float barBottom = barTop + expressionStripHeight;
 
-    if (pressExpressionResizeEdge (p))
+    if (expressionEditor->pressExpressionResizeEdge (p))
         return true;
     if (p.y >= barTop && p.y < barBottom)
-        return expressionEditorOpen ? pressExpressionBarOpen (e, p) : pressExpressionBarClosed (e, p);
+        return expressionEditorOpen ? expressionEditor->pressExpressionBarOpen (e, p) : expressionEditor->pressExpressionBarClosed (e, p);
     if (! expressionEditorOpen || p.y < barBottom)
         return false;
-    if (pressExpressionHeader (p))
+    if (expressionEditor->pressExpressionHeader (p))
         return true;
 
     if (expressionTab == kTabVelocity)
-        pressVelocityBody (p);
+        expressionEditor->pressVelocityBody (p);
     else if (expressionTab == kTabLane)
-        pressLaneBody (e, p);
+        expressionEditor->pressLaneBody (e, p);
     else
-        pressCurveBody (e, p);
+        expressionEditor->pressCurveBody (e, p);
     return true;
 }
 
-bool PianoRollEditor::pressExpressionResizeEdge (const PressPoint& p)
+bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::PressPoint& p)
 {
-    if (! expressionEditorOpen || std::abs (p.y - (float) getGridArea().getBottom()) >= kResizeReach)
+    if (! roll.expressionEditorOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionResizing = true;
     expressionResizeStartY = p.y;
-    expressionResizeStartHeight = expressionPanelHeight;
-    setDragMode (15);
-    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    expressionResizeStartHeight = roll.expressionPanelHeight;
+    roll.setDragMode (15);
+    roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;
 }
 
-bool PianoRollEditor::pressExpressionBarClosed (const juce::MouseEvent& e, const PressPoint& p)
+bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
     const auto at = p.position();
-    if (hit (scaleLockButtonBounds, at))
+    if (hit (roll.scaleLockButtonBounds, at))
     {
-        showScaleHighlightDialog();
-        repaint();
+        roll.showScaleHighlightDialog();
+        roll.repaint();
         return true;
     }
     for (const bool timeChip : { true, false })
     {
-        if (! hit (timeChip ? timeSnapButtonBounds : pitchSnapButtonBounds, at))
+        if (! hit (timeChip ? roll.timeSnapButtonBounds : roll.pitchSnapButtonBounds, at))
             continue;
         if (p.right())
         {
-            showRollMenu (buildSnappingMenu(), e.getPosition(), kSnappingMenuWidth,
-                          [this] (int result) { handleSnappingMenuResult (result); });
+            roll.showRollMenu (roll.buildSnappingMenu(), e.getPosition(), kSnappingMenuWidth,
+                          [this] (int result) { roll.handleSnappingMenuResult (result); });
             return true;
         }
-        (timeChip ? timeSnap : pitchSnap) = ! (timeChip ? timeSnap : pitchSnap);
-        repaint();
+        (timeChip ? roll.timeSnap : roll.pitchSnap) = ! (timeChip ? roll.timeSnap : roll.pitchSnap);
+        roll.repaint();
         return true;
     }
     if (hit (expressionOpenHandleBounds, at))
-        toggleExpressionPanel();
+        roll.toggleExpressionPanel();
     return true;
 }
 
-bool PianoRollEditor::pressExpressionBarOpen (const juce::MouseEvent& e, const PressPoint& p)
+bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
     const auto at = p.position();
-    const auto layout = layoutExpressionBar();
+    const auto layout = roll.layoutExpressionBar();
 
     for (int i = 0; i < ExpressionBarLayout::numTabs; ++i)
     {
         if (hit (layout.tabs[(size_t) i], at))
         {
-            expressionTab = i;
-            repaint();
+            roll.expressionTab = i;
+            roll.repaint();
             return true;
         }
     }
@@ -102,41 +103,41 @@ bool PianoRollEditor::pressExpressionBarOpen (const juce::MouseEvent& e, const P
         if (! hit (laneTabBounds[i], at))
             continue;
         // A tab left over from a lane deleted since the last paint changes nothing.
-        if (i < localLanes.size())
+        if (i < roll.localLanes.size())
         {
             if (p.right())
             {
-                showCCLaneMenu (localLanes[i].id, e.getScreenPosition());
+                roll.showCCLaneMenu (roll.localLanes[i].id, e.getScreenPosition());
             }
             else
             {
-                expressionTab = kTabLane;
-                expressionLaneId = localLanes[i].id;
+                roll.expressionTab = kTabLane;
+                roll.expressionLaneId = roll.localLanes[i].id;
             }
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (hit (addLaneButtonBounds, at))
     {
-        showAddLaneMenu (e.getScreenPosition());
+        roll.showAddLaneMenu (e.getScreenPosition());
         return true;
     }
 
     if (hit (layout.strike, at) || hit (layout.release, at))
     {
         velocityTarget = hit (layout.strike, at) ? 0 : 1;
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (hit (layout.simplify, at))
     {
-        if (expressionTab == kTabLane)
-            openCCLaneSimplify();
+        if (roll.expressionTab == kTabLane)
+            roll.openCCLaneSimplify();
         else
-            openExpressionSimplify();
+            roll.openExpressionSimplify();
         return true;
     }
 
@@ -144,39 +145,39 @@ bool PianoRollEditor::pressExpressionBarOpen (const juce::MouseEvent& e, const P
     if (hit (layout.snap, at))
         toggled = &expressionSnap;
     else if (hit (layout.lock, at))
-        toggled = &exprLaneLock;
+        toggled = &roll.exprLaneLock;
     else if (hit (layout.record, at))
     {
-        switch (expressionTab)
+        switch (roll.expressionTab)
         {
             case 0:  toggled = &velocityRecordArm; break;
-            case 1:  toggled = &recordSwitches.pressure; break;
-            case 2:  toggled = &recordSwitches.slide; break;
+            case 1:  toggled = &roll.recordSwitches.pressure; break;
+            case 2:  toggled = &roll.recordSwitches.slide; break;
             case 3:  toggled = &recordPan; break;
-            default: toggled = &ccLaneRecordArmed[expressionLaneId]; break;
+            default: toggled = &roll.ccLaneRecordArmed[roll.expressionLaneId]; break;
         }
     }
     if (toggled != nullptr)
     {
         *toggled = ! *toggled;
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (hit (expressionOpenHandleBounds, at))
-        toggleExpressionPanel();
+        roll.toggleExpressionPanel();
     return true;
 }
 
-bool PianoRollEditor::pressExpressionHeader (const PressPoint& p)
+bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPoint& p)
 {
-    const auto header = getExpressionPanelHeaderBounds();
+    const auto header = roll.getExpressionPanelHeaderBounds();
     if (p.x < header.getX() || p.x > header.getRight() || p.y < header.getY() || p.y >= header.getBottom())
         return false;
 
-    if (expressionTab == kTabLane)
+    if (roll.expressionTab == kTabLane)
     {
-        const double beat = std::max (0.0, p.alt() ? xToBeat (p.x) : snapBeat (xToBeat (p.x), false));
+        const double beat = std::max (0.0, p.alt() ? roll.xToBeat (p.x) : roll.snapBeat (roll.xToBeat (p.x), false));
         if (p.right())
         {
             laneCopyRange = { true, beat, beat, true };
@@ -186,20 +187,20 @@ bool PianoRollEditor::pressExpressionHeader (const PressPoint& p)
             lanePaste = { true, beat, true };
             laneCopyRange.active = false;
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
     // The Velocity tab paints from the header down, and a curve tab without a primary note has no
     // range to mark: both leave the press to the body.
-    const NoteData* note = expressionTab == kTabVelocity ? nullptr : sequence->findNote (primaryNoteId);
+    const NoteData* note = roll.expressionTab == kTabVelocity ? nullptr : roll.sequence->findNote (roll.primaryNoteId);
     if (note == nullptr)
         return false;
 
-    const float x0 = beatToX (note->startBeat), x1 = beatToX (note->startBeat + note->lengthBeats);
+    const float x0 = roll.beatToX (note->startBeat), x1 = roll.beatToX (note->startBeat + note->lengthBeats);
     double f = x1 > x0 ? std::clamp ((double) ((p.x - x0) / (x1 - x0)), 0.0, 1.0) : 0.0;
     if (! p.alt() && note->lengthBeats > 0.0)
-        f = std::clamp ((snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+        f = std::clamp ((roll.snapBeat (note->startBeat + f * note->lengthBeats, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
     if (p.right())
     {
         curveCopyRange = { true, f, f, true };
@@ -211,45 +212,45 @@ bool PianoRollEditor::pressExpressionHeader (const PressPoint& p)
         curvePasteNoteId = note->id;
         curveCopyRange.active = false;
     }
-    repaint();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::pressVelocityBody (const PressPoint& p)
+void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint& p)
 {
     velocityDragActive = true;
     velocityPainting = true;
     velocityDragNoteId = -1;
     velocityUndoTaken = false;
-    setDragMode (kDragLanePoint);
+    roll.setDragMode (kDragLanePoint);
 
-    int noteId = findNoteStartNearX (p.x);
+    int noteId = roll.findNoteStartNearX (p.x);
     if (noteId < 0)
-        noteId = findVelocityHandleAt (p.x, p.y);
+        noteId = roll.findVelocityHandleAt (p.x, p.y);
     if (noteId >= 0)
         paintVelocityOf (noteId, p.y);
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::paintVelocityOf (int noteId, float y)
+void RollExpressionEditor::paintVelocityOf (int noteId, float y)
 {
-    const int velocity = yToVelocity (y, getExpressionPanelBounds());
+    const int velocity = roll.yToVelocity (y, roll.getExpressionPanelBounds());
     if (! velocityUndoTaken)
     {
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         velocityUndoTaken = true;
     }
     if (velocityTarget == 1)
-        sequence->setReleaseVelocity (noteId, velocity);
+        roll.sequence->setReleaseVelocity (noteId, velocity);
     else
-        sequence->setNoteVelocity (noteId, velocity);
+        roll.sequence->setNoteVelocity (noteId, velocity);
     velocityDragNoteId = noteId;
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::dragVelocityStroke (float x, float y)
+void RollExpressionEditor::dragVelocityStroke (float x, float y)
 {
-    if (const int noteId = findNoteStartNearX (x); noteId >= 0)
+    if (const int noteId = roll.findNoteStartNearX (x); noteId >= 0)
         paintVelocityOf (noteId, y);
-    repaint();
+    roll.repaint();
 }

@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,18 +93,18 @@ ExpressionPointDrag handleDrag (int owner, int index, bool inHandle, bool create
 juce::String plural (int n, const char* word) { return juce::String (n) + " " + word + (n >= 2 ? "s" : ""); }
 } // namespace
 
-std::pair<double, double> PianoRollEditor::snapExpressionInsert (double beat, double value, bool alt,
+std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double beat, double value, bool alt,
                                                                  juce::Rectangle<float> body) const
 {
     if (! expressionSnap || alt)
         return { beat, value };
-    const double step = expressionValueSnapStep (body.getHeight());
-    return { snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
+    const double step = roll.expressionValueSnapStep (body.getHeight());
+    return { roll.snapBeat (beat, false), std::clamp (std::round (value / step) * step, 0.0, 1.0) };
 }
 
-std::vector<PitchPoint> PianoRollEditor::expressionCurveOf (const NoteData& note) const
+std::vector<PitchPoint> RollExpressionEditor::expressionCurveOf (const NoteData& note) const
 {
-    switch (expressionTab)
+    switch (roll.expressionTab)
     {
         case 1:  return note.pressurePoints;
         case 2:  return note.slidePoints;
@@ -111,62 +112,62 @@ std::vector<PitchPoint> PianoRollEditor::expressionCurveOf (const NoteData& note
     }
 }
 
-void PianoRollEditor::writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points)
+void RollExpressionEditor::writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points)
 {
-    switch (expressionTab)
+    switch (roll.expressionTab)
     {
-        case 1:  sequence->setPressurePoints (noteId, points); break;
-        case 2:  sequence->setSlidePoints (noteId, points); break;
-        default: sequence->setPanPoints (noteId, points); break;
+        case 1:  roll.sequence->setPressurePoints (noteId, points); break;
+        case 2:  roll.sequence->setSlidePoints (noteId, points); break;
+        default: roll.sequence->setPanPoints (noteId, points); break;
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint& p)
+void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
     // Read from the roll's copy: the store's edit accessor marks the lanes changed, which would
     // republish every lane for a press that edits nothing.
-    refreshLocalCCLanes();
+    roll.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
-    for (const auto& candidate : localLanes)
-        if (candidate.id == expressionLaneId)
+    for (const auto& candidate : roll.localLanes)
+        if (candidate.id == roll.expressionLaneId)
             lane = &candidate;
     if (lane == nullptr || ! body.expanded (kLaneBodySlack).contains (p.position()))
     {
-        repaint();
+        roll.repaint();
         return;
     }
 
     const int laneId = lane->id;
     const auto& points = lane->points;
     const auto positionOf = [this, body] (const PitchPoint& pt)
-    { return juce::Point<float> (beatToX (pt.time), expressionValueToY (pt.value, body)); };
+    { return juce::Point<float> (roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body)); };
     const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
     const bool ownSelection = selectedLanePointsLane == laneId;
 
     if (! p.right() && (nearest < 0 || distance > kUnderReach) && ownSelection)
     {
-        const float pixelsPerBeat = beatToX (1.0) - beatToX (0.0);
+        const float pixelsPerBeat = roll.beatToX (1.0) - roll.beatToX (0.0);
         const auto [handlePoint, inHandle] = selectedHandleAt (points, selectedLanePoints, p.position(), positionOf, pixelsPerBeat,
-                                                               expressionValueToHeight (1.0, body));
+                                                               roll.expressionValueToHeight (1.0, body));
         if (handlePoint >= 0)
         {
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
             lanePointDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
-            setDragMode (kDragPitchEdit);
-            repaint();
+            roll.setDragMode (kDragPitchEdit);
+            roll.repaint();
             return;
         }
     }
 
     const auto removePoint = [this, laneId] (int index)
     {
-        sequence->pushUndoSnapshot();
-        sequence->removeCCLanePoint (laneId, index);
-        refreshLocalCCLanes();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->removeCCLanePoint (laneId, index);
+        roll.refreshLocalCCLanes();
         selectedLanePoints.clear();
-        repaint();
+        roll.repaint();
     };
 
     if (p.right())
@@ -174,34 +175,34 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
         if (nearest >= 0)
         {
             if (ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0)
-                showRollMenu (buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { handleLanePointMenuResult (r); });
+                roll.showRollMenu (roll.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { roll.handleLanePointMenuResult (r); });
             else if (points.size() > 1)
                 removePoint (nearest);
             return;
         }
-        const double beat = std::max (0.0, xToBeat (p.x));
+        const double beat = std::max (0.0, roll.xToBeat (p.x));
         for (int i = 0; i < (int) lane->lfoSpans.size(); ++i)
             if (lane->lfoSpans[(size_t) i].t0 <= beat && beat <= lane->lfoSpans[(size_t) i].t1)
             {
-                const auto screen = localPointToGlobal (e.getPosition());
-                showCcLaneLfoMenu (laneId, i, screen.x, screen.y);
+                const auto screen = roll.localPointToGlobal (e.getPosition());
+                roll.showCcLaneLfoMenu (laneId, i, screen.x, screen.y);
                 return;
             }
         if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
         {
             juce::PopupMenu menu;
             menu.addItem (pointMenuAddLfo, "Add LFO...");
-            showRollMenu (menu, e.getPosition(), 0, [this, laneId, segment] (int r)
+            roll.showRollMenu (menu, e.getPosition(), 0, [this, laneId, segment] (int r)
             {
                 if (r == pointMenuAddLfo)
-                    openCcLaneLfoDialog (laneId, segment, segment + 1);
+                    roll.openCcLaneLfoDialog (laneId, segment, segment + 1);
             });
             return;
         }
         if (! selectedLanePoints.empty())
         {
             selectedLanePoints.clear();
-            repaint();
+            roll.repaint();
         }
         return;
     }
@@ -216,12 +217,12 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
         }
         if (p.alt() || p.middle())
         {
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
             if (point.hasHandles() && ownSelection && selectedLanePoints.count (nearest) != 0 && p.alt())
             {
-                sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
-                refreshLocalCCLanes();
-                repaint();
+                roll.sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
+                roll.refreshLocalCCLanes();
+                roll.repaint();
                 return;
             }
             if (! p.shift() || ! ownSelection)
@@ -229,11 +230,11 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
             selectedLanePoints.insert (nearest);
             selectedLanePointsLane = laneId;
             lanePointDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
-            setDragMode (kDragPitchEdit);
-            repaint();
+            roll.setDragMode (kDragPitchEdit);
+            roll.repaint();
             return;
         }
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         lanePointDrag = {};
         lanePointDrag.active = true;
         lanePointDrag.owner = laneId;
@@ -247,8 +248,8 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
             selectedLanePoints.insert (nearest);
             selectedLanePointsLane = laneId;
         }
-        setDragMode (kDragLanePoint);
-        repaint();
+        roll.setDragMode (kDragLanePoint);
+        roll.repaint();
         return;
     }
 
@@ -258,8 +259,8 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
             selectedLanePoints.clear();
         expressionMarqueeActive = true;
         expressionMarqueeStart = expressionMarqueeEnd = p.position();
-        setDragMode (kDragBoxSelect);
-        repaint();
+        roll.setDragMode (kDragBoxSelect);
+        roll.repaint();
         return;
     }
 
@@ -267,13 +268,13 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
     {
         if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
         {
-            sequence->pushUndoSnapshot();
-            if (CCLane* edited = sequence->editCCLane (laneId))
+            roll.sequence->pushUndoSnapshot();
+            if (CCLane* edited = roll.sequence->editCCLane (laneId))
             {
                 edited->points[(size_t) segment].handlesBroken = true;
                 edited->points[(size_t) segment + 1].handlesBroken = true;
             }
-            refreshLocalCCLanes();
+            roll.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
             selectedLanePointsLane = laneId;
             lanePointDrag = {};
@@ -281,19 +282,19 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
             lanePointDrag.owner = laneId;
             lanePointDrag.index = segment;
             lanePointDrag.press = p.position();
-            setDragMode (kDragPitchEdit);
-            repaint();
+            roll.setDragMode (kDragPitchEdit);
+            roll.repaint();
             return;
         }
     }
 
-    const auto [beat, value] = snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt(), body);
+    const auto [beat, value] = snapExpressionInsert (roll.xToBeat (p.x), roll.yToExpressionValue (p.y, body), p.alt(), body);
     selectedLanePoints.clear();
-    sequence->pushUndoSnapshot();
-    sequence->insertCCLanePoint (laneId, beat, value);
-    refreshLocalCCLanes();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->insertCCLanePoint (laneId, beat, value);
+    roll.refreshLocalCCLanes();
     lanePointDrag = {};
-    if (const CCLane* updated = sequence->editCCLane (laneId))
+    if (const CCLane* updated = roll.sequence->editCCLane (laneId))
     {
         for (int i = 0; i < (int) updated->points.size(); ++i)
         {
@@ -307,19 +308,19 @@ void PianoRollEditor::pressLaneBody (const juce::MouseEvent& e, const PressPoint
             }
         }
     }
-    setDragMode (kDragLanePoint);
-    repaint();
+    roll.setDragMode (kDragLanePoint);
+    roll.repaint();
 }
 
 juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
 {
-    const int n = (int) selectedLanePoints.size();
+    const int n = (int) expressionEditor->selectedLanePoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + juce::String (n) + " points");
-    if (laneClipboardValue >= 0.0)
+    if (expressionEditor->laneClipboardValue >= 0.0)
     {
         menu.addSeparator();
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (laneClipboardValue * 127.0)) + ") to "
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneClipboardValue * 127.0)) + ") to "
                                           + juce::String (n) + " points");
     }
     menu.addSeparator();
@@ -329,14 +330,14 @@ juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
 
 void PianoRollEditor::handleLanePointMenuResult (int result)
 {
-    CCLane* lane = sequence->editCCLane (selectedLanePointsLane);
+    CCLane* lane = sequence->editCCLane (expressionEditor->selectedLanePointsLane);
     if (lane == nullptr)
         return;
     const int laneId = lane->id;
     if (result == pointMenuDelete)
     {
         sequence->pushUndoSnapshot();
-        for (auto it = selectedLanePoints.rbegin(); it != selectedLanePoints.rend(); ++it)
+        for (auto it = expressionEditor->selectedLanePoints.rbegin(); it != expressionEditor->selectedLanePoints.rend(); ++it)
         {
             const CCLane* current = sequence->editCCLane (laneId);
             if (current == nullptr || current->points.size() <= 1)
@@ -345,45 +346,45 @@ void PianoRollEditor::handleLanePointMenuResult (int result)
                 sequence->removeCCLanePoint (laneId, *it);
         }
         refreshLocalCCLanes();
-        selectedLanePoints.clear();
+        expressionEditor->selectedLanePoints.clear();
         repaint();
     }
-    else if (result == pointMenuAddLfo && ! selectedLanePoints.empty())
+    else if (result == pointMenuAddLfo && ! expressionEditor->selectedLanePoints.empty())
     {
         // One selected point stands for the segment that starts at it.
-        const int first = *selectedLanePoints.begin();
-        const int last = selectedLanePoints.size() > 1 ? *selectedLanePoints.rbegin() : first + 1;
+        const int first = *expressionEditor->selectedLanePoints.begin();
+        const int last = expressionEditor->selectedLanePoints.size() > 1 ? *expressionEditor->selectedLanePoints.rbegin() : first + 1;
         if (last < (int) lane->points.size())
             openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && laneClipboardValue >= 0.0)
+    else if (result == pointMenuPaste && expressionEditor->laneClipboardValue >= 0.0)
     {
         sequence->pushUndoSnapshot();
-        for (const int index : selectedLanePoints)
+        for (const int index : expressionEditor->selectedLanePoints)
             if (index < (int) lane->points.size())
                 sequence->moveCCLanePoint (laneId, index, sequence->editCCLane (laneId)->points[(size_t) index].time,
-                                           laneClipboardValue);
+                                           expressionEditor->laneClipboardValue);
         refreshLocalCCLanes();
         repaint();
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoint& p)
+void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
 
     // A press near a handle of a selected point grabs the handle (steps before any point test).
     const auto pressSelectedCurveHandle = [&] (int nearestNote, int nearestIndex, float nearestDistance)
     {
-        const NoteData* note = findLocalNote (selectedCurvePointsNote);
+        const NoteData* note = roll.findLocalNote (selectedCurvePointsNote);
         if (note == nullptr || selectedCurvePoints.empty())
             return false;
 
         const auto curve = expressionCurveOf (*note);
-        const float x0 = beatToX (note->startBeat), x1 = beatToX (note->startBeat + note->lengthBeats);
+        const float x0 = roll.beatToX (note->startBeat), x1 = roll.beatToX (note->startBeat + note->lengthBeats);
         const auto positionOf = [&] (const PitchPoint& pt)
-        { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); };
+        { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); };
 
         // A point of the note under the press wins over the handles, unless it is the nearest point,
         // selected, yet not under the press.
@@ -395,14 +396,14 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
             return false;
 
         const auto [index, inHandle] = selectedHandleAt (curve, selectedCurvePoints, p.position(), positionOf, x1 - x0,
-                                                         expressionValueToHeight (1.0, body));
+                                                         roll.expressionValueToHeight (1.0, body));
         if (index < 0)
             return false;
 
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         curvePointDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
-        setDragMode (kDragPitchEdit);
-        repaint();
+        roll.setDragMode (kDragPitchEdit);
+        roll.repaint();
         return true;
     };
 
@@ -410,21 +411,21 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
     const auto pressCurveSegmentAlt = [&] (const NoteData& primary)
     {
         auto curve = expressionCurveOf (primary);
-        const float x0 = beatToX (primary.startBeat), x1 = beatToX (primary.startBeat + primary.lengthBeats);
+        const float x0 = roll.beatToX (primary.startBeat), x1 = roll.beatToX (primary.startBeat + primary.lengthBeats);
         if (curve.size() < 2 || x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
             return false;
 
         const int segment = segmentUnderPress (curve, p.position(), [&] (const PitchPoint& pt)
-                                               { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+                                               { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
         if (segment < 0)
             return false;
 
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         curve[(size_t) segment].handlesBroken = true;
         curve[(size_t) segment + 1].handlesBroken = true;
         const int id = primary.id;
         writeExpressionCurvePoints (id, curve);
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
         curvePointDrag = {};
         curvePointDrag.active = curvePointDrag.segment = true;
         curvePointDrag.owner = id;
@@ -432,21 +433,21 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
         curvePointDrag.press = p.position();
         selectedCurvePoints = { segment, segment + 1 };
         selectedCurvePointsNote = id;
-        setDragMode (kDragPitchEdit);
-        repaint();
+        roll.setDragMode (kDragPitchEdit);
+        roll.repaint();
         return true;
     };
 
     // The nearest point over the curves of the selected and primary notes.
     int nearestNote = -1, nearestIndex = -1;
     float nearestDistance = kNearestReach;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0)
+        if (note.id != roll.primaryNoteId && roll.selectedNoteIds.count (note.id) == 0)
             continue;
-        const float x0 = beatToX (note.startBeat), x1 = beatToX (note.startBeat + note.lengthBeats);
+        const float x0 = roll.beatToX (note.startBeat), x1 = roll.beatToX (note.startBeat + note.lengthBeats);
         const auto [index, d] = nearestPoint (expressionCurveOf (note), p.position(), [&] (const PitchPoint& pt)
-                                              { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+                                              { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
         if (index >= 0 && d < nearestDistance)
         {
             nearestNote = note.id;
@@ -460,17 +461,17 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
 
     if (nearestIndex < 0)
     {
-        const NoteData* primary = findLocalNote (primaryNoteId);
+        const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
         if (p.alt() && ! p.right() && primary != nullptr && pressCurveSegmentAlt (*primary))
             return;
         if (p.right())
         {
-            if (primary != nullptr && pressCurveLfoRightButton (e, p, *primary))
+            if (primary != nullptr && roll.pressCurveLfoRightButton (e, p, *primary))
                 return;
             if (! selectedCurvePoints.empty())
             {
                 selectedCurvePoints.clear();
-                repaint();
+                roll.repaint();
             }
             return;
         }
@@ -480,27 +481,27 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
                 selectedCurvePoints.clear();
             expressionMarqueeActive = true;
             expressionMarqueeStart = expressionMarqueeEnd = p.position();
-            setDragMode (kDragBoxSelect);
-            repaint();
+            roll.setDragMode (kDragBoxSelect);
+            roll.repaint();
             return;
         }
         if (primary == nullptr)
             return;
-        const float x0 = beatToX (primary->startBeat), x1 = beatToX (primary->startBeat + primary->lengthBeats);
+        const float x0 = roll.beatToX (primary->startBeat), x1 = roll.beatToX (primary->startBeat + primary->lengthBeats);
         if (x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
             return;
 
         const double t = (p.x - x0) / (x1 - x0);
-        auto [beat, value] = snapExpressionInsert (primary->startBeat + t * primary->lengthBeats, yToExpressionValue (p.y, body),
+        auto [beat, value] = snapExpressionInsert (primary->startBeat + t * primary->lengthBeats, roll.yToExpressionValue (p.y, body),
                                                    p.alt(), body);
         const double time = std::clamp ((beat - primary->startBeat) / primary->lengthBeats, 0.0, 1.0);
         auto curve = expressionCurveOf (*primary);
         curve.emplace_back (time, value);
         std::stable_sort (curve.begin(), curve.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         const int id = primary->id;
         writeExpressionCurvePoints (id, curve);
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
         selectedCurvePoints.clear();
         selectedCurvePointsNote = id;
         curvePointDrag = {};
@@ -516,47 +517,47 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
                 break;
             }
         }
-        setDragMode (kDragLanePoint);
-        repaint();
+        roll.setDragMode (kDragLanePoint);
+        roll.repaint();
         return;
     }
 
-    const NoteData* note = findLocalNote (nearestNote);
+    const NoteData* note = roll.findLocalNote (nearestNote);
     const auto curve = expressionCurveOf (*note);
     const bool ownSelection = selectedCurvePointsNote == nearestNote;
     const bool inMultiSelection = ownSelection && selectedCurvePoints.size() > 1 && selectedCurvePoints.count (nearestIndex) != 0;
 
     if (((p.right() && ! inMultiSelection) || p.clicks >= 2) && nearestIndex > 0 && curve.size() > 2)
     {
-        sequence->pushUndoSnapshot();
-        switch (expressionTab)
+        roll.sequence->pushUndoSnapshot();
+        switch (roll.expressionTab)
         {
-            case 1:  sequence->removePressurePoint (nearestNote, nearestIndex); break;
-            case 2:  sequence->removeSlidePoint (nearestNote, nearestIndex); break;
-            default: sequence->removePanPoint (nearestNote, nearestIndex); break;
+            case 1:  roll.sequence->removePressurePoint (nearestNote, nearestIndex); break;
+            case 2:  roll.sequence->removeSlidePoint (nearestNote, nearestIndex); break;
+            default: roll.sequence->removePanPoint (nearestNote, nearestIndex); break;
         }
         selectedCurvePoints.clear();
-        syncNotesFromModel();
-        repaint();
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
 
     if (p.alt() || p.middle())
     {
         const auto& point = curve[(size_t) nearestIndex];
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         if (point.hasHandles() && ownSelection && selectedCurvePoints.count (nearestIndex) != 0 && p.alt())
         {
             auto reset = curve;
             reset[(size_t) nearestIndex] = PitchPoint (point.time, point.value);
             writeExpressionCurvePoints (nearestNote, reset);
-            syncNotesFromModel();
-            repaint();
+            roll.syncNotesFromModel();
+            roll.repaint();
             return;
         }
         curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
-        setDragMode (kDragPitchEdit);
-        repaint();
+        roll.setDragMode (kDragPitchEdit);
+        roll.repaint();
         return;
     }
 
@@ -567,12 +568,12 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
             selectedCurvePoints = { nearestIndex };
             selectedCurvePointsNote = nearestNote;
         }
-        showRollMenu (buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
-                      [this] (int r) { handleCurvePointMenuResult (r); });
+        roll.showRollMenu (roll.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
+                      [this] (int r) { roll.handleCurvePointMenuResult (r); });
         return;
     }
 
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     curvePointDrag = {};
     curvePointDrag.active = true;
     curvePointDrag.owner = nearestNote;
@@ -586,8 +587,8 @@ void PianoRollEditor::pressCurveBody (const juce::MouseEvent& e, const PressPoin
         selectedCurvePoints.insert (nearestIndex);
         selectedCurvePointsNote = nearestNote;
     }
-    setDragMode (kDragLanePoint);
-    repaint();
+    roll.setDragMode (kDragLanePoint);
+    roll.repaint();
 }
 
 bool PianoRollEditor::pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary)
@@ -610,7 +611,7 @@ bool PianoRollEditor::pressCurveLfoRightButton (const juce::MouseEvent& e, const
     }
 
     const auto body = getExpressionPanelBounds();
-    const int segment = segmentUnderPress (expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
+    const int segment = segmentUnderPress (expressionEditor->expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
     { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
     if (segment < 0)
         return false;
@@ -627,14 +628,14 @@ bool PianoRollEditor::pressCurveLfoRightButton (const juce::MouseEvent& e, const
 
 juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
 {
-    const int n = (int) selectedCurvePoints.size();
+    const int n = (int) expressionEditor->selectedCurvePoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
-    if (curveClipboardValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (curveClipboardValue * 127.0)) + ") to "
+    if (expressionEditor->curveClipboardValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->curveClipboardValue * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -648,10 +649,10 @@ juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
 
 void PianoRollEditor::handleCurvePointMenuResult (int result)
 {
-    const NoteData* note = sequence->findNote (selectedCurvePointsNote);
-    if (note == nullptr || selectedCurvePoints.empty())
+    const NoteData* note = sequence->findNote (expressionEditor->selectedCurvePointsNote);
+    if (note == nullptr || expressionEditor->selectedCurvePoints.empty())
         return;
-    auto curve = expressionCurveOf (*note);
+    auto curve = expressionEditor->expressionCurveOf (*note);
     const int noteId = note->id;
 
     switch (result)
@@ -661,32 +662,32 @@ void PianoRollEditor::handleCurvePointMenuResult (int result)
             if (curve.size() <= 2)
                 return;
             sequence->pushUndoSnapshot();
-            for (auto it = selectedCurvePoints.rbegin(); it != selectedCurvePoints.rend() && curve.size() > 2; ++it)
+            for (auto it = expressionEditor->selectedCurvePoints.rbegin(); it != expressionEditor->selectedCurvePoints.rend() && curve.size() > 2; ++it)
                 if (*it < (int) curve.size())
                     curve.erase (curve.begin() + *it);
-            writeExpressionCurvePoints (noteId, curve);
-            selectedCurvePoints.clear();
+            expressionEditor->writeExpressionCurvePoints (noteId, curve);
+            expressionEditor->selectedCurvePoints.clear();
             break;
         }
         case pointMenuCopy:
-            if (*selectedCurvePoints.begin() < (int) curve.size())
-                curveClipboardValue = curve[(size_t) *selectedCurvePoints.begin()].value;
+            if (*expressionEditor->selectedCurvePoints.begin() < (int) curve.size())
+                expressionEditor->curveClipboardValue = curve[(size_t) *expressionEditor->selectedCurvePoints.begin()].value;
             return;
         case pointMenuPaste:
-            if (curveClipboardValue < 0.0)
+            if (expressionEditor->curveClipboardValue < 0.0)
                 return;
             sequence->pushUndoSnapshot();
-            for (const int index : selectedCurvePoints)
+            for (const int index : expressionEditor->selectedCurvePoints)
                 if (index < (int) curve.size())
-                    curve[(size_t) index].value = curveClipboardValue;
-            writeExpressionCurvePoints (noteId, curve);
+                    curve[(size_t) index].value = expressionEditor->curveClipboardValue;
+            expressionEditor->writeExpressionCurvePoints (noteId, curve);
             break;
         case pointMenuSimplify:
             openExpressionSimplify();
             return;
         case pointMenuAddLfo:
-            if (selectedCurvePoints.size() >= 2)
-                openExpressionLfoDialog (noteId, expressionTab, *selectedCurvePoints.begin(), *selectedCurvePoints.rbegin());
+            if (expressionEditor->selectedCurvePoints.size() >= 2)
+                openExpressionLfoDialog (noteId, expressionTab, *expressionEditor->selectedCurvePoints.begin(), *expressionEditor->selectedCurvePoints.rbegin());
             return;
         default:
             return;

@@ -19,6 +19,12 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,10 +132,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (processor != nullptr && linkPanelShown && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
+    if (processor != nullptr && linkPanelOpen && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
     {
         auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
-        for (const auto& row : layoutLinkPanel().rows)
+        for (const auto& row : linkPanelState->layoutLinkPanel().rows)
         {
             if (row.preview.withHeight (44.0f).contains (e.position))
                 shape = juce::MouseCursor::DraggingHandCursor;
@@ -142,12 +148,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (designPanelOpen)
     {
-        designPanelMouseMove (e.position);
+        designPanel->designPanelMouseMove (e.position);
         return;
     }
     if (noteDesignPanelOpen)
     {
-        noteDesignHover = e.position;
+        noteDesignPanel->noteDesignHover = e.position;
         repaint();
         return;
     }
@@ -177,7 +183,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigationMouseMove (e))
+    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
         return;
 
     // The Perform tool's row band and its label follow the mouse on every move, whichever zone takes
@@ -187,8 +193,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (tool == PianoRollTool::stamp)
     {
-        stampHoverPosition = e.position;
-        revoiceChordPreview (yToPitch (e.position.y), false);
+        stamp->stampHoverPosition = e.position;
+        stamp->revoiceChordPreview (yToPitch (e.position.y), false);
         repaint();   // the chord or pattern ghost follows the mouse
     }
 
@@ -224,19 +230,19 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (hoverSettingsPanel (e))
+    if (settingsPanels->hoverSettingsPanel (e))
         return;
 
-    if (recordingPanelOpen && recordingPanelBounds.contains (mouse))
+    if (recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
     {
-        setMouseCursor (handOrArrow (anyContains (recordingPanelControlBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
         repaint();
         return;
     }
 
     const bool overRecordBadge = recordArmedBadgeBounds.contains (mouse);
 
-    if (overRecordBadge || (ccRecordPanelOpen && ccRecordPanelBounds.contains (mouse)))
+    if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
@@ -289,7 +295,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         if (playbackSettingsPanelOpen)
         {
-            const auto l = layoutPlaybackSettingsPanel();
+            const auto l = settingsPanels->layoutPlaybackSettingsPanel();
             setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
             return true;
         }
@@ -397,7 +403,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (! row.button (i).contains (mouse))
                 continue;
 
-            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stampChordFamily, getCurrentChord().name });
+            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stamp->stampChordFamily, stamp->getCurrentChord().name });
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
@@ -450,7 +456,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
-        if (shortcutOverlayOpen && ! shortcutCapturing && layoutShortcutOverlay().customize.contains (mouse))
+        if (shortcutOverlayOpen && ! shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
         const auto grid = getGridArea().toFloat();
@@ -566,12 +572,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
             const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
             const juce::Rectangle<float> nameField (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
-            const bool overTag = std::any_of (saveAsPatternTagBounds.begin(), saveAsPatternTagBounds.end(),
+            const bool overTag = std::any_of (stamp->saveAsPatternTagBounds.begin(), stamp->saveAsPatternTagBounds.end(),
                                               [at] (const auto& tag) { return tag.first.contains (at); });
             if (nameField.contains (at))
                 setMouseCursor (juce::MouseCursor::IBeamCursor);
-            else if (overTag || saveAsPatternAddTagBounds.contains (at) || saveAsPatternCancelBounds.contains (at)
-                     || saveAsPatternSaveBounds.contains (at))
+            else if (overTag || stamp->saveAsPatternAddTagBounds.contains (at) || stamp->saveAsPatternCancelBounds.contains (at)
+                     || stamp->saveAsPatternSaveBounds.contains (at))
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
             else
                 setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -582,7 +588,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return false;
 
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
-        if (! overGrid && ! (tool == PianoRollTool::stamp && stampPanelBounds.contains (at)))
+        if (! overGrid && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
             if (! (inRuler && x >= static_cast<float> (keyColumnWidth)))
                 setMouseCursor (juce::MouseCursor::NormalCursor);
@@ -617,8 +623,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 return true;
             case PianoRollTool::stamp:
             {
-                const auto l = layoutStampPanel();
-                if (stampPanelBounds.contains (at) && l.panel.contains (at))
+                const auto l = stamp->layoutStampPanel();
+                if (stamp->stampPanelBounds.contains (at) && l.panel.contains (at))
                 {
                     const bool overControl = l.chordsTab.contains (at) || l.patternsTab.contains (at)
                                           || anyContains (l.familyTabs, at) || anyContains (l.chordChips, at)
@@ -718,7 +724,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (bar.tabs[(size_t) i].contains (at))
                     return hand (tabHints[i]);
 
-            const bool armed = isExpressionTabArmed();
+            const bool armed = expressionEditor->isExpressionTabArmed();
             if (expressionTab == 0)
             {
                 if (bar.strike.contains (at))
@@ -788,8 +794,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                     : expressionTab == 2 ? "Slide / Y (CC74)"
                                     : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
                                                                             : expressionChipText (*lane);
-            const int selected = expressionTab == 4 ? (selectedLanePointsLane == expressionLaneId ? (int) selectedLanePoints.size() : 0)
-                                                    : (selectedCurvePointsNote == primaryNoteId ? (int) selectedCurvePoints.size() : 0);
+            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLane == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
+                                                    : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
                 itemHint = name + "  |  Select a note to edit expression";
             else if (selected < 2)
@@ -814,8 +820,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float ppb = getPixelsPerBeat();
             const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
 
-            if (selectedLanePointsLane == lane->id)
-                for (const int index : selectedLanePoints)
+            if (expressionEditor->selectedLanePointsLane == lane->id)
+                for (const int index : expressionEditor->selectedLanePoints)
                 {
                     if (index < 0 || index >= (int) lane->points.size())
                         continue;
@@ -840,8 +846,8 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         {
             const float noteX = beatToX (primary->startBeat), noteW = getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
             const auto& points = curveOfTab (*primary, expressionTab);
-            if (noteW > 1.0f && selectedCurvePointsNote == primary->id)
-                for (const int index : selectedCurvePoints)
+            if (noteW > 1.0f && expressionEditor->selectedCurvePointsNote == primary->id)
+                for (const int index : expressionEditor->selectedCurvePoints)
                 {
                     if (index < 0 || index >= (int) points.size())
                         continue;

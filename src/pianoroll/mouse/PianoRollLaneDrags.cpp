@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "modulation/LfoRendering.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,14 +56,14 @@ void PianoRollEditor::takeLanesFromStore()
 
 bool PianoRollEditor::dragControllerLane (const DragPoint& p)
 {
-    if (! lanePointDrag.active || lanePointDrag.owner < 0)
+    if (! expressionEditor->lanePointDrag.active || expressionEditor->lanePointDrag.owner < 0)
         return false;
 
-    if (lanePointDrag.handle)
+    if (expressionEditor->lanePointDrag.handle)
         dragLaneHandle (p);
-    else if (lanePointDrag.segment)
+    else if (expressionEditor->lanePointDrag.segment)
         dragLaneSegmentBend (p);
-    else if (lanePointDrag.multi)
+    else if (expressionEditor->lanePointDrag.multi)
         dragLaneGroup (p);
     else
         dragLanePoint (p);
@@ -73,12 +74,12 @@ bool PianoRollEditor::dragControllerLane (const DragPoint& p)
 std::pair<double, double> PianoRollEditor::laneDragTarget (const DragPoint& p) const
 {
     const auto body = getExpressionPanelBounds();
-    return snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt, body);
+    return expressionEditor->snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt, body);
 }
 
 void PianoRollEditor::dragLanePoint (const DragPoint& p)
 {
-    const int laneId = lanePointDrag.owner, index = lanePointDrag.index;
+    const int laneId = expressionEditor->lanePointDrag.owner, index = expressionEditor->lanePointDrag.index;
     const CCLane* lane = sequence->editCCLane (laneId);
 
     if (lane == nullptr || index < 0 || index >= static_cast<int> (lane->points.size()))
@@ -97,23 +98,23 @@ void PianoRollEditor::dragLanePoint (const DragPoint& p)
 
 void PianoRollEditor::dragLaneGroup (const DragPoint& p)
 {
-    const int laneId = lanePointDrag.owner;
+    const int laneId = expressionEditor->lanePointDrag.owner;
     const CCLane* lane = sequence->editCCLane (laneId);
 
     if (lane == nullptr)
         return;
 
     // The group's origins are those of the press: taken at its first step.
-    if (laneGroupPress != lanePointDrag.press || laneGroupOrigins.empty())
+    if (laneGroupPress != expressionEditor->lanePointDrag.press || laneGroupOrigins.empty())
     {
-        laneGroupPress = lanePointDrag.press;
+        laneGroupPress = expressionEditor->lanePointDrag.press;
         laneGroupOrigins.clear();
 
-        for (const int i : selectedLanePoints)
+        for (const int i : expressionEditor->selectedLanePoints)
             if (i >= 0 && i < static_cast<int> (lane->points.size()))
                 laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
 
-        const auto anchor = laneGroupOrigins.find (lanePointDrag.index);
+        const auto anchor = laneGroupOrigins.find (expressionEditor->lanePointDrag.index);
         laneGroupAnchor = anchor != laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
     }
 
@@ -151,7 +152,7 @@ void PianoRollEditor::dragLaneGroup (const DragPoint& p)
 
 void PianoRollEditor::dragLaneHandle (const DragPoint& p)
 {
-    auto& drag = lanePointDrag;
+    auto& drag = expressionEditor->lanePointDrag;
 
     if (drag.createHandles)
     {
@@ -199,8 +200,8 @@ void PianoRollEditor::dragLaneHandle (const DragPoint& p)
 
 void PianoRollEditor::dragLaneSegmentBend (const DragPoint& p)
 {
-    CCLane* lane = sequence->editCCLane (lanePointDrag.owner);
-    const int i = lanePointDrag.index;
+    CCLane* lane = sequence->editCCLane (expressionEditor->lanePointDrag.owner);
+    const int i = expressionEditor->lanePointDrag.index;
 
     if (lane != nullptr && i >= 0 && i + 1 < static_cast<int> (lane->points.size()))
     {

@@ -4,6 +4,7 @@
 // of badges and depth curves, and the selection's LFO and Chop buttons. Each zone sets the cursor
 // and hint and ends the move; the rectangles are the ones the painters stored.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 
@@ -101,10 +102,10 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
             return true;
         };
 
-        if (zone (lfoPhaseButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO phase  |  Click: flip the waveform vertically")
-            || zone (lfoShapeButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO shape  |  Click: advanced settings")
-            || zone (lfoStartBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time")
-            || zone (lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
+        if (zone (lfoOverlay->lfoPhaseButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO phase  |  Click: flip the waveform vertically")
+            || zone (lfoOverlay->lfoShapeButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO shape  |  Click: advanced settings")
+            || zone (lfoOverlay->lfoStartBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time")
+            || zone (lfoOverlay->lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
             return true;
 
         if (hitTestLfoBadge (x, y).first >= 0)
@@ -117,10 +118,10 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
 
     const int badgeNote = overPoint ? -1 : hitTestLfoBadge (x, y).first;
     const int curveNote = overPoint || badgeNote >= 0 ? -1 : hitTestLfoDepthCurve (x, y).first;
-    if (badgeNote != hoveredLfoBadgeNote || curveNote != hoveredLfoDepthCurveNote)
+    if (badgeNote != lfoOverlay->hoveredLfoBadgeNote || curveNote != lfoOverlay->hoveredLfoDepthCurveNote)
     {
-        hoveredLfoBadgeNote = badgeNote;
-        hoveredLfoDepthCurveNote = curveNote;
+        lfoOverlay->hoveredLfoBadgeNote = badgeNote;
+        lfoOverlay->hoveredLfoDepthCurveNote = curveNote;
         repaint();
     }
 

@@ -10,6 +10,8 @@
 #include "modulation/LfoShapes.h"
 #include "modulation/panels/LFODialog.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,12 +100,12 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
     const NoteData* found = findLocalNote (noteId);
 
     if (found == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (found->lfoSpans.size()))
-        return leaveLfoRegionEdit (p);
+        return lfoOverlay->leaveLfoRegionEdit (p);
 
     // The edits below re-read the notes: work on a copy.
     const NoteData note = *found;
 
-    if (pressLfoDepthHandle (p, note, spanIndex) || pressLfoDepthPoint (p, note, spanIndex))
+    if (lfoOverlay->pressLfoDepthHandle (p, note, spanIndex) || lfoOverlay->pressLfoDepthPoint (p, note, spanIndex))
         return true;
 
     // A pitch point keeps the region open and goes on to the curve's own presses.
@@ -123,18 +125,18 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
             && x0 - kBarReachX <= p.x && p.x <= x1 + kBarReachX)
         {
             sequence->pushUndoSnapshot();
-            startLfoRegionMove (note, spanIndex, p, false);
+            lfoOverlay->startLfoRegionMove (note, spanIndex, p, false);
             return true;
         }
     }
 
-    if ((p.right() || p.middle() || (! onStem && ! onBadge)) && pressLfoRegionControls (p, note, spanIndex, controls))
+    if ((p.right() || p.middle() || (! onStem && ! onBadge)) && lfoOverlay->pressLfoRegionControls (p, note, spanIndex, controls))
         return true;
 
     if ((onStem || onBadge) && p.left() && ! p.right() && ! p.middle())
     {
         sequence->pushUndoSnapshot();
-        startLfoRegionMove (note, spanIndex, p, true);
+        lfoOverlay->startLfoRegionMove (note, spanIndex, p, true);
         repaint();
         return true;
     }
@@ -167,24 +169,24 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
         }
     }
 
-    return leaveLfoRegionEdit (p);
+    return lfoOverlay->leaveLfoRegionEdit (p);
 }
 
-bool PianoRollEditor::pressLfoDepthHandle (const PressPoint& p, const NoteData& note, int spanIndex)
+bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const int count = static_cast<int> (span.depthEnv.size());
-    const float regionWidth = getNoteGeometry (note).width * static_cast<float> (span.t1 - span.t0);
+    const float regionWidth = roll.getNoteGeometry (note).width * static_cast<float> (span.t1 - span.t0);
 
     for (int i = 0; i < count; ++i)
     {
         const auto& point = span.depthEnv[(size_t) i];
         float px, py;
-        if (! point.hasHandles() || ! getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! point.hasHandles() || ! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
-        const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + semitonesToPixels (point.handleInY * span.depth));
-        const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + semitonesToPixels (point.handleOutY * span.depth));
+        const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + roll.semitonesToPixels (point.handleInY * span.depth));
+        const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + roll.semitonesToPixels (point.handleOutY * span.depth));
         const bool hitIn = i > 0 && distance (in, p.x, p.y) <= kHandleReach;
         const bool hitOut = i < count - 1 && distance (out, p.x, p.y) <= kHandleReach;
 
@@ -192,34 +194,34 @@ bool PianoRollEditor::pressLfoDepthHandle (const PressPoint& p, const NoteData& 
             continue;
 
         auto points = span.depthEnv;
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
 
         if (p.right())
         {
             clearHandles (points[(size_t) i]);
             writeLfoDepthPoints (note.id, spanIndex, points);
-            repaint();
+            roll.repaint();
             return true;
         }
 
         if (p.alt() && ! point.handlesBroken)
         {
             points[(size_t) i].handlesBroken = true;
-            sequence->setNoteLfoDepthPoints (note.id, spanIndex, points);
-            syncNotesFromModel();
+            roll.sequence->setNoteLfoDepthPoints (note.id, spanIndex, points);
+            roll.syncNotesFromModel();
         }
 
-        lfoDepthPointDragged = i;
-        lfoDepthHandleSide = hitIn ? -1 : 1;
-        setDragMode (kDragPitchEdit);
-        setMouseCursor (grabCursor);
+        roll.lfoDepthPointDragged = i;
+        roll.lfoDepthHandleSide = hitIn ? -1 : 1;
+        roll.setDragMode (kDragPitchEdit);
+        roll.setMouseCursor (roll.grabCursor);
         return true;
     }
 
     return false;
 }
 
-bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& note, int spanIndex)
+bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const int count = static_cast<int> (span.depthEnv.size());
@@ -227,7 +229,7 @@ bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& n
     for (int i = 0; i < count; ++i)
     {
         float px, py;
-        if (! getSegmentPointScreenPos (note, spanIndex, i, px, py) || distance ({ px, py }, p.x, p.y) > kPointReach)
+        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py) || distance ({ px, py }, p.x, p.y) > kPointReach)
             continue;
 
         auto points = span.depthEnv;
@@ -238,15 +240,15 @@ bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& n
         {
             if (points.size() > kMinEnvelopePoints)
             {
-                sequence->pushUndoSnapshot();
+                roll.sequence->pushUndoSnapshot();
                 points.erase (points.begin() + i);
                 writeLfoDepthPoints (note.id, spanIndex, points);
-                repaint();
+                roll.repaint();
             }
             return true;
         }
 
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
 
         if (p.middle())
         {
@@ -261,12 +263,12 @@ bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& n
                 point.handleInX = i == 0 ? 0.0 : -std::min (kDefaultHandleReach, point.time);
                 point.handlesBroken = false;
                 writeLfoDepthPoints (note.id, spanIndex, points);
-                lfoDepthPointDragged = i;
-                lfoDepthHandleSide = pullSide;
-                setDragMode (kDragPitchEdit);
-                setMouseCursor (grabCursor);
+                roll.lfoDepthPointDragged = i;
+                roll.lfoDepthHandleSide = pullSide;
+                roll.setDragMode (kDragPitchEdit);
+                roll.setMouseCursor (roll.grabCursor);
             }
-            repaint();
+            roll.repaint();
             return true;
         }
 
@@ -278,18 +280,18 @@ bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& n
             writeLfoDepthPoints (note.id, spanIndex, points);
         }
 
-        lfoDepthPointDragged = i;
+        roll.lfoDepthPointDragged = i;
 
         if (p.alt())
         {
-            lfoDepthHandleSide = pullSide;
-            setDragMode (kDragPitchEdit);
-            setMouseCursor (grabCursor);
+            roll.lfoDepthHandleSide = pullSide;
+            roll.setDragMode (kDragPitchEdit);
+            roll.setMouseCursor (roll.grabCursor);
         }
         else
         {
-            lfoDepthHandleSide = 0;
-            setDragMode (kDragCurveEdit);
+            roll.lfoDepthHandleSide = 0;
+            roll.setDragMode (kDragCurveEdit);
         }
         return true;
     }
@@ -297,8 +299,8 @@ bool PianoRollEditor::pressLfoDepthPoint (const PressPoint& p, const NoteData& n
     return false;
 }
 
-bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteData& note, int spanIndex,
-                                              const LfoRegionControls& controls)
+bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex,
+                                              const PianoRollEditor::LfoRegionControls& controls)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto hits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.expanded (kControlGrow).contains (p.position()); };
@@ -309,8 +311,8 @@ bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteDat
     {
         if (hits (bounds) && index >= 0 && index < pointCount)
         {
-            sequence->pushUndoSnapshot();
-            startPointRailDrag (note.id, index, p);
+            roll.sequence->pushUndoSnapshot();
+            roll.startPointRailDrag (note.id, index, p);
             return true;
         }
     }
@@ -325,11 +327,11 @@ bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteDat
             point.handleOutY = -point.handleOutY;
         }
 
-        sequence->pushUndoSnapshot();
-        sequence->setNoteLfoShapePoints (note.id, spanIndex, shape);
-        refitNoteLfos (note.id);
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->setNoteLfoShapePoints (note.id, spanIndex, shape);
+        roll.refitNoteLfos (note.id);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return true;
     }
 
@@ -344,11 +346,11 @@ bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteDat
 
         // The dialog shows the region's own LFO, also when its anchors no longer name its points.
         const LfoSpan copy = span;
-        openPitchLfoDialog (note.id, a, b);
-        lfoDialogSpanIndex = spanIndex;
-        if (lfoDialog != nullptr)
-            lfoDialog->loadSpan (copy);
-        repaint();
+        roll.openPitchLfoDialog (note.id, a, b);
+        roll.lfoDialogSpanIndex = spanIndex;
+        if (roll.lfoEditing->lfoDialog != nullptr)
+            roll.lfoEditing->lfoDialog->loadSpan (copy);
+        roll.repaint();
         return true;
     }
 
@@ -358,7 +360,7 @@ bool PianoRollEditor::pressLfoRegionControls (const PressPoint& p, const NoteDat
     return ! p.right() && pressLfoRegionBody (p, note, spanIndex);
 }
 
-bool PianoRollEditor::pressLfoSpeedBox (const PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box)
+bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     auto points = span.speedEnv;
@@ -375,19 +377,19 @@ bool PianoRollEditor::pressLfoSpeedBox (const PressPoint& p, const NoteData& not
         {
             if (points.size() > kMinEnvelopePoints)
             {
-                sequence->pushUndoSnapshot();
+                roll.sequence->pushUndoSnapshot();
                 points.erase (points.begin() + i);
-                sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
-                refitNoteLfos (note.id);
-                syncNotesFromModel();
-                repaint();
+                roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
+                roll.refitNoteLfos (note.id);
+                roll.syncNotesFromModel();
+                roll.repaint();
             }
             return true;
         }
 
-        sequence->pushUndoSnapshot();
-        lfoSpeedPointDragged = i;
-        setDragMode (kDragCurveEdit);
+        roll.sequence->pushUndoSnapshot();
+        roll.lfoSpeedPointDragged = i;
+        roll.setDragMode (kDragCurveEdit);
         return true;
     }
 
@@ -400,31 +402,31 @@ bool PianoRollEditor::pressLfoSpeedBox (const PressPoint& p, const NoteData& not
     if (regionBeats > kSameTime && note.lengthBeats > kSameTime)
     {
         const double beat = note.startBeat + (span.t0 + time * (span.t1 - span.t0)) * note.lengthBeats;
-        time = ((snapBeat (beat, p.alt()) - note.startBeat) / note.lengthBeats - span.t0) / (span.t1 - span.t0);
+        time = ((roll.snapBeat (beat, p.alt()) - note.startBeat) / note.lengthBeats - span.t0) / (span.t1 - span.t0);
     }
 
     PitchPoint added (std::clamp (time, kSpeedTimeMin, kSpeedTimeMax),
                       std::clamp (static_cast<double> ((box.getBottom() - p.y) / box.getHeight()), 0.0, 1.0));
 
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     insertInTimeOrder (points, added);
-    sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
-    refitNoteLfos (note.id);
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
+    roll.refitNoteLfos (note.id);
+    roll.syncNotesFromModel();
+    roll.repaint();
 
     for (int i = 0; i < static_cast<int> (points.size()); ++i)
         if (std::abs (points[(size_t) i].time - added.time) <= kSameTime)
-            lfoSpeedPointDragged = i;
+            roll.lfoSpeedPointDragged = i;
 
-    setDragMode (kDragCurveEdit);
+    roll.setDragMode (kDragCurveEdit);
     return true;
 }
 
-bool PianoRollEditor::pressLfoRegionBody (const PressPoint& p, const NoteData& note, int spanIndex)
+bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
-    const auto geo = getNoteGeometry (note);
-    if (geo.width <= 1.0f || hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
+    const auto geo = roll.getNoteGeometry (note);
+    if (geo.width <= 1.0f || roll.hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
         return false;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
@@ -442,14 +444,14 @@ bool PianoRollEditor::pressLfoRegionBody (const PressPoint& p, const NoteData& n
     {
         if (p.clicks < 2)
         {
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
             startLfoRegionMove (note, spanIndex, p, false);
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
-    f = clampIntoBody ((snapBeat (note.startBeat + f * note.lengthBeats, p.ctrl()) - note.startBeat) / note.lengthBeats);
+    f = clampIntoBody ((roll.snapBeat (note.startBeat + f * note.lengthBeats, p.ctrl()) - note.startBeat) / note.lengthBeats);
     const double u = (f - span.t0) / std::max (kSameTime, span.t1 - span.t0);
 
     auto points = span.depthEnv;
@@ -457,51 +459,51 @@ bool PianoRollEditor::pressLfoRegionBody (const PressPoint& p, const NoteData& n
         points = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
 
     const double value = std::clamp (evaluateCurveHeld (points, u), 0.0, 1.0);
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     insertInTimeOrder (points, PitchPoint (u, value));
     writeLfoDepthPoints (note.id, spanIndex, points);
 
     for (int i = 0; i < static_cast<int> (points.size()); ++i)
         if (std::abs (points[(size_t) i].time - u) <= kSameTime)
-            lfoDepthPointDragged = i;
+            roll.lfoDepthPointDragged = i;
 
-    lfoDepthHandleSide = 1;
-    setDragMode (kDragPitchEdit);
-    repaint();
+    roll.lfoDepthHandleSide = 1;
+    roll.setDragMode (kDragPitchEdit);
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::leaveLfoRegionEdit (const PressPoint& p)
+bool RollLfoOverlay::leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p)
 {
-    if (hitTestNoteEndBadge (p.x, p.y) >= 0)
+    if (roll.hitTestNoteEndBadge (p.x, p.y) >= 0)
     {
-        activeLfoSpan = { -1, -1 };
+        roll.activeLfoSpan = { -1, -1 };
         return false;
     }
 
-    if (hitTestLfoRegion (p.x, p.y).first >= 0)
+    if (roll.hitTestLfoRegion (p.x, p.y).first >= 0)
         return false;
 
-    activeLfoSpan = { -1, -1 };
-    repaint();
+    roll.activeLfoSpan = { -1, -1 };
+    roll.repaint();
     return true;
 }
 
 //==================================================================================================
-void PianoRollEditor::startLfoRegionMove (const NoteData& note, int spanIndex, const PressPoint& p, bool byBadge)
+void RollLfoOverlay::startLfoRegionMove (const NoteData& note, int spanIndex, const PianoRollEditor::PressPoint& p, bool byBadge)
 {
-    draggedLfoSpan = { note.id, spanIndex };
-    lfoRegionDragPhase = 0;
-    lfoBadgeDragged = byBadge;
-    lfoPressPos = p.position();
-    lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
-    lfoRegionBaseCurve = note.pitchPoints;
-    setDragMode (kDragCurveEdit);
+    roll.draggedLfoSpan = { note.id, spanIndex };
+    roll.lfoRegionDragPhase = 0;
+    roll.lfoBadgeDragged = byBadge;
+    roll.lfoPressPos = p.position();
+    roll.lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
+    roll.lfoRegionBaseCurve = note.pitchPoints;
+    roll.setDragMode (kDragCurveEdit);
 }
 
-void PianoRollEditor::writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points)
+void RollLfoOverlay::writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points)
 {
-    sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
-    refitNoteLfos (noteId);
-    syncNotesFromModel();
+    roll.sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
+    roll.refitNoteLfos (noteId);
+    roll.syncNotesFromModel();
 }

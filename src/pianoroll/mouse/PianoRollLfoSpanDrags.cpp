@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/CanvasMath.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,26 +53,26 @@ const LfoSpan* spanOf (const NoteData* note, int spanIndex) noexcept
 }
 } // namespace
 
-bool PianoRollEditor::dragLfoSpanRows (const juce::MouseEvent& e)
+bool RollLfoOverlay::dragLfoSpanRows (const juce::MouseEvent& e)
 {
-    const bool active = activeLfoSpan.first >= 0;
+    const bool active = roll.activeLfoSpan.first >= 0;
 
-    if (active && lfoDepthPointDragged >= 0 && lfoDepthHandleSide != 0)
+    if (active && roll.lfoDepthPointDragged >= 0 && roll.lfoDepthHandleSide != 0)
     {
         dragLfoDepthHandle (e);
         return true;
     }
 
-    if (active && lfoSpeedPointDragged >= 0 && dragLfoSpeedPoint (e))
+    if (active && roll.lfoSpeedPointDragged >= 0 && dragLfoSpeedPoint (e))
         return true;
 
-    if (active && lfoDepthPointDragged >= 0)
+    if (active && roll.lfoDepthPointDragged >= 0)
     {
         dragLfoDepthPoint (e);
         return true;
     }
 
-    if (draggedLfoSpan.first >= 0)
+    if (roll.draggedLfoSpan.first >= 0)
     {
         dragLfoSpanBodyOrBadge (e);
         return true;
@@ -80,27 +81,27 @@ bool PianoRollEditor::dragLfoSpanRows (const juce::MouseEvent& e)
     return false;
 }
 
-void PianoRollEditor::dragLfoDepthHandle (const juce::MouseEvent& e)
+void RollLfoOverlay::dragLfoDepthHandle (const juce::MouseEvent& e)
 {
-    setMouseCursor (moveCursor);
-    const auto [noteId, spanIndex] = activeLfoSpan;
-    const NoteData* note = findLocalNote (noteId);
+    roll.setMouseCursor (roll.moveCursor);
+    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
+    if (span == nullptr || roll.lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
-    const double w = getPixelsPerBeat() * (span->t1 - span->t0) * note->lengthBeats;
+    const double w = roll.getPixelsPerBeat() * (span->t1 - span->t0) * note->lengthBeats;
     float px, py;
-    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! getSegmentPointScreenPos (*note, spanIndex, lfoDepthPointDragged, px, py))
+    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! roll.getSegmentPointScreenPos (*note, spanIndex, roll.lfoDepthPointDragged, px, py))
         return;
 
     auto points = span->depthEnv;
-    auto& point = points[(size_t) lfoDepthPointDragged];
-    const bool first = lfoDepthPointDragged == 0, last = lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
+    auto& point = points[(size_t) roll.lfoDepthPointDragged];
+    const bool first = roll.lfoDepthPointDragged == 0, last = roll.lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
     double hx = (static_cast<double> (e.position.x) - px) / w;
-    double hy = pixelsToSemitones (e.position.y - py) / span->depth;
+    double hy = roll.pixelsToSemitones (e.position.y - py) / span->depth;
 
-    if (lfoDepthHandleSide < 0)
+    if (roll.lfoDepthHandleSide < 0)
     {
         hx = std::min (0.0, hx);
         limitHandle (hx, hy, point.time);
@@ -136,131 +137,131 @@ void PianoRollEditor::dragLfoDepthHandle (const juce::MouseEvent& e)
     }
 
     writeLfoDepthPoints (noteId, spanIndex, points);
-    repaint();
+    roll.repaint();
 }
 
-bool PianoRollEditor::dragLfoSpeedPoint (const juce::MouseEvent& e)
+bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
 {
     // Without a painted speed bar there is nothing to drag in: the chain goes on.
-    if (lfoSpeedBarBounds.isEmpty())
+    if (roll.lfoSpeedBarBounds.isEmpty())
         return false;
 
-    const auto [noteId, spanIndex] = activeLfoSpan;
-    const NoteData* note = findLocalNote (noteId);
+    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || lfoSpeedPointDragged >= static_cast<int> (span->speedEnv.size()))
+    if (span == nullptr || roll.lfoSpeedPointDragged >= static_cast<int> (span->speedEnv.size()))
         return true;
 
     auto points = span->speedEnv;
-    const auto bar = lfoSpeedBarBounds;
+    const auto bar = roll.lfoSpeedBarBounds;
     double u = (static_cast<double> (e.position.x) - bar.getX()) / bar.getWidth();
     const double spanLength = span->t1 - span->t0;
 
     if (spanLength > kTiny && note->lengthBeats > kTiny)
     {
         const double beat = (spanLength * u + span->t0) * note->lengthBeats + note->startBeat;
-        u = ((snapBeat (beat, e.mods.isAltDown()) - note->startBeat) / note->lengthBeats - span->t0) / spanLength;
+        u = ((roll.snapBeat (beat, e.mods.isAltDown()) - note->startBeat) / note->lengthBeats - span->t0) / spanLength;
     }
 
-    auto& point = points[(size_t) lfoSpeedPointDragged];
-    point.time = timeBetweenNeighbours (points, lfoSpeedPointDragged, u);
+    auto& point = points[(size_t) roll.lfoSpeedPointDragged];
+    point.time = timeBetweenNeighbours (points, roll.lfoSpeedPointDragged, u);
     point.value = std::clamp ((static_cast<double> (bar.getBottom()) - e.position.y) / bar.getHeight(), 0.0, 1.0);
 
-    sequence->setNoteLfoSpeedPoints (noteId, spanIndex, points);
-    refitNoteLfos (noteId);
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->setNoteLfoSpeedPoints (noteId, spanIndex, points);
+    roll.refitNoteLfos (noteId);
+    roll.syncNotesFromModel();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::dragLfoDepthPoint (const juce::MouseEvent& e)
+void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
 {
-    const auto [noteId, spanIndex] = activeLfoSpan;
-    const NoteData* note = findLocalNote (noteId);
+    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
+    if (span == nullptr || roll.lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
-    const auto geo = getNoteGeometry (*note);
+    const auto geo = roll.getNoteGeometry (*note);
     if (geo.width <= kMinSpanPixels || span->depth <= kMinDepth)
         return;
 
     const bool alt = e.mods.isAltDown(), ctrl = e.mods.isCtrlDown();
     double u = (static_cast<double> (e.position.x) - geo.x) / geo.width;
     if (note->lengthBeats > kTiny && ! alt && ! ctrl)
-        u = (snapBeat (u * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats;
+        u = (roll.snapBeat (u * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats;
 
     auto points = span->depthEnv;
-    auto& point = points[(size_t) lfoDepthPointDragged];
-    point.time = timeBetweenNeighbours (points, lfoDepthPointDragged, (u - span->t0) / std::max (kTiny, span->t1 - span->t0));
+    auto& point = points[(size_t) roll.lfoDepthPointDragged];
+    point.time = timeBetweenNeighbours (points, roll.lfoDepthPointDragged, (u - span->t0) / std::max (kTiny, span->t1 - span->t0));
 
-    const float baseY = fractionalPitchToY (note->noteNumber + note->microPitch) + getKeyHeight() / 2.0f;
+    const float baseY = roll.fractionalPitchToY (note->noteNumber + note->microPitch) + roll.getKeyHeight() / 2.0f;
     const double base = pitchCurveValueAt (note->pitchPoints, (span->t1 - span->t0) * point.time + span->t0);
-    const double raw = (pixelsToSemitones (e.position.y - baseY) - base) / span->depth;
+    const double raw = (roll.pixelsToSemitones (e.position.y - baseY) - base) / span->depth;
     point.value = std::clamp (raw, 0.0, 1.0);
     if (! ctrl)
         point.value = std::clamp (snapToWholeIfClose (point.value * span->depth) / span->depth, 0.0, 1.0);
 
     const double depth = span->depth;
-    sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
+    roll.sequence->setNoteLfoDepthPoints (noteId, spanIndex, points);
     if (raw > kDepthGrowThreshold)
-        sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, raw * depth));
+        roll.sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, raw * depth));
 
-    refitNoteLfos (noteId);
-    syncNotesFromModel();
-    repaint();
+    roll.refitNoteLfos (noteId);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
+void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
 {
-    const auto [noteId, spanIndex] = draggedLfoSpan;
+    const auto [noteId, spanIndex] = roll.draggedLfoSpan;
 
-    if (lfoRegionDragPhase == 0)
+    if (roll.lfoRegionDragPhase == 0)
     {
-        if (e.position.getDistanceFrom (lfoPressPos) <= kPendingDistance)
+        if (e.position.getDistanceFrom (roll.lfoPressPos) <= kPendingDistance)
             return;
         // The badge sets the cycles; the body scales the wave.
-        lfoRegionDragPhase = lfoBadgeDragged ? 2 : 1;
+        roll.lfoRegionDragPhase = roll.lfoBadgeDragged ? 2 : 1;
     }
 
-    if (lfoRegionDragPhase == 2)
+    if (roll.lfoRegionDragPhase == 2)
     {
-        double cycles = (e.position.x - lfoPressPos.x) / kPixelsPerCycle + lfoRegionSpanAtPress.cycles;
+        double cycles = (e.position.x - roll.lfoPressPos.x) / kPixelsPerCycle + roll.lfoRegionSpanAtPress.cycles;
         if (! e.mods.isAltDown())
             cycles = std::round (cycles);
-        sequence->setNoteLfoCycles (noteId, spanIndex, std::clamp (cycles, kMinCycles, kMaxCycles));
-        refitNoteLfos (noteId);
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->setNoteLfoCycles (noteId, spanIndex, std::clamp (cycles, kMinCycles, kMaxCycles));
+        roll.refitNoteLfos (noteId);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
 
-    if (findLocalNote (noteId) == nullptr || lfoRegionSpanAtPress.renderedPoints.empty())
+    if (roll.findLocalNote (noteId) == nullptr || roll.lfoRegionSpanAtPress.renderedPoints.empty())
         return;
 
-    const auto& pressPoints = lfoRegionSpanAtPress.renderedPoints;
+    const auto& pressPoints = roll.lfoRegionSpanAtPress.renderedPoints;
     const auto peak = std::max_element (pressPoints.begin(), pressPoints.end(),
                                         [] (const PitchPoint& a, const PitchPoint& b) { return a.value < b.value; });
-    const double amplitude = peak->value - pitchCurveValueAt (lfoRegionBaseCurve, peak->time);
+    const double amplitude = peak->value - pitchCurveValueAt (roll.lfoRegionBaseCurve, peak->time);
     if (std::abs (amplitude) < kMinDepth)
         return;
 
-    const double depth0 = lfoRegionSpanAtPress.depth;
-    double factor = std::clamp ((pixelsToSemitones (e.position.y - lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
+    const double depth0 = roll.lfoRegionSpanAtPress.depth;
+    double factor = std::clamp ((roll.pixelsToSemitones (e.position.y - roll.lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
     if (depth0 > kMinDepth)
         factor = std::clamp (snapToWholeIfClose (depth0 * factor) / depth0, kMinFactor, kMaxFactor);
 
     auto points = pressPoints;
     for (auto& point : points)
     {
-        const double base = pitchCurveValueAt (lfoRegionBaseCurve, point.time);
+        const double base = pitchCurveValueAt (roll.lfoRegionBaseCurve, point.time);
         point.value = (point.value - base) * factor + base;
         point.handleInY *= factor;
         point.handleOutY *= factor;
     }
 
-    sequence->setNoteLfoRenderedPoints (noteId, spanIndex, points);
-    sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, factor * depth0));
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->setNoteLfoRenderedPoints (noteId, spanIndex, points);
+    roll.sequence->setNoteLfoDepth (noteId, spanIndex, std::max (kMinSetDepth, factor * depth0));
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

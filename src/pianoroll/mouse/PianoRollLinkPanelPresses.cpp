@@ -7,6 +7,7 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 namespace
 {
@@ -32,63 +33,63 @@ bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
         return false;
 
     if (synthSwapConfirmOpen)
-        return pressLinkPrompt (e.position);
+        return linkPanelState->pressLinkPrompt (e.position);
 
-    return linkPanelShown && pressLinkPanel (e.position);
+    return linkPanelOpen && linkPanelState->pressLinkPanel (e.position);
 }
 
-bool PianoRollEditor::pressLinkPrompt (juce::Point<float> at)
+bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
 {
     // The SYNTH card takes every press while it is open; before its first paint it has no buttons
     // and a press only closes it when it lies outside.
-    if (swapConfirmBounds.contains (at))
+    if (roll.swapConfirmBounds.contains (at))
     {
-        if (onCloseHostedWindow)
-            onCloseHostedWindow();
+        if (roll.onCloseHostedWindow)
+            roll.onCloseHostedWindow();
 
-        if (synthSwapRestoreMode)
-            processor->restoreOwnSynth();
+        if (roll.synthSwapRestoreMode)
+            roll.processor->restoreOwnSynth();
         else
         {
-            processor->borrowInstanceSynth (linkPromptTarget);
-            if (processor->takeLinkRefused())
+            roll.processor->borrowInstanceSynth (linkPromptTarget);
+            if (roll.processor->takeLinkRefused())
             {
-                linkMessage = synthSwapOtherName + " is already using your synth";
-                linkMessageAlpha = 1.0f;
-                startTimer (kTimerPeriodMs);
+                roll.linkMessage = roll.synthSwapOtherName + " is already using your synth";
+                roll.linkMessageAlpha = 1.0f;
+                roll.startTimer (PianoRollEditor::kTimerPeriodMs);
             }
         }
     }
-    else if (swapDialogBounds.contains (at) && ! swapCancelBounds.contains (at))
+    else if (roll.swapDialogBounds.contains (at) && ! roll.swapCancelBounds.contains (at))
         return true;
 
-    synthSwapConfirmOpen = false;
+    roll.synthSwapConfirmOpen = false;
     linkPromptTarget = nullptr;
-    repaint();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::toggleShownInstance (GlimmerodeAudioProcessor* instance)
+void RollLinkPanel::toggleShownInstance (GlimmerodeAudioProcessor* instance)
 {
     auto& registry = InstanceLinkRegistry::instance();
-    auto hidden = registry.refreshViewerState (processor);
+    auto hidden = registry.refreshViewerState (roll.processor);
     if (hidden.erase (instance) == 0)
         hidden.insert (instance);
-    registry.setHiddenInstances (processor, hidden);
-    repaint();
+    registry.setHiddenInstances (roll.processor, hidden);
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
+bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 {
-    if (linkPanelBounds.isEmpty() || ! linkPanelBounds.contains (at))
+    if (roll.linkPanelBounds.isEmpty() || ! roll.linkPanelBounds.contains (at))
         return false;
 
     const auto l = layoutLinkPanel();
 
     if (l.close.contains (at))
     {
-        linkPanelShown = false;
-        repaint();
+        roll.linkPanelOpen = false;
+        roll.repaint();
         return true;
     }
 
@@ -105,40 +106,40 @@ bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
     {
         if (row.midiButton.contains (at))
         {
-            if (processor->getNoteLinkTarget() == row.instance)
-                processor->unlinkInstance();
+            if (roll.processor->getNoteLinkTarget() == row.instance)
+                roll.processor->unlinkInstance();
             else
             {
-                processor->linkToInstance (row.instance);
-                if (processor->takeLinkRefused())
+                roll.processor->linkToInstance (row.instance);
+                if (roll.processor->takeLinkRefused())
                 {
-                    linkMessage = registry.getInstanceName (row.instance) + " is already using your MIDI";
-                    linkMessageAlpha = 1.0f;
-                    startTimer (kTimerPeriodMs);
+                    roll.linkMessage = registry.getInstanceName (row.instance) + " is already using your MIDI";
+                    roll.linkMessageAlpha = 1.0f;
+                    roll.startTimer (PianoRollEditor::kTimerPeriodMs);
                 }
             }
-            syncNotesFromModel();
-            repaint();
+            roll.syncNotesFromModel();
+            roll.repaint();
             return true;
         }
 
         if (row.synthButton.contains (at))
         {
-            synthSwapConfirmOpen = true;
+            roll.synthSwapConfirmOpen = true;
             linkPromptTarget = row.instance;
-            synthSwapRestoreMode = processor->getSynthLinkTarget() == row.instance;
-            synthSwapOtherName = registry.getInstanceName (row.instance);
+            roll.synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
+            roll.synthSwapOtherName = registry.getInstanceName (row.instance);
             // The card's buttons exist once it has been painted.
-            swapDialogBounds = swapConfirmBounds = swapCancelBounds = {};
-            repaint();
+            roll.swapDialogBounds = roll.swapConfirmBounds = roll.swapCancelBounds = {};
+            roll.repaint();
             return true;
         }
     }
 
     // The own eye exists only while this instance edits a linked one's notes.
-    if (processor->getNoteLinkTarget() != nullptr && l.selfRow.withTrimmedLeft (6.0f).withTrimmedTop (4.0f).withSize (18.0f, 18.0f).contains (at))
+    if (roll.processor->getNoteLinkTarget() != nullptr && l.selfRow.withTrimmedLeft (6.0f).withTrimmedTop (4.0f).withSize (18.0f, 18.0f).contains (at))
     {
-        toggleShownInstance (processor);
+        toggleShownInstance (roll.processor);
         return true;
     }
 
@@ -146,19 +147,19 @@ bool PianoRollEditor::pressLinkPanel (juce::Point<float> at)
     {
         if (row.preview.contains (at))
         {
-            linkMergePreviewOpen = true;
+            roll.linkMergePreviewOpen = true;
             mergeSource = row.instance;
             mergeSourceName = row.name;
             mergePress = at;
 
             // Every instance under that name gives its notes: the musician sees one name.
             mergeNotes.clear();
-            for (auto& foreign : registry.collectForeignNotes (processor, {}))
+            for (auto& foreign : registry.collectForeignNotes (roll.processor, {}))
                 if (foreign.sourceName == row.name)
                     mergeNotes.push_back (std::move (foreign.note));
 
-            linkPanelShown = false;
-            repaint();
+            roll.linkPanelOpen = false;
+            roll.repaint();
             return true;
         }
 

@@ -105,7 +105,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
             boxMoveStartNotes.emplace_hint (boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
-    previewSelectedNotesAt (p.x);
+    auditionSelectionAt (p.x);
     boxMoveShiftAtPress = p.shift();
     boxMoved = false;
     boxMoveOffset = {};

@@ -2,10 +2,13 @@
 // (which makes the note's look the design new notes take) and the controller-lane menu.
 #include "pianoroll/panels/NoteDesignLayout.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
+
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,40 +30,40 @@ void sortStops (std::vector<GradientStop>& stops)
 }
 } // namespace
 
-std::vector<GradientStop> PianoRollEditor::workingGradientStops (int noteId) const
+std::vector<GradientStop> RollNoteDesignPanel::workingGradientStops (int noteId) const
 {
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr)
         return {};
     if (! note->gradientStops.empty())
         return note->gradientStops;
-    if (note->expressionGradient >= 0 && note->expressionGradient < (int) gradientPresets.size())
-        return gradientPresets[(size_t) note->expressionGradient].stops;
+    if (note->expressionGradient >= 0 && note->expressionGradient < (int) roll.gradientPresets.size())
+        return roll.gradientPresets[(size_t) note->expressionGradient].stops;
     return {};
 }
 
-void PianoRollEditor::designedNotesDo (const std::function<void (int)>& write)
+void RollNoteDesignPanel::designedNotesDo (const std::function<void (int)>& write)
 {
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
     if (noteDesignNoteId >= 0)
         write (noteDesignNoteId);
-    for (const int id : selectedNoteIds)
+    for (const int id : roll.selectedNoteIds)
         if (id != noteDesignNoteId)
             write (id);
-    sequence->endBatch();
+    roll.sequence->endBatch();
 }
 
-void PianoRollEditor::closeNoteDesignPanel()
+void RollNoteDesignPanel::closeNoteDesignPanel()
 {
-    noteDesignPanelOpen = false;
+    roll.noteDesignPanelOpen = false;
     noteDesignNoteId = -1;
     noteDesignDrag = 0;
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::applyDesignColourPick()
+void RollNoteDesignPanel::applyDesignColourPick()
 {
-    autoNoteColour = false;
+    roll.autoNoteColour = false;
     const auto colour = juce::Colour::fromHSV (designHue, designSaturation, designBrightness, 1.0f).getARGB();
 
     if (noteDesignTab == 2 && selectedGradientStop >= 0)
@@ -69,21 +72,21 @@ void PianoRollEditor::applyDesignColourPick()
         if (selectedGradientStop >= (int) stops.size())
             return;
         stops[(size_t) selectedGradientStop].colour = colour;
-        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
-        syncNotesFromModel();
+        designedNotesDo ([&] (int id) { roll.sequence->setGradientStops (id, stops); });
+        roll.syncNotesFromModel();
         return;
     }
 
     (designEditSlot == 1 ? designColourB : designColourA) = colour;
 }
 
-void PianoRollEditor::setCurrentDesignFromNote (int noteId)
+void RollNoteDesignPanel::setCurrentDesignFromNote (int noteId)
 {
-    const NoteData* found = sequence->findNote (noteId);
+    const NoteData* found = roll.sequence->findNote (noteId);
     if (found == nullptr)
         return;
     const NoteData n = *found;
-    auto& design = currentNoteDesign;
+    auto& design = roll.currentNoteDesign;
 
     bool changed = false;
     if (! n.hasCustomColours || n.usesDefaultDesign)
@@ -112,18 +115,18 @@ void PianoRollEditor::setCurrentDesignFromNote (int noteId)
     if (! changed)
         return;
 
-    sequence->beginBatch();
-    for (const auto& other : sequence->getNotes())
+    roll.sequence->beginBatch();
+    for (const auto& other : roll.sequence->getNotes())
         if (other.id != noteId && other.usesDefaultDesign)
         {
-            sequence->setNoteColours (other.id, design.colourA, design.colourB);
-            sequence->setNoteUsesDefaultDesign (other.id, true);
+            roll.sequence->setNoteColours (other.id, design.colourA, design.colourB);
+            roll.sequence->setNoteUsesDefaultDesign (other.id, true);
         }
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
+void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
 {
     const auto l = layoutNoteDesignPanel();
     const auto p = e.position;
@@ -139,7 +142,7 @@ void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
         designColourA = a;
         designColourB = b;
         hsbFrom (designEditSlot == 1 ? b : a);
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     };
 
     if (! l.panel.contains (p))
@@ -172,7 +175,7 @@ void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
     else if (l.solid.contains (p) || l.gradient.contains (p))
     {
         designIsGradient = l.gradient.contains (p);
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     }
     else if (l.slotTop.contains (p) || l.slotBottom.contains (p))
     {
@@ -199,10 +202,10 @@ void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
         else if (namingDesign && l.designOk.contains (p))
             saveNamedDesign();
         else if (const int del = PanelLayout::indexContaining (l.designDeletes, p); del >= 0)
-            savedDesigns.erase (savedDesigns.begin() + del);
+            roll.savedDesigns.erase (roll.savedDesigns.begin() + del);
         else if (const int row = PanelLayout::indexContaining (l.designRows, p); row >= 0)
         {
-            const auto d = savedDesigns[(size_t) row];
+            const auto d = roll.savedDesigns[(size_t) row];
             designIsGradient = d.gradient;
             takePair (d.colourA, d.colourB);
         }
@@ -217,26 +220,26 @@ void PianoRollEditor::pressNoteDesignPanel (const juce::MouseEvent& e)
     else if (! pressNoteDesignExpression (l, e))
         return;
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::toggleDesignDefault()
+void RollNoteDesignPanel::toggleDesignDefault()
 {
-    autoNoteColour = ! autoNoteColour;
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.autoNoteColour = ! roll.autoNoteColour;
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
-    if (autoNoteColour)
+    if (roll.autoNoteColour)
     {
         const auto accent = ThemeManager::instance().getCurrentTheme().accent;
-        const auto a = currentNoteDesign.valid ? currentNoteDesign.colourA : accent;
-        const auto b = currentNoteDesign.valid ? currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
+        const auto a = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourA : accent;
+        const auto b = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
         designedNotesDo ([&] (int id)
         {
-            sequence->setNoteColours (id, a, b);
-            sequence->setNoteUsesDefaultDesign (id, true);
-            sequence->setNoteExpressionColouring (id, 0, 0);
-            sequence->setGradientStops (id, {});
+            roll.sequence->setNoteColours (id, a, b);
+            roll.sequence->setNoteUsesDefaultDesign (id, true);
+            roll.sequence->setNoteExpressionColouring (id, 0, 0);
+            roll.sequence->setGradientStops (id, {});
         });
         designColourA = a;
         designColourB = b;
@@ -247,13 +250,13 @@ void PianoRollEditor::toggleDesignDefault()
         designBrightness = c.getBrightness();
     }
     else
-        designedNotesDo ([&] (int id) { sequence->setNoteUsesDefaultDesign (id, false); });
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteUsesDefaultDesign (id, false); });
 
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::applyNoteDesign()
+void RollNoteDesignPanel::applyNoteDesign()
 {
     if (noteDesignNoteId < 0)
     {
@@ -265,148 +268,148 @@ void PianoRollEditor::applyNoteDesign()
     const int edited = noteDesignNoteId;
 
     // The whole Apply, including the notes that follow the default design, is one undo step.
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
-    designedNotesDo ([&] (int id) { sequence->setNoteColours (id, a, b); });
-    currentNoteDesign.colourA = a;
-    currentNoteDesign.colourB = b;
-    currentNoteDesign.isGradient = a != b;
-    currentNoteDesign.valid = true;
-    for (const auto& n : sequence->getNotes())
-        if (n.usesDefaultDesign && n.id != edited && selectedNoteIds.count (n.id) == 0)
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
+    designedNotesDo ([&] (int id) { roll.sequence->setNoteColours (id, a, b); });
+    roll.currentNoteDesign.colourA = a;
+    roll.currentNoteDesign.colourB = b;
+    roll.currentNoteDesign.isGradient = a != b;
+    roll.currentNoteDesign.valid = true;
+    for (const auto& n : roll.sequence->getNotes())
+        if (n.usesDefaultDesign && n.id != edited && roll.selectedNoteIds.count (n.id) == 0)
         {
-            sequence->setNoteColours (n.id, a, b);
-            sequence->setNoteUsesDefaultDesign (n.id, true);
+            roll.sequence->setNoteColours (n.id, a, b);
+            roll.sequence->setNoteUsesDefaultDesign (n.id, true);
         }
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
     setCurrentDesignFromNote (edited);
     closeNoteDesignPanel();
 }
 
-void PianoRollEditor::saveNamedDesign()
+void RollNoteDesignPanel::saveNamedDesign()
 {
-    const auto name = designNameText.isEmpty() ? "Design " + juce::String (savedDesigns.size() + 1) : designNameText;
-    savedDesigns.push_back ({ name, designColourA, designColourB, designIsGradient });
+    const auto name = designNameText.isEmpty() ? "Design " + juce::String (roll.savedDesigns.size() + 1) : designNameText;
+    roll.savedDesigns.push_back ({ name, designColourA, designColourB, designIsGradient });
     namingDesign = false;
     designNameText.clear();
 }
 
-void PianoRollEditor::saveNamedGradient()
+void RollNoteDesignPanel::saveNamedGradient()
 {
-    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (savedExprGradients.size() + 1) : gradientNameText;
-    savedExprGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
+    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (roll.savedExprGradients.size() + 1) : gradientNameText;
+    roll.savedExprGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
     namingGradient = false;
     gradientNameText.clear();
 }
 
-bool PianoRollEditor::pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p)
+bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce::Point<float> p)
 {
-    const NoteData* note = findLocalNote (noteDesignNoteId);
+    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
     if (note == nullptr)
         return false;
     const float width = note->lineWidth;
 
     if (l.lineSlider.contains (p))
     {
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         const float w = lineWidthAt (l.lineSlider, p.x);
-        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
         noteDesignDrag = 3;
     }
     else if (l.lineToggle.contains (p))
     {
-        sequence->pushUndoSnapshot();
-        const float w = width < 0.0f ? noteWidthFactor : -1.0f;
-        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
+        roll.sequence->pushUndoSnapshot();
+        const float w = width < 0.0f ? roll.noteWidthFactor : -1.0f;
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
     }
     else if (l.pointAuto.contains (p))
     {
-        sequence->pushUndoSnapshot();
-        designedNotesDo ([&] (int id) { sequence->clearNotePointColour (id); });
+        roll.sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { roll.sequence->clearNotePointColour (id); });
     }
     else if (l.pointCustom.contains (p))
     {
-        sequence->pushUndoSnapshot();
-        designedNotesDo ([&] (int id) { sequence->setNotePointColour (id, NoteDesignColours::swatches[0]); });
+        roll.sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { roll.sequence->setNotePointColour (id, NoteDesignColours::swatches[0]); });
     }
     else if (const int swatch = PanelLayout::indexContaining (l.pointSwatches, p); swatch >= 0)
     {
-        sequence->pushUndoSnapshot();
-        designedNotesDo ([&] (int id) { sequence->setNotePointColour (id, NoteDesignColours::swatches[(size_t) swatch]); });
+        roll.sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { roll.sequence->setNotePointColour (id, NoteDesignColours::swatches[(size_t) swatch]); });
     }
     else
         return false;
 
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
     return true;
 }
 
-bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e)
+bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, const juce::MouseEvent& e)
 {
     const auto p = e.position;
-    const NoteData* note = findLocalNote (noteDesignNoteId);
+    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
     if (note == nullptr)
         return false;
     const int mode = note->expressionColourMode, index = note->expressionGradient;
     const auto writeStops = [this] (const std::vector<GradientStop>& stops)
     {
-        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
+        designedNotesDo ([&] (int id) { roll.sequence->setGradientStops (id, stops); });
     };
 
     if (l.exprOff.contains (p) || l.exprOn.contains (p))
     {
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         const bool on = l.exprOn.contains (p);
-        designedNotesDo ([&] (int id) { sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
-        autoNoteColour = false;
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
+        roll.autoNoteColour = false;
     }
     else if (const int source = PanelLayout::indexContaining (l.sources, p); source >= 0)
     {
-        sequence->pushUndoSnapshot();
-        designedNotesDo ([&] (int id) { sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
-        autoNoteColour = false;
+        roll.sequence->pushUndoSnapshot();
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
+        roll.autoNoteColour = false;
     }
     else if (l.relative.contains (p) || l.global.contains (p))
-        expressionPitchGlobal = l.global.contains (p);
+        roll.expressionPitchGlobal = l.global.contains (p);
     else if (l.ccLane.contains (p))
     {
-        refreshLocalCCLanes();
+        roll.refreshLocalCCLanes();
         juce::PopupMenu menu;
-        for (const auto& lane : localLanes)
+        for (const auto& lane : roll.localLanes)
             menu.addItem (lane.id + 1, lane.name, true, lane.id == note->exprCCLane);
-        if (localLanes.empty())
+        if (roll.localLanes.empty())
             menu.addItem (-1, "(No CC lanes)", false);
-        juce::Component::SafePointer<PianoRollEditor> safe (this);
-        showRollMenu (menu, p.toInt(), 0, [safe] (int result)
+        juce::Component::SafePointer<PianoRollEditor> safe (&roll);
+        roll.showRollMenu (menu, p.toInt(), 0, [safe] (int result)
         {
             if (safe != nullptr)
                 safe->onExpressionCcLaneMenuResult (result);
         });
         return false;
     }
-    else if (const int preset = PanelLayout::indexContaining (l.gradientPresets, p); preset >= 0 && preset < (int) gradientPresets.size())
+    else if (const int preset = PanelLayout::indexContaining (l.gradientPresets, p); preset >= 0 && preset < (int) roll.gradientPresets.size())
     {
-        sequence->pushUndoSnapshot();
-        const auto stops = gradientPresets[(size_t) preset].stops;
+        roll.sequence->pushUndoSnapshot();
+        const auto stops = roll.gradientPresets[(size_t) preset].stops;
         designedNotesDo ([&] (int id)
         {
-            sequence->setNoteExpressionColouring (id, mode, preset);
-            sequence->setGradientStops (id, stops);
+            roll.sequence->setNoteExpressionColouring (id, mode, preset);
+            roll.sequence->setGradientStops (id, stops);
         });
         selectedGradientStop = -1;
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     }
     else if (l.reset.contains (p))
     {
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         designedNotesDo ([&] (int id)
         {
-            sequence->setGradientStops (id, {});
-            sequence->setNoteExpressionColouring (id, mode, 0);
+            roll.sequence->setGradientStops (id, {});
+            roll.sequence->setNoteExpressionColouring (id, mode, 0);
         });
         selectedGradientStop = -1;
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     }
     else if (const int marker = PanelLayout::indexContaining (l.stopMarkers, p); marker >= 0)
     {
@@ -416,7 +419,7 @@ bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, cons
             // A gradient keeps at least two stops.
             if (stops.size() <= 2)
                 return false;
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
             stops.erase (stops.begin() + marker);
             writeStops (stops);
             selectedGradientStop = -1;
@@ -430,14 +433,14 @@ bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, cons
             designBrightness = c.getBrightness();
             noteDesignDrag = 4;
         }
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     }
     else if (l.bar.contains (p))
     {
         auto stops = workingGradientStops (noteDesignNoteId);
         const float at = juce::jlimit (0.01f, 0.99f, (p.x - l.bar.getX()) / l.bar.getWidth());
         const auto colour = NoteDesignColours::colourAt (stops, at);
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         stops.push_back ({ at, colour });
         sortStops (stops);
         writeStops (stops);
@@ -447,7 +450,7 @@ bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, cons
                 selectedGradientStop = (int) i;
                 break;
             }
-        autoNoteColour = false;
+        roll.autoNoteColour = false;
     }
     else if (l.gradientSave.contains (p))
     {
@@ -457,17 +460,17 @@ bool PianoRollEditor::pressNoteDesignExpression (const NoteDesignLayout& l, cons
     else if (namingGradient && l.gradientOk.contains (p))
         saveNamedGradient();
     else if (const int del = PanelLayout::indexContaining (l.gradientDeletes, p); del >= 0)
-        savedExprGradients.erase (savedExprGradients.begin() + del);
+        roll.savedExprGradients.erase (roll.savedExprGradients.begin() + del);
     else if (const int row = PanelLayout::indexContaining (l.gradientRows, p); row >= 0)
     {
-        sequence->pushUndoSnapshot();
-        writeStops (savedExprGradients[(size_t) row].stops);
+        roll.sequence->pushUndoSnapshot();
+        writeStops (roll.savedExprGradients[(size_t) row].stops);
         selectedGradientStop = -1;
     }
     else
         return false;
 
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
     return true;
 }
 
@@ -476,15 +479,15 @@ void PianoRollEditor::onExpressionCcLaneMenuResult (int result)
     if (result <= 0)
         return;
     sequence->pushUndoSnapshot();
-    designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
+    noteDesignPanel->designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
     autoNoteColour = false;
     syncNotesFromModel();
     repaint();
 }
 
-bool PianoRollEditor::dragNoteDesignPanel (juce::Point<float> at)
+bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 {
-    if (! noteDesignPanelOpen || noteDesignDrag == 0)
+    if (! roll.noteDesignPanelOpen || noteDesignDrag == 0)
         return false;
 
     const auto l = layoutNoteDesignPanel();
@@ -502,8 +505,8 @@ bool PianoRollEditor::dragNoteDesignPanel (juce::Point<float> at)
     else if (noteDesignDrag == 3)
     {
         const float w = lineWidthAt (l.lineSlider, at.x);
-        designedNotesDo ([&] (int id) { sequence->setNoteLineWidth (id, w); });
-        syncNotesFromModel();
+        designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
+        roll.syncNotesFromModel();
     }
     else
     {
@@ -517,17 +520,17 @@ bool PianoRollEditor::dragNoteDesignPanel (juce::Point<float> at)
         for (size_t i = 0; i < stops.size(); ++i)
             if (std::abs (stops[i].position - moved) < 0.001f && stops[i].colour == colour)
                 selectedGradientStop = (int) i;
-        designedNotesDo ([&] (int id) { sequence->setGradientStops (id, stops); });
-        syncNotesFromModel();
+        designedNotesDo ([&] (int id) { roll.sequence->setGradientStops (id, stops); });
+        roll.syncNotesFromModel();
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::noteDesignKeyPressed (const juce::KeyPress& key)
+bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
 {
-    if (! noteDesignPanelOpen)
+    if (! roll.noteDesignPanelOpen)
         return false;
 
     const bool gradientRow = namingGradient;
@@ -553,15 +556,15 @@ bool PianoRollEditor::noteDesignKeyPressed (const juce::KeyPress& key)
     else if (c >= 32 && c <= 126 && text.length() < kMaxNameLength)
         text += juce::String::charToString (c);
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::noteDesignWheel (float deltaY)
+bool RollNoteDesignPanel::noteDesignWheel (float deltaY)
 {
-    if (! noteDesignPanelOpen)
+    if (! roll.noteDesignPanelOpen)
         return false;
     noteDesignScroll = std::max (0.0f, noteDesignScroll - kWheelStep * deltaY);
-    repaint();
+    roll.repaint();
     return true;
 }

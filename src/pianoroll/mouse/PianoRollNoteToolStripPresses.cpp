@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -166,7 +167,7 @@ void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 
     if (! panel.contains (e.position))
     {
-        closeSaveAsPatternPanel();
+        stamp->closeSaveAsPatternPanel();
         return;
     }
 
@@ -174,10 +175,10 @@ void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 
     if (nameRow.contains (e.position))
     {
-        if (patternNameField != nullptr)
-            patternNameField->grabKeyboardFocus();
+        if (stamp->patternNameField != nullptr)
+            stamp->patternNameField->grabKeyboardFocus();
         return;
     }
 
-    stampPanelMouseDown (e);
+    stamp->stampPanelMouseDown (e);
 }

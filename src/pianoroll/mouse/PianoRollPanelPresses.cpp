@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -12,7 +13,7 @@ constexpr float kHelpButtonWidth = 18.0f, kHelpButtonHeight = 20.0f;
 constexpr float kHelpButtonInset = 6.0f, kHelpButtonLift = 25.0f;
 } // namespace
 
-bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stampPanelMouseDown (e); }
+bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stamp->stampPanelMouseDown (e); }
 
 bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
 {

@@ -7,6 +7,8 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 namespace
 {
@@ -90,7 +92,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
 
         if (const NoteData* primary = findLocalNote (primaryNoteId))
-            stampDefaultLength = primary->lengthBeats;
+            stamp->stampDefaultLength = primary->lengthBeats;
     }
 
     if (exportPanelOpen)
@@ -106,7 +108,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     // The image overlay panel comes after every modal panel: they keep their clicks.
-    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || pressImageOverlayPanel (e))
+    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
         return;
 
     if (shortcutOverlayOpen)

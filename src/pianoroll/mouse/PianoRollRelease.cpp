@@ -12,6 +12,15 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "voice/AudioToNotes.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 namespace
 {
@@ -25,44 +34,44 @@ constexpr double kNoTraceAmount = 0.001;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
-    releaseSettingsPanel();
-    draggedOverlaySlider = -1;
+    settingsPanels->releaseSettingsPanel();
+    imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);
-    noteDesignDrag = 0;
-    if (designSliderDragged >= 0)
+    noteDesignPanel->noteDesignDrag = 0;
+    if (designPanel->designSliderDragged >= 0)
     {
         // Grid opacity and grid tone reach the settings file once the pointer lets go.
         auto& settings = UserSettings::instance();
         const auto themeName = ThemeManager::instance().getCurrentTheme().name;
-        if (designSliderDragged == 3)
+        if (designPanel->designSliderDragged == 3)
             settings.setThemeGridOpacity (themeName, gridOpacity);
-        else if (designSliderDragged == 4)
+        else if (designPanel->designSliderDragged == 4)
         {
             settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
             settings.save();
         }
-        designSliderDragged = -1;
+        designPanel->designSliderDragged = -1;
     }
-    recordingPanelDragging = false;
-    if (recordingActiveSlider >= 0)
+    recordingPanels->recordingPanelDragging = false;
+    if (recordingPanels->recordingActiveSlider >= 0)
     {
         // A strength drag saves once, at its end.
         auto& settings = UserSettings::instance();
-        recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
+        recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
                                    : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
-        recordingActiveSlider = -1;
+        recordingPanels->recordingActiveSlider = -1;
         return;
     }
     // A navigation gesture's release is not the tool's.
-    if (endNavigationGesture())
+    if (navigation->endNavigationGesture())
     {
         clearDragMode();
         return;
     }
 
-    if (linkDragging)
+    if (linkPanelState->linkDragging)
     {
-        linkDragging = false;
+        linkPanelState->linkDragging = false;
         return;
     }
 
@@ -70,13 +79,13 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     if (linkMergePreviewOpen)
     {
         linkMergePreviewOpen = false;
-        if (getGridArea().toFloat().contains (e.position) && ! mergeNotes.empty())
+        if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->mergeNotes.empty())
         {
-            mergeLinkedNotes (*sequence, mergeNotes);
+            mergeLinkedNotes (*sequence, linkPanelState->mergeNotes);
             syncNotesFromModel();
         }
-        mergeNotes.clear();
-        mergeSource = nullptr;
+        linkPanelState->mergeNotes.clear();
+        linkPanelState->mergeSource = nullptr;
         repaint();
         return;
     }
@@ -93,7 +102,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (! stampMouseUp (e))
+    if (! stamp->stampMouseUp (e))
         releaseDispatch (e);
 
     closeRelease();
@@ -109,7 +118,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
     releaseSegmentPress (e);
 
-    if (releaseExpressionEditor())
+    if (expressionEditor->releaseExpressionEditor())
     {
         clearDragMode();
         return;

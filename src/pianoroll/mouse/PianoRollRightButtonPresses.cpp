@@ -7,6 +7,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/NoteRemoval.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <cmath>
 #include <limits>
@@ -80,7 +81,7 @@ void PianoRollEditor::pressStampErase (const PressPoint& p)
 
     eraseStrokeActive = true;
     erasePushedUndo = false;
-    stampOtherGesture = true;
+    stamp->stampOtherGesture = true;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
 }

@@ -9,6 +9,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <cmath>
 
@@ -206,7 +207,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     {
         juce::Component::SafePointer<PianoRollEditor> safe (this);
         auto* owner = &scanner;
-        stampPrompter.askText ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.", "offset", "Beats",
+        stamp->stampPrompter.askText ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.", "offset", "Beats",
                                juce::String (settings.offsetBeats, 2), [safe, owner] (bool ok, const juce::String& text)
                                {
                                    if (safe == nullptr || ! ok)

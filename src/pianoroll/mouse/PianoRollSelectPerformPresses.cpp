@@ -49,7 +49,7 @@ void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
         if (isNoteSelected (note.id))
             groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
 
-    previewSelectedNotesAt (p.x);
+    auditionSelectionAt (p.x);
     groupDragDuplicate = shiftAtPress;
     groupDragCopied = false;
     groupDragCopyIds.clear();

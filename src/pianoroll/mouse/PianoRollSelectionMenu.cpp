@@ -2,6 +2,7 @@
 // context menu of a selection of notes, with the selection commands that only these menus run
 // (delete, copy, cut, paste, ghost, reset colour). Every item carries its own action.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/NoteRemoval.h"
@@ -163,7 +164,11 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
             safe->showChopDialog (-1, -1);
     });
     menu.addSeparator();
-    add ("Save as Pattern...", command (&PianoRollEditor::openSaveAsPatternPanel));
+    add ("Save as Pattern...", [safe]
+    {
+        if (safe != nullptr)
+            safe->stamp->openSaveAsPatternPanel();
+    });
 
     if (anyCurved)
     {

@@ -5,6 +5,7 @@
 
 #include "pianoroll/panels/PanelLayout.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 
@@ -17,23 +18,23 @@ bool anyContains (const Rectangles& rects, juce::Point<float> at)
 }
 } // namespace
 
-bool PianoRollEditor::dragSettingsPanel (const juce::MouseEvent& e)
+bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (shortcutThumbDragging && shortcutOverlayOpen)
+    if (roll.shortcutThumbDragging && roll.shortcutOverlayOpen)
     {
         const auto l = layoutShortcutOverlay();
         if (l.hidden > 0.0f)
         {
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            roll.helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
-    if (preferencesPanelOpen && (prefsThumbDragging || prefsSpeedDragging))
+    if (roll.preferencesPanelOpen && (prefsThumbDragging || prefsSpeedDragging))
     {
         const auto l = layoutPreferencesPanel();
         if (prefsThumbDragging)
@@ -43,11 +44,11 @@ bool PianoRollEditor::dragSettingsPanel (const juce::MouseEvent& e)
         }
         else
             UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
-        repaint();
+        roll.repaint();
         return true;
     }
 
-    if (cameraPanelOpen && (cameraSmoothDragging || cameraShakeDragging))
+    if (roll.cameraPanelOpen && (cameraSmoothDragging || cameraShakeDragging))
     {
         const auto l = layoutCameraPanel();
         auto& settings = UserSettings::instance();
@@ -55,36 +56,36 @@ bool PianoRollEditor::dragSettingsPanel (const juce::MouseEvent& e)
             settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
         if (cameraShakeDragging)
             settings.setCameraShakeAmount (cameraSliderValue (l.shakeSlider, at.x));
-        repaint();
+        roll.repaint();
         return true;
     }
 
     return false;
 }
 
-void PianoRollEditor::releaseSettingsPanel()
+void RollSettingsPanels::releaseSettingsPanel()
 {
     if (prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging)
         UserSettings::instance().save();
 
     const bool wasDragging = prefsThumbDragging || prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging
-                          || shortcutThumbDragging;
+                          || roll.shortcutThumbDragging;
     prefsThumbDragging = prefsSpeedDragging = false;
     cameraSmoothDragging = cameraShakeDragging = false;
-    shortcutThumbDragging = false;
+    roll.shortcutThumbDragging = false;
     if (wasDragging)
-        repaint();
+        roll.repaint();
 }
 
-bool PianoRollEditor::hoverSettingsPanel (const juce::MouseEvent& e)
+bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
     const auto hand = [this] (bool over)
     {
-        setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+        roll.setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     };
 
-    if (preferencesPanelOpen)
+    if (roll.preferencesPanelOpen)
     {
         const auto l = layoutPreferencesPanel();
         if (prefsSpeedDragging)
@@ -95,18 +96,18 @@ bool PianoRollEditor::hoverSettingsPanel (const juce::MouseEvent& e)
                                                l.speedSlider, l.autoExpand, l.hideGhosts, l.viewBeforeBarOne, l.usageData,
                                                l.fullscreen, l.renderer }, at));
         hand (overRow || l.close.contains (at) || l.track.contains (at));
-        repaint();   // the close box's colour follows the pointer
+        roll.repaint();   // the close box's colour follows the pointer
         return true;
     }
 
-    if (cameraPanelOpen)
+    if (roll.cameraPanelOpen)
     {
         const auto l = layoutCameraPanel();
         hand (l.close.contains (at) || l.rightClickFollow.contains (at) || l.smoothSlider.contains (at) || l.shakeSlider.contains (at));
         return true;
     }
 
-    if (helpPanelOpen)
+    if (roll.helpPanelOpen)
     {
         const auto l = layoutHelpPanel();
         if (! l.panel.contains (at))
@@ -117,7 +118,7 @@ bool PianoRollEditor::hoverSettingsPanel (const juce::MouseEvent& e)
     }
 
     // The "?" and Link buttons, shown while the card is closed.
-    if (helpButtonBounds.contains (at) || linkButtonBounds.contains (at))
+    if (roll.helpButtonBounds.contains (at) || roll.linkButtonBounds.contains (at))
     {
         hand (true);
         return true;

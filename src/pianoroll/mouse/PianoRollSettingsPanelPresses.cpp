@@ -5,6 +5,8 @@
 #include "pianoroll/panels/PanelLayout.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,23 +24,23 @@ bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (helpPanelOpen && pressHelpPanel (at))
+    if (helpPanelOpen && settingsPanels->pressHelpPanel (at))
         return true;
 
     if (setPitchPanelOpen)
-        pressSetPitchPanel (at);
+        settingsPanels->pressSetPitchPanel (at);
     else if (stretchPanelOpen)
-        pressButtonPanel (layoutStretchPanel(), at, [this] (int button) { applyStretchPanel (button < 0 ? 0 : button); });
+        settingsPanels->pressButtonPanel (settingsPanels->layoutStretchPanel(), at, [this] (int button) { applyStretchPanel (button < 0 ? 0 : button); });
     else if (playbackSettingsPanelOpen)
-        pressButtonPanel (layoutPlaybackSettingsPanel(), at, [this] (int button) { applyPlaybackSettings (button < 0 ? 0 : button); });
+        settingsPanels->pressButtonPanel (settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { applyPlaybackSettings (button < 0 ? 0 : button); });
     else if (tuningSnapPanelOpen)
-        pressTuningSnapPanel (at);
-    else if (pressMpeDefaultsPanel (e) || pressRecordingPanel (e))
+        settingsPanels->pressTuningSnapPanel (at);
+    else if (recordingPanels->pressMpeDefaultsPanel (e) || recordingPanels->pressRecordingPanel (e))
         return true;
     else if (preferencesPanelOpen)
-        pressPreferencesPanel (at);
+        settingsPanels->pressPreferencesPanel (at);
     else if (cameraPanelOpen)
-        pressCameraPanel (at);
+        settingsPanels->pressCameraPanel (at);
     else
         return false;
 
@@ -46,14 +48,14 @@ bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
 }
 
 //==================================================================================================
-bool PianoRollEditor::pressHelpPanel (juce::Point<float> at)
+bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
 {
     const auto l = layoutHelpPanel();
     if (! l.panel.contains (at))
         return false;
 
     if (l.close.contains (at))
-        helpPanelOpen = false;
+        roll.helpPanelOpen = false;
     else if (const int tab = PanelLayout::indexContaining (l.tabs, at); tab >= 0)
         helpTab = tab;
     else if (l.startup.contains (at))
@@ -64,8 +66,8 @@ bool PianoRollEditor::pressHelpPanel (juce::Point<float> at)
         const int palette = currentThemeBackground().getBrightness() < 0.5f ? 1 : 0;
         ThemeManager::instance().copyThemeToCustom (palette);
         ThemeManager::instance().setCurrentTheme (palette);
-        repaint();
-        if (auto* top = getTopLevelComponent())
+        roll.repaint();
+        if (auto* top = roll.getTopLevelComponent())
             top->repaint();
         return true;
     }
@@ -74,15 +76,15 @@ bool PianoRollEditor::pressHelpPanel (juce::Point<float> at)
     else if (l.rendererRow.contains (at))
         switchRenderer();
     else if (const int i = PanelLayout::indexContaining (l.scales, at); i >= 0)
-        applyUiScale (kUiScaleChoices[i]);
+        roll.applyUiScale (kUiScaleChoices[i]);
     else
         return true;
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act)
+void RollSettingsPanels::pressButtonPanel (const RollSettingsPanels::ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act)
 {
     if (! layout.panel.contains (at) || layout.close.contains (at))
         act (-1);
@@ -90,16 +92,16 @@ void PianoRollEditor::pressButtonPanel (const ButtonPanelLayout& layout, juce::P
         act (i);
 }
 
-void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
+void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
 {
     auto l = layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        preferencesPanelOpen = false;
+        roll.preferencesPanelOpen = false;
         prefsScroll = 0.0f;
-        repaint();
+        roll.repaint();
         return;
     }
 
@@ -114,7 +116,7 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
         }
         prefsThumbGrab = juce::jlimit (0.0f, l.thumb.getHeight(), at.y - l.thumb.getY());
         prefsThumbDragging = true;
-        repaint();
+        roll.repaint();
         return;
     }
 
@@ -132,7 +134,7 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
         settings.setRightClickMode (i);
     else if (const int scale = rowIn (l.scales); scale >= 0)
     {
-        applyUiScale (kUiScaleChoices[scale]);
+        roll.applyUiScale (kUiScaleChoices[scale]);
         return;
     }
     else if (row (l.speedSlider))
@@ -144,7 +146,7 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
     {
         settings.setAutoExpandTimeline (! settings.getAutoExpandTimeline());
         if (! settings.getAutoExpandTimeline())
-            timelineBeats = storedTimelineBeats = kMinTimelineBeats;
+            roll.timelineBeats = roll.storedTimelineBeats = PianoRollEditor::kMinTimelineBeats;
     }
     else if (row (l.hideGhosts))
         settings.setHideGhostsDuringPlayback (! settings.getHideGhostsDuringPlayback());
@@ -152,14 +154,14 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
     {
         settings.setViewBeforeBarOne (! settings.viewBeforeBarOne);
         if (! settings.viewBeforeBarOne)
-            scrollBeat = std::max (0.0f, scrollBeat);
+            roll.scrollBeat = std::max (0.0f, roll.scrollBeat);
     }
     else if (row (l.usageData))
         settings.setUsageTelemetryEnabled (! settings.getUsageTelemetryEnabled());
     else if (row (l.fullscreen))
     {
-        if (onFullscreenToggle)
-            onFullscreenToggle();
+        if (roll.onFullscreenToggle)
+            roll.onFullscreenToggle();
     }
     else if (row (l.renderer))
         switchRenderer();
@@ -168,16 +170,16 @@ void PianoRollEditor::pressPreferencesPanel (juce::Point<float> at)
     else
         return;
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::pressCameraPanel (juce::Point<float> at)
+void RollSettingsPanels::pressCameraPanel (juce::Point<float> at)
 {
     const auto l = layoutCameraPanel();
     auto& settings = UserSettings::instance();
 
     if (! l.panel.contains (at) || l.close.contains (at))
-        cameraPanelOpen = false;
+        roll.cameraPanelOpen = false;
     else if (l.rightClickFollow.contains (at))
         settings.setCameraRightClickFollow (! settings.getCameraRightClickFollow());
     else if (l.smoothSlider.contains (at))
@@ -193,11 +195,11 @@ void PianoRollEditor::pressCameraPanel (juce::Point<float> at)
     else
         return;
 
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::switchRenderer()
+void RollSettingsPanels::switchRenderer()
 {
     auto& settings = UserSettings::instance();
     const bool old = settings.getUseSoftwareRenderer();
@@ -205,7 +207,7 @@ void PianoRollEditor::switchRenderer()
 
     // Where the window has a single engine (Linux), only the setting changes.
     const int engine = old ? 1 : 0;
-    if (auto* top = getTopLevelComponent())
+    if (auto* top = roll.getTopLevelComponent())
         if (auto* peer = top->getPeer(); peer != nullptr && engine < peer->getAvailableRenderingEngines().size())
             peer->setCurrentRenderingEngine (engine);
 }

@@ -7,6 +7,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 
@@ -33,13 +34,13 @@ ModifierChoice nextModifierChoice (ModifierChoice choice)
 }
 } // namespace
 
-PianoRollEditor::ShortcutOverlayLayout PianoRollEditor::layoutShortcutOverlay() const
+RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOverlay() const
 {
     ShortcutOverlayLayout l;
     const float s = l.s = currentUiScaleFactor();
-    const float w = std::min (kOverlayWidth * s, static_cast<float> (getWidth()) - kOverlayMargin);
-    const float h = std::min (kOverlayHeight * s, static_cast<float> (getHeight()) - kOverlayMargin);
-    l.panel = juce::Rectangle<float> (w, h).withCentre (getLocalBounds().toFloat().getCentre());
+    const float w = std::min (kOverlayWidth * s, static_cast<float> (roll.getWidth()) - kOverlayMargin);
+    const float h = std::min (kOverlayHeight * s, static_cast<float> (roll.getHeight()) - kOverlayMargin);
+    l.panel = juce::Rectangle<float> (w, h).withCentre (roll.getLocalBounds().toFloat().getCentre());
     const float x = l.panel.getX(), y = l.panel.getY();
 
     const auto buttonFont = makeUiFontSemiBold (16.0f);
@@ -50,15 +51,15 @@ PianoRollEditor::ShortcutOverlayLayout PianoRollEditor::layoutShortcutOverlay() 
 
     const float listTop = y + kListTop * s;
     float visible = 0.0f, content = 0.0f;
-    if (shortcutPageOpen)
+    if (roll.shortcutPageOpen)
     {
         visible = y + h - 50.0f * s - listTop - 4.0f * s;
-        content = shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
+        content = roll.shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
     }
     else
     {
         visible = y + h - listTop - 70.0f * s;
-        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), helpCategoryTab, helpSearchText).size())
+        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), roll.helpCategoryTab, roll.helpSearchText).size())
                   * kHelpRowHeight * s;
     }
 
@@ -67,24 +68,24 @@ PianoRollEditor::ShortcutOverlayLayout PianoRollEditor::layoutShortcutOverlay() 
     {
         l.track = { x + w - 28.0f * s, listTop, 4.0f * s, visible };
         const float thumb = std::max (kMinThumb * s, visible * visible / content);
-        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, helpListScroll / l.hidden));
+        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, roll.helpListScroll / l.hidden));
     }
     return l;
 }
 
-void PianoRollEditor::closeShortcutOverlay()
+void RollSettingsPanels::closeShortcutOverlay()
 {
-    shortcutOverlayOpen = false;
-    shortcutPageOpen = false;
-    shortcutCapturing = false;
-    helpSearchText.clear();
-    helpListScroll = 0.0f;
+    roll.shortcutOverlayOpen = false;
+    roll.shortcutPageOpen = false;
+    roll.shortcutCapturing = false;
+    roll.helpSearchText.clear();
+    roll.helpListScroll = 0.0f;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto l = layoutShortcutOverlay();
+    const auto l = settingsPanels->layoutShortcutOverlay();
     const float s = l.s;
     const float x0 = l.panel.getX(), y0 = l.panel.getY(), w = l.panel.getWidth(), h = l.panel.getHeight();
     auto& registry = ShortcutRegistry::instance();
@@ -93,12 +94,12 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     if (! l.track.isEmpty() && l.hidden > 0.0f && l.track.expanded (kTrackGrow, 0.0f).contains (at))
     {
         if (l.thumb.expanded (kTrackGrow).contains (at))
-            shortcutThumbGrab = at.y - l.thumb.getY();
+            settingsPanels->shortcutThumbGrab = at.y - l.thumb.getY();
         else
         {
-            shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
+            settingsPanels->shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
         }
         shortcutThumbDragging = true;
         repaint();
@@ -121,7 +122,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpListScroll = 0.0f;
         }
         else if (! l.panel.contains (at))
-            closeShortcutOverlay();
+            settingsPanels->closeShortcutOverlay();
 
         repaint();
         return;
@@ -173,7 +174,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     else if (! l.panel.contains (at))
     {
         if (! refuseToLeave())
-            closeShortcutOverlay();
+            settingsPanels->closeShortcutOverlay();
     }
     else if (shortcutPageTab == 1)
     {

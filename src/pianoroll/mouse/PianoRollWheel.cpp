@@ -7,6 +7,10 @@
 
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,38 +48,38 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (vertical && shortcutOverlayOpen)
     {
-        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, layoutShortcutOverlay().hidden);
+        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
         repaint();
         return;
     }
 
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
-    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignWheel (dy))
+    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
         return;
-    if (vertical && designPanelWheel (e.position, dy))
+    if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;
 
     if (vertical && preferencesPanelOpen)
     {
-        prefsScroll = std::clamp (prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, prefsContentHeight));
+        settingsPanels->prefsScroll = std::clamp (settingsPanels->prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, settingsPanels->prefsContentHeight));
         repaint();
         return;
     }
 
     // The pattern browser's list is the area its cards cover.
     juce::Rectangle<float> patternList;
-    for (const auto& card : patternCardBounds)
+    for (const auto& card : stamp->patternCardBounds)
         patternList = patternList.isEmpty() ? card.first : patternList.getUnion (card.first);
 
-    if (vertical && tool == PianoRollTool::stamp && stampPanelTab == 1 && patternList.contains (e.position))
+    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && patternList.contains (e.position))
     {
-        patternBrowserScroll = std::max (0.0f, patternBrowserScroll - kPanelScrollStep * scale * dy);
+        stamp->patternBrowserScroll = std::max (0.0f, stamp->patternBrowserScroll - kPanelScrollStep * scale * dy);
         repaint();
         return;
     }
 
     // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
-    if (vertical && tuningSnapPanelOpen && layoutTuningSnapPanel().panel.contains (e.position))
+    if (vertical && tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().panel.contains (e.position))
     {
         auto& scroll = getNoteToolState().tuningSnapScroll;
         scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
@@ -93,8 +97,8 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (tool == PianoRollTool::stamp && vertical && ! e.mods.isAltDown())
     {
-        if (stampWheelMove (wheel, e.mods))
-            revoiceChordPreview (chordPreview.previewRow, true);
+        if (stamp->stampWheelMove (wheel, e.mods))
+            stamp->revoiceChordPreview (stamp->chordPreview.previewRow, true);
         repaint();
         return;
     }

@@ -35,7 +35,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
     if (! helpPanelOpen)
     {
         const int count = processor != nullptr ? InstanceLinkRegistry::instance().countOtherInstances (processor) : 0;
-        const bool active = linkPanelShown || count > 0;
+        const bool active = linkPanelOpen || count > 0;
         const auto c = active ? accent : juce::Colour (kInactiveButton);
         const float corner = 6.0f * s;
 

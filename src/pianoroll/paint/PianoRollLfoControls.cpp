@@ -7,6 +7,7 @@
 #include "modulation/LfoPresetShapes.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,7 @@ void buttonFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
 }
 } // namespace
 
-int PianoRollEditor::lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions)
+int RollLfoOverlay::lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions)
 {
     // The running sum is not normalised: a fast envelope ends its cycles early, a slow one leaves
     // its last cycles unmarked.
@@ -63,11 +64,11 @@ int PianoRollEditor::lfoSpeedTickFractions (const LfoSpan& span, std::array<floa
     return count;
 }
 
-void PianoRollEditor::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar)
+void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
-    lfoSpeedBarBounds = bar;
+    roll.lfoSpeedBarBounds = bar;
 
     const auto frame = bar.expanded (2.0f);
     g.setColour (kPanelFill);
@@ -107,7 +108,7 @@ void PianoRollEditor::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note,
         const auto& point = span.speedEnv[(size_t) i];
         const juce::Point<float> at (bx + static_cast<float> (point.time) * bw,
                                      bottom - static_cast<float> (std::clamp (point.value, 0.0, 1.0)) * bh);
-        const bool dragged = i == lfoSpeedPointDragged;
+        const bool dragged = i == roll.lfoSpeedPointDragged;
         g.setColour (juce::Colours::black.withAlpha (0.65f));
         ring (g, at, 12.0f, 2.4f);
         g.setColour (accent2.brighter (dragged ? 0.5f : 0.2f));
@@ -117,12 +118,12 @@ void PianoRollEditor::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note,
     }
 }
 
-void PianoRollEditor::paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button)
+void RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto colour = note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour();
     lfoShapeButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (lastMousePosition);
+    const bool hovered = button.expanded (kHoverGrow).contains (roll.lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     std::array<double, kShapeSamples + 1> v;
@@ -145,10 +146,10 @@ void PianoRollEditor::paintLfoShapeButton (juce::Graphics& g, const NoteData& no
     g.strokePath (wave, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
-void PianoRollEditor::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour)
+void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour)
 {
     lfoPhaseButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (lastMousePosition);
+    const bool hovered = button.expanded (kHoverGrow).contains (roll.lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     const auto c = button.getCentre();
@@ -166,19 +167,19 @@ void PianoRollEditor::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<fl
     g.strokePath (icon, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
-void PianoRollEditor::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex)
+void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const float spanPx = getPixelsPerBeat() * static_cast<float> ((span.t1 - span.t0) * note.lengthBeats);
-    const float kh = getKeyHeight(), s = currentUiScaleFactor();
-    const float keyColumn = static_cast<float> (keyColumnWidth), width = static_cast<float> (getWidth());
+    const float spanPx = roll.getPixelsPerBeat() * static_cast<float> ((span.t1 - span.t0) * note.lengthBeats);
+    const float kh = roll.getKeyHeight(), s = currentUiScaleFactor();
+    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
     const int count = static_cast<int> (span.depthEnv.size());
 
     for (int i = 0; i < count; ++i)
     {
         float px, py;
-        if (! getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
         const auto& point = span.depthEnv[(size_t) i];
@@ -203,7 +204,7 @@ void PianoRollEditor::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData&
             }
         }
 
-        const bool dragged = i == lfoDepthPointDragged;
+        const bool dragged = i == roll.lfoDepthPointDragged;
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         ring (g, at, 10.0f, 2.2f);
         g.setColour (amber.brighter (dragged ? 0.5f : 0.2f));
@@ -211,7 +212,7 @@ void PianoRollEditor::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData&
         g.setColour (juce::Colours::white);
         dot (g, at, 3.0f);
 
-        if (! dragged || lfoDepthHandleSide != 0)
+        if (! dragged || roll.lfoDepthHandleSide != 0)
             continue;
 
         const auto text = juce::String (point.value * span.depth, 2) + " st";

@@ -9,6 +9,7 @@
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,7 +54,7 @@ float placeLabel (float x, float w, float keyColumn, float width) noexcept
 }
 } // namespace
 
-juce::String PianoRollEditor::lfoDepthLabel (const LfoSpan& span)
+juce::String RollLfoOverlay::lfoDepthLabel (const LfoSpan& span)
 {
     double peak = span.depthEnv.empty() ? 1.0 : 0.0;
     for (const auto& point : span.depthEnv)
@@ -67,10 +68,10 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
     ScopedPaintTimer timer (&paintSectionMs[sectionLfo], isPaintTimingEnabled());
 
     lfoSpeedBarBounds = {};
-    lfoPhaseButtonBounds = {};
-    lfoShapeButtonBounds = {};
-    lfoStartBoundBounds = {};
-    lfoEndBoundBounds = {};
+    lfoOverlay->lfoPhaseButtonBounds = {};
+    lfoOverlay->lfoShapeButtonBounds = {};
+    lfoOverlay->lfoStartBoundBounds = {};
+    lfoOverlay->lfoEndBoundBounds = {};
 
     if (getPixelsPerBeat() < kMinOverlayZoom)
         return;
@@ -99,27 +100,27 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
             const std::pair<int, int> key { note.id, j };
             const bool detail = key == draggedLfoSpan || key == activeLfoSpan;
             if (detail)
-                paintLfoRegionDetail (g, note, j, ax, ay);
+                lfoOverlay->paintLfoRegionDetail (g, note, j, ax, ay);
 
             float x0, x1, depthY;
             if (isLfoRegionShown (note, j) && getLfoRegionExtent (note, j, x0, x1, depthY))
             {
-                paintLfoDepthCurve (g, note, j, detail);
-                paintLfoSpeedBadge (g, note, j);
+                lfoOverlay->paintLfoDepthCurve (g, note, j, detail);
+                lfoOverlay->paintLfoSpeedBadge (g, note, j);
             }
 
             if (key == activeLfoSpan)
-                paintLfoEnvelopePoints (g, note, j);
+                lfoOverlay->paintLfoEnvelopePoints (g, note, j);
         }
     }
 }
 
-void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY)
+void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
     const float kh = geo.keyHeight, s = currentUiScaleFactor();
-    const float keyColumn = static_cast<float> (keyColumnWidth), width = static_cast<float> (getWidth());
+    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
 
     juce::Path band, lower;
@@ -157,14 +158,14 @@ void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& n
 
     // The badge keeps the highest band top seen while the span is edited, so it never jumps down.
     const std::pair<int, int> key { note.id, spanIndex };
-    if (const auto entry = lfoBadgeYOverrides.find (key); entry != lfoBadgeYOverrides.end())
+    if (const auto entry = roll.lfoBadgeYOverrides.find (key); entry != roll.lfoBadgeYOverrides.end())
         top = std::min (entry->second, top);
     if (top < 1.0e8f)
-        lfoBadgeYOverrides[key] = top;
+        roll.lfoBadgeYOverrides[key] = top;
 
-    const auto controls = layoutLfoRegionControls (note, spanIndex);
+    const auto controls = roll.layoutLfoRegionControls (note, spanIndex);
 
-    if (key == activeLfoSpan && ! controls.speedBox.isEmpty())
+    if (key == roll.activeLfoSpan && ! controls.speedBox.isEmpty())
         paintLfoSpeedBar (g, note, spanIndex, controls.speedBox);
 
     const auto fits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.getRight() > keyColumn + 2.0f && r.getX() < width - 2.0f; };
@@ -177,7 +178,7 @@ void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& n
     }
 
     // The badge's label box: the span's cycles, the target of the cycles drag.
-    const bool cyclesDrag = draggedLfoSpan.first == note.id && lfoRegionDragPhase == 2;
+    const bool cyclesDrag = roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase == 2;
     if (! controls.badge.isEmpty())
     {
         const auto accent2 = ThemeManager::instance().getAccent2Colour();
@@ -189,8 +190,8 @@ void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& n
         g.drawText (juce::String (span.cycles, 1) + " cyc", controls.badge.toNearestInt(), juce::Justification::centred, true);
     }
 
-    const bool depthDrag = (draggedLfoSpan.first == note.id && lfoRegionDragPhase != 2) || lfoDepthPointDragged >= 0
-                           || lfoSpeedPointDragged >= 0;
+    const bool depthDrag = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || roll.lfoDepthPointDragged >= 0
+                           || roll.lfoSpeedPointDragged >= 0;
     if (! depthDrag)
         return;
 
@@ -198,7 +199,7 @@ void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& n
     const auto font = makeUiFontSemiBold (11.0f);
     const float w = static_cast<float> (font.getStringWidthFloat (text)) + 10.0f * s;
     float lx = anchorX, ly = anchorY, x0, x1, depthY;
-    if (getLfoRegionExtent (note, spanIndex, x0, x1, depthY))
+    if (roll.getLfoRegionExtent (note, spanIndex, x0, x1, depthY))
     {
         lx = x1;
         ly = depthY;
@@ -208,19 +209,19 @@ void PianoRollEditor::paintLfoRegionDetail (juce::Graphics& g, const NoteData& n
     drawPill (g, text, font, amber, x, ly - 8.0f * s, w, 16.0f * s, 4.0f * s, 3.0f * s);
 }
 
-void PianoRollEditor::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn)
+void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn)
 {
     float x0, x1, dy;
-    if (! getLfoRegionExtent (note, spanIndex, x0, x1, dy))
+    if (! roll.getLfoRegionExtent (note, spanIndex, x0, x1, dy))
         return;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = getNoteGeometry (note);
-    const bool emphasis = (draggedLfoSpan.first == note.id && lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
+    const auto geo = roll.getNoteGeometry (note);
+    const bool emphasis = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto colour = (detailDrawn ? juce::Colour (251, 203, 79) : juce::Colour (251, 191, 36)).withAlpha (emphasis ? 1.0f : 0.8f);
-    const float l0 = std::max (static_cast<float> (keyColumnWidth) + 2.0f, x0);
-    const float l1 = std::min (static_cast<float> (getWidth()) - 2.0f, x1);
+    const float l0 = std::max (static_cast<float> (roll.keyColumnWidth) + 2.0f, x0);
+    const float l1 = std::min (static_cast<float> (roll.getWidth()) - 2.0f, x1);
     if (! (l1 > l0 + 2.0f))
         return;
 
@@ -288,7 +289,7 @@ void PianoRollEditor::paintLfoDepthCurve (juce::Graphics& g, const NoteData& not
         const float f = x1 <= x0 + 0.001f ? 0.0f : std::clamp ((bx - x0) / (x1 - x0), 0.0f, 1.0f);
         const float top = ys[(size_t) std::lround (f * kBandSamples)];
         float bottom = top + kHandleDrop, px, py;
-        if (! span.depthEnv.empty() && getSegmentPointScreenPos (note, spanIndex, pointIndex, px, py) && py > top + kHandleReachBelow)
+        if (! span.depthEnv.empty() && roll.getSegmentPointScreenPos (note, spanIndex, pointIndex, px, py) && py > top + kHandleReachBelow)
             bottom = py - kHandleGap;
         g.drawLine (bx, top, bx, bottom, thickness);
         return juce::Rectangle<float> (bx - kBoundWidth / 2.0f, top, kBoundWidth, std::max (bottom - top, kBoundWidth));
@@ -297,20 +298,20 @@ void PianoRollEditor::paintLfoDepthCurve (juce::Graphics& g, const NoteData& not
     const auto left = boundHandle (l0 + thickness / 2.0f, 0);
     const auto right = boundHandle (l1 - thickness / 2.0f, static_cast<int> (span.depthEnv.size()) - 1);
 
-    if (activeLfoSpan == std::pair<int, int> { note.id, spanIndex })
+    if (roll.activeLfoSpan == std::pair<int, int> { note.id, spanIndex })
     {
         lfoStartBoundBounds = left;
         lfoEndBoundBounds = right;
     }
 }
 
-void PianoRollEditor::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex)
+void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex)
 {
     float cx, top, bottom;
-    if (! getLfoBadgePosition (note, spanIndex, cx, top, bottom))
+    if (! roll.getLfoBadgePosition (note, spanIndex, cx, top, bottom))
         return;
 
-    const bool emphasis = (draggedLfoSpan.first == note.id && lfoRegionDragPhase == 2) || hoveredLfoBadgeNote == note.id;
+    const bool emphasis = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase == 2) || hoveredLfoBadgeNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
 

@@ -13,6 +13,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,14 +99,14 @@ const std::vector<TriggerCue>* shownCues (const MidiTriggerDialog* dialog, Glimm
 //==================================================================================================
 void PianoRollEditor::updateNavigationPitchRange()
 {
-    if (navigationPitchVersion == localNotesVersion)
+    if (navigation->navigationPitchVersion == localNotesVersion)
         return;
-    navigationPitchVersion = localNotesVersion;
+    navigation->navigationPitchVersion = localNotesVersion;
 
     if (localNotes.empty())
     {
-        navigationPitchLow = std::max (0, 125 - static_cast<int> (getVisibleKeyCount() + scrollKey));
-        navigationPitchHigh = std::min (kNumKeys - 1, 129 - static_cast<int> (scrollKey));
+        navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (getVisibleKeyCount() + scrollKey));
+        navigation->navigationPitchHigh = std::min (kNumKeys - 1, 129 - static_cast<int> (scrollKey));
         return;
     }
 
@@ -134,13 +135,13 @@ void PianoRollEditor::updateNavigationPitchRange()
 
     if (std::min (hi, kNumKeys - 1) < std::max (lo, 0))
     {
-        navigationPitchLow = 0;
-        navigationPitchHigh = kNumKeys - 1;
+        navigation->navigationPitchLow = 0;
+        navigation->navigationPitchHigh = kNumKeys - 1;
         return;
     }
 
-    navigationPitchHigh = std::min (hi + kPitchMargin, kNumKeys - 1);
-    navigationPitchLow = std::max (lo - kPitchMargin, 0);
+    navigation->navigationPitchHigh = std::min (hi + kPitchMargin, kNumKeys - 1);
+    navigation->navigationPitchLow = std::max (lo - kPitchMargin, 0);
 }
 
 void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
@@ -237,10 +238,10 @@ void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<f
     box = box.getIntersection (area);
     if (box.getWidth() < 1.0f || box.getHeight() < 1.0f)
     {
-        navigationViewBoxBounds = {};
+        navigation->navigationViewBoxBounds = {};
         return;
     }
-    navigationViewBoxBounds = box;
+    navigation->navigationViewBoxBounds = box;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area.getSmallestIntegerContainer());
@@ -289,9 +290,9 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     const float left = static_cast<float> (keyColumnWidth);
     const auto accent = ThemeManager::instance().getAccentColour();
 
-    navigationStripBounds = { left, top, width - left, h };
-    navigationGripBounds = { 0.0f, top, left, h };
-    if (! g.getClipBounds().toFloat().intersects (navigationStripBounds.expanded (2.0f)))
+    navigation->navigationStripBounds = { left, top, width - left, h };
+    navigation->navigationGripBounds = { 0.0f, top, left, h };
+    if (! g.getClipBounds().toFloat().intersects (navigation->navigationStripBounds.expanded (2.0f)))
         return;
 
     g.setColour (kStripFill);
@@ -300,7 +301,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     g.fillRect (0.0f, static_cast<float> (static_cast<int> (top + h - 1.0f)), width, 1.0f);
 
     {
-        const auto centre = navigationGripBounds.getCentre();
+        const auto centre = navigation->navigationGripBounds.getCentre();
         juce::Graphics::ScopedSaveState saved (g);
         if (isPlaying.load (std::memory_order_acquire))
             g.addTransform (juce::AffineTransform::rotation (
@@ -314,12 +315,12 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
         g.drawRect (centre.x - kGripBox / 2.0f, centre.y - kGripBox / 2.0f, kGripBox, kGripBox, kGripBoxLine);
     }
 
-    navigationScrollLeftBounds = { left, top, kArrowWidth, h };
-    navigationScrollRightBounds = { width - kArrowWidth, top, kArrowWidth, h };
+    navigation->navigationScrollLeftBounds = { left, top, kArrowWidth, h };
+    navigation->navigationScrollRightBounds = { width - kArrowWidth, top, kArrowWidth, h };
     for (const int side : { -1, 1 })
     {
-        const auto& bounds = side < 0 ? navigationScrollLeftBounds : navigationScrollRightBounds;
-        const bool held = navigationHeldArrow == side;
+        const auto& bounds = side < 0 ? navigation->navigationScrollLeftBounds : navigation->navigationScrollRightBounds;
+        const bool held = navigation->navigationHeldArrow == side;
         g.setColour (held ? accent.withAlpha (kHeldArrowAlpha) : kArrowFill);
         g.fillRect (bounds);
         g.setColour (held ? accent : kArrowGlyph);
@@ -330,7 +331,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     const double total = static_cast<double> (timelineBeats);
     updateNavigationPitchRange();
 
-    drawCachedOverviewNotes (g, navigationOverviewCache, area, total, navigationPitchLow, navigationPitchHigh, true);
+    navigation->drawCachedOverviewNotes (g, navigation->navigationOverviewCache, area, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, true);
 
     const auto beatX = [&] (double beat) { return area.getX() + static_cast<float> (beat / total) * area.getWidth(); };
 
@@ -355,10 +356,10 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
         }
     }
 
-    paintOverviewViewBox (g, area, 0.0, total, navigationPitchLow, navigationPitchHigh, false);
+    paintOverviewViewBox (g, area, 0.0, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, false);
 }
 
-void PianoRollEditor::drawCachedOverviewNotes (juce::Graphics& g, NavigationOverviewCache& cache, juce::Rectangle<float> area,
+void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigationView::NavigationOverviewCache& cache, juce::Rectangle<float> area,
                                                double total, int pitchLow, int pitchHigh, bool throttled)
 {
     // The notes are drawn into the image only when what they depend on changed. Throttled, a change
@@ -371,9 +372,9 @@ void PianoRollEditor::drawCachedOverviewNotes (juce::Graphics& g, NavigationOver
     const int imageH = std::max (1, static_cast<int> (std::ceil (within.getBottom())));
     const bool keyMatches = cache.image.isValid() && cache.width == imageW && cache.height == imageH && cache.pitchLow == pitchLow
                             && cache.pitchHigh == pitchHigh && cache.totalBeats == total && cache.accent == accent.getARGB();
-    const double now = rollClockMs();
-    bool render = ! keyMatches || (! throttled && cache.notesVersion != localNotesVersion);
-    if (throttled && keyMatches && cache.notesVersion != localNotesVersion)
+    const double now = roll.rollClockMs();
+    bool render = ! keyMatches || (! throttled && cache.notesVersion != roll.localNotesVersion);
+    if (throttled && keyMatches && cache.notesVersion != roll.localNotesVersion)
     {
         const double waited = now - cache.renderedAtMs;
         render = waited >= kRenderThrottleMs;
@@ -390,7 +391,7 @@ void PianoRollEditor::drawCachedOverviewNotes (juce::Graphics& g, NavigationOver
 
         {
             juce::Graphics imageGraphics (cache.image);
-            paintOverviewNotes (imageGraphics, within, 0.0, total, pitchLow, pitchHigh);
+            roll.paintOverviewNotes (imageGraphics, within, 0.0, total, pitchLow, pitchHigh);
         }
 
         cache.width = imageW;
@@ -399,17 +400,17 @@ void PianoRollEditor::drawCachedOverviewNotes (juce::Graphics& g, NavigationOver
         cache.pitchHigh = pitchHigh;
         cache.totalBeats = total;
         cache.accent = accent.getARGB();
-        cache.notesVersion = localNotesVersion;
+        cache.notesVersion = roll.localNotesVersion;
         cache.renderedAtMs = now;
     }
 
     g.drawImageAt (cache.image, origin.x, origin.y);
 }
 
-void PianoRollEditor::OverviewRefresh::timerCallback()
+void RollNavigationView::OverviewRefresh::timerCallback()
 {
     stopTimer();
-    roll.repaint (roll.navigationStripBounds.getSmallestIntegerContainer());
+    roll.repaint (roll.navigation->navigationStripBounds.getSmallestIntegerContainer());
 }
 
 void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
@@ -419,7 +420,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
 
-    auto& panel = navigationPanelBounds;
+    auto& panel = navigation->navigationPanelBounds;
     panel.setX (std::max (0.0f, std::min (panel.getX(), width - panel.getWidth() - kPanelRightReserve * s)));
     panel.setY (std::max (0.0f, std::min (panel.getY(), height - panel.getHeight())));
     const float x = panel.getX(), y = panel.getY(), w = panel.getWidth(), h = panel.getHeight();
@@ -448,17 +449,17 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
             g.fillEllipse (x + w / 2.0f + static_cast<float> (column) * kGripDotSpacing * s - kGripDot * s / 2.0f,
                            y + row * s - kGripDot * s / 2.0f, kGripDot * s, kGripDot * s);
 
-    navigationDockButtonBounds = { x + w - kDockWidth * s - kDockInset * s, y + kDockTop * s, kDockWidth * s, kDockHeight * s };
+    navigation->navigationDockButtonBounds = { x + w - kDockWidth * s - kDockInset * s, y + kDockTop * s, kDockWidth * s, kDockHeight * s };
     g.setColour (accent.withAlpha (kDockFillAlpha));
-    g.fillRoundedRectangle (navigationDockButtonBounds, 3.0f * s);
+    g.fillRoundedRectangle (navigation->navigationDockButtonBounds, 3.0f * s);
     g.setColour (accent);
-    g.drawRoundedRectangle (navigationDockButtonBounds, 3.0f * s, 0.8f);
+    g.drawRoundedRectangle (navigation->navigationDockButtonBounds, 3.0f * s, 0.8f);
     g.setFont (makeUiFontSemiBold (kDockFont));
-    g.drawText ("DOCK", navigationDockButtonBounds, juce::Justification::centred, false);
+    g.drawText ("DOCK", navigation->navigationDockButtonBounds, juce::Justification::centred, false);
 
     const juce::Rectangle<float> area (x + kOverviewInset * s, y + kOverviewTop * s, w - 2.0f * kOverviewInset * s,
                                        h - kOverviewBottom * s);
-    navigationPanelOverviewBounds = area;
+    navigation->navigationPanelOverviewBounds = area;
     g.setColour (kOverviewFill);
     g.fillRoundedRectangle (area, 4.0f);
     g.setColour (kOverviewEdge);
@@ -466,9 +467,9 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
 
     const double total = static_cast<double> (timelineBeats);
     updateNavigationPitchRange();
-    const int low = std::max (0, navigationPitchLow - kFloatingPitchMargin);
-    const int high = std::min (kNumKeys - 1, navigationPitchHigh + kFloatingPitchMargin);
-    drawCachedOverviewNotes (g, floatingOverviewCache, area, total, low, high, false);
+    const int low = std::max (0, navigation->navigationPitchLow - kFloatingPitchMargin);
+    const int high = std::min (kNumKeys - 1, navigation->navigationPitchHigh + kFloatingPitchMargin);
+    navigation->drawCachedOverviewNotes (g, navigation->floatingOverviewCache, area, total, low, high, false);
 
     if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && total >= kMinSpanBeats)
         if (const auto* cues = shownCues (cueEditor, processor))

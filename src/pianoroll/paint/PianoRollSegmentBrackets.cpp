@@ -6,6 +6,7 @@
 #include "model/CurveEvaluation.h"
 #include "modulation/LfoPresetShapes.h"
 #include "theme/DrawingHelpers.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 
@@ -43,7 +44,7 @@ void PianoRollEditor::paintSegmentBrackets (juce::Graphics& g)
 {
     segmentBrackets.clear();
 
-    if (newLfoDepthDrag.first >= 0 || activeLfoSpan.first >= 0 || lfoDialog != nullptr || toolDialogOpen)
+    if (newLfoDepthDrag.first >= 0 || activeLfoSpan.first >= 0 || lfoEditing->lfoDialog != nullptr || toolDialogOpen)
         return;
 
     const auto firstShown = [this] (int id) -> const NoteData*

@@ -2,12 +2,12 @@
 // presses from the panel's bounds, the tab shown and the designed note.
 #pragma once
 
-#include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <array>
 #include <vector>
 
-struct PianoRollEditor::NoteDesignLayout
+struct RollNoteDesignPanel::NoteDesignLayout
 {
     juce::Rectangle<float> panel, defaultToggle, square, hueBar, preview, hexText, solid, gradient, slotTop, slotBottom;
     std::array<juce::Rectangle<float>, 3> tabs;

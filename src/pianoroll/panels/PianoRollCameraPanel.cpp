@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 namespace
 {
@@ -49,10 +50,10 @@ void paintSliderRow (juce::Graphics& g, float d, float headingY, float sliderY, 
 }
 } // namespace
 
-PianoRollEditor::CameraPanelLayout PianoRollEditor::layoutCameraPanel() const
+RollSettingsPanels::CameraPanelLayout RollSettingsPanels::layoutCameraPanel() const
 {
     CameraPanelLayout l;
-    l.panel = { (static_cast<float> (getWidth()) - kWidth) / 2.0f, (static_cast<float> (getHeight()) - kHeight) / 2.0f, kWidth, kHeight };
+    l.panel = { (static_cast<float> (roll.getWidth()) - kWidth) / 2.0f, (static_cast<float> (roll.getHeight()) - kHeight) / 2.0f, kWidth, kHeight };
     const float x = l.panel.getX(), d = x + 28.0f, top = l.panel.getY() + 22.0f;
     l.contentLeft = d;
     l.top = top;
@@ -65,7 +66,7 @@ PianoRollEditor::CameraPanelLayout PianoRollEditor::layoutCameraPanel() const
 
 void PianoRollEditor::paintCameraPanel (juce::Graphics& g)
 {
-    const auto l = layoutCameraPanel();
+    const auto l = settingsPanels->layoutCameraPanel();
     const auto& settings = UserSettings::instance();
     const auto accent = ThemeManager::instance().getAccentColour();
     const float d = l.contentLeft, top = l.top;

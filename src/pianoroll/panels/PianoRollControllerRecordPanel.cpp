@@ -10,6 +10,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,25 +53,25 @@ juce::String quickAddName (int controller)
 }
 } // namespace
 
-PianoRollEditor::ControllerRecordLayout PianoRollEditor::layoutControllerRecordPanel() const
+RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControllerRecordPanel() const
 {
     ControllerRecordLayout l;
     const float s = currentUiScaleFactor();
     const float w = kLanePanelWidth * s, rowH = kLaneRowHeight * s;
-    const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
+    const bool mpe = roll.processor == nullptr || roll.processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
 
     // Rows first: their count gives the height.
     std::vector<std::pair<int, int>> rows;   // kind, value
     rows.push_back ({ 0, 0 });
-    if (recordSwitches.notes && mpe)
+    if (roll.recordSwitches.notes && mpe)
         for (int i = 0; i < 4; ++i)
             rows.push_back ({ 1, i });
     rows.push_back ({ 2, -2 });
-    for (const auto& lane : localLanes)
+    for (const auto& lane : roll.localLanes)
         rows.push_back ({ lane.cc <= kParameterLaneBase ? 3 : 2, lane.id });
-    if (localLanes.empty())
+    if (roll.localLanes.empty())
         rows.push_back ({ 2, -1 });
-    const auto quickAdd = missingQuickAddLanes (localLanes);
+    const auto quickAdd = missingQuickAddLanes (roll.localLanes);
     const int chipRows = static_cast<int> ((quickAdd.size() + 1) / 2);
 
     float h = (kLaneMargin + kLaneTitleHeight) * s + static_cast<float> (rows.size()) * rowH;
@@ -78,11 +80,11 @@ PianoRollEditor::ControllerRecordLayout PianoRollEditor::layoutControllerRecordP
     h += (kLaneFooterHeight + kLaneMargin) * s;
 
     // Under the pill, right edges lined up, kept right of the key column and inside the roll.
-    const float keyRight = static_cast<float> (keyColumnWidth) + kRollEdgeGap;
-    const float aligned = recordArmedBadgeBounds.getRight() - w;
+    const float keyRight = static_cast<float> (roll.keyColumnWidth) + kRollEdgeGap;
+    const float aligned = roll.recordArmedBadgeBounds.getRight() - w;
     const float x = aligned < keyRight ? keyRight
-                                       : std::min (std::max (static_cast<float> (getWidth()) - w - kRollEdgeGap, keyRight), aligned);
-    const float top = recordArmedBadgeBounds.getBottom() + kPillGap;
+                                       : std::min (std::max (static_cast<float> (roll.getWidth()) - w - kRollEdgeGap, keyRight), aligned);
+    const float top = roll.recordArmedBadgeBounds.getBottom() + kPillGap;
     l.panel = { x, top, w, h };
     l.close = { l.panel.getRight() - (kLaneMargin + kCloseSide) * s, top + kLaneMargin * s + (kLaneTitleHeight - kCloseSide) * s / 2.0f,
                 kCloseSide * s, kCloseSide * s };
@@ -113,20 +115,20 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
     if (! ccRecordPanelOpen || recordArmedBadgeBounds.isEmpty())
     {
-        ccRecordPanelBounds = {};
-        ccRecordCloseBounds = {};
-        ccRecordRowBounds.clear();
+        recordingPanels->ccRecordPanelBounds = {};
+        recordingPanels->ccRecordCloseBounds = {};
+        recordingPanels->ccRecordRowBounds.clear();
         return;
     }
 
-    const auto l = layoutControllerRecordPanel();
+    const auto l = recordingPanels->layoutControllerRecordPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto mouse = getMouseXYRelative().toFloat();
     const bool mpe = processor == nullptr || processor->midiOutputMode.load (std::memory_order_acquire) == PlaybackEngine::kOutputModeMpe;
-    ccRecordPanelBounds = l.panel;
-    ccRecordCloseBounds = l.close;
-    ccRecordRowBounds.clear();
+    recordingPanels->ccRecordPanelBounds = l.panel;
+    recordingPanels->ccRecordCloseBounds = l.close;
+    recordingPanels->ccRecordRowBounds.clear();
 
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xf5121826), l.panel.getY(), juce::Colour (0xf5080c14), l.panel.getBottom()));
     g.fillRoundedRectangle (l.panel, 6.0f * s);
@@ -161,7 +163,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
                            juce::Justification::centredLeft);
             }
             PanelControls::paintSegment (g, row.bounds, "+ " + quickAddName (row.value), row.bounds.contains (mouse), accent, 10.5f);
-            ccRecordRowBounds.push_back (row.bounds);
+            recordingPanels->ccRecordRowBounds.push_back (row.bounds);
             continue;
         }
 
@@ -185,7 +187,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
             label = names[row.value];
             on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressure
-               : row.value == 2 ? recordSwitches.slide : recordPan;
+               : row.value == 2 ? recordSwitches.slide : expressionEditor->recordPan;
             indented = true;
         }
         else
@@ -236,7 +238,7 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         if (secondary.isNotEmpty())
             smallGrey (secondary, row.bounds.withTrimmedRight (2.0f * s), juce::Justification::centredRight);
         if (clickable)
-            ccRecordRowBounds.push_back (row.bounds);
+            recordingPanels->ccRecordRowBounds.push_back (row.bounds);
     }
 
     smallGrey ("Right-click the chip: capture + reduction settings",
@@ -251,10 +253,10 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
 
     if (ccRecordPanelOpen)
     {
-        const auto l = layoutControllerRecordPanel();
+        const auto l = recordingPanels->layoutControllerRecordPanel();
         if (l.panel.contains (at))
         {
-            pressControllerRecordPanel (l, at);
+            recordingPanels->pressControllerRecordPanel (l, at);
             repaint();
             return true;
         }
@@ -273,15 +275,15 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
     return false;
 }
 
-void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& l, juce::Point<float> at)
+void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayout& l, juce::Point<float> at)
 {
     if (l.close.contains (at))
     {
-        ccRecordPanelOpen = false;
+        roll.ccRecordPanelOpen = false;
         return;
     }
 
-    auto* recorder = processor != nullptr ? &processor->midiRecorder : nullptr;
+    auto* recorder = roll.processor != nullptr ? &roll.processor->midiRecorder : nullptr;
 
     for (const auto& row : l.rows)
     {
@@ -290,14 +292,14 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
 
         if (row.kind == 0)
         {
-            recordSwitches.notes = ! recordSwitches.notes;
+            roll.recordSwitches.notes = ! roll.recordSwitches.notes;
             if (recorder != nullptr)
-                recorder->midiRecordEnabled.store (recordSwitches.notes);
+                recorder->midiRecordEnabled.store (roll.recordSwitches.notes);
         }
         else if (row.kind == 1)
         {
-            bool* flag = row.value == 0 ? &recordSwitches.pitchBend : row.value == 1 ? &recordSwitches.pressure
-                       : row.value == 2 ? &recordSwitches.slide : &recordPan;
+            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressure
+                       : row.value == 2 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure
@@ -305,17 +307,17 @@ void PianoRollEditor::pressControllerRecordPanel (const ControllerRecordLayout& 
         }
         else if (row.kind == 2 && row.value >= 0)
         {
-            ccLaneRecordArmed[row.value] = ! ccLaneRecordArmed[row.value];
+            roll.ccLaneRecordArmed[row.value] = ! roll.ccLaneRecordArmed[row.value];
         }
         else if (row.kind == 4)
         {
-            const int id = sequence->addCCLane (row.value, laneControllerName (row.value));
-            refreshLocalCCLanes();
-            ccLaneRecordArmed[id] = true;
-            expressionTab = kLaneTab;
-            expressionLaneId = id;
-            if (! expressionEditorOpen)
-                toggleExpressionPanel();
+            const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
+            roll.refreshLocalCCLanes();
+            roll.ccLaneRecordArmed[id] = true;
+            roll.expressionTab = kLaneTab;
+            roll.expressionLaneId = id;
+            if (! roll.expressionEditorOpen)
+                roll.toggleExpressionPanel();
         }
         return;
     }

@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UserThemeList.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,12 +96,12 @@ void divider (juce::Graphics& g, float x, float y, float w, juce::Colour accent)
 }
 } // namespace
 
-PianoRollEditor::DesignPanelLayout PianoRollEditor::layoutDesignPanel() const
+RollDesignPanel::DesignPanelLayout RollDesignPanel::layoutDesignPanel() const
 {
     DesignPanelLayout l;
     const float s = currentUiScaleFactor();
-    const float h = std::min (kDesignHeight * s, kDesignHeightShare * static_cast<float> (getHeight()));
-    l.panel = juce::Rectangle<float> (kDesignWidth * s, h).withCentre (getLocalBounds().toFloat().getCentre());
+    const float h = std::min (kDesignHeight * s, kDesignHeightShare * static_cast<float> (roll.getHeight()));
+    l.panel = juce::Rectangle<float> (kDesignWidth * s, h).withCentre (roll.getLocalBounds().toFloat().getCentre());
     l.close = { l.panel.getRight() - 36.0f * s, l.panel.getY() + 9.0f * s, 26.0f * s, 26.0f * s };
     l.viewport = { l.panel.getX(), l.panel.getY() + 48.0f * s, l.panel.getWidth(), std::max (0.0f, h - 56.0f * s) };
     l.content = l.viewport;
@@ -185,10 +186,10 @@ PianoRollEditor::DesignPanelLayout PianoRollEditor::layoutDesignPanel() const
 void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
 {
     {
-        const auto first = layoutDesignPanel();
-        designScrollOffset = juce::jlimit (0.0f, std::max (0.0f, first.contentHeight - first.viewport.getHeight()), designScrollOffset);
+        const auto first = designPanel->layoutDesignPanel();
+        designPanel->designScrollOffset = juce::jlimit (0.0f, std::max (0.0f, first.contentHeight - first.viewport.getHeight()), designPanel->designScrollOffset);
     }
-    const auto l = layoutDesignPanel();
+    const auto l = designPanel->layoutDesignPanel();
     const float s = currentUiScaleFactor();
     auto& themes = ThemeManager::instance();
     const auto& palette = themes.getCurrentTheme();
@@ -264,7 +265,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     g.drawRoundedRectangle (l.saveTheme, 3.0f, 0.8f);
     g.setFont (makeUiFontSemiBold (10.0f));
     g.drawText ("+ Save", l.saveTheme, juce::Justification::centred, false);
-    if (themeNameEntryOpen)
+    if (designPanel->themeNameEntryOpen)
     {
         g.setColour (juce::Colour (PanelLook::controlFill));
         g.fillRoundedRectangle (l.nameEntry, 3.0f);
@@ -272,7 +273,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
         g.drawRoundedRectangle (l.nameEntry, 3.0f, 1.0f);
         g.setColour (juce::Colours::white);
         g.setFont (makeUiFont (11.0f));
-        g.drawText ((themeNameEntryText.isEmpty() ? juce::String ("My Theme") : themeNameEntryText) + "_",
+        g.drawText ((designPanel->themeNameEntryText.isEmpty() ? juce::String ("My Theme") : designPanel->themeNameEntryText) + "_",
                     l.nameEntry.withTrimmedLeft (6.0f).withWidth (W - 50.0f * s), juce::Justification::centredLeft, true);
         g.setColour (accent.withAlpha (0.3f));
         g.fillRoundedRectangle (l.okTheme, 3.0f);
@@ -312,7 +313,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     {
         g.setColour (juce::Colour (PanelLook::disabledColour));
         g.setFont (makeUiFont (9.0f));
-        g.drawText ("No saved themes yet", juce::Rectangle<float> (x, l.headings[1] + 20.0f * s + (themeNameEntryOpen ? 26.0f * s : 0.0f), W, 14.0f * s),
+        g.drawText ("No saved themes yet", juce::Rectangle<float> (x, l.headings[1] + 20.0f * s + (designPanel->themeNameEntryOpen ? 26.0f * s : 0.0f), W, 14.0f * s),
                     juce::Justification::centredLeft, false);
     }
     divider (g, x, l.headings[2] - 10.0f * s, W, accent);
@@ -323,25 +324,25 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
         const juce::Colour c (NoteDesignColours::paletteSlot (palette, (int) i));
         g.setColour (c);
         g.fillRoundedRectangle (l.slots[i], 3.0f);
-        g.setColour ((int) i == customSlot ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x35));
-        g.drawRoundedRectangle (l.slots[i], 3.0f, (int) i == customSlot ? 1.5f : 0.6f);
+        g.setColour ((int) i == designPanel->customSlot ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x35));
+        g.drawRoundedRectangle (l.slots[i], 3.0f, (int) i == designPanel->customSlot ? 1.5f : 0.6f);
         g.setColour ((c.getBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white).withAlpha (0.6f));
         g.setFont (makeUiFontSemiBold (8.0f));
         g.drawText (kSlotLabels[i], l.slots[i], juce::Justification::centred, true);
     }
-    if (customSlot >= 0)
+    if (designPanel->customSlot >= 0)
     {
         juce::Rectangle<float> bar;
         const float barX = l.picker[0].getX() - 16.0f * s, barW = l.picker[0].getRight() - barX;
-        drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPickerHue, bar);
-        drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPickerSaturation, bar);
-        drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPickerBrightness, bar);
-        const auto colour = juce::Colour::fromHSV (designPickerHue, designPickerSaturation, designPickerBrightness, 1.0f);
+        drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->designPickerHue, bar);
+        drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->designPickerSaturation, bar);
+        drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->designPickerBrightness, bar);
+        const auto colour = juce::Colour::fromHSV (designPanel->designPickerHue, designPanel->designPickerSaturation, designPanel->designPickerBrightness, 1.0f);
         g.setColour (colour);
         g.fillRoundedRectangle (l.preview, 2.0f);
         g.setColour (juce::Colour (PanelLook::disabledColour));
         g.drawRoundedRectangle (l.preview, 2.0f, 0.6f);
-        if (themeHexField == nullptr)
+        if (designPanel->themeHexField == nullptr)
         {
             g.setColour (juce::Colour (0xff0d1117));
             g.fillRoundedRectangle (l.hexBox, 3.0f);
@@ -352,11 +353,11 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
             g.drawText ("#" + colour.toDisplayString (false).toUpperCase(), l.hexBox.withTrimmedLeft (6.0f), juce::Justification::centredLeft, false);
         }
         else
-            themeHexField->setBounds (l.hexBox.toNearestInt());
-        g.setColour (juce::Colour (themeEyedropperArmed ? 0xff1e3a5f : 0xff0d1117));
+            designPanel->themeHexField->setBounds (l.hexBox.toNearestInt());
+        g.setColour (juce::Colour (designPanel->themeEyedropperArmed ? 0xff1e3a5f : 0xff0d1117));
         g.fillRoundedRectangle (l.eyedropper, 3.0f);
-        const juce::Colour ink (themeEyedropperArmed ? 0xff60a5fa : 0xff94a3b8);
-        g.setColour (themeEyedropperArmed ? juce::Colour (0xff60a5fa) : juce::Colour (PanelLook::controlBorder));
+        const juce::Colour ink (designPanel->themeEyedropperArmed ? 0xff60a5fa : 0xff94a3b8);
+        g.setColour (designPanel->themeEyedropperArmed ? juce::Colour (0xff60a5fa) : juce::Colour (PanelLook::controlBorder));
         g.drawRoundedRectangle (l.eyedropper, 3.0f, 0.8f);
         const auto e = l.eyedropper.withSizeKeepingCentre (12.0f * s, 12.0f * s);
         juce::Path dropper;
@@ -409,7 +410,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
         g.fillRoundedRectangle (track, 1.5f);
         const float vh = l.viewport.getHeight();
         const float thumb = std::max (vh * vh / l.contentHeight, 20.0f);
-        const float top = l.viewport.getY() + designScrollOffset / (l.contentHeight - vh) * (vh - thumb);
+        const float top = l.viewport.getY() + designPanel->designScrollOffset / (l.contentHeight - vh) * (vh - thumb);
         g.setColour (accent.withAlpha (0.5f));
         g.fillRoundedRectangle (track.withY (top).withHeight (thumb), 1.5f);
     }

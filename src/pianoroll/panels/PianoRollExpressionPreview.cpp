@@ -55,7 +55,7 @@ void PianoRollEditor::previewExpressionDefaults (int channel)
     queueExpression (*processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
-void PianoRollEditor::previewSelectedNotesAt (float x)
+void PianoRollEditor::auditionSelectionAt (float x)
 {
     // Whatever still sounds from the last drag stops first, even when nothing new sounds.
     bool released = false;

@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,14 +39,14 @@ void paintRule (juce::Graphics& g, float x, float y, float w)
 }
 } // namespace
 
-int PianoRollEditor::helpTab = 0;
+int RollSettingsPanels::helpTab = 0;
 
-int PianoRollEditor::HelpPanelLayout::selectedTab() noexcept
+int RollSettingsPanels::HelpPanelLayout::selectedTab() noexcept
 {
-    return std::clamp (PianoRollEditor::helpTab, 0, HelpHints::numTabs - 1);
+    return std::clamp (RollSettingsPanels::helpTab, 0, HelpHints::numTabs - 1);
 }
 
-PianoRollEditor::HelpPanelLayout PianoRollEditor::layoutHelpPanel() const
+RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 {
     HelpPanelLayout l;
     const float s = currentUiScaleFactor();
@@ -53,13 +54,13 @@ PianoRollEditor::HelpPanelLayout PianoRollEditor::layoutHelpPanel() const
     l.lines = HelpHints::linesOf (HelpPanelLayout::selectedTab());
     const int rows = (l.lines.size() + 1) / 2;
     const float renderer = helpTroubleshootOpen ? kRendererRow * s : 0.0f;
-    const float w = std::min (static_cast<float> (getWidth()) - 40.0f, kMaxWidth * s);
+    const float w = std::min (static_cast<float> (roll.getWidth()) - 40.0f, kMaxWidth * s);
     const float h = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + renderer;
 
     // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
     // on the grid's bottom-right corner.
-    const auto anchor = helpButtonBounds.isEmpty() ? getGridArea().toFloat().getBottomRight()
-                                                   : helpButtonBounds.getBottomRight();
+    const auto anchor = roll.helpButtonBounds.isEmpty() ? roll.getGridArea().toFloat().getBottomRight()
+                                                   : roll.helpButtonBounds.getBottomRight();
     l.panel = { anchor.x - w, anchor.y - h, w, h };
     const float x = l.panel.getX(), y = l.panel.getY();
 
@@ -86,7 +87,7 @@ PianoRollEditor::HelpPanelLayout PianoRollEditor::layoutHelpPanel() const
 
 void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
 {
-    const auto l = layoutHelpPanel();
+    const auto l = settingsPanels->layoutHelpPanel();
     helpPanelTop = static_cast<int> (l.panel.getY());
     const float s = l.s, x = l.panel.getX(), y = l.panel.getY(), w = l.panel.getWidth();
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -112,7 +113,7 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
     }
 
     // Tabs.
-    const int selected = HelpPanelLayout::selectedTab();
+    const int selected = RollSettingsPanels::HelpPanelLayout::selectedTab();
     const auto strip = l.tabs.front().getUnion (l.tabs.back());
     g.setColour (juce::Colours::black.withAlpha (0.25f));
     g.fillRoundedRectangle (strip.getX() + 0.5f * s, strip.getY() + 2.0f * s, strip.getWidth() - s, strip.getHeight(), 4.0f * s);
@@ -161,7 +162,7 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
 
     if (! l.rendererLink.isEmpty())
     {
-        g.setColour (helpTroubleshootOpen ? accent : juce::Colour (0xff7c8ba1));
+        g.setColour (settingsPanels->helpTroubleshootOpen ? accent : juce::Colour (0xff7c8ba1));
         g.drawText ("Laggy or glitchy?", l.rendererLink, juce::Justification::centred, false);
     }
 

@@ -10,6 +10,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -180,13 +181,13 @@ void paintCachedMiniRoll (juce::Graphics& g, const std::shared_ptr<const std::ve
 }
 } // namespace
 
-PianoRollEditor::LinkPanelLayout PianoRollEditor::layoutLinkPanel() const
+RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
 {
     LinkPanelLayout l;
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return l;
 
-    for (const auto& info : InstanceLinkRegistry::instance().listInstances (processor))
+    for (const auto& info : InstanceLinkRegistry::instance().listInstances (roll.processor))
     {
         if (info.isSelf)
         {
@@ -199,7 +200,7 @@ PianoRollEditor::LinkPanelLayout PianoRollEditor::layoutLinkPanel() const
     }
 
     const float height = l.rows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.rows.size());
-    const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight()), top = static_cast<float> (headerHeight);
+    const float w = static_cast<float> (roll.getWidth()), h = static_cast<float> (roll.getHeight()), top = static_cast<float> (roll.headerHeight);
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
     // The card sits at the right, under the header, until the user drags it; it never leaves the
     // roll's area below the header.
@@ -232,7 +233,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
     if (processor == nullptr)
         return;
 
-    const auto l = layoutLinkPanel();
+    const auto l = linkPanelState->layoutLinkPanel();
     linkPanelBounds = l.panel;
     linkPanelCloseBounds = l.close;
 
@@ -351,17 +352,17 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics& g)
 {
-    const float mx = mergePress.x, my = mergePress.y;
-    const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (mergeSource));
+    const float mx = linkPanelState->mergePress.x, my = linkPanelState->mergePress.y;
+    const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (linkPanelState->mergeSource));
     const juce::Rectangle<float> box (mx + 12.0f, my - 30.0f, 100.0f, 60.0f);
 
     g.setColour (juce::Colour (0xdd0f172a));
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x99)));
     g.drawRoundedRectangle (box, 6.0f, 1.5f);
-    paintLinkMiniRoll (g, mergeNotes, { mx + 16.0f, my - 26.0f, 92.0f, 38.0f },
+    paintLinkMiniRoll (g, linkPanelState->mergeNotes, { mx + 16.0f, my - 26.0f, 92.0f, 38.0f },
                        colour.withAlpha (static_cast<juce::uint8> (0xbf)), 1.5f);
-    drawText (g, "+ MERGE " + juce::String (static_cast<int> (mergeNotes.size())) + " notes", makeUiFontSemiBold (9.0f),
+    drawText (g, "+ MERGE " + juce::String (static_cast<int> (linkPanelState->mergeNotes.size())) + " notes", makeUiFontSemiBold (9.0f),
               juce::Colours::white.withAlpha (static_cast<juce::uint8> (230)), { mx + 12.0f, my + 16.0f, 100.0f, 12.0f },
               juce::Justification::centred);
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/panels/PanelLook.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <cmath>
 
@@ -114,9 +115,9 @@ juce::String percentText (double v)
 }
 } // namespace
 
-PianoRollEditor::MpeDefaultsLayout PianoRollEditor::layoutMpeDefaultsPanel() const
+RollRecordingPanels::MpeDefaultsLayout RollRecordingPanels::layoutMpeDefaultsPanel() const
 {
-    const auto m = layOut (getLocalBounds());
+    const auto m = layOut (roll.getLocalBounds());
     MpeDefaultsLayout l;
     l.panel = m.panel;
     l.close = m.close;
@@ -220,9 +221,9 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
     g.drawText ("Close", m.close, juce::Justification::centred, false);
 }
 
-bool PianoRollEditor::pressMpeDefaultsPanel (const juce::MouseEvent& e)
+bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 {
-    if (! mpeDefaultsPanelOpen)
+    if (! roll.mpeDefaultsPanelOpen)
         return false;
 
     const auto at = e.position;
@@ -231,27 +232,27 @@ bool PianoRollEditor::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        mpeDefaultsPanelOpen = false;
-        repaint();
+        roll.mpeDefaultsPanelOpen = false;
+        roll.repaint();
         return true;
     }
 
     if (const int i = PanelLayout::indexContaining (l.modeChoices, at); i >= 0)
     {
-        mpeDefaultsMode = i;
-        repaint();
+        roll.mpeDefaultsMode = i;
+        roll.repaint();
         return true;
     }
 
-    if (mpeDefaultsMode == 1)
+    if (roll.mpeDefaultsMode == 1)
     {
         if (const int i = PanelLayout::indexContaining (l.sliders, at); i >= 0)
         {
             // The drag dispatch moves it on from here.
             mpeActiveSlider = i;
-            auto& d = manualExpressionDefaults;
+            auto& d = roll.manualExpressionDefaults;
             (i == 0 ? d.pressure : i == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
-            repaint();
+            roll.repaint();
         }
     }
 

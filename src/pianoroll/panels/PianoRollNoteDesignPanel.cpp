@@ -3,11 +3,14 @@
 // Expression tab contents, Cancel and Apply.
 #include "pianoroll/panels/NoteDesignLayout.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
+
 #include "pianoroll/panels/NoteDesignColours.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/PanelLook.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,11 +78,11 @@ void nameField (juce::Graphics& g, juce::Rectangle<float> r, const juce::String&
 }
 } // namespace
 
-PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
+RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel() const
 {
     NoteDesignLayout l;
     const float s = currentUiScaleFactor();
-    l.panel = getCentredPanelBounds().toFloat();
+    l.panel = roll.getCentredPanelBounds().toFloat();
 
     const float m = kMargin * s, L = l.panel.getX() + m, T = l.panel.getY() + m, W = l.panel.getWidth() - 2.0f * m, R = L + W;
     l.defaultToggle = { R - 84.0f * s, T + 1.0f, 84.0f * s, 26.0f * s };
@@ -115,7 +118,7 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
 
     const float y0 = contentTop - noteDesignScroll;
     float y = y0;
-    const NoteData* note = findLocalNote (noteDesignNoteId);
+    const NoteData* note = roll.findLocalNote (noteDesignNoteId);
 
     if (noteDesignTab == 0)
     {
@@ -130,12 +133,12 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
             l.designOk = { R - 38.0f, y + 2.0f, 36.0f, 16.0f };
             y += 24.0f;
         }
-        for (size_t i = 0; i < savedDesigns.size(); ++i, y += 31.0f)
+        for (size_t i = 0; i < roll.savedDesigns.size(); ++i, y += 31.0f)
         {
             l.designRows.push_back ({ L, y, W, 28.0f });
             l.designDeletes.push_back ({ R - 22.0f, y + 5.0f, 18.0f, 18.0f });
         }
-        if (savedDesigns.empty() && ! namingDesign)
+        if (roll.savedDesigns.empty() && ! namingDesign)
             y += 16.0f;
     }
     else if (noteDesignTab == 1)
@@ -198,7 +201,7 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
                 l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
                 y += 22.0f;
             }
-            for (size_t i = 0; i < savedExprGradients.size(); ++i, y += 20.0f)
+            for (size_t i = 0; i < roll.savedExprGradients.size(); ++i, y += 20.0f)
             {
                 l.gradientRows.push_back ({ L, y, W, 18.0f });
                 l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });
@@ -213,13 +216,13 @@ PianoRollEditor::NoteDesignLayout PianoRollEditor::layoutNoteDesignPanel() const
 void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
 {
     // The scroll is limited here, where the content's height is known.
-    noteDesignContentHeight = layoutNoteDesignPanel().contentHeight;
-    const float visible = layoutNoteDesignPanel().content.getHeight();
-    noteDesignScroll = juce::jlimit (0.0f, std::max (0.0f, noteDesignContentHeight - visible), noteDesignScroll);
-    const auto l = layoutNoteDesignPanel();
+    noteDesignPanel->noteDesignContentHeight = noteDesignPanel->layoutNoteDesignPanel().contentHeight;
+    const float visible = noteDesignPanel->layoutNoteDesignPanel().content.getHeight();
+    noteDesignPanel->noteDesignScroll = juce::jlimit (0.0f, std::max (0.0f, noteDesignPanel->noteDesignContentHeight - visible), noteDesignPanel->noteDesignScroll);
+    const auto l = noteDesignPanel->layoutNoteDesignPanel();
     const auto accent = accentColour();
     const float s = currentUiScaleFactor();
-    const NoteData* note = findLocalNote (noteDesignNoteId);
+    const NoteData* note = findLocalNote (noteDesignPanel->noteDesignNoteId);
 
     PanelLook::paintBody (g, l.panel, { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, 5.0f });
     const float m = kMargin * s;
@@ -238,7 +241,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     g.drawText (autoNoteColour ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
 
     label (g, { l.panel.getX() + m, l.panel.getY() + m + 28.0f, l.panel.getWidth() - 2.0f * m, 16.0f },
-           noteDesignTab == 2 && selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
+           noteDesignPanel->noteDesignTab == 2 && noteDesignPanel->selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
            accent, 10.0f);
 
     // Tabs.
@@ -248,7 +251,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     for (int i = 0; i < 3; ++i)
     {
         const auto r = l.tabs[(size_t) i];
-        const bool on = noteDesignTab == i;
+        const bool on = noteDesignPanel->noteDesignTab == i;
         if (on)
         {
             g.setGradientFill (juce::ColourGradient (accent, 0.0f, r.getY(), accent.darker (0.4f), 0.0f, r.getBottom(), false));
@@ -264,39 +267,39 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     juce::Image sb (juce::Image::RGB, side, side, false);
     for (int py = 0; py < side; ++py)
         for (int px = 0; px < side; ++px)
-            sb.setPixelAt (px, py, juce::Colour::fromHSV (designHue, (float) px / (float) side, 1.0f - (float) py / (float) side, 1.0f));
+            sb.setPixelAt (px, py, juce::Colour::fromHSV (noteDesignPanel->designHue, (float) px / (float) side, 1.0f - (float) py / (float) side, 1.0f));
     g.drawImage (sb, l.square);
     g.setColour (juce::Colours::white);
-    g.drawEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre ({ l.square.getX() + designSaturation * l.square.getWidth(),
-                                                                        l.square.getY() + (1.0f - designBrightness) * l.square.getHeight() }), 1.5f);
+    g.drawEllipse (juce::Rectangle<float> (10.0f, 10.0f).withCentre ({ l.square.getX() + noteDesignPanel->designSaturation * l.square.getWidth(),
+                                                                        l.square.getY() + (1.0f - noteDesignPanel->designBrightness) * l.square.getHeight() }), 1.5f);
     for (int py = 0; py < (int) l.hueBar.getHeight(); ++py)
     {
         g.setColour (juce::Colour::fromHSV ((float) py / l.hueBar.getHeight(), 1.0f, 1.0f, 1.0f));
         g.fillRect (l.hueBar.getX(), l.hueBar.getY() + (float) py, l.hueBar.getWidth(), 1.0f);
     }
     g.setColour (juce::Colours::white);
-    g.fillRect (l.hueBar.getX() - 2.0f, l.hueBar.getY() + designHue * l.hueBar.getHeight() - 1.0f, l.hueBar.getWidth() + 4.0f, 2.0f);
+    g.fillRect (l.hueBar.getX() - 2.0f, l.hueBar.getY() + noteDesignPanel->designHue * l.hueBar.getHeight() - 1.0f, l.hueBar.getWidth() + 4.0f, 2.0f);
 
     // Right column: preview, hex, style, slots and the preset pairs.
-    if (designIsGradient)
-        g.setGradientFill (juce::ColourGradient (juce::Colour (designColourA), 0.0f, l.preview.getY(), juce::Colour (designColourB), 0.0f,
+    if (noteDesignPanel->designIsGradient)
+        g.setGradientFill (juce::ColourGradient (juce::Colour (noteDesignPanel->designColourA), 0.0f, l.preview.getY(), juce::Colour (noteDesignPanel->designColourB), 0.0f,
                                                  l.preview.getBottom(), false));
     else
-        g.setColour (juce::Colour (designColourA));
+        g.setColour (juce::Colour (noteDesignPanel->designColourA));
     g.fillRoundedRectangle (l.preview, 4.0f);
     g.setColour (accent);
     g.drawRoundedRectangle (l.preview, 4.0f, 1.0f);
-    const auto edited = designEditSlot == 1 && designIsGradient ? designColourB : designColourA;
+    const auto edited = noteDesignPanel->designEditSlot == 1 && noteDesignPanel->designIsGradient ? noteDesignPanel->designColourB : noteDesignPanel->designColourA;
     label (g, l.hexText, "#" + hexDigits (edited), juce::Colour (PanelLook::bodyTextColour), 10.0f);
-    button (g, l.solid, "Solid", ! designIsGradient, accent);
-    button (g, l.gradient, "Gradient", designIsGradient, accent);
-    for (int i = 0; i < 2 && designIsGradient; ++i)
+    button (g, l.solid, "Solid", ! noteDesignPanel->designIsGradient, accent);
+    button (g, l.gradient, "Gradient", noteDesignPanel->designIsGradient, accent);
+    for (int i = 0; i < 2 && noteDesignPanel->designIsGradient; ++i)
     {
         const auto r = i == 0 ? l.slotTop : l.slotBottom;
-        const juce::Colour c (i == 0 ? designColourA : designColourB);
+        const juce::Colour c (i == 0 ? noteDesignPanel->designColourA : noteDesignPanel->designColourB);
         g.setColour (c);
         g.fillRoundedRectangle (r, 4.0f);
-        if (designEditSlot == i)
+        if (noteDesignPanel->designEditSlot == i)
         {
             g.setColour (juce::Colours::white);
             g.drawRoundedRectangle (r.reduced (1.0f), 4.0f, 2.0f);
@@ -313,7 +316,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
         const auto& preset = NoteDesignColours::presets[i];
         g.setGradientFill (juce::ColourGradient (juce::Colour (preset.top), 0.0f, r.getY(), juce::Colour (preset.bottom), 0.0f, r.getBottom(), false));
         g.fillRoundedRectangle (r, 2.0f);
-        if (preset.top == designColourA && preset.bottom == designColourB)
+        if (preset.top == noteDesignPanel->designColourA && preset.bottom == noteDesignPanel->designColourB)
         {
             g.setColour (juce::Colours::white);
             g.drawRoundedRectangle (r, 2.0f, 1.0f);
@@ -328,15 +331,15 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (l.content.toNearestInt());
         const float L = l.content.getX(), W = l.content.getWidth();
-        const float y0 = l.content.getY() - noteDesignScroll;
+        const float y0 = l.content.getY() - noteDesignPanel->noteDesignScroll;
 
-        if (noteDesignTab == 0)
+        if (noteDesignPanel->noteDesignTab == 0)
         {
             for (size_t i = 0; i < l.presets.size(); ++i)
             {
                 const auto r = l.presets[i];
                 const auto& preset = NoteDesignColours::presets[i];
-                const bool on = preset.top == designColourA && preset.bottom == designColourB;
+                const bool on = preset.top == noteDesignPanel->designColourA && preset.bottom == noteDesignPanel->designColourB;
                 g.setColour (on ? accent.withAlpha (0.25f) : juce::Colour (0xff1a2030));
                 g.fillRoundedRectangle (r, 4.0f);
                 g.setColour (on ? accent : juce::Colour (PanelLook::controlBorder));
@@ -347,17 +350,17 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 g.fillRoundedRectangle (bar, 2.0f);
             }
             label (g, { L, y0 + 87.0f, W - 50.0f, 16.0f }, "Saved Designs", juce::Colour (0xffcbd5e1), 11.0f);
-            button (g, l.designSave, "+ Save", namingDesign, accent, 9.0f);
-            if (namingDesign)
+            button (g, l.designSave, "+ Save", noteDesignPanel->namingDesign, accent, 9.0f);
+            if (noteDesignPanel->namingDesign)
             {
-                nameField (g, l.designNameField, designNameText.isEmpty() ? "Design " + juce::String (savedDesigns.size() + 1) : designNameText, accent);
+                nameField (g, l.designNameField, noteDesignPanel->designNameText.isEmpty() ? "Design " + juce::String (savedDesigns.size() + 1) : noteDesignPanel->designNameText, accent);
                 button (g, l.designOk, "OK", true, accent, 9.0f);
             }
             for (size_t i = 0; i < l.designRows.size(); ++i)
             {
                 const auto r = l.designRows[i];
                 const auto& d = savedDesigns[i];
-                const bool on = d.colourA == designColourA && d.colourB == designColourB;
+                const bool on = d.colourA == noteDesignPanel->designColourA && d.colourB == noteDesignPanel->designColourB;
                 g.setColour (on ? accent.withAlpha (0.15f) : juce::Colour (0xff1a2030));
                 g.fillRoundedRectangle (r, 4.0f);
                 const auto swatch = juce::Rectangle<float> (r.getX() + 6.0f, r.getY() + 6.0f, 28.0f, 16.0f);
@@ -369,10 +372,10 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 g.drawText (d.name, r.withTrimmedLeft (42.0f).withTrimmedRight (28.0f), juce::Justification::centredLeft, true);
                 deleteBox (g, l.designDeletes[i]);
             }
-            if (savedDesigns.empty() && ! namingDesign)
+            if (savedDesigns.empty() && ! noteDesignPanel->namingDesign)
                 label (g, { L, y0 + 106.0f, W, 14.0f }, "No saved designs", juce::Colour (PanelLook::disabledColour), 9.0f);
         }
-        else if (noteDesignTab == 1)
+        else if (noteDesignPanel->noteDesignTab == 1)
         {
             const float width = note != nullptr ? note->lineWidth : -1.0f;
             const float shown = width < 0.0f ? noteWidthFactor : width;
@@ -440,7 +443,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                         g.drawRoundedRectangle (r, 2.0f, 1.0f);
                     }
                 }
-                const auto stops = workingGradientStops (noteDesignNoteId);
+                const auto stops = noteDesignPanel->workingGradientStops (noteDesignPanel->noteDesignNoteId);
                 if (! l.bar.isEmpty())
                 {
                     g.setColour (juce::Colour (0x44ef4444));
@@ -454,18 +457,18 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                         marker.addTriangle (r.getCentreX(), r.getY(), r.getRight(), r.getBottom(), r.getX(), r.getBottom());
                         g.setColour (juce::Colour (stops[i].colour));
                         g.fillPath (marker);
-                        g.setColour ((int) i == selectedGradientStop ? juce::Colours::white : juce::Colour (PanelLook::controlBorder));
-                        g.strokePath (marker, juce::PathStrokeType ((int) i == selectedGradientStop ? 1.5f : 0.8f));
+                        g.setColour ((int) i == noteDesignPanel->selectedGradientStop ? juce::Colours::white : juce::Colour (PanelLook::controlBorder));
+                        g.strokePath (marker, juce::PathStrokeType ((int) i == noteDesignPanel->selectedGradientStop ? 1.5f : 0.8f));
                     }
                     label (g, { L, l.bar.getBottom() + 16.0f, W, 14.0f }, "Click bar: add  |  Right-click: del  |  Select + HSV: recolor",
                            juce::Colour (PanelLook::labelColour), 8.5f);
                 }
                 label (g, l.gradientSave.withX (L).withWidth (W - 50.0f), "Saved Gradients", juce::Colour (0xffcbd5e1), 10.0f);
-                button (g, l.gradientSave, "+ Save", namingGradient, accent, 8.5f);
-                if (namingGradient)
+                button (g, l.gradientSave, "+ Save", noteDesignPanel->namingGradient, accent, 8.5f);
+                if (noteDesignPanel->namingGradient)
                 {
                     nameField (g, l.gradientNameField,
-                               gradientNameText.isEmpty() ? "Gradient " + juce::String (savedExprGradients.size() + 1) : gradientNameText, accent);
+                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (savedExprGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
                     button (g, l.gradientOk, "OK", true, accent, 8.5f);
                 }
                 for (size_t i = 0; i < l.gradientRows.size(); ++i)
@@ -479,7 +482,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             }
         }
 
-        if (noteDesignScroll > 0.0f)
+        if (noteDesignPanel->noteDesignScroll > 0.0f)
         {
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xe00f172a), 0.0f, l.content.getY(), juce::Colours::transparentBlack, 0.0f,
                                                      l.content.getY() + 20.0f, false));
@@ -488,7 +491,7 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
     }
 
     // Cancel and Apply.
-    const bool cancelHover = l.cancel.contains (noteDesignHover), applyHover = l.apply.contains (noteDesignHover);
+    const bool cancelHover = l.cancel.contains (noteDesignPanel->noteDesignHover), applyHover = l.apply.contains (noteDesignPanel->noteDesignHover);
     g.setColour (juce::Colour (cancelHover ? 0xff2a3040 : PanelLook::controlFill));
     g.fillRoundedRectangle (l.cancel, 5.0f);
     g.setColour (juce::Colour (cancelHover ? PanelLook::disabledColour : PanelLook::controlBorder));

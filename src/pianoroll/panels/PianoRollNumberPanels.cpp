@@ -7,6 +7,7 @@
 #include "pianoroll/panels/PanelLook.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <cmath>
 
@@ -99,11 +100,11 @@ void paintStretchButton (juce::Graphics& g, juce::Rectangle<float> r, const juce
 } // namespace
 
 //==================================================================================================
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutPlaybackSettingsPanel() const
+RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutPlaybackSettingsPanel() const
 {
     // Buttons: "Cancel", "Apply"; fields: start bar, loop count.
     ButtonPanelLayout l;
-    l.panel = centredBody (getLocalBounds(), kPlaybackWidth, kPlaybackHeight);
+    l.panel = centredBody (roll.getLocalBounds(), kPlaybackWidth, kPlaybackHeight);
     l.close = PanelLook::closeBounds (l.panel);
     const float x = l.panel.getX() + kPad, y = l.panel.getY(), w = kPlaybackWidth - 2.0f * kPad;
     l.fields = { { x, y + 92.0f, w, kFieldHeight }, { x, y + 166.0f, w, kFieldHeight } };
@@ -114,7 +115,7 @@ PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutPlaybackSettingsPanel(
 
 void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics& g)
 {
-    const auto l = layoutPlaybackSettingsPanel();
+    const auto l = settingsPanels->layoutPlaybackSettingsPanel();
     const auto mouse = getMouseXYRelative().toFloat();
     PanelLook::paintFrame (g, getLocalBounds().toFloat(), l.panel, "Playback Settings", PanelLook::veilSettings,
                            l.close.contains (mouse), { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, kBodyRadius });
@@ -172,11 +173,11 @@ void PianoRollEditor::applyPlaybackSettings (int mode)
 }
 
 //==================================================================================================
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutStretchPanel() const
+RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutStretchPanel() const
 {
     // Buttons: "Cancel", "Stretch", "Stretch\n+ set BPM"; fields: from, to.
     ButtonPanelLayout l;
-    l.panel = centredBody (getLocalBounds(), kStretchWidth, kStretchHeight);
+    l.panel = centredBody (roll.getLocalBounds(), kStretchWidth, kStretchHeight);
     l.close = PanelLook::closeBounds (l.panel);
     const float x = l.panel.getX() + kPad, y = l.panel.getY(), w = kStretchWidth - 2.0f * kPad;
     const float buttonWidth = (w - 2.0f * kButtonGap) / 3.0f;
@@ -188,7 +189,7 @@ PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutStretchPanel() const
 
 void PianoRollEditor::paintStretchPanel (juce::Graphics& g)
 {
-    const auto l = layoutStretchPanel();
+    const auto l = settingsPanels->layoutStretchPanel();
     const auto mouse = getMouseXYRelative().toFloat();
     PanelLook::paintFrame (g, getLocalBounds().toFloat(), l.panel, "Stretch MIDI to BPM", PanelLook::veilSettings,
                            l.close.contains (mouse),

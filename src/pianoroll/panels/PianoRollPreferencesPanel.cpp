@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,20 +262,20 @@ RowState rowState (bool fullscreenRow, bool fullscreenOn)
 }
 } // namespace
 
-PianoRollEditor::PreferencesPanelLayout PianoRollEditor::layoutPreferencesPanel() const
+RollSettingsPanels::PreferencesPanelLayout RollSettingsPanels::layoutPreferencesPanel() const
 {
     PreferencesPanelLayout l;
-    const Metrics m (static_cast<float> (getWidth()));
+    const Metrics m (static_cast<float> (roll.getWidth()));
     const float s = m.s;
     l.s = s;
     l.headerRow = m.headerRow;
-    const bool fullscreenRow = onFullscreenToggle != nullptr && onFullscreenQuery != nullptr;
+    const bool fullscreenRow = roll.onFullscreenToggle != nullptr && roll.onFullscreenQuery != nullptr;
     const auto state = rowState (fullscreenRow, false);
 
     l.contentHeight = walkRows (l, nullptr, m, state, 0.0f);
-    const float h = std::min (std::max (static_cast<float> (getHeight()) - 32.0f * s, 160.0f * s),
+    const float h = std::min (std::max (static_cast<float> (roll.getHeight()) - 32.0f * s, 160.0f * s),
                               l.contentHeight + m.headerBlock() + 16.0f * s);
-    const float x = m.cardX, y = std::floor ((static_cast<float> (getHeight()) - h) / 2.0f), w = m.cardWidth;
+    const float x = m.cardX, y = std::floor ((static_cast<float> (roll.getHeight()) - h) / 2.0f), w = m.cardWidth;
     l.panel = { x, y, w, h };
     l.close = { x + w - 22.0f * s - m.headerRow, y + 18.0f * s, m.headerRow, m.headerRow };
     l.content = { x, y + m.headerBlock(), w, std::max (h - m.headerBlock() - 16.0f * s, 0.0f) };
@@ -296,24 +297,24 @@ PianoRollEditor::PreferencesPanelLayout PianoRollEditor::layoutPreferencesPanel(
     return l;
 }
 
-float PianoRollEditor::paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly)
+float RollSettingsPanels::paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly)
 {
     PreferencesPanelLayout l;
-    const Metrics m (static_cast<float> (getWidth()));
-    const bool fullscreenRow = onFullscreenToggle != nullptr && onFullscreenQuery != nullptr;
-    const auto state = rowState (fullscreenRow, fullscreenRow && onFullscreenQuery());
+    const Metrics m (static_cast<float> (roll.getWidth()));
+    const bool fullscreenRow = roll.onFullscreenToggle != nullptr && roll.onFullscreenQuery != nullptr;
+    const auto state = rowState (fullscreenRow, fullscreenRow && roll.onFullscreenQuery());
     return walkRows (l, measureOnly ? nullptr : &g, m, state, startY);
 }
 
 void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
 {
-    const auto l = layoutPreferencesPanel();
+    const auto l = settingsPanels->layoutPreferencesPanel();
     const float s = l.s;
     // Every paint keeps the offset inside the range the content now has.
-    prefsScroll = juce::jlimit (0.0f, l.hiddenHeight, prefsScroll);
-    prefsContentHeight = l.hiddenHeight;
+    settingsPanels->prefsScroll = juce::jlimit (0.0f, l.hiddenHeight, settingsPanels->prefsScroll);
+    settingsPanels->prefsContentHeight = l.hiddenHeight;
     if (l.hiddenHeight <= 0.0f)
-        prefsThumbDragging = false;
+        settingsPanels->prefsThumbDragging = false;
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
     const float line = std::max (s, 1.0f);
@@ -338,7 +339,7 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (viewport.toNearestInt());
-        paintPreferencesContent (g, viewport.getY() - prefsScroll, false);
+        settingsPanels->paintPreferencesContent (g, viewport.getY() - settingsPanels->prefsScroll, false);
     }
 
     if (l.hiddenHeight > 0.0f && viewport.getHeight() > 0.0f)
@@ -348,18 +349,18 @@ void PianoRollEditor::paintPreferencesPanel (juce::Graphics& g)
         const auto visible = l.track.reduced (5.0f * s, 0.0f);
         g.setColour (juce::Colour (0x15ffffff));
         g.fillRoundedRectangle (visible, b / 2.0f);
-        g.setColour (accent.withAlpha (prefsThumbDragging ? 0.85f : 0.55f));
+        g.setColour (accent.withAlpha (settingsPanels->prefsThumbDragging ? 0.85f : 0.55f));
         g.fillRoundedRectangle (l.thumb.reduced (5.0f * s, 0.0f), b / 2.0f);
 
         const float fade = std::min (viewport.getHeight() / 4.0f, 14.0f * s);
         const auto band = viewport.reduced (line, 0.0f);
-        if (prefsScroll < l.hiddenHeight - 0.5f)
+        if (settingsPanels->prefsScroll < l.hiddenHeight - 0.5f)
         {
             g.setGradientFill (juce::ColourGradient (juce::Colour (0x00060a12), 0.0f, viewport.getBottom() - fade,
                                                      juce::Colour (0xe0060a12), 0.0f, viewport.getBottom(), false));
             g.fillRect (band.withTop (viewport.getBottom() - fade));
         }
-        if (prefsScroll > 0.5f)
+        if (settingsPanels->prefsScroll > 0.5f)
         {
             g.setGradientFill (juce::ColourGradient (juce::Colour (0x00060a12), 0.0f, viewport.getY() + fade,
                                                      juce::Colour (0xe00e1220), 0.0f, viewport.getY(), false));

@@ -12,6 +12,8 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +53,7 @@ struct RecordingText
     float contentHeight = 0.0f;
 };
 
-void walkRecordingPanel (const RecordingInputs& in, PianoRollEditor::RecordingPanelLayout& l, RecordingText& t, float measuredHeight)
+void walkRecordingPanel (const RecordingInputs& in, RollRecordingPanels::RecordingPanelLayout& l, RecordingText& t, float measuredHeight)
 {
     const float s = in.s;
     const float w = kPanelWidth * s;
@@ -167,11 +169,11 @@ juce::String offsetText (int ms)
 }
 } // namespace
 
-PianoRollEditor::RecordingPanelLayout PianoRollEditor::layoutRecordingPanel() const
+RollRecordingPanels::RecordingPanelLayout RollRecordingPanels::layoutRecordingPanel() const
 {
     RecordingPanelLayout l;
     RecordingText measure;
-    const auto in = recordingInputs (*this, recordingPanelPos);
+    const auto in = recordingInputs (roll, recordingPanelPos);
     walkRecordingPanel (in, l, measure, 0.0f);
     RecordingText t;
     walkRecordingPanel (in, l, t, fittedHeight (measure.contentHeight));
@@ -182,20 +184,20 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 {
     if (! recordingPanelOpen)
     {
-        recordingPanelBounds = {};
-        recordingPanelControlBounds.clear();
+        recordingPanels->recordingPanelBounds = {};
+        recordingPanels->recordingPanelControlBounds.clear();
         return;
     }
 
-    const auto in = recordingInputs (*this, recordingPanelPos);
-    RecordingPanelLayout l;
+    const auto in = recordingInputs (*this, recordingPanels->recordingPanelPos);
+    RollRecordingPanels::RecordingPanelLayout l;
     RecordingText t;
     walkRecordingPanel (in, l, t, 0.0f);
     const float height = fittedHeight (t.contentHeight);
     t = {};
     walkRecordingPanel (in, l, t, height);
-    recordingPanelBounds = l.panel;
-    recordingPanelControlBounds = l.controls();
+    recordingPanels->recordingPanelBounds = l.panel;
+    recordingPanels->recordingPanelControlBounds = l.controls();
 
     const float s = in.s;
     const auto& settings = UserSettings::instance();
@@ -276,7 +278,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 
     // Left column: expression chips, bend range, capture.
     static const char* chipNames[] = { "Pressure", "Slide", "Pan" };
-    const bool armed[] = { recordSwitches.pressure, recordSwitches.slide, recordPan };
+    const bool armed[] = { recordSwitches.pressure, recordSwitches.slide, expressionEditor->recordPan };
     PanelControls::paintSegment (g, l.pitchChip, "Pitch", true, accent, 11.0f);
     for (size_t i = 0; i < 3; ++i)
         PanelControls::paintSegment (g, l.expressionToggles[i], chipNames[i], armed[i], accent, 11.0f);
@@ -393,7 +395,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
     g.drawText ("Done", l.done, juce::Justification::centred, false);
 }
 
-std::vector<juce::Rectangle<float>> PianoRollEditor::RecordingPanelLayout::controls() const
+std::vector<juce::Rectangle<float>> RollRecordingPanels::RecordingPanelLayout::controls() const
 {
     std::vector<juce::Rectangle<float>> all { close, done, midiSettings, offsetMinus, offsetPlus, countIn, pitchChip };
     all.insert (all.end(), bendChoices.begin(), bendChoices.end());
@@ -406,23 +408,23 @@ std::vector<juce::Rectangle<float>> PianoRollEditor::RecordingPanelLayout::contr
 }
 
 //==================================================================================================
-void PianoRollEditor::closeRecordingPanel()
+void RollRecordingPanels::closeRecordingPanel()
 {
-    recordingPanelOpen = false;
+    roll.recordingPanelOpen = false;
     recordingPanelDragging = false;
     recordingActiveSlider = -1;
-    repaint();
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
+bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 {
-    if (! recordingPanelOpen)
+    if (! roll.recordingPanelOpen)
         return false;
 
     const auto at = e.position;
     const auto l = layoutRecordingPanel();
     auto& settings = UserSettings::instance();
-    auto* recorder = processor != nullptr ? &processor->midiRecorder : nullptr;
+    auto* recorder = roll.processor != nullptr ? &roll.processor->midiRecorder : nullptr;
 
     const auto indexIn = [&] (const auto& rects) { return PanelLayout::indexContaining (rects, at); };
 
@@ -441,21 +443,21 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
 
     if (const int i = indexIn (l.bendChoices); i >= 0)
     {
-        if (processor != nullptr)
+        if (roll.processor != nullptr)
         {
-            processor->mpePitchBendRange.store (kBendRanges[(size_t) i]);
-            repaint();
+            roll.processor->mpePitchBendRange.store (kBendRanges[(size_t) i]);
+            roll.repaint();
         }
         return true;
     }
 
     if (const int i = indexIn (l.expressionToggles); i >= 0)
     {
-        bool* flag = i == 0 ? &recordSwitches.pressure : i == 1 ? &recordSwitches.slide : &recordPan;
+        bool* flag = i == 0 ? &roll.recordSwitches.pressure : i == 1 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
         *flag = ! *flag;
         if (recorder != nullptr)
             (i == 0 ? recorder->recordPressure : i == 1 ? recorder->recordSlide : recorder->recordPan).store (*flag);
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -464,14 +466,14 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
         settings.setMpeHighSampleRecording (i == 1);
         if (recorder != nullptr)
             recorder->recordHighResolution.store (i == 1);
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (const int i = indexIn (l.simplifyChoices); i >= 0)
     {
         settings.setRecordSimplifyMode (i);
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -484,15 +486,15 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
         const float v = PanelLayout::sliderValueAt (slider, at.x);
         i == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
         recordingActiveSlider = i;
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (l.midiSettings.contains (at))
     {
         closeRecordingPanel();
-        if (onMidiSettings)
-            onMidiSettings();
+        if (roll.onMidiSettings)
+            roll.onMidiSettings();
         return true;
     }
 
@@ -504,7 +506,7 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
             settings.setRecordCaptureLfos (! settings.getRecordCaptureLfos());
         else
             settings.setPreserveFineTuning (! settings.getPreserveFineTuning());
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -513,16 +515,16 @@ bool PianoRollEditor::pressRecordingPanel (const juce::MouseEvent& e)
         const int step = l.offsetMinus.contains (at) ? -kOffsetStepMs : kOffsetStepMs;
         const int offset = std::clamp (settings.getRecordOffsetMs() + step, -kOffsetLimitMs, kOffsetLimitMs);
         settings.setRecordOffsetMs (offset);
-        if (processor != nullptr)
-            processor->recordOffsetMs.store (offset);
-        repaint();
+        if (roll.processor != nullptr)
+            roll.processor->recordOffsetMs.store (offset);
+        roll.repaint();
         return true;
     }
 
     if (l.countIn.contains (at))
     {
         settings.setRecordCountIn (! settings.getRecordCountIn());
-        repaint();
+        roll.repaint();
     }
 
     return true;

@@ -12,6 +12,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "tuning/PitchText.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,11 +77,11 @@ void makeField (PianoRollEditor& roll, std::unique_ptr<juce::TextEditor>& field,
 }
 } // namespace
 
-PianoRollEditor::ButtonPanelLayout PianoRollEditor::layoutSetPitchPanel() const
+RollSettingsPanels::ButtonPanelLayout RollSettingsPanels::layoutSetPitchPanel() const
 {
     const float s = currentUiScaleFactor();
     ButtonPanelLayout l;
-    l.panel = juce::Rectangle<float> (kSide * s, kSide * s).withCentre (getLocalBounds().toFloat().getCentre());
+    l.panel = juce::Rectangle<float> (kSide * s, kSide * s).withCentre (roll.getLocalBounds().toFloat().getCentre());
     l.close = at (l.panel, s, 298.0f, 14.0f, 26.0f, 26.0f);
     l.buttons = { at (l.panel, s, 20.0f, 292.0f, 145.0f, 32.0f),     // Cancel
                   at (l.panel, s, 175.0f, 292.0f, 145.0f, 32.0f),    // Apply
@@ -101,7 +102,7 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     setPitchPoints = points;
     setPitchNotes = notes;
     setPitchReferenceHz = tuneSnapHz;
-    setPitchInputMode = 0;
+    settingsPanels->setPitchInputMode = 0;
 
     double pitch = kDefaultPitch;
     juce::String text = "C5";
@@ -139,7 +140,7 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     setPitchTargetField->onReturnKey = [this] { applySetPitch(); };
     setPitchFrequencyField->onReturnKey = [this] { applySetPitch(); };
     setPitchFrequencyField->setVisible (false);
-    const auto l = layoutSetPitchPanel();
+    const auto l = settingsPanels->layoutSetPitchPanel();
     setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
     setPitchFrequencyField->setBounds (l.fields[targetField].toNearestInt());
     setPitchReferenceField->setBounds (l.fields[referenceField].toNearestInt());
@@ -151,7 +152,7 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     {
         if (weak == nullptr || ! weak->setPitchPanelOpen)
             return;
-        auto& field = weak->setPitchInputMode == 0 && weak->setPitchTargetField != nullptr ? weak->setPitchTargetField
+        auto& field = weak->settingsPanels->setPitchInputMode == 0 && weak->setPitchTargetField != nullptr ? weak->setPitchTargetField
                                                                                              : weak->getNoteToolState().setPitchFrequencyField;
         if (field != nullptr && field->isShowing())
             field->grabKeyboardFocus();
@@ -168,9 +169,9 @@ void PianoRollEditor::applySetPitch()
         setPitchReferenceHz = reference;
 
     double target = -1.0;
-    if (setPitchInputMode == 0 && setPitchTargetField != nullptr)
+    if (settingsPanels->setPitchInputMode == 0 && setPitchTargetField != nullptr)
         target = parseNoteName (setPitchTargetField->getText().trim());
-    else if (setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
+    else if (settingsPanels->setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
     {
         const double hz = readNumber (setPitchFrequencyField);
         if (hz > 0.0 && setPitchReferenceHz > 0.0)
@@ -217,25 +218,25 @@ void PianoRollEditor::closeSetPitchPanel()
     repaint();
 }
 
-void PianoRollEditor::pressSetPitchPanel (juce::Point<float> where)
+void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
 {
     pressButtonPanel (layoutSetPitchPanel(), where, [this] (int button)
     {
         if (button == applyButton)
-            applySetPitch();
+            roll.applySetPitch();
         else if (button < applyButton)
-            closeSetPitchPanel();
+            roll.closeSetPitchPanel();
         else
         {
             setPitchInputMode = button == noteCentsButton ? 0 : 1;
-            auto& field = setPitchInputMode == 0 ? setPitchTargetField : getNoteToolState().setPitchFrequencyField;
+            auto& field = setPitchInputMode == 0 ? roll.setPitchTargetField : roll.getNoteToolState().setPitchFrequencyField;
             if (field != nullptr)
             {
                 field->setVisible (true);
                 if (field->isShowing())
                     field->grabKeyboardFocus();
             }
-            repaint();
+            roll.repaint();
         }
     });
 }
@@ -247,7 +248,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     auto& setPitchReferenceField = tools.setPitchReferenceField;
     auto& setPitchReferenceHz = tools.setPitchReferenceHz;
     auto& setPitchCurrentPitch = tools.setPitchCurrentPitch;
-    const auto l = layoutSetPitchPanel();
+    const auto l = settingsPanels->layoutSetPitchPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto mouse = lastMousePosition;
@@ -284,7 +285,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     for (int mode = 0; mode < 2; ++mode)
     {
         const auto r = l.buttons[(size_t) (noteCentsButton + mode)];
-        const bool chosen = setPitchInputMode == mode, hovered = r.contains (mouse);
+        const bool chosen = settingsPanels->setPitchInputMode == mode, hovered = r.contains (mouse);
         g.setColour (chosen ? accent.withAlpha (hovered ? 0.28f : 0.18f) : juce::Colour (hovered ? 0xff2a3548 : 0xff1e293b));
         g.fillRoundedRectangle (r, 6.0f * s);
         g.setColour (chosen ? accent : juce::Colour (0xff475569));
@@ -293,7 +294,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
               juce::Justification::centred);
     }
 
-    const bool noteMode = setPitchInputMode == 0;
+    const bool noteMode = settingsPanels->setPitchInputMode == 0;
     text (noteMode ? "TARGET PITCH" : "TARGET FREQUENCY", at (p, s, 20.0f, 172.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);
     text (noteMode ? "e.g. G#5, C4 +40, Eb3 -20" : "e.g. 440.0, 261.63", at (p, s, 20.0f, 218.0f, 300.0f, 12.0f), makeUiFont (9.0f), 0xff475569);
     text ("REFERENCE PITCH (A4)", at (p, s, 20.0f, 238.0f, 300.0f, 14.0f), makeUiFont (10.0f), 0xff94a3b8);

@@ -12,6 +12,7 @@
 #include "theme/UiFonts.h"
 #include "tuning/TuningFiles.h"
 #include "tuning/TuningPresets.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ void drawFitted (juce::Graphics& g, const juce::String& text, juce::Rectangle<fl
 }
 } // namespace
 
-PianoRollEditor::TuningSnapPanelLayout PianoRollEditor::layoutTuningSnapPanel() const
+RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPanel() const
 {
     TuningSnapPanelLayout l;
     l.tunings = builtInTuningPresets();
@@ -52,8 +53,8 @@ PianoRollEditor::TuningSnapPanelLayout PianoRollEditor::layoutTuningSnapPanel() 
             ++headers;
     l.contentHeight = static_cast<float> (headers) * kHeaderHeight + static_cast<float> (l.tunings.size()) * kRowHeight;
 
-    const float W = static_cast<float> (getWidth()), H = static_cast<float> (getHeight());
-    const bool notice = edoDivision >= 2 && edoDivision != kSemitoneGrid;
+    const float W = static_cast<float> (roll.getWidth()), H = static_cast<float> (roll.getHeight());
+    const bool notice = roll.edoDivision >= 2 && roll.edoDivision != kSemitoneGrid;
     const float listHeight = std::min (H * kListShare, l.contentHeight);
     const float h = std::min (H - kScreenMargin, listHeight + kChrome + (notice ? kNoticeExtra : 0.0f));
     const float x = (W - kWidth) / 2.0f, y = (H - h) / 2.0f;
@@ -73,7 +74,7 @@ PianoRollEditor::TuningSnapPanelLayout PianoRollEditor::layoutTuningSnapPanel() 
     const float viewportTop = rowTop + 30.0f;
     l.viewport = { x, viewportTop, kWidth, std::max (0.0f, h - (viewportTop - y) - kBelowList) };
     l.maxScroll = std::max (0.0f, l.contentHeight - l.viewport.getHeight());
-    l.scroll = juce::jlimit (0.0f, l.maxScroll, noteToolState != nullptr ? noteToolState->tuningSnapScroll : 0.0f);
+    l.scroll = juce::jlimit (0.0f, l.maxScroll, roll.noteToolState != nullptr ? roll.noteToolState->tuningSnapScroll : 0.0f);
 
     float top = l.viewport.getY() - l.scroll;
     juce::String lastCategory;
@@ -100,7 +101,7 @@ PianoRollEditor::TuningSnapPanelLayout PianoRollEditor::layoutTuningSnapPanel() 
 
 void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
 {
-    const auto l = layoutTuningSnapPanel();
+    const auto l = settingsPanels->layoutTuningSnapPanel();
     getNoteToolState().tuningSnapScroll = l.scroll;   // the wheel only keeps it from going below 0
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -239,34 +240,34 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     g.drawText ("Close", l.close, juce::Justification::centred, false);
 }
 
-void PianoRollEditor::pressTuningSnapPanel (juce::Point<float> at)
+void RollSettingsPanels::pressTuningSnapPanel (juce::Point<float> at)
 {
     const auto l = layoutTuningSnapPanel();
 
     if (l.close.contains (at))
-        tuningSnapPanelOpen = false;
+        roll.tuningSnapPanelOpen = false;
     else if (const int root = PanelLayout::indexContaining (l.root, at); root >= 0)
         UserSettings::instance().setJiRootSource (root);
     else if (l.enable.contains (at))
     {
-        tuneSnapOn = ! tuneSnapOn;
-        if (tuneSnapOn)
-            applyTuningPreset();
-        updateKeyColumnWidth();
+        roll.tuneSnapOn = ! roll.tuneSnapOn;
+        if (roll.tuneSnapOn)
+            roll.applyTuningPreset();
+        roll.updateKeyColumnWidth();
     }
     else if (const int preset = PanelLayout::indexContaining (l.presets, at); preset >= 0)
     {
-        tuneSnapIndex = preset;
-        tuneSnapOn = true;
-        applyTuningPreset();
-        updateKeyColumnWidth();
+        roll.tuneSnapIndex = preset;
+        roll.tuneSnapOn = true;
+        roll.applyTuningPreset();
+        roll.updateKeyColumnWidth();
     }
     else if (l.panel.contains (at))
         return;
     else
-        tuningSnapPanelOpen = false;
+        roll.tuningSnapPanelOpen = false;
 
-    repaint();
+    roll.repaint();
 }
 
 void PianoRollEditor::applyTuningPreset()

@@ -3,11 +3,14 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <array>
 #include <vector>
 
-struct PianoRollEditor::HelpPanelLayout
+struct RollSettingsPanels::HelpPanelLayout
 {
     juce::Rectangle<float> panel, close, startup, themePair, rendererLink, rendererRow;
     std::array<juce::Rectangle<float>, 7> tabs;
@@ -18,7 +21,7 @@ struct PianoRollEditor::HelpPanelLayout
     static int selectedTab() noexcept;
 };
 
-struct PianoRollEditor::PreferencesPanelLayout
+struct RollSettingsPanels::PreferencesPanelLayout
 {
     juce::Rectangle<float> panel, content, close, track, thumb;   // content: the scrolled viewport
     std::array<juce::Rectangle<float>, 2> rightClick;   // context menu, quick delete
@@ -42,13 +45,13 @@ inline float cameraSliderValue (juce::Rectangle<float> slider, float x)
     return juce::jlimit (0.0f, 1.0f, (x - (slider.getX() + 8.0f)) / (slider.getWidth() - 16.0f));
 }
 
-struct PianoRollEditor::CameraPanelLayout
+struct RollSettingsPanels::CameraPanelLayout
 {
     juce::Rectangle<float> panel, close, rightClickFollow, smoothSlider, shakeSlider;
     float contentLeft = 0.0f, top = 0.0f;               // the rows' left edge and the title's top
 };
 
-struct PianoRollEditor::TuningSnapPanelLayout
+struct RollSettingsPanels::TuningSnapPanelLayout
 {
     juce::Rectangle<float> panel, close, enable;
     std::array<juce::Rectangle<float>, 2> root;         // bass (auto), scale key
@@ -66,21 +69,21 @@ struct PianoRollEditor::TuningSnapPanelLayout
 };
 
 /** A panel of buttons: the close box, then its buttons in order (the panel's own meaning). */
-struct PianoRollEditor::ButtonPanelLayout
+struct RollSettingsPanels::ButtonPanelLayout
 {
     juce::Rectangle<float> panel, close;
     std::vector<juce::Rectangle<float>> buttons;
     std::vector<juce::Rectangle<float>> fields;         // where the number fields sit
 };
 
-struct PianoRollEditor::ShortcutOverlayLayout
+struct RollSettingsPanels::ShortcutOverlayLayout
 {
     juce::Rectangle<float> panel, customize, done, reset, track, thumb;
     float hidden = 0.0f;                                // how far the list can scroll
     float s = 1.0f;                                     // the UI scale it was laid out at
 };
 
-struct PianoRollEditor::LinkPanelLayout
+struct RollLinkPanel::LinkPanelLayout
 {
     struct Row
     {
@@ -97,7 +100,7 @@ struct PianoRollEditor::LinkPanelLayout
     std::vector<Row> rows;                              // the other instances, in registry order
 };
 
-struct PianoRollEditor::DesignPanelLayout
+struct RollDesignPanel::DesignPanelLayout
 {
     juce::Rectangle<float> panel, close, content;
     std::vector<juce::Rectangle<float>> themes;         // one per palette

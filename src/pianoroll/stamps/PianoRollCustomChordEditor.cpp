@@ -3,6 +3,7 @@
 
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -59,9 +60,9 @@ bool hasInterval (const std::vector<int>& intervals, int interval)
 }
 } // namespace
 
-void PianoRollEditor::paintCustomChordEditor (juce::Graphics& g)
+void RollStampTool::paintCustomChordEditor (juce::Graphics& g)
 {
-    const auto l = layoutEditor ((float) getWidth(), (float) getHeight(), customChordEditorOffset);
+    const auto l = layoutEditor ((float) roll.getWidth(), (float) roll.getHeight(), customChordEditorOffset);
     customChordEditorBounds = l.box;
     const auto accent = ThemeManager::instance().getAccentColour().brighter (0.15f);
     const auto canSave = customChordEditName.isNotEmpty() && customChordEditIntervals.size() >= 2;
@@ -177,17 +178,17 @@ void PianoRollEditor::paintCustomChordEditor (juce::Graphics& g)
     g.drawText ("Save", l.save, juce::Justification::centred, false);
 }
 
-bool PianoRollEditor::customChordEditorMouseDown (float x, float y)
+bool RollStampTool::customChordEditorMouseDown (float x, float y)
 {
     if (! customChordEditorOpen)
         return false;
 
-    const auto l = layoutEditor ((float) getWidth(), (float) getHeight(), customChordEditorOffset);
+    const auto l = layoutEditor ((float) roll.getWidth(), (float) roll.getHeight(), customChordEditorOffset);
 
     if (! inside (l.box, x, y))
     {
         customChordEditorOpen = false;
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -200,7 +201,7 @@ bool PianoRollEditor::customChordEditorMouseDown (float x, float y)
 
     if (inside (l.nameBox, x, y))
     {
-        juce::Component::SafePointer<PianoRollEditor> roll (this);
+        juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
         stampPrompter.askText ("Chord Name", "Enter a name for your custom chord:", "name", "Name", customChordEditName,
                                [roll] (bool ok, const juce::String& text)
                                {
@@ -208,7 +209,7 @@ bool PianoRollEditor::customChordEditorMouseDown (float x, float y)
                                        return;
 
                                    if (ok)
-                                       roll->customChordEditName = text;
+                                       roll->stamp->customChordEditName = text;
 
                                    roll->repaint();
                                });
@@ -226,7 +227,7 @@ bool PianoRollEditor::customChordEditorMouseDown (float x, float y)
             intervals.push_back (interval);
 
         std::sort (intervals.begin(), intervals.end());
-        repaint();
+        roll.repaint();
     };
 
     for (const auto& key : customChordBlackKeys)
@@ -289,17 +290,17 @@ bool PianoRollEditor::customChordEditorMouseDown (float x, float y)
         return true;
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::dragCustomChordEditor (float x, float y)
+bool RollStampTool::dragCustomChordEditor (float x, float y)
 {
     if (! customChordEditorOpen || ! customChordEditorDragging)
         return false;
 
     customChordEditorOffset += juce::Point<float> (x, y) - customChordEditorLastMouse;
     customChordEditorLastMouse = { x, y };
-    repaint();
+    roll.repaint();
     return true;
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/stamps/StampPanelLayout.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ StampPattern* selectedPattern (int index)
 }
 } // namespace
 
-void PianoRollEditor::paintPatternBrowser (juce::Graphics& g, float x, float y, float w, float h)
+void RollStampTool::paintPatternBrowser (juce::Graphics& g, float x, float y, float w, float h)
 {
     const auto s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -74,16 +75,16 @@ void PianoRollEditor::paintPatternBrowser (juce::Graphics& g, float x, float y, 
         {
             patternSearchText = patternSearchField->getText();
             patternBrowserScroll = 0.0f;
-            repaint();
+            roll.repaint();
         };
         field.onEscapeKey = [this]
         {
             patternSearchText = {};
             patternSearchField->setText ({}, false);
             patternBrowserScroll = 0.0f;
-            repaint();
+            roll.repaint();
         };
-        addAndMakeVisible (field);
+        roll.addAndMakeVisible (field);
     }
 
     patternSearchField->setBounds (juce::Rectangle<float> (x + 22.0f * s, y, w - 26.0f * s, 24.0f * s).toNearestInt());
@@ -218,33 +219,33 @@ void PianoRollEditor::paintPatternBrowser (juce::Graphics& g, float x, float y, 
     const auto buttonWidth = (0.85f * w - 6.0f * s) / 2.0f;
     patternOpenFolderBounds = { x + 0.075f * w, footerY + 4.0f * s, buttonWidth, 28.0f * s };
     patternRescanBounds = patternOpenFolderBounds.translated (buttonWidth + 6.0f * s, 0.0f);
-    const auto mouse = getMouseXYRelative().toFloat();
+    const auto mouse = roll.getMouseXYRelative().toFloat();
     drawBrowserButton (g, patternOpenFolderBounds, "Open Folder", patternOpenFolderBounds.contains (mouse), accent, s);
     drawBrowserButton (g, patternRescanBounds, "Rescan", patternRescanBounds.contains (mouse), accent, s);
 }
 
-void PianoRollEditor::paintPatternGhost (juce::Graphics& g)
+void RollStampTool::paintPatternGhost (juce::Graphics& g)
 {
     const auto* pattern = selectedPattern (selectedPatternIndex);
     const auto mouse = stampHoverPosition;
 
-    if (tool != PianoRollTool::stamp || stampPanelTab != 1 || pattern == nullptr || pattern->notes.empty()
-        || stampOtherGesture || mouse.x < (float) keyColumnWidth || mouse.y < (float) headerHeight
+    if (roll.tool != PianoRollTool::stamp || stampPanelTab != 1 || pattern == nullptr || pattern->notes.empty()
+        || stampOtherGesture || mouse.x < (float) roll.keyColumnWidth || mouse.y < (float) roll.headerHeight
         || (! stampPanelBounds.isEmpty() && stampPanelBounds.contains (mouse)))
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto grid = getGridArea().toFloat();
-    const auto root = yToPitch (mouse.y);
-    const auto start = std::max (0.0, snapBeat (xToBeat (mouse.x), false));
-    const auto keyHeight = getKeyHeight();
-    const auto tuned = tuneSnapOn && tuningLoaded && ! currentTuning.centOffsets.empty();
+    const auto grid = roll.getGridArea().toFloat();
+    const auto root = roll.yToPitch (mouse.y);
+    const auto start = std::max (0.0, roll.snapBeat (roll.xToBeat (mouse.x), false));
+    const auto keyHeight = roll.getKeyHeight();
+    const auto tuned = roll.tuneSnapOn && roll.tuningLoaded && ! roll.currentTuning.centOffsets.empty();
     int lowestPlaced = 127;
 
     for (const auto& note : pattern->notes)
         lowestPlaced = std::min (lowestPlaced, juce::jlimit (0, 127, root + note.pitchOffset));
 
-    const auto lineWidth = std::max (keyHeight * noteWidthFactor, 1.5f);
+    const auto lineWidth = std::max (keyHeight * roll.noteWidthFactor, 1.5f);
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -253,10 +254,10 @@ void PianoRollEditor::paintPatternGhost (juce::Graphics& g)
         for (const auto& note : pattern->notes)
         {
             const auto pitch = juce::jlimit (0, 127, root + note.pitchOffset);
-            const auto rows = tuned ? currentTuning.centsForNote (pitch, lowestPlaced % 12, tuneSnapHz) / 100.0 : 0.0;
-            const auto x = beatToX (start + note.beatOffset);
-            const auto width = beatToX (start + note.beatOffset + note.lengthBeats) - x;
-            const auto rowTop = fractionalPitchToY (pitch + rows);
+            const auto rows = tuned ? roll.currentTuning.centsForNote (pitch, lowestPlaced % 12, roll.tuneSnapHz) / 100.0 : 0.0;
+            const auto x = roll.beatToX (start + note.beatOffset);
+            const auto width = roll.beatToX (start + note.beatOffset + note.lengthBeats) - x;
+            const auto rowTop = roll.fractionalPitchToY (pitch + rows);
 
             if (! std::isfinite (x) || ! std::isfinite (width) || x > grid.getRight())
                 continue;
@@ -309,13 +310,13 @@ void PianoRollEditor::paintPatternGhost (juce::Graphics& g)
     const auto text = pattern->name + " | " + juce::String (pattern->noteCount) + " notes";
     const juce::Font font (12.0f);
     const auto width = font.getStringWidthFloat (text) + 16.0f;
-    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) getWidth(), (float) headerHeight, accent);
+    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) roll.getWidth(), (float) roll.headerHeight, accent);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (font);
     g.drawText (text, box.reduced (4.0f, 0.0f), juce::Justification::centred, false);
 }
 
-void PianoRollEditor::placeStampPattern (double beat, int rootPitch)
+void RollStampTool::placeStampPattern (double beat, int rootPitch)
 {
     const auto* found = selectedPattern (selectedPatternIndex);
 
@@ -323,21 +324,21 @@ void PianoRollEditor::placeStampPattern (double beat, int rootPitch)
         return;
 
     const auto pattern = *found;
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     std::set<int> placed;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& note : pattern.notes)
     {
         const auto pitch = juce::jlimit (0, 127, rootPitch + note.pitchOffset);
-        const auto id = sequence->addNoteAt (pitch, beat + note.beatOffset, note.lengthBeats);
-        sequence->setNoteVelocity (id, note.velocity);
+        const auto id = roll.sequence->addNoteAt (pitch, beat + note.beatOffset, note.lengthBeats);
+        roll.sequence->setNoteVelocity (id, note.velocity);
 
         if (note.microPitch != 0.0)
-            sequence->setNoteMicroPitch (id, note.microPitch);
+            roll.sequence->setNoteMicroPitch (id, note.microPitch);
 
         for (const auto& point : note.pitchPoints)
-            sequence->insertPitchPoint (id, point.time, point.value);
+            roll.sequence->insertPitchPoint (id, point.time, point.value);
 
         for (size_t i = 0; i < note.pitchPoints.size(); ++i)
         {
@@ -346,32 +347,32 @@ void PianoRollEditor::placeStampPattern (double beat, int rootPitch)
             if (std::abs (point.handleInX) > 0.0001 || std::abs (point.handleInY) > 0.0001
                 || std::abs (point.handleOutX) > 0.0001 || std::abs (point.handleOutY) > 0.0001)
             {
-                sequence->setPitchPointHandles (id, (int) i, point.handleInX, point.handleInY, point.handleOutX, point.handleOutY);
+                roll.sequence->setPitchPointHandles (id, (int) i, point.handleInX, point.handleInY, point.handleOutX, point.handleOutY);
 
                 if (point.handlesBroken)
-                    sequence->setPitchPointHandlesBroken (id, (int) i, true);
+                    roll.sequence->setPitchPointHandlesBroken (id, (int) i, true);
             }
         }
 
         if (! note.pressurePoints.empty())
-            sequence->setPressurePoints (id, note.pressurePoints);
+            roll.sequence->setPressurePoints (id, note.pressurePoints);
 
         if (! note.slidePoints.empty())
-            sequence->setSlidePoints (id, note.slidePoints);
+            roll.sequence->setSlidePoints (id, note.slidePoints);
 
         if (! note.panPoints.empty())
-            sequence->setPanPoints (id, note.panPoints);
+            roll.sequence->setPanPoints (id, note.panPoints);
 
-        applyCurrentDesignToNote (id);
-        applyKeyColourToNote (id, pitch);
+        roll.applyCurrentDesignToNote (id);
+        roll.applyKeyColourToNote (id, pitch);
         placed.insert (id);
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
-    if (tuneSnapOn && (edoDivision == 12 || edoDivision <= 0))
-        retuneNotes (placed);
+    if (roll.tuneSnapOn && (roll.edoDivision == 12 || roll.edoDivision <= 0))
+        roll.retuneNotes (placed);
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

@@ -5,6 +5,7 @@
 #include "pianoroll/stamps/StampLibrary.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 namespace
 {
@@ -12,12 +13,12 @@ constexpr float kPanelWidth = 320.0f, kPanelHeight = 370.0f;
 const juce::Colour kChipFill { 0xff0f0f14 }, kChipBorder { 0xff252530 }, kDimText { 0xff94a3b8 };
 } // namespace
 
-void PianoRollEditor::openSaveAsPatternPanel()
+void RollStampTool::openSaveAsPatternPanel()
 {
     std::vector<NoteData> chosen;
 
-    for (const auto& note : sequence->getNotes())
-        if (selectedNoteIds.count (note.id) != 0)
+    for (const auto& note : roll.sequence->getNotes())
+        if (roll.selectedNoteIds.count (note.id) != 0)
             chosen.push_back (note);
 
     if (chosen.empty())
@@ -26,10 +27,10 @@ void PianoRollEditor::openSaveAsPatternPanel()
     pendingPattern = StampPattern::fromNotes (chosen);
     pendingPatternName = {};
     pendingPatternTags.clear();
-    saveAsPatternPanelOpen = true;
+    roll.saveAsPatternPanelOpen = true;
 
     if (patternNameField != nullptr)
-        removeChildComponent (patternNameField.get());
+        roll.removeChildComponent (patternNameField.get());
 
     patternNameField = std::make_unique<juce::TextEditor> ("stampName");
     auto& field = *patternNameField;
@@ -46,29 +47,29 @@ void PianoRollEditor::openSaveAsPatternPanel()
     field.onReturnKey = [this]
     {
         // The field is deleted when the panel closes; never inside its own key handler.
-        juce::Component::SafePointer<PianoRollEditor> roll (this);
-        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternPanelOpen) roll->commitSaveAsPattern(); });
+        juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
+        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternPanelOpen) roll->stamp->commitSaveAsPattern(); });
     };
-    addAndMakeVisible (field);
-    repaint();
+    roll.addAndMakeVisible (field);
+    roll.repaint();
 }
 
-void PianoRollEditor::closeSaveAsPatternPanel()
+void RollStampTool::closeSaveAsPatternPanel()
 {
-    saveAsPatternPanelOpen = false;
+    roll.saveAsPatternPanelOpen = false;
 
     if (patternNameField != nullptr)
     {
-        removeChildComponent (patternNameField.get());
+        roll.removeChildComponent (patternNameField.get());
         patternNameField.reset();
     }
 
     saveAsPatternTagBounds.clear();
     saveAsPatternAddTagBounds = saveAsPatternCancelBounds = saveAsPatternSaveBounds = {};
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::commitSaveAsPattern()
+void RollStampTool::commitSaveAsPattern()
 {
     auto& library = StampLibrary::getInstance();
 
@@ -84,11 +85,11 @@ void PianoRollEditor::commitSaveAsPattern()
     if (! library.savePattern (pendingPattern))
     {
         // Nothing is listed that has no file behind it; the panel stays so the work is not lost.
-        showToast ("Failed to write file:", pendingPattern.file.getFullPathName());
+        roll.showToast ("Failed to write file:", pendingPattern.file.getFullPathName());
         return;
     }
 
-    if (tool == PianoRollTool::stamp)
+    if (roll.tool == PianoRollTool::stamp)
     {
         stampPanelTab = 1;
         selectedPatternIndex = library.getNumPatterns() - 1;
@@ -118,14 +119,14 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
 
     const juce::Rectangle<float> thumb (px + 20.0f, py + 44.0f, 280.0f, 60.0f);
 
-    if (pendingPattern.previewDirty)
-        pendingPattern.renderPreview (280, 60);
+    if (stamp->pendingPattern.previewDirty)
+        stamp->pendingPattern.renderPreview (280, 60);
 
-    if (pendingPattern.previewImage.isValid())
+    if (stamp->pendingPattern.previewImage.isValid())
     {
         g.setColour (juce::Colour (0xff0d1117));
         g.fillRect (thumb);
-        g.drawImage (pendingPattern.previewImage, thumb);
+        g.drawImage (stamp->pendingPattern.previewImage, thumb);
         g.setColour (kChipBorder);
         g.drawRect (thumb, 0.5f);
     }
@@ -135,13 +136,13 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     g.drawText ("Name", juce::Rectangle<float> (px + 20.0f, py + 112.0f, 280.0f, 14.0f), juce::Justification::centredLeft, false);
     const juce::Rectangle<float> nameBox (px + 20.0f, py + 128.0f, 280.0f, 24.0f);
 
-    if (patternNameField != nullptr)
+    if (stamp->patternNameField != nullptr)
     {
-        patternNameField->setBounds (nameBox.toNearestInt());
-        patternNameField->toFront (false);
+        stamp->patternNameField->setBounds (nameBox.toNearestInt());
+        stamp->patternNameField->toFront (false);
 
-        if (pendingPatternName.isEmpty() && ! patternNameField->hasKeyboardFocus (false) && patternNameField->isShowing())
-            patternNameField->grabKeyboardFocus();
+        if (stamp->pendingPatternName.isEmpty() && ! stamp->patternNameField->hasKeyboardFocus (false) && stamp->patternNameField->isShowing())
+            stamp->patternNameField->grabKeyboardFocus();
     }
     else
     {
@@ -156,7 +157,7 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     g.drawText ("Tags", juce::Rectangle<float> (px + 20.0f, py + 160.0f, 280.0f, 14.0f), juce::Justification::centredLeft, false);
 
     // Tag chips, then "+ Add".
-    saveAsPatternTagBounds.clear();
+    stamp->saveAsPatternTagBounds.clear();
     float cx = px + 20.0f, rowTop = py + 176.0f;
 
     const auto place = [&] (float width)
@@ -176,7 +177,7 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     {
         bool selected = false;
 
-        for (const auto& chosen : pendingPatternTags)
+        for (const auto& chosen : stamp->pendingPatternTags)
             selected = selected || chosen.equalsIgnoreCase (tag);
 
         const auto font = selected ? makeUiFontSemiBold (9.0f) : makeUiFont (9.0f);
@@ -188,25 +189,25 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
         g.setColour (selected ? accent : kDimText);
         g.setFont (font);
         g.drawText (tag, r, juce::Justification::centred, false);
-        saveAsPatternTagBounds.emplace_back (r, tag);
+        stamp->saveAsPatternTagBounds.emplace_back (r, tag);
     }
 
-    saveAsPatternAddTagBounds = place (makeUiFont (9.0f).getStringWidthFloat ("+ Add") + 12.0f);
+    stamp->saveAsPatternAddTagBounds = place (makeUiFont (9.0f).getStringWidthFloat ("+ Add") + 12.0f);
     g.setColour (kChipFill);
-    g.fillRoundedRectangle (saveAsPatternAddTagBounds, 3.0f);
+    g.fillRoundedRectangle (stamp->saveAsPatternAddTagBounds, 3.0f);
     g.setColour (accent.withAlpha (0.5f));
-    g.drawRoundedRectangle (saveAsPatternAddTagBounds, 3.0f, 0.5f);
+    g.drawRoundedRectangle (stamp->saveAsPatternAddTagBounds, 3.0f, 0.5f);
     g.setColour (accent.withAlpha (0.7f));
     g.setFont (makeUiFont (9.0f));
-    g.drawText ("+ Add", saveAsPatternAddTagBounds, juce::Justification::centred, false);
+    g.drawText ("+ Add", stamp->saveAsPatternAddTagBounds, juce::Justification::centred, false);
 
     auto lineTop = rowTop + 26.0f;
 
-    if (! pendingPatternTags.empty())
+    if (! stamp->pendingPatternTags.empty())
     {
         juce::StringArray tags;
 
-        for (const auto& tag : pendingPatternTags)
+        for (const auto& tag : stamp->pendingPatternTags)
             tags.add (tag);
 
         g.setColour (accent.withAlpha ((juce::uint8) 0x99));
@@ -218,8 +219,8 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
 
     g.setColour (juce::Colour (0x9994a3b8));
     g.setFont (makeUiFont (9.5f));
-    g.drawText (juce::String (pendingPattern.noteCount) + " notes | " + juce::String (pendingPattern.totalBeats, 1) + " beats | "
-                    + juce::String (pendingPattern.pitchSpan) + "st span",
+    g.drawText (juce::String (stamp->pendingPattern.noteCount) + " notes | " + juce::String (stamp->pendingPattern.totalBeats, 1) + " beats | "
+                    + juce::String (stamp->pendingPattern.pitchSpan) + "st span",
                 juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 14.0f), juce::Justification::centredLeft, true);
     lineTop += 18.0f;
     g.setColour (accent.withAlpha ((juce::uint8) 0x73));
@@ -231,20 +232,20 @@ void PianoRollEditor::paintSaveAsPatternPanel (juce::Graphics& g)
     g.drawText ("Tip: Bake LFOs | Chops | Ramps before saving to preserve them",
                 juce::Rectangle<float> (px + 20.0f, lineTop, 280.0f, 11.0f), juce::Justification::centredLeft, true);
 
-    saveAsPatternCancelBounds = { px + 20.0f, py + 324.0f, 136.0f, 30.0f };
-    saveAsPatternSaveBounds = { px + 164.0f, py + 324.0f, 136.0f, 30.0f };
+    stamp->saveAsPatternCancelBounds = { px + 20.0f, py + 324.0f, 136.0f, 30.0f };
+    stamp->saveAsPatternSaveBounds = { px + 164.0f, py + 324.0f, 136.0f, 30.0f };
     g.setColour (kChipFill);
-    g.fillRoundedRectangle (saveAsPatternCancelBounds, 3.0f);
+    g.fillRoundedRectangle (stamp->saveAsPatternCancelBounds, 3.0f);
     g.setColour (kChipBorder);
-    g.drawRoundedRectangle (saveAsPatternCancelBounds, 3.0f, 0.5f);
+    g.drawRoundedRectangle (stamp->saveAsPatternCancelBounds, 3.0f, 0.5f);
     g.setColour (kDimText);
     g.setFont (makeUiFont (12.0f));
-    g.drawText ("Cancel", saveAsPatternCancelBounds, juce::Justification::centred, false);
+    g.drawText ("Cancel", stamp->saveAsPatternCancelBounds, juce::Justification::centred, false);
     g.setColour (accent.withAlpha ((juce::uint8) 0x40));
-    g.fillRoundedRectangle (saveAsPatternSaveBounds, 3.0f);
+    g.fillRoundedRectangle (stamp->saveAsPatternSaveBounds, 3.0f);
     g.setColour (accent);
-    g.drawRoundedRectangle (saveAsPatternSaveBounds, 3.0f, 1.5f);
+    g.drawRoundedRectangle (stamp->saveAsPatternSaveBounds, 3.0f, 1.5f);
     g.setColour (accent.brighter (0.3f));
     g.setFont (makeUiFontSemiBold (12.0f));
-    g.drawText ("Save", saveAsPatternSaveBounds, juce::Justification::centred, false);
+    g.drawText ("Save", stamp->saveAsPatternSaveBounds, juce::Justification::centred, false);
 }

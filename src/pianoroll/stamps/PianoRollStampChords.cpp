@@ -2,15 +2,16 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/stamps/ChordNaming.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
-const std::vector<ChordShape>& PianoRollEditor::getChordFamilyTable (int family) const noexcept
+const std::vector<ChordShape>& RollStampTool::getChordFamilyTable (int family) const noexcept
 {
     return family == ChordFamilies::custom ? customChordTable : builtInChordTable (family);
 }
 
-const ChordShape& PianoRollEditor::getCurrentChord() const noexcept
+const ChordShape& RollStampTool::getCurrentChord() const noexcept
 {
     const auto& table = getChordFamilyTable (stampChordFamily);
 
@@ -23,12 +24,12 @@ const ChordShape& PianoRollEditor::getCurrentChord() const noexcept
     return table[(size_t) std::min (stampChordIndex, (int) table.size() - 1)];
 }
 
-std::vector<int> PianoRollEditor::getCurrentChordIntervals() const
+std::vector<int> RollStampTool::getCurrentChordIntervals() const
 {
     return getCurrentChord().intervals;
 }
 
-const char* PianoRollEditor::getCurrentChordName() const noexcept
+const char* RollStampTool::getCurrentChordName() const noexcept
 {
     return getCurrentChord().name;
 }
@@ -42,23 +43,23 @@ juce::String PianoRollEditor::getChordKeyReadout() const
 }
 
 //==================================================================================================
-void PianoRollEditor::loadCustomChords()
+void RollStampTool::loadCustomChords()
 {
     readCustomChordsFile (customChordsFile(), customChords);
     rebuildCustomChordTable();
 }
 
-void PianoRollEditor::saveCustomChords()
+void RollStampTool::saveCustomChords()
 {
     const auto file = customChordsFile();
 
     // The list only lives in memory until this write succeeds; losing it quietly would lose the
     // user's chords at the next start.
     if (! writeCustomChordsFile (file, customChords))
-        showToast ("Failed to write file:", file.getFullPathName());
+        roll.showToast ("Failed to write file:", file.getFullPathName());
 }
 
-void PianoRollEditor::rebuildCustomChordTable()
+void RollStampTool::rebuildCustomChordTable()
 {
     customChordTable.clear();
     customChordTable.reserve (customChords.size());
@@ -67,7 +68,7 @@ void PianoRollEditor::rebuildCustomChordTable()
         customChordTable.push_back ({ chord.name.toRawUTF8(), chord.intervals });
 }
 
-void PianoRollEditor::deleteCustomChord (int index)
+void RollStampTool::deleteCustomChord (int index)
 {
     if (index < 0 || index >= (int) customChords.size())
         return;

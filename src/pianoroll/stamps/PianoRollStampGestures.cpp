@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/stamps/StampLibrary.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -23,7 +24,7 @@ int indexHit (const std::vector<juce::Rectangle<float>>& rects, juce::Point<floa
 }
 } // namespace
 
-PianoRollEditor::StampPrompter PianoRollEditor::makeDefaultStampPrompter()
+RollStampTool::StampPrompter RollStampTool::makeDefaultStampPrompter()
 {
     StampPrompter prompter;
     prompter.askText = [] (const juce::String& title, const juce::String& message, const juce::String& fieldName,
@@ -46,9 +47,9 @@ PianoRollEditor::StampPrompter PianoRollEditor::makeDefaultStampPrompter()
 }
 
 //==================================================================================================
-bool PianoRollEditor::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods)
+bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods)
 {
-    if (tool != PianoRollTool::stamp)
+    if (roll.tool != PianoRollTool::stamp)
         return false;
 
     stampWheelAccumulator += wheel.deltaY;
@@ -90,16 +91,16 @@ bool PianoRollEditor::stampWheelMove (const juce::MouseWheelDetails& wheel, juce
         }
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
 //==================================================================================================
-bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
+bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (saveAsPatternPanelOpen)
+    if (roll.saveAsPatternPanelOpen)
     {
         for (const auto& [rect, tag] : saveAsPatternTagBounds)
         {
@@ -113,19 +114,19 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
                 else
                     pendingPatternTags.push_back (tag);
 
-                repaint();
+                roll.repaint();
                 return true;
             }
         }
 
         if (saveAsPatternAddTagBounds.contains (at))
         {
-            juce::Component::SafePointer<PianoRollEditor> roll (this);
+            juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
             stampPrompter.askText ("Add Tag", "Enter a new tag:", "tag", "Tag", {}, [roll] (bool ok, const juce::String& text)
             {
                 if (roll != nullptr && ok && text.trim().isNotEmpty())
                 {
-                    roll->pendingPatternTags.push_back (text.trim());
+                    roll->stamp->pendingPatternTags.push_back (text.trim());
                     roll->repaint();
                 }
             });
@@ -142,7 +143,7 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
         return true;   // the panel is modal
     }
 
-    if (tool != PianoRollTool::stamp || stampPanelBounds.isEmpty())
+    if (roll.tool != PianoRollTool::stamp || stampPanelBounds.isEmpty())
         return false;
 
     if (customChordEditorOpen)
@@ -181,7 +182,7 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
             {
                 selectedPatternTag = tag.isEmpty() || tag.equalsIgnoreCase (selectedPatternTag) ? juce::String() : tag;
                 patternBrowserScroll = 0.0f;
-                repaint();
+                roll.repaint();
                 return true;
             }
         }
@@ -198,11 +199,11 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
                     menu.addItem (2, "Edit Tags");
                     menu.addSeparator();
                     menu.addItem (3, "Delete Pattern");
-                    juce::Component::SafePointer<PianoRollEditor> roll (this);
+                    juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
                     menu.showMenuAsync (juce::PopupMenu::Options(), [roll, file] (int id)
                     {
                         if (roll != nullptr)
-                            roll->applyPatternMenuResult (id, file);
+                            roll->stamp->applyPatternMenuResult (id, file);
                     });
                 }
                 else
@@ -210,7 +211,7 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
                     selectedPatternIndex = index;
                 }
 
-                repaint();
+                roll.repaint();
                 return true;
             }
         }
@@ -253,27 +254,27 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
             juce::PopupMenu menu;
             menu.addItem (1, "Edit \"" + name + "\"");
             menu.addItem (2, "Delete \"" + name + "\"");
-            juce::Component::SafePointer<PianoRollEditor> roll (this);
+            juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
             menu.showMenuAsync (juce::PopupMenu::Options(), [roll, chip, name] (int id)
             {
                 // The list may have changed while the menu was open: act only on the same chord.
-                if (roll == nullptr || chip >= (int) roll->customChords.size() || roll->customChords[(size_t) chip].name != name)
+                if (roll == nullptr || chip >= (int) roll->stamp->customChords.size() || roll->stamp->customChords[(size_t) chip].name != name)
                     return;
 
                 if (id == 1)
                 {
-                    const auto& chord = roll->customChords[(size_t) chip];
-                    roll->customChordEditName = chord.name;
-                    roll->customChordEditIntervals = chord.intervals;
-                    roll->customChordEditAllowInversions = chord.allowInversions;
-                    roll->editingCustomChordIndex = chip;
-                    roll->customChordEditorOffset = {};
-                    roll->customChordEditorDragging = false;
-                    roll->customChordEditorOpen = true;
+                    const auto& chord = roll->stamp->customChords[(size_t) chip];
+                    roll->stamp->customChordEditName = chord.name;
+                    roll->stamp->customChordEditIntervals = chord.intervals;
+                    roll->stamp->customChordEditAllowInversions = chord.allowInversions;
+                    roll->stamp->editingCustomChordIndex = chip;
+                    roll->stamp->customChordEditorOffset = {};
+                    roll->stamp->customChordEditorDragging = false;
+                    roll->stamp->customChordEditorOpen = true;
                 }
                 else if (id == 2)
                 {
-                    roll->deleteCustomChord (chip);
+                    roll->stamp->deleteCustomChord (chip);
                 }
 
                 roll->repaint();
@@ -319,11 +320,11 @@ bool PianoRollEditor::stampPanelMouseDown (const juce::MouseEvent& e)
         stampArpGate = juce::jlimit (0.05, 1.0, (double) ((at.x - l.gateTrack.getX()) / l.gateTrack.getWidth()));
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-void PianoRollEditor::applyPatternMenuResult (int itemId, const juce::File& patternFile)
+void RollStampTool::applyPatternMenuResult (int itemId, const juce::File& patternFile)
 {
     auto& library = StampLibrary::getInstance();
     // The menu acts on the file it was opened for: a rescan in between may have moved the index.
@@ -341,7 +342,7 @@ void PianoRollEditor::applyPatternMenuResult (int itemId, const juce::File& patt
     if (find() < 0)
         return;
 
-    juce::Component::SafePointer<PianoRollEditor> roll (this);
+    juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
 
     if (itemId == 1 || itemId == 2)
     {
@@ -402,74 +403,74 @@ void PianoRollEditor::applyPatternMenuResult (int itemId, const juce::File& patt
         library.patterns.erase (library.patterns.begin() + index);
         library.rebuildTagList();
         selectedPatternIndex = -1;
-        repaint();
+        this->roll.repaint();
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::stampGridMouseDown (const juce::MouseEvent& e)
+void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
 {
     stampOtherGesture = false;
 
     if (! e.mods.isLeftButtonDown())
         return;
 
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
 
     if (ShortcutRegistry::instance().isModifierHeld (ModifierBinding::kHighlightSelect, p.mods))
     {
-        toggleNoteOrStartBox (p);
+        roll.toggleNoteOrStartBox (p);
         stampOtherGesture = true;
-        repaint();
+        roll.repaint();
         return;
     }
 
-    if (const int noteId = hitTestNote (p.x, p.y, false, false); noteId >= 0)
+    if (const int noteId = roll.hitTestNote (p.x, p.y, false, false); noteId >= 0)
     {
         // A press on a note selects and moves notes instead of stamping over them.
         stampOtherGesture = true;
 
         if (p.shift())
         {
-            if (selectedNoteIds.count (noteId) != 0)
+            if (roll.selectedNoteIds.count (noteId) != 0)
             {
-                selectedNoteIds.erase (noteId);
+                roll.selectedNoteIds.erase (noteId);
 
-                if (primaryNoteId == noteId)
-                    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+                if (roll.primaryNoteId == noteId)
+                    roll.primaryNoteId = roll.selectedNoteIds.empty() ? -1 : *roll.selectedNoteIds.begin();
 
-                repaint();
+                roll.repaint();
                 return;
             }
 
-            if (primaryNoteId >= 0)
-                selectedNoteIds.insert (primaryNoteId);
+            if (roll.primaryNoteId >= 0)
+                roll.selectedNoteIds.insert (roll.primaryNoteId);
 
-            selectedNoteIds.insert (noteId);
-            primaryNoteId = noteId;
+            roll.selectedNoteIds.insert (noteId);
+            roll.primaryNoteId = noteId;
         }
-        else if (selectedNoteIds.size() > 1 && selectedNoteIds.count (noteId) != 0)
+        else if (roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (noteId) != 0)
         {
-            primaryNoteId = noteId;
-            startGroupDrag (p, false);
+            roll.primaryNoteId = noteId;
+            roll.startGroupDrag (p, false);
         }
-        else if (const NoteData* note = findLocalNote (noteId))
+        else if (const NoteData* note = roll.findLocalNote (noteId))
         {
-            primaryNoteId = noteId;
-            selectedNoteIds = { noteId };
-            sequence->pushUndoSnapshot();
-            startNoteMove (*note, p.position(), false);
-            noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
-            noteMoveMicroOrigins = { { noteId, note->microPitch } };
+            roll.primaryNoteId = noteId;
+            roll.selectedNoteIds = { noteId };
+            roll.sequence->pushUndoSnapshot();
+            roll.startNoteMove (*note, p.position(), false);
+            roll.noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
+            roll.noteMoveMicroOrigins = { { noteId, note->microPitch } };
         }
 
-        setMouseCursor (moveCursor);
-        repaint();
+        roll.setMouseCursor (roll.moveCursor);
+        roll.repaint();
         return;
     }
 
-    const auto beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
-    const auto root = yToPitch (p.y);
+    const auto beat = roll.snapBeatNonNegative (roll.xToBeat (p.x), p.alt());
+    const auto root = roll.yToPitch (p.y);
 
     if (stampPanelTab == 1)
     {
@@ -482,12 +483,12 @@ void PianoRollEditor::stampGridMouseDown (const juce::MouseEvent& e)
     stampPressActive = true;
     stampPressBeat = beat;
     stampPressPitch = root;
-    repaint();
+    roll.repaint();
 }
 
-bool PianoRollEditor::stampMouseDrag (const juce::MouseEvent& e)
+bool RollStampTool::stampMouseDrag (const juce::MouseEvent& e)
 {
-    if (tool != PianoRollTool::stamp)
+    if (roll.tool != PianoRollTool::stamp)
         return false;
 
     stampHoverPosition = e.position;
@@ -499,27 +500,27 @@ bool PianoRollEditor::stampMouseDrag (const juce::MouseEvent& e)
     {
         stampPanelOffset += e.position - stampPanelLastMouse;
         stampPanelLastMouse = e.position;
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (stampGateDragging)
     {
         stampArpGate = juce::jlimit (0.05, 1.0, (double) ((e.position.x - stampGateTrackBounds.getX()) / stampGateTrackBounds.getWidth()));
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (stampPressActive)
     {
-        repaint();
+        roll.repaint();
         return true;
     }
 
     return false;
 }
 
-bool PianoRollEditor::stampMouseUp (const juce::MouseEvent& e)
+bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
 {
     customChordEditorDragging = false;
     stampPanelDragging = false;
@@ -530,13 +531,13 @@ bool PianoRollEditor::stampMouseUp (const juce::MouseEvent& e)
         return false;
 
     stampPressActive = false;
-    const auto end = snapBeat (xToBeat (e.position.x), e.mods.isAltDown());
+    const auto end = roll.snapBeat (roll.xToBeat (e.position.x), e.mods.isAltDown());
     auto length = end - stampPressBeat;
 
     if (length >= kShortestDraggedChord)
     {
         stampDefaultLength = length;
-        lastNoteLength = length;
+        roll.lastNoteLength = length;
     }
     else
     {
@@ -547,11 +548,11 @@ bool PianoRollEditor::stampMouseUp (const juce::MouseEvent& e)
 
     if (! notes.empty())
     {
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         addStampedNotes (notes);
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "pianoroll/stamps/ChordNaming.h"
 #include "theme/ThemeManager.h"
 #include "tuning/Arpeggiator.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,13 +21,13 @@ const juce::Colour kArpGreen { 0xff22c55e }, kBassAmber { 0xfff59e0b };
 enum GhostKind { chordNote = 0, arpNote = 1, bassNote = 2 };
 } // namespace
 
-std::vector<NoteData> PianoRollEditor::buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds) const
+std::vector<NoteData> RollStampTool::buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds) const
 {
     std::vector<NoteData> result;
     const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
     const auto chordHasBass = stampBassMode && intervals.size() >= 2;
     const auto chordRoot = chordHasBass ? root + 12 : root;
-    const auto snapped = [this] (int pitch) { return snapPitchToScale (juce::jlimit (0, 127, pitch)); };
+    const auto snapped = [this] (int pitch) { return roll.snapPitchToScale (juce::jlimit (0, 127, pitch)); };
 
     const auto make = [&] (int pitch)
     {
@@ -73,57 +74,57 @@ std::vector<NoteData> PianoRollEditor::buildStampChordNotes (int root, double st
     return result;
 }
 
-std::vector<int> PianoRollEditor::addStampedNotes (const std::vector<NoteData>& notes)
+std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& notes)
 {
     std::vector<int> ids;
     std::set<int> idSet;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& note : notes)
     {
-        const auto id = sequence->addNoteAt (note.noteNumber, note.startBeat, note.lengthBeats);
-        sequence->setNoteVelocity (id, note.velocity);
+        const auto id = roll.sequence->addNoteAt (note.noteNumber, note.startBeat, note.lengthBeats);
+        roll.sequence->setNoteVelocity (id, note.velocity);
 
         if (note.microPitch != 0.0)
-            sequence->setNoteMicroPitch (id, note.microPitch);
+            roll.sequence->setNoteMicroPitch (id, note.microPitch);
 
-        applyCurrentDesignToNote (id);
-        applyKeyColourToNote (id, note.noteNumber);
+        roll.applyCurrentDesignToNote (id);
+        roll.applyKeyColourToNote (id, note.noteNumber);
         ids.push_back (id);
         idSet.insert (id);
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
-    if (tuneSnapOn && (edoDivision == 12 || edoDivision <= 0))
-        retuneNotes (idSet);
+    if (roll.tuneSnapOn && (roll.edoDivision == 12 || roll.edoDivision <= 0))
+        roll.retuneNotes (idSet);
 
     return ids;
 }
 
 void PianoRollEditor::paintStampPreview (juce::Graphics& g)
 {
-    paintPatternGhost (g);
+    stamp->paintPatternGhost (g);
 
-    const auto mouse = stampHoverPosition;
+    const auto mouse = stamp->stampHoverPosition;
 
-    if (tool != PianoRollTool::stamp || stampPanelTab != 0 || stampOtherGesture
+    if (tool != PianoRollTool::stamp || stamp->stampPanelTab != 0 || stamp->stampOtherGesture
         || mouse.x < (float) keyColumnWidth || mouse.y < (float) headerHeight
-        || (! stampPanelBounds.isEmpty() && stampPanelBounds.contains (mouse)))
+        || (! stamp->stampPanelBounds.isEmpty() && stamp->stampPanelBounds.contains (mouse)))
         return;
 
-    const auto dragging = stampPressActive;
+    const auto dragging = stamp->stampPressActive;
     int root = 0;
-    double start = 0.0, length = stampDefaultLength;
+    double start = 0.0, length = stamp->stampDefaultLength;
 
     if (dragging)
     {
-        start = stampPressBeat;
-        root = stampPressPitch;
+        start = stamp->stampPressBeat;
+        root = stamp->stampPressPitch;
         length = std::max (snapBeat (xToBeat (mouse.x), false), 0.0) - start;
 
         if (! (length >= kGhostMinimumDrag))
-            length = stampDefaultLength;
+            length = stamp->stampDefaultLength;
     }
     else
     {
@@ -133,11 +134,11 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
 
     const auto accent = ThemeManager::instance().getAccentColour();
     std::vector<int> kinds;
-    const auto notes = buildStampChordNotes (root, start, length, &kinds);
+    const auto notes = stamp->buildStampChordNotes (root, start, length, &kinds);
     const auto keyHeight = getKeyHeight();
     const auto grid = getGridArea().toFloat();
-    const auto intervals = chordApplyInversion (getCurrentChordIntervals(), stampInversion);
-    const auto chordRoot = stampBassMode && intervals.size() >= 2 ? root + 12 : root;
+    const auto intervals = chordApplyInversion (stamp->getCurrentChordIntervals(), stamp->stampInversion);
+    const auto chordRoot = stamp->stampBassMode && intervals.size() >= 2 ? root + 12 : root;
     const auto tuned = tuneSnapOn && tuningLoaded && ! currentTuning.centOffsets.empty();
     const auto tuningRoot = tuned && ! intervals.empty()
                                 ? snapPitchToScale (juce::jlimit (0, 127, chordRoot + intervals.front())) % 12 : 0;
@@ -168,11 +169,11 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     // The info box beside the mouse.
     const auto line1 = juce::String (dragging ? "Release to place | drag to set length"
                                               : "Scroll: Chord | Ctrl+Scroll: Family | Shift+Scroll: Inversion");
-    const auto familyPart = juce::String (chordFamilyName (stampChordFamily)) + juce::String::fromUTF8 (" \xe2\x80\xba ");
-    auto chordPart = noteNameWithOctave (root) + " " + juce::String::fromUTF8 (getCurrentChordName());
+    const auto familyPart = juce::String (chordFamilyName (stamp->stampChordFamily)) + juce::String::fromUTF8 (" \xe2\x80\xba ");
+    auto chordPart = noteNameWithOctave (root) + " " + juce::String::fromUTF8 (stamp->getCurrentChordName());
 
-    if (stampInversion > 0)
-        chordPart << " (" << chordInversionName (stampInversion) << ")";
+    if (stamp->stampInversion > 0)
+        chordPart << " (" << chordInversionName (stamp->stampInversion) << ")";
 
     chordPart << " | " << juce::String (length, 2) << "b";
 

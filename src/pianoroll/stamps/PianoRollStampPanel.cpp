@@ -4,6 +4,7 @@
 #include "pianoroll/stamps/StampLibrary.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/stamps/RollStampTool.h"
 
 #include <algorithm>
 
@@ -101,7 +102,7 @@ int chipRowCount (const std::vector<float>& widths, float gap)
     return rows;
 }
 
-std::vector<juce::Rectangle<float>> PianoRollEditor::layoutChipRow (const std::vector<float>& widths, float left, float top,
+std::vector<juce::Rectangle<float>> RollStampTool::layoutChipRow (const std::vector<float>& widths, float left, float top,
                                                                     float chipHeight, float gap, float rowStep) const
 {
     const auto wrap = kWrapWidth * currentUiScaleFactor();
@@ -124,7 +125,7 @@ std::vector<juce::Rectangle<float>> PianoRollEditor::layoutChipRow (const std::v
     return result;
 }
 
-int PianoRollEditor::maxChordChipRows() const
+int RollStampTool::maxChordChipRows() const
 {
     const auto gap = 5.0f * currentUiScaleFactor();
     int most = 1;
@@ -143,16 +144,16 @@ int PianoRollEditor::maxChordChipRows() const
     return most;
 }
 
-PianoRollEditor::StampPanelLayout PianoRollEditor::layoutStampPanel() const
+RollStampTool::StampPanelLayout RollStampTool::layoutStampPanel() const
 {
     StampPanelLayout l;
     const auto s = l.s = currentUiScaleFactor();
     const auto p = l.margin = s <= 1.2f ? 6.0f * s : 10.0f * s;
-    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto W = (float) roll.getWidth(), H = (float) roll.getHeight();
     const auto panelWidth = kPanelWidth * s;
 
     const auto x = juce::jlimit (0.0f, std::max (0.0f, W - panelWidth), W - panelWidth - 52.0f * s + stampPanelOffset.x);
-    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) headerHeight + 6.0f * s + stampPanelOffset.y);
+    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) roll.headerHeight + 6.0f * s + stampPanelOffset.y);
     l.contentLeft = x + 18.0f * s;
     l.contentWidth = kContentWidth * s;
     const auto x0 = l.contentLeft;
@@ -261,33 +262,33 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
 {
     if (tool != PianoRollTool::stamp)
     {
-        stampPanelBounds = stampCreateButtonBounds = stampGateTrackBounds = {};
-        patternOpenFolderBounds = patternRescanBounds = {};
-        patternTagChipBounds.clear();
-        patternCardBounds.clear();
+        stamp->stampPanelBounds = stamp->stampCreateButtonBounds = stamp->stampGateTrackBounds = {};
+        stamp->patternOpenFolderBounds = stamp->patternRescanBounds = {};
+        stamp->patternTagChipBounds.clear();
+        stamp->patternCardBounds.clear();
 
-        if (patternSearchField != nullptr)
+        if (stamp->patternSearchField != nullptr)
         {
-            removeChildComponent (patternSearchField.get());
-            patternSearchField.reset();
+            removeChildComponent (stamp->patternSearchField.get());
+            stamp->patternSearchField.reset();
         }
 
-        if (patternNameField != nullptr && ! saveAsPatternPanelOpen)
+        if (stamp->patternNameField != nullptr && ! saveAsPatternPanelOpen)
         {
-            removeChildComponent (patternNameField.get());
-            patternNameField.reset();
+            removeChildComponent (stamp->patternNameField.get());
+            stamp->patternNameField.reset();
         }
 
         return;
     }
 
-    const auto l = layoutStampPanel();
+    const auto l = stamp->layoutStampPanel();
     const auto s = l.s;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto customAccent = accent.brighter (0.15f);
-    stampPanelBounds = l.panel;
-    stampCreateButtonBounds = l.createButton;
-    stampGateTrackBounds = l.gateTrack;
+    stamp->stampPanelBounds = l.panel;
+    stamp->stampCreateButtonBounds = l.createButton;
+    stamp->stampGateTrackBounds = l.gateTrack;
 
     // Frame, top highlight and grip.
     g.setGradientFill (juce::ColourGradient (kPanelTop, 0.0f, l.panel.getY(), kPanelBottom, 0.0f, l.panel.getBottom(), false));
@@ -303,39 +304,39 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
             g.fillEllipse (l.panel.getCentreX() - 10.0f * s + (float) column * 8.0f * s,
                            l.panel.getY() + 4.0f * s + (float) row * 6.0f * s, 2.5f * s, 2.5f * s);
 
-    drawChip (g, l.chordsTab, "Chords", stampPanelTab == 0, accent, 13.0f, s);
-    drawChip (g, l.patternsTab, "Patterns", stampPanelTab == 1, accent, 13.0f, s);
+    drawChip (g, l.chordsTab, "Chords", stamp->stampPanelTab == 0, accent, 13.0f, s);
+    drawChip (g, l.patternsTab, "Patterns", stamp->stampPanelTab == 1, accent, 13.0f, s);
 
-    if (stampPanelTab == 1)
+    if (stamp->stampPanelTab == 1)
     {
-        paintPatternBrowser (g, l.body.getX(), l.body.getY(), l.body.getWidth(), l.body.getHeight());
+        stamp->paintPatternBrowser (g, l.body.getX(), l.body.getY(), l.body.getWidth(), l.body.getHeight());
     }
     else
     {
-        stampGateTrackBounds = l.gateTrack;
-        patternOpenFolderBounds = patternRescanBounds = {};
-        patternTagChipBounds.clear();
-        patternCardBounds.clear();
+        stamp->stampGateTrackBounds = l.gateTrack;
+        stamp->patternOpenFolderBounds = stamp->patternRescanBounds = {};
+        stamp->patternTagChipBounds.clear();
+        stamp->patternCardBounds.clear();
 
-        if (patternSearchField != nullptr)
+        if (stamp->patternSearchField != nullptr)
         {
-            removeChildComponent (patternSearchField.get());
-            patternSearchField.reset();
+            removeChildComponent (stamp->patternSearchField.get());
+            stamp->patternSearchField.reset();
         }
 
         drawSectionLabel (g, l.contentLeft, l.familyLabelTop, "Family", "Ctrl+Scroll", s);
 
         for (int family = 0; family < ChordFamilies::count; ++family)
-            drawChip (g, l.familyTabs[(size_t) family], chordFamilyName (family), family == stampChordFamily,
+            drawChip (g, l.familyTabs[(size_t) family], chordFamilyName (family), family == stamp->stampChordFamily,
                       family == ChordFamilies::custom ? customAccent : accent, 13.0f, s);
 
         drawSectionLabel (g, l.contentLeft, l.chordLabelTop, "Chord", "Scroll", s);
-        const auto& table = getChordFamilyTable (stampChordFamily);
-        const auto inCustom = stampChordFamily == ChordFamilies::custom;
+        const auto& table = stamp->getChordFamilyTable (stamp->stampChordFamily);
+        const auto inCustom = stamp->stampChordFamily == ChordFamilies::custom;
 
         for (size_t i = 0; i < l.chordChips.size(); ++i)
         {
-            const auto selected = (int) i == stampChordIndex;
+            const auto selected = (int) i == stamp->stampChordIndex;
             drawChipFrame (g, l.chordChips[i], selected, inCustom ? customAccent : accent, s);
             g.setColour (selected ? juce::Colours::white : (inCustom ? accent.brighter (0.4f) : juce::Colour (0xffe2e8f0)));
             g.setFont (selected ? makeUiFontSemiBold (13.0f) : makeUiFont (13.0f));
@@ -353,7 +354,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
         drawSectionLabel (g, l.contentLeft, l.inversionLabelTop, "Inversion", "Shift+Scroll", s);
 
         for (size_t i = 0; i < l.inversionChips.size(); ++i)
-            drawChip (g, l.inversionChips[i], StampPanelLayout::kInversionNames[i], (int) i == stampInversion, accent, 12.0f, s);
+            drawChip (g, l.inversionChips[i], RollStampTool::StampPanelLayout::kInversionNames[i], (int) i == stamp->stampInversion, accent, 12.0f, s);
 
         g.setColour (kChipBorder.withAlpha (0.5f));
         g.fillRect (l.contentLeft, l.dividerY, l.contentWidth, 1.0f * s);
@@ -367,13 +368,13 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
             g.drawText (label, r, juce::Justification::centred, false);
         };
 
-        drawSwitch (l.arpSwitch, "Arp", stampArpEnabled, kGreen, kGreen.brighter (0.3f), 12.0f);
-        drawSwitch (l.bassSwitch, "Bass", stampBassMode, kAmber, kAmberText, 12.0f);
+        drawSwitch (l.arpSwitch, "Arp", stamp->stampArpEnabled, kGreen, kGreen.brighter (0.3f), 12.0f);
+        drawSwitch (l.bassSwitch, "Bass", stamp->stampBassMode, kAmber, kAmberText, 12.0f);
 
         if (! l.includeBassSwitch.isEmpty())
-            drawSwitch (l.includeBassSwitch, "Include Bass in Arp", stampArpIncludeBass, kGreen, kGreen.brighter (0.3f), 11.0f);
+            drawSwitch (l.includeBassSwitch, "Include Bass in Arp", stamp->stampArpIncludeBass, kGreen, kGreen.brighter (0.3f), 11.0f);
 
-        if (stampArpEnabled)
+        if (stamp->stampArpEnabled)
         {
             const auto drawArpChip = [&] (juce::Rectangle<float> r, const char* label, bool selected)
             {
@@ -388,13 +389,13 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
             g.drawText ("Rate", l.rateLabel, juce::Justification::centredLeft, false);
 
             for (size_t i = 0; i < l.rateChips.size(); ++i)
-                drawArpChip (l.rateChips[i], StampPanelLayout::kRateNames[i], stampArpRate == (int) i + StampPanelLayout::kFirstPanelRate);
+                drawArpChip (l.rateChips[i], RollStampTool::StampPanelLayout::kRateNames[i], stamp->stampArpRate == (int) i + RollStampTool::StampPanelLayout::kFirstPanelRate);
 
             for (size_t i = 0; i < l.feelChips.size(); ++i)
-                drawArpChip (l.feelChips[i], StampPanelLayout::kFeelNames[i], stampArpMode == (int) i);
+                drawArpChip (l.feelChips[i], RollStampTool::StampPanelLayout::kFeelNames[i], stamp->stampArpMode == (int) i);
 
             for (size_t i = 0; i < l.directionChips.size(); ++i)
-                drawArpChip (l.directionChips[i], StampPanelLayout::kDirectionNames[i], stampArpDirection == (int) i);
+                drawArpChip (l.directionChips[i], RollStampTool::StampPanelLayout::kDirectionNames[i], stamp->stampArpDirection == (int) i);
 
             g.setColour (kDimText.withAlpha (0.6f));
             g.drawText ("Gate", l.gateLabel, juce::Justification::centredLeft, false);
@@ -405,7 +406,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
             g.fillRoundedRectangle (bar, 3.0f * s);
             g.setColour (kChipBorder);
             g.drawRoundedRectangle (bar, 3.0f * s, 0.5f * s);
-            const auto filled = bar.withWidth (bar.getWidth() * (float) juce::jlimit (0.05, 1.0, stampArpGate));
+            const auto filled = bar.withWidth (bar.getWidth() * (float) juce::jlimit (0.05, 1.0, stamp->stampArpGate));
             g.setColour (kGreen.withAlpha (0.5f));
             g.fillRoundedRectangle (filled, 3.0f * s);
             g.setColour (kGreen);
@@ -413,11 +414,11 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
 
             g.setColour (juce::Colours::white);
             g.setFont (makeUiFontSemiBold (12.0f));
-            g.drawText (juce::String ((int) (stampArpGate * 100.0)) + "%", l.gateValue, juce::Justification::centred, false);
+            g.drawText (juce::String ((int) (stamp->stampArpGate * 100.0)) + "%", l.gateValue, juce::Justification::centred, false);
         }
     }
 
     // The Save as Pattern panel follows in the roll's own paint order, above this one.
-    if (customChordEditorOpen)
-        paintCustomChordEditor (g);
+    if (stamp->customChordEditorOpen)
+        stamp->paintCustomChordEditor (g);
 }

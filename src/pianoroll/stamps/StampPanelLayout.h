@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/stamps/RollStampTool.h"
 #include "tuning/Arpeggiator.h"
 
 #include <vector>
@@ -17,7 +18,7 @@ float stampCreateButtonWidth();
 /** Rows needed to lay the widths out with the gap between them, wrapping at 348 x the UI scale. */
 int chipRowCount (const std::vector<float>& widths, float gap);
 
-struct PianoRollEditor::StampPanelLayout
+struct RollStampTool::StampPanelLayout
 {
     float s = 1.0f;                      // the UI scale factor
     float margin = 6.0f;                 // p

@@ -12,6 +12,8 @@
 #include "modulation/LfoValueFrame.h"
 #include "modulation/panels/LFODialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <cmath>
 #include <optional>
@@ -135,12 +137,12 @@ void copyDialogSettings (Span& span, const LFODialog& dialog)
 //==================================================================================================
 // Shared: placing and closing the dialog.
 
-void PianoRollEditor::placeLfoDialog()
+void RollLfoEditing::placeLfoDialog()
 {
     lfoDialog->setSize (lfoDialogWidth(), lfoDialogHeight());
-    addAndMakeVisible (*lfoDialog);
-    lfoDialog->setTopLeftPosition (juce::jmax (10, getWidth() - lfoDialog->getWidth() - 20),
-                                   juce::jmax (30, getHeight() - lfoDialog->getHeight() - 70));
+    roll.addAndMakeVisible (*lfoDialog);
+    lfoDialog->setTopLeftPosition (juce::jmax (10, roll.getWidth() - lfoDialog->getWidth() - 20),
+                                   juce::jmax (30, roll.getHeight() - lfoDialog->getHeight() - 70));
     lfoDialog->toFront (false);
     lfoDialog->resized();
     lfoDialog->rebuildPreview();
@@ -148,42 +150,42 @@ void PianoRollEditor::placeLfoDialog()
 
 void PianoRollEditor::closeLfoDialog()
 {
-    if (lfoDialog == nullptr)
+    if (lfoEditing->lfoDialog == nullptr)
         return;
-    lfoDialog->setVisible (false);
-    removeChildComponent (lfoDialog.get());
+    lfoEditing->lfoDialog->setVisible (false);
+    removeChildComponent (lfoEditing->lfoDialog.get());
     // A closed dialog previews nothing more: its pending slider notifications and debounce timer
     // would otherwise write a preview over what the decision just committed or restored. (The
     // decision callback that is closing it is still running and stays.)
-    lfoDialog->onPreview = nullptr;
+    lfoEditing->lfoDialog->onPreview = nullptr;
     // The callback that closes the dialog runs inside the dialog's own button handler: the last
     // reference goes with a posted message, after that handler has returned.
-    std::shared_ptr<LFODialog> keep = std::move (lfoDialog);
-    lfoDialog.reset();
+    std::shared_ptr<LFODialog> keep = std::move (lfoEditing->lfoDialog);
+    lfoEditing->lfoDialog.reset();
     juce::MessageManager::callAsync ([keep] {});
 }
 
 //==================================================================================================
 // Pitch curves.
 
-void PianoRollEditor::endPitchLfoEdit()
+void RollLfoEditing::endPitchLfoEdit()
 {
-    lfoDialogNoteId = -1;
-    lfoDialogSpanIndex = -1;
+    roll.lfoDialogNoteId = -1;
+    roll.lfoDialogSpanIndex = -1;
     lfoEditPreviewPoints.clear();
     lfoEditPreviewDepth = 0.0;
     lfoEditSegmentRuns.clear();
     lfoEditSavedRendered.clear();
 }
 
-void PianoRollEditor::restorePitchLfoEditState()
+void RollLfoEditing::restorePitchLfoEditState()
 {
-    sequence->setPitchPoints (lfoDialogNoteId, lfoEditSavedPoints);
-    if (lfoDialogSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
-        sequence->setNoteLfoRenderedPoints (lfoDialogNoteId, lfoDialogSpanIndex, lfoEditSavedRendered);
+    roll.sequence->setPitchPoints (roll.lfoDialogNoteId, lfoEditSavedPoints);
+    if (roll.lfoDialogSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
+        roll.sequence->setNoteLfoRenderedPoints (roll.lfoDialogNoteId, roll.lfoDialogSpanIndex, lfoEditSavedRendered);
 }
 
-LfoSpan PianoRollEditor::pitchLfoSpanFromEdit() const
+LfoSpan RollLfoEditing::pitchLfoSpanFromEdit() const
 {
     LfoSpan span;
     if (lfoDialog != nullptr)
@@ -206,9 +208,9 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     const double lengthBeats = note->lengthBeats;
 
     lfoDialogNoteId = noteId;
-    lfoEditAnchor0 = first;
-    lfoEditAnchor1 = last;
-    lfoEditSavedPoints = points;
+    lfoEditing->lfoEditAnchor0 = first;
+    lfoEditing->lfoEditAnchor1 = last;
+    lfoEditing->lfoEditSavedPoints = points;
     lfoDialogSpanIndex = -1;
     for (size_t i = 0; i < note->lfoSpans.size(); ++i)
         if (std::abs (note->lfoSpans[i].t0 - tA) <= kAnchorMatch && std::abs (note->lfoSpans[i].t1 - tB) <= kAnchorMatch)
@@ -219,23 +221,23 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     const LfoSpan existing = lfoDialogSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoDialogSpanIndex)] : LfoSpan();
 
     closeLfoDialog();
-    lfoDialog = std::make_shared<LFODialog>();
-    auto& dialog = *lfoDialog;
+    lfoEditing->lfoDialog = std::make_shared<LFODialog>();
+    auto& dialog = *lfoEditing->lfoDialog;
     dialog.setSpanEnds (tA, vA, tB, vB);
-    lfoEditT0 = tA;
-    lfoEditT1 = tB;
-    lfoEditV0 = vA;
-    lfoEditV1 = vB;
-    lfoEditBasePoints = points;
+    lfoEditing->lfoEditT0 = tA;
+    lfoEditing->lfoEditT1 = tB;
+    lfoEditing->lfoEditV0 = vA;
+    lfoEditing->lfoEditV1 = vB;
+    lfoEditing->lfoEditBasePoints = points;
 
     giveRateInputs (dialog, lengthBeats, tempoSource, processor);
-    dialog.setBaseCurveFunction ([base = lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
+    dialog.setBaseCurveFunction ([base = lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
 
-    lfoEditSavedRendered.clear();
+    lfoEditing->lfoEditSavedRendered.clear();
     if (lfoDialogSpanIndex >= 0)
     {
         dialog.loadSpan (existing);
-        lfoEditSavedRendered = existing.renderedPoints;
+        lfoEditing->lfoEditSavedRendered = existing.renderedPoints;
         // The live preview is what sounds while the dialog is open.
         sequence->setNoteLfoRenderedPoints (noteId, lfoDialogSpanIndex, {});
         dialog.editingExisting = true;
@@ -244,16 +246,16 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
 
     dialog.onPreview = [this] (std::vector<PitchPoint> rendered)
     {
-        if (lfoDialogNoteId < 0 || lfoEditAnchor1 >= static_cast<int> (lfoEditSavedPoints.size()))
+        if (lfoDialogNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
             return;
-        const auto& saved = lfoEditSavedPoints;
-        const double a = saved[static_cast<size_t> (lfoEditAnchor0)].time, b = saved[static_cast<size_t> (lfoEditAnchor1)].time;
-        std::vector<PitchPoint> curve (saved.begin(), saved.begin() + lfoEditAnchor0);
-        const bool tied = lfoDialog == nullptr || lfoDialog->getShapeCanvas().areEndsLinked();
+        const auto& saved = lfoEditing->lfoEditSavedPoints;
+        const double a = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)].time, b = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)].time;
+        std::vector<PitchPoint> curve (saved.begin(), saved.begin() + lfoEditing->lfoEditAnchor0);
+        const bool tied = lfoEditing->lfoDialog == nullptr || lfoEditing->lfoDialog->getShapeCanvas().areEndsLinked();
         if (tied)
         {
-            auto firstAnchor = saved[static_cast<size_t> (lfoEditAnchor0)];
-            auto lastAnchor = saved[static_cast<size_t> (lfoEditAnchor1)];
+            auto firstAnchor = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)];
+            auto lastAnchor = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)];
             if (! rendered.empty())
             {
                 const bool firstWasBroken = firstAnchor.handlesBroken;
@@ -280,32 +282,32 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             for (const auto& p : rendered)
                 if (p.time > a + kEdgeTolerance && p.time < b - kEdgeTolerance)
                     curve.push_back (p);
-            if (lfoEditAnchor1 != lfoEditAnchor0)
+            if (lfoEditing->lfoEditAnchor1 != lfoEditing->lfoEditAnchor0)
                 curve.push_back (lastAnchor);
         }
         else
         {
             curve.insert (curve.end(), rendered.begin(), rendered.end());
         }
-        curve.insert (curve.end(), saved.begin() + lfoEditAnchor1 + 1, saved.end());
+        curve.insert (curve.end(), saved.begin() + lfoEditing->lfoEditAnchor1 + 1, saved.end());
         sequence->setPitchPoints (lfoDialogNoteId, curve);
-        lfoEditPreviewPoints = std::move (rendered);
-        lfoEditPreviewDepth = lfoDialog != nullptr ? lfoDialog->getDepth() : 0.0;
+        lfoEditing->lfoEditPreviewPoints = std::move (rendered);
+        lfoEditing->lfoEditPreviewDepth = lfoEditing->lfoDialog != nullptr ? lfoEditing->lfoDialog->getDepth() : 0.0;
         syncNotesFromModel();
         repaint();
     };
 
     auto commit = [this] (bool bake)
     {
-        const auto span = pitchLfoSpanFromEdit();
+        const auto span = lfoEditing->pitchLfoSpanFromEdit();
         const int id = lfoDialogNoteId, editedSpan = lfoDialogSpanIndex;
-        const auto runs = lfoEditSegmentRuns;
-        const auto saved = lfoEditSavedPoints;
+        const auto runs = lfoEditing->lfoEditSegmentRuns;
+        const auto saved = lfoEditing->lfoEditSavedPoints;
         closeLfoDialog();
         if (id >= 0)
         {
             // The snapshot must hold the curve and the edited span as they were, rendering included.
-            restorePitchLfoEditState();
+            lfoEditing->restorePitchLfoEditState();
             sequence->pushUndoSnapshot();
             if (editedSpan >= 0)
                 sequence->removeNoteLfoSpan (id, editedSpan);
@@ -330,7 +332,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             lastLfo = span;
             hasLastLfo = true;
         }
-        endPitchLfoEdit();
+        lfoEditing->endPitchLfoEdit();
         primaryNoteId = -1;
         selectedNoteIds.clear();
         selectedPoints.clear();
@@ -351,27 +353,27 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
         const int id = lfoDialogNoteId, editedSpan = lfoDialogSpanIndex;
         if (id >= 0)
         {
-            restorePitchLfoEditState();
+            lfoEditing->restorePitchLfoEditState();
             sequence->pushUndoSnapshot();
             if (editedSpan >= 0)
                 sequence->removeNoteLfoSpan (id, editedSpan);
         }
         closeLfoDialog();
-        endPitchLfoEdit();
+        lfoEditing->endPitchLfoEdit();
         syncNotesFromModel();
         repaint();
     };
     dialog.onCancel = [this]
     {
         if (lfoDialogNoteId >= 0)
-            restorePitchLfoEditState();
+            lfoEditing->restorePitchLfoEditState();
         closeLfoDialog();
-        endPitchLfoEdit();
+        lfoEditing->endPitchLfoEdit();
         syncNotesFromModel();
         repaint();
     };
 
-    placeLfoDialog();
+    lfoEditing->placeLfoDialog();
 }
 
 //==================================================================================================
@@ -379,13 +381,13 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
 
 void PianoRollEditor::openExpressionLfoDialog (int noteId, int kind, int first, int last)
 {
-    launchExpressionLfoDialog (noteId, kind, first, last, nullptr);
+    lfoEditing->launchExpressionLfoDialog (noteId, kind, first, last, nullptr);
 }
 
-bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken)
+bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken)
 {
-    helpPanelOpen = false;
-    const NoteData* note = findLocalNote (noteId);
+    roll.helpPanelOpen = false;
+    const NoteData* note = roll.findLocalNote (noteId);
     const auto* curve = note != nullptr ? expressionCurve (*note, kind) : nullptr;
     if (curve == nullptr || first < 0 || last >= static_cast<int> (curve->size()) || first >= last)
         return false;
@@ -394,11 +396,11 @@ bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first
     const double tA = captured[static_cast<size_t> (first)].time, vA = captured[static_cast<size_t> (first)].value;
     const double tB = captured[static_cast<size_t> (last)].time, vB = captured[static_cast<size_t> (last)].value;
 
-    closeLfoDialog();
+    roll.closeLfoDialog();
     lfoDialog = std::make_shared<LFODialog>();
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (tA, toLfoFrame (vA), tB, toLfoFrame (vB));
-    giveRateInputs (dialog, note->lengthBeats, tempoSource, nullptr);
+    giveRateInputs (dialog, note->lengthBeats, roll.tempoSource, nullptr);
     LfoBaseCurve base = expressionBaseCurve (captured);
     dialog.setBaseCurveFunction (base);
     if (taken != nullptr)
@@ -409,20 +411,20 @@ bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first
 
     dialog.onPreview = [this, noteId, kind, first, last, captured] (std::vector<PitchPoint> rendered)
     {
-        writeExpressionCurve (noteId, kind, spliceCurve (captured, first, last, fromLfoFrame (rendered)));
-        syncNotesFromModel();
-        repaint();
+        roll.writeExpressionCurve (noteId, kind, spliceCurve (captured, first, last, fromLfoFrame (rendered)));
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
     dialog.onApply = [this, noteId, kind, first, last, captured, tA, tB, vA, vB, base, takenSpan]
     {
-        writeExpressionCurve (noteId, kind, captured);
+        roll.writeExpressionCurve (noteId, kind, captured);
         // A span taken out for editing goes back before the snapshot, so undo brings it back.
         if (takenSpan)
-            sequence->addExpressionLfoSpan (noteId, *takenSpan);
-        sequence->pushUndoSnapshot();
+            roll.sequence->addExpressionLfoSpan (noteId, *takenSpan);
+        roll.sequence->pushUndoSnapshot();
         if (takenSpan)
-            if (const NoteData* current = sequence->findNote (noteId); current != nullptr && ! current->expressionLfoSpans.empty())
-                sequence->removeExpressionLfoSpan (noteId, static_cast<int> (current->expressionLfoSpans.size()) - 1);
+            if (const NoteData* current = roll.sequence->findNote (noteId); current != nullptr && ! current->expressionLfoSpans.empty())
+                roll.sequence->removeExpressionLfoSpan (noteId, static_cast<int> (current->expressionLfoSpans.size()) - 1);
         ExpressionLfoSpan span;
         span.type = kind - 1;
         setSpanEnds (span, tA, tB, vA, vB, first, last);
@@ -431,22 +433,22 @@ bool PianoRollEditor::launchExpressionLfoDialog (int noteId, int kind, int first
             copyDialogSettings (span, *lfoDialog);
             span.renderedPoints = renderInFrame (span, tA, tB, base, false, 0.0, 1.0);
         }
-        sequence->addExpressionLfoSpan (noteId, span);
-        sequence->propagateToStackGroup (noteId);
-        closeLfoDialog();
-        selectedCurvePoints.clear();
-        selectedCurvePointsNote = -1;
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->addExpressionLfoSpan (noteId, span);
+        roll.sequence->propagateToStackGroup (noteId);
+        roll.closeLfoDialog();
+        roll.expressionEditor->selectedCurvePoints.clear();
+        roll.expressionEditor->selectedCurvePointsNote = -1;
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
     dialog.onCancel = [this, noteId, kind, captured, takenSpan]
     {
-        writeExpressionCurve (noteId, kind, captured);
-        closeLfoDialog();
+        roll.writeExpressionCurve (noteId, kind, captured);
+        roll.closeLfoDialog();
         if (takenSpan)
-            sequence->addExpressionLfoSpan (noteId, *takenSpan);
-        syncNotesFromModel();
-        repaint();
+            roll.sequence->addExpressionLfoSpan (noteId, *takenSpan);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
 
     placeLfoDialog();
@@ -483,15 +485,15 @@ void PianoRollEditor::bakeExpressionLfo (int noteId, int spanIndex)
 
 void PianoRollEditor::openCcLaneLfoDialog (int laneId, int first, int last)
 {
-    launchCcLaneLfoDialog (laneId, first, last, nullptr);
+    lfoEditing->launchCcLaneLfoDialog (laneId, first, last, nullptr);
 }
 
-bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken)
+bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken)
 {
-    helpPanelOpen = false;
-    refreshLocalCCLanes();
+    roll.helpPanelOpen = false;
+    roll.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
-    for (const auto& l : localLanes)
+    for (const auto& l : roll.localLanes)
         if (l.id == laneId)
             lane = &l;
     if (lane == nullptr || first < 0 || last >= static_cast<int> (lane->points.size()) || first >= last)
@@ -502,11 +504,11 @@ bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, co
     if (tB - tA < kMinLaneStretch)
         return false;
 
-    closeLfoDialog();
+    roll.closeLfoDialog();
     lfoDialog = std::make_shared<LFODialog>();
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (0.0, toLfoFrame (vA), 1.0, toLfoFrame (vB));
-    giveRateInputs (dialog, tB - tA, tempoSource, nullptr);
+    giveRateInputs (dialog, tB - tA, roll.tempoSource, nullptr);
     LfoBaseCurve base = [captured, tA, tB] (double x)
     { return toLfoFrame (expressionCurveValueAt (captured, tA + (tB - tA) * juce::jlimit (0.0, 1.0, x))); };
     dialog.setBaseCurveFunction (base);
@@ -518,33 +520,33 @@ bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, co
 
     auto setLanePoints = [this, laneId] (const std::vector<PitchPoint>& points)
     {
-        if (auto* live = sequence->editCCLane (laneId))
+        if (auto* live = roll.sequence->editCCLane (laneId))
             live->points = points;
-        refreshLocalCCLanes();
+        roll.refreshLocalCCLanes();
     };
     auto pushLaneSpan = [this, laneId] (const LfoSpan& span)
     {
-        if (auto* live = sequence->editCCLane (laneId))
+        if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        refreshLocalCCLanes();
+        roll.refreshLocalCCLanes();
     };
 
     dialog.onPreview = [this, captured, first, last, tA, tB, setLanePoints] (std::vector<PitchPoint> rendered)
     {
         setLanePoints (spliceCurve (captured, first, last, fromLfoFrame (rendered, true, tA, tB)));
-        repaint();
+        roll.repaint();
     };
     dialog.onApply = [this, laneId, captured, first, last, tA, tB, vA, vB, base, takenSpan, setLanePoints, pushLaneSpan]
     {
         // A lane deleted meanwhile takes nothing: no undo step, and the dialog stays for Cancel.
-        if (sequence->editCCLane (laneId) == nullptr)
+        if (roll.sequence->editCCLane (laneId) == nullptr)
             return;
         setLanePoints (captured);
         if (takenSpan)
             pushLaneSpan (*takenSpan);
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         if (takenSpan)
-            if (auto* live = sequence->editCCLane (laneId); live != nullptr && ! live->lfoSpans.empty())
+            if (auto* live = roll.sequence->editCCLane (laneId); live != nullptr && ! live->lfoSpans.empty())
                 live->lfoSpans.pop_back();
         LfoSpan span;
         setSpanEnds (span, tA, tB, vA, vB, first, last);
@@ -554,18 +556,18 @@ bool PianoRollEditor::launchCcLaneLfoDialog (int laneId, int first, int last, co
             span.renderedPoints = renderInFrame (span, 0.0, 1.0, base, true, tA, tB);
         }
         pushLaneSpan (span);
-        closeLfoDialog();
-        selectedLanePoints.clear();
-        selectedLanePointsLane = -1;
-        repaint();
+        roll.closeLfoDialog();
+        roll.expressionEditor->selectedLanePoints.clear();
+        roll.expressionEditor->selectedLanePointsLane = -1;
+        roll.repaint();
     };
     dialog.onCancel = [this, captured, takenSpan, setLanePoints, pushLaneSpan]
     {
         setLanePoints (captured);
-        closeLfoDialog();
+        roll.closeLfoDialog();
         if (takenSpan)
             pushLaneSpan (*takenSpan);
-        repaint();
+        roll.repaint();
     };
 
     placeLfoDialog();
@@ -679,23 +681,23 @@ void PianoRollEditor::handlePitchLfoMenuResult (int noteId, int spanIndex, int r
             last = i;
             break;
         }
-    lfoEditSegmentRuns.clear();
+    lfoEditing->lfoEditSegmentRuns.clear();
     openPitchLfoDialog (noteId, first, last);
-    if (lfoDialog == nullptr || lfoDialogNoteId != noteId)
+    if (lfoEditing->lfoDialog == nullptr || lfoDialogNoteId != noteId)
         return;
     // "Edit LFO" edits the span it was opened on, whatever the anchors matched.
     if (lfoDialogSpanIndex != spanIndex)
     {
-        if (lfoDialogSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
-            sequence->setNoteLfoRenderedPoints (noteId, lfoDialogSpanIndex, lfoEditSavedRendered);
+        if (lfoDialogSpanIndex >= 0 && ! lfoEditing->lfoEditSavedRendered.empty())
+            sequence->setNoteLfoRenderedPoints (noteId, lfoDialogSpanIndex, lfoEditing->lfoEditSavedRendered);
         lfoDialogSpanIndex = spanIndex;
-        lfoEditSavedRendered = span.renderedPoints;
+        lfoEditing->lfoEditSavedRendered = span.renderedPoints;
         sequence->setNoteLfoRenderedPoints (noteId, spanIndex, {});
-        lfoDialog->editingExisting = true;
-        lfoDialog->getDeleteButton().setVisible (true);
-        lfoDialog->resized();
+        lfoEditing->lfoDialog->editingExisting = true;
+        lfoEditing->lfoDialog->getDeleteButton().setVisible (true);
+        lfoEditing->lfoDialog->resized();
     }
-    lfoDialog->loadSpan (span);
+    lfoEditing->lfoDialog->loadSpan (span);
 }
 
 void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, int result)
@@ -727,7 +729,7 @@ void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, 
     sequence->removeExpressionLfoSpan (noteId, spanIndex);
     syncNotesFromModel();
     // A span taken out for editing must survive a dialog that cannot open.
-    if (! launchExpressionLfoDialog (noteId, span.type + 1, first, last, &span))
+    if (! lfoEditing->launchExpressionLfoDialog (noteId, span.type + 1, first, last, &span))
     {
         sequence->addExpressionLfoSpan (noteId, span);
         syncNotesFromModel();
@@ -760,7 +762,7 @@ void PianoRollEditor::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int 
     const auto [first, last] = spanAnchors (lane->points, span.ai0, span.ai1, span.t0, span.t1);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
     refreshLocalCCLanes();
-    if (! launchCcLaneLfoDialog (laneId, first, last, &span))
+    if (! lfoEditing->launchCcLaneLfoDialog (laneId, first, last, &span))
     {
         if (auto* live = sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
@@ -774,12 +776,12 @@ bool PianoRollEditor::openLfoDialogForSelectedPoints()
     if (! selectedSegments.empty())
     {
         const auto [noteId, segment] = *selectedSegments.begin();
-        lfoEditSegmentRuns.clear();
+        lfoEditing->lfoEditSegmentRuns.clear();
         for (const auto& [id, s] : selectedSegments)
             if (id == noteId)
-                lfoEditSegmentRuns.emplace_back (s, s + 1);
+                lfoEditing->lfoEditSegmentRuns.emplace_back (s, s + 1);
         openPitchLfoDialog (noteId, segment, segment + 1);
-        return lfoDialog != nullptr;
+        return lfoEditing->lfoDialog != nullptr;
     }
     if (selectedPoints.empty())
         return false;
@@ -793,7 +795,12 @@ bool PianoRollEditor::openLfoDialogForSelectedPoints()
         }
     if (first < 0 || first >= last)
         return false;
-    lfoEditSegmentRuns.clear();
+    lfoEditing->lfoEditSegmentRuns.clear();
     openPitchLfoDialog (noteId, first, last);
-    return lfoDialog != nullptr;
+    return lfoEditing->lfoDialog != nullptr;
+}
+
+LFODialog* PianoRollEditor::getLfoDialog() const noexcept
+{
+    return lfoEditing->lfoDialog.get();
 }

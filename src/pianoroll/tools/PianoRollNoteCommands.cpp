@@ -7,6 +7,9 @@
 #include "modulation/VibratoDetection.h"
 #include "pianoroll/curves/TakePolish.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +113,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             {
                 const auto& span = clicked->lfoSpans[(size_t) context.lfoSpanIndex];
                 const auto& points = clicked->pitchPoints;
-                lfoEditSegmentRuns.clear();
+                lfoEditing->lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, lastPointNear (points, span.t0, 0), lastPointNear (points, span.t1, (int) points.size() - 1));
             }
             break;
@@ -132,7 +135,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
                     sequence->ensurePitchStartPoint (noteId);
                     syncNotesFromModel();
                 }
-                lfoEditSegmentRuns.clear();
+                lfoEditing->lfoEditSegmentRuns.clear();
                 openPitchLfoDialog (noteId, context.segmentStart, context.segmentEnd);
             }
             break;
@@ -203,7 +206,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             break;
         case 27:
             selectNoteAlone (noteId);
-            openSaveAsPatternPanel();
+            stamp->openSaveAsPatternPanel();
             break;
         default: return;
     }
@@ -435,32 +438,32 @@ void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
 void PianoRollEditor::openNoteDesignFor (int noteId)
 {
     const NoteData* note = findLocalNote (noteId);
-    noteDesignNoteId = noteId;
+    noteDesignPanel->noteDesignNoteId = noteId;
 
     if (note != nullptr && note->hasCustomColours)
     {
-        designColourA = note->colourA;
-        designColourB = note->colourB;
-        designIsGradient = note->colourA != note->colourB;
+        noteDesignPanel->designColourA = note->colourA;
+        noteDesignPanel->designColourB = note->colourB;
+        noteDesignPanel->designIsGradient = note->colourA != note->colourB;
     }
     else
     {
         // Without colours of its own the panel starts from the accent, its second colour a shade darker.
         const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
-        designColourA = accent.getARGB();
-        designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
+        noteDesignPanel->designColourA = accent.getARGB();
+        noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
                                       (juce::uint8) (accent.getBlue() * kDarkerShade), accent.getAlpha())
                             .getARGB();
-        designIsGradient = false;
+        noteDesignPanel->designIsGradient = false;
     }
 
     autoNoteColour = note != nullptr && note->usesDefaultDesign;
-    const juce::Colour a (designColourA);
-    designHue = a.getHue();
-    designSaturation = a.getSaturation();
-    designBrightness = a.getBrightness();
-    designEditSlot = 0;
-    noteDesignScroll = 0.0f;
+    const juce::Colour a (noteDesignPanel->designColourA);
+    noteDesignPanel->designHue = a.getHue();
+    noteDesignPanel->designSaturation = a.getSaturation();
+    noteDesignPanel->designBrightness = a.getBrightness();
+    noteDesignPanel->designEditSlot = 0;
+    noteDesignPanel->noteDesignScroll = 0.0f;
     noteDesignPanelOpen = true;
     repaint();
 }

@@ -4,6 +4,7 @@
 
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <set>
@@ -132,7 +133,7 @@ int PianoRollEditor::findVelocityHandleAt (float x, float y) const
 
     const auto knobOf = [this, body] (const NoteData& note)
     {
-        const int v = velocityTarget == 1 ? note.releaseVelocity : note.velocity;
+        const int v = expressionEditor->velocityTarget == 1 ? note.releaseVelocity : note.velocity;
         return juce::Point<float> (beatToX (note.startBeat), velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
@@ -229,24 +230,24 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     return layout;
 }
 
-void PianoRollEditor::storeExpressionBarBounds()
+void RollExpressionEditor::storeExpressionBarBounds()
 {
-    const auto layout = layoutExpressionBar();
+    const auto layout = roll.layoutExpressionBar();
     expressionOpenHandleBounds = layout.handle;
     laneTabBounds.clear();
     addLaneButtonBounds = {};
-    const bool visible = expressionEditorOpen || expressionSlide > 0.001f;
+    const bool visible = roll.expressionEditorOpen || roll.expressionSlide > 0.001f;
     if (visible)
     {
         laneTabBounds.assign (layout.chips.begin(), layout.chips.end());
         addLaneButtonBounds = layout.addChip;
     }
-    stripFreeAreaStart = layout.freeStart;
-    if (layout.free != stripFreeArea)
+    roll.stripFreeAreaStart = layout.freeStart;
+    if (layout.free != roll.stripFreeArea)
     {
-        stripFreeArea = layout.free;
-        if (onStripFreeAreaChanged)
-            onStripFreeAreaChanged (stripFreeArea);
+        roll.stripFreeArea = layout.free;
+        if (roll.onStripFreeAreaChanged)
+            roll.onStripFreeAreaChanged (roll.stripFreeArea);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,7 +121,7 @@ double timeGridStep (float pixelsPerBeat, double barBeats, bool triplet)
 }
 } // namespace
 
-void PianoRollEditor::paintExpressionBodyBackground (juce::Graphics& g, juce::Rectangle<float> area)
+void RollExpressionEditor::paintExpressionBodyBackground (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto& theme = ThemeManager::instance();
     const auto bg = theme.getBackgroundColour();
@@ -166,7 +167,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
 
     if (visible)
         refreshLocalCCLanes();
-    storeExpressionBarBounds();
+    expressionEditor->storeExpressionBarBounds();
     const auto layout = layoutExpressionBar();
 
     if (visible)
@@ -239,7 +240,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             for (const int mode : { 0, 1 })
             {
                 const auto r = mode == 0 ? layout.strike : layout.release;
-                const bool on = velocityTarget == mode;
+                const bool on = expressionEditor->velocityTarget == mode;
                 if (on)
                 {
                     fill (g, r, 4.0f * s, theme.getAccent2Colour().withAlpha (0.25f));
@@ -269,10 +270,10 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             }
             centredText (g, text, r, makeUiFontSemiBold (9.0f), on ? theme.getTextColour() : theme.getSecondaryTextColour());
         };
-        toggleButton (layout.snap, "Snap", expressionSnap, theme.getAccentColour());
+        toggleButton (layout.snap, "Snap", expressionEditor->expressionSnap, theme.getAccentColour());
         toggleButton (layout.lock, "Lock", exprLaneLock, juce::Colour (kLockAmber));
 
-        const bool armed = isExpressionTabArmed();
+        const bool armed = expressionEditor->isExpressionTabArmed();
         const auto rec = layout.record;
         if (armed)
         {
@@ -299,40 +300,40 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     if (! visible)
         return;
 
-    paintExpressionRuler (g);
+    expressionEditor->paintExpressionRuler (g);
     const auto body = getExpressionPanelBounds();
     if (expressionTab == 0)
-        paintVelocityTabBody (g, body);
+        expressionEditor->paintVelocityTabBody (g, body);
     else if (expressionTab == 4)
-        paintLaneTabBody (g);
+        expressionEditor->paintLaneTabBody (g);
     else
-        paintCurveTabBody (g);
+        expressionEditor->paintCurveTabBody (g);
 }
 
-bool PianoRollEditor::isExpressionTabArmed() const
+bool RollExpressionEditor::isExpressionTabArmed() const
 {
-    switch (expressionTab)
+    switch (roll.expressionTab)
     {
         case 0:  return velocityRecordArm;
-        case 1:  return recordSwitches.pressure;
-        case 2:  return recordSwitches.slide;
+        case 1:  return roll.recordSwitches.pressure;
+        case 2:  return roll.recordSwitches.slide;
         case 3:  return recordPan;
         default:
         {
-            const auto it = ccLaneRecordArmed.find (expressionLaneId);
-            return it != ccLaneRecordArmed.end() && it->second;
+            const auto it = roll.ccLaneRecordArmed.find (roll.expressionLaneId);
+            return it != roll.ccLaneRecordArmed.end() && it->second;
         }
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::paintExpressionRuler (juce::Graphics& g)
+void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
     const bool light = theme.isLightTheme();
     const float s = uiScale();
-    const float W = (float) getWidth(), left = (float) keyColumnWidth;
-    const float N = (float) getGridArea().getBottom() + expressionStripHeight;
+    const float W = (float) roll.getWidth(), left = (float) roll.keyColumnWidth;
+    const float N = (float) roll.getGridArea().getBottom() + roll.expressionStripHeight;
     const auto bg = theme.getBackgroundColour();
 
     g.setColour (light ? scaled (theme.getInsetColour(), 0.86956525f) : scaled (bg, 0.6896551f));
@@ -342,22 +343,22 @@ void PianoRollEditor::paintExpressionRuler (juce::Graphics& g)
     g.setColour (theme.getBorderColour().withAlpha (0.8f));
     g.fillRect (0.0f, N + kRulerHeight, W, 1.0f);
 
-    const double barBeats = timeSigNumerator * 4.0 / timeSigDenominator, beatBeats = 4.0 / timeSigDenominator;
+    const double barBeats = roll.timeSigNumerator * 4.0 / roll.timeSigDenominator, beatBeats = 4.0 / roll.timeSigDenominator;
     const auto tick = light ? scaled (bg, 0.89285713f) : brighter (bg, 0.1f);
     const auto numberFont = makeDisplayFontSemiBold (9.5f);
     const float numberWidth = numberFont.getStringWidthFloat ("0000");
-    const bool numbered = (float) barBeats * getPixelsPerBeat() >= 6.0f * s + numberWidth;
-    const int bars = (int) std::floor (timelineBeats / barBeats);
-    const int firstBar = std::max (0, (int) std::floor (xToBeat (left) / barBeats));
-    const int lastBar = std::min (bars, (int) std::ceil (xToBeat (W) / barBeats));
+    const bool numbered = (float) barBeats * roll.getPixelsPerBeat() >= 6.0f * s + numberWidth;
+    const int bars = (int) std::floor (roll.timelineBeats / barBeats);
+    const int firstBar = std::max (0, (int) std::floor (roll.xToBeat (left) / barBeats));
+    const int lastBar = std::min (bars, (int) std::ceil (roll.xToBeat (W) / barBeats));
     for (int i = firstBar; i <= lastBar; ++i)
     {
-        for (int j = 0; j < std::max (timeSigNumerator, 1); ++j)
+        for (int j = 0; j < std::max (roll.timeSigNumerator, 1); ++j)
         {
             const double at = i * barBeats + j * beatBeats;
-            if (at > timelineBeats)
+            if (at > roll.timelineBeats)
                 break;
-            const float x = beatToX (at);
+            const float x = roll.beatToX (at);
             if (x < left || x > W)
                 continue;
             g.setColour (tick.withAlpha (j == 0 ? 0.9f : 76.0f / 255.0f));
@@ -375,54 +376,54 @@ void PianoRollEditor::paintExpressionRuler (juce::Graphics& g)
         }
     }
 
-    if (const NoteData* primary = findLocalNote (primaryNoteId))
+    if (const NoteData* primary = roll.findLocalNote (roll.primaryNoteId))
     {
-        const float x0 = std::max (left, beatToX (primary->startBeat));
-        const float x1 = std::min (W, beatToX (primary->startBeat + primary->lengthBeats));
+        const float x0 = std::max (left, roll.beatToX (primary->startBeat));
+        const float x1 = std::min (W, roll.beatToX (primary->startBeat + primary->lengthBeats));
         if (x1 > x0)
         {
-            const bool locked = exprLaneLock && expressionTab == 4;
+            const bool locked = roll.exprLaneLock && roll.expressionTab == 4;
             g.setColour (locked ? juce::Colour (0x20F59E0Bu) : rgb (kSpanBlue, 0x18));
             g.fillRect (x0, N, x1 - x0, kRulerHeight);
             g.setColour (locked ? juce::Colour (0x88F59E0Bu) : rgb (kSpanBlue, 0x66));
             g.fillRect (x0, N, 1.0f, kRulerHeight);
             g.fillRect (x1 - 1.0f, N, 1.0f, kRulerHeight);
         }
-        const float nx = beatToX (primary->startBeat), nw = beatToX (primary->startBeat + primary->lengthBeats) - nx;
+        const float nx = roll.beatToX (primary->startBeat), nw = roll.beatToX (primary->startBeat + primary->lengthBeats) - nx;
         if (curveCopyRange.active && curveCopyNoteId == primary->id)
             paintRulerRange (g, nx + nw * (float) curveCopyRange.start, nx + nw * (float) curveCopyRange.end, N, left, W);
         if (curvePaste.set && curvePasteNoteId == primary->id)
-            paintPasteCursor (g, nx + nw * (float) curvePaste.at, N, left, W, (float) getHeight());
+            paintPasteCursor (g, nx + nw * (float) curvePaste.at, N, left, W, (float) roll.getHeight());
     }
-    if (expressionTab == 4)
+    if (roll.expressionTab == 4)
     {
         if (laneCopyRange.active)
-            paintRulerRange (g, beatToX (laneCopyRange.start), beatToX (laneCopyRange.end), N, left, W);
+            paintRulerRange (g, roll.beatToX (laneCopyRange.start), roll.beatToX (laneCopyRange.end), N, left, W);
         if (lanePaste.set)
-            paintPasteCursor (g, beatToX (lanePaste.at), N, left, W, (float) getHeight());
+            paintPasteCursor (g, roll.beatToX (lanePaste.at), N, left, W, (float) roll.getHeight());
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<float> body)
+void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<float> body)
 {
     const auto& theme = ThemeManager::instance();
-    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) getWidth(), body.getHeight() });
+    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) roll.getWidth(), body.getHeight() });
     for (const int p : { 25, 50, 75, 100 })
     {
         const float y = std::floor (body.getBottom() - body.getHeight() * (float) ((int) std::floor (p * 1.27) - 1) / 126.0f);
         g.setColour (theme.getBorderColour().withAlpha ((juce::uint8) 0x80));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
-        percentLabel (g, p, y, keyColumnWidth);
+        percentLabel (g, p, y, roll.keyColumnWidth);
     }
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (body.toNearestInt());
-    velocityBarBody = body;
+    roll.velocityBarBody = body;
     std::set<double> startsDrawn;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        const bool sel = isPrimaryOrSelected (note.id);
+        const bool sel = roll.isPrimaryOrSelected (note.id);
         const auto& slices = note.chop.sliceTimes;
         if (note.hasChop && slices.size() >= 2)
         {
@@ -435,12 +436,12 @@ void PianoRollEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<f
                     const double c = note.chop.velocityPoints.empty() ? 1.0 : std::clamp (evaluateCurveHeld (note.chop.velocityPoints, middle), 0.0, 1.0);
                     v = std::clamp ((int) std::lround (note.velocity * c), 1, 127);
                 }
-                paintVelocityBar (g, beatToX (note.startBeat + slices[j] * note.lengthBeats), v, note.id, sel, true);
+                paintVelocityBar (g, roll.beatToX (note.startBeat + slices[j] * note.lengthBeats), v, note.id, sel, true);
             }
             continue;
         }
-        const float x = beatToX (note.startBeat);
-        if (x < (float) keyColumnWidth - 5.0f || x > (float) getWidth() + 5.0f)
+        const float x = roll.beatToX (note.startBeat);
+        if (x < (float) roll.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
             continue;
         if (startsDrawn.count (note.startBeat) != 0 && ! sel)
             continue;
@@ -449,13 +450,13 @@ void PianoRollEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectangle<f
     }
 }
 
-void PianoRollEditor::paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice)
+void RollExpressionEditor::paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice)
 {
-    if (x < (float) keyColumnWidth - 5.0f || x > (float) getWidth() + 5.0f)
+    if (x < (float) roll.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
         return;
     const auto& theme = ThemeManager::instance();
-    const auto body = velocityBarBody;
-    const float y = velocityToY (value, body);
+    const auto body = roll.velocityBarBody;
+    const float y = roll.velocityToY (value, body);
     auto colour = selected ? juce::Colour (kSelectedBar) : theme.getContrastBackground();
     if (slice)
         colour = colour.withAlpha ((juce::uint8) (selected ? 0xD9 : 0xB2));
@@ -478,12 +479,12 @@ void PianoRollEditor::paintVelocityBar (juce::Graphics& g, float x, int value, i
 }
 
 //==================================================================================================
-void PianoRollEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours)
+void RollExpressionEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours)
 {
     const auto& theme = ThemeManager::instance();
-    const double bar = timeSigNumerator * 4.0 / timeSigDenominator;
-    const double step = timeGridStep (getPixelsPerBeat(), bar, tripletGrid);
-    const double firstBeat = std::floor (xToBeat (body.getX()) / step) * step, lastBeat = xToBeat (body.getRight());
+    const double bar = roll.timeSigNumerator * 4.0 / roll.timeSigDenominator;
+    const double step = timeGridStep (roll.getPixelsPerBeat(), bar, roll.tripletGrid);
+    const double firstBeat = std::floor (roll.xToBeat (body.getX()) / step) * step, lastBeat = roll.xToBeat (body.getRight());
     const auto barColour = laneColours ? (theme.isLightTheme() ? scaled (theme.getBackgroundColour(), 0.89285713f)
                                                                : brighter (theme.getBackgroundColour(), 0.1f)).withAlpha (0.5f)
                                        : theme.getBorderColour().withAlpha (0.5f);
@@ -491,7 +492,7 @@ void PianoRollEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangl
     {
         if (beat < 0.0)
             continue;
-        const float x = beatToX (beat);
+        const float x = roll.beatToX (beat);
         if (x < body.getX() || x > body.getRight())
             continue;
         const bool onBar = std::abs (beat - std::floor (beat / bar + 1.0e-6) * bar) < 1.0e-4;
@@ -501,7 +502,7 @@ void PianoRollEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangl
     }
 }
 
-void PianoRollEditor::paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<float> body)
+void RollExpressionEditor::paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<float> body)
 {
     const float zeroY = body.getBottom() - body.getHeight() / 11.0f;
     g.setColour (juce::Colours::black.withAlpha (0.25f));
@@ -510,23 +511,23 @@ void PianoRollEditor::paintBelowZeroBand (juce::Graphics& g, juce::Rectangle<flo
     g.fillRect (body.getX(), zeroY, body.getWidth(), 1.0f);
 }
 
-void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
+void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
     const float h = body.getHeight();
-    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) getWidth(), h });
+    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) roll.getWidth(), h });
 
-    const int step = (int) std::lround (expressionValueSnapStep (h) * 100.0);
+    const int step = (int) std::lround (roll.expressionValueSnapStep (h) * 100.0);
     const int labelStep = step <= 10 ? 10 : 25;
     for (int p = 0; p <= 100; p += step)
     {
-        const float y = std::floor (expressionValueToY (p / 100.0, body));
+        const float y = std::floor (roll.expressionValueToY (p / 100.0, body));
         g.setColour (theme.getBorderColour().withAlpha (p % 25 == 0 ? 0.5f : 0.2f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
     }
     for (int p = 0; p <= 100; p += labelStep)
-        percentLabel (g, p, std::floor (expressionValueToY (p / 100.0, body)), keyColumnWidth);
+        percentLabel (g, p, std::floor (roll.expressionValueToY (p / 100.0, body)), roll.keyColumnWidth);
 
     g.setColour (theme.getBorderColour().withAlpha (0.7f));
     g.fillRect (body.getX(), body.getBottom() - h * 0.54545456f, body.getWidth(), 1.0f);
@@ -535,16 +536,16 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (body.toNearestInt());
-    const auto colour = juce::Colour (kTabColours[juce::jlimit (1, 3, expressionTab)]);
-    for (const auto& note : localNotes)
+    const auto colour = juce::Colour (kTabColours[juce::jlimit (1, 3, roll.expressionTab)]);
+    for (const auto& note : roll.localNotes)
     {
-        if (! isPrimaryOrSelected (note.id))
+        if (! roll.isPrimaryOrSelected (note.id))
             continue;
         const auto curve = expressionCurveOf (note);
-        const float x0 = beatToX (note.startBeat), width = beatToX (note.startBeat + note.lengthBeats) - x0;
+        const float x0 = roll.beatToX (note.startBeat), width = roll.beatToX (note.startBeat + note.lengthBeats) - x0;
         if (curve.empty() || width < 1.0f)
             continue;
-        const bool primary = note.id == primaryNoteId;
+        const bool primary = note.id == roll.primaryNoteId;
         const float f = primary ? 1.0f : 0.4f;
         const int n = std::max (2, (int) (width / 2.0f));
         juce::Path line, area;
@@ -552,8 +553,8 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
         for (int i = 0; i <= n; ++i)
         {
             const double beat = note.startBeat + note.lengthBeats * i / n;
-            const double v = expressionTab == 1 ? note.pressureAtBeat (beat) : expressionTab == 2 ? note.slideAtBeat (beat) : note.panAtBeat (beat);
-            const juce::Point<float> at (x0 + width * (float) i / (float) n, expressionValueToY (v, body));
+            const double v = roll.expressionTab == 1 ? note.pressureAtBeat (beat) : roll.expressionTab == 2 ? note.slideAtBeat (beat) : note.panAtBeat (beat);
+            const juce::Point<float> at (x0 + width * (float) i / (float) n, roll.expressionValueToY (v, body));
             if (i == 0)
                 line.startNewSubPath (at);
             else
@@ -574,7 +575,7 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
             for (int i = 0; i < (int) curve.size(); ++i)
             {
                 const auto& pt = curve[(size_t) i];
-                const juce::Point<float> at (x0 + width * (float) pt.time, expressionValueToY (pt.value, body));
+                const juce::Point<float> at (x0 + width * (float) pt.time, roll.expressionValueToY (pt.value, body));
                 const bool selected = selectedCurvePointsNote == note.id && selectedCurvePoints.count (i) != 0;
                 const bool dragged = ownDrag && ! drag.handle && ! drag.segment && ! drag.multi && drag.index == i;
                 const bool showHandles = pt.hasHandles()
@@ -606,9 +607,9 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
 
     paintExpressionMarquee (g);
     if (curveCopyRange.active)
-        if (const NoteData* note = findLocalNote (curveCopyNoteId))
+        if (const NoteData* note = roll.findLocalNote (curveCopyNoteId))
         {
-            const float x0 = beatToX (note->startBeat), width = beatToX (note->startBeat + note->lengthBeats) - x0;
+            const float x0 = roll.beatToX (note->startBeat), width = roll.beatToX (note->startBeat + note->lengthBeats) - x0;
             const float a = x0 + width * (float) std::min (curveCopyRange.start, curveCopyRange.end);
             const float b = x0 + width * (float) std::max (curveCopyRange.start, curveCopyRange.end);
             g.setColour (rgb (kRangeRed, 0x18));
@@ -617,7 +618,7 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
             g.fillRect (a, body.getY(), 1.0f, h);
             g.fillRect (b - 1.0f, body.getY(), 1.0f, h);
         }
-    if (primaryNoteId < 0 && selectedNoteIds.empty())
+    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
     {
         g.setColour (rgb (theme.isLightTheme() ? 0x555555 : 0xB0BEC5, 0x80));
         g.setFont (makeUiFont (12.0f));
@@ -625,7 +626,7 @@ void PianoRollEditor::paintCurveTabBody (juce::Graphics& g)
     }
 }
 
-void PianoRollEditor::paintPointHandles (juce::Graphics& g, const PitchPoint& pt, juce::Point<float> at, float timeScale, float h,
+void RollExpressionEditor::paintPointHandles (juce::Graphics& g, const PitchPoint& pt, juce::Point<float> at, float timeScale, float h,
                                          juce::Colour colour, float lineAlpha, float endAlpha)
 {
     for (const bool in : { true, false })
@@ -641,7 +642,7 @@ void PianoRollEditor::paintPointHandles (juce::Graphics& g, const PitchPoint& pt
     }
 }
 
-void PianoRollEditor::paintExpressionMarquee (juce::Graphics& g)
+void RollExpressionEditor::paintExpressionMarquee (juce::Graphics& g)
 {
     if (! expressionMarqueeActive)
         return;
@@ -653,22 +654,22 @@ void PianoRollEditor::paintExpressionMarquee (juce::Graphics& g)
 }
 
 //==================================================================================================
-void PianoRollEditor::paintLaneTabBody (juce::Graphics& g)
+void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
 {
-    const CCLane* lane = findLocalLane (expressionLaneId);
+    const CCLane* lane = roll.findLocalLane (roll.expressionLaneId);
     if (lane == nullptr)
         return;
     const auto& theme = ThemeManager::instance();
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
     const float h = body.getHeight();
-    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) getWidth(), (float) getHeight() - body.getY() });
+    paintExpressionBodyBackground (g, { 0.0f, body.getY(), (float) roll.getWidth(), (float) roll.getHeight() - body.getY() });
     paintExpressionTimeGrid (g, body, true);
     for (const int p : { 25, 50, 75, 100 })
     {
-        const float y = std::floor (expressionValueToY (p / 100.0, body));
+        const float y = std::floor (roll.expressionValueToY (p / 100.0, body));
         g.setColour (theme.getBorderColour().withAlpha (p == 50 ? 0.6f : 0.4f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
-        percentLabel (g, p, y, keyColumnWidth);
+        percentLabel (g, p, y, roll.keyColumnWidth);
     }
     paintBelowZeroBand (g, body);
 
@@ -679,22 +680,22 @@ void PianoRollEditor::paintLaneTabBody (juce::Graphics& g)
     if (points.size() == 1)
     {
         g.setColour (colour.withAlpha (0.4f));
-        g.fillRect (body.getX(), expressionValueToY (points[0].value, body), body.getWidth(), 1.0f);
+        g.fillRect (body.getX(), roll.expressionValueToY (points[0].value, body), body.getWidth(), 1.0f);
     }
     else if (points.size() >= 2)
     {
-        const float xa = std::max (body.getX(), beatToX (points.front().time));
-        const float xb = std::min (body.getRight(), beatToX (points.back().time));
+        const float xa = std::max (body.getX(), roll.beatToX (points.front().time));
+        const float xb = std::min (body.getRight(), roll.beatToX (points.back().time));
         if (xb > xa)
         {
             const int n = std::max (2, (int) ((xb - xa) / 2.0f));
-            const float zeroY = expressionValueToY (0.0, body);
+            const float zeroY = roll.expressionValueToY (0.0, body);
             juce::Path line, area;
             area.startNewSubPath (xa, zeroY);
             for (int i = 0; i <= n; ++i)
             {
                 const float x = xa + (xb - xa) * (float) i / (float) n;
-                const juce::Point<float> at (x, expressionValueToY (lane->valueAtBeat (xToBeat (x)), body));
+                const juce::Point<float> at (x, roll.expressionValueToY (lane->valueAtBeat (roll.xToBeat (x)), body));
                 if (i == 0)
                     line.startNewSubPath (at);
                 else
@@ -710,21 +711,21 @@ void PianoRollEditor::paintLaneTabBody (juce::Graphics& g)
         }
         const float dashes[] = { 4.0f, 3.0f };
         g.setColour (colour.withAlpha (0.3f));
-        const float firstX = beatToX (points.front().time), lastX = beatToX (points.back().time);
+        const float firstX = roll.beatToX (points.front().time), lastX = roll.beatToX (points.back().time);
         if (firstX > body.getX())
         {
-            const float y = expressionValueToY (points.front().value, body);
+            const float y = roll.expressionValueToY (points.front().value, body);
             g.drawDashedLine ({ body.getX(), y, firstX, y }, dashes, 2, 1.0f);
         }
         if (lastX < body.getRight())
         {
-            const float y = expressionValueToY (points.back().value, body);
+            const float y = roll.expressionValueToY (points.back().value, body);
             g.drawDashedLine ({ lastX, y, body.getRight(), y }, dashes, 2, 1.0f);
         }
     }
 
     // Points in view, thinned to about one per 4 px unless they are dragged or selected.
-    const double from = xToBeat (body.getX() - 10.0f), to = xToBeat (body.getRight() + 10.0f);
+    const double from = roll.xToBeat (body.getX() - 10.0f), to = roll.xToBeat (body.getRight() + 10.0f);
     const auto byTime = [] (const PitchPoint& pt, double t) { return pt.time < t; };
     const int first = (int) (std::lower_bound (points.begin(), points.end(), from, byTime) - points.begin());
     const int last = (int) (std::lower_bound (points.begin(), points.end(), to, byTime) - points.begin());
@@ -734,7 +735,7 @@ void PianoRollEditor::paintLaneTabBody (juce::Graphics& g)
     const auto& drag = lanePointDrag;
     const bool ownDrag = drag.active && drag.owner == lane->id;
     const bool ownSelection = selectedLanePointsLane == lane->id;
-    const float pixelsPerBeat = getPixelsPerBeat();
+    const float pixelsPerBeat = roll.getPixelsPerBeat();
     const bool lightBackground = theme.getBackgroundColour().getBrightness() > 0.5f;
     for (int i = first; i < last; ++i)
     {
@@ -744,7 +745,7 @@ void PianoRollEditor::paintLaneTabBody (juce::Graphics& g)
         if (! selected && ! dragged && ! gestured && (i - first) % stride != 0)
             continue;
         const auto& pt = points[(size_t) i];
-        const juce::Point<float> at (beatToX (pt.time), expressionValueToY (pt.value, body));
+        const juce::Point<float> at (roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body));
         const float r = dragged ? 6.0f : 4.5f;
         const bool bareHandles = pt.hasHandles() && ! dragged && ! selected && ! gestured;
         if (pt.hasHandles() && ! bareHandles)

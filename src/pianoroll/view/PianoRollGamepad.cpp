@@ -9,6 +9,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollGamepad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,7 @@ enum GamepadMenuItem { menuDelete = 1, menuCopy = 2, menuGhost = 3, menuSimplify
 juce::String countedNotes (int n) { return juce::String (n) + " note" + (n > 1 ? "s" : ""); }
 } // namespace
 
-double PianoRollEditor::gamepadGridStep (float pixelsPerBeat) noexcept
+double RollGamepad::gamepadGridStep (float pixelsPerBeat) noexcept
 {
     if (pixelsPerBeat > 200.0f) return 1.0 / 16.0;
     if (pixelsPerBeat > 100.0f) return 1.0 / 8.0;
@@ -40,14 +41,14 @@ double PianoRollEditor::gamepadGridStep (float pixelsPerBeat) noexcept
 
 void PianoRollEditor::handleGamepadInput (const GamepadState& state, const ButtonEdges& edges)
 {
-    auto& cursor = gamepadCursor;
+    auto& cursor = gamepad->gamepadCursor;
     if (! state.connected)
     {
-        if (gamepadActive)
+        if (gamepad->gamepadActive)
         {
-            gamepadActive = false;
-            gamepadMode = 0;
-            gamepadBoxSelecting = false;
+            gamepad->gamepadActive = false;
+            gamepad->gamepadMode = 0;
+            gamepad->gamepadBoxSelecting = false;
             repaint();
         }
         return;
@@ -57,15 +58,15 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         || edges.xPressed || edges.yPressed || edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadLeftPressed
         || edges.dpadRightPressed || edges.leftShoulderPressed || edges.rightShoulderPressed || edges.leftStickPressed
         || edges.rightStickPressed || state.leftTrigger > kTriggerOn || edges.startPressed)
-        gamepadActive = true;
+        gamepad->gamepadActive = true;
 
     const float pixelsPerBeat = getPixelsPerBeat(), keyHeight = getKeyHeight();
-    const double step = gamepadGridStep (pixelsPerBeat);
+    const double step = gamepad->gamepadGridStep (pixelsPerBeat);
     const int topPitch = std::clamp (127 - (int) ((0.0f - (float) headerHeight) / keyHeight + scrollKey), 0, 127);
     const int bottomPitch = yToPitch ((float) getHeight());
     const auto snapToStep = [step] (double beat) { return std::round (beat / step) * step; };
 
-    if (gamepadMode == 0)
+    if (gamepad->gamepadMode == 0)
     {
         const double leftBeat = (0.0f - (float) keyColumnWidth) / pixelsPerBeat + scrollBeat;
         const double rightBeat = (float) (getWidth() - keyColumnWidth) / pixelsPerBeat + scrollBeat;
@@ -113,46 +114,46 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         verticalZoom = z < 1.0f ? 1.0f : std::min (z, 40.0f);
     }
 
-    if (edges.aPressed && gamepadMode == 0)
-        gamepadPressA();
+    if (edges.aPressed && gamepad->gamepadMode == 0)
+        gamepad->gamepadPressA();
 
     if (state.a)
-        gamepadHoldA (edges, step);
+        gamepad->gamepadHoldA (edges, step);
 
     if (edges.aReleased)
     {
-        gamepadMode = 0;
-        gamepadHoldTicks = 0;
-        gamepadGrabbedNoteId = -1;
-        gamepadCreatedNoteId = -1;
+        gamepad->gamepadMode = 0;
+        gamepad->gamepadHoldTicks = 0;
+        gamepad->gamepadGrabbedNoteId = -1;
+        gamepad->gamepadCreatedNoteId = -1;
     }
 
     if (edges.bPressed)
-        deleteGamepadSelection();
+        gamepad->deleteGamepadSelection();
 
     if (state.leftTrigger > kTriggerOn)
     {
-        if (! gamepadBoxSelecting)
+        if (! gamepad->gamepadBoxSelecting)
         {
-            gamepadBoxSelecting = true;
-            gamepadBoxAnchorBeat = cursor.snappedBeat;
-            gamepadBoxAnchorPitch = cursor.snappedPitch;
+            gamepad->gamepadBoxSelecting = true;
+            gamepad->gamepadBoxAnchorBeat = cursor.snappedBeat;
+            gamepad->gamepadBoxAnchorPitch = cursor.snappedPitch;
             selectedNoteIds.clear();
             primaryNoteId = -1;
         }
-        updateGamepadBoxSelection();
+        gamepad->updateGamepadBoxSelection();
     }
-    else if (gamepadBoxSelecting)
+    else if (gamepad->gamepadBoxSelecting)
     {
-        gamepadBoxSelecting = false;
+        gamepad->gamepadBoxSelecting = false;
         if (! selectedNoteIds.empty())
-            showGamepadNoteMenu();
+            gamepad->showGamepadNoteMenu();
     }
 
     if (edges.xPressed)
         keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
     if (edges.yPressed && ! selectedNoteIds.empty())
-        showGamepadNoteMenu();
+        gamepad->showGamepadNoteMenu();
 
     if (edges.leftShoulderPressed || edges.rightShoulderPressed)
     {
@@ -179,25 +180,25 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
     repaint();
 }
 
-void PianoRollEditor::gamepadPressA()
+void RollGamepad::gamepadPressA()
 {
     auto& cursor = gamepadCursor;
     gamepadHoldTicks = 0;
-    const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch) + getKeyHeight() / 2.0f;
-    if (const int hit = hitTestNote (x, y, false, false); hit >= 0)
+    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch) + roll.getKeyHeight() / 2.0f;
+    if (const int hit = roll.hitTestNote (x, y, false, false); hit >= 0)
     {
-        primaryNoteId = hit;
-        selectedNoteIds = { hit };
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.primaryNoteId = hit;
+        roll.selectedNoteIds = { hit };
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
         gamepadGrabbedNoteId = hit;
         return;
     }
 
     gamepadGrabbedNoteId = -1;
-    const int pitch = snapPitchToScale (cursor.snappedPitch);
+    const int pitch = roll.snapPitchToScale (cursor.snappedPitch);
     const double beat = cursor.snappedBeat;
-    const bool taken = std::any_of (localNotes.begin(), localNotes.end(), [pitch, beat] (const NoteData& n)
+    const bool taken = std::any_of (roll.localNotes.begin(), roll.localNotes.end(), [pitch, beat] (const NoteData& n)
     {
         return ! n.ghosted && n.noteNumber == pitch && n.startBeat <= beat && beat < n.startBeat + n.lengthBeats
             && (n.pitchPoints.empty() || std::abs (n.pitchAtBeat (beat)) <= 1.0);
@@ -205,26 +206,26 @@ void PianoRollEditor::gamepadPressA()
     if (taken)
         return;
 
-    sequence->pushUndoSnapshot();
-    const int id = sequence->addNoteAt (pitch, beat, std::max (lastNoteLength, kMinNewNoteLength));
-    applyExpressionDefaultsToNote (id);
-    applyCurrentDesignToNote (id);
-    primaryNoteId = id;
-    selectedNoteIds = { id };
-    selectedPoints.clear();
-    selectedSegments.clear();
+    roll.sequence->pushUndoSnapshot();
+    const int id = roll.sequence->addNoteAt (pitch, beat, std::max (roll.lastNoteLength, kMinNewNoteLength));
+    roll.applyExpressionDefaultsToNote (id);
+    roll.applyCurrentDesignToNote (id);
+    roll.primaryNoteId = id;
+    roll.selectedNoteIds = { id };
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
     gamepadCreatedNoteId = id;
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::gamepadHoldA (const ButtonEdges& edges, double step)
+void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
 {
     if (gamepadHoldTicks++ == kHoldTicksForMode)
     {
         if (gamepadGrabbedNoteId >= 0)
         {
             gamepadMode = 2;
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
         }
         else if (gamepadCreatedNoteId >= 0)
         {
@@ -237,16 +238,16 @@ void PianoRollEditor::gamepadHoldA (const ButtonEdges& edges, double step)
     {
         const int semitones = edges.dpadDownPressed ? -1 : edges.dpadUpPressed ? 1 : 0;
         const double beats = edges.dpadLeftPressed ? -step : edges.dpadRightPressed ? step : 0.0;
-        if (const NoteData* note = findLocalNote (gamepadGrabbedNoteId))
+        if (const NoteData* note = roll.findLocalNote (gamepadGrabbedNoteId))
         {
             const int number = std::clamp (note->noteNumber + semitones, 0, 127);
             const double start = std::max (note->startBeat + beats, 0.0);
-            sequence->moveNote (note->id, number, start);
+            roll.sequence->moveNote (note->id, number, start);
             gamepadCursor.beat = gamepadCursor.snappedBeat = start;
             gamepadCursor.pitch = number;
             gamepadCursor.snappedPitch = number;
         }
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
     else if (gamepadMode == 1 && gamepadCreatedNoteId >= 0 && (edges.dpadRightPressed || edges.dpadLeftPressed))
     {
@@ -254,52 +255,52 @@ void PianoRollEditor::gamepadHoldA (const ButtonEdges& edges, double step)
         {
             if (! (longer ? edges.dpadRightPressed : edges.dpadLeftPressed))
                 continue;
-            if (const NoteData* note = findLocalNote (gamepadCreatedNoteId))
+            if (const NoteData* note = roll.findLocalNote (gamepadCreatedNoteId))
             {
                 const double length = longer ? note->lengthBeats + step : std::max (note->lengthBeats - step, step);
-                sequence->setNoteLength (note->id, length);
-                lastNoteLength = length;
+                roll.sequence->setNoteLength (note->id, length);
+                roll.lastNoteLength = length;
             }
-            syncNotesFromModel();
+            roll.syncNotesFromModel();
         }
     }
 }
 
-void PianoRollEditor::deleteGamepadSelection()
+void RollGamepad::deleteGamepadSelection()
 {
-    if (selectedNoteIds.empty())
+    if (roll.selectedNoteIds.empty())
     {
-        primaryNoteId = -1;
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.primaryNoteId = -1;
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
         return;
     }
-    deleteSelectedNotes();
-    primaryNoteId = -1;
+    roll.deleteSelectedNotes();
+    roll.primaryNoteId = -1;
 }
 
-void PianoRollEditor::updateGamepadBoxSelection()
+void RollGamepad::updateGamepadBoxSelection()
 {
-    selectedNoteIds.clear();
-    primaryNoteId = -1;
+    roll.selectedNoteIds.clear();
+    roll.primaryNoteId = -1;
     const double loBeat = std::min (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const double hiBeat = std::max (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const int anchorPitch = (int) gamepadBoxAnchorPitch;
     const int loPitch = std::min (anchorPitch, gamepadCursor.snappedPitch), hiPitch = std::max (anchorPitch, gamepadCursor.snappedPitch);
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted || note.startBeat + note.lengthBeats <= loBeat || note.startBeat >= hiBeat + 0.001
             || note.noteNumber < loPitch || note.noteNumber > hiPitch)
             continue;
-        if (selectedNoteIds.empty())
-            primaryNoteId = note.id;
-        selectedNoteIds.insert (note.id);
+        if (roll.selectedNoteIds.empty())
+            roll.primaryNoteId = note.id;
+        roll.selectedNoteIds.insert (note.id);
     }
 }
 
-juce::PopupMenu PianoRollEditor::buildGamepadNoteMenu() const
+juce::PopupMenu RollGamepad::buildGamepadNoteMenu() const
 {
-    const int n = (int) selectedNoteIds.size();
+    const int n = (int) roll.selectedNoteIds.size();
     juce::PopupMenu menu;
     menu.addItem (menuDelete, "Delete " + countedNotes (n));
     menu.addItem (menuCopy, "Copy " + countedNotes (n));
@@ -311,40 +312,40 @@ juce::PopupMenu PianoRollEditor::buildGamepadNoteMenu() const
     return menu;
 }
 
-void PianoRollEditor::showGamepadNoteMenu()
+void RollGamepad::showGamepadNoteMenu()
 {
-    const juce::Point<int> cell ((int) beatToX (gamepadCursor.snappedBeat), (int) pitchToY (gamepadCursor.snappedPitch));
-    showRollMenu (buildGamepadNoteMenu(), cell, 0, [this] (int result) { applyGamepadNoteMenuChoice (result); });
+    const juce::Point<int> cell ((int) roll.beatToX (gamepadCursor.snappedBeat), (int) roll.pitchToY (gamepadCursor.snappedPitch));
+    roll.showRollMenu (buildGamepadNoteMenu(), cell, 0, [this] (int result) { applyGamepadNoteMenuChoice (result); });
 }
 
-void PianoRollEditor::applyGamepadNoteMenuChoice (int result)
+void RollGamepad::applyGamepadNoteMenuChoice (int result)
 {
     switch (result)
     {
         case menuDelete:
-            if (selectedNoteIds.empty())
-                sequence->pushUndoSnapshot();
+            if (roll.selectedNoteIds.empty())
+                roll.sequence->pushUndoSnapshot();
             else
-                deleteSelectedNotes();
-            primaryNoteId = -1;
-            repaint();
+                roll.deleteSelectedNotes();
+            roll.primaryNoteId = -1;
+            roll.repaint();
             break;
         case menuCopy:
-            keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
+            roll.keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
             break;
         case menuGhost:
-            for (const int id : selectedNoteIds)
-                sequence->setNoteGhosted (id, true);
-            syncNotesFromModel();
-            repaint();
+            for (const int id : roll.selectedNoteIds)
+                roll.sequence->setNoteGhosted (id, true);
+            roll.syncNotesFromModel();
+            roll.repaint();
             break;
         case menuSimplify:
-            openPitchSimplify();
+            roll.openPitchSimplify();
             break;
         case menuJoin:
         {
             const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
-            keyPressed (juce::KeyPress ((int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key)));
+            roll.keyPressed (juce::KeyPress ((int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key)));
             break;
         }
         default:
@@ -353,16 +354,16 @@ void PianoRollEditor::applyGamepadNoteMenuChoice (int result)
 }
 
 //==================================================================================================
-void PianoRollEditor::paintGamepadCursor (juce::Graphics& g)
+void RollGamepad::paintGamepadCursor (juce::Graphics& g)
 {
     if (! gamepadActive || ! gamepadCursor.active)
         return;
     const auto& cursor = gamepadCursor;
     const auto accent = ThemeManager::instance().getAccentColour();
     const float alpha = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.pulsePhase);
-    const double step = gamepadGridStep (getPixelsPerBeat());
-    const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch), h = getKeyHeight();
-    const juce::Rectangle<float> cell (x, y, beatToX (cursor.snappedBeat + step) - x, h);
+    const double step = gamepadGridStep (roll.getPixelsPerBeat());
+    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch), h = roll.getKeyHeight();
+    const juce::Rectangle<float> cell (x, y, roll.beatToX (cursor.snappedBeat + step) - x, h);
 
     g.setColour (accent.withAlpha (0.25f * alpha));
     g.fillRect (cell);
@@ -381,13 +382,13 @@ void PianoRollEditor::paintGamepadCursor (juce::Graphics& g)
         label = "MOVE  (D-pad)";
     if (gamepadBoxSelecting)
     {
-        const float ax = beatToX (gamepadBoxAnchorBeat), ay = pitchToY ((int) gamepadBoxAnchorPitch);
+        const float ax = roll.beatToX (gamepadBoxAnchorBeat), ay = roll.pitchToY ((int) gamepadBoxAnchorPitch);
         const auto box = juce::Rectangle<float> (juce::Point<float> (ax, ay + h / 2.0f), centre);
         g.setColour (accent.withAlpha (0.15f));
         g.fillRect (box);
         g.setColour (accent.withAlpha (0.8f));
         g.drawRect (box, 1.0f);
-        label = juce::String ((int) selectedNoteIds.size()) + " selected";
+        label = juce::String ((int) roll.selectedNoteIds.size()) + " selected";
     }
     if (label.isNotEmpty())
     {

@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollImageOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +27,17 @@ float rowHeight (const juce::Font& font, float pad, float minimum, float s) { re
 
 void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
 {
-    overlayPanelBounds = overlayLockBounds = overlayClearBounds = {};
-    overlaySliderBounds.fill ({});
-    if (! backgroundImageShown || ! backgroundImage.isValid())
+    imageOverlay->overlayPanelBounds = imageOverlay->overlayLockBounds = imageOverlay->overlayClearBounds = {};
+    imageOverlay->overlaySliderBounds.fill ({});
+    if (! imageOverlay->backgroundImageShown || ! imageOverlay->backgroundImage.isValid())
         return;
 
     const float s = uiScale();
     const auto grid = getGridArea().toFloat();
     const float w = kPanelWidth * s, h = kPanelHeight * s;
     const float y = ! scanPanelBounds.isEmpty() ? scanPanelBounds.getBottom() + kPanelInset * s : grid.getCentreY() - h / 2.0f;
-    overlayPanelBounds = { grid.getRight() - w - kPanelInset * s, y, w, h };
-    const auto panel = overlayPanelBounds;
+    imageOverlay->overlayPanelBounds = { grid.getRight() - w - kPanelInset * s, y, w, h };
+    const auto panel = imageOverlay->overlayPanelBounds;
 
     g.setColour (juce::Colour (0xdd0a1520u));
     g.fillRoundedRectangle (panel, 6.0f * s);
@@ -53,11 +54,11 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
     const float timeline = timelineBeats < 2 ? 1.0f : (float) timelineBeats;
     struct Row { const char* label; juce::String value; float position; std::uint32_t colour; };
     const Row rows[numSliders] = {
-        { "Opacity", juce::String ((int) (backgroundImageOpacity * 100.0f)) + "%", backgroundImageOpacity, kViolet },
-        { "Position X", juce::String (backgroundImageBeat, 1) + "b", (float) backgroundImageBeat / timeline, kSky },
-        { "Position Y", juce::String ((int) backgroundImageKey), (backgroundImageKey - kPitchLow) / kPitchSpan, kSky },
-        { "Scale W", juce::String (backgroundImageScaleX, 2) + "x", (backgroundImageScaleX - kScaleLow) / kScaleSpan, kGreen },
-        { "Scale H", juce::String (backgroundImageScaleY, 2) + "x", (backgroundImageScaleY - kScaleLow) / kScaleSpan, kGreen },
+        { "Opacity", juce::String ((int) (imageOverlay->backgroundImageOpacity * 100.0f)) + "%", imageOverlay->backgroundImageOpacity, kViolet },
+        { "Position X", juce::String (imageOverlay->backgroundImageBeat, 1) + "b", (float) imageOverlay->backgroundImageBeat / timeline, kSky },
+        { "Position Y", juce::String ((int) imageOverlay->backgroundImageKey), (imageOverlay->backgroundImageKey - kPitchLow) / kPitchSpan, kSky },
+        { "Scale W", juce::String (imageOverlay->backgroundImageScaleX, 2) + "x", (imageOverlay->backgroundImageScaleX - kScaleLow) / kScaleSpan, kGreen },
+        { "Scale H", juce::String (imageOverlay->backgroundImageScaleY, 2) + "x", (imageOverlay->backgroundImageScaleY - kScaleLow) / kScaleSpan, kGreen },
     };
     const auto labelFont = makeUiFont (8.0f);
     const float labelHeight = rowHeight (labelFont, 2.0f, 12.0f, s);
@@ -79,38 +80,38 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
         g.fillRoundedRectangle (x0, trackTop, filled, 6.0f * s, 3.0f * s);
         g.setColour (juce::Colour (lightTheme() ? 0xff111111u : 0xfff1f5f9u));
         g.fillEllipse (x0 + filled - 4.0f * s, trackTop - s, 8.0f * s, 8.0f * s);
-        overlaySliderBounds[(size_t) k] = { x0, trackTop - 4.0f * s, w0, 14.0f * s };
+        imageOverlay->overlaySliderBounds[(size_t) k] = { x0, trackTop - 4.0f * s, w0, 14.0f * s };
     }
 
     const auto lockFont = makeUiFontSemiBold (7.5f);
     const float lockWidth = 40.0f * s, lockHeight = rowHeight (lockFont, 2.0f, 14.0f, s);
-    overlayLockBounds = { x0 + (w0 - lockWidth) / 2.0f, panel.getY() + kLockTop * s, lockWidth, lockHeight };
-    g.setColour (juce::Colour (overlayAspectLocked ? 0x66a78bfau : 0x33ffffffu));
-    g.fillRoundedRectangle (overlayLockBounds, 3.0f * s);
-    g.setColour (juce::Colour (overlayAspectLocked ? kViolet : 0xff64748bu));
-    g.drawRoundedRectangle (overlayLockBounds, 3.0f * s, 0.5f * s);
+    imageOverlay->overlayLockBounds = { x0 + (w0 - lockWidth) / 2.0f, panel.getY() + kLockTop * s, lockWidth, lockHeight };
+    g.setColour (juce::Colour (imageOverlay->overlayAspectLocked ? 0x66a78bfau : 0x33ffffffu));
+    g.fillRoundedRectangle (imageOverlay->overlayLockBounds, 3.0f * s);
+    g.setColour (juce::Colour (imageOverlay->overlayAspectLocked ? kViolet : 0xff64748bu));
+    g.drawRoundedRectangle (imageOverlay->overlayLockBounds, 3.0f * s, 0.5f * s);
     g.setFont (lockFont);
     g.setColour (juce::Colour (lightTheme() ? 0xe6111111u : 0xe6f1f5f9u));
-    g.drawText (overlayAspectLocked ? "Locked" : "Free", overlayLockBounds, juce::Justification::centred, false);
+    g.drawText (imageOverlay->overlayAspectLocked ? "Locked" : "Free", imageOverlay->overlayLockBounds, juce::Justification::centred, false);
 
     const auto clearFont = makeUiFontSemiBold (8.0f);
     const float clearHeight = rowHeight (clearFont, 4.0f, 16.0f, s);
-    overlayClearBounds = { x0, panel.getBottom() - 6.0f * s - clearHeight, w0, clearHeight };
+    imageOverlay->overlayClearBounds = { x0, panel.getBottom() - 6.0f * s - clearHeight, w0, clearHeight };
     g.setColour (juce::Colour (0x33ff6666u));
-    g.fillRoundedRectangle (overlayClearBounds, 3.0f * s);
+    g.fillRoundedRectangle (imageOverlay->overlayClearBounds, 3.0f * s);
     g.setColour (juce::Colour (0xffff6666u));
-    g.drawRoundedRectangle (overlayClearBounds, 3.0f * s, 0.5f * s);
+    g.drawRoundedRectangle (imageOverlay->overlayClearBounds, 3.0f * s, 0.5f * s);
     g.setFont (clearFont);
     g.setColour (juce::Colour (0xffff9999u));
-    g.drawText ("Clear Image", overlayClearBounds, juce::Justification::centred, false);
+    g.drawText ("Clear Image", imageOverlay->overlayClearBounds, juce::Justification::centred, false);
 }
 
-void PianoRollEditor::applyOverlaySlider (int slider, float t)
+void RollImageOverlay::applyOverlaySlider (int slider, float t)
 {
     switch (slider)
     {
         case opacitySlider:   backgroundImageOpacity = t; break;
-        case positionXSlider: backgroundImageBeat = (double) timelineBeats * t; break;
+        case positionXSlider: backgroundImageBeat = (double) roll.timelineBeats * t; break;
         case positionYSlider: backgroundImageKey = t * kPitchSpan + kPitchLow; break;
         case scaleWSlider:
             backgroundImageScaleX = t * kScaleSpan + kScaleLow;
@@ -126,18 +127,18 @@ void PianoRollEditor::applyOverlaySlider (int slider, float t)
     }
 }
 
-bool PianoRollEditor::dragImageOverlaySlider (float x)
+bool RollImageOverlay::dragImageOverlaySlider (float x)
 {
     const auto& r = overlaySliderBounds[(size_t) std::clamp (draggedOverlaySlider, 0, numSliders - 1)];
     // A panel closed under the drag has no slider left to follow: the value stays.
     if (r.isEmpty())
         return true;
     applyOverlaySlider (std::clamp (draggedOverlaySlider, 0, numSliders - 1), std::clamp ((x - r.getX()) / std::max (1.0f, r.getWidth()), 0.0f, 1.0f));
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressImageOverlayPanel (const juce::MouseEvent& e)
+bool RollImageOverlay::pressImageOverlayPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
     if (overlayPanelBounds.isEmpty() || ! overlayPanelBounds.contains (at))
@@ -155,7 +156,7 @@ bool PianoRollEditor::pressImageOverlayPanel (const juce::MouseEvent& e)
         overlayAspectLocked = ! overlayAspectLocked;
         if (overlayAspectLocked)
             backgroundImageScaleY = backgroundImageScaleX;
-        repaint();
+        roll.repaint();
     }
     else if (overlayClearBounds.contains (at))
     {
@@ -164,7 +165,7 @@ bool PianoRollEditor::pressImageOverlayPanel (const juce::MouseEvent& e)
         backgroundImageFrames.clear();
         overlayPanelBounds = overlayLockBounds = overlayClearBounds = {};
         overlaySliderBounds.fill ({});
-        repaint();
+        roll.repaint();
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,19 +42,19 @@ int viewportEdgeAt (juce::Rectangle<float> viewport, juce::Point<float> at)
 }
 } // namespace
 
-bool PianoRollEditor::handleNavigationPanelPress (const juce::MouseEvent& event) { return navigationMouseDown (event); }
+bool PianoRollEditor::handleNavigationPanelPress (const juce::MouseEvent& event) { return navigation->navigationMouseDown (event); }
 
 void PianoRollEditor::showTriggerCueMenu() { toggleTriggerDialog(); }
 
-bool PianoRollEditor::isFollowingPlayhead() const
+bool RollNavigationView::isFollowingPlayhead() const
 {
-    return followMode != followOff && isPlaying.load (std::memory_order_acquire);
+    return roll.followMode != followOff && roll.isPlaying.load (std::memory_order_acquire);
 }
 
-std::pair<int, int> PianoRollEditor::navigationKeyRange (int use) const
+std::pair<int, int> RollNavigationView::navigationKeyRange (int use) const
 {
     int low = 128, high = -1;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted)
             continue;
@@ -79,8 +80,8 @@ std::pair<int, int> PianoRollEditor::navigationKeyRange (int use) const
     {
         if (use != 1)
             return { 0, 127 };
-        const float rows = kMaxRows / verticalZoom;
-        return { std::max (0, 125 - (int) (rows + scrollKey)), std::min (127, 129 - (int) scrollKey) };
+        const float rows = kMaxRows / roll.verticalZoom;
+        return { std::max (0, 125 - (int) (rows + roll.scrollKey)), std::min (127, 129 - (int) roll.scrollKey) };
     }
     if (use == 2)
         return { low - 5 < 1 ? 0 : low - 5, std::min (high + 5, 127) };
@@ -89,34 +90,34 @@ std::pair<int, int> PianoRollEditor::navigationKeyRange (int use) const
     return { low < 6 ? 0 : low - 5, std::min (std::min (high, 127) + 5, 127) };
 }
 
-void PianoRollEditor::navigationJump (float fx, std::optional<float> fy, int lo, int hi)
+void RollNavigationView::navigationJump (float fx, std::optional<float> fy, int lo, int hi)
 {
-    const float timeline = (float) timelineBeats, visibleBeats = timeline / horizontalZoom;
-    scrollBeat = clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
+    const float timeline = (float) roll.timelineBeats, visibleBeats = timeline / roll.horizontalZoom;
+    roll.scrollBeat = roll.clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
     if (fy.has_value())
     {
-        const float rows = kMaxRows / verticalZoom;
+        const float rows = kMaxRows / roll.verticalZoom;
         float low = -rows / 4.0f, high = kMaxRows - rows + rows / 4.0f;
         if (low > high)
             low = high = (low + high) / 2.0f;
-        scrollKey = std::clamp (127.0f - (*fy * (float) (hi - lo + 1) + (float) lo) - rows / 2.0f, low, high);
+        roll.scrollKey = std::clamp (127.0f - (*fy * (float) (hi - lo + 1) + (float) lo) - rows / 2.0f, low, high);
     }
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-bool PianoRollEditor::navigationMouseMove (const juce::MouseEvent& e)
+bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
 {
     const auto at = e.position;
     int hover = 0;
     bool handled = false;
     const auto setCursor = [this] (juce::MouseCursor::StandardCursorType type)
     {
-        if (getMouseCursor() != juce::MouseCursor (type))
-            setMouseCursor (type);
+        if (roll.getMouseCursor() != juce::MouseCursor (type))
+            roll.setMouseCursor (type);
     };
 
-    if (navigationShown && navigationFloating && navigationPanelBounds.contains (at))
+    if (roll.navigationShown && roll.navigationFloating && navigationPanelBounds.contains (at))
     {
         handled = true;
         if (navigationPanelOverviewBounds.contains (at))
@@ -134,7 +135,7 @@ bool PianoRollEditor::navigationMouseMove (const juce::MouseEvent& e)
         if (at.x >= navigationPanelBounds.getRight() - kResizeCorner && at.y >= navigationPanelBounds.getBottom() - kResizeCorner)
             setCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
     }
-    else if (navigationShown && ! navigationFloating && ! navigationStripBounds.isEmpty()
+    else if (roll.navigationShown && ! roll.navigationFloating && ! navigationStripBounds.isEmpty()
              && at.y >= navigationStripBounds.getY() && at.y < navigationStripBounds.getBottom())
     {
         handled = true;
@@ -147,7 +148,7 @@ bool PianoRollEditor::navigationMouseMove (const juce::MouseEvent& e)
                  || (at.x >= navigationScrollLeftBounds.getRight() && at.x < navigationScrollRightBounds.getX()))
             setCursor (juce::MouseCursor::PointingHandCursor);
     }
-    else if (at.y >= (float) (headerHeight - rulerHeight) && at.y < (float) headerHeight && at.x > (float) keyColumnWidth)
+    else if (at.y >= (float) (roll.headerHeight - roll.rulerHeight) && at.y < (float) roll.headerHeight && at.x > (float) roll.keyColumnWidth)
     {
         handled = true;
         setCursor (juce::MouseCursor::PointingHandCursor);
@@ -156,33 +157,33 @@ bool PianoRollEditor::navigationMouseMove (const juce::MouseEvent& e)
     if (hover != navHoverButton)
     {
         navHoverButton = hover;
-        repaint();
+        roll.repaint();
     }
     return handled;
 }
 
-bool PianoRollEditor::navigationMouseDown (const juce::MouseEvent& e)
+bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    if (! navigationShown)
+    if (! roll.navigationShown)
         return false;
 
-    if (navigationFloating)
+    if (roll.navigationFloating)
     {
         if (! navigationPanelBounds.contains (at))
             return false;
         if (navigationDockButtonBounds.contains (at))
         {
-            navigationFloating = false;
-            updateHeaderLayout();
-            repaint();
+            roll.navigationFloating = false;
+            roll.updateHeaderLayout();
+            roll.repaint();
             return true;
         }
         if (const int edge = viewportEdgeAt (navigationViewBoxBounds, at); edge >= 0)
         {
             navPressPoint = at;
-            navPressScrollBeat = scrollBeat;
-            navPressScrollKey = scrollKey;
+            navPressScrollBeat = roll.scrollBeat;
+            navPressScrollKey = roll.scrollKey;
             if (edge == 0)
                 navDraggingViewport = true;
             else
@@ -223,24 +224,24 @@ bool PianoRollEditor::navigationMouseDown (const juce::MouseEvent& e)
         return false;
     if (navigationGripBounds.contains (at))
     {
-        navigationFloating = true;
-        updateHeaderLayout();
-        const auto grid = getGridArea().toFloat();
+        roll.navigationFloating = true;
+        roll.updateHeaderLayout();
+        const auto grid = roll.getGridArea().toFloat();
         navigationPanelBounds.setPosition (grid.getRight() - navigationPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
-        repaint();
+        roll.repaint();
         return true;
     }
     if (navigationScrollLeftBounds.contains (at) || navigationScrollRightBounds.contains (at))
     {
-        scrollByBeats (navigationScrollLeftBounds.contains (at) ? -kScrollButtonBeats : kScrollButtonBeats);
+        roll.scrollByBeats (navigationScrollLeftBounds.contains (at) ? -kScrollButtonBeats : kScrollButtonBeats);
         return true;
     }
     const auto& viewport = navigationViewBoxBounds;
     if (! viewport.isEmpty() && viewport.contains (at))
     {
         navPressPoint = at;
-        navPressScrollBeat = scrollBeat;
-        navPressScrollKey = scrollKey;
+        navPressScrollBeat = roll.scrollBeat;
+        navPressScrollKey = roll.scrollKey;
         if (std::abs (at.x - viewport.getX()) <= kStripEdgeReach || std::abs (at.x - viewport.getRight()) <= kStripEdgeReach)
         {
             navDraggingEdge = true;
@@ -262,11 +263,11 @@ bool PianoRollEditor::navigationMouseDown (const juce::MouseEvent& e)
     return false;
 }
 
-bool PianoRollEditor::navigationMouseDrag (const juce::MouseEvent& e)
+bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto area = navigationFloating ? navigationPanelOverviewBounds : navigationStripBounds;
-    const float timeline = (float) timelineBeats;
+    const auto area = roll.navigationFloating ? navigationPanelOverviewBounds : navigationStripBounds;
+    const float timeline = (float) roll.timelineBeats;
 
     if ((navDraggingViewport || navDraggingEdge) && isFollowingPlayhead())
     {
@@ -277,14 +278,14 @@ bool PianoRollEditor::navigationMouseDrag (const juce::MouseEvent& e)
     if (navDraggingViewport)
     {
         if (area.getWidth() > 0.0f)
-            scrollBeat = clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
-                                          std::max (0.0f, timeline - timeline / horizontalZoom));
-        if (navigationFloating && area.getHeight() > 10.0f)
+            roll.scrollBeat = roll.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
+                                          std::max (0.0f, timeline - timeline / roll.horizontalZoom));
+        if (roll.navigationFloating && area.getHeight() > 10.0f)
         {
             const auto [lo, hi] = navigationKeyRange (2);
-            scrollKey = clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
+            roll.scrollKey = roll.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -296,59 +297,59 @@ bool PianoRollEditor::navigationMouseDrag (const juce::MouseEvent& e)
         const bool right = navEdge == edgeRight || navEdge == edgeTopRight || navEdge == edgeBottomRight;
         if (left)
         {
-            const float span = timeline / horizontalZoom + scrollBeat - e;
+            const float span = timeline / roll.horizontalZoom + roll.scrollBeat - e;
             if (span > kMinSpanBeats)
             {
-                scrollBeat = e;
-                horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
+                roll.scrollBeat = e;
+                roll.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
             }
         }
         else if (right)
         {
-            const float span = e - scrollBeat;
+            const float span = e - roll.scrollBeat;
             if (span > kMinSpanBeats)
-                horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
+                roll.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
         }
         if (navEdge >= edgeTop)
         {
             const auto [lo, hi] = navigationKeyRange (1);
             const float r = std::max (0.0f, (at.y - area.getY()) / (area.getHeight() / (float) (hi - lo + 1)) + (float) (127 - hi));
             const bool top = navEdge == edgeTop || navEdge == edgeTopLeft || navEdge == edgeTopRight;
-            const float rows = top ? kMaxRows / verticalZoom + scrollKey - r : r - scrollKey;
+            const float rows = top ? kMaxRows / roll.verticalZoom + roll.scrollKey - r : r - roll.scrollKey;
             if (rows > kMinRows && rows < kMaxRows)
             {
-                verticalZoom = std::clamp (kMaxRows / rows, kMinVerticalZoom, kMaxVerticalZoom);
+                roll.verticalZoom = std::clamp (kMaxRows / rows, kMinVerticalZoom, kMaxVerticalZoom);
                 if (top)
                 {
-                    const float shown = kMaxRows / verticalZoom;
+                    const float shown = kMaxRows / roll.verticalZoom;
                     float low = -shown / 4.0f, high = kMaxRows - shown + shown / 4.0f;
                     if (low > high)
                         low = high = (low + high) / 2.0f;
-                    scrollKey = navEdge == edgeTop ? clampScrollKey (r) : std::clamp (r, low, high);
+                    roll.scrollKey = navEdge == edgeTop ? roll.clampScrollKey (r) : std::clamp (r, low, high);
                 }
             }
         }
-        repaint();
+        roll.repaint();
         return true;
     }
 
     if (navMovingPanel)
     {
         navigationPanelBounds.setPosition (at - navPressOffset);
-        repaint();
+        roll.repaint();
         return true;
     }
     if (navResizingPanel)
     {
         navigationPanelBounds.setSize (std::clamp (navPressPanelBounds.getWidth() + at.x - navPressPoint.x, kMinPanelWidth, kMaxPanelWidth),
                                        std::clamp (navPressPanelBounds.getHeight() + at.y - navPressPoint.y, kMinPanelHeight, kMaxPanelHeight));
-        repaint();
+        roll.repaint();
         return true;
     }
     return false;
 }
 
-bool PianoRollEditor::endNavigationGesture()
+bool RollNavigationView::endNavigationGesture()
 {
     const bool any = navMovingPanel || navResizingPanel || navDraggingViewport || navDraggingEdge;
     navMovingPanel = navResizingPanel = navDraggingViewport = navDraggingEdge = false;

@@ -1,0 +1,57 @@
+// The LFO overlay's state and code: the furniture an LFO region open for editing draws over the
+// grid (badge, depth curve, speed bar, shape and phase buttons, envelope points), the presses and
+// drags that edit the span in place, and the hover state it highlights. Message thread only.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <array>
+#include <vector>
+
+struct RollLfoOverlay
+{
+    explicit RollLfoOverlay (PianoRollEditor& owner) : roll (owner) {}
+
+    PianoRollEditor& roll;
+
+    juce::Rectangle<float> lfoShapeButtonBounds, lfoPhaseButtonBounds, lfoStartBoundBounds, lfoEndBoundBounds;
+
+    int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
+
+    static constexpr int kMaxLfoSpeedTicks = 512;
+
+    void paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY);
+    void paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn);
+    void paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex);
+    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar);
+    void paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button);
+    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour);
+    void paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex);
+    /** Where the speed bar marks the end of each cycle, as fractions of the bar; answers the count. */
+    static int lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions);
+    /** "±0.40 st": the span's peak depth over its envelope. */
+    static juce::String lfoDepthLabel (const LfoSpan& span);
+
+    /** The LFO rows of the drag chain after the key column: true when one of them took the step. */
+    bool dragLfoSpanRows (const juce::MouseEvent& e);
+    void dragLfoDepthHandle (const juce::MouseEvent& e);
+    bool dragLfoSpeedPoint (const juce::MouseEvent& e);
+    void dragLfoDepthPoint (const juce::MouseEvent& e);
+    void dragLfoSpanBodyOrBadge (const juce::MouseEvent& e);
+
+    // The open LFO region's presses, in the order the press tries them.
+    bool pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
+    bool pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
+    bool pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex,
+                                 const PianoRollEditor::LfoRegionControls& controls);
+    bool pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box);
+    bool pressLfoRegionBody (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
+    /** A press on empty space closes the region; over another region or a note-end badge the press
+        goes on. */
+    bool leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p);
+    /** The region (or its badge) follows the mouse from here; the release opens it for editing. */
+    void startLfoRegionMove (const NoteData& note, int spanIndex, const PianoRollEditor::PressPoint& p, bool byBadge);
+
+    /** Writes the region's depth envelope and lets the spans follow. */
+    void writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points);
+};

@@ -1,0 +1,65 @@
+// The settings panels' state and code: the Help, Preferences, Camera, Tuning Snap, Set Pitch, Stretch
+// and Playback Settings panels and the shortcut overlay's scroll bar: one layout each (defined
+// beside its painter, which draws from it), their presses and what those leave for the drags.
+// Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class PianoRollEditor;
+
+struct RollSettingsPanels
+{
+    explicit RollSettingsPanels (PianoRollEditor& owner) : roll (owner) {}
+
+    PianoRollEditor& roll;
+
+
+    // The settings panels: one layout each (defined beside its painter, which draws from it) and
+    // what their presses leave for the drags.
+    struct HelpPanelLayout;
+    struct PreferencesPanelLayout;
+    struct CameraPanelLayout;
+    struct TuningSnapPanelLayout;
+    struct ButtonPanelLayout;
+    HelpPanelLayout layoutHelpPanel() const;
+    PreferencesPanelLayout layoutPreferencesPanel() const;
+    CameraPanelLayout layoutCameraPanel() const;
+    TuningSnapPanelLayout layoutTuningSnapPanel() const;
+    ButtonPanelLayout layoutSetPitchPanel() const;
+    ButtonPanelLayout layoutStretchPanel() const;
+    ButtonPanelLayout layoutPlaybackSettingsPanel() const;
+    bool pressHelpPanel (juce::Point<float> at);
+    void pressPreferencesPanel (juce::Point<float> at);
+    void pressCameraPanel (juce::Point<float> at);
+    void pressTuningSnapPanel (juce::Point<float> at);
+    void pressSetPitchPanel (juce::Point<float> at);
+    void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
+    /** Flips the software renderer setting and gives the window the renderer it had before. */
+    void switchRenderer();
+    static int helpTab;                           // the Help panel's tab, one for every roll
+    bool helpTroubleshootOpen = false;
+    float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
+    bool prefsThumbDragging = false, prefsSpeedDragging = false;
+    bool cameraSmoothDragging = false, cameraShakeDragging = false;
+    /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
+        scroll bar; true when one of them took the drag. */
+    bool dragSettingsPanel (const juce::MouseEvent& e);
+    /** Ends those drags; a slider's value reaches the settings file only here. */
+    void releaseSettingsPanel();
+    /** The pointing hand over the controls of the open settings panels; true when one is open. */
+    bool hoverSettingsPanel (const juce::MouseEvent& e);
+    /** Lays out (and unless measuring, draws) the Preferences rows from startY; returns their height. */
+    float paintPreferencesContent (juce::Graphics& g, float startY, bool measureOnly);
+    int setPitchInputMode = 0;                    // 0 note name and cents, 1 frequency
+
+
+    // The shortcut overlay's layout (its painter draws from it) and its scroll drag.
+    struct ShortcutOverlayLayout;
+    ShortcutOverlayLayout layoutShortcutOverlay() const;
+    void closeShortcutOverlay();
+    float shortcutThumbGrab = 0.0f;
+};

@@ -1,0 +1,42 @@
+// The image overlay's state and code: the picture (or animated GIF) laid over the grid, which keeps
+// its place and size in beats and rows at any zoom, and its settings panel. Message thread only.
+#pragma once
+
+#include "pianoroll/core/GifImageDecoder.h"
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <vector>
+
+struct RollImageOverlay
+{
+    explicit RollImageOverlay (PianoRollEditor& owner) : roll (owner) {}
+
+    PianoRollEditor& roll;
+
+    // Image overlay: keeps its place and size in beats and rows at any zoom.
+    juce::Image backgroundImage;
+    bool backgroundImageShown = false;
+    float backgroundImageOpacity = 0.5f;
+    double backgroundImageBeat = 0.0;
+    float backgroundImageKey = 60.0f;
+    float backgroundImageScaleX = 1.0f;
+    float backgroundImageScaleY = 1.0f;
+    float backgroundImageZoomX = PianoRollEditor::kDefaultHorizontalZoom;
+    float backgroundImageZoomY = PianoRollEditor::kDefaultVerticalZoom;
+    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
+    int backgroundImageFrameIndex = 0;
+    double backgroundImageElapsedMs = 0.0;
+    juce::uint32 backgroundImageFrameClockMs = 0;
+
+    // The image overlay's panel.
+    bool pressImageOverlayPanel (const juce::MouseEvent& e);
+    bool dragImageOverlaySlider (float x);
+    void applyOverlaySlider (int slider, float t);
+    int draggedOverlaySlider = -1;
+    bool overlayAspectLocked = true;
+    juce::Rectangle<float> overlayPanelBounds, overlayLockBounds, overlayClearBounds;
+    std::array<juce::Rectangle<float>, 5> overlaySliderBounds {};
+};
