@@ -103,7 +103,7 @@ TEST_F (DamagedInputCorpus, NestingThatWouldExhaustTheStackIsRefusedByEveryDocum
     // 26,000 in its XML parser: each overflowed the stack.
     const auto deepJson = repeated ("[", 60000);
     const auto deepXml = repeated ("<a>", 30000);
-    for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe" })
+    for (const auto* reader : { "json", "settings", "theme", "tuning", "lfo", "mpe", "stamp", "chords" })
         expectRefusedOrRead (reader, bytesOf ("{\"version\": 1, \"notes\": " + deepJson), "60 KB of '['");
     for (const auto* reader : { "xml", "preset", "kit", "profile", "template" })
         expectRefusedOrRead (reader, bytesOf ("<Glimmerode>" + deepXml), "90 KB of <a>");

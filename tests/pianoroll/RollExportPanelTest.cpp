@@ -1,5 +1,6 @@
 // The roll's Export panel, driven by synthesised presses, moves, drags and keys on a painted roll,
 // and the loop end and selection span that the audio export reads.
+#include "PaintRecorder.h"
 #include "RollTestSupport.h"
 #include "settings/RedirectedFolders.h"
 #include "support/IndependentMidiReader.h"
@@ -113,6 +114,37 @@ TEST_F (RollExportPanelTest, TheFormatFollowsTheOutputModeUntilOneIsChosen)
 
     PianoRollEditor bare (fixture->sequence);
     EXPECT_EQ (bare.getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a roll without a processor";
+}
+
+TEST_F (RollExportPanelTest, TheStandardMidiCardSaysHowTheOutputModeCarriesPitchCurves)
+{
+    const juce::String bends = "Bakes pitch curves into bend events on ch1";
+    const juce::String semitones = "Cuts pitch curves into semitone notes on ch1";
+    struct Case
+    {
+        int outputMode;
+        const juce::String& shown;
+        const juce::String& notShown;
+    };
+    const Case cases[] = { { 1, bends, semitones },     // Pitch Wheel: curves travel as channel-1 bend
+                           { 0, semitones, bends } };   // MPE: a bent note becomes a chain of semitone notes
+
+    for (const auto& c : cases)
+        for (const int format : { PianoRollEditor::kExportStandardMidi, PianoRollEditor::kExportMpeMidi })
+        {
+            processor.midiOutputMode.store (c.outputMode);
+            roll().exportFormat = format;
+            const RecordedPaint painted (roll());
+            const juce::Rectangle<float> card ((float) cx + 30, (float) py + 118, 300, 22);
+            EXPECT_TRUE (painted.recorder->wrote (c.shown, card)) << "mode " << c.outputMode << ", format " << format;
+            EXPECT_FALSE (painted.recorder->wrote (c.notShown)) << "mode " << c.outputMode << ", format " << format;
+        }
+
+    // Without a processor the writer cuts semitone notes as in MPE mode.
+    roll().setProcessor (nullptr);
+    const RecordedPaint bare (roll());
+    EXPECT_TRUE (bare.recorder->wrote (semitones));
+    EXPECT_FALSE (bare.recorder->wrote (bends));
 }
 
 TEST_F (RollExportPanelTest, TheMpeSettingsClampAndReactOnlyForMpe)

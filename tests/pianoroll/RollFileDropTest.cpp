@@ -155,3 +155,69 @@ TEST_F (RollFileDropTest, AnMpeDropSkipsNotesWithoutLengthOrEndingPastAMillionBe
     EXPECT_EQ (notes[0].noteNumber, 64);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
 }
+
+TEST_F (RollFileDropTest, AGifTheDecoderRefusesIsNotLoadedAndTheToastSaysWhy)
+{
+    const std::vector<juce::uint32> palette { 0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF };
+    const auto twoFrames = GifWriter (2, 2, palette).control (5, 1).image (0, 0, 2, 2, { 1, 1, 1, 1 })
+                               .control (10, 1).image (0, 0, 2, 2, { 2, 2, 2, 2 }).finish();
+    auto oversized = twoFrames;
+    oversized.resize ((size_t) (64 * 1024 * 1024) + 1, 0);   // past the trailer: the decoder would never look
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        // 8192 x 8192 is over 4096 x 4096 pixels, though its only frame claims 2 x 2.
+        { "screen.gif", GifWriter (8192, 8192, palette).image (0, 0, 2, 2, { 1, 1, 1, 1 }).finish(),
+          "The GIF's picture is larger than 4096 x 4096 pixels." },
+        { "renamed.gif", { 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "The file is not a GIF image." },
+        { "long.gif", oversized, "The GIF file is larger than 64 MB." },
+    };
+
+    auto& roll = *fixture.roll;
+    for (const auto& c : cases)
+    {
+        const auto file = documents.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        roll.filesDropped ({ file.getFullPathName() }, 300, 300);
+        EXPECT_FALSE (roll.imageOverlay->backgroundImageShown) << c.name;
+        EXPECT_FALSE (roll.imageOverlay->backgroundImage.isValid()) << c.name;
+        EXPECT_EQ (roll.getToastTitle(), "Image not loaded: " + juce::String (c.name));
+        EXPECT_EQ (roll.getToastMessage(), c.message);
+        file.deleteFile();
+    }
+}
+
+TEST_F (RollFileDropTest, ASingleFrameGifIsAStillOverlayTheSizeOfItsScreen)
+{
+    // The frame claims 4096 x 4096 pixels inside a 2 x 2 screen: the overlay is the screen.
+    const std::vector<juce::uint32> palette { 0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF };
+    const auto bytes = GifWriter (2, 2, palette).image (0, 0, 4096, 4096, { 1, 1, 1, 1 }).finish();
+    const auto file = documents.getChildFile ("claim.gif");
+    ASSERT_TRUE (file.replaceWithData (bytes.data(), bytes.size()));
+
+    auto& roll = *fixture.roll;
+    roll.filesDropped ({ file.getFullPathName() }, 300, 300);
+    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown);
+    EXPECT_TRUE (roll.imageOverlay->backgroundImageFrames.empty());
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getBounds(), juce::Rectangle<int> (0, 0, 2, 2));
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (1, 0), juce::Colour (0xFFFF0000));
+}
+
+TEST_F (RollFileDropTest, AnMpeFileLargerThanSixteenMegabytesIsNotImported)
+{
+    const auto file = documents.getChildFile ("padded.mpe");
+    const juce::String notes (R"({"notes":[{"noteNumber":64,"startBeat":0,"lengthBeats":1}]})");
+    ASSERT_TRUE (file.replaceWithText (notes + juce::String::repeatedString (" ", 16 * 1024 * 1024)));
+
+    auto& roll = *fixture.roll;
+    const auto there = at (2.0, 64);
+    roll.filesDropped ({ file.getFullPathName() }, there.x, there.y);
+    EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
+    EXPECT_EQ (roll.getToastTitle(), "File not imported: padded.mpe");
+    EXPECT_EQ (roll.getToastMessage(), "It is larger than 16 MB.");
+}

@@ -1,6 +1,7 @@
 // Stamp patterns, their files and the library, and the custom chord file.
 #include "pianoroll/stamps/CustomChord.h"
 #include "pianoroll/stamps/StampLibrary.h"
+#include "platform/BoundedDocuments.h"
 #include "settings/RedirectedFolders.h"
 
 #include <gtest/gtest.h>
@@ -203,4 +204,44 @@ TEST_F (StampFiles, customChordFilesKeepTheirListAndTheirBounds)
     EXPECT_EQ (read[0].intervals, (std::vector<int> { 0, 24 }));
     EXPECT_FALSE (read[0].allowInversions);
     EXPECT_EQ (file.loadFileAsString(), R"([{"name": "Mine", "family": "Custom", "allowInversions": false, "intervals": [0, 24]}])");
+}
+
+TEST_F (StampFiles, stampAndChordFilesNestedTooDeepOrTooLargeAreRefusedWhole)
+{
+    // Each file is otherwise sound: one note, one chord. A refused stamp has no notes (and so is not
+    // listed); a refused chord file leaves the list as it was.
+    const auto brackets = [] (int levels)
+    {
+        return juce::String::repeatedString ("[", levels) + juce::String::repeatedString ("]", levels);
+    };
+    struct Case
+    {
+        const char* what;
+        int levels;           // of the whole document, the root counted as the first
+        juce::int64 padding;  // spaces after the document
+        bool read;
+    };
+    const Case cases[] = { { "64 levels", 64, 0, true },
+                           { "65 levels", 65, 0, false },
+                           { "just over 16 MB", 3, BoundedDocuments::kMaxSmallFileBytes, false } };
+
+    const auto folder = StampLibrary::getUserFolder();
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    for (const auto& c : cases)
+    {
+        const auto padding = juce::String::repeatedString (" ", (int) c.padding);
+
+        // {"extra": [[...]]}: the root object is one level.
+        const auto stampFile = folder.getChildFile ("Deep.glkstamp");
+        ASSERT_TRUE (stampFile.replaceWithText (R"({"notes": [{"velocity": 90}], "extra": )" + brackets (c.levels - 1) + "}" + padding));
+        EXPECT_EQ (StampLibrary::readPatternFile (stampFile, false).notes.size(), c.read ? 1u : 0u) << c.what;
+
+        // [{"extra": [[...]]}]: the root array and the chord are two.
+        const auto chordFile = customChordsFile();
+        ASSERT_TRUE (chordFile.replaceWithText (R"([{"name": "Read", "extra": )" + brackets (c.levels - 2) + "}]" + padding));
+        std::vector<CustomChord> chords { { "Kept", { 0, 7 }, "Custom", true } };
+        readCustomChordsFile (chordFile, chords);
+        ASSERT_EQ (chords.size(), 1u) << c.what;
+        EXPECT_EQ (chords[0].name, c.read ? "Read" : "Kept") << c.what;
+    }
 }

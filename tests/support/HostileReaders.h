@@ -19,6 +19,8 @@
  #include "files/sketch/SketchFileCommands.h"
  #include "files/sketch/TemplateFileCommands.h"
  #include "modulation/LfoFiles.h"
+ #include "pianoroll/stamps/CustomChord.h"
+ #include "pianoroll/stamps/StampLibrary.h"
  #include "platform/PlatformFolders.h"
  #include "processor/GlimmerodeAudioProcessor.h"
  #include "settings/DamagedSettingsNotice.h"
@@ -244,6 +246,15 @@ namespace HostileReaders
               {
                   TemplateFileCommands commands (context.processor(), context.chooser, context.messages);
                   commands.applyTemplateFile (context.place (data, size, "input.glt"), false);
+              } },
+            { "stamp", [] (Context& context, const void* data, size_t size)
+              {
+                  StampLibrary::readPatternFile (context.place (data, size, "input.glkstamp"), false);
+              } },
+            { "chords", [] (Context& context, const void* data, size_t size)
+              {
+                  std::vector<CustomChord> chords;
+                  readCustomChordsFile (context.place (data, size, "custom_chords.json"), chords);
               } },
            #endif
         };

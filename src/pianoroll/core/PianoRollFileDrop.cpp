@@ -8,8 +8,10 @@
 #include "files/midi/MidiFileImport.h"
 #include "files/midi/MpeSketchFile.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/core/GifFileReader.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "platform/BoundedDocuments.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +29,7 @@ namespace
     constexpr double kLatestDroppedNoteEnd = 1000000.0;   // beats: a note ending later is not imported
     constexpr float kOverlayAnchorKey = 60.0f;
     constexpr float kOverlayOpacity = 0.5f;
+
 
     bool isMpePath (const juce::String& path)
     {
@@ -162,9 +165,17 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     MidiImportResult imported;
     if (isMpePath (file.getFullPathName()))
     {
-        // Through the checked reader: lengths, starts and point times are validated there, and a
-        // note ending absurdly late would stretch the timeline past anything playable.
-        imported.notes = readMpeSketchText (file.loadFileAsString()).notes;
+        if (file.getSize() > BoundedDocuments::kMaxSmallFileBytes)
+        {
+            showToast ("File not imported: " + file.getFileName(),
+                       "It is larger than " + juce::String (BoundedDocuments::kMaxSmallFileBytes / (1024 * 1024)) + " MB.");
+            repaint();
+            return;
+        }
+
+        // Through the checked reader: size, nesting, lengths, starts and point times are validated
+        // there, and a note ending absurdly late would stretch the timeline past anything playable.
+        imported.notes = readMpeSketchFile (file).notes;
         imported.notes.erase (std::remove_if (imported.notes.begin(), imported.notes.end(),
                                               [] (const NoteData& n) { return ! (n.endBeat() <= kLatestDroppedNoteEnd); }),
                               imported.notes.end());
@@ -205,11 +216,17 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
 {
     std::vector<GifFrame> frames;
 
+    // A GIF goes only through the roll's own decoder, which bounds the picture before allocating it;
+    // the framework's loader sizes its image from the first frame's claim (up to 65535 x 65535).
+    // A refused GIF is not handed on, and the user is told why.
     if (file.getFileExtension().toLowerCase() == ".gif")
     {
-        juce::MemoryBlock data;
-        if (file.loadFileAsData (data))
-            GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data.getData()), data.getSize());
+        juce::String refusal;
+        if (! GifFileReader::readFile (file, frames, refusal))
+        {
+            showToast ("Image not loaded: " + file.getFileName(), refusal);
+            return false;
+        }
     }
 
     if (frames.size() >= 2)
@@ -219,6 +236,12 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
         imageOverlay->backgroundImageFrameIndex = 0;
         imageOverlay->backgroundImageElapsedMs = 0.0;
         imageOverlay->backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
+    }
+    else if (frames.size() == 1)
+    {
+        // A single-frame GIF is a still overlay: the decoder's picture, clipped to the screen.
+        imageOverlay->backgroundImageFrames.clear();
+        imageOverlay->backgroundImage = frames.front().image;
     }
     else
     {

@@ -1,6 +1,7 @@
 // The custom chord list and its file.
 #include "pianoroll/stamps/CustomChord.h"
 
+#include "platform/BoundedDocuments.h"
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
 
@@ -89,7 +90,8 @@ void readCustomChordsFile (const juce::File& file, std::vector<CustomChord>& cho
     if (! file.existsAsFile())
         return;
 
-    customChordsFromJson (juce::JSON::parse (file.loadFileAsString()), chords);
+    // A file too large or nested too deep parses to nothing, which leaves the list alone.
+    customChordsFromJson (BoundedDocuments::parseJsonFile (file), chords);
 }
 
 bool writeCustomChordsFile (const juce::File& file, const std::vector<CustomChord>& chords)

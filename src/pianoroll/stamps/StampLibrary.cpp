@@ -1,6 +1,7 @@
 // The stamp pattern library: folders, reading, saving and the browser's filters.
 #include "pianoroll/stamps/StampLibrary.h"
 
+#include "platform/BoundedDocuments.h"
 #include "platform/PlatformFolders.h"
 #include "platform/WholeFileWriter.h"
 
@@ -144,8 +145,8 @@ bool StampLibrary::writePatternFile (StampPattern& pattern)
 
 StampPattern StampLibrary::readPatternFile (const juce::File& file, bool isFactory)
 {
-    auto pattern = stampPatternFromJson (file.existsAsFile() ? juce::JSON::parse (file.loadFileAsString()) : juce::var(),
-                                         file.getFileNameWithoutExtension());
+    // A file too large or nested too deep reads as nothing, so the pattern has no notes and is not listed.
+    auto pattern = stampPatternFromJson (BoundedDocuments::parseJsonFile (file), file.getFileNameWithoutExtension());
     pattern.file = file;
     pattern.isFactory = isFactory;
     return pattern;

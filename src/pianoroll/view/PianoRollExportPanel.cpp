@@ -380,7 +380,12 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
         };
         radio (l.py + 108, format == kExportStandardMidi);
         text (g, "Standard MIDI", { l.cx + 30, l.py + 106, 200, 18 }, makeUiFont (12.0f), textColour);
-        text (g, "Bakes pitch curves into bend events on ch1", { l.cx + 30, l.py + 122, 300, 14 }, makeUiFont (9.5f), secondary);
+        // The Standard MIDI writer carries pitch curves as channel-1 bend only in Pitch Wheel output
+        // mode; otherwise (MPE mode, or no processor) it cuts a bent note into semitone notes.
+        const bool bendsOnChannelOne = processor != nullptr
+                                       && processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModePitchWheel;
+        text (g, bendsOnChannelOne ? "Bakes pitch curves into bend events on ch1" : "Cuts pitch curves into semitone notes on ch1",
+              { l.cx + 30, l.py + 122, 300, 14 }, makeUiFont (9.5f), secondary);
         radio (l.py + 144, format == kExportMpeMidi);
         text (g, "MPE MIDI", { l.cx + 30, l.py + 142, 200, 18 }, makeUiFont (12.0f), textColour);
         text (g, "Per-note expression on separate channels (MPE spec)", { l.cx + 30, l.py + 158, 350, 14 }, makeUiFont (9.5f), secondary);

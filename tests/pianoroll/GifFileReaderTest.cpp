@@ -1,0 +1,43 @@
+// A GIF file read for the overlay: what the decoder refuses comes back with the reason the user reads.
+#include "GifWriter.h"
+#include "pianoroll/core/GifFileReader.h"
+
+#include <gtest/gtest.h>
+
+TEST (GifFileReaderTest, ARefusalSaysWhyAndAReadFileSaysNothing)
+{
+    const std::vector<juce::uint32> palette { 0xFF000000, 0xFFFF0000 };
+    auto cutPalette = GifWriter (2, 2, palette).finish();
+    cutPalette.resize (15);   // the 13-byte header and two bytes of the six-byte colour table
+    struct Case
+    {
+        std::vector<std::uint8_t> bytes;
+        juce::String refusal;
+    };
+    const Case cases[] = {
+        { { 'J', 'I', 'F', '8', '9', 'a', 2, 0, 2, 0, 0, 0, 0, 0x3B }, "The file is not a GIF image." },
+        { GifWriter (0, 2, palette).image (0, 0, 2, 2, { 1, 1, 1, 1 }).finish(), "The GIF's picture has no size." },
+        { GifWriter (4097, 4096, palette).image (0, 0, 2, 2, { 1, 1, 1, 1 }).finish(), "The GIF's picture is larger than 4096 x 4096 pixels." },
+        { GifWriter (16385, 1, palette).image (0, 0, 1, 1, { 1 }).finish(), "The GIF's picture is larger than 4096 x 4096 pixels." },
+        { cutPalette, "The GIF file ends inside its colour table." },
+        { GifWriter (2, 2, palette).finish(), "The GIF holds no picture that can be read." },
+        { GifWriter (2, 2, palette).image (0, 0, 2, 2, { 1, 1, 1, 1 }).finish(), {} },
+    };
+
+    const auto file = juce::File::createTempFile (".gif");
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        std::vector<GifFrame> frames;
+        juce::String refusal;
+        EXPECT_EQ (GifFileReader::readFile (file, frames, refusal), c.refusal.isEmpty()) << c.refusal;
+        EXPECT_EQ (refusal, c.refusal);
+        EXPECT_EQ (frames.size(), c.refusal.isEmpty() ? 1u : 0u) << c.refusal;
+    }
+    file.deleteFile();
+
+    std::vector<GifFrame> frames;
+    juce::String refusal;
+    EXPECT_FALSE (GifFileReader::readFile (file, frames, refusal));
+    EXPECT_EQ (refusal, "The file cannot be read.");
+}
