@@ -31,16 +31,21 @@ TEST_F (DropPreviewReadersTest, MidiNoteBodiesStartAtBeatZero)
     EXPECT_DOUBLE_EQ (notes[2].lengthBeats, 0.25);
 }
 
-TEST_F (DropPreviewReadersTest, MpeFilesPreviewTheirNotesWithPitchCurvesOnly)
+TEST_F (DropPreviewReadersTest, MpeFilesPreviewTheNotesADropWouldAddWithPitchCurvesOnly)
 {
     const auto file = temp.getChildFile ("preview.mpe");
     ASSERT_TRUE (file.replaceWithText (R"({"format":"Glimmerode-MPE","notes":[
         {"noteNumber":62,"startBeat":5,"lengthBeats":2,"velocity":70,"releaseVelocity":3,"ghosted":true,
          "pitchPoints":[{"time":0,"pitchOffset":0},{"time":1,"pitchOffset":-2,"handleInX":-0.1}],
          "pressurePoints":[{"t":0,"v":0.1}]},
-        {"noteNumber":60,"startBeat":4.5},
+        {"noteNumber":60,"startBeat":4.5,"lengthBeats":0.5},
+        {"noteNumber":30,"startBeat":1},
+        {"noteNumber":31,"startBeat":1,"lengthBeats":0},
+        {"noteNumber":32,"startBeat":1,"lengthBeats":1e308},
         7]})"));
 
+    // Notes without length, or ending past a million beats, are not imported by a drop, so they are
+    // not previewed either: the earliest previewed note is the one at 4.5.
     const auto notes = readDropPreviewJson (file);
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_EQ (notes[0].noteNumber, 62);
@@ -52,8 +57,9 @@ TEST_F (DropPreviewReadersTest, MpeFilesPreviewTheirNotesWithPitchCurvesOnly)
     EXPECT_TRUE (notes[0].pressurePoints.empty());
     EXPECT_EQ (notes[0].releaseVelocity, 64);
     EXPECT_FALSE (notes[0].ghosted);
+    EXPECT_EQ (notes[1].noteNumber, 60);
     EXPECT_DOUBLE_EQ (notes[1].startBeat, 0.0);
-    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 0.0) << "a missing length reads as 0";
+    EXPECT_DOUBLE_EQ (notes[1].lengthBeats, 0.5);
     EXPECT_EQ (notes[1].velocity, 100);
 }
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace RollTestSupport;
 
 namespace
@@ -220,4 +222,55 @@ TEST_F (RollFileDropTest, AnMpeFileLargerThanSixteenMegabytesIsNotImported)
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
     EXPECT_EQ (roll.getToastTitle(), "File not imported: padded.mpe");
     EXPECT_EQ (roll.getToastMessage(), "It is larger than 16 MB.");
+
+TEST_F (RollFileDropTest, OverlappingNotesOfOneKeyPairLatestOpenFirstInThePreviewAndTheDrop)
+{
+    SKIP_WITHOUT_MIDO();
+
+    // On at beats 0 and 1, off at 2 and 3: the off at 2 closes the note opened at 1.
+    const auto file = documents.getChildFile ("overlap.mid");
+    ASSERT_TRUE (Mido::write (file, { { Mido::noteOn (0, 1, 60), Mido::noteOn (480, 1, 60), Mido::noteOff (960, 1, 60), Mido::noteOff (1440, 1, 60) } }));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { file.getFullPathName() };
+    const auto there = at (4.0, 60);
+
+    const auto bodies = [] (std::vector<NoteData> notes)
+    {
+        std::vector<std::pair<double, double>> out;
+        for (const auto& n : notes)
+            out.emplace_back (n.startBeat, n.lengthBeats);
+        std::sort (out.begin(), out.end());
+        return out;
+    };
+
+    roll.fileDragEnter (files, there.x, there.y);
+    EXPECT_EQ (bodies (roll.dropPreview.notes), (std::vector<std::pair<double, double>> { { 0.0, 3.0 }, { 1.0, 1.0 } }));
+
+    roll.filesDropped (files, there.x, there.y);
+    EXPECT_EQ (bodies (fixture.sequence.getNotes()), (std::vector<std::pair<double, double>> { { 4.0, 3.0 }, { 5.0, 1.0 } }));
+}
+
+TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOctaveFromThem)
+{
+    // Only note 64 is imported: 40 has no length and 41 ends past a million beats.
+    const auto file = documents.getChildFile ("low.mpe");
+    ASSERT_TRUE (file.replaceWithText (R"({"notes":[{"noteNumber":64,"startBeat":2,"lengthBeats":1},)"
+                                       R"({"noteNumber":40,"startBeat":0,"lengthBeats":0},)"
+                                       R"({"noteNumber":41,"startBeat":1,"lengthBeats":1e308}]})"));
+    auto& roll = *fixture.roll;
+    const juce::StringArray files { file.getFullPathName() };
+    const auto over62 = at (8.0, 62);
+
+    roll.fileDragEnter (files, over62.x, over62.y);
+    ASSERT_EQ (roll.dropPreview.notes.size(), 1u);
+    EXPECT_EQ (roll.dropPreview.notes[0].noteNumber, 64);
+    EXPECT_EQ (roll.dropPreview.notes[0].startBeat, 0.0);
+    EXPECT_EQ (roll.dropPreview.lowestNote, 64);
+    EXPECT_EQ (roll.dropPreview.transpose, 0) << "62 and 64 share octave 5";
+
+    roll.filesDropped (files, over62.x, over62.y);
+    const auto notes = fixture.sequence.getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 64);
+    EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
 }

@@ -1,5 +1,4 @@
 #include "files/midi/DropPreviewReaders.h"
-#include "platform/BoundedDocuments.h"
 
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -7,7 +6,6 @@
 #include "model/NoteSequence.h"
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 
 namespace
@@ -20,13 +18,6 @@ namespace
                                                   { return a.startBeat < b.startBeat; })->startBeat;
         for (auto& note : notes)
             note.startBeat -= earliest;
-    }
-
-    /** A missing key, text or a number out of range reads as 0. */
-    double numberOrZero (const juce::var& value)
-    {
-        const double d = value;
-        return std::isfinite (d) && std::abs (d) < 1.0e9 ? d : 0.0;
     }
 
     struct OpenBody
@@ -86,26 +77,20 @@ std::vector<NoteData> readDropPreviewMidi (const juce::File& file)
 
 std::vector<NoteData> readDropPreviewJson (const juce::File& file)
 {
-    const auto root = BoundedDocuments::parseJsonFile (file);
-    const auto* array = root.isObject() ? root.getProperty ("notes", {}).getArray() : nullptr;
-    if (array == nullptr)
-        return {};
-
+    // Through the importer's reader, so that the preview shows the notes the drop will add: a note
+    // the drop refuses must neither be drawn nor lower the note that sets the octave shift.
     std::vector<NoteData> notes;
-    for (const auto& element : *array)
+    for (auto& read : readMpeSketchFile (file).notes)
     {
-        if (! element.isObject())
+        if (! (read.endBeat() <= kLatestDroppedNoteEndBeats))
             continue;
 
         NoteData note;
-        note.noteNumber = juce::jlimit (NoteSequence::minNoteNumber, NoteSequence::maxNoteNumber,
-                                        (int) numberOrZero (element.getProperty ("noteNumber", {})));
-        note.startBeat = numberOrZero (element.getProperty ("startBeat", {}));
-        note.lengthBeats = numberOrZero (element.getProperty ("lengthBeats", {}));
-        if (element.hasProperty ("velocity"))
-            note.velocity = juce::jlimit (NoteSequence::minVelocity, NoteSequence::maxVelocity,
-                                          (int) numberOrZero (element.getProperty ("velocity", {})));
-        readMpePitchCurve (element, note.pitchPoints);
+        note.noteNumber = read.noteNumber;
+        note.startBeat = read.startBeat;
+        note.lengthBeats = read.lengthBeats;
+        note.velocity = read.velocity;
+        note.pitchPoints = std::move (read.pitchPoints);
         notes.push_back (std::move (note));
     }
 

@@ -13,6 +13,11 @@
     of its channel and key, in any track. Empty when the file cannot be read. */
 std::vector<NoteData> readDropPreviewMidi (const juce::File& file);
 
-/** Note number, start, length, velocity (when given) and pitch curve of each note object; nothing
-    else of the file is read. Empty when the file is no such JSON object. */
+/** A dropped ".mpe" note that ends later than this (in beats) is not imported: it would stretch
+    the timeline past anything playable. */
+constexpr double kLatestDroppedNoteEndBeats = 1000000.0;
+
+/** Note number, start, length, velocity and pitch curve of each note that a drop of the file would
+    import (the ".mpe" reader's checks, and no note ending past kLatestDroppedNoteEndBeats); nothing
+    else of the file is kept. Empty when the file is no such JSON object. */
 std::vector<NoteData> readDropPreviewJson (const juce::File& file);

@@ -1,12 +1,13 @@
 // Core: the roll's key dispatcher. One fixed list of tests, first match wins: modes that take all
-// typing (the Help overlay's search), Escape for the open panels and for the sounds, the computer
-// keyboard, the fixed Ctrl shortcuts, the rebindable single keys from the ShortcutRegistry, the
-// space bar and the arrows. A key no test takes goes on to the parent components.
+// typing (the Help overlay's search, the colour panels' name entries), Escape for the open panels,
+// the tool dialogs and the sounds, the computer keyboard, the fixed Ctrl shortcuts, the rebindable
+// single keys from the ShortcutRegistry, the space bar and the arrows. A key no test takes goes on
+// to the parent components.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
-#include "modulation/panels/LFODialog.h"
 #include "platform/HostWindowKeys.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
@@ -15,6 +16,7 @@
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +62,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     const int code = key.getKeyCode();
     const auto mods = key.getModifiers();
     const auto text = key.getTextCharacter();
-    const bool escape = code == juce::KeyPress::escapeKey;
+    const bool escape = key == juce::KeyPress (juce::KeyPress::escapeKey);   // exactly: Shift+Escape is no Escape
 
     // The shortcut overlay's search field takes every key (the Quick Start card takes none).
     if (shortcutOverlayOpen)
@@ -93,56 +95,39 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    // The colour panels' name entries take every key while they are open.
-    if (designPanel->designPanelKeyPressed (key) || noteDesignPanel->noteDesignKeyPressed (key))
-        return true;
-
-    // Ctrl+Shift+R is fixed (not in the shortcut table): the runner on the primary note's curve.
-    if (mods.isCtrlDown() && mods.isShiftDown() && ! mods.isAltDown()
-        && juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (code)) == 'R')
-    {
-        curveRunnerEnabled = ! curveRunnerEnabled;
-        repaint();
-        return true;
-    }
-
-    if (const auto lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
-        mods.isCtrlDown() && ! mods.isShiftDown() && lfoKey > 0
-        && juce::CharacterFunctions::toLowerCase (static_cast<juce::juce_wchar> (code)) == static_cast<juce::juce_wchar> (lfoKey)
-        && openLfoDialogForSelectedPoints())
-        return true;
+    // The name entries of the colour panels take every key while they are open; the Note Design
+    // panel's entry comes before the Export panel's Escape, the Design panel's after it.
+    if (noteDesignPanelOpen && (noteDesignPanel->namingGradient || noteDesignPanel->namingDesign))
+        return noteDesignPanel->noteDesignKeyPressed (key);
 
     if (escape && exportPanelOpen)
         return exportPanelKeyPressed (key);
 
-    if (escape && (designPanelOpen || cameraPanelOpen || recordingPanelOpen || setPitchPanelOpen))
+    if (designPanelOpen && designPanel->themeNameEntryOpen)
+        return designPanel->designPanelKeyPressed (key);
+
+    if (escape && designPanelOpen)
+    {
+        // The colour picker closes with the panel, so that the panel opens again without it.
+        designPanel->customSlot = -1;
+        return designPanel->designPanelKeyPressed (key);
+    }
+
+    if (escape && noteDesignPanelOpen)
+        return noteDesignPanel->noteDesignKeyPressed (key);
+
+    if (escape && (cameraPanelOpen || recordingPanelOpen || setPitchPanelOpen))
     {
         // One panel per Escape, in this order.
-        if (designPanelOpen) designPanelOpen = false;
-        else if (cameraPanelOpen) cameraPanelOpen = false;
+        if (cameraPanelOpen) cameraPanelOpen = false;
         else if (recordingPanelOpen) recordingPanels->closeRecordingPanel();
         else closeSetPitchPanel();
         repaint();
         return true;
     }
 
-    // Then the floating dialogs: Escape cancels the first open one that offers a cancel. The LFO
-    // dialog takes no keys itself.
-    if (escape && getLfoDialog() != nullptr && getLfoDialog()->onCancel)
-    {
-        const auto cancel = getLfoDialog()->onCancel;
-        cancel();
-        return true;
-    }
-    if (escape && tuneDialog != nullptr && tuneDialog->onCancel)
-    {
-        const auto cancel = tuneDialog->onCancel;
-        cancel();
-        return true;
-    }
-
-    // Escape closes an open note-tool dialog before it stops playback.
-    if (escape && NoteTools::keyPressed (*this, key))
+    // Then the floating tool dialogs: Escape cancels the first open one that offers a cancel.
+    if (escape && NoteTools::cancelFirstOpenDialog (*this))
         return true;
 
     if (escape)
@@ -228,8 +213,28 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (NoteTools::keyPressed (*this, key))
+    // The quick ramp and its dialog take their keys even when nothing is selected.
+    if (matches (ShortcutAction::quickRamp, key))
+    {
+        if (! selectedNoteIds.empty())
+        {
+            NoteTools::reapplyRamp (*this);
+            repaint();
+        }
         return true;
+    }
+
+    if (isCtrlOf (ShortcutAction::quickRamp, key))
+    {
+        if (! selectedNoteIds.empty())
+        {
+            showRampDialog();
+            repaint();
+        }
+        return true;
+    }
+
+    auto& toolState = getNoteToolState();
 
     if (is (key, 'g', juce::ModifierKeys::shiftModifier))
     {
@@ -240,8 +245,23 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (is (key, 'q', juce::ModifierKeys::shiftModifier))
     {
-        if (! selectedNoteIds.empty())
+        if (toolState.quantizeDialog == nullptr && ! selectedNoteIds.empty())
             showQuantizeDialog();
+        return true;
+    }
+
+    if (is (key, 'q', {}))
+    {
+        if (toolState.quantizeDialog != nullptr)
+        {
+            // Applying closes the dialog, and with it the callback being run: call a copy.
+            if (const auto apply = toolState.quantizeDialog->onApply)
+                apply();
+        }
+        else if (! selectedNoteIds.empty())
+        {
+            quantizeRepeatOrOpen();
+        }
         return true;
     }
 
@@ -251,20 +271,41 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (text == 'n' && ! mods.isCtrlDown() && alignNotesToCurveStarts())
         return true;
 
-    // The note tools' dialogs; each key is taken even when nothing is selected.
-    if (matches (ShortcutAction::strum, key) || isCtrlOf (ShortcutAction::strum, key))
+    // The note tools' dialogs; each key is taken even when nothing is selected. Once a dialog has
+    // applied its settings, the plain key repeats them instead of asking again.
+    if (matches (ShortcutAction::strum, key))
     {
-        if (! selectedNoteIds.empty())
+        if (selectedNoteIds.empty())
+            return true;
+        if (toolState.strumConfigured)
+            NoteTools::applyStrum (*this);
+        else
             showStrumDialog();
         repaint();
         return true;
     }
 
-    if (matches (ShortcutAction::chop, key) || isCtrlOf (ShortcutAction::chop, key))
+    if (isCtrlOf (ShortcutAction::strum, key))
+    {
+        if (! selectedNoteIds.empty())
+            showStrumDialog();
+        return true;
+    }
+
+    if (matches (ShortcutAction::chop, key))
+    {
+        if (! selectedNoteIds.empty())
+        {
+            NoteTools::chopRepeatOrOpen (*this);
+            repaint();
+        }
+        return true;
+    }
+
+    if (isCtrlOf (ShortcutAction::chop, key))
     {
         if (! selectedNoteIds.empty())
             showChopDialog (-1, -1);
-        repaint();
         return true;
     }
 
@@ -277,13 +318,16 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::tune, key) || isCtrlOf (ShortcutAction::tune, key))
     {
-        // The plain key repeats the last applied tuning on selected notes; the alternate key, or
-        // points alone, always ask.
-        if (matches (ShortcutAction::tune, key) && tuningApplied && ! selectedNoteIds.empty())
-            repeatLastTuning();
-        else if (! selectedNoteIds.empty() || ! selectedPoints.empty())
-            showTuneDialog();
-        repaint();
+        // The plain key repeats the last applied tuning on selected notes; Ctrl, or points alone,
+        // always ask.
+        if (! selectedNoteIds.empty() || ! selectedPoints.empty())
+        {
+            if (matches (ShortcutAction::tune, key) && tuningApplied && ! selectedNoteIds.empty())
+                repeatLastTuning();
+            else
+                showTuneDialog();
+            repaint();
+        }
         return true;
     }
 
@@ -340,12 +384,6 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         helpCategoryTab = 0;
         helpListScroll = 0.0f;
         repaint();
-        return true;
-    }
-
-    if (matches (ShortcutAction::toggleOscilloscope, key))
-    {
-        toggleOscilloscope (mods.isShiftDown());
         return true;
     }
 
@@ -439,9 +477,17 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (matches (ShortcutAction::quickJoin, key) && selectedNoteIds.size() >= 2)
+    if (matches (ShortcutAction::quickJoin, key))
     {
-        applyJoinTransitions();
+        if (selectedNoteIds.size() >= 2)
+            applyJoinTransitions();
+        return true;
+    }
+
+    if (isCtrlOf (ShortcutAction::quickJoin, key))
+    {
+        showJoinSettingsDialog();
+        repaint();
         return true;
     }
 
@@ -499,7 +545,15 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             }
         }
 
+        // The dialog's span covers the first run; the later runs get copies when it is applied.
+        lfoEditing->lfoEditSegmentRuns = runs;
         openPitchLfoDialog (noteId, first, last);
+        return true;
+    }
+
+    if (matches (ShortcutAction::toggleOscilloscope, key))
+    {
+        toggleOscilloscope (mods.isShiftDown());
         return true;
     }
 
@@ -510,9 +564,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    // Ctrl+Shift+R is fixed (not in the shortcut table): the rider on the primary note's curve,
+    // whose animation starts again from its first frame.
     if (isCtrlShift (key, 'r'))
     {
-        noteRiderOn = ! noteRiderOn;
+        curveRunnerEnabled = ! curveRunnerEnabled;
         noteRiderClock = 0;
         repaint();
         return true;

@@ -93,6 +93,7 @@ struct NoteTools
     /** The bounds of a new Visualizer over the note grid, cascaded by the number already open. */
     static juce::Rectangle<int> visualizerBounds (juce::Rectangle<int> grid, int alreadyOpen, float uiScale);
 
-    /** The note tools' keys; true when taken. */
-    static bool keyPressed (PianoRollEditor& roll, const juce::KeyPress& key);
+    /** Escape: runs the cancel action of the first open tool dialog that has one (LFO, Ramp,
+        Strum, Chop, Unison, Tune, then Quantize and Groove); true when one ran. */
+    static bool cancelFirstOpenDialog (PianoRollEditor& roll);
 };
