@@ -416,10 +416,12 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
 
         if (pieces.size() > 1)
         {
+            // A structured binding cannot be captured before C++20 (clang refuses it).
+            const int segmentEnd = b;
             const auto pieceLength = [&] (const Piece& piece)
             {
                 double end = frames[(size_t) piece.end - 1].beat + dt;
-                if (takeRenote.renoteLegato && piece.end < b)
+                if (takeRenote.renoteLegato && piece.end < segmentEnd)
                     end += dt;
                 return std::max (kMinLengthBeats, end - frames[(size_t) piece.first].beat);
             };

@@ -130,8 +130,9 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
         sequence->pushUndoSnapshot();
 
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
+        // A structured binding cannot be captured before C++20 (clang refuses it).
         auditionOnPreviewChannel (note->noteNumber, kPitchWheelCentre,
-                                  [this, pointNote, time] { previewNoteExpressionAt (pointNote, time); });
+                                  [this, previewNote = pointNote, time] { previewNoteExpressionAt (previewNote, time); });
 
         repaint();
         return;

@@ -621,9 +621,10 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
         const bool firstChosen = chosen.count (0) != 0;
         const bool lastChosen = count > 0 && chosen.count (count - 1) != 0;
 
-        const auto pressOf = [&] (int k)
+        // A structured binding cannot be captured before C++20 (clang refuses it).
+        const auto pressOf = [&, id = noteId] (int k)
         {
-            const auto it = pointGroupOrigins.find ({ noteId, k });
+            const auto it = pointGroupOrigins.find ({ id, k });
             return it != pointGroupOrigins.end() ? it->second : std::make_pair (points[(size_t) k].time, points[(size_t) k].value);
         };
 

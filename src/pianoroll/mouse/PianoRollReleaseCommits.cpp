@@ -342,8 +342,9 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
             // A point stays selected while another selected segment of the note still ends at it.
             for (const int k : { segment, segment + 1 })
             {
-                const bool shared = std::any_of (selectedSegments.begin(), selectedSegments.end(), [noteId, k] (const auto& s)
-                                                 { return s.first == noteId && (k == s.second || k == s.second + 1); });
+                // A structured binding cannot be captured before C++20 (clang refuses it).
+                const bool shared = std::any_of (selectedSegments.begin(), selectedSegments.end(), [id = noteId, k] (const auto& s)
+                                                 { return s.first == id && (k == s.second || k == s.second + 1); });
 
                 if (! shared)
                     selectedPoints.erase ({ noteId, k });
