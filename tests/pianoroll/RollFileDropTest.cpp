@@ -222,6 +222,7 @@ TEST_F (RollFileDropTest, AnMpeFileLargerThanSixteenMegabytesIsNotImported)
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
     EXPECT_EQ (roll.getToastTitle(), "File not imported: padded.mpe");
     EXPECT_EQ (roll.getToastMessage(), "It is larger than 16 MB.");
+}
 
 TEST_F (RollFileDropTest, OverlappingNotesOfOneKeyPairLatestOpenFirstInThePreviewAndTheDrop)
 {
