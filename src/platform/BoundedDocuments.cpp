@@ -165,6 +165,22 @@ namespace
             return c;
         }
 
+        bool startsComment() const { return input[0] == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-'; }
+
+        /** Steps over the comment that starts here; false, out of data, when it never ends. */
+        bool skipComment()
+        {
+            input += 4;
+            const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
+            if (close < 0)
+            {
+                outOfData = true;
+                return false;
+            }
+            input += close + 3;
+            return true;
+        }
+
         void skipWhiteSpace()
         {
             for (;;)
@@ -179,16 +195,10 @@ namespace
                 if (*input != '<')
                     return;
 
-                if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                if (startsComment())
                 {
-                    input += 4;
-                    const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                    if (close < 0)
-                    {
-                        outOfData = true;
+                    if (! skipComment())
                         return;
-                    }
-                    input += close + 3;
                     continue;
                 }
 
@@ -351,16 +361,10 @@ namespace
                 const auto c = *input;
                 if (c == '<')
                 {
-                    if (input[1] == '!' && input[2] == '-' && input[3] == '-')
+                    if (startsComment())
                     {
-                        input += 4;
-                        const auto close = input.indexOf (juce::CharPointer_ASCII ("-->"));
-                        if (close < 0)
-                        {
-                            outOfData = true;
+                        if (! skipComment())
                             return;
-                        }
-                        input += close + 3;
                         continue;
                     }
                     return;

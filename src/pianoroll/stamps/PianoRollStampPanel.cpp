@@ -76,6 +76,19 @@ std::vector<float> widthsOf (const char* const* names, int count, const juce::Fo
 
     return widths;
 }
+/** While the pattern browser is not drawn, none of its controls may take a press. */
+void forgetPatternBrowser (RollStampTool& stamp, juce::Component& roll)
+{
+    stamp.patternOpenFolderBounds = stamp.patternRescanBounds = {};
+    stamp.patternTagChipBounds.clear();
+    stamp.patternCardBounds.clear();
+
+    if (stamp.patternSearchField != nullptr)
+    {
+        roll.removeChildComponent (stamp.patternSearchField.get());
+        stamp.patternSearchField.reset();
+    }
+}
 } // namespace
 
 float stampFamilyTabWidth (const char* name) { return textWidth (makeUiFontSemiBold (13.0f), name) + 16.0f; }
@@ -263,15 +276,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
     if (tool != PianoRollTool::stamp)
     {
         stamp->stampPanelBounds = stamp->stampCreateButtonBounds = stamp->stampGateTrackBounds = {};
-        stamp->patternOpenFolderBounds = stamp->patternRescanBounds = {};
-        stamp->patternTagChipBounds.clear();
-        stamp->patternCardBounds.clear();
-
-        if (stamp->patternSearchField != nullptr)
-        {
-            removeChildComponent (stamp->patternSearchField.get());
-            stamp->patternSearchField.reset();
-        }
+        forgetPatternBrowser (*stamp, *this);
 
         if (stamp->patternNameField != nullptr && ! saveAsPatternPanelOpen)
         {
@@ -314,15 +319,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
     else
     {
         stamp->stampGateTrackBounds = l.gateTrack;
-        stamp->patternOpenFolderBounds = stamp->patternRescanBounds = {};
-        stamp->patternTagChipBounds.clear();
-        stamp->patternCardBounds.clear();
-
-        if (stamp->patternSearchField != nullptr)
-        {
-            removeChildComponent (stamp->patternSearchField.get());
-            stamp->patternSearchField.reset();
-        }
+        forgetPatternBrowser (*stamp, *this);
 
         drawSectionLabel (g, l.contentLeft, l.familyLabelTop, "Family", "Ctrl+Scroll", s);
 
