@@ -89,7 +89,9 @@ TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
     const int id = f.sequence.addNote (noteWithFlatCurve());
     f.sequence.clearUndoHistory();
     f.roll->syncNotesFromModel();
+    // As a press on a point leaves it: the point's note is the primary one.
     f.roll->selectedPoints = { { id, 0 }, { id, 1 } };
+    f.roll->primaryNoteId = id;
 
     // Ctrl + the quick-LFO key opens the dialog over the selected points; Escape cancels it.
     const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;

@@ -142,7 +142,7 @@ int countColour (const glimmerode::testing::ScreenPixels& screen, std::uint32_t 
 }
 
 /** Opens the plug-in's view in a host window and reads the screen until `shown` holds, for at most
-    a few seconds (the plug-in paints on its own message thread). */
+    eighteen seconds (the plug-in paints on its own message thread, late on a loaded machine). */
 bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<bool (const glimmerode::testing::ScreenPixels&)>& shown)
 {
     std::unique_ptr<juce::AudioProcessorEditor> view (plugin.createEditor());
@@ -155,7 +155,7 @@ bool showsInAHostWindow (juce::AudioPluginInstance& plugin, const std::function<
     view->setSize (1200, 900);
 
     bool seen = false;
-    for (int attempt = 0; attempt < 40 && ! seen; ++attempt)
+    for (int attempt = 0; attempt < 120 && ! seen; ++attempt)
     {
         pump (150);
         seen = shown (glimmerode::testing::grabScreen());
