@@ -33,12 +33,17 @@ namespace BoundedDocuments
         skipped as the framework's parser skips them. The scan is linear and uses no recursion. */
     bool jsonDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
+    /** True when every whole number of the JSON text, as the framework's parser reads it, fits a
+        signed 64-bit integer: its parser multiplies up the digits without an overflow check. The
+        scan is linear. */
+    bool jsonWholeNumbersWithin64Bits (const juce::String& text);
+
     /** True when no element of the XML text nests deeper than `maxDepth`, counted as the framework's
         parser opens and closes elements (comments, processing instructions, CDATA and quoted
         attribute values skipped). Linear, no recursion. */
     bool xmlDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
-    /** Parses JSON text after the encoding and depth checks; a refusal is a failed result with
+    /** Parses JSON text after the encoding, depth and whole-number checks; a refusal is a failed result with
         the reason, and `result` is then void. */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 
