@@ -417,6 +417,21 @@ namespace
         value = value * 10 + digit;
         return true;
     }
+
+    /** The framework's double reader adds up an exponent's digits in an int with no check, and
+        then adds the count of digits it dropped from the mantissa (fewer than the 16 MB a reader
+        accepts): nine digits, leading zeros aside, leave room for both. Reads the digits after
+        `first` from `p`, which is left after them. */
+    template <typename CharPointer>
+    bool exponentDigitsWithinParser (juce::juce_wchar first, CharPointer& p)
+    {
+        constexpr int maxDigits = 9;
+        int digits = first != '0' ? 1 : 0;
+        for (; ! p.isEmpty() && isAsciiDigit (*p); ++p)
+            if ((digits > 0 || *p != '0') && ++digits > maxDigits)
+                return false;
+        return digits <= maxDigits;
+    }
 }
 
 namespace BoundedDocuments
@@ -480,13 +495,13 @@ namespace BoundedDocuments
         return true;
     }
 
-    bool jsonWholeNumbersWithin64Bits (const juce::String& text)
+    bool jsonNumbersWithinParser (const juce::String& text)
     {
         // The framework's parser reads the digits of a number into a signed 64-bit integer before
-        // it looks for a point or an exponent, with no overflow check (20 digits overflow it).
+        // it looks for a point or an exponent, with no overflow check (20 digits overflow it); its
+        // double reader then adds up the exponent's digits in an int, also unchecked.
         // After a '-' (and any white space) it takes whichever character follows as the first
-        // digit. Strings are skipped as it skips them; the digits of a fraction or an exponent are
-        // read as a double and need no check.
+        // digit. Strings are skipped as it skips them; a fraction's digits need no check.
         juce::juce_wchar previous = 0;
         bool previousWasExponentSign = false;
         for (auto p = text.getCharPointer(); ! p.isEmpty();)
@@ -524,7 +539,12 @@ namespace BoundedDocuments
                 wholeNumber = true;
             }
 
-            if (wholeNumber)
+            if (afterExponent || previousWasExponentSign)
+            {
+                if (isAsciiDigit (c) && ! exponentDigitsWithinParser (c, p))
+                    return false;
+            }
+            else if (wholeNumber)
             {
                 for (; ! p.isEmpty() && isAsciiDigit (*p); ++p)
                     if (! appendDigitWithin64Bits (value, (int) (*p - '0')))
@@ -536,6 +556,25 @@ namespace BoundedDocuments
 
             previousWasExponentSign = (c == '+' || c == '-') && afterExponent;
             previous = c;
+        }
+        return true;
+    }
+
+    bool exponentWithinParser (const juce::String& number)
+    {
+        for (auto p = number.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c != 'e' && c != 'E')
+                continue;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (! p.isEmpty() && isAsciiDigit (*p))
+            {
+                const auto first = p.getAndAdvance();
+                if (! exponentDigitsWithinParser (first, p))
+                    return false;
+            }
         }
         return true;
     }
@@ -552,8 +591,8 @@ namespace BoundedDocuments
         const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
         if (! jsonDepthWithin (clean))
             return juce::Result::fail ("The document nests deeper than " + juce::String (kMaxNestingDepth) + " levels");
-        if (! jsonWholeNumbersWithin64Bits (clean))
-            return juce::Result::fail ("The document holds a whole number beyond the 64-bit range");
+        if (! jsonNumbersWithinParser (clean))
+            return juce::Result::fail ("The document holds a number beyond what the parser reads safely");
 
         const auto parsed = juce::JSON::parse (clean, result);
         if (parsed.failed())
