@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -406,6 +407,35 @@ namespace
                 pending.push_back (child);
         }
     }
+
+    bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
+
+    /** Appends a digit to a whole number as the framework's JSON parser does (value * 10 + digit in
+        a signed 64-bit integer); false, with the value untouched, where that would overflow. */
+    bool appendDigitWithin64Bits (juce::int64& value, int digit)
+    {
+        constexpr auto largest = std::numeric_limits<juce::int64>::max();
+        constexpr auto smallest = std::numeric_limits<juce::int64>::min();
+        if (value >= 0 ? value > (largest - digit) / 10 : value < smallest / 10)
+            return false;
+        value = value * 10 + digit;
+        return true;
+    }
+
+    /** The framework's double reader adds up an exponent's digits in an int with no check, and
+        then adds the count of digits it dropped from the mantissa (fewer than the 16 MB a reader
+        accepts): nine digits, leading zeros aside, leave room for both. Reads the digits after
+        `first` from `p`, which is left after them. */
+    template <typename CharPointer>
+    bool exponentDigitsWithinParser (juce::juce_wchar first, CharPointer& p)
+    {
+        constexpr int maxDigits = 9;
+        int digits = first != '0' ? 1 : 0;
+        for (; ! p.isEmpty() && isAsciiDigit (*p); ++p)
+            if ((digits > 0 || *p != '0') && ++digits > maxDigits)
+                return false;
+        return digits <= maxDigits;
+    }
 }
 
 namespace BoundedDocuments
@@ -469,6 +499,90 @@ namespace BoundedDocuments
         return true;
     }
 
+    bool jsonNumbersWithinParser (const juce::String& text)
+    {
+        // The framework's parser reads the digits of a number into a signed 64-bit integer before
+        // it looks for a point or an exponent, with no overflow check (20 digits overflow it); its
+        // double reader then adds up the exponent's digits in an int, also unchecked.
+        // After a '-' (and any white space) it takes whichever character follows as the first
+        // digit. Strings are skipped as it skips them; a fraction's digits need no check.
+        juce::juce_wchar previous = 0;
+        bool previousWasExponentSign = false;
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == '"' || c == '\'')
+            {
+                while (! p.isEmpty())
+                {
+                    const auto inString = p.getAndAdvance();
+                    if (inString == c)
+                        break;
+                    if (inString == '\\' && ! p.isEmpty())
+                        ++p;
+                }
+                previous = c;
+                previousWasExponentSign = false;
+                continue;
+            }
+
+            const bool afterExponent = previous == 'e' || previous == 'E';
+            juce::int64 value = 0;
+            bool wholeNumber = false;
+            if (c == '-' && ! afterExponent)
+            {
+                p = p.findEndOfWhitespace();
+                if (p.isEmpty())
+                    return true;
+                value = (juce::int64) p.getAndAdvance() - '0';
+                wholeNumber = true;
+            }
+            else if (isAsciiDigit (c) && ! isAsciiDigit (previous) && previous != '.' && ! afterExponent && ! previousWasExponentSign)
+            {
+                value = (juce::int64) c - '0';
+                wholeNumber = true;
+            }
+
+            if (afterExponent || previousWasExponentSign)
+            {
+                if (isAsciiDigit (c) && ! exponentDigitsWithinParser (c, p))
+                    return false;
+            }
+            else if (wholeNumber)
+            {
+                for (; ! p.isEmpty() && isAsciiDigit (*p); ++p)
+                    if (! appendDigitWithin64Bits (value, (int) (*p - '0')))
+                        return false;
+                previous = '0';
+                previousWasExponentSign = false;
+                continue;
+            }
+
+            previousWasExponentSign = (c == '+' || c == '-') && afterExponent;
+            previous = c;
+        }
+        return true;
+    }
+
+    bool exponentWithinParser (const juce::String& number)
+    {
+        for (auto p = number.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+            if (c != 'e' && c != 'E')
+                continue;
+            if (*p == '+' || *p == '-')
+                ++p;
+            if (! p.isEmpty() && isAsciiDigit (*p))
+            {
+                const auto first = p.getAndAdvance();
+                if (! exponentDigitsWithinParser (first, p))
+                    return false;
+            }
+        }
+        return true;
+    }
+
     bool xmlDepthWithin (const juce::String& text, int maxDepth)
     {
         return XmlDepthScan (text, maxDepth).run();
@@ -481,6 +595,8 @@ namespace BoundedDocuments
         const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
         if (! jsonDepthWithin (clean))
             return juce::Result::fail ("The document nests deeper than " + juce::String (kMaxNestingDepth) + " levels");
+        if (! jsonNumbersWithinParser (clean))
+            return juce::Result::fail ("The document holds a number beyond what the parser reads safely");
 
         const auto parsed = juce::JSON::parse (clean, result);
         if (parsed.failed())

@@ -33,12 +33,21 @@ namespace BoundedDocuments
         skipped as the framework's parser skips them. The scan is linear and uses no recursion. */
     bool jsonDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
+    /** True when every whole number of the JSON text, as the framework's parser reads it, fits a
+        signed 64-bit integer and every exponent has at most nine digits (leading zeros aside): its
+        parser and its double reader add up digits without an overflow check. Linear. */
+    bool jsonNumbersWithinParser (const juce::String& text);
+
+    /** True when the number text (as juce::String::getDoubleValue reads it) has no exponent of
+        more than nine digits, leading zeros aside, which would overflow the framework's reader. */
+    bool exponentWithinParser (const juce::String& number);
+
     /** True when no element of the XML text nests deeper than `maxDepth`, counted as the framework's
         parser opens and closes elements (comments, processing instructions, CDATA and quoted
         attribute values skipped). Linear, no recursion. */
     bool xmlDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
-    /** Parses JSON text after the encoding and depth checks; a refusal is a failed result with
+    /** Parses JSON text after the encoding, depth and whole-number checks; a refusal is a failed result with
         the reason, and `result` is then void. */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 

@@ -41,9 +41,11 @@ std::optional<double> centsOfRatio (double numerator, double denominator)
 }
 
 /** One Scala degree: "a/b" a ratio, a word with a point cents, a bare integer n the ratio n/1.
-    Nothing for a ratio that is not positive. */
+    Nothing for a ratio that is not positive, or for an exponent too long for the framework's reader. */
 std::optional<double> scalaDegreeCents (const juce::String& word)
 {
+    if (! BoundedDocuments::exponentWithinParser (word))
+        return std::nullopt;
     if (word.containsChar ('/'))
     {
         auto tokens = juce::StringArray::fromTokens (word, "/", "");

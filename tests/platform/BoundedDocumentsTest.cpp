@@ -4,6 +4,7 @@
 #include "platform/BoundedDocuments.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace
@@ -61,6 +62,40 @@ TEST (BoundedDocuments, JsonNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
     EXPECT_TRUE (refused.failed());
     EXPECT_TRUE (parsed.isVoid());
     EXPECT_EQ (BoundedDocuments::parseJson ("{\"a\": [1, 2]}").getProperty ("a", {}).size(), 2);
+}
+
+TEST (BoundedDocuments, JsonNumbersBeyondWhatTheParserAddsUpAreRefused)
+{
+    // The framework's parser multiplies up a number's leading digits in a signed 64-bit integer
+    // with no check (found by the LFO file fuzz target); after '-' it takes any character as the
+    // first digit. Its double reader adds up the exponent in an int (found by the tuning target).
+    const struct { const char* name; std::string text; bool within; } cases[] = {
+        { "the largest 64-bit number", "[9223372036854775807]", true },
+        { "one past it", "[9223372036854775808]", false },
+        { "the smallest, read as a positive number first", "[-9223372036854775808]", false },
+        { "20 nines", "{\"cycles\": 99999999999999999999}", false },
+        { "leading zeros add nothing", "[000000000000000000000000001]", true },
+        { "a long fraction", "[0.99999999999999999999999999]", true },
+        { "nine-digit exponents", "[1e999999999, 1E-000999999999, 1e+999999999]", true },
+        { "a ten-digit exponent, which overflows the double reader", "[0.5e8000000000]", false },
+        { "a ten-digit exponent after a sign", "[1E-1000000000]", false },
+        { "digits inside a string", "[\"99999999999999999999\", '99999999999999999999']", true },
+        { "'-', a point taken as a digit, 20 digits", "[-.99999999999999999999]", false },
+        { "'-', white space, a quote taken as a digit", "[- \"9999999999999999999\"]", false },
+        { "ordinary numbers", "{\"a\": -5, \"b\": 1.5e-7, \"c\": 1e21, \"d\": 1765670400000, \"e\": 0.30000000000000004}", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::jsonNumbersWithinParser (fromBytes (c.text)), c.within) << c.name;
+    EXPECT_TRUE (BoundedDocuments::exponentWithinParser ("1.5e-000000000123"));
+    EXPECT_FALSE (BoundedDocuments::exponentWithinParser ("84e4366666666"));
+
+    juce::var parsed;
+    const auto refused = BoundedDocuments::parseJson ("{\"points\": [55555555555555555555555]}", parsed);
+    EXPECT_TRUE (refused.failed());
+    EXPECT_EQ (refused.getErrorMessage(), "The document holds a number beyond what the parser reads safely");
+    EXPECT_TRUE (parsed.isVoid());
+    EXPECT_EQ ((juce::int64) BoundedDocuments::parseJson ("{\"d\": 9223372036854775807}").getProperty ("d", {}),
+               std::numeric_limits<juce::int64>::max());
 }
 
 TEST (BoundedDocuments, XmlNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
