@@ -410,6 +410,21 @@ namespace
 
     bool isAsciiDigit (juce::juce_wchar c) { return c >= '0' && c <= '9'; }
 
+    /** Steps over a string quoted with `quote` as the framework's JSON parser reads it: a backslash
+        takes the next character with it. `p` is left after the closing quote. */
+    template <typename CharPointer>
+    void skipJsonString (juce::juce_wchar quote, CharPointer& p)
+    {
+        while (! p.isEmpty())
+        {
+            const auto inString = p.getAndAdvance();
+            if (inString == quote)
+                break;
+            if (inString == '\\' && ! p.isEmpty())
+                ++p;
+        }
+    }
+
     /** Appends a digit to a whole number as the framework's JSON parser does (value * 10 + digit in
         a signed 64-bit integer); false, with the value untouched, where that would overflow. */
     bool appendDigitWithin64Bits (juce::int64& value, int digit)
@@ -477,14 +492,7 @@ namespace BoundedDocuments
             const auto c = p.getAndAdvance();
             if (c == '"' || c == '\'')
             {
-                while (! p.isEmpty())
-                {
-                    const auto inString = p.getAndAdvance();
-                    if (inString == c)
-                        break;
-                    if (inString == '\\' && ! p.isEmpty())
-                        ++p;
-                }
+                skipJsonString (c, p);
             }
             else if (c == '[' || c == '{')
             {
@@ -513,14 +521,7 @@ namespace BoundedDocuments
             const auto c = p.getAndAdvance();
             if (c == '"' || c == '\'')
             {
-                while (! p.isEmpty())
-                {
-                    const auto inString = p.getAndAdvance();
-                    if (inString == c)
-                        break;
-                    if (inString == '\\' && ! p.isEmpty())
-                        ++p;
-                }
+                skipJsonString (c, p);
                 previous = c;
                 previousWasExponentSign = false;
                 continue;
