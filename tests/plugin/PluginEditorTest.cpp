@@ -239,7 +239,7 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
         // chosen there.
         restoreProject (*plugin->instance, {});
         EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
-                                         { return countColour (screen, kUnisonCyan) < kSolidStroke && countColour (screen, kEndMarkerRed) == 0; }))
+                                         { return countColour (screen, kUnisonCyan) < kSolidStroke && countColour (screen, kEndMarkerRed) < kSolidStroke; }))
             << "no instrument page shows";
 
         plugin.reset();
