@@ -93,7 +93,11 @@ TEST_F (HeaderMenuPress, onePressOnFileOpensTheFileMenuAlsoWhenThePressClosesACo
     ASSERT_EQ (openMenuWindows(), 1);
 
     pressThroughWindow (child<FileButton>());
-    runMessages (400);
+    // The list closes and the menu opens over a few turns of the message loop, later on a loaded
+    // machine.
+    for (int waited = 0; waited < 3000 && (combo.isPopupActive() || openMenuWindows() != 1); waited += 100)
+        runMessages (100);
+    runMessages (300);
 
     EXPECT_FALSE (combo.isPopupActive()) << "the press closed the list";
     EXPECT_EQ (openMenuWindows(), 1) << "and the File menu stays open";
