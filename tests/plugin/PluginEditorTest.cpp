@@ -230,17 +230,17 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
         auto plugin = HostedPlugin::load();
         ASSERT_NE (plugin->instance, nullptr) << plugin->error;
 
-        restoreProject (*plugin->instance, writeTestTone (home));
-        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
-                                         { return countColour (screen, kEndMarkerRed) > kSolidStroke && countColour (screen, kUnisonCyan) < kSolidStroke; }))
-            << "the sampler page shows the loaded sample with its end marker";
-
         // A window that opens on the built-in synthesizer shows the synth browser until its page is
         // chosen there.
         restoreProject (*plugin->instance, {});
         EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
                                          { return countColour (screen, kUnisonCyan) < kSolidStroke && countColour (screen, kEndMarkerRed) < kSolidStroke; }))
             << "no instrument page shows";
+
+        restoreProject (*plugin->instance, writeTestTone (home));
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
+                                         { return countColour (screen, kEndMarkerRed) > kSolidStroke && countColour (screen, kUnisonCyan) < kSolidStroke; }))
+            << "the sampler page shows the loaded sample with its end marker";
 
         plugin.reset();
         pump (50);
