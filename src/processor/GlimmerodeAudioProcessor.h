@@ -295,9 +295,6 @@ public:
     void linkSynthToInstance (GlimmerodeAudioProcessor* other);
     /** Ends the synth link and puts the own instrument and every own binding back. */
     void unlinkSynth();
-    /** Older names of the synth link, still called by the roll's link panel. */
-    void borrowInstanceSynth (GlimmerodeAudioProcessor* other) { linkSynthToInstance (other); }
-    void restoreOwnSynth() { unlinkSynth(); }
 
     GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
     GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }

@@ -47,10 +47,10 @@ bool PianoRollEditor::pressLinkPrompt (juce::Point<float> at)
             onCloseHostedWindow();
 
         if (synthSwapRestoreMode)
-            processor->restoreOwnSynth();
+            processor->unlinkSynth();
         else
         {
-            processor->borrowInstanceSynth (linkPromptTarget);
+            processor->linkSynthToInstance (linkPromptTarget);
             if (processor->takeLinkRefused())
             {
                 linkMessage = synthSwapOtherName + " is already using your synth";
