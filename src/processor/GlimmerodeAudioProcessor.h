@@ -165,6 +165,8 @@ public:
         empty name). False when no present port has the name; the previous port stays closed. */
     bool setMidiOutputDevice (const juce::String& portName);
     const juce::String& getInstanceName() const noexcept { return instanceName; }
+    /** The name saved with the state; the Link panel's rename sets it with the registry's. */
+    void setInstanceName (const juce::String& name) { instanceName = name; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
