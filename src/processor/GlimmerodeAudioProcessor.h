@@ -165,6 +165,8 @@ public:
         empty name). False when no present port has the name; the previous port stays closed. */
     bool setMidiOutputDevice (const juce::String& portName);
     const juce::String& getInstanceName() const noexcept { return instanceName; }
+    /** The name saved with the state; the Link panel's rename sets it with the registry's. */
+    void setInstanceName (const juce::String& name) { instanceName = name; }
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -295,9 +297,6 @@ public:
     void linkSynthToInstance (GlimmerodeAudioProcessor* other);
     /** Ends the synth link and puts the own instrument and every own binding back. */
     void unlinkSynth();
-    /** Older names of the synth link, still called by the roll's link panel. */
-    void borrowInstanceSynth (GlimmerodeAudioProcessor* other) { linkSynthToInstance (other); }
-    void restoreOwnSynth() { unlinkSynth(); }
 
     GlimmerodeAudioProcessor* getNoteLinkTarget() const noexcept { return noteLinkTarget; }
     GlimmerodeAudioProcessor* getSynthLinkTarget() const noexcept { return synthLinkTarget; }

@@ -323,7 +323,7 @@ void GlimmerodeAudioProcessor::feedMetersAndExtras (juce::AudioBuffer<float>& bu
 
 void GlimmerodeAudioProcessor::feedVisualizerAndTestTone (juce::AudioBuffer<float>& buffer) noexcept
 {
-    if (visualizer.visualizerListening.load (std::memory_order_acquire))
+    if (visualizer.visualizerOpen.load (std::memory_order_acquire))
     {
         static const juce::MidiBuffer noMidi;
         visualizer.feed (buffer, midiOutputEnabled.load (std::memory_order_acquire) ? blockMidiOut : noMidi,

@@ -3,7 +3,6 @@
 // and lanes are copies taken under the note store's mutex, shared settings are read from atomics.
 // The notes and lanes are written straight as text where their stand-ins stand.
 #include "processor/GlimmerodeAudioProcessor.h"
-#include "processor/InstanceLinkRegistry.h"
 
 #include "processor/StateDocumentText.h"
 #include "processor/StateLaneElement.h"
@@ -59,10 +58,8 @@ void GlimmerodeAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::XmlElement root (kStateRootTag);
     root.setAttribute ("version", kStateVersion);
-    // A rename in the Link panel reaches the registry; the state keeps the name the others see.
-    const auto& registry = InstanceLinkRegistry::instance();
-    if (const auto name = registry.isRenamed (this) ? registry.getInstanceName (this) : instanceName; name.isNotEmpty())
-        root.setAttribute ("instanceName", name);
+    if (instanceName.isNotEmpty())
+        root.setAttribute ("instanceName", instanceName);
     root.setAttribute ("voiceBus", voiceBus.getSelectedIndex());
 
     root.addChildElement (synthHost.createStateXml().release());

@@ -238,7 +238,9 @@ void GlimmerodeAudioProcessor::restoreDocument (const juce::XmlElement& d, bool 
 
     if (d.hasAttribute ("instanceName"))
     {
-        instanceName = d.getStringAttribute ("instanceName");
+        // Tidied as a rename in the Link panel is, so that the name saved back is the one the
+        // other instances show (documents with padded or empty names keep writing what they did).
+        instanceName = InstanceLinkRegistry::tidyName (d.getStringAttribute ("instanceName"));
         InstanceLinkRegistry::instance().updateInstance (this, instanceName);
     }
 

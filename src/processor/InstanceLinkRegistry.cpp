@@ -44,18 +44,13 @@ void InstanceLinkRegistry::updateInstance (Instance inst, const juce::String& ne
     const std::lock_guard<std::mutex> lock (mutex);
 
     if (auto it = entries.find (inst); it != entries.end())
-    {
-        const auto trimmed = newName.trim();
-        it->second.name = trimmed.isEmpty() ? juce::String (kDefaultInstanceName) : trimmed;
-        it->second.renamed = true;
-    }
+        it->second.name = newName.isEmpty() ? juce::String (kDefaultInstanceName) : newName;
 }
 
-bool InstanceLinkRegistry::isRenamed (Instance inst) const
+juce::String InstanceLinkRegistry::tidyName (const juce::String& typed)
 {
-    const std::lock_guard<std::mutex> lock (mutex);
-    const auto it = entries.find (inst);
-    return it != entries.end() && it->second.renamed;
+    const auto trimmed = typed.trim();
+    return trimmed.isEmpty() ? juce::String (kDefaultInstanceName) : trimmed;
 }
 
 bool InstanceLinkRegistry::isRegistered (Instance inst) const

@@ -37,10 +37,10 @@ public:
     /** Adds an entry named "Glimmerode " + the registration count; does nothing when the instance
         is already registered. A new instance starts hidden in every roll that stored a set, but its own. */
     void registerInstance (Instance inst, VersionSource versionSource, NotesSource notesSource);
-    /** Renames the instance ("Glimmerode" for a blank name); unknown instances are ignored. */
+    /** Renames the instance ("Glimmerode" for an empty name); unknown instances are ignored. */
     void updateInstance (Instance inst, const juce::String& newName);
-    /** Whether the instance was ever given a name of its own (the state keeps it then). */
-    bool isRenamed (Instance inst) const;
+    /** A typed or stored name as the instance keeps it: trimmed, "Glimmerode" when blank. */
+    static juce::String tidyName (const juce::String& typed);
     bool isRegistered (Instance inst) const;
     /** The display name, empty when the instance is not registered. */
     juce::String getInstanceName (Instance inst) const;
@@ -125,7 +125,6 @@ private:
         NotesSource notesSource;
         std::shared_ptr<const std::vector<NoteData>> cachedNotes = std::make_shared<const std::vector<NoteData>>();
         std::int64_t cachedVersion = -1;
-        bool renamed = false;
     };
 
     struct InstanceRemovedListener

@@ -57,7 +57,7 @@ public:
     /** Audio thread, while the window is open: the output samples and the block's MIDI. */
     void feed (const juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& outgoingMidi, int memberBendRange) noexcept;
 
-    std::atomic<bool> visualizerListening { false };
+    std::atomic<bool> visualizerOpen { false };
     VisualizerRing scopeRingLeft;
     VisualizerRing scopeRingRight;
     std::atomic<float> scopeLatestHz { 0.0f };

@@ -83,11 +83,11 @@ TEST_F (FileMenuAndExport, theVisualizerItemOpensOneMoreWindowAndTellsHowManyAre
         shell.handleFileMenuResult (17);
     EXPECT_EQ (roll.visualizerWindows.size(), 6u) << "a seventh is refused";
     EXPECT_EQ (visualizerText(), "New Visualizer  (O)  -  6 open");
-    EXPECT_TRUE (processor->visualizer.visualizerListening.load());
+    EXPECT_TRUE (processor->visualizer.visualizerOpen.load());
 
     roll.closeAllVisualizers();
     EXPECT_EQ (visualizerText(), "Visualizer  (O)");
-    EXPECT_FALSE (processor->visualizer.visualizerListening.load());
+    EXPECT_FALSE (processor->visualizer.visualizerOpen.load());
 }
 
 TEST_F (FileMenuAndExport, exportOpensTheRollsPanelOnTheRollTabWithTheFormatFollowingTheOutputMode)

@@ -142,6 +142,36 @@ TEST_F (Gamepad, theTriggerBoxSelectsAndItsMenuCountsTheNotes)
     EXPECT_FALSE (roll->gamepad->gamepadActive);
 }
 
+TEST_F (Gamepad, theStickClicksUndoAndRedoAndBothInOneReadingUndoThenRedo)
+{
+    // Three steps A, A+B, A+B+C, then one undo: A+B shown, one step to undo further and one to redo.
+    const struct { bool left, right; std::size_t notes; } cases[] = {
+        { true, false, 1 },    // undo: A
+        { false, true, 3 },    // redo: A+B+C
+        { true, true, 2 },     // undo to A, then redo to A+B
+    };
+    for (const auto& c : cases)
+    {
+        sequence().clearNotes();
+        sequence().clearUndoHistory();
+        sequence().addNote (makeNote (60, 0.0, 1.0));
+        for (const int pitch : { 62, 64 })
+        {
+            sequence().pushUndoSnapshot();
+            sequence().addNote (makeNote (pitch, 1.0, 1.0));
+        }
+        sequence().undo();
+        roll->syncNotesFromModel();
+        ASSERT_EQ (sequence().getNotes().size(), 2u);
+
+        read();
+        read ([&c] (GamepadState& s) { s.leftStick = c.left; s.rightStick = c.right; });
+        EXPECT_EQ (sequence().getNotes().size(), c.notes) << c.left << c.right;
+        EXPECT_EQ (roll->localNotes.size(), c.notes) << "the roll shows what the note store holds";
+        read();
+    }
+}
+
 //==================================================================================================
 TEST_F (Gamepad, aVirtualControllerReadsItsDeadZoneAndPlacesANote)
 {

@@ -387,6 +387,7 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
         roll->finishLinkRename (c.commit);
         EXPECT_EQ (roll->linkRenameEditor, nullptr);
         EXPECT_EQ (registry.getInstanceName (processor.get()), c.expected) << c.typed;
+        EXPECT_EQ (processor->getInstanceName(), c.expected) << "the processor keeps the name it saves: " << c.typed;
     }
 
     juce::MemoryBlock state;

@@ -270,7 +270,7 @@ TEST_F (RollNoteMenu, SaveAsPatternOpensThePanelOnTheSelectionOrTheClickedNote)
 
 TEST_F (RollNoteMenu, ClosingAllVisualizersStopsTheAudioThreadFeedingTheirRings)
 {
-    processor->visualizer.visualizerListening = true;
+    processor->visualizer.visualizerOpen = true;
     roll->closeAllVisualizers();
-    EXPECT_FALSE (processor->visualizer.visualizerListening.load());
+    EXPECT_FALSE (processor->visualizer.visualizerOpen.load());
 }

@@ -15,7 +15,7 @@ namespace
 struct RollVisualizers : RollWithProcessor
 {
     Oscilloscope& window (size_t i) { return *dynamic_cast<Oscilloscope*> (roll().visualizerWindows.at (i).get()); }
-    bool listening() const { return processor->visualizer.visualizerListening.load(); }
+    bool listening() const { return processor->visualizer.visualizerOpen.load(); }
 
     int addNote (int number, double start, int velocity = 100, bool ghosted = false)
     {

@@ -49,6 +49,8 @@ TEST (InstanceLinkRegistry, RegisteringTwiceKeepsOneEntryAndRenamingFallsBackToT
 
     registry.updateInstance (&processor, "Lead");
     EXPECT_EQ (registry.getInstanceName (&processor), "Lead");
+    registry.updateInstance (&processor, " Pad ");
+    EXPECT_EQ (registry.getInstanceName (&processor), " Pad ") << "the callers tidy; the registry takes the name as given";
     registry.updateInstance (&processor, {});
     EXPECT_EQ (registry.getInstanceName (&processor), "Glimmerode");
 }

@@ -73,7 +73,7 @@ namespace
 TEST_F (ProcessorServices, TheTestToneReachesAMutedOutputUnseenByMetersAndVisualizer)
 {
     processor.outputMuted = true;
-    processor.visualizer.visualizerListening = true;
+    processor.visualizer.visualizerOpen = true;
     processor.startLatencyTestTone();
     runBlock();
 
@@ -210,7 +210,7 @@ TEST_F (ProcessorServices, TriggerPlayRecordingAndExtrasAllocateNothingInSteadyS
     processor.playbackMode = GlimmerodeAudioProcessor::kPlaybackModeTrigger;
     processor.triggerPolyMode = 1;
     processor.metronomeOn = true;
-    processor.visualizer.visualizerListening = true;
+    processor.visualizer.visualizerOpen = true;
     processor.midiRecorder.midiRecordArmed = true;
     processor.midiRecorder.midiRecordExpression = true;
     for (int i = 0; i < 64; ++i)

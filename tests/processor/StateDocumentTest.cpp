@@ -2,6 +2,8 @@
 // elements, and how values are encoded.
 #include "StateTestSupport.h"
 
+#include "processor/InstanceLinkRegistry.h"
+
 #include <cstring>
 
 using namespace StateTestSupport;
@@ -133,6 +135,27 @@ TEST_F (StateTest, ValuesAreEncodedAsTheDocumentPrescribes)
 
     EXPECT_FALSE (doc->hasAttribute ("instanceName"));
     EXPECT_FALSE (doc->hasAttribute ("bisSmpFile"));
+}
+
+TEST_F (StateTest, ARestoredInstanceNameIsSavedBackAsTheOtherInstancesShowIt)
+{
+    const struct { const char* stored; const char* kept; } cases[] = {
+        { "Lead", "Lead" },
+        { "  Lead \n", "Lead" },        // padding is dropped as a rename drops it
+        { "", "Glimmerode" },            // an empty name is taken, and shows as the product's name
+    };
+    for (const auto& c : cases)
+    {
+        GlimmerodeAudioProcessor processor;
+        juce::XmlElement stored ("Glimmerode");
+        stored.setAttribute ("instanceName", c.stored);
+        restore (processor, binaryOf (stored));
+
+        EXPECT_EQ (InstanceLinkRegistry::instance().getInstanceName (&processor), c.kept) << c.stored;
+        const auto doc = documentOf (processor);
+        ASSERT_NE (doc, nullptr);
+        EXPECT_EQ (doc->getStringAttribute ("instanceName", "(none)"), c.kept) << c.stored;
+    }
 }
 
 TEST_F (StateTest, RoutesAreNumberedAttributesWithACurveElementOnlyForTwoOrMorePoints)

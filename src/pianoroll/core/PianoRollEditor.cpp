@@ -69,7 +69,7 @@ PianoRollEditor::~PianoRollEditor()
 
     // Its Visualizers go with the roll: the audio thread need not fill rings nobody reads.
     if (! visualizerWindows.empty() && processor != nullptr)
-        processor->visualizer.visualizerListening.store (false, std::memory_order_release);
+        processor->visualizer.visualizerOpen.store (false, std::memory_order_release);
 
     stopTimer();
 }

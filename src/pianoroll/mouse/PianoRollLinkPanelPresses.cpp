@@ -48,10 +48,10 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
             roll.onCloseHostedWindow();
 
         if (roll.synthSwapRestoreMode)
-            roll.processor->restoreOwnSynth();
+            roll.processor->unlinkSynth();
         else
         {
-            roll.processor->borrowInstanceSynth (linkPromptTarget);
+            roll.processor->linkSynthToInstance (linkPromptTarget);
             if (roll.processor->takeLinkRefused())
             {
                 roll.linkMessage = roll.synthSwapOtherName + " is already using your synth";

@@ -3,6 +3,7 @@
 // focus loss that follows a Return then finds nothing left to commit, so a name commits once.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -60,7 +61,11 @@ void PianoRollEditor::finishLinkRename (bool commit)
     // Taken out first: removing the field moves the focus, which calls back here.
     const auto field = std::move (linkRenameEditor);
     if (commit && processor != nullptr)
-        InstanceLinkRegistry::instance().updateInstance (processor, field->getText());
+    {
+        const auto name = InstanceLinkRegistry::tidyName (field->getText());
+        InstanceLinkRegistry::instance().updateInstance (processor, name);
+        processor->setInstanceName (name);
+    }
 
     removeChildComponent (field.get());
     repaint();

@@ -77,7 +77,7 @@ void PianoRollEditor::closeAllVisualizers()
 
     // With no Visualizer left, the audio thread stops filling the rings nobody reads.
     if (processor != nullptr)
-        processor->visualizer.visualizerListening.store (false, std::memory_order_release);
+        processor->visualizer.visualizerOpen.store (false, std::memory_order_release);
 
     repaint();
 }

@@ -77,7 +77,7 @@ void PianoRollEditor::showVisualizer()
                 windows.erase (found);
             }
             if (windows.empty() && roll->processor != nullptr)
-                roll->processor->visualizer.visualizerListening.store (false, std::memory_order_release);
+                roll->processor->visualizer.visualizerOpen.store (false, std::memory_order_release);
             roll->repaint();
         });
     };
@@ -109,7 +109,7 @@ void PianoRollEditor::showVisualizer()
 
     addAndMakeVisible (scope);
     scope.listening = true;
-    processor->visualizer.visualizerListening.store (true, std::memory_order_release);
+    processor->visualizer.visualizerOpen.store (true, std::memory_order_release);
     scope.startTicking();
     scope.toFront (false);
     visualizerWindows.push_back (std::move (window));

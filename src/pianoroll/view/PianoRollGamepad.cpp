@@ -167,11 +167,12 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         tool = (PianoRollTool) next;
     }
 
+    // Each click is its own request: both in one reading undo, then redo.
     if (edges.leftStickPressed || edges.rightStickPressed)
     {
         if (edges.leftStickPressed)
             sequence->undo();
-        else
+        if (edges.rightStickPressed)
             sequence->redo();
         loadGrooveFromSequence();
         syncNotesFromModel();
