@@ -10,7 +10,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
 namespace juce
@@ -204,10 +206,50 @@ juce::File writeTestTone (const juce::File& folder)
 }
 
 // Colours that only one page paints in solid strokes: the unison bars of the synthesizer and the
-// red end marker of the sampler's waveform.
+// red end marker of the sampler's waveform. The browser writes headings in the same red, so the
+// marker is told from text by its height: one unbroken vertical run, taller than any glyph.
 constexpr std::uint32_t kUnisonCyan = 0x22D3EE;
 constexpr std::uint32_t kEndMarkerRed = 0xEF4444;
 constexpr int kSolidStroke = 40;
+constexpr int kMarkerRun = 40;
+// The browser's amber "BASIC MIDI ONLY" heading: proof that the browser, not a blank frame, shows.
+constexpr std::uint32_t kBrowserAmber = 0xF59E0B;
+constexpr int kHeadingPixels = 12;
+
+/** The longest unbroken vertical run of pixels near `rgb` in any column of the screen. */
+int longestVerticalRun (const glimmerode::testing::ScreenPixels& screen, std::uint32_t rgb, int tolerance = 6)
+{
+    const auto near = [rgb, tolerance] (std::uint32_t p)
+    {
+        for (int shift : { 16, 8, 0 })
+            if (std::abs ((int) ((p >> shift) & 0xFFu) - (int) ((rgb >> shift) & 0xFFu)) > tolerance)
+                return false;
+        return true;
+    };
+
+    int longest = 0;
+    for (int x = 0; x < screen.width; ++x)
+    {
+        int run = 0;
+        for (int y = 0; y < screen.height; ++y)
+        {
+            run = near (screen.rgb[(size_t) (y * screen.width + x)]) ? run + 1 : 0;
+            longest = std::max (longest, run);
+        }
+    }
+    return longest;
+}
+
+bool showsTheBrowser (const glimmerode::testing::ScreenPixels& screen)
+{
+    return countColour (screen, kBrowserAmber) > kHeadingPixels && countColour (screen, kUnisonCyan) < kSolidStroke
+        && longestVerticalRun (screen, kEndMarkerRed) < kMarkerRun;
+}
+
+bool showsTheSamplerWithItsSample (const glimmerode::testing::ScreenPixels& screen)
+{
+    return longestVerticalRun (screen, kEndMarkerRed) >= kMarkerRun && countColour (screen, kUnisonCyan) < kSolidStroke;
+}
 } // namespace
 
 TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrowserForTheSynthesizer)
@@ -230,17 +272,14 @@ TEST (PluginEditor, showsAndPaintsTheBuiltInSamplerPageOnTheSynthViewAndTheBrows
         auto plugin = HostedPlugin::load();
         ASSERT_NE (plugin->instance, nullptr) << plugin->error;
 
-        // A window that opens on the built-in synthesizer shows the synth browser until its page is
-        // chosen there.
-        restoreProject (*plugin->instance, {});
-        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
-                                         { return countColour (screen, kUnisonCyan) < kSolidStroke && countColour (screen, kEndMarkerRed) < kSolidStroke; }))
-            << "no instrument page shows";
-
         restoreProject (*plugin->instance, writeTestTone (home));
-        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, [] (const auto& screen)
-                                         { return countColour (screen, kEndMarkerRed) > kSolidStroke && countColour (screen, kUnisonCyan) < kSolidStroke; }))
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, showsTheSamplerWithItsSample))
             << "the sampler page shows the loaded sample with its end marker";
+
+        // A window that opens on the built-in synthesizer shows the synth browser until its page is
+        // chosen there, also right after a project that played the sampler.
+        restoreProject (*plugin->instance, {});
+        EXPECT_TRUE (showsInAHostWindow (*plugin->instance, showsTheBrowser)) << "the synth browser shows, no instrument page";
 
         plugin.reset();
         pump (50);
