@@ -388,7 +388,7 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     roll->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
     roll->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
     roll->heldKeyStartBeats = { { 'Z', 4.0 } };
-    processor->internalPosition = 4.01;
+    roll->playheadBeat = 4.01;
     keysDown = { 'X' };
     queued();
     const int pushesBefore = processor->getEmittedNoteCount();
@@ -418,6 +418,28 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_TRUE (xOff);
     keysDown.clear();
     EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)
+{
+    // The host plays: the transport mirror moves, the plug-in's own position stands at 0.
+    roll->setComputerKeyboardEnabled (true);
+    processor->midiRecorder.midiRecordArmed = true;
+    processor->internalPosition = 0.0;
+    roll->playheadBeat = 10.0;
+    keysDown = { 'Z' };
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z')));
+
+    roll->playheadBeat = 11.0;
+    keysDown.clear();
+    EXPECT_TRUE (roll->keyStateChanged (false));
+
+    NoteData recorded;
+    ASSERT_TRUE (processor->popRecordedNote (recorded));
+    EXPECT_EQ (recorded.noteNumber, 36);
+    EXPECT_DOUBLE_EQ (recorded.startBeat, 10.0);
+    EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0);
+    EXPECT_FALSE (processor->popRecordedNote (recorded));
 }
 
 TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)

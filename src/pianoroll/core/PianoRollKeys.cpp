@@ -168,7 +168,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
                 sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
 
                 if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
-                    heldKeyStartBeats[keyCode] = processor->internalPosition.load (std::memory_order_acquire);
+                    heldKeyStartBeats[keyCode] = playheadBeat.load (std::memory_order_acquire);
 
                 repaint();
             }
