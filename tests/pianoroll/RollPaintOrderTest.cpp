@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ThemeManager.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 
@@ -340,6 +341,32 @@ TEST_F (RollPaint, GuideLinesAreDrawnAcrossTheGridOnly)
     EXPECT_FALSE (changed (300, 50));    // the header is left alone
     EXPECT_FALSE (changed (20, 250));    // and so is the key column
     EXPECT_FALSE (changed (301, 200));
+}
+
+TEST_F (RollPaint, EveryMidiInputChannelHoldingANoteGetsAnAccentMarkerAtItsPitch)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    roll->setProcessor (&processor);
+
+    // The disc's centre, 6 px left of the grid on the row of the marked pitch (note 61: y 330).
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const int discX = roll->keyColumnWidth - 6;
+    const auto discAt = [&] (int y) { return paintFrame().getPixelAt (discX, y); };
+
+    EXPECT_NE (discAt (330), accent) << "no channel holds a note";
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (3, 61, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    ASSERT_EQ (processor.getSoundingInputChannels(), 1u << 2);
+
+    EXPECT_EQ (discAt (330), accent);
+    EXPECT_NE (discAt (350), accent) << "one row lower: nothing";
+
+    roll->setProcessor (nullptr);
+    processor.releaseResources();
 }
 
 TEST_F (RollPaint, ARollWithoutAProcessorPaintsAndNeverTimes)
