@@ -121,7 +121,6 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintControlLayer (g);
     }
 
-    gamepad->paintGamepadCursor (g);
     paintBottomShadow (g);
 
     {
@@ -287,6 +286,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
 
     paintPitchPaintHeader (g);
     paintFollowNoteMarker (g);
+    gamepad->paintGamepadCursor (g);
     paintSpectrogramScanCard (g);
     paintSpectrogramPanel (g);
     paintGuideLines (g);
