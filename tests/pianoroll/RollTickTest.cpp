@@ -1,6 +1,7 @@
 // The roll's own tick, its toasts and deferred actions, the count-in and the computer keyboard, on
 // a real processor with the tick's clocks and key state replaced by the test's.
 #include "RollGestureSupport.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
 
 #include <gtest/gtest.h>
@@ -440,6 +441,20 @@ TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays
     EXPECT_DOUBLE_EQ (recorded.startBeat, 10.0);
     EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0);
     EXPECT_FALSE (processor->popRecordedNote (recorded));
+}
+
+TEST_F (RollTick, TheTickReturnsTo33MsOnceTheSpectrogramScanItWatchedHasEnded)
+{
+    // A click on the overlay ran the tick at 30 ms while the scan ran; a hold keeps the tick busy.
+    ScanPanelsState::of (*roll).scanWasRunning = true;
+    roll->holdRingActive = true;
+    roll->holdStartMs = counter;
+    roll->startTimer (30);
+    ASSERT_FALSE (processor->getSpectrogramScanner().isScanning());
+
+    roll->timerCallback();
+    EXPECT_FALSE (ScanPanelsState::of (*roll).scanWasRunning);
+    EXPECT_EQ (roll->getTimerInterval(), 33);
 }
 
 TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)
