@@ -91,6 +91,8 @@ public:
 
     void resetPanelHitRects() override { calls.push_back ("resetPanelHitRects"); }
 
+    void paintRealSpectrogramOverlay (juce::Graphics& g) { PianoRollEditor::paintSpectrogramOverlay (g); }
+
     bool paintRecordArmedBadge (juce::Graphics&) override
     {
         calls.push_back ("paintRecordArmedBadge");
@@ -403,6 +405,31 @@ TEST_F (RollPaint, WithTheOverlayOnEverySectionThatPaintTimesStoresADecayedPeak)
     // The painters of these sections time themselves.
     for (const auto section : { R::sectionGrid, R::sectionSpectro, R::sectionNotes, R::sectionLfo })
         EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 1000.0f) << section;
+
+    roll->setProcessor (nullptr);
+}
+
+TEST_F (RollPaint, TheSpectrogramOverlayTimesItselfWhileTheOverlayIsOn)
+{
+    GlimmerodeAudioProcessor processor;
+    std::atomic<bool> overlay { true };
+    std::atomic<float> total { 0.0f };
+    roll->setProcessor (&processor);
+    roll->setPaintTimingFields (&overlay, &total);
+    processor.getSpectrogramScanner().setImageExtent (0.0, 16.0, 64);
+    auto& spectro = roll->paintSectionMs[static_cast<size_t> (PianoRollEditor::sectionSpectro)];
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    juce::Graphics g (image);
+
+    overlay = false;
+    spectro = 1000.0f;
+    roll->paintRealSpectrogramOverlay (g);
+    EXPECT_EQ (spectro, 1000.0f) << "timing off: left alone";
+
+    overlay = true;
+    roll->paintRealSpectrogramOverlay (g);
+    EXPECT_FLOAT_EQ (spectro, 995.0f) << "a drawn overlay is far faster than the stored peak, which decays";
 
     roll->setProcessor (nullptr);
 }
