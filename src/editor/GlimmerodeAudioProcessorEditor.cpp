@@ -45,6 +45,8 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     // The size was set before the children existed: lay them out (and the status bar over the
     // roll) now that they do.
     resized();
+    // The ratio labels of a restored tuning are sized from the row height, known only now.
+    pianoRoll.updateKeyColumnWidth();
 
     setLookAndFeel (&menuLook);
     installStandaloneServices();

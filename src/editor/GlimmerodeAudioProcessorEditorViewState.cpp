@@ -88,10 +88,11 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setGrooveSettings (groove);
 
     roll.setKeyNoteSettings (p.customNoteSettings);
-    roll.updateKeyColumnWidth();
 
     roll.setTuningSnap ({ p.tuneSnapOn, p.tuneSnapIdx, p.tuneSnapHz });
     roll.applyTuningPreset();
+    // Measured after the tuning is loaded: a root-dependent tuning widens the column for its ratios.
+    roll.updateKeyColumnWidth();
 }
 
 void GlimmerodeAudioProcessorEditor::writeViewStateBack()

@@ -4,6 +4,8 @@
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "theme/UiFonts.h"
+#include "tuning/TuningPresets.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;
@@ -121,3 +123,41 @@ TEST_F (ViewStateExchange_, aRestoreIsNeverOverwrittenByTheRollsOlderValues)
     Access::tick (reopened, 2);
     EXPECT_FLOAT_EQ (reopened.getPianoRoll()->getScrollBeat(), 7.0f);
 }
+
+TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForItsRatioLabels)
+{
+    ASSERT_TRUE (builtInTuningPresets().front().rootDependent);
+    UserSettings::instance().pianoKeyUserWidth = 0;
+
+    // The width the ratio labels need at the roll's row height, never below the 46 px minimum.
+    const auto expectedWidth = [] (PianoRollEditor& roll)
+    {
+        const auto font = makeUiFontSemiBold (std::min (roll.getKeyHeight() - 1.0f, 12.0f));
+        return std::max (46, static_cast<int> (font.getStringWidthFloat ("G#5  11/8")) + 12);
+    };
+
+    // A project loaded while the editor is open, restored at the next tick.
+    {
+        auto& shell = openEditor();
+        auto& roll = *shell.getPianoRoll();
+        Access::tick (shell);
+        ASSERT_EQ (roll.getKeyColumnWidth(), 46);
+
+        const auto state = savedState ([] (GlimmerodeAudioProcessor& p)
+        {
+            p.tuneSnapOn = true;
+            p.tuneSnapIdx = 0;
+        });
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        Access::tick (shell);
+        EXPECT_GT (expectedWidth (roll), 46);
+        EXPECT_EQ (roll.getKeyColumnWidth(), expectedWidth (roll)) << "loaded while open";
+    }
+
+    // The editor reopened on that project.
+    editor.reset();
+    auto& shell = openEditor();
+    auto& roll = *shell.getPianoRoll();
+    EXPECT_EQ (roll.getKeyColumnWidth(), expectedWidth (roll)) << "reopened";
+}
+

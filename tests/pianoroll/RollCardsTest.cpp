@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "midiio/panels/KeyboardMidiDialog.h"
 #include "settings/ShortcutRegistry.h"
 
 #include <gtest/gtest.h>
@@ -183,6 +184,24 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     processor->midiRecorder.midiRecordArmed = false;
     paint();
     EXPECT_TRUE (roll->recordArmedBadgeBounds.isEmpty()) << "no badge, no panel anchored to it";
+}
+
+TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWhileItShows)
+{
+    roll->computerKeyboardEnabled = true;
+    roll->preferencesPanelOpen = true;
+    paint();
+    const auto centre = roll->getGridArea().toFloat().getCentreX();
+    const juce::Point<float> bannerCentre { centre, roll->getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
+    roll->mouseDown (press (bannerCentre));
+    EXPECT_EQ (roll->getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
+
+    roll->preferencesPanelOpen = false;
+    paint();
+    ASSERT_TRUE (roll->keyboardBannerBounds.contains (bannerCentre));
+    roll->mouseDown (press (bannerCentre));
+    ASSERT_NE (roll->getKeyboardMidiDialog(), nullptr);
+    EXPECT_EQ (roll->getKeyboardMidiDialog()->getParentComponent(), roll.get());
 }
 
 TEST_F (RollCards, SwapCardAndDropPreview)

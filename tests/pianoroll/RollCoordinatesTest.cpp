@@ -1,6 +1,7 @@
 // Beats and pitches to pixels, timeline growth, scroll clamps, header and key column layout,
 // note names and the equal-division pitch grid.
 #include "RollTestSupport.h"
+#include "RollWithProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,24 @@ TEST_F (RollCoordinates, WithAutoExpansionTheTimelineFollowsTheContentBothWays)
     roll->syncNotesFromModel();
     EXPECT_EQ (roll->updateTimelineLength(), 64);
     EXPECT_EQ (roll->storedTimelineBeats, 64);
+}
+
+class TimelineWithScan : public RollWithProcessor {};
+
+TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeANote)
+{
+    // An empty roll in 4/4 at the default view; the scan's end counts as the content's end.
+    struct Case { bool autoExpand; double scanEnd; int expected; };
+    for (const auto c : { Case { true, 200.0, 232 },     // ceil((32 + 200) / 4) x 4
+                          Case { true, 10.0, 64 },       // 32 + 10 -> 44, below the minimum
+                          Case { false, 200.0, 232 } })
+    {
+        SCOPED_TRACE (c.scanEnd);
+        fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
+        roll().navigationShown = false;
+        processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
+        EXPECT_EQ (roll().updateTimelineLength(), c.expected);
+    }
 }
 
 TEST_F (RollCoordinates, TheVisibleEndPlusFourBeatsKeepsTheTimelineAheadOfTheView)

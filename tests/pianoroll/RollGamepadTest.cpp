@@ -1,5 +1,6 @@
 // The roll played with a game controller: readings handed straight to the roll, and a real SDL
 // virtual controller read by the game-controller manager and steering a roll through it.
+#include "PaintRecorder.h"
 #include "RollGestureSupport.h"
 
 #include "midiio/GamepadManager.h"
@@ -236,4 +237,28 @@ TEST_F (Gamepad, aVirtualControllerReadsItsDeadZoneAndPlacesANote)
     SDL_JoystickClose (joystick);
     SDL_JoystickDetachVirtual (index);
     manager.stop();
+}
+
+TEST_F (Gamepad, TheCursorNamesItsNoteAndBeatAndLeavesTheRowCentreFree)
+{
+    auto& pad = *roll->gamepad;
+    pad.gamepadActive = true;
+    pad.gamepadCursor.active = true;
+    pad.gamepadCursor.snappedPitch = 60;
+    pad.gamepadCursor.snappedBeat = 12.5;
+    pad.gamepadCursor.pulsePhase = 0.25f;
+    pad.gamepadMode = 2;
+
+    // Note 60's row spans y 340..360 (centre 350, key height 20, gap 12); beat 12.5 lies at x 436.625.
+    const float x = xOfBeat (12.5), cy = 350.0f;
+    const RecordedPaint painted (*roll);
+    EXPECT_TRUE (painted.recorder->wrote ("C4 | 12.5b", juce::Rectangle<float> ((float) (int) (x - 40.0f), 302.0f, 80.0f, 16.0f)));
+    EXPECT_TRUE (painted.recorder->wrote ("MOVE  (D-pad)", juce::Rectangle<float> (x - 60.0f, 372.0f, 120.0f, 16.0f)))
+        << "the mode pill below the row";
+
+    // Inside the gap the row shows only its box: the same colour on and off the centre line.
+    const auto& image = painted.image;
+    EXPECT_EQ (image.getPixelAt ((int) x + 6, (int) cy), image.getPixelAt ((int) x + 6, (int) cy - 4));
+    EXPECT_NE (image.getPixelAt ((int) x + 20, (int) cy), image.getPixelAt ((int) x + 20, (int) cy - 4))
+        << "past the gap the line is drawn";
 }

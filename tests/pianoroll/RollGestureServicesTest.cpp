@@ -18,9 +18,26 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::boxRestoreScroll;
     using PianoRollEditor::boxScrollOrigin;
+    using PianoRollEditor::dragMode;
 };
 
-class RollGestureServices : public ProcessorRollTest<ServicesRoll> {};
+class RollGestureServices : public ProcessorRollTest<ServicesRoll>
+{
+protected:
+    juce::MouseEvent leftAt (juce::Point<float> at, juce::Point<float> pressedAt)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, pressedAt, now, 1, at != pressedAt };
+    }
+
+    void paintOnce()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paint (g);
+    }
+};
 } // namespace
 
 TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollowedAndNeverHoldsVoices)
@@ -38,6 +55,54 @@ TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollow
         EXPECT_EQ (roll->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
         EXPECT_FALSE (dragging.load());
     }
+}
+
+TEST_F (RollGestureServices, MovingNotesAndDrawingANewOneAreNoteDragsThatHoldTheirVoices)
+{
+    sequence().addNote (makeNote (60, 1.0, 2.0));
+    roll->syncNotesFromModel();
+    roll->tool = PianoRollTool::pencil;
+    paintOnce();
+    auto& dragging = processor->getPlaybackEngine().noteDragActive;
+
+    struct Case { const char* gesture; juce::Point<float> at; PianoRollDragMode mode; };
+    const Case cases[] = {
+        { "press on the middle of a note: move", { xOfBeat (2.0), yOfPitch (60) }, kDragNoteMove },
+        { "Pencil press on the empty grid: a new note drawn", { xOfBeat (8.0), yOfPitch (67) }, kDragNoteResize },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.gesture);
+        roll->mouseDown (leftAt (c.at, c.at));
+        EXPECT_EQ (roll->dragMode, c.mode);
+        EXPECT_TRUE (dragging.load());
+        roll->mouseUp (leftAt (c.at, c.at));
+        EXPECT_EQ (roll->dragMode, kDragIdle);
+        EXPECT_FALSE (dragging.load());
+    }
+}
+
+TEST_F (RollGestureServices, WhileAStackedNoteIsMovedEachStepsEditReachesTheRestOfItsGroup)
+{
+    const int primary = sequence().addNote (makeNote (60, 1.0, 2.0));
+    auto linked = makeNote (64, 5.0, 2.0);
+    linked.stackGroup = sequence().ensureStackGroup (primary);
+    const int copy = sequence().addNote (linked);
+    roll->syncNotesFromModel();
+    roll->tool = PianoRollTool::pencil;
+    paintOnce();
+
+    const juce::Point<float> at { xOfBeat (2.0), yOfPitch (60) };
+    roll->mouseDown (leftAt (at, at));
+    ASSERT_EQ (roll->primaryNoteId, primary);
+
+    // The previous step changed the primary; the next drag step hands that on to the group.
+    sequence().setNoteLengthOnly (primary, 3.0);
+    roll->mouseDrag (leftAt (at, at));
+    EXPECT_DOUBLE_EQ (sequence().findNote (copy)->lengthBeats, 3.0);
+    EXPECT_DOUBLE_EQ (sequence().findNote (copy)->startBeat, 5.0);
+    roll->mouseUp (leftAt (at, at));
 }
 
 TEST_F (RollGestureServices, ThePitchUnderAYAndTheKeyColumnGrip)

@@ -15,7 +15,9 @@ TEST (ShortcutHelp, TheTableAndItsFilter)
 
     const auto duplicate = filterShortcutHelpRows (rows, 0, "ctrl+b");
     ASSERT_EQ (duplicate.size(), 1u);
-    EXPECT_EQ (duplicate[0].description, "Duplicate at end");
+    EXPECT_EQ (duplicate[0].description, "Duplicate at end (FL-style)");
+    EXPECT_EQ (duplicate[0].category, 3);
+    EXPECT_EQ (filterShortcutHelpRows (rows, 0, "fl-style").size(), 1u);
 
     const auto dragging = filterShortcutHelpRows (rows, 2, "DRAG");
     EXPECT_EQ (dragging.size(), 16u);

@@ -83,6 +83,24 @@ TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeys
     EXPECT_TRUE (roll->heldKeyNotes.empty()) << "an octave change releases the held keys";
 }
 
+TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelpOverlaySays)
+{
+    // The help overlay: Alt+1 pitch lane, Alt+2 pan (X), Alt+3 slide (Y), Alt+4 pressure (Z); the
+    // expression edit modes number pan 1, pressure 2, slide 3.
+    roll->setComputerKeyboardEnabled (true);   // the digits would otherwise play notes
+    struct Case { int digit; int layer; };
+    for (const auto c : { Case { '2', 1 }, Case { '3', 3 }, Case { '4', 2 }, Case { '1', 0 } })
+    {
+        EXPECT_TRUE (press (c.digit, juce::ModifierKeys::altModifier, (juce::juce_wchar) c.digit)) << (char) c.digit;
+        EXPECT_EQ (roll->getCurveLayer(), c.layer) << (char) c.digit;
+    }
+    EXPECT_TRUE (roll->heldKeyNotes.empty()) << "no note was played";
+
+    roll->setCurveLayer (2);
+    press ('5', juce::ModifierKeys::altModifier, '5');
+    EXPECT_EQ (roll->getCurveLayer(), 2) << "Alt+5 picks nothing";
+}
+
 TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
 {
     auto& sequence = processor->getNoteSequence();

@@ -1,10 +1,12 @@
 // What the roll's menus and prompts do with their answers: a pitch landed on plain and curved notes, the
-// add-lane requests, notes handed back by an audio extraction, copies from a later time range, and
+// add-lane requests, notes handed back by an audio extraction, copies from a time range pasted back, and
 // the typed audio offset.
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/PitchTargets.h"
+
+#include <algorithm>
 
 using namespace RollTestSupport;
 
@@ -17,6 +19,7 @@ public:
     using PianoRollEditor::addLaneFromMenu;
     using PianoRollEditor::receiveExtractedNotes;
     using PianoRollEditor::copyNotesToClipboard;
+    using PianoRollEditor::pasteNotes;
 };
 
 class MenuResults : public RedirectedFolders
@@ -142,17 +145,30 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     EXPECT_FALSE (store.canUndo()) << "nothing found, nothing done";
 }
 
-TEST_F (MenuResults, aCopyFromALaterTimeRangeNeverPastesBeforeTheMarker)
+TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsAtBeatZero)
 {
-    const int early = add (makeNote (60, 7.5, 2.0));
-    const int inside = add (makeNote (62, 9.0, 1.0));
+    const int early = add (makeNote (60, 3.0, 2.0));
+    const int inside = add (makeNote (62, 5.0, 1.0));
 
-    // The selection menu's Copy with a time range from beat 8 shown.
-    roll->copyNotesToClipboard ({ early, inside }, 8.0);
+    // The selection menu's Copy with a ruler range [4, 8] shown: starts relative to beat 4.
+    roll->copyNotesToClipboard ({ early, inside }, 4.0);
 
     ASSERT_EQ (roll->noteClipboard.size(), 2u);
-    EXPECT_DOUBLE_EQ (roll->noteClipboard[0].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteClipboard[0].startBeat, -1.0);
     EXPECT_DOUBLE_EQ (roll->noteClipboard[1].startBeat, 1.0);
+
+    struct Case { double marker; double first; double second; };
+    for (const auto c : { Case { 10.0, 9.0, 11.0 }, Case { 0.0, 0.0, 1.0 } })
+    {
+        roll->setMarkerBeat (c.marker);
+        roll->pasteNotes (false);
+
+        std::vector<double> pasted;
+        for (const int id : roll->selectedNoteIds)
+            pasted.push_back (store.findNote (id)->startBeat);
+        std::sort (pasted.begin(), pasted.end());
+        EXPECT_EQ (pasted, (std::vector<double> { c.first, c.second })) << "marker " << c.marker;
+    }
 }
 
 TEST (AudioOffsetText, nonNumbersCountAsZeroAndHugeOffsetsAreKeptInReach)

@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "theme/ThemeManager.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 
@@ -89,6 +90,8 @@ public:
 #undef GLIMMERODE_RECORD_LAYER
 
     void resetPanelHitRects() override { calls.push_back ("resetPanelHitRects"); }
+
+    void paintRealSpectrogramOverlay (juce::Graphics& g) { PianoRollEditor::paintSpectrogramOverlay (g); }
 
     bool paintRecordArmedBadge (juce::Graphics&) override
     {
@@ -342,6 +345,32 @@ TEST_F (RollPaint, GuideLinesAreDrawnAcrossTheGridOnly)
     EXPECT_FALSE (changed (301, 200));
 }
 
+TEST_F (RollPaint, EveryMidiInputChannelHoldingANoteGetsAnAccentMarkerAtItsPitch)
+{
+    GlimmerodeAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    roll->setProcessor (&processor);
+
+    // The disc's centre, 6 px left of the grid on the row of the marked pitch (note 61: y 330).
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const int discX = roll->keyColumnWidth - 6;
+    const auto discAt = [&] (int y) { return paintFrame().getPixelAt (discX, y); };
+
+    EXPECT_NE (discAt (330), accent) << "no channel holds a note";
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (3, 61, (juce::uint8) 100), 0);
+    processor.processBlock (buffer, midi);
+    ASSERT_EQ (processor.getSoundingInputChannels(), 1u << 2);
+
+    EXPECT_EQ (discAt (330), accent);
+    EXPECT_NE (discAt (350), accent) << "one row lower: nothing";
+
+    roll->setProcessor (nullptr);
+    processor.releaseResources();
+}
+
 TEST_F (RollPaint, ARollWithoutAProcessorPaintsAndNeverTimes)
 {
     roll->openEveryPanel();
@@ -376,6 +405,31 @@ TEST_F (RollPaint, WithTheOverlayOnEverySectionThatPaintTimesStoresADecayedPeak)
     // The painters of these sections time themselves.
     for (const auto section : { R::sectionGrid, R::sectionSpectro, R::sectionNotes, R::sectionLfo })
         EXPECT_FLOAT_EQ (roll->paintSectionMs[static_cast<size_t> (section)], 1000.0f) << section;
+
+    roll->setProcessor (nullptr);
+}
+
+TEST_F (RollPaint, TheSpectrogramOverlayTimesItselfWhileTheOverlayIsOn)
+{
+    GlimmerodeAudioProcessor processor;
+    std::atomic<bool> overlay { true };
+    std::atomic<float> total { 0.0f };
+    roll->setProcessor (&processor);
+    roll->setPaintTimingFields (&overlay, &total);
+    processor.getSpectrogramScanner().setImageExtent (0.0, 16.0, 64);
+    auto& spectro = roll->paintSectionMs[static_cast<size_t> (PianoRollEditor::sectionSpectro)];
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    juce::Graphics g (image);
+
+    overlay = false;
+    spectro = 1000.0f;
+    roll->paintRealSpectrogramOverlay (g);
+    EXPECT_EQ (spectro, 1000.0f) << "timing off: left alone";
+
+    overlay = true;
+    roll->paintRealSpectrogramOverlay (g);
+    EXPECT_FLOAT_EQ (spectro, 995.0f) << "a drawn overlay is far faster than the stored peak, which decays";
 
     roll->setProcessor (nullptr);
 }

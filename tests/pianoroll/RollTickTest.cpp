@@ -1,6 +1,7 @@
 // The roll's own tick, its toasts and deferred actions, the count-in and the computer keyboard, on
 // a real processor with the tick's clocks and key state replaced by the test's.
 #include "RollGestureSupport.h"
+#include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
 
 #include <gtest/gtest.h>
@@ -388,7 +389,7 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     roll->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
     roll->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
     roll->heldKeyStartBeats = { { 'Z', 4.0 } };
-    processor->internalPosition = 4.01;
+    roll->playheadBeat = 4.01;
     keysDown = { 'X' };
     queued();
     const int pushesBefore = processor->getEmittedNoteCount();
@@ -418,6 +419,42 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_TRUE (xOff);
     keysDown.clear();
     EXPECT_FALSE (roll->keyStateChanged (false));
+}
+
+TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)
+{
+    // The host plays: the transport mirror moves, the plug-in's own position stands at 0.
+    roll->setComputerKeyboardEnabled (true);
+    processor->midiRecorder.midiRecordArmed = true;
+    processor->internalPosition = 0.0;
+    roll->playheadBeat = 10.0;
+    keysDown = { 'Z' };
+    EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('z')));
+
+    roll->playheadBeat = 11.0;
+    keysDown.clear();
+    EXPECT_TRUE (roll->keyStateChanged (false));
+
+    NoteData recorded;
+    ASSERT_TRUE (processor->popRecordedNote (recorded));
+    EXPECT_EQ (recorded.noteNumber, 36);
+    EXPECT_DOUBLE_EQ (recorded.startBeat, 10.0);
+    EXPECT_DOUBLE_EQ (recorded.lengthBeats, 1.0);
+    EXPECT_FALSE (processor->popRecordedNote (recorded));
+}
+
+TEST_F (RollTick, TheTickReturnsTo33MsOnceTheSpectrogramScanItWatchedHasEnded)
+{
+    // A click on the overlay ran the tick at 30 ms while the scan ran; a hold keeps the tick busy.
+    ScanPanelsState::of (*roll).scanWasRunning = true;
+    roll->holdRingActive = true;
+    roll->holdStartMs = counter;
+    roll->startTimer (30);
+    ASSERT_FALSE (processor->getSpectrogramScanner().isScanning());
+
+    roll->timerCallback();
+    EXPECT_FALSE (ScanPanelsState::of (*roll).scanWasRunning);
+    EXPECT_EQ (roll->getTimerInterval(), 33);
 }
 
 TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)

@@ -220,3 +220,34 @@ TEST (RollTuningGrid, ABatchRetunesEachNoteAsTheWholeSketchWould)
     for (const int id : ids)
         EXPECT_EQ (pointValues (f.sequence, id), pointValues (expected, id)) << "note " << id;
 }
+
+TEST (RollTuningGrid, AKeyboardTranspositionRetunesTheMovedNoteToItsNewDegree)
+{
+    RollFixture<> f;
+    auto& settings = UserSettings::instance();
+    const int rootSource = settings.jiRootSource;
+    settings.jiRootSource = 1;   // the root is the scale's: C
+    f.roll->scaleRoot = 0;
+    f.roll->tuneSnapOn = true;
+    f.roll->tuningLoaded = true;
+    f.roll->currentTuning = fiveLimit();
+
+    // E over C sounds as the just third, 13.69 cents flat.
+    f.sequence.addNote (noteAt (60, 0.0, 2.0));
+    const int e = f.sequence.addNote (noteAt (64, 0.0, 2.0));
+    f.roll->syncNotesFromModel();
+    f.roll->retuneNotes ({ e });
+    ASSERT_NEAR (pointValues (f.sequence, e).front(), -0.1369, 1e-9);
+
+    // Shift+Up makes it F, the just fourth above C: 1.96 cents flat.
+    f.roll->selectedNoteIds = { e };
+    f.roll->primaryNoteId = e;
+    EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_EQ (f.sequence.findNote (e)->noteNumber, 65);
+    const auto fourth = pointValues (f.sequence, e);
+    ASSERT_FALSE (fourth.empty());
+    for (const double value : fourth)
+        EXPECT_NEAR (value, -0.0196, 1e-9);
+
+    settings.jiRootSource = rootSource;
+}

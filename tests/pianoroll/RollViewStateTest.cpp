@@ -36,6 +36,13 @@ struct RollViewState : ::testing::Test, RollFixture<>
 };
 } // namespace
 
+TEST_F (RollViewState, ANewRollShowsItsToolsCursorBeforeTheMouseEverMoves)
+{
+    ASSERT_EQ (roll->getTool(), PianoRollTool::pencil);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->getToolCursor());
+    EXPECT_FALSE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+}
+
 TEST_F (RollViewState, SetViewStateStoresOutOfRangeValuesUntilTheNextPaintClampsThem)
 {
     roll->setViewState (-50.0f, -80.0f, 0.5f, 3.0f);

@@ -210,10 +210,10 @@ void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optio
     for (const auto& note : localNotes)
         if (ids.count (note.id) != 0)
         {
+            // Kept relative to the reference even when negative (a note that starts before the
+            // ruler range it overlaps), so the pasted notes keep their timing to each other.
             noteClipboard.push_back (note);
-            // A note that starts before a time range it overlaps would paste before the marker (and
-            // before beat 0 at the start): it starts at the range's start instead.
-            noteClipboard.back().startBeat = std::max (0.0, note.startBeat - origin);
+            noteClipboard.back().startBeat = note.startBeat - origin;
         }
 }
 
@@ -312,7 +312,9 @@ void PianoRollEditor::pasteNotes (bool keepStackGroups)
     for (auto& note : copies)
     {
         const int sourceId = note.id;
-        note.startBeat += markerBeat;
+        // The store does not clamp: a note copied from before a ruler range, pasted near beat 0,
+        // would otherwise start before the sketch does.
+        note.startBeat = std::max (0.0, note.startBeat + markerBeat);
         note.stackGroup = keepStackGroups && sequence->findNote (sourceId) != nullptr ? sequence->ensureStackGroup (sourceId) : 0;
     }
 

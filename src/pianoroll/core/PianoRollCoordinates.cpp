@@ -1,6 +1,7 @@
 // View model: beats and pitches to pixels and back, timeline growth, scroll clamps, header and
 // key-column layout and its resize grip, note names and the equal-division pitch grid.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
@@ -151,6 +152,10 @@ int PianoRollEditor::updateTimelineLength()
 
     for (const auto& note : localNotes)
         contentEnd = std::max (contentEnd, note.startBeat + note.lengthBeats);
+
+    // A scanned audio file can run past the last note; its spectrogram must stay reachable.
+    if (processor != nullptr && processor->getSpectrogramScanner().hasImage())
+        contentEnd = std::max (contentEnd, processor->getSpectrogramScanner().getEndBeat());
 
     const int result = timelineLengthFor (contentEnd);
 

@@ -41,6 +41,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
 
     initToolbarIcons();
     rebuildToolCursors();
+    setMouseCursor (getToolCursor());
     stamp->loadCustomChords();
     UserThemeList::instance().reload();
 

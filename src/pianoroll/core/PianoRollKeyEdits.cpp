@@ -172,9 +172,13 @@ void PianoRollEditor::transposeKey (bool up, bool octave)
         moves.emplace_back (&note, target);
     }
 
+    std::set<int> moved;
     sequence->beginBatch();
     for (const auto& [note, target] : moves)
+    {
         sequence->moveNote (note->id, target, note->startBeat);
+        moved.insert (note->id);
+    }
     sequence->endBatch();
 
     if (! moves.empty())
@@ -184,6 +188,8 @@ void PianoRollEditor::transposeKey (bool up, bool octave)
             scrollKey = juce::jlimit (0.0f, std::max (0.0f, (float) kNumKeys - visibleRows), scrollKey - (float) d);
         }
 
+    // A note on another degree of a root-dependent tuning needs that degree's offset, not the old one.
+    retuneNotes (moved);
     syncNotesFromModel();
     auditionTransposedNotes();
     repaint();

@@ -73,7 +73,9 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
         return false;
 
     const int defaultChannel = defaultKeyboardChannel();
-    const double position = processor->internalPosition.load (std::memory_order_acquire);
+    // The transport mirror follows the host's playhead while the host plays; the processor's own
+    // position stands still then, so notes timed from it would all land on one stale beat.
+    const double position = playheadBeat.load (std::memory_order_acquire);
     std::vector<int> released;
 
     for (const auto& [keyCode, note] : heldKeyNotes)

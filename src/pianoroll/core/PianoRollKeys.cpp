@@ -49,6 +49,17 @@ bool matches (ShortcutAction action, const juce::KeyPress& key)
 
 bool isPrintable (juce::juce_wchar c) { return c >= 0x20 && c <= 0x7e; }
 
+/** Alt+1 to Alt+4 pick the curve the point gestures edit: the pitch curve (layer 0), pan (1),
+    slide (3) or pressure (2), in the order X, Y, Z of the help overlay; -1 for any other key. */
+int curveLayerForKey (const juce::KeyPress& key)
+{
+    constexpr std::pair<int, int> layers[] { { '1', 0 }, { '2', 1 }, { '3', 3 }, { '4', 2 } };
+    for (const auto& [digit, layer] : layers)
+        if (is (key, digit, juce::ModifierKeys::altModifier))
+            return layer;
+    return -1;
+}
+
 /** Ctrl with the action's current key; never when the action has no key. */
 bool isCtrlOf (ShortcutAction action, const juce::KeyPress& key)
 {
@@ -141,6 +152,13 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
+    if (const int layer = curveLayerForKey (key); layer >= 0)
+    {
+        curveLayer = layer;
+        repaint();
+        return true;
+    }
+
     if (computerKeyboardEnabled && processor != nullptr && ! mods.isCtrlDown())
     {
         if (code == '-' || code == juce::KeyPress::numberPadSubtract || code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
@@ -168,7 +186,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
                 sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
 
                 if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
-                    heldKeyStartBeats[keyCode] = processor->internalPosition.load (std::memory_order_acquire);
+                    heldKeyStartBeats[keyCode] = playheadBeat.load (std::memory_order_acquire);
 
                 repaint();
             }

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollImageOverlay.h"
@@ -38,6 +39,7 @@ const juce::Colour kRawVoiceDotColour { 0xAA94A3B8 };
 const juce::Colour kVoiceBarColour { 0x5522C55E };
 const juce::Colour kVoiceDiscColour { 0xFF22C55E };
 constexpr float kRawVoiceMinDifference = 0.03f;
+constexpr int kMidiChannelCount = 16;          // one input pitch marker per channel at most
 
 // Press-and-hold ring.
 constexpr float kHoldRingDurationMs = 1300.0f;
@@ -119,7 +121,6 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintControlLayer (g);
     }
 
-    gamepad->paintGamepadCursor (g);
     paintBottomShadow (g);
 
     {
@@ -285,6 +286,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
 
     paintPitchPaintHeader (g);
     paintFollowNoteMarker (g);
+    gamepad->paintGamepadCursor (g);
     paintSpectrogramScanCard (g);
     paintSpectrogramPanel (g);
     paintGuideLines (g);
@@ -499,6 +501,16 @@ void PianoRollEditor::paintPitchMarkers (juce::Graphics& g)
 {
     if (liveVoicePitch > 0.0f)
         drawPitchMarker (g, liveVoicePitch, true, liveVoiceRawPitch);
+
+    if (processor == nullptr)
+        return;
+
+    // Written by the audio thread each block; a frame may show a pitch one block old.
+    const auto sounding = processor->getSoundingInputChannels();
+
+    for (int channel = 0; channel < kMidiChannelCount; ++channel)
+        if ((sounding & (1u << channel)) != 0)
+            drawPitchMarker (g, processor->getInputChannelPitch (channel), false, -1.0);
 }
 
 void PianoRollEditor::paintHoldRing (juce::Graphics& g)

@@ -271,6 +271,10 @@ void PianoRollEditor::timerCallback()
         }
         else if (std::exchange (scanPanels.scanWasRunning, false))
         {
+            // A click on the overlay may have started the tick faster; the scan is over, so back
+            // to the roll's own period.
+            startTimer (kTimerPeriodMs);
+
             if (const double centre = ScanPanels::centrePitch (scanner); centre > 0.0)
                 scrollKey = ScanPanels::scrollKeyShowing (centre, verticalZoom);
             repaint();

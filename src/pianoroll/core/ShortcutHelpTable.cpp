@@ -63,7 +63,7 @@ std::vector<ShortcutHelpRow> buildShortcutHelpRows()
         { "Ctrl+Y", "Redo (alternative)", 3 },
         { "Ctrl+C", "Copy selected notes", 3 },
         { "Ctrl+V", "Paste at playhead", 3 },
-        { "Ctrl+B", "Duplicate at end", 3 },
+        { "Ctrl+B", "Duplicate at end (FL-style)", 3 },
         { "Ctrl+D", "Deselect all", 3 },
         { "Ctrl+Q", "Simplify / reduce pitch points", 3 },
         { "Delete / Bksp", "Delete selected notes/points", 3 },

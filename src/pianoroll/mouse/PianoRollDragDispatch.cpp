@@ -47,7 +47,7 @@ constexpr float kTracePulseStep = 0.15f;        // radians the trace preview pul
 
 bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 {
-    return mode == kDragCurveEdit || mode == kDragNoteResize || mode == kDragPitchEdit || mode == kDragLanePoint;
+    return mode == kDragCurveEdit || mode == kDragNoteMove || mode == kDragPitchEdit || mode == kDragLanePoint;
 }
 } // namespace
 

@@ -29,7 +29,7 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
         return true;
     }
 
-    if (keyboardMidiButtonBounds.contains (e.position))
+    if (keyboardBannerBounds.contains (e.position))
     {
         showKeyboardMidiDialog();
         return true;

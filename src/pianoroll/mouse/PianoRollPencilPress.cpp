@@ -707,6 +707,8 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     pencilDragActive = true;
     pencilNoteId = id;
     pencilLengthChanged = false;
+    // Drawing a new note drags its length as an edge drag does: the same kind, voices held.
+    setDragMode (kDragNoteResize);
     setMouseCursor (moveCursor);
 
     if (processor != nullptr)

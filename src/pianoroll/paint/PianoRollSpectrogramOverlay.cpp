@@ -1,5 +1,6 @@
 // Paint: the scanned spectrogram laid over the rows, stretched across the beats its columns cover.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/paint/SpectrogramOverlayRefresh.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -7,6 +8,8 @@ void PianoRollEditor::paintSpectrogramOverlay (juce::Graphics& g)
 {
     if (processor == nullptr)
         return;
+    // Times itself: paint calls it at either of its two places in the layer order.
+    ScopedPaintTimer timer (&paintSectionMs[sectionSpectro], isPaintTimingEnabled());
     auto& scanner = processor->getSpectrogramScanner();
     const auto snapshot = scanner.getImageSnapshot();
     if (! snapshot.present || ! (snapshot.endBeat > snapshot.startBeat))

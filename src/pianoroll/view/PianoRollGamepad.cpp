@@ -22,12 +22,24 @@ constexpr float kEdgeBand = 40.0f;
 constexpr double kEdgeScrollBeats = 0.5;
 constexpr float kEdgeScrollKeys = 0.3f;
 constexpr double kMinNewNoteLength = 0.125;
-constexpr float kCrossArm = 18.0f;
+constexpr float kCrossArm = 18.0f;                // px of each of the cursor's four lines
+constexpr float kCrossWidth = 2.0f;
+constexpr float kCrossGapPerRow = 0.6f;          // the lines' gap around the centre, in rows
+constexpr float kMinBoxWidth = 8.0f;             // px of the row box when a beat is narrower
+const juce::Colour kPillColour { 0xDD0A1520 };
 constexpr int kCycleLength = 6;   // Pencil, Point, Select, Cut, Brush, Stamp
 
 enum GamepadMenuItem { menuDelete = 1, menuCopy = 2, menuGhost = 3, menuSimplify = 4, menuJoin = 5 };
 
 juce::String countedNotes (int n) { return juce::String (n) + " note" + (n > 1 ? "s" : ""); }
+
+/** "C4 | 12.5b": the note with the octave of middle C as 4, then the beat with one decimal. */
+juce::String cursorLabel (int note, double beat)
+{
+    static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int clamped = juce::jlimit (0, 127, note);
+    return juce::String (names[clamped % 12]) + juce::String (clamped / 12 - 1) + " | " + juce::String (beat, 1) + "b";
+}
 } // namespace
 
 double RollGamepad::gamepadGridStep (float pixelsPerBeat) noexcept
@@ -361,40 +373,59 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
         return;
     const auto& cursor = gamepadCursor;
     const auto accent = ThemeManager::instance().getAccentColour();
-    const float alpha = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.pulsePhase);
-    const double step = gamepadGridStep (roll.getPixelsPerBeat());
-    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch), h = roll.getKeyHeight();
-    const juce::Rectangle<float> cell (x, y, roll.beatToX (cursor.snappedBeat + step) - x, h);
+    const float pulse = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.pulsePhase);
+    const float h = roll.getKeyHeight();
+    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch);
+    const float cy = y + h / 2.0f;
+    const float arm = kCrossGapPerRow * h;
 
-    g.setColour (accent.withAlpha (0.25f * alpha));
-    g.fillRect (cell);
-    g.setColour (accent.withAlpha (alpha));
-    g.drawRect (cell, 1.0f);
-    const juce::Point<float> centre (x, y + h / 2.0f);
-    g.drawLine (centre.x - kCrossArm, centre.y, centre.x - 2.0f, centre.y, 1.5f);
-    g.drawLine (centre.x + 2.0f, centre.y, centre.x + kCrossArm, centre.y, 1.5f);
-    g.drawLine (centre.x, centre.y - kCrossArm, centre.x, centre.y - 2.0f, 1.5f);
-    g.drawLine (centre.x, centre.y + 2.0f, centre.x, centre.y + kCrossArm, 1.5f);
+    // The cross leaves the row's centre free, so the note under the cursor stays readable.
+    g.setColour (accent.withAlpha (pulse));
+    g.drawLine (x - kCrossArm - arm, cy, x - arm, cy, kCrossWidth);
+    g.drawLine (x + arm, cy, x + arm + kCrossArm, cy, kCrossWidth);
+    g.drawLine (x, cy - kCrossArm - arm, x, cy - arm, kCrossWidth);
+    g.drawLine (x, cy + arm, x, cy + arm + kCrossArm, kCrossWidth);
 
-    juce::String label;
-    if (gamepadMode == 1)
-        label = juce::String (juce::CharPointer_UTF8 ("LENGTH  (D-pad \xe2\x86\x90\xe2\x86\x92)"));
-    else if (gamepadMode == 2)
-        label = "MOVE  (D-pad)";
+    const float boxRight = std::max (x + kMinBoxWidth, roll.beatToX (cursor.snappedBeat + 1.0));
+    const juce::Rectangle<float> box (x, y + 1.0f, boxRight - x, h - 2.0f);
+    g.setColour (accent.withAlpha (0.15f * pulse));
+    g.fillRoundedRectangle (box, 3.0f);
+    g.setColour (accent.withAlpha (0.5f * pulse));
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+
+    g.setColour (accent.withAlpha (pulse));
+    g.setFont (makeUiFont (12.0f));
+    g.drawText (cursorLabel (cursor.snappedPitch, cursor.snappedBeat),
+                juce::Rectangle<int> ((int) (x - 40.0f), (int) (cy - kCrossArm - arm - 18.0f), 80, 16),
+                juce::Justification::centred, false);
+
+    const auto pill = [&g, accent] (const juce::String& text, float centreX, float top)
+    {
+        const auto font = makeUiFontSemiBold (10.0f);
+        const float w = font.getStringWidthFloat (text) + 12.0f;
+        const juce::Rectangle<float> area (centreX - w / 2.0f, top, w, 16.0f);
+        g.setColour (kPillColour);
+        g.fillRoundedRectangle (area, 4.0f);
+        g.setColour (accent);
+        g.setFont (font);
+        g.drawText (text, area, juce::Justification::centred, false);
+    };
+
+    if (gamepadMode != 0)
+        pill (gamepadMode == 2 ? juce::String ("MOVE  (D-pad)")
+                               : juce::String (juce::CharPointer_UTF8 ("LENGTH  (D-pad \xe2\x86\x90\xe2\x86\x92)")),
+              x, y + h + 12.0f);
+
     if (gamepadBoxSelecting)
     {
         const float ax = roll.beatToX (gamepadBoxAnchorBeat), ay = roll.pitchToY ((int) gamepadBoxAnchorPitch);
-        const auto box = juce::Rectangle<float> (juce::Point<float> (ax, ay + h / 2.0f), centre);
-        g.setColour (accent.withAlpha (0.15f));
-        g.fillRect (box);
-        g.setColour (accent.withAlpha (0.8f));
-        g.drawRect (box, 1.0f);
-        label = juce::String ((int) roll.selectedNoteIds.size()) + " selected";
-    }
-    if (label.isNotEmpty())
-    {
-        g.setFont (makeUiFontSemiBold (11.0f));
-        g.setColour (accent);
-        g.drawText (label, juce::Rectangle<float> (x + 6.0f, y - 18.0f, 200.0f, 16.0f), juce::Justification::centredLeft, false);
+        const auto selection = juce::Rectangle<float> (juce::Point<float> (ax, ay), juce::Point<float> (x, y + h));
+        g.setColour (accent.withAlpha (0.12f));
+        g.fillRect (selection);
+        g.setColour (accent.withAlpha (0.6f));
+        g.drawRect (selection, 1.5f);
+
+        if (const int count = (int) roll.selectedNoteIds.size(); count > 0)
+            pill (juce::String (count) + " selected", selection.getCentreX(), selection.getY() - 18.0f);
     }
 }
