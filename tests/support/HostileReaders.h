@@ -3,6 +3,7 @@
 // them generated ones. A reader either refuses the bytes or reads them; it must never crash.
 #pragma once
 
+#include "files/StillImageFileReader.h"
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -197,6 +198,13 @@ namespace HostileReaders
               {
                   std::vector<GifFrame> frames;
                   GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data), size);
+              } },
+            { "image", [] (Context&, const void* data, size_t size)
+              {
+                  // A PNG, JPEG or BMP dropped on the roll: its header is checked, then it is decoded.
+                  juce::Image image;
+                  juce::String refusal;
+                  StillImageFileReader::read (data, size, image, refusal);
               } },
            #if ! GLIMMERODE_LIGHT_READERS
             { "settings", [] (Context& context, const void* data, size_t size)
