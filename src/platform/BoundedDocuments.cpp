@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -68,7 +69,8 @@ namespace
     class XmlDepthScan
     {
     public:
-        XmlDepthScan (const juce::String& text, int maxDepth) : input (text.getCharPointer()), limit (maxDepth) {}
+        XmlDepthScan (const juce::String& text, int maxDepth, bool checkNumbers)
+            : input (text.getCharPointer()), limit (maxDepth), numbersChecked (checkNumbers) {}
 
         /** False when the document nests deeper than the limit or holds a construct the framework
             would read differently from this scan (an unknown entity, a document type). */
@@ -150,8 +152,12 @@ namespace
     private:
         enum class Tag { opened, closed, missing };
 
+        // The attribute check reads a value's bytes in place.
+        static_assert (std::is_same_v<juce::String::CharPointerType, juce::CharPointer_UTF8>);
+
         juce::String::CharPointerType input;
         const int limit;
+        const bool numbersChecked;
         bool outOfData = false;
         bool accepted = true;
 
@@ -349,9 +355,18 @@ namespace
                 skipWhiteSpace();
                 if (*input != '"' && *input != '\'')
                     return Tag::closed;
+                const auto valueStart = input + 1;
                 readQuotedString();
                 if (! accepted)
                     return Tag::closed;
+
+                // Past the closing quote, or at the end of a text that never closes the value.
+                const auto valueEnd = outOfData ? input : input - 1;
+                if (numbersChecked && ! BoundedDocuments::xmlAttributeNumbersWithinParser (valueStart.getAddress(), valueEnd.getAddress()))
+                {
+                    accepted = false;
+                    return Tag::closed;
+                }
             }
         }
 
@@ -437,6 +452,8 @@ namespace
         return true;
     }
 
+    constexpr int kMaxExponentDigits = 9;
+
     /** The framework's double reader adds up an exponent's digits in an int with no check, and
         then adds the count of digits it dropped from the mantissa (fewer than the 16 MB a reader
         accepts): nine digits, leading zeros aside, leave room for both. Reads the digits after
@@ -444,12 +461,136 @@ namespace
     template <typename CharPointer>
     bool exponentDigitsWithinParser (juce::juce_wchar first, CharPointer& p)
     {
-        constexpr int maxDigits = 9;
         int digits = first != '0' ? 1 : 0;
         for (; ! p.isEmpty() && isAsciiDigit (*p); ++p)
-            if ((digits > 0 || *p != '0') && ++digits > maxDigits)
+            if ((digits > 0 || *p != '0') && ++digits > kMaxExponentDigits)
                 return false;
-        return digits <= maxDigits;
+        return digits <= kMaxExponentDigits;
+    }
+
+    bool isAsciiLetter (juce::juce_wchar c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+    /** Follows a text one character at a time for the numbers the framework's double reader could
+        read from it, starting at the text's start or after any character but a letter, a digit or
+        a point: digits and points with at least one digit, 'e' or 'E', at most one sign, then the
+        exponent's digits. Refuses (false) once such an exponent passes nine digits, leading zeros
+        aside. A run of several points is taken as a number too: a reader may start after one. */
+    class ExponentWatch
+    {
+    public:
+        bool take (juce::juce_wchar c)
+        {
+            if (state == State::exponentStart)
+            {
+                if ((c == '+' || c == '-') && ! exponentSigned)
+                {
+                    exponentSigned = true;
+                    previous = c;
+                    return true;
+                }
+                state = State::text;
+                if (isAsciiDigit (c))
+                {
+                    state = State::exponentDigits;
+                    exponentDigits = 0;
+                }
+            }
+
+            if (state == State::exponentDigits)
+            {
+                if (isAsciiDigit (c))
+                {
+                    if ((exponentDigits > 0 || c != '0') && ++exponentDigits > kMaxExponentDigits)
+                        return false;
+                    previous = c;
+                    return true;
+                }
+                state = State::text;
+            }
+
+            if (isAsciiDigit (c) || c == '.')
+            {
+                if (! inMantissa)
+                {
+                    inMantissa = true;
+                    mantissaStartsNumber = ! isAsciiLetter (previous);
+                    mantissaHasDigit = false;
+                }
+                mantissaHasDigit = mantissaHasDigit || isAsciiDigit (c);
+            }
+            else
+            {
+                if ((c == 'e' || c == 'E') && inMantissa && mantissaStartsNumber && mantissaHasDigit)
+                {
+                    state = State::exponentStart;
+                    exponentSigned = false;
+                }
+                inMantissa = false;
+            }
+            previous = c;
+            return true;
+        }
+
+    private:
+        enum class State { text, exponentStart, exponentDigits };
+
+        State state = State::text;
+        juce::juce_wchar previous = 0;
+        bool inMantissa = false, mantissaStartsNumber = false, mantissaHasDigit = false;
+        bool exponentSigned = false;
+        int exponentDigits = 0;
+    };
+
+    /** The character of the reference whose '&' is at `p` (before `end`), as the framework's XML
+        parser reads it, with `p` left after it; anything but a reference the parser reads as a
+        character gives the '&' alone. */
+    juce::juce_wchar readReference (const char*& p, const char* end)
+    {
+        constexpr std::ptrdiff_t kMostReferenceBytes = 16;
+        const auto* name = p + 1;
+        const auto* semicolon = static_cast<const char*> (std::memchr (name, ';', (size_t) std::min (end - name, kMostReferenceBytes)));
+        if (semicolon == nullptr)
+        {
+            ++p;
+            return '&';
+        }
+
+        const auto length = (size_t) (semicolon - name);
+        const auto named = [name, length] (const char* entity)
+        {
+            return std::strlen (entity) == length && juce::CharacterFunctions::compareIgnoreCaseUpTo (
+                       juce::CharPointer_ASCII (name), juce::CharPointer_ASCII (entity), (int) length) == 0;
+        };
+
+        juce::juce_wchar character = 0;
+        if (named ("amp"))        character = '&';
+        else if (named ("quot"))  character = '"';
+        else if (named ("apos"))  character = '\'';
+        else if (named ("lt"))    character = '<';
+        else if (named ("gt"))    character = '>';
+        else if (length > 1 && name[0] == '#')
+        {
+            const bool hex = name[1] == 'x' || name[1] == 'X';
+            juce::int64 code = 0;
+            bool digits = false;
+            for (const auto* d = name + (hex ? 2 : 1); d < semicolon && code >= 0 && code <= kLastCodePoint; ++d)
+            {
+                const auto value = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *d)
+                                       : (isAsciiDigit ((juce::juce_wchar) *d) ? *d - '0' : -1);
+                code = value < 0 ? -1 : code * (hex ? 16 : 10) + value;
+                digits = true;
+            }
+            if (digits && code > 0 && code <= kLastCodePoint)
+                character = (juce::juce_wchar) code;
+        }
+
+        if (character == 0)
+        {
+            ++p;
+            return '&';
+        }
+        p = semicolon + 1;
+        return character;
     }
 }
 
@@ -584,9 +725,31 @@ namespace BoundedDocuments
         return true;
     }
 
+    bool xmlAttributeNumbersWithinParser (const char* value, const char* end)
+    {
+        // Most values hold no exponent at all, and the state reader asks for every attribute.
+        if (std::none_of (value, end, [] (char c) { return c == 'e' || c == 'E' || c == '&'; }))
+            return true;
+
+        ExponentWatch watch;
+        for (const auto* p = value; p < end;)
+        {
+            // Bytes of characters beyond ASCII are neither digits nor letters to the reader.
+            const auto c = *p == '&' ? readReference (p, end) : (juce::juce_wchar) (juce::uint8) *p++;
+            if (! watch.take (c))
+                return false;
+        }
+        return true;
+    }
+
     bool xmlDepthWithin (const juce::String& text, int maxDepth)
     {
-        return XmlDepthScan (text, maxDepth).run();
+        return XmlDepthScan (text, maxDepth, false).run();
+    }
+
+    bool xmlWithinParser (const juce::String& text, int maxDepth)
+    {
+        return XmlDepthScan (text, maxDepth, true).run();
     }
 
     juce::Result parseJson (const juce::String& text, juce::var& result)
@@ -615,7 +778,7 @@ namespace BoundedDocuments
     std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
     {
         const auto clean = textFromUtf8 (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        if (clean.isEmpty() || ! xmlDepthWithin (clean))
+        if (clean.isEmpty() || ! xmlWithinParser (clean))
             return {};
 
         auto document = juce::parseXML (clean);

@@ -42,10 +42,24 @@ namespace BoundedDocuments
         more than nine digits, leading zeros aside, which would overflow the framework's reader. */
     bool exponentWithinParser (const juce::String& number);
 
+    /** True when no number that the framework's double reader could take from the XML attribute
+        value has an exponent of more than nine digits, leading zeros aside (the reader adds up the
+        exponent in an int with no overflow check). The value is its text as it stands in the
+        document, from `value` to `end`, character references included and read as the framework
+        reads them. A number is looked for wherever a reader could start one: at the value's start
+        and after any character but a letter, a digit or a point (so a number in a list, after a
+        sign or after white space counts, while a name or an encoded blob that merely holds such
+        characters does not). Linear. */
+    bool xmlAttributeNumbersWithinParser (const char* value, const char* end);
+
     /** True when no element of the XML text nests deeper than `maxDepth`, counted as the framework's
         parser opens and closes elements (comments, processing instructions, CDATA and quoted
         attribute values skipped). Linear, no recursion. */
     bool xmlDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);
+
+    /** xmlDepthWithin, and every attribute value of the document passes
+        xmlAttributeNumbersWithinParser. One linear scan. */
+    bool xmlWithinParser (const juce::String& text, int maxDepth = kMaxNestingDepth);
 
     /** Parses JSON text after the encoding, depth and whole-number checks; a refusal is a failed result with
         the reason, and `result` is then void. */
@@ -54,7 +68,8 @@ namespace BoundedDocuments
     /** The parsed JSON value, or void where parseJson fails. */
     juce::var parseJson (const juce::String& text);
 
-    /** Parses an XML document after the depth check. A document type declaration is refused (no
+    /** Parses an XML document after the depth and number checks (xmlWithinParser). A document
+        type declaration is refused (no
         file of the program has one, and the framework would load the external files it names).
         Text that sits beside child elements is dropped: no document of the program mixes the two,
         and the framework's single-line writer crashes on such an element. nullptr when refused

@@ -5,6 +5,7 @@
 #include "processor/StateTextElement.h"
 
 #include "processor/StateNumberText.h"
+#include "platform/BoundedDocuments.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -277,6 +278,11 @@ bool StateTextTree::parseAttributes (const char*& p, StateTextElement& element, 
             }
         }
         if (p == textEnd)
+            return false;
+
+        // The framework's double reader would overflow on such a value; the document goes to the
+        // framework's parser, whose check refuses it.
+        if (! BoundedDocuments::xmlAttributeNumbersWithinParser (value, p))
             return false;
 
         // Field by field: a whole record built on the stack first would be copied with loads

@@ -69,6 +69,46 @@ TEST_F (DamagedFiles, ASketchThatLostNotesToADamagedByteSaysHowMany)
     EXPECT_EQ (target.unreadNoteElements.exchange (0), 0) << "an undamaged sketch reads every note";
 }
 
+TEST_F (DamagedFiles, ANumberWithATenDigitExponentRefusesTheWholeStateOrSketch)
+{
+    // The framework's double reader adds up an exponent's digits in an int with no check.
+    GlimmerodeAudioProcessor source;
+    source.getNoteSequence().addNote (makeNote (48, 0.0, 1.0));
+    source.getNoteSequence().addNote (makeNote (50, 1.0, 1.0));
+    auto hostile = stateOf (source);
+    {
+        // The binary form: a magic number, the text's length, the text, a zero.
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (hostile.getData()) + 4);
+        const std::string text (static_cast<const char*> (hostile.getData()) + 8, length);
+        const auto value = text.find (" start=\"");
+        ASSERT_NE (value, std::string::npos);
+        const auto from = value + 8;
+        const auto edited = text.substr (0, from) + "1e2147483648" + text.substr (text.find ('"', from));
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) edited.size());
+        out.write (edited.data(), edited.size());
+        out.writeByte (0);
+        hostile = out.getMemoryBlock();
+    }
+
+    GlimmerodeAudioProcessor host;
+    host.getNoteSequence().addNote (makeNote (72, 0.0, 2.0));
+    host.setStateInformation (hostile.getData(), (int) hostile.getSize());
+    ASSERT_EQ (countNotes (host), 1) << "the host's state is refused whole";
+    EXPECT_EQ (host.getNoteSequence().getNotes()[0].noteNumber, 72);
+
+    RecordedMessages messages;
+    ScriptedChooser chooser;
+    SketchFileCommands commands (host, chooser, messages);
+    commands.applyLoadedSketch (hostile, SketchOpenDialog::everything);
+    ASSERT_EQ (countNotes (host), 1) << "the sketch is refused whole";
+    EXPECT_EQ (host.getNoteSequence().getNotes()[0].noteNumber, 72);
+    ASSERT_EQ (messages.all.size(), 1u);
+    EXPECT_EQ (messages.all[0].kind, "warn");
+    EXPECT_EQ (messages.all[0].text, "The sketch could not be read.");
+}
+
 TEST_F (DamagedFiles, ATemplateWithSeveralNoteSectionsKeepsTheSketchAndItsHistory)
 {
     GlimmerodeAudioProcessor processor;

@@ -275,3 +275,53 @@ TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOc
     EXPECT_EQ (notes[0].noteNumber, 64);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 8.0);
 }
+
+TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096IsNotLoadedAndTheToastSaysWhy)
+{
+    // A PNG signature and IHDR, and a JPEG start with one frame header: each claims 8192 x 8192.
+    const std::string pngClaim ("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x20\0\0\0\x20\0\x08\x06\0\0\0\0\0\0\0", 33);
+    const std::string jpegClaim ("\xff\xd8\xff\xc0\0\x11\x08\x20\0\x20\0\x03\x01\x22\0\x02\x11\x01\x03\x11\x01\xff\xd9\0\0\0", 26);
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "wide.png", pngClaim, "The PNG's picture is larger than 4096 x 4096 pixels." },
+        { "wide.jpg", jpegClaim, "The JPEG's picture is larger than 4096 x 4096 pixels." },
+    };
+
+    auto& roll = *fixture.roll;
+    for (const auto& c : cases)
+    {
+        const auto file = documents.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        roll.filesDropped ({ file.getFullPathName() }, 300, 300);
+        EXPECT_FALSE (roll.imageOverlay->backgroundImageShown) << c.name;
+        EXPECT_EQ (roll.getToastTitle(), "Image not loaded: " + juce::String (c.name));
+        EXPECT_EQ (roll.getToastMessage(), c.message);
+    }
+
+    // Within the budget but without picture data: the framework's loader crashed inside the PNG
+    // library on it. It is passed over without a word, as a file that cannot be read.
+    auto noData = pngClaim;
+    noData[18] = noData[22] = '\x01';   // 256 x 256
+    const auto damaged = documents.getChildFile ("damaged.png");
+    ASSERT_TRUE (damaged.replaceWithData (noData.data(), noData.size()));
+    roll.filesDropped ({ damaged.getFullPathName() }, 300, 300);
+    EXPECT_FALSE (roll.imageOverlay->backgroundImageShown);
+    EXPECT_EQ (roll.getToastTitle(), "Image not loaded: wide.jpg") << "no toast of its own";
+
+    juce::Image picture (juce::Image::ARGB, 3, 2, true);
+    picture.setPixelAt (2, 1, juce::Colours::red);
+    const auto file = documents.getChildFile ("small.png");
+    {
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+    }
+    roll.filesDropped ({ file.getFullPathName() }, 300, 300);
+    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown) << "a picture within the budget loads";
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getBounds(), juce::Rectangle<int> (0, 0, 3, 2));
+    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (2, 1), juce::Colour (0xFFFF0000));
+}

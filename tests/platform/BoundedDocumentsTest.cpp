@@ -4,6 +4,7 @@
 #include "platform/BoundedDocuments.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <limits>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -122,6 +123,43 @@ TEST (BoundedDocuments, XmlNestingIsCountedAsTheParserNestsAndRefusedBeyond64)
         EXPECT_EQ (BoundedDocuments::xmlDepthWithin (fromBytes (c.text)), c.within) << c.name;
 
     EXPECT_EQ (BoundedDocuments::parseXml (juce::String (repeated ("<a>", 30000))), nullptr);
+}
+
+TEST (BoundedDocuments, XmlAttributeNumbersWhoseExponentOverflowsTheDoubleReaderAreRefused)
+{
+    // The framework's double reader, behind every getDoubleAttribute, adds up an exponent's digits
+    // in an int with no check: ten digits, leading zeros aside, can overflow it.
+    const struct { const char* name; const char* value; bool within; } cases[] = {
+        { "a nine-digit exponent", "1e999999999", true },
+        { "a ten-digit exponent", "1e2147483648", false },
+        { "leading zeros aside", "1e-0000000000999999999", true },
+        { "ten digits after a sign and a point", "-2.5E+1000000000", false },
+        { "a mantissa that starts with its point", ".5e1000000000", false },
+        { "the last item of a comma list", "0.5,1,-3E-1000000000", false },
+        { "an item of a list cut at spaces", "0.5 3e1000000000 1", false },
+        { "an exponent digit written as a reference", "1e&#50;147483648", false },
+        { "the 'e' written as a hexadecimal reference", "1&#x65;2147483648", false },
+        { "the numbers the product writes", "0.30000000000000004,1e+21,-4.5e-300,1765670400000", true },
+        { "no digit before the 'e'", "Take e1234567890", true },
+        { "only a point before the 'e'", ".e1234567890", true },
+        { "digits after a letter belong to a name", "pad3e1234567890", true },
+        { "an 'e' without digits after it", "1e+", true },
+        { "a reference that is no character", "1e&foo;1234567890", true },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (BoundedDocuments::xmlAttributeNumbersWithinParser (c.value, c.value + std::strlen (c.value)), c.within) << c.name;
+
+    // The check stops at the value's end, not at a terminating zero.
+    const char* const cut = "1e1234567890";
+    EXPECT_TRUE (BoundedDocuments::xmlAttributeNumbersWithinParser (cut, cut + 11));
+
+    EXPECT_EQ (BoundedDocuments::parseXml ("<Glimmerode version=\"1\" viewZoomX=\"1e2147483648\"/>"), nullptr);
+    EXPECT_EQ (BoundedDocuments::parseXml ("<GLKit><Trig takeDb='0.5,1,-3E-99999999999'/></GLKit>"), nullptr);
+    EXPECT_EQ (BoundedDocuments::parseXmlFromBinary ("VC2!\x20\0\0\0<r><a v=\"1e&#50;147483648\"/></r>", 40), nullptr);
+
+    const auto kept = BoundedDocuments::parseXml ("<r v=\"1.5e-7,2e300\"><t>1e2147483648</t></r>");
+    ASSERT_NE (kept, nullptr) << "no reader takes a number from text between elements";
+    EXPECT_DOUBLE_EQ (kept->getDoubleAttribute ("v"), 1.5e-7);
 }
 
 TEST (BoundedDocuments, TextBesideChildElementsIsDroppedSoTheDocumentCanBeWrittenBack)

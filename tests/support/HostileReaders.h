@@ -3,6 +3,7 @@
 // them generated ones. A reader either refuses the bytes or reads them; it must never crash.
 #pragma once
 
+#include "files/StillImageFileReader.h"
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -125,6 +126,32 @@ namespace HostileReaders
         return juce::String::createStringFromData (data, (int) size);
     }
 
+    /** Reads every attribute of the element and of those inside it as numbers. Iterative: the
+        document may nest as deep as the reader allows. */
+    inline void readAttributesAsNumbers (const juce::XmlElement& root)
+    {
+        std::vector<const juce::XmlElement*> pending { &root };
+        double sum = 0.0;
+        while (! pending.empty())
+        {
+            const auto* element = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < element->getNumAttributes(); ++i)
+            {
+                const auto& value = element->getAttributeValue (i);
+                sum += value.getDoubleValue();
+                for (const auto separator : { ',', '|', ' ' })
+                    for (const auto& item : BoundedDocuments::splitList (value, separator))
+                        sum += item.getDoubleValue();
+            }
+            for (const auto* child : element->getChildIterator())
+                pending.push_back (child);
+        }
+        // Kept, so that no read is optimised away.
+        static volatile double sink = 0.0;
+        sink = sum;
+    }
+
     inline const std::vector<Reader>& all()
     {
         static const std::vector<Reader> readers {
@@ -135,11 +162,14 @@ namespace HostileReaders
             { "xml", [] (Context&, const void* data, size_t size)
               {
                   // The write-back is part of it: a template or a sketch side is written out again
-                  // in the single-line form of juce::AudioProcessor::copyXmlToBinary.
+                  // in the single-line form of juce::AudioProcessor::copyXmlToBinary. Every
+                  // attribute is read as the product's readers read numbers: whole, and item by
+                  // item of a list cut at commas, bars or spaces.
                   if (auto document = BoundedDocuments::parseXml (textOf (data, size)))
                   {
                       juce::MemoryOutputStream binary;
                       document->writeTo (binary, juce::XmlElement::TextFormat().singleLine());
+                      readAttributesAsNumbers (*document);
                   }
               } },
             { "list", [] (Context&, const void* data, size_t size)
@@ -168,6 +198,13 @@ namespace HostileReaders
               {
                   std::vector<GifFrame> frames;
                   GifImageDecoder::decode (frames, static_cast<const std::uint8_t*> (data), size);
+              } },
+            { "image", [] (Context&, const void* data, size_t size)
+              {
+                  // A PNG, JPEG or BMP dropped on the roll: its header is checked, then it is decoded.
+                  juce::Image image;
+                  juce::String refusal;
+                  StillImageFileReader::read (data, size, image, refusal);
               } },
            #if ! GLIMMERODE_LIGHT_READERS
             { "settings", [] (Context& context, const void* data, size_t size)

@@ -3,6 +3,7 @@
 // dropped, as one undo step.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "files/StillImageFileReader.h"
 #include "files/midi/DropPreviewReaders.h"
 #include "files/midi/MidiEventsToNotes.h"
 #include "files/midi/MidiFileImport.h"
@@ -245,9 +246,16 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
     }
     else
     {
-        const auto image = juce::ImageFileFormat::loadFrom (file);
-        if (! image.isValid())
+        // A still picture is decoded only when the size its header declares is within the GIF
+        // reader's budget; a file the framework cannot read is passed over without a word.
+        juce::Image image;
+        juce::String refusal;
+        if (! StillImageFileReader::readFile (file, image, refusal))
+        {
+            if (refusal.isNotEmpty())
+                showToast ("Image not loaded: " + file.getFileName(), refusal);
             return false;
+        }
         imageOverlay->backgroundImageFrames.clear();
         imageOverlay->backgroundImage = image;
     }
