@@ -146,9 +146,8 @@ void GlimmerodeAudioProcessorEditor::standaloneWindowStage()
 
 void GlimmerodeAudioProcessorEditor::padFeatureStage()
 {
-    // The tracker's late shape (PitchTracker::lateAnalysisEnabled) stays off while pads listen or
-    // learn: it depends on where the analysis window falls against a hit's onset, so the same
-    // beatboxed kick matches its pad at one frame phase and misses it at another.
+    // The late shape costs a second LPC fit per frame: only pads listening or learning need it.
+    recorder->tracker.lateAnalysisEnabled.store (voiceEngine->triggersActive.load() || voiceEngine->teachArmed.load());
 }
 
 void GlimmerodeAudioProcessorEditor::feedbackStage()

@@ -597,7 +597,7 @@ void GlimmerodeAudioProcessor::routeInstrumentAndMidi (juce::AudioBuffer<float>&
     handBlockToMidiBridge (midi);
 
     const bool audioAlone = audioOnly.load (std::memory_order_acquire)
-                            && spectrogramScanner.playbackOn.load (std::memory_order_acquire);
+                            && spectrogramScanner.audioPlayback.load (std::memory_order_acquire);
     if (midiOutputEnabled.load (std::memory_order_acquire) && ! audioAlone)
         copyMidi (blockMidiOut, midi);
     else

@@ -212,8 +212,8 @@ void GlimmerodeAudioProcessor::loadPadSample (int index, const juce::AudioBuffer
 //==================================================================================================
 bool GlimmerodeAudioProcessor::isScanPlaybackActive() const noexcept
 {
-    return spectrogramScanner.playbackOn.load (std::memory_order_acquire)
-           && spectrogramScanner.decodedSampleCount.load (std::memory_order_acquire) > 0;
+    return spectrogramScanner.audioPlayback.load (std::memory_order_acquire)
+           && spectrogramScanner.sampleCount.load (std::memory_order_acquire) > 0;
 }
 
 void GlimmerodeAudioProcessor::mixScanPlayback (juce::AudioBuffer<float>& output, double blockStartBeat,
@@ -231,7 +231,7 @@ void GlimmerodeAudioProcessor::mixScanPlayback (juce::AudioBuffer<float>& output
     const auto& scanner = spectrogramScanner;
     const double fileTempo = scanner.fileTempo.load (std::memory_order_acquire);
     const double projectTempo = scanner.projectTempo.load (std::memory_order_acquire);
-    const double fileRate = scanner.fileSampleRate.load (std::memory_order_acquire);
+    const double fileRate = scanner.sampleRate.load (std::memory_order_acquire);
     const double tempo = fileTempo > 0.0 ? fileTempo : projectTempo;
 
     // Without a tempo or a rate there is no time base: every sample would read the same point,
@@ -240,7 +240,7 @@ void GlimmerodeAudioProcessor::mixScanPlayback (juce::AudioBuffer<float>& output
         return;
 
     double position = blockStartBeat - scanner.scanStartBeat.load (std::memory_order_acquire)
-                      + scanner.scanOffset.load (std::memory_order_acquire)
+                      + scanner.mp3OffsetBeats.load (std::memory_order_acquire)
                       - scanner.alignmentOffset.load (std::memory_order_acquire);
     double step = beatsPerSample;
 
@@ -255,7 +255,7 @@ void GlimmerodeAudioProcessor::mixScanPlayback (juce::AudioBuffer<float>& output
     const float* data = audio->data();
     const auto size = (std::int64_t) audio->size();
     const double samplesPerBeat = 60.0 / tempo * fileRate;
-    const float gain = scanner.playbackGain.load (std::memory_order_acquire);
+    const float gain = scanner.audioVolume.load (std::memory_order_acquire);
     const int numChannels = output.getNumChannels();
 
     for (int i = 0; i < output.getNumSamples(); ++i)

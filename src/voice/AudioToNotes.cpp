@@ -264,18 +264,18 @@ DetectedNote AnalysisContext::buildDetectedNote (const PitchTrack& segment) cons
             chosen = sorted[(size_t) n / 2];
         }
     }
-    note.pitch = std::clamp (roundHalfAway (chosen), 0, 127);
+    note.noteNumber = std::clamp (roundHalfAway (chosen), 0, 127);
 
     const double span = input.endBeat - input.startBeat;
     const int columns = std::max (1, input.columnCount);
     note.startBeat = input.startBeat + (segment.startColumn + 0.5) / columns * span;
     const double endCentre = input.startBeat + (segment.startColumn + n - 1 + 0.5) / columns * span;
     note.lengthBeats = std::max (span / columns, endCentre - note.startBeat);
-    note.confidence = n > 0 ? std::accumulate (segment.saliences.begin(), segment.saliences.end(), 0.0) / n : 0.0;
+    note.loudness = n > 0 ? std::accumulate (segment.saliences.begin(), segment.saliences.end(), 0.0) / n : 0.0;
 
     std::vector<DetectedPitchPoint> curve ((size_t) n);
     for (int i = 0; i < n; ++i)
-        curve[(size_t) i] = DetectedPitchPoint (n < 2 ? 0.0 : (double) i / (n - 1), p[(size_t) i] - note.pitch);
+        curve[(size_t) i] = DetectedPitchPoint (n < 2 ? 0.0 : (double) i / (n - 1), p[(size_t) i] - note.noteNumber);
     if (n == 0)
         return note;
 
@@ -284,9 +284,9 @@ DetectedNote AnalysisContext::buildDetectedNote (const PitchTrack& segment) cons
     simplifyCurve (curve, 0, n - 1, settings.curveToleranceCents / 100.0, keep);
     for (int i = 0; i < n; ++i)
         if (keep[(size_t) i])
-            note.points.push_back (curve[(size_t) i]);
+            note.pitchPoints.push_back (curve[(size_t) i]);
 
-    auto& kept = note.points;
+    auto& kept = note.pitchPoints;
     const int k = (int) kept.size();
     if (! settings.fitHandles || k < 3)
         return note;
@@ -580,14 +580,14 @@ std::vector<DetectedNote> extractNotesFromSpectrogram (const AudioToNotesInput& 
     {
         std::vector<double> loudness;
         for (const auto& note : notes)
-            loudness.push_back (note.confidence);
+            loudness.push_back (note.loudness);
         std::sort (loudness.begin(), loudness.end());
         const size_t n = loudness.size();
         const double q05 = loudness[(size_t) std::floor (n * 0.05)];
         const double q95 = loudness[std::min ((size_t) std::floor (n * 0.95), n - 1)];
         for (auto& note : notes)
         {
-            const double t = std::clamp ((note.confidence - q05) / (std::max (q05 + 1e-6, q95) - q05), 0.0, 1.0);
+            const double t = std::clamp ((note.loudness - q05) / (std::max (q05 + 1e-6, q95) - q05), 0.0, 1.0);
             note.velocity = settings.velocityMin + roundHalfAway (t * (settings.velocityMax - settings.velocityMin));
         }
     }
@@ -685,7 +685,7 @@ std::vector<DetectedNote> traceNotesAlongPath (const AudioToNotesInput& input, c
     {
         auto note = ctx.buildDetectedNote (segment);
         note.velocity = settings.velocityMin
-                        + roundHalfAway (std::clamp (2.0 * note.confidence, 0.0, 1.0) * (settings.velocityMax - settings.velocityMin));
+                        + roundHalfAway (std::clamp (2.0 * note.loudness, 0.0, 1.0) * (settings.velocityMax - settings.velocityMin));
         notes.push_back (std::move (note));
     }
     return notes;
@@ -698,18 +698,18 @@ std::vector<NoteData> audioNotesToNotes (const std::vector<DetectedNote>& detect
     for (const auto& detected : detectedNotes)
     {
         NoteData note;
-        note.noteNumber = detected.pitch;
+        note.noteNumber = detected.noteNumber;
         note.startBeat = detected.startBeat;
         note.lengthBeats = detected.lengthBeats;
         note.velocity = detected.velocity;
         note.ghosted = ghosted;
-        if (detected.confidence < kDoubtfulLoudness)
+        if (detected.loudness < kDoubtfulLoudness)
         {
             note.hasCustomColours = true;
             note.colourA = kDoubtfulColourA;
             note.colourB = kDoubtfulColourB;
         }
-        for (const auto& p : detected.points)
+        for (const auto& p : detected.pitchPoints)
         {
             PitchPoint point (p.time, p.value);
             if (p.hasHandles())

@@ -1,8 +1,7 @@
 // Turns a scanned spectrogram (348 rows of quarter semitones from note 21, one column per analysis
 // step) into notes with pitch curves: spectral peaks scored by harmonic salience, followed over
 // time as pitch tracks, corrected for octave errors, cut at pitch changes and measured into notes.
-// Pure computation on copies of the scanner's data; safe on any thread. A detected note's
-// `confidence` holds its loudness: the mean salience of its columns.
+// Pure computation on copies of the scanner's data; safe on any thread.
 #pragma once
 
 #include "voice/DetectedNote.h"
@@ -10,10 +9,6 @@
 #include <atomic>
 #include <functional>
 #include <vector>
-
-/** A point of a detected note's pitch curve: time 0..1 of the note, value in semitones from the
-    note's number, handles as offsets from the point. */
-using DetectedPitchPoint = PitchPoint;
 
 /** A view of a spectrogram: column-major magnitudes, `rows` per column, each column normalised. */
 struct AudioToNotesInput

@@ -210,13 +210,13 @@ double SpectrogramScanner::getTempo() const
 }
 
 //==================================================================================================
-void SpectrogramScanner::setDecodedAudio (DecodedAudio samples, double sampleRate)
+void SpectrogramScanner::setDecodedAudio (DecodedAudio samples, double rate)
 {
     setDecodedAudioBuffer (samples.empty() ? DecodedAudioPtr() : std::make_shared<const DecodedAudio> (std::move (samples)),
-                     sampleRate);
+                     rate);
 }
 
-void SpectrogramScanner::setDecodedAudioBuffer (DecodedAudioPtr samples, double sampleRate)
+void SpectrogramScanner::setDecodedAudioBuffer (DecodedAudioPtr samples, double rate)
 {
     auto fresh = samples != nullptr && ! samples->empty() ? std::move (samples) : DecodedAudioPtr();
     const std::lock_guard<std::mutex> lock (ownerMutex);
@@ -224,15 +224,15 @@ void SpectrogramScanner::setDecodedAudioBuffer (DecodedAudioPtr samples, double 
     // Reserve first, so that retiring the old buffer below cannot throw after the swap.
     retiredAudio.reserve (retiredAudio.size() + 1);
 
-    if (sampleRate > 0.0)
-        fileSampleRate.store (sampleRate, std::memory_order_release);
+    if (rate > 0.0)
+        sampleRate.store (rate, std::memory_order_release);
 
     // The count goes to 0 before a swap and up after it, so that a reader that sees a count finds
     // a buffer at least that long or none at all.
-    decodedSampleCount.store (0, std::memory_order_release);
+    sampleCount.store (0, std::memory_order_release);
     auto old = std::exchange (currentOwner, fresh);
     currentAudio.store (fresh.get(), std::memory_order_seq_cst);
-    decodedSampleCount.store (fresh != nullptr ? (int) fresh->size() : 0, std::memory_order_release);
+    sampleCount.store (fresh != nullptr ? (int) fresh->size() : 0, std::memory_order_release);
 
     if (old != nullptr)
         retiredAudio.push_back (std::move (old));

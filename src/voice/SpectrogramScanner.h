@@ -165,11 +165,11 @@ public:
     //==============================================================================================
     // Decoded audio and reference playback.
 
-    /** Makes `samples` (mono, at `sampleRate`) the audio that playback reads; an empty list
-        removes it. Any thread but the audio thread. The buffer it replaces is retired, never freed
-        under the audio thread. */
-    void setDecodedAudio (DecodedAudio samples, double sampleRate);
-    void setDecodedAudioBuffer (DecodedAudioPtr samples, double sampleRate);
+    /** Makes `samples` (mono, at `rate`) the audio that playback reads; an empty list removes
+        it. Any thread but the audio thread. The buffer it replaces is retired, never freed under
+        the audio thread. */
+    void setDecodedAudio (DecodedAudio samples, double rate);
+    void setDecodedAudioBuffer (DecodedAudioPtr samples, double rate);
 
     /** Frees the retired buffers that no reader holds any more. */
     void releaseRetiredAudio();
@@ -201,20 +201,21 @@ public:
     /** Retired buffers still waiting for their last reader (tests and diagnostics). */
     size_t getRetiredAudioCount() const;
 
-    // Playback fields, read by the audio block. The panels set `playbackOn` (play the audio along
-    // with the notes) and `playbackGain`; a scan sets the rest when it publishes its audio:
-    // `fileTempo` is the audio's own tempo (0: not given), `projectTempo` the scan's tempo,
-    // `scanStartBeat` where the audio was placed, `alignmentOffset` the user's offset in beats and
-    // `scanOffset` the decoder delay of MP3 files in beats.
-    std::atomic<bool> playbackOn { false };
-    std::atomic<int> decodedSampleCount { 0 };
+    // Playback fields, read by the audio block. The panels set `audioPlayback` (play the audio
+    // along with the notes) and `audioVolume`; a scan sets the rest when it publishes its audio:
+    // `sampleCount` and `sampleRate` describe the decoded audio, `fileTempo` is the audio's own
+    // tempo (0: not given), `projectTempo` the scan's tempo, `scanStartBeat` where the audio was
+    // placed, `alignmentOffset` the user's offset in beats and `mp3OffsetBeats` the decoder delay of
+    // MP3 files in beats.
+    std::atomic<bool> audioPlayback { false };
+    std::atomic<int> sampleCount { 0 };
     std::atomic<double> fileTempo { 0.0 };
     std::atomic<double> projectTempo { 0.0 };
     std::atomic<double> scanStartBeat { 0.0 };
-    std::atomic<double> scanOffset { 0.0 };
+    std::atomic<double> mp3OffsetBeats { 0.0 };
     std::atomic<double> alignmentOffset { 0.0 };
-    std::atomic<double> fileSampleRate { kDefaultFileSampleRate };
-    std::atomic<float> playbackGain { 0.5f };
+    std::atomic<double> sampleRate { kDefaultFileSampleRate };
+    std::atomic<float> audioVolume { 0.5f };
 
 private:
     struct Request
@@ -226,7 +227,7 @@ private:
     };
 
     void scanFile (const Request& request);
-    void publishSamples (DecodedAudioPtr mono, double sampleRate, const Request& request, double mp3OffsetBeats);
+    void publishSamples (DecodedAudioPtr mono, double rate, const Request& request, double decoderDelayBeats);
     void joinWorker();
 
     std::atomic<float> progress { 0.0f };

@@ -344,7 +344,7 @@ void SpectrogramScanner::scanFile (const Request& request)
 
     const int n = (int) std::min<std::int64_t> (reader->lengthInSamples, kMaxSamples);
     const int channels = std::max (1, (int) reader->numChannels);
-    const double sampleRate = reader->sampleRate;
+    const double rate = reader->sampleRate;
     const auto& s = request.settings;
 
     // Decoded a chunk at a time into the mono signal: a file of many channels never needs them all
@@ -385,15 +385,15 @@ void SpectrogramScanner::scanFile (const Request& request)
         return;
 
     const double bpm = s.audioBpm > 0.0 ? s.audioBpm : request.tempo;
-    const double mp3OffsetBeats = file.getFileExtension().toLowerCase() == ".mp3"
-                                      ? kMp3DecoderDelaySamples / sampleRate / (60.0 / bpm)
+    const double decoderDelayBeats = file.getFileExtension().toLowerCase() == ".mp3"
+                                      ? kMp3DecoderDelaySamples / rate / (60.0 / bpm)
                                       : 0.0;
 
     const auto shared = std::make_shared<const DecodedAudio> (std::move (mono));
     const float* x = shared->data();
-    publishSamples (shared, sampleRate, request, mp3OffsetBeats);
+    publishSamples (shared, rate, request, decoderDelayBeats);
 
-    PassContext context { sampleRate, request.tempo, request.startBeat, mp3OffsetBeats, &s, &stopRequested, &progress };
+    PassContext context { rate, request.tempo, request.startBeat, decoderDelayBeats, &s, &stopRequested, &progress };
     PassResult result;
     const auto fail = [this] (PassStatus status)
     {
@@ -453,7 +453,7 @@ void SpectrogramScanner::scanFile (const Request& request)
     progress.store (1.0f, std::memory_order_release);
 }
 
-void SpectrogramScanner::publishSamples (DecodedAudioPtr mono, double sampleRate, const Request& request, double mp3OffsetBeats)
+void SpectrogramScanner::publishSamples (DecodedAudioPtr mono, double rate, const Request& request, double decoderDelayBeats)
 {
     // The placement goes out before the audio, so that a block that sees the new audio never plays
     // it at the old place for long; playback reads each field once per block.
@@ -461,6 +461,6 @@ void SpectrogramScanner::publishSamples (DecodedAudioPtr mono, double sampleRate
     fileTempo.store (request.settings.audioBpm > 0.0 ? request.settings.audioBpm : 0.0, std::memory_order_release);
     scanStartBeat.store (request.startBeat, std::memory_order_release);
     alignmentOffset.store (request.settings.offsetBeats, std::memory_order_release);
-    scanOffset.store (mp3OffsetBeats, std::memory_order_release);
-    setDecodedAudioBuffer (std::move (mono), sampleRate);
+    mp3OffsetBeats.store (decoderDelayBeats, std::memory_order_release);
+    setDecodedAudioBuffer (std::move (mono), rate);
 }

@@ -169,7 +169,8 @@ void VoiceCalibration::processFrame (const PitchTracker::Frame& frame, double sa
 
 void VoiceCalibration::processRoomFrame (const PitchTracker::Frame& frame, double frameMs)
 {
-    hearing.store (frame.level > kVoiceLevel);
+    // The room's own sound is what this step captures, however quiet it is.
+    hearing.store (true);
     ++roomFrames;
     if (roomLevelCount < kRoomLevelCapacity)
         roomLevels[roomLevelCount++] = frame.level;

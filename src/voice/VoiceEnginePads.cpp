@@ -27,6 +27,16 @@ float cosineOf (const float* x, const float* t, const float* w, int dims) noexce
     return (float) (dot / juce::jmax (std::sqrt (xx) * std::sqrt (tt), 1.0e-9));
 }
 
+/** A shape the tracker measured is unit length; the hit's first shape stays all zeros until one of
+    its frames after the onset frame has measured the sound. */
+bool isMeasuredShape (const float* shape) noexcept
+{
+    for (int i = 0; i < VoiceEngine::kNumBands; ++i)
+        if (shape[i] != 0.0f)
+            return true;
+    return false;
+}
+
 float levelDb (float level) noexcept
 {
     return juce::jmax (20.0f * std::log10 (juce::jmax (level, 0.00001f)), -60.0f);
@@ -49,8 +59,9 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
     }
 
     const bool late = useLateShape.load (std::memory_order_relaxed) && frame.lateShapeValid;
+    const bool measured = late || frame.shapeValid;
     const float* shape = late ? frame.lateShape : frame.shape;
-    const float brightness = late ? frame.lateTilt : frame.brightness;
+    float brightness = late ? frame.lateTilt : frame.brightness;
     const bool teaching = teachArmed.load (std::memory_order_relaxed);
     const double period = framePeriodMs.load (std::memory_order_relaxed);
 
@@ -102,8 +113,12 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
         brightnessSum = brightness;
         brightnessCount = 1;
         quietFrames = 0;
+        // The onset frame holds only what of the hit arrived during the last hop, from one sample
+        // to a whole hop of it, at the tapered end of the window: its shape (or the lack of one,
+        // when so short a piece fails the tracker's formant gate) tells where the window fell
+        // rather than what the sound is. The hit's first measured frame stands in for it below.
         for (int i = 0; i < kNumBands; ++i)
-            bandSums[i] = firstShape[i] = shape[i];
+            bandSums[i] = firstShape[i] = 0.0f;
         summedFrames = 1;
         hitMaxConfidence = frame.confidence;
         haveTemplate = false;
@@ -114,6 +129,28 @@ void VoiceEngine::matchTriggerFrame (const PitchTracker::Frame& frame) noexcept
 
     hitPeak = juce::jmax (hitPeak, frame.peak);
     const int wait = juce::jlimit (1, 3, trigWait.load (std::memory_order_relaxed));
+
+    // Frames without a measured shape count as the hit as far as it is known: those before its
+    // first measured frame take that frame's shape and brightness, later ones the hit's means so
+    // far. Counted as zeros, they would make the same sound match at one hop phase and miss at
+    // another.
+    float heldShape[kNumBands];
+    if (measured && ! isMeasuredShape (firstShape))
+    {
+        for (int i = 0; i < kNumBands; ++i)
+        {
+            firstShape[i] = shape[i];
+            bandSums[i] = shape[i] * (float) summedFrames;
+        }
+        brightnessSum = brightness * (float) brightnessCount;
+    }
+    else if (! measured && isMeasuredShape (firstShape))
+    {
+        for (int i = 0; i < kNumBands; ++i)
+            heldShape[i] = bandSums[i] / (float) summedFrames;
+        shape = heldShape;
+        brightness = brightnessSum / (float) brightnessCount;
+    }
     if (hitState == -2 && summedFrames < 4)
     {
         const int summedBefore = summedFrames;

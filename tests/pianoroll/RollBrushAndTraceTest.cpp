@@ -41,10 +41,10 @@ TEST_F (RollBrushAndTrace, AStrokeIsDrawnFromItsSecondPointWithItsTipTagged)
 TEST_F (RollBrushAndTrace, TracedNotesPulseAroundASteadyCoreAndTinyOnesAreLeftOut)
 {
     DetectedNote traced;
-    traced.pitch = 64;
+    traced.noteNumber = 64;
     traced.startBeat = 2.0;
     traced.lengthBeats = 1.0;
-    traced.points = { { 0.0, 0.0 }, { 1.0, 1.0 } };
+    traced.pitchPoints = { { 0.0, 0.0 }, { 1.0, 1.0 } };
     roll().spectrogramTraceActive = true;
     roll().spectrogramTraceNotes = { traced };
 

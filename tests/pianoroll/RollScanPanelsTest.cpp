@@ -402,12 +402,12 @@ TEST_F (ScanPanelsTest, AlignStepsStopAtTheirEndsAndChannelCyclesWithARescanEach
     paintRollOnce (*roll);
     const auto monitor = panelLayout().monitor;
     press (monitor[0].getCentre());
-    EXPECT_TRUE (scanner().playbackOn.load());
+    EXPECT_TRUE (scanner().audioPlayback.load());
     EXPECT_TRUE (roll->processor->audioOnly.load()) << "the processor silences its MIDI while the audio plays alone";
     press (monitor[1].getCentre());
-    EXPECT_FALSE (scanner().playbackOn.load());
+    EXPECT_FALSE (scanner().audioPlayback.load());
     press (monitor[2].getCentre());
-    EXPECT_TRUE (scanner().playbackOn.load());
+    EXPECT_TRUE (scanner().audioPlayback.load());
     EXPECT_FALSE (roll->processor->audioOnly.load());
 }
 
@@ -635,7 +635,7 @@ TEST_F (ScanPanelsTest, TheProgressCancelBoxAndClearScanStopARunningScanAndClear
         drop (path);
         press (scanLayout().scan.getCentre());
         ASSERT_TRUE (scanner().isScanning()) << c.press;
-        scanner().playbackOn.store (true);
+        scanner().audioPlayback.store (true);
         paintRollOnce (*roll);   // the progress card places its cancel box
         ASSERT_FALSE (roll->scanCancelBounds.isEmpty()) << c.press;
 
@@ -647,12 +647,12 @@ TEST_F (ScanPanelsTest, TheProgressCancelBoxAndClearScanStopARunningScanAndClear
         {
             EXPECT_FALSE (panelLayout().shown) << "nothing left to show";
             EXPECT_TRUE (roll->scanPanelBounds.isEmpty());
-            EXPECT_FALSE (scanner().playbackOn.load()) << "the cleared audio is not monitored any more";
+            EXPECT_FALSE (scanner().audioPlayback.load()) << "the cleared audio is not monitored any more";
         }
         else
         {
             EXPECT_EQ (scanner().getColumnCount(), 64) << "the stopped scan replaced nothing";
-            EXPECT_TRUE (scanner().playbackOn.load());
+            EXPECT_TRUE (scanner().audioPlayback.load());
         }
     }
 }

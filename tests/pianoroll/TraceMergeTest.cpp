@@ -10,14 +10,14 @@ using namespace RollTestSupport;
 
 namespace
 {
-DetectedNote detected (int pitch, double start, double length, std::vector<PitchPoint> points = {}, double confidence = 0.9)
+DetectedNote detected (int pitch, double start, double length, std::vector<PitchPoint> points = {}, double loudness = 0.9)
 {
     DetectedNote d;
-    d.pitch = pitch;
+    d.noteNumber = pitch;
     d.startBeat = start;
     d.lengthBeats = length;
-    d.confidence = confidence;
-    d.points = std::move (points);
+    d.loudness = loudness;
+    d.pitchPoints = std::move (points);
     return d;
 }
 
@@ -29,16 +29,16 @@ TEST (TraceMerge, notesMergeFromTheEarliestStartToTheLatestEndWithTheirPointsOnT
     const auto merged = mergeTracedNotes ({ detected (62, 5.0, 1.0, { { 0.0, 0.0 }, { 1.0, 0.5 } }),
                                             detected (60, 4.0, 0.5, { { 0.0, 0.0 }, { 1.0, 1.0 } }) });
 
-    EXPECT_EQ (merged.pitch, 60);
+    EXPECT_EQ (merged.noteNumber, 60);
     EXPECT_DOUBLE_EQ (merged.startBeat, 4.0);
     EXPECT_DOUBLE_EQ (merged.lengthBeats, 2.0);
 
     const std::vector<std::pair<double, double>> expected { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 2.5 } };
-    ASSERT_EQ (merged.points.size(), expected.size());
+    ASSERT_EQ (merged.pitchPoints.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_DOUBLE_EQ (merged.points[i].time, expected[i].first) << i;
-        EXPECT_DOUBLE_EQ (merged.points[i].value, expected[i].second) << i;
+        EXPECT_DOUBLE_EQ (merged.pitchPoints[i].time, expected[i].first) << i;
+        EXPECT_DOUBLE_EQ (merged.pitchPoints[i].value, expected[i].second) << i;
     }
 }
 
@@ -83,7 +83,7 @@ TEST (TraceMerge, quantizePullsTheEndsPartWayToTheGrid)
 TEST (TraceMerge, detectedNotesBecomeNotesAndDoubtfulOnesAreMarked)
 {
     auto sure = detected (64, 2.0, 1.0, { { 0.0, 0.0 }, { 1.0, 0.5 } }, 0.5);
-    sure.points[1].handleInX = -0.1;
+    sure.pitchPoints[1].handleInX = -0.1;
     const auto notes = audioNotesToNotes ({ sure, detected (50, 0.0, 0.5, {}, 0.05) }, true);
 
     ASSERT_EQ (notes.size(), 2u);

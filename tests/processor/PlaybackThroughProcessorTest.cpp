@@ -191,7 +191,7 @@ TEST_F (ProcessorPlayback, MonitoringScannedAudioAloneClearsTheMidiOutputAndOnly
     EXPECT_FALSE (runBlocks (2).empty());
 
     // Played alone: nothing leaves the block, though the notes still play inside.
-    processor.getSpectrogramScanner().playbackOn = true;
+    processor.getSpectrogramScanner().audioPlayback = true;
     addNote (makeNote (64, 0.1, 1.0));
     EXPECT_TRUE (runBlocks (4).empty());
     EXPECT_EQ (processor.getPlaybackEngine().getActiveVoiceCount(), 2);
@@ -200,7 +200,7 @@ TEST_F (ProcessorPlayback, MonitoringScannedAudioAloneClearsTheMidiOutputAndOnly
     processor.audioOnly = false;
     addNote (makeNote (62, 0.2, 1.0));
     EXPECT_FALSE (runBlocks (8).empty());
-    processor.getSpectrogramScanner().playbackOn = false;
+    processor.getSpectrogramScanner().audioPlayback = false;
 }
 
 TEST_F (ProcessorPlayback, AnOfflineRenderSilencesTheBlockAndLeavesTheVoicesAlone)

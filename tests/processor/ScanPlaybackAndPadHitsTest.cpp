@@ -32,10 +32,10 @@ namespace
             scanner.setDecodedAudio (ramp(), kFileRate);
             scanner.projectTempo = 120.0;
             scanner.scanStartBeat = 1.0;
-            scanner.scanOffset = 0.5;
+            scanner.mp3OffsetBeats = 0.5;
             scanner.alignmentOffset = 0.25;
-            scanner.playbackGain = 0.5f;
-            scanner.playbackOn = true;
+            scanner.audioVolume = 0.5f;
+            scanner.audioPlayback = true;
         }
 
         /** The output expected at sample i of a block starting at `ppq`, reading the file at
@@ -105,11 +105,11 @@ TEST_F (ScanPlayback, NothingPlaysWhileStoppedSwitchedOffOrBeforeTheScan)
     runBlock();
     EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f) << "stopped";
 
-    processor.getSpectrogramScanner().playbackOn = false;
+    processor.getSpectrogramScanner().audioPlayback = false;
     playOneBlockAt (2.0);
     EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f) << "switched off";
 
-    processor.getSpectrogramScanner().playbackOn = true;
+    processor.getSpectrogramScanner().audioPlayback = true;
     playOneBlockAt (0.0);   // 0.75 beat before the scan's first sample
     EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f) << "before the scan";
 }
@@ -122,7 +122,7 @@ TEST_F (ScanPlayback, AScanWithoutTempoOrRateAddsNoConstantOffset)
     EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f) << "no tempo";
 
     scanner.projectTempo = 120.0;
-    scanner.fileSampleRate = 0.0;
+    scanner.sampleRate = 0.0;
     playOneBlockAt (2.0);
     EXPECT_EQ (buffer.getMagnitude (0, kBlock), 0.0f) << "no sample rate";
 }
@@ -133,11 +133,11 @@ TEST_F (ScanPlayback, SoloSilencesTheInstrumentButNotTheReference)
     addNote (PlaybackTestSupport::makeNote (60, 0.0, 16.0));
     runBlocks (4);   // the snapshot arrives and the note starts
 
-    processor.getSpectrogramScanner().playbackOn = false;
+    processor.getSpectrogramScanner().audioPlayback = false;
     playOneBlockAt (2.0);
     ASSERT_GT (buffer.getMagnitude (0, kBlock), 0.01f) << "the synthesizer sounds";
 
-    processor.getSpectrogramScanner().playbackOn = true;
+    processor.getSpectrogramScanner().audioPlayback = true;
     playOneBlockAt (2.0);
     float largestDifference = 0.0f;
     for (int i = 0; i < kBlock; ++i)
@@ -161,7 +161,7 @@ TEST (ScanPlaybackAudio, AReplacedBufferIsFreedOnlyOnceTheAudioThreadLetsGo)
         const SpectrogramScanner::ScopedAudioHold hold (scanner);
         ASSERT_NE (hold.get(), nullptr);
         scanner.setDecodedAudio (std::vector<float> (50, 0.25f), 48000.0);
-        EXPECT_EQ (scanner.decodedSampleCount.load(), 50);
+        EXPECT_EQ (scanner.sampleCount.load(), 50);
         EXPECT_EQ (scanner.getRetiredAudioCount(), 1u);
         EXPECT_FALSE (first.expired());
         EXPECT_EQ (hold.get()->size(), 100u);
@@ -177,7 +177,7 @@ TEST (ScanPlaybackAudio, AReplacedBufferIsFreedOnlyOnceTheAudioThreadLetsGo)
     const std::weak_ptr<const SpectrogramScanner::DecodedAudio> second = scanner.getDecodedAudio();
     scanner.setDecodedAudio ({}, 48000.0);
     EXPECT_TRUE (second.expired());
-    EXPECT_EQ (scanner.decodedSampleCount.load(), 0);
+    EXPECT_EQ (scanner.sampleCount.load(), 0);
     EXPECT_EQ (scanner.getDecodedAudio(), nullptr);
     const SpectrogramScanner::ScopedAudioHold none (scanner);
     EXPECT_EQ (none.get(), nullptr);

@@ -115,7 +115,7 @@ static void expectTheMelody (const ScannedMelody& scanned)
     ASSERT_EQ (notes.size(), scanned.melody.notes.size()) << "fade " << scanned.melody.attackSeconds;
     for (size_t i = 0; i < notes.size(); ++i)
     {
-        EXPECT_EQ (notes[i].pitch, scanned.melody.notes[i]) << i;
+        EXPECT_EQ (notes[i].noteNumber, scanned.melody.notes[i]) << i;
         const double startSeconds = notes[i].startBeat * 60.0 / scanned.tempo;
         EXPECT_NEAR (startSeconds, scanned.melody.startSeconds (i), 0.020) << i << ", fade " << scanned.melody.attackSeconds;
         EXPECT_NEAR (notes[i].lengthBeats * 0.5, scanned.melody.noteSeconds, 0.06) << i;
@@ -172,14 +172,14 @@ TEST (AudioToNotes, SteadyGlidingAndBrokenPitchesBecomeTheNotesAMusicianHears)
         const auto notes = extractNotesFromSpectrogram (drawn.input(), {}, nullptr, {});
         std::vector<int> numbers;
         for (const auto& n : notes)
-            numbers.push_back (n.pitch);
+            numbers.push_back (n.noteNumber);
         EXPECT_EQ (numbers, c.numbers) << c.name;
     }
 
     const DrawnSpectrogram steady (100, [] (int c) { return c >= 10 && c < 60 ? 60.0 : 0.0; });
     const auto notes = extractNotesFromSpectrogram (steady.input(), {}, nullptr, {});
     ASSERT_EQ (notes.size(), 1u);
-    EXPECT_EQ (notes[0].points.size(), 2u) << "a flat pitch keeps only its ends";
+    EXPECT_EQ (notes[0].pitchPoints.size(), 2u) << "a flat pitch keeps only its ends";
     EXPECT_NEAR (notes[0].startBeat, 10.5 * 0.08, 1e-9);
     EXPECT_EQ (notes[0].velocity, 60) << "equal loudness: every note gets the lowest velocity";
 }
@@ -249,12 +249,12 @@ TEST (AudioToNotes, ATraceOverSilenceFollowsThePathAtTheLowestVelocityInEitherDi
     const std::vector<TracePoint> path { { 10.0, 60.0 }, { 50.0, 61.0 }, { 90.0, 62.0 } };
     const auto forward = traceNotesAlongPath (silence.input(), settings, path, 1.5);
     ASSERT_EQ (forward.size(), 1u);
-    EXPECT_EQ (forward[0].pitch, 61);
+    EXPECT_EQ (forward[0].noteNumber, 61);
     EXPECT_EQ (forward[0].velocity, settings.velocityMin);
     EXPECT_NEAR (forward[0].startBeat, 10.5 * 0.08, 1e-9);
-    ASSERT_GE (forward[0].points.size(), 2u);
-    EXPECT_NEAR (forward[0].points.front().value, -1.0, 0.05);
-    EXPECT_NEAR (forward[0].points.back().value, 1.0, 0.05);
+    ASSERT_GE (forward[0].pitchPoints.size(), 2u);
+    EXPECT_NEAR (forward[0].pitchPoints.front().value, -1.0, 0.05);
+    EXPECT_NEAR (forward[0].pitchPoints.back().value, 1.0, 0.05);
 
     const auto backward = traceNotesAlongPath (silence.input(), settings, { path[2], path[0], path[1] }, 1.5);
     ASSERT_EQ (backward.size(), 1u);
@@ -270,19 +270,19 @@ TEST (AudioToNotes, ATraceSnapsToTheLineNearThePathAndIgnoresOnesFarAway)
     const DrawnSpectrogram line (100, [] (int) { return 64.2; });
     const auto near = traceNotesAlongPath (line.input(), {}, { { 0.0, 64.0 }, { 99.0, 64.0 } }, 1.5);
     ASSERT_EQ (near.size(), 1u);
-    EXPECT_EQ (near[0].pitch, 64);
-    EXPECT_NEAR (near[0].points.front().value, 0.2, 0.02) << "the line's own pitch";
+    EXPECT_EQ (near[0].noteNumber, 64);
+    EXPECT_NEAR (near[0].pitchPoints.front().value, 0.2, 0.02) << "the line's own pitch";
     EXPECT_GT (near[0].velocity, 60);
 
     const auto far = traceNotesAlongPath (line.input(), {}, { { 0.0, 60.0 }, { 99.0, 60.0 } }, 1.5);
     ASSERT_EQ (far.size(), 1u);
-    EXPECT_EQ (far[0].pitch, 60) << "a line four semitones away is not taken";
+    EXPECT_EQ (far[0].noteNumber, 60) << "a line four semitones away is not taken";
 }
 
 TEST (AudioToNotes, QuietDetectedNotesAreMarkedAmberAndCurvesCarryOver)
 {
     DetectedNote detected;
-    detected.pitch = 62;
+    detected.noteNumber = 62;
     detected.startBeat = 1.5;
     detected.lengthBeats = 0.75;
     detected.velocity = 77;
@@ -291,12 +291,12 @@ TEST (AudioToNotes, QuietDetectedNotesAreMarkedAmberAndCurvesCarryOver)
     curved.handleInY = -0.05;
     curved.handleOutX = 0.1;
     curved.handleOutY = 0.05;
-    detected.points = { { 0.0, 0.0 }, curved, { 1.0, 0.2 } };
+    detected.pitchPoints = { { 0.0, 0.0 }, curved, { 1.0, 0.2 } };
 
     struct Case { double loudness; bool amber; };
     for (const auto& c : { Case { 0.09, true }, Case { 0.1, false }, Case { 0.8, false } })
     {
-        detected.confidence = c.loudness;
+        detected.loudness = c.loudness;
         const auto notes = audioNotesToNotes ({ detected }, false);
         ASSERT_EQ (notes.size(), 1u);
         const auto& n = notes[0];
@@ -318,4 +318,17 @@ TEST (AudioToNotes, QuietDetectedNotesAreMarkedAmberAndCurvesCarryOver)
         EXPECT_FALSE (n.panPoints.empty());
     }
     EXPECT_TRUE (audioNotesToNotes ({ detected }, true).front().ghosted);
+}
+
+TEST (AudioToNotes, AFreshDetectedNoteBecomesAOneBeatMiddleCAtFullLoudness)
+{
+    const auto notes = audioNotesToNotes ({ DetectedNote() }, false);
+    ASSERT_EQ (notes.size(), 1u);
+    const auto& n = notes[0];
+    EXPECT_EQ (n.noteNumber, 60);
+    EXPECT_DOUBLE_EQ (n.startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (n.lengthBeats, 1.0);
+    EXPECT_EQ (n.velocity, 100);
+    EXPECT_FALSE (n.hasCustomColours) << "loudness 1 is no doubtful note";
+    EXPECT_TRUE (n.pitchPoints.empty());
 }

@@ -52,8 +52,8 @@ TEST (ScanSettingsThread, SettingsWrittenDuringAScanDoNotReachIt)
         {
             scanner.rebuildImage();
             scanner.getImageSnapshot();
-            scanner.playbackOn.store (step % 128 == 0);
-            scanner.playbackGain.store ((float) (step % 100) / 100.0f);
+            scanner.audioPlayback.store (step % 128 == 0);
+            scanner.audioVolume.store ((float) (step % 100) / 100.0f);
         }
         changedWhileRunning = changedWhileRunning || scanner.isScanning();
         juce::Thread::yield();

@@ -119,7 +119,7 @@ TEST_F (SpectrogramScan, AnMp3SitsItsDecoderDelayEarlierThanTheSameWav)
     scan (mp3.getFullPathName());
     ASSERT_TRUE (scanner.hasResult());
     EXPECT_NEAR (wavStart - scanner.getStartBeat(), 1152.0 / kRate * 2.0, 1e-9) << "1152 samples at 120 BPM";
-    EXPECT_NEAR (scanner.scanOffset.load(), 1152.0 / kRate * 2.0, 1e-9) << "playback shifts by the same delay";
+    EXPECT_NEAR (scanner.mp3OffsetBeats.load(), 1152.0 / kRate * 2.0, 1e-9) << "playback shifts by the same delay";
 }
 
 TEST_F (SpectrogramScan, TheChannelChoiceReadsLeftRightOrTheMixAndRightOfAMonoFileReadsItsOnlyChannel)
@@ -138,7 +138,7 @@ TEST_F (SpectrogramScan, TheChannelChoiceReadsLeftRightOrTheMixAndRightOfAMonoFi
         const float loudest = *std::max_element (peaks.begin(), peaks.end());
         EXPECT_EQ (loudest > 0.0f, c.hearsTone) << c.path << " channel " << c.channel;
         ASSERT_NE (scanner.getDecodedAudio(), nullptr);
-        EXPECT_EQ (scanner.decodedSampleCount.load(), (int) kRate);
+        EXPECT_EQ (scanner.sampleCount.load(), (int) kRate);
     }
 }
 
@@ -290,7 +290,7 @@ TEST_F (SpectrogramScan, ClearForgetsEverythingAndAScanStillRunningPublishesAfte
     EXPECT_EQ (scanner.getColumnCount(), 0);
     EXPECT_TRUE (scanner.getFileName().isEmpty());
     EXPECT_EQ (scanner.getDecodedAudio(), nullptr);
-    EXPECT_EQ (scanner.decodedSampleCount.load(), 0);
+    EXPECT_EQ (scanner.sampleCount.load(), 0);
 }
 
 TEST_F (SpectrogramScan, AStoppedScanLeavesNoHalfResultAndANewScanJoinsTheOldOne)
@@ -331,12 +331,12 @@ TEST_F (SpectrogramScan, TheDecodedAudioAndItsPlacementGoToPlaybackWithTheScan)
     ASSERT_NE (audio, nullptr);
     ASSERT_EQ (audio->size(), samples.size());
     EXPECT_NEAR ((*audio)[1000], samples[1000], 1e-5f);
-    EXPECT_DOUBLE_EQ (scanner.fileSampleRate.load(), 48000.0);
+    EXPECT_DOUBLE_EQ (scanner.sampleRate.load(), 48000.0);
     EXPECT_DOUBLE_EQ (scanner.projectTempo.load(), 120.0);
     EXPECT_DOUBLE_EQ (scanner.fileTempo.load(), 90.0);
     EXPECT_DOUBLE_EQ (scanner.scanStartBeat.load(), 3.0);
     EXPECT_DOUBLE_EQ (scanner.alignmentOffset.load(), 0.25);
-    EXPECT_DOUBLE_EQ (scanner.scanOffset.load(), 0.0);
+    EXPECT_DOUBLE_EQ (scanner.mp3OffsetBeats.load(), 0.0);
 
     // The first column's centre is half a window in: the image and the playback agree on where
     // each sample lies (the audio plays at its own speed, so beats follow the project tempo).

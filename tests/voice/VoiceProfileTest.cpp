@@ -157,6 +157,31 @@ TEST (VoiceCalibrationSteps, aLoudRoomRepeatsAndAnExact420MsHoldIsRefused)
     EXPECT_EQ (c.currentTake.load(), 1);
 }
 
+TEST (VoiceCalibrationSteps, everyRoomFrameIsCapturedSoundAndOnlyAVoicedHoldFrameIsLater)
+{
+    VoiceCalibration c;
+    c.begin();
+    EXPECT_FALSE (c.hearing.load());
+
+    // The room step listens to whatever the room makes, down to digital silence.
+    auto still = silentFrame();
+    still.level = 0.0f;
+    for (const auto& frame : { silentFrame(), still })
+    {
+        c.hearing.store (false);
+        c.processFrame (frame, kRate, kHop);
+        EXPECT_EQ (c.mode.load(), VoiceCalibration::kRoom);
+        EXPECT_TRUE (c.hearing.load()) << "room level " << frame.level;
+    }
+
+    feed (c, silentFrame(), 1198);
+    ASSERT_EQ (c.mode.load(), VoiceCalibration::kVoice);
+    feed (c, silentFrame(), 1);
+    EXPECT_FALSE (c.hearing.load()) << "a quiet frame is no hold";
+    feed (c, voicedFrame(), 1);
+    EXPECT_TRUE (c.hearing.load());
+}
+
 TEST (VoiceCalibrationSteps, framesAreTimedAtTheAnalysisHop)
 {
     // AVERAGING doubles the hop: the room's 1200 ms are then half as many frames.

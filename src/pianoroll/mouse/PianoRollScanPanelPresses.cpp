@@ -240,7 +240,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     {
         scanner.requestStop();
         scanner.clear();
-        scanner.playbackOn.store (false, std::memory_order_release);
+        scanner.audioPlayback.store (false, std::memory_order_release);
         return act (false, false);
     }
 

@@ -24,18 +24,18 @@ DetectedNote mergeTracedNotes (std::vector<DetectedNote> notes)
         maxEnd = std::max (maxEnd, n.startBeat + n.lengthBeats);
 
     DetectedNote merged;
-    merged.pitch = first.pitch;
+    merged.noteNumber = first.noteNumber;
     merged.velocity = first.velocity;
-    merged.confidence = first.confidence;
+    merged.loudness = first.loudness;
     merged.startBeat = first.startBeat;
     merged.lengthBeats = std::max (kShortestSpan, maxEnd - first.startBeat);
 
     for (const auto& n : notes)
-        for (const auto& p : n.points)
-            merged.points.emplace_back ((p.time * n.lengthBeats + n.startBeat - merged.startBeat) / merged.lengthBeats,
-                                        p.value + (n.pitch - first.pitch));
+        for (const auto& p : n.pitchPoints)
+            merged.pitchPoints.emplace_back ((p.time * n.lengthBeats + n.startBeat - merged.startBeat) / merged.lengthBeats,
+                                        p.value + (n.noteNumber - first.noteNumber));
 
-    std::stable_sort (merged.points.begin(), merged.points.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+    std::stable_sort (merged.pitchPoints.begin(), merged.pitchPoints.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
     return merged;
 }
 

@@ -109,21 +109,21 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
     {
         const float x0 = beatToX (note.startBeat);
         const float w = static_cast<float> (note.lengthBeats) * ppb;
-        if (w < kMinTracedWidth || note.points.size() < 2)
+        if (w < kMinTracedWidth || note.pitchPoints.size() < 2)
             continue;
 
-        const float centre = fractionalPitchToY (note.pitch) + kh / 2.0f;
+        const float centre = fractionalPitchToY (note.noteNumber) + kh / 2.0f;
         const auto at = [&] (const PitchPoint& p)
         {
             return juce::Point<float> (x0 + w * static_cast<float> (p.time), centre - static_cast<float> (p.value) * kh);
         };
 
         juce::Path curve;
-        curve.startNewSubPath (at (note.points.front()));
-        for (size_t i = 1; i < note.points.size(); ++i)
+        curve.startNewSubPath (at (note.pitchPoints.front()));
+        for (size_t i = 1; i < note.pitchPoints.size(); ++i)
         {
-            const auto& previous = note.points[i - 1];
-            const auto& point = note.points[i];
+            const auto& previous = note.pitchPoints[i - 1];
+            const auto& point = note.pitchPoints[i];
             if (point.hasHandles())
                 curve.cubicTo (at (previous) + juce::Point<float> (w * static_cast<float> (previous.handleOutX),
                                                                    -kh * static_cast<float> (previous.handleOutY)),

@@ -55,7 +55,7 @@ float sliderPosition (int id, const SliderTargets& t)
         case thresholdSlider:   position = (s.thresholdDb - kFloorDb) / -kFloorDb; break;
         case opacitySlider:     position = s.opacity; break;
         case brightnessSlider:  position = s.brightness / kMaxBrightness; break;
-        case audioVolumeSlider: position = t.scanner.playbackGain.load (std::memory_order_acquire); break;
+        case audioVolumeSlider: position = t.scanner.audioVolume.load (std::memory_order_acquire); break;
         case smoothingSlider:   position = t.traceSmoothing; break;
         case quantizeSlider:    position = t.traceQuantize; break;
         case blurSlider:        position = s.blur / kMaxBlur; break;
@@ -78,7 +78,7 @@ bool setSliderPosition (int id, float position, const SliderTargets& t)
         case blurSlider:        s.blur = kMaxBlur * p; return true;
         case focusSlider:       s.focus = kMaxFocus * p; return true;
         case chokeSlider:       s.choke = p; return true;
-        case audioVolumeSlider: t.scanner.playbackGain.store (p, std::memory_order_release); return false;
+        case audioVolumeSlider: t.scanner.audioVolume.store (p, std::memory_order_release); return false;
         case smoothingSlider:   t.traceSmoothing = p; return false;
         case quantizeSlider:    t.traceQuantize = p; return false;
         default:                return false;
@@ -189,7 +189,7 @@ float scrollKeyShowing (double pitch, float verticalZoom)
 
 int monitorMode (const SliderTargets& t)
 {
-    if (! t.scanner.playbackOn.load (std::memory_order_acquire))
+    if (! t.scanner.audioPlayback.load (std::memory_order_acquire))
         return 1;
     return t.audioOnly.load (std::memory_order_acquire) ? 0 : 2;
 }
@@ -197,7 +197,7 @@ int monitorMode (const SliderTargets& t)
 void setMonitorMode (int mode, const SliderTargets& t)
 {
     t.audioOnly.store (mode == 0, std::memory_order_release);
-    t.scanner.playbackOn.store (mode != 1, std::memory_order_release);
+    t.scanner.audioPlayback.store (mode != 1, std::memory_order_release);
 }
 
 juce::String sectionSummary (int section, const SliderTargets& t, bool traceOn)

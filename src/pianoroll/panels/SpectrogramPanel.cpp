@@ -324,7 +324,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     }
 
     // Sliders (Audio vol is drawn with the monitor row's colours and a knob).
-    const bool monitoring = scanner.playbackOn.load (std::memory_order_acquire);
+    const bool monitoring = scanner.audioPlayback.load (std::memory_order_acquire);
     for (int id = 0; id < numSliderIds; ++id)
     {
         const auto track = l.sliders[(size_t) id];
