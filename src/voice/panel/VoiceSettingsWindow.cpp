@@ -3,6 +3,12 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
+namespace
+{
+// Room kept above the content for a native title bar whose height is not known yet (px).
+constexpr int kTitleBarAllowance = 32;
+} // namespace
+
 VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     : juce::DocumentWindow ("Voice / Input Settings", juce::Colour (kBackground), juce::DocumentWindow::closeButton, true),
       editor (&owner)
@@ -21,7 +27,10 @@ VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorOnScreen))
     {
         // The window's bounds are its content area; a native frame adds its title bar above it.
-        const int frameTop = getPeer() != nullptr ? getPeer()->getFrameSize().getTop() : 0;
+        // The frame is known only once the window manager has framed the window, so until then a
+        // typical title bar's height is kept free.
+        const int knownFrameTop = getPeer() != nullptr ? getPeer()->getFrameSize().getTop() : 0;
+        const int frameTop = knownFrameTop > 0 ? knownFrameTop : kTitleBarAllowance;
         const auto place = placeBesideEditor (editorOnScreen, owner.getHeaderHeight() + frameTop, { getWidth(), getHeight() },
                                               display->userArea);
         setTopLeftPosition (place.getPosition());
