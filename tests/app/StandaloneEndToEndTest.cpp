@@ -627,6 +627,42 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
         ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close"));
     }
 
+    // The window manager's close while the panel shows a tooltip, and while a list of its own
+    // is open: both pop-ups are windows of their own that outlive a click on the title bar.
+    {
+        SCOPED_TRACE ("close with a tooltip showing");
+        openVoiceWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        const auto w = *voiceWindow();
+        const DumpedComponent* save = nullptr;
+
+        for (const auto& c : w.components)
+            if (c.name == "SAVE")
+                save = &c;
+
+        ASSERT_NE (save, nullptr) << readFile (dumpFile());
+        const auto at = centreOf (w, *save);
+        x->moveTo (at.x, at.y);
+        x->moveTo (at.x + 1, at.y);
+        std::this_thread::sleep_for (std::chrono::milliseconds (1500 * timeScale()));
+        x->requestClose (*x->windowTitled (app->pid, kVoiceWindowTitle));
+        ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close over its tooltip"));
+    }
+    {
+        SCOPED_TRACE ("close with a list open");
+        openVoiceWindow();
+        ASSERT_FALSE (HasFatalFailure());
+        const auto w = *voiceWindow();
+        const auto* presets = w.find ("ComboBox");
+        ASSERT_NE (presets, nullptr) << readFile (dumpFile());
+        const auto at = centreOf (w, *presets);
+        x->click (at.x, at.y);
+        poll ([this] { return windowNamed ("menu").has_value(); }, std::chrono::seconds (2 * timeScale()));
+        x->requestClose (*x->windowTitled (app->pid, kVoiceWindowTitle));
+        ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close with its list open"));
+        x->tap (XK_Escape);   // a list the close left behind goes with Escape, as a user would do
+    }
+
     // Escape, with the window just opened (it takes the keys).
     {
         SCOPED_TRACE ("Escape");
