@@ -7,7 +7,7 @@ packages=(
     juce-modules-source juce-tools
     libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libcurl4-openssl-dev
-    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxtst-dev
     xvfb xauth python3 python3-mido python3-numpy lame sox flac
 )
 

@@ -37,6 +37,8 @@ void GlimmerodeAudioProcessorEditor::showVoiceSettingsDialog()
         return;
     }
     voiceSettingsWindow = std::make_unique<VoiceSettingsWindow> (*this);
+    // The new window takes the keys, so Escape closes it without a click into it first.
+    voiceSettingsWindow->toFront (true);
 }
 
 void GlimmerodeAudioProcessorEditor::closeVoiceSettingsWindow()

@@ -58,6 +58,10 @@ bool GamepadManager::start()
     if (started)
         return true;
 
+    // SDL would otherwise take SIGINT and SIGTERM for itself and turn them into an event that
+    // nothing here reads: the host (or the stand-alone app) would no longer quit when asked.
+    SDL_SetHint (SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+
     if (SDL_Init (SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) < 0)
         return false;
 

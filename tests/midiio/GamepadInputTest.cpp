@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 
 TEST (GamepadInput, RadialDeadZoneAndAxisScale)
 {
@@ -80,4 +81,30 @@ TEST (GamepadInput, StartsAndStopsOnThisMachine)
         GTEST_SKIP() << "no game controller is attached to this machine: the readings of a real pad are not checked";
 
     EXPECT_GT (readings, 0);
+}
+
+TEST (GamepadInput, StartingLeavesTheProcessQuitSignalsAlone)
+{
+    // A host (and the stand-alone app) must still quit on SIGINT and SIGTERM once the controller
+    // input runs: SDL must not have put its own handlers in place of the process's.
+    auto& manager = GamepadManager::instance();
+    manager.stop();
+
+    const int signals[] = { SIGINT, SIGTERM };
+    struct sigaction before[2] {};
+
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ (sigaction (signals[i], nullptr, &before[i]), 0);
+
+    if (! manager.start())
+        GTEST_SKIP() << "SDL could not initialise its controller input here";
+
+    for (int i = 0; i < 2; ++i)
+    {
+        struct sigaction now {};
+        ASSERT_EQ (sigaction (signals[i], nullptr, &now), 0);
+        EXPECT_EQ (now.sa_handler, before[i].sa_handler) << "signal " << signals[i] << " was taken over";
+    }
+
+    manager.stop();
 }

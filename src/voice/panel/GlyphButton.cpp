@@ -11,6 +11,7 @@ constexpr float kPauseBarOfWidth = 0.34f;
 constexpr float kSpeakerBodyWidth = 0.21f, kSpeakerBodyHalfHeight = 0.2f, kSpeakerConeEnd = 0.51f;
 constexpr float kWaveOrigin = 0.57f;
 constexpr float kArcStart = 0.7f, kArcEnd = 2.44f;
+constexpr float kCrossStroke = 1.4f;
 } // namespace
 
 void GlyphButton::setGlyph (int newGlyph)
@@ -44,6 +45,16 @@ void GlyphButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const float bar = kPauseBarOfWidth * bw;
         g.fillRect (juce::Rectangle<float> (bx, by, bar, bh));
         g.fillRect (juce::Rectangle<float> (bx + bw - bar, by, bar, bh));
+        return;
+    }
+
+    if (glyph == cross)
+    {
+        // Drawn in the icon box's square centre, so the cross stays square on a wide button.
+        const float half = 0.5f * juce::jmin (bw, bh);
+        const float cx = bx + bw * 0.5f;
+        g.drawLine (cx - half, cy - half, cx + half, cy + half, kCrossStroke);
+        g.drawLine (cx - half, cy + half, cx + half, cy - half, kCrossStroke);
         return;
     }
 

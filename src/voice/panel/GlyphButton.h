@@ -1,5 +1,5 @@
 // A small square button that paints a vector icon on the glass face: play, pause, a speaker with
-// sound waves, or a muted speaker. Message thread.
+// sound waves, a muted speaker, or the cross of a close control. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,11 +7,11 @@
 class GlyphButton : public juce::TextButton
 {
 public:
-    enum Glyph { play = 0, pause = 1, speaker = 2, mutedSpeaker = 3 };
+    enum Glyph { play = 0, pause = 1, speaker = 2, mutedSpeaker = 3, cross = 4 };
 
     GlyphButton() = default;
 
-    /** Shows another icon; repaints only when it changed. Values above 3 draw the muted speaker. */
+    /** Shows another icon; repaints only when it changed. Unknown values draw the muted speaker. */
     void setGlyph (int newGlyph);
     int getGlyph() const noexcept { return glyph; }
 

@@ -612,6 +612,8 @@ public:
     // 22: voice presets; item i + 1 of the selector loads presetFiles[i]
     juce::ComboBox voicePresetBox;
     juce::TextButton presetSaveButton { "SAVE" };
+    /** Closes the window from inside it, for desktops that give the window no title bar. */
+    GlyphButton closeButton;
     juce::StringArray presetFiles;
     /** The "*.gvp" files of the presets folder into the selector, by file name in code-point order. */
     void fillPresetSelector();

@@ -25,6 +25,7 @@ constexpr float kLowestBandHz = 60.0f, kBandSpan = 233.33333333333334f;   // 60 
 constexpr float kFloorDb = -70.0f, kBandSmoothing = 0.3f;
 constexpr int kFftOrder = 10, kFftSize = 1 << kFftOrder;
 constexpr int kRollLabelOctaveForC5 = 5;
+constexpr float kMiddleC = 60.0f;
 const juce::Colour kWaveQuiet (0xFF22C55E), kWaveMid (0xFFA3E635), kWaveLoud (0xFFEAB308), kWaveClip (0xFFEF4444);
 const juce::Colour kWaveClosed (0xFF8A94A6), kCentreLine (0x99252530), kLabelBox (0xD8060809);
 const juce::Colour kBandHover (0xFF4ADE80), kFilterCurve (0x73EAB308), kReadoutBox (0xE60A0D12);
@@ -362,7 +363,13 @@ void VoiceSettingsComponent::paintPitchRoll (juce::Graphics& g, juce::Rectangle<
         break;
     }
 
-    const float bottomNote = centre - zoom / 2.0f, rowHeight = area.getHeight() / zoom;
+    // Until the first voiced frame the centre stays unset, so that frame still snaps it; the roll
+    // meanwhile shows the singer's trusted range instead of the notes around 0 (8 Hz).
+    const float shift = (float) (12 * eng.octaveShift.load() + eng.semitoneShift.load());
+    const float lo = eng.pitchRangeLow.load() + shift, hi = eng.pitchRangeHigh.load() + shift;
+    const float viewCentre = centre >= 0.0f ? centre : (hi > lo ? juce::jlimit (0.0f, 127.0f, (lo + hi) / 2.0f) : kMiddleC);
+
+    const float bottomNote = viewCentre - zoom / 2.0f, rowHeight = area.getHeight() / zoom;
     auto yOf = [&] (float note) { return area.getBottom() - (note - bottomNote) / zoom * area.getHeight(); };
     const int mask = eng.tuneScaleMask.load(), root = eng.tuneKeyRoot.load();
 
@@ -391,8 +398,6 @@ void VoiceSettingsComponent::paintPitchRoll (juce::Graphics& g, juce::Rectangle<
         }
     }
 
-    const float shift = (float) (12 * eng.octaveShift.load() + eng.semitoneShift.load());
-    const float lo = eng.pitchRangeLow.load() + shift, hi = eng.pitchRangeHigh.load() + shift;
     const float hiEdge = yOf (hi + 0.5f), loEdge = yOf (lo - 0.5f);
     g.setColour (kRangeShade);
     if (hiEdge > area.getY())

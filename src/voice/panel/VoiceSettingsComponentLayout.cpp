@@ -18,6 +18,7 @@ constexpr int kCardRowBase = 110;
 constexpr int kCardTitleBand = 17;
 constexpr int kRoutesShown = 6;
 constexpr int kRowPitch = 26;
+constexpr int kCloseButtonSide = 22;   // the preset row's height: a square at the row's right end
 constexpr float kScaleChangeTolerance = 0.001f;
 const juce::Colour kFadeEdge (0xF207070C), kFadeClear (0x0007070C);
 
@@ -153,6 +154,8 @@ void VoiceSettingsComponent::layoutHeader (juce::Rectangle<int>& area)
 {
     auto presetRow = area.removeFromTop (scaled (22));
     presetRowArea = presetRow;
+    closeButton.setBounds (presetRow.removeFromRight (scaled (kCloseButtonSide)).reduced (0, scaled (1)));
+    presetRow.removeFromRight (scaled (4));
     presetSaveButton.setBounds (presetRow.removeFromRight (scaled (50)).reduced (0, scaled (1)));
     presetRow.removeFromRight (scaled (4));
     voicePresetBox.setBounds (presetRow.reduced (0, scaled (1)));

@@ -299,6 +299,16 @@ void VoiceSettingsComponent::buildPresetControls()
     };
     addAndMakeVisible (voicePresetBox);
     addAndMakeVisible (presetSaveButton);
+
+    closeButton.setGlyph (GlyphButton::cross);
+    closeButton.setTooltip ("Close (Esc)");
+    // The window defers its own deletion, so the button may ask from inside its click.
+    closeButton.onClick = [this]
+    {
+        if (auto* window = findParentComponentOfClass<juce::DocumentWindow>())
+            window->closeButtonPressed();
+    };
+    addAndMakeVisible (closeButton);
 }
 
 void VoiceSettingsComponent::fillPresetSelector()

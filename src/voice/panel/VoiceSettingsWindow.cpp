@@ -3,6 +3,12 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 #include "voice/panel/VoiceSettingsComponent.h"
 
+namespace
+{
+// Room kept above the content for a native title bar whose height is not known yet (px).
+constexpr int kTitleBarAllowance = 32;
+} // namespace
+
 VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     : juce::DocumentWindow ("Voice / Input Settings", juce::Colour (kBackground), juce::DocumentWindow::closeButton, true),
       editor (&owner)
@@ -16,10 +22,51 @@ VoiceSettingsWindow::VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& owner)
     setConstrainer (&sizeLimits);
 
     setAlwaysOnTop (true);
-    // Without any display there is nothing to centre on; the window keeps the framework's place.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        centreAroundComponent (&owner, getWidth(), getHeight());
+    // Without any display there is nothing to place it on; the window keeps the framework's place.
+    const auto editorOnScreen = owner.getScreenBounds();
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorOnScreen))
+    {
+        // The window's bounds are its content area; a native frame adds its title bar above it.
+        // The frame is known only once the window manager has framed the window, so until then a
+        // typical title bar's height is kept free.
+        const int knownFrameTop = getPeer() != nullptr ? getPeer()->getFrameSize().getTop() : 0;
+        const int frameTop = knownFrameTop > 0 ? knownFrameTop : kTitleBarAllowance;
+        const auto place = placeBesideEditor (editorOnScreen, owner.getHeaderHeight() + frameTop, { getWidth(), getHeight() },
+                                              display->userArea);
+        setTopLeftPosition (place.getPosition());
+    }
     setVisible (true);
+}
+
+juce::Rectangle<int> VoiceSettingsWindow::placeBesideEditor (juce::Rectangle<int> editor, int headerHeight, juce::Point<int> size,
+                                                            juce::Rectangle<int> area)
+{
+    juce::Rectangle<int> window (size.x, size.y);
+    if (area.isEmpty())
+        return window.withCentre (editor.getCentre());
+
+    const int roomRight = area.getRight() - editor.getRight(), roomLeft = editor.getX() - area.getX();
+    if (roomRight >= size.x || roomLeft >= size.x)
+    {
+        const int x = roomRight >= size.x ? editor.getRight() : editor.getX() - size.x;
+        // Top with the editor's, moved up only as far as the screen needs, never above its top.
+        const int y = juce::jmax (area.getY(), juce::jmin (editor.getY(), area.getBottom() - size.y));
+        return window.withPosition (x, y);
+    }
+
+    const int x = roomRight >= roomLeft ? area.getRight() - size.x : area.getX();
+    const int y = juce::jmax (area.getY(), editor.getY() + headerHeight);
+    return window.withPosition (juce::jmax (area.getX(), x), y);
+}
+
+bool VoiceSettingsWindow::keyPressed (const juce::KeyPress& key)
+{
+    if (key == juce::KeyPress::escapeKey)
+    {
+        closeButtonPressed();
+        return true;
+    }
+    return juce::DocumentWindow::keyPressed (key);
 }
 
 VoiceSettingsWindow::~VoiceSettingsWindow()

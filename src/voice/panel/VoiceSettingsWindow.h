@@ -1,7 +1,9 @@
 // The "Voice / Input Settings" window: a resizable top-level window, always on top of the editor,
 // whose only content is the voice settings panel. The editor owns it and keeps at most one; the
-// close button hands the deletion back to the editor on a later message-loop turn, so the window
-// is never deleted from inside its own callback. Message thread.
+// close button, Escape and the panel's own close control hand the deletion back to the editor on a
+// later message-loop turn, so the window is never deleted from inside its own callback. It opens
+// beside the editor: being always on top, it would otherwise hide the header's transport and
+// microphone buttons that the singer needs while it is open. Message thread.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,11 +18,21 @@ public:
     static constexpr int kMinHeight = 520, kMaxHeight = 1600;
     static constexpr juce::uint32 kBackground = 0xff050508;
 
-    /** Builds the window and a new panel for the editor, centred on the editor, and shows it. */
+    /** Builds the window and a new panel for the editor, beside the editor, and shows it. */
     explicit VoiceSettingsWindow (GlimmerodeAudioProcessorEditor& editor);
     ~VoiceSettingsWindow() override;
 
     void closeButtonPressed() override;
+    /** Escape closes the window as its close button does. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    /** Where a window of the given size opens (screen coordinates): right of the editor when the
+        user area has room there, else left of it, top aligned with the editor's and kept on the
+        screen. Without room on either side it goes to the user area's edge on the roomier side,
+        its top below the editor's header, so that it covers the roll rather than the header's
+        controls. An empty user area keeps the window centred on the editor. */
+    static juce::Rectangle<int> placeBesideEditor (juce::Rectangle<int> editorOnScreen, int headerHeight,
+                                                   juce::Point<int> size, juce::Rectangle<int> userArea);
 
     /** The panel the window shows now (null once it is gone). */
     VoiceSettingsComponent* getPanel() const;

@@ -14,6 +14,16 @@ const juce::Colour kCentreDot (0x8894A3B8), kCentreName (0x9CE2E8F0), kMeasured 
 const juce::Colour kTemplate (0xFFF59E0B), kOutDot (0xFF22C55E);
 const char* const kCentreNames[] = { "oo", "ee", "eh", "ah", "oh" };
 const char* const kMatchedNames[] = { "OO", "OH", "AH", "EH", "EE" };
+
+// The card is narrow at the panel's default width (a legend box of about 16 px for "MEAS"): a
+// label that does not fit is squeezed sideways down to this share of its width rather than losing
+// its last letters.
+constexpr float kLabelSqueezeLimit = 0.5f;
+
+void drawWholeLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
+{
+    g.drawFittedText (text, box.toNearestInt(), justification, 1, kLabelSqueezeLimit);
+}
 } // namespace
 
 VoiceVowelMap::VoiceVowelMap()
@@ -75,9 +85,9 @@ void VoiceVowelMap::paint (juce::Graphics& g)
 
     g.setFont (makeUiFontSemiBold (8.0f));
     g.setColour (eng.jawRouteOn.load() ? kJawOn : kAxisOff);
-    g.drawText ("JAW >", 8, (int) bottom - 10, 40, 10, juce::Justification::centredLeft, false);
+    drawWholeLabel (g, "JAW >", { 8.0f, (float) (int) bottom - 10.0f, 40.0f, 10.0f }, juce::Justification::centredLeft);
     g.setColour (eng.tongueRouteOn.load() ? kTongueOn : kAxisOff);
-    g.drawText ("TNG ^", (int) (kMargin + plotWidth) - 42, 6, 40, 10, juce::Justification::centredRight, false);
+    drawWholeLabel (g, "TNG ^", { (float) (int) (kMargin + plotWidth) - 42.0f, 6.0f, 40.0f, 10.0f }, juce::Justification::centredRight);
 
     g.setFont (makeUiFontSemiBold (9.0f));
     for (int i = 0; i < VoiceEngine::kNumVowelCentres; ++i)
@@ -155,8 +165,7 @@ void VoiceVowelMap::paint (juce::Graphics& g)
         g.fillEllipse (x, stripTop + stripHeight / 2.0f - 2.5f, 5.0f, 5.0f);
         g.setColour (juce::Colours::white.withAlpha (lit ? 0.8f : 0.28f));
         const juce::String label = i == 0 ? "OUT" : i == 1 ? "MEAS" : (matched >= 0 ? "TMPL" : "no cal");
-        g.drawText (label, juce::Rectangle<float> (x + 8.0f, stripTop, juce::jmax (0.0f, column - 8.0f), stripHeight),
-                    juce::Justification::centredLeft, false);
+        drawWholeLabel (g, label, { x + 8.0f, stripTop, juce::jmax (0.0f, column - 8.0f), stripHeight }, juce::Justification::centredLeft);
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xCC));

@@ -1,10 +1,12 @@
 // The voice settings window as the editor's microphone button opens it: one window at a time, a
-// fresh panel on CAL after every reopening, the deferred close, the stand-alone rule and the
+// fresh panel on CAL after every reopening, the deferred close (by its close button, Escape and
+// the panel's own close control), where it opens beside the editor, the stand-alone rule and the
 // panel's starting size.
 #include "PanelTestSupport.h"
 
 #include "editor/TransportButtons.h"
 #include "support/StandaloneWrapper.h"
+#include "support/VirtualDisplay.h"
 
 using namespace paneltest;
 using glimmerode::testing::StandaloneWrapper;
@@ -133,6 +135,115 @@ TEST_F (VoiceWindow, aLeftClickSwitchesVoiceInputAndOpensTheWindowOnlyInThePlugi
         EXPECT_FALSE (processor->getRecorder().isAnalysisRunning());
         shell.closeVoiceSettingsWindow();
     }
+}
+
+// On a display of its own, as the desktop shows it: the window opens beside the editor, and keys
+// and clicks arrive through the window system's entry points.
+class VoiceWindowOnADisplay : public PanelFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (display().ok())
+        {
+            ASSERT_TRUE (glimmerode::testing::prepareXlibAsAHostDoes());
+        }
+        PanelFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        PanelFixture::TearDown();
+    }
+
+    static glimmerode::testing::ProcessDisplay& display()
+    {
+        static glimmerode::testing::ProcessDisplay server;
+        return server;
+    }
+};
+
+TEST_F (VoiceWindowOnADisplay, opensBesideTheEditorAndEscapeOrThePanelsCloseControlClosesIt)
+{
+    if (! display().ok())
+        GTEST_SKIP() << display().failure;
+
+    auto& shell = openEditor();
+    const juce::Rectangle<int> editorBounds (40, 30, 600, 400);
+    shell.setBounds (editorBounds);
+    shell.addToDesktop (0);
+    shell.setVisible (true);
+    const auto* screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (shell.getScreenBounds());
+    ASSERT_NE (screen, nullptr);
+    ASSERT_GE (screen->userArea.getRight() - shell.getScreenBounds().getRight(), 480) << "the test's screen has room right of the editor";
+
+    for (const bool byEscape : { true, false })
+    {
+        SCOPED_TRACE (byEscape ? "Escape" : "close control");
+        shell.setBounds (editorBounds);   // the editor's tick may have given it its stored size
+        auto& panel = openPanel();
+        juce::Component::SafePointer<VoiceSettingsComponent> old (&panel);
+        auto* window = editor->getVoiceSettingsWindow();
+        EXPECT_EQ (window->getScreenBounds().getX(), shell.getScreenBounds().getRight()) << "right of the editor";
+        EXPECT_FALSE (window->getScreenBounds().intersects (shell.getScreenBounds()));
+
+        if (byEscape)
+        {
+            // As the desktop delivers it: to the focused component, then up through its parents.
+            ASSERT_NE (window->getPeer(), nullptr);
+            EXPECT_TRUE (window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey)));
+        }
+        else
+        {
+            std::vector<juce::Button*> buttons;
+            findChildren<juce::Button> (panel, buttons);
+            juce::Button* close = nullptr;
+            for (auto* b : buttons)
+                if (b->getTooltip() == "Close (Esc)")
+                    close = b;
+            ASSERT_NE (close, nullptr) << "the panel has a close control of its own";
+            // At the right end of the preset row, clear of the preset box and SAVE.
+            EXPECT_EQ (close->getRight(), panel.presetRowArea.getRight());
+            EXPECT_TRUE (panel.presetRowArea.contains (close->getBounds()));
+            EXPECT_FALSE (close->getBounds().intersects (panel.voicePresetBox.getBounds()));
+            EXPECT_LE (panel.presetSaveButton.getRight(), close->getX() - 4);
+            close->triggerClick();
+        }
+
+        EXPECT_NE (editor->getVoiceSettingsWindow(), nullptr) << "never deleted inside its own callback";
+        pumpMessages();
+        EXPECT_EQ (editor->getVoiceSettingsWindow(), nullptr);
+        EXPECT_EQ (old.getComponent(), nullptr);
+    }
+}
+
+TEST (VoiceWindowPlacement, opensBesideTheEditorAndNeverOverItsHeader)
+{
+    // Editor bounds, header height, window size, user area -> window bounds.
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> editor;
+        int header;
+        juce::Point<int> size;
+        juce::Rectangle<int> area;
+        juce::Rectangle<int> expected;
+    };
+    const Case cases[] = {
+        { "room on the right: beside it, tops aligned", { 100, 100, 600, 400 }, 48, { 480, 850 }, { 0, 0, 1920, 1040 }, { 700, 100, 480, 850 } },
+        { "right edge exactly reached", { 0, 50, 1440, 800 }, 48, { 480, 600 }, { 0, 0, 1920, 1040 }, { 1440, 50, 480, 600 } },
+        { "room only on the left", { 900, 60, 900, 700 }, 48, { 480, 600 }, { 0, 0, 1920, 1040 }, { 420, 60, 480, 600 } },
+        { "beside it, moved up to stay on the screen", { 0, 400, 600, 400 }, 48, { 480, 850 }, { 0, 0, 1280, 1024 }, { 600, 174, 480, 850 } },
+        { "taller than the screen: its top at the screen's", { 0, 100, 600, 400 }, 48, { 480, 1200 }, { 0, 0, 1280, 1024 }, { 600, 0, 480, 1200 } },
+        { "no room beside: right edge, below the header", { 260, 115, 1400, 850 }, 48, { 480, 850 }, { 0, 0, 1920, 1080 }, { 1440, 163, 480, 850 } },
+        { "no room beside, more on the left: left edge", { 150, 20, 1400, 850 }, 88, { 480, 700 }, { 0, 0, 1600, 1000 }, { 0, 108, 480, 700 } },
+        { "a second screen's user area", { 2000, 100, 1400, 850 }, 48, { 480, 850 }, { 1920, 0, 1920, 1080 }, { 3360, 148, 480, 850 } },
+        { "no display: centred on the editor", { 100, 100, 600, 400 }, 48, { 480, 850 }, {}, { 160, -125, 480, 850 } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (VoiceSettingsWindow::placeBesideEditor (c.editor, c.header, c.size, c.area), c.expected) << c.name;
 }
 
 TEST (VoicePanelSize, startsAt480By850TimesTheScaleWithinTheDisplay)

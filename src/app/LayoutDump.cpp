@@ -1,0 +1,55 @@
+// The stand-alone application's layout dump: the text form of the showing windows and components.
+#include "app/LayoutDump.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+namespace
+{
+void describeChildren (juce::Component& window, juce::Component& parent, int depth, juce::String& out)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (child == nullptr || ! child->isVisible())
+            continue;
+
+        const auto area = window.getLocalArea (child, child->getLocalBounds());
+        out << juce::String::repeatedString ("  ", depth) << LayoutDump::classNameOf (*child) << ' ' << area.getX() << ' '
+            << area.getY() << ' ' << area.getWidth() << ' ' << area.getHeight() << " \"" << child->getName() << "\"\n";
+        describeChildren (window, *child, depth + 1, out);
+    }
+}
+} // namespace
+
+juce::String LayoutDump::classNameOf (const juce::Component& component)
+{
+    const char* mangled = typeid (component).name();
+    int status = 0;
+    std::unique_ptr<char, void (*) (void*)> demangled (abi::__cxa_demangle (mangled, nullptr, nullptr, &status), std::free);
+    return status == 0 && demangled != nullptr ? juce::String (demangled.get()) : juce::String (mangled);
+}
+
+juce::String LayoutDump::describeWindow (juce::Component& window)
+{
+    const auto screen = window.getScreenBounds();
+    juce::String out;
+    out << "window \"" << window.getName() << "\" " << screen.getX() << ' ' << screen.getY() << ' ' << screen.getWidth() << ' '
+        << screen.getHeight() << '\n';
+    describeChildren (window, window, 1, out);
+    return out;
+}
+
+juce::String LayoutDump::describeDesktop()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    juce::String out;
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->isShowing())
+            out << describeWindow (*window);
+
+    return out;
+}

@@ -1,0 +1,22 @@
+// The stand-alone application's layout dump: a text listing of every showing window and the bounds
+// of every showing component inside it. It exists for the end-to-end tests, which drive the app
+// through the X server and cannot see JUCE components otherwise; the app writes it only when it was
+// started with the test switch (see StandaloneApp.cpp). Message thread.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace LayoutDump
+{
+/** One line per window, "window", its title in double quotes and its screen bounds (x y w h);
+    then one line per showing component below it, indented by two spaces per level: its class
+    name, its bounds relative to the window's top-left corner (x y w h) and its component name in
+    double quotes. Hidden components and everything inside them are left out. */
+juce::String describeWindow (juce::Component& window);
+
+/** Every showing window on the desktop, in the desktop's order. */
+juce::String describeDesktop();
+
+/** The class name a line shows: the demangled dynamic type of the component. */
+juce::String classNameOf (const juce::Component& component);
+} // namespace LayoutDump

@@ -1,0 +1,157 @@
+// What a test can read of the running or finished stand-alone app: the layout dump it keeps when
+// started with "--layout-dump", the last state it keeps in its settings file for the next start,
+// and the notes of a state or sketch blob.
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace glimmerode::testing
+{
+struct DumpedComponent
+{
+    int depth = 0;
+    std::string className;
+    juce::Rectangle<int> bounds;   // relative to its window's top-left corner
+    std::string name;
+};
+
+struct DumpedWindow
+{
+    std::string title;
+    juce::Rectangle<int> screenBounds;
+    std::vector<DumpedComponent> components;
+
+    /** The first component whose class name ends with the given name (namespaces aside). */
+    const DumpedComponent* find (const std::string& className) const
+    {
+        for (const auto& c : components)
+            if (endsWithName (c.className, className))
+                return &c;
+
+        return nullptr;
+    }
+
+    std::vector<const DumpedComponent*> findAll (const std::string& className) const
+    {
+        std::vector<const DumpedComponent*> all;
+
+        for (const auto& c : components)
+            if (endsWithName (c.className, className))
+                all.push_back (&c);
+
+        return all;
+    }
+
+    static bool endsWithName (const std::string& full, const std::string& name)
+    {
+        if (full.size() < name.size() || full.compare (full.size() - name.size(), name.size(), name) != 0)
+            return false;
+
+        return full.size() == name.size() || full[full.size() - name.size() - 1] == ':';
+    }
+};
+
+/** Reads the dump's text: "window" lines start a window, indented lines are its components. */
+inline std::vector<DumpedWindow> parseLayoutDump (const juce::String& text)
+{
+    std::vector<DumpedWindow> windows;
+
+    for (const auto& line : juce::StringArray::fromLines (text))
+    {
+        if (line.startsWith ("window \""))
+        {
+            DumpedWindow w;
+            w.title = line.fromFirstOccurrenceOf ("\"", false, false).upToLastOccurrenceOf ("\"", false, false).toStdString();
+            const auto numbers = juce::StringArray::fromTokens (line.fromLastOccurrenceOf ("\"", false, false).trim(), " ", "");
+
+            if (numbers.size() == 4)
+                w.screenBounds = { numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue() };
+
+            windows.push_back (w);
+            continue;
+        }
+
+        if (windows.empty() || line.trim().isEmpty())
+            continue;
+
+        DumpedComponent c;
+        c.depth = (line.length() - line.trimStart().length()) / 2;
+        const auto body = line.trimStart().upToFirstOccurrenceOf (" \"", false, false);
+        c.name = line.fromFirstOccurrenceOf (" \"", false, false).dropLastCharacters (1).toStdString();
+        auto tokens = juce::StringArray::fromTokens (body, " ", "");
+
+        if (tokens.size() < 5)
+            continue;
+
+        const int n = tokens.size();
+        c.bounds = { tokens[n - 4].getIntValue(), tokens[n - 3].getIntValue(), tokens[n - 2].getIntValue(), tokens[n - 1].getIntValue() };
+        tokens.removeRange (n - 4, 4);
+        c.className = tokens.joinIntoString (" ").toStdString();
+        windows.back().components.push_back (c);
+    }
+
+    return windows;
+}
+
+/** One note as the state stores it: number, start and length in beats, and its pitch points
+    (time as a fraction of the note, value in semitones). */
+struct StoredNote
+{
+    int number = -1;
+    double start = 0.0, length = 0.0;
+    std::vector<std::pair<double, double>> pitchPoints;
+};
+
+/** The state's root element, from the framework's binary-wrapped XML (a sketch file's bytes, or
+    the state the stand-alone app keeps). */
+inline std::unique_ptr<juce::XmlElement> stateXml (const juce::MemoryBlock& blob)
+{
+    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+}
+
+inline std::vector<StoredNote> notesOf (const juce::XmlElement& state)
+{
+    std::vector<StoredNote> notes;
+
+    if (const auto* list = state.getChildByName ("Notes"))
+    {
+        for (const auto* n : list->getChildWithTagNameIterator ("Note"))
+        {
+            StoredNote note { n->getIntAttribute ("nn", -1), n->getDoubleAttribute ("start"), n->getDoubleAttribute ("len"), {} };
+
+            for (const auto* p : n->getChildWithTagNameIterator ("PP"))
+                note.pitchPoints.emplace_back (p->getDoubleAttribute ("t"), p->getDoubleAttribute ("p"));
+
+            notes.push_back (note);
+        }
+    }
+
+    return notes;
+}
+
+/** The state the stand-alone app keeps for its next start, from its settings file. */
+inline std::optional<juce::MemoryBlock> keptState (const juce::File& settingsFile)
+{
+    const auto xml = juce::XmlDocument::parse (settingsFile);
+
+    if (xml == nullptr)
+        return std::nullopt;
+
+    for (const auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+    {
+        if (value->getStringAttribute ("name") == "filterState")
+        {
+            juce::MemoryBlock blob;
+
+            if (blob.fromBase64Encoding (value->getStringAttribute ("val")) && blob.getSize() > 0)
+                return blob;
+        }
+    }
+
+    return std::nullopt;
+}
+} // namespace glimmerode::testing
