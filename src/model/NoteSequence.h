@@ -23,6 +23,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -254,8 +255,17 @@ public:
     void pushUndoSnapshot();
     /** The same, with state outside the store that undo and redo of this step turn back too. */
     void pushUndoSnapshot (std::shared_ptr<UndoAttachment> attachment);
+    /** Remembers the notes, lanes and groove at the start of a gesture that may end up changing
+        nothing, without touching either history. While one is held a second call keeps the first,
+        so that the whole gesture forms one step. */
+    void holdUndoSnapshot();
+    /** Ends the held snapshot: it becomes an undo step (and the redo history is emptied) when the
+        notes, lanes or groove now differ from it; otherwise it is forgotten. pushUndoSnapshot, undo
+        and redo settle it first, so steps keep their order. */
+    void settleHeldUndoSnapshot();
     void undo();
     void redo();
+    /** True also while a snapshot is held (undo then settles it first). */
     bool canUndo() const;
     bool canRedo() const;
 
@@ -325,6 +335,7 @@ public:
     /** Versions of the retired note snapshots still kept (in list order), read under the mutex. */
     std::vector<std::uint64_t> getRetiredNoteVersions() const;
     std::size_t getRetiredLaneSnapshotCount() const;
+    /** The undo steps, a held snapshot counted as one (at most maxUndoEntries). */
     std::size_t getUndoCount() const;
     std::size_t getRedoCount() const;
     /** The current lane snapshot (message thread; the shared owner keeps it alive while held). */
@@ -351,6 +362,7 @@ private:
     NoteData* findNoteLocked (std::int32_t id);
     CCLane* findLaneLocked (std::int32_t laneId) noexcept;
     std::shared_ptr<UndoAttachment> restoreFromHistory (std::deque<UndoSnapshot>& from, std::deque<UndoSnapshot>& to);
+    void settleHeldUndoLocked();
     // The three expression curves share one implementation, chosen by kind.
     void setExpressionPoints (std::int32_t id, ExpressionKind kind, const std::vector<PitchPoint>& points);
     void insertExpressionPoint (std::int32_t id, ExpressionKind kind, double time, double value);
@@ -372,6 +384,7 @@ private:
     bool publishPending = false;      // a publication was deferred by an open batch
     std::deque<UndoSnapshot> undoHistory;   // newest at the back
     std::deque<UndoSnapshot> redoHistory;
+    std::optional<UndoSnapshot> heldUndo;   // a gesture's start that is not a step yet
     std::vector<CCLane> lanes;
     std::atomic<std::int64_t> lanesVersion { 1 };
     std::int32_t nextLaneId = 1;

@@ -1,6 +1,8 @@
 // Undo and redo: two bounded histories of the notes and lanes as they were.
 #include "ModelTestSupport.h"
 
+#include <functional>
+
 using namespace modeltest;
 
 namespace
@@ -184,4 +186,102 @@ TEST (Undo, UndoAndRedoCarryThePlaybackGroove)
     seq.redo();
     EXPECT_TRUE (seq.getPlaybackGroove().active);
     EXPECT_FLOAT_EQ (seq.getPlaybackGroove().swing, 1.0f);
+}
+
+// A gesture's start is held; it becomes a step only when the gesture changed something, and a
+// gesture that changed nothing leaves both histories as they were.
+TEST (Undo, AHeldStartBecomesAStepOnlyWhenTheGestureChangedSomething)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (RichStore&)> edit;
+        bool changes;
+    };
+
+    const std::vector<Case> cases {
+        { "nothing", [] (RichStore&) {}, false },
+        { "a move to where the note already is", [] (RichStore& s) { s.seq.moveNote (s.noteId, 65, 0.0); }, false },
+        { "the same note written back", [] (RichStore& s) { s.seq.replaceNote (s.noteId, noteById (s.seq, s.noteId)); }, false },
+        { "a move by one semitone", [] (RichStore& s) { s.seq.moveNote (s.noteId, 66, 0.0); }, true },
+        { "a velocity", [] (RichStore& s) { s.seq.setNoteVelocity (s.noteId, 7); }, true },
+        { "a handle of a pitch point", [] (RichStore& s) { s.seq.setPitchPointHandle (s.noteId, 1, true, -0.1, 0.2); }, true },
+        { "the colours", [] (RichStore& s) { s.seq.setNoteColours (s.noteId, 0xFF112233, 0xFF445566); }, true },
+        { "a chop slice time",
+          [] (RichStore& s)
+          {
+              auto n = noteById (s.seq, s.noteId);
+              n.chop.sliceTimes[1] = 0.25;
+              s.seq.replaceNote (s.noteId, n);
+          },
+          true },
+        { "an LFO span's depth",
+          [] (RichStore& s)
+          {
+              auto n = noteById (s.seq, s.noteId);
+              n.lfoSpans[0].depth += 1.0;
+              s.seq.replaceNote (s.noteId, n);
+          },
+          true },
+        { "a lane point", [] (RichStore& s) { s.seq.moveCCLanePoint (s.laneId, 1, 2.0, 0.5); }, true },
+        { "the groove",
+          [] (RichStore& s)
+          {
+              PlaybackGroove groove;
+              groove.swing = 0.3f;
+              s.seq.setPlaybackGroove (groove);
+          },
+          true },
+    };
+
+    for (const auto& c : cases)
+    {
+        RichStore s;
+        s.seq.pushUndoSnapshot();
+        s.seq.setNoteVelocity (s.noteId, 90);
+        s.seq.undo();   // one step waits in the redo history
+        ASSERT_EQ (s.seq.getRedoCount(), 1u) << c.what;
+
+        s.seq.holdUndoSnapshot();
+        c.edit (s);
+        s.seq.settleHeldUndoSnapshot();
+
+        EXPECT_EQ (s.seq.getUndoCount(), c.changes ? 1u : 0u) << c.what;
+        EXPECT_EQ (s.seq.getRedoCount(), c.changes ? 0u : 1u) << c.what << ": a change empties the redo history, nothing keeps it";
+    }
+}
+
+TEST (Undo, AGestureHeldTwiceIsOneStepAndStepsKeepTheirOrder)
+{
+    NoteSequence seq;
+    const auto id = seq.addNoteAt (60, 0.0, 1.0);   // velocity 100
+
+    // A second hold inside the same gesture keeps the gesture's start.
+    seq.holdUndoSnapshot();
+    seq.setNoteVelocity (id, 50);
+    seq.holdUndoSnapshot();
+    seq.setNoteVelocity (id, 40);
+    seq.settleHeldUndoSnapshot();
+    EXPECT_EQ (seq.getUndoCount(), 1u);
+
+    // A push while a changed start is held enters the held step first, then its own.
+    seq.holdUndoSnapshot();
+    seq.setNoteVelocity (id, 30);
+    seq.pushUndoSnapshot();
+    seq.setNoteVelocity (id, 20);
+    EXPECT_EQ (seq.getUndoCount(), 3u);
+
+    // An undo while a changed start is held first makes it a step, then takes that step back.
+    seq.holdUndoSnapshot();
+    seq.setNoteVelocity (id, 10);
+    seq.undo();
+    EXPECT_EQ (noteById (seq, id).velocity, 20);
+
+    const std::vector<int> expected { 30, 40, 100 };
+    for (const int velocity : expected)
+    {
+        seq.undo();
+        EXPECT_EQ (noteById (seq, id).velocity, velocity);
+    }
+    EXPECT_FALSE (seq.canUndo());
 }

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/core/ShortcutHelpTable.h"
+#include "settings/ShortcutRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,36 @@ TEST (ShortcutHelp, TheTableAndItsFilter)
     EXPECT_TRUE (filterShortcutHelpRows (rows, 0, "no such gesture").empty());
     EXPECT_EQ (filterShortcutHelpRows (rows, 7, {}).size(), 4u);
     EXPECT_EQ (filterShortcutHelpRows (rows, 1, {})[0].key, "V/M") << "the tool keys show their alternates";
+}
+
+TEST (ShortcutHelp, TheDrawingRowsNameTheGesturesThePencilHas)
+{
+    const auto keyOf = [] (const juce::String& description)
+    {
+        for (const auto& row : filterShortcutHelpRows (buildShortcutHelpRows(), 2, {}))
+            if (row.description == description)
+                return row.key;
+        ADD_FAILURE() << "no Drawing row " << description;
+        return juce::String();
+    };
+
+    // A plain drag after drawing moves the new note; only Shift during the drag sets its length.
+    EXPECT_TRUE (keyOf ("Create note + set length").contains ("Shift")) << keyOf ("Create note + set length");
+    EXPECT_TRUE (keyOf ("Create note + set length").contains ("Drag"));
+
+    // Points are placed with the Add Pitch Points modifier (Alt unless rebound); Shift+Click selects.
+    EXPECT_EQ (keyOf ("Place pitch points on note"), juce::String ("Alt+Click"));
+
+    auto& registry = ShortcutRegistry::instance();
+    registry.setModifier (ModifierBinding::kAddPitchPoints, ModifierChoice::shift);
+    EXPECT_EQ (keyOf ("Place pitch points on note"), juce::String ("Shift+Click"));
+    registry.setModifier (ModifierBinding::kAddPitchPoints, ModifierChoice::alt);
+
+    // With the Select tool Shift adds what the click's box catches; a Shift-click on a selected note
+    // moves the selection, so no click removes a note from it.
+    const auto select = filterShortcutHelpRows (buildShortcutHelpRows(), 4, "shift+click");
+    ASSERT_EQ (select.size(), 1u);
+    EXPECT_EQ (select[0].description, juce::String ("Add to selection"));
 }
 
 namespace

@@ -241,5 +241,5 @@ TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClose
 
     press ({ xOfBeat (20.0), yOfPitch (72) });
     EXPECT_EQ (roll->activeLfoSpan, std::make_pair (-1, -1));
-    EXPECT_EQ (store.getUndoCount(), before + 1);
+    EXPECT_EQ (store.getUndoCount(), before) << "the body press moved nothing, so its snapshot left no step; closing takes none";
 }

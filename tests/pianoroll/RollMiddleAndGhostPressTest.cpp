@@ -55,9 +55,12 @@ TEST_F (RollMiddleAndGhostPress, ASecondMiddlePressSoonAndNearOnASegmentStraight
         double gapMs;
         float dx;
         bool straightened;
+        int steps;
     };
 
-    for (const auto& c : { Case { 300.0, 5.0f, true }, Case { 450.0, 0.0f, false } })
+    // The first click's bend breaks the segment's handles (one step); a second bend press finds them
+    // broken already and, released at once, changes nothing, so it leaves no step of its own.
+    for (const auto& c : { Case { 300.0, 5.0f, true, 2 }, Case { 450.0, 0.0f, false, 1 } })
     {
         SCOPED_TRACE ("gap " + std::to_string (c.gapMs) + " ms, " + std::to_string (c.dx) + " px");
         store().clearNotes();
@@ -74,7 +77,7 @@ TEST_F (RollMiddleAndGhostPress, ASecondMiddlePressSoonAndNearOnASegmentStraight
         EXPECT_EQ (! stored (id).pitchPoints[0].hasHandles() && ! stored (id).pitchPoints[1].hasHandles(), c.straightened);
         EXPECT_EQ (roll->segmentBendActive, ! c.straightened);
         release (onSegment, onSegment);
-        EXPECT_EQ (undoSteps(), 2);
+        EXPECT_EQ (undoSteps(), c.steps);
     }
 }
 
@@ -145,7 +148,7 @@ TEST_F (RollMiddleAndGhostPress, ARightDoublePressStartsGhostPaintingAsOneUndoSt
     EXPECT_FALSE (stored (plain).ghosted);
     EXPECT_TRUE (stored (ghosted).ghosted);
     release ({ xOfBeat (10.0), yOfPitch (50) }, { xOfBeat (10.0), yOfPitch (50) });
-    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (undoSteps(), 0) << "a stroke that toggled no note leaves no step";
 
     press ({ xOfBeat (2.0), yOfPitch (64) }, right, 2);
     EXPECT_FALSE (stored (ghosted).ghosted);

@@ -171,8 +171,9 @@ TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
         EXPECT_EQ (k.resize ? roll->resizeNoteId : roll->noteMovePrimary, k.note) << k.what;
         EXPECT_EQ (roll->resizeFromLeft, k.fromStart) << k.what;
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { k.note }) << k.what;
+        EXPECT_EQ (store().getUndoCount(), 1u) << k.what << ": the grab holds the gesture's snapshot";
         release (k.at, k.at);
-        EXPECT_EQ (undoSteps(), 1) << k.what;
+        EXPECT_EQ (undoSteps(), 0) << k.what << ": released where it was pressed, the grab changed nothing and leaves no step";
     }
 
     // The end zone of one note of a selection resizes the whole selection.
@@ -338,8 +339,9 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
                (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 64", "ch2 cc74 64", "ch2 pressure 127", "ch2 note-on 60 v80",
                                            "ch3 wheel 8192", "ch3 cc10 64", "ch3 cc74 64", "ch3 pressure 127", "ch3 note-on 64 v80" }))
         << "two selected notes sound on channels of their own";
+    EXPECT_EQ (store().getUndoCount(), 1u) << "the press holds the move's snapshot";
     release ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (2.0), yOfPitch (60) });
-    EXPECT_EQ (undoSteps(), 1);
+    EXPECT_EQ (undoSteps(), 0) << "a move released where it was pressed leaves no step";
 
     // An unselected note starts a box, as the empty grid does; the release then completes it.
     press ({ xOfBeat (2.0), yOfPitch (67) }, leftWith (juce::ModifierKeys::shiftModifier));

@@ -15,6 +15,8 @@ std::vector<ShortcutHelpRow> buildShortcutHelpRows()
     const auto key = [&registry] (ShortcutAction a) { return registry.getKeyLabel (a); };
     const auto keys = [&registry] (ShortcutAction a) { return registry.getKeyLabelWithAlt (a); };
     using A = ShortcutAction;
+    // Placing pitch points follows the modifier the user chose for it, like the keys follow theirs.
+    const auto placePoints = modifierChoiceLabel (registry.getModifierBinding (ModifierBinding::kAddPitchPoints)) + "+Click";
 
     return {
         { keys (A::toolPencil), "Pencil (Draw) tool", 1 },
@@ -30,9 +32,10 @@ std::vector<ShortcutHelpRow> buildShortcutHelpRows()
         { key (A::toggleReveal), "Toggle Reveal Mode (draw-along)", 1 },
 
         { "LClick", "Draw new note", 2 },
-        { "LClick+Drag", "Create note + set length", 2 },
+        // A plain drag moves the note just drawn; Shift during the drag sets its length instead.
+        { "LClick+Shift+Drag", "Create note + set length", 2 },
         { "DblClick note", "Add pitch point", 2 },
-        { "Shift+Click", "Place pitch points on note", 2 },
+        { placePoints, "Place pitch points on note", 2 },
         { "RClick+Drag", "Erase notes (or delete per pref)", 2 },
         { "Drag note body", "Move note", 2 },
         { "Hold on segment", "Grab whole note to drag", 2 },
@@ -81,7 +84,8 @@ std::vector<ShortcutHelpRow> buildShortcutHelpRows()
 
         { "LClick+Drag", "Box-select notes (Select tool)", 4 },
         { "LClick note", "Select single note", 4 },
-        { "Shift+Click", "Add / remove from selection", 4 },
+        // Shift keeps the selection and adds what the click catches; no click takes a note out.
+        { "Shift+Click", "Add to selection", 4 },
         { "Ctrl+A", "Select all notes", 4 },
         { "Drag header bar", "Time-range select", 4 },
         { "DblClick header", "Clear time selection", 4 },

@@ -161,7 +161,7 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
 
 void PianoRollEditor::pressBrushStroke (const PressPoint& p)
 {
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     brushStrokeActive = true;
     setDragMode (kDragBrushStroke);
     brushStroke.clear();

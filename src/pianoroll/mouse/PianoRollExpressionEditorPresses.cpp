@@ -237,7 +237,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
     const int velocity = roll.yToVelocity (y, roll.getExpressionPanelBounds());
     if (! velocityUndoTaken)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         velocityUndoTaken = true;
     }
     if (velocityTarget == 1)

@@ -117,7 +117,7 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
 
         if (p.clicks > 1 && index > 0 && curve.size() > 2)
         {
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             (sequence->*kind.remove) (pointNote, index);
             syncNotesFromModel();
             repaint();
@@ -127,7 +127,7 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
         drag = { true, pointNote, index };
         setDragMode (kind.dragMode);
         setMouseCursor (grabCursor);
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
 
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
         // A structured binding cannot be captured before C++20 (clang refuses it).
@@ -185,7 +185,7 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
         t = std::clamp ((snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
 
     const double value = valueFromOffset (p.y - expressionBaseline (*note), kh);
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     (sequence->*kind.insert) (noteId, t, value);
     drag.active = true;
     drag.noteId = noteId;

@@ -1,7 +1,7 @@
 // Mouse handling: presses on points in the expression editor's body: the selected controller lane
 // (tab 4) and the pressure, slide and pan curves of the selected notes (tabs 1 to 3). Picking,
-// selecting, deleting and inserting points, handle resets and the point menus; every edit pushes
-// one undo snapshot before its first change.
+// selecting, deleting and inserting points, handle resets and the point menus; every edit takes
+// one undo snapshot before its first change (a press holds it until its release shows a change).
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
@@ -153,7 +153,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
                                                                roll.expressionValueToHeight (1.0, body));
         if (handlePoint >= 0)
         {
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             lanePointDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
             roll.setDragMode (kDragPitchEdit);
             roll.repaint();
@@ -163,7 +163,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
 
     const auto removePoint = [this, laneId] (int index)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         roll.sequence->removeCCLanePoint (laneId, index);
         roll.refreshLocalCCLanes();
         selectedLanePoints.clear();
@@ -217,7 +217,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         }
         if (p.alt() || p.middle())
         {
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             if (point.hasHandles() && ownSelection && selectedLanePoints.count (nearest) != 0 && p.alt())
             {
                 roll.sequence->editCCLane (laneId)->points[(size_t) nearest] = PitchPoint (point.time, point.value);
@@ -234,7 +234,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             roll.repaint();
             return;
         }
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         lanePointDrag = {};
         lanePointDrag.active = true;
         lanePointDrag.owner = laneId;
@@ -268,7 +268,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         if (const int segment = segmentUnderPress (points, p.position(), positionOf); segment >= 0)
         {
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             if (CCLane* edited = roll.sequence->editCCLane (laneId))
             {
                 edited->points[(size_t) segment].handlesBroken = true;
@@ -290,7 +290,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
 
     const auto [beat, value] = snapExpressionInsert (roll.xToBeat (p.x), roll.yToExpressionValue (p.y, body), p.alt(), body);
     selectedLanePoints.clear();
-    roll.sequence->pushUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
     roll.sequence->insertCCLanePoint (laneId, beat, value);
     roll.refreshLocalCCLanes();
     lanePointDrag = {};
@@ -400,7 +400,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         if (index < 0)
             return false;
 
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         curvePointDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
         roll.setDragMode (kDragPitchEdit);
         roll.repaint();
@@ -420,7 +420,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         if (segment < 0)
             return false;
 
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         curve[(size_t) segment].handlesBroken = true;
         curve[(size_t) segment + 1].handlesBroken = true;
         const int id = primary.id;
@@ -498,7 +498,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         auto curve = expressionCurveOf (*primary);
         curve.emplace_back (time, value);
         std::stable_sort (curve.begin(), curve.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         const int id = primary->id;
         writeExpressionCurvePoints (id, curve);
         roll.syncNotesFromModel();
@@ -529,7 +529,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     if (((p.right() && ! inMultiSelection) || p.clicks >= 2) && nearestIndex > 0 && curve.size() > 2)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         switch (roll.expressionTab)
         {
             case 1:  roll.sequence->removePressurePoint (nearestNote, nearestIndex); break;
@@ -545,7 +545,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     if (p.alt() || p.middle())
     {
         const auto& point = curve[(size_t) nearestIndex];
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         if (point.hasHandles() && ownSelection && selectedCurvePoints.count (nearestIndex) != 0 && p.alt())
         {
             auto reset = curve;
@@ -573,7 +573,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         return;
     }
 
-    roll.sequence->pushUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
     curvePointDrag = {};
     curvePointDrag.active = true;
     curvePointDrag.owner = nearestNote;

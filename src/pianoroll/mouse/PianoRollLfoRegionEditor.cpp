@@ -1,8 +1,8 @@
 // Mouse handling: the presses on an LFO region open for editing in place: its depth envelope's
 // points and Bezier handles, its badge and bar (which move the region), its anchors, its Flip and
 // LFO-dialog buttons, its speed envelope box and its body. A press on empty space closes the region.
-// Every edit takes one undo snapshot at the press, also a press that only starts a drag, so the drag
-// forms one step with it.
+// Every edit holds one undo snapshot at the press, also a press that only starts a drag, so the drag
+// forms one step with it; a press and drag that change nothing leave no step.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
@@ -124,7 +124,7 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
         if (getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
             && x0 - kBarReachX <= p.x && p.x <= x1 + kBarReachX)
         {
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             lfoOverlay->startLfoRegionMove (note, spanIndex, p, false);
             return true;
         }
@@ -135,7 +135,7 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
 
     if ((onStem || onBadge) && p.left() && ! p.right() && ! p.middle())
     {
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         lfoOverlay->startLfoRegionMove (note, spanIndex, p, true);
         repaint();
         return true;
@@ -194,7 +194,7 @@ bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, 
             continue;
 
         auto points = span.depthEnv;
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
 
         if (p.right())
         {
@@ -240,7 +240,7 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
         {
             if (points.size() > kMinEnvelopePoints)
             {
-                roll.sequence->pushUndoSnapshot();
+                roll.sequence->holdUndoSnapshot();
                 points.erase (points.begin() + i);
                 writeLfoDepthPoints (note.id, spanIndex, points);
                 roll.repaint();
@@ -248,7 +248,7 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
             return true;
         }
 
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
 
         if (p.middle())
         {
@@ -311,7 +311,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
     {
         if (hits (bounds) && index >= 0 && index < pointCount)
         {
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             roll.startPointRailDrag (note.id, index, p);
             return true;
         }
@@ -327,7 +327,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
             point.handleOutY = -point.handleOutY;
         }
 
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         roll.sequence->setNoteLfoShapePoints (note.id, spanIndex, shape);
         roll.refitNoteLfos (note.id);
         roll.syncNotesFromModel();
@@ -377,7 +377,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
         {
             if (points.size() > kMinEnvelopePoints)
             {
-                roll.sequence->pushUndoSnapshot();
+                roll.sequence->holdUndoSnapshot();
                 points.erase (points.begin() + i);
                 roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
                 roll.refitNoteLfos (note.id);
@@ -387,7 +387,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
             return true;
         }
 
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         roll.lfoSpeedPointDragged = i;
         roll.setDragMode (kDragCurveEdit);
         return true;
@@ -408,7 +408,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
     PitchPoint added (std::clamp (time, kSpeedTimeMin, kSpeedTimeMax),
                       std::clamp (static_cast<double> ((box.getBottom() - p.y) / box.getHeight()), 0.0, 1.0));
 
-    roll.sequence->pushUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
     insertInTimeOrder (points, added);
     roll.sequence->setNoteLfoSpeedPoints (note.id, spanIndex, points);
     roll.refitNoteLfos (note.id);
@@ -444,7 +444,7 @@ bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, c
     {
         if (p.clicks < 2)
         {
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             startLfoRegionMove (note, spanIndex, p, false);
         }
         roll.repaint();
@@ -459,7 +459,7 @@ bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, c
         points = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
 
     const double value = std::clamp (evaluateCurveHeld (points, u), 0.0, 1.0);
-    roll.sequence->pushUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
     insertInTimeOrder (points, PitchPoint (u, value));
     writeLfoDepthPoints (note.id, spanIndex, points);
 

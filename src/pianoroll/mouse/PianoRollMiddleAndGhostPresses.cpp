@@ -38,7 +38,7 @@ void PianoRollEditor::straightenPressedSegment (int noteId, int segment, juce::P
 {
     lastSegmentPressPos = at;
     lastSegmentPressMs = 0;   // a third press starts afresh
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
     sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
     syncNotesFromModel();
@@ -50,7 +50,7 @@ void PianoRollEditor::startHandlePullOut (int noteId, int pointIndex, const Pres
     primaryNoteId = noteId;
     selectedPoints = { { noteId, pointIndex } };
     selectedSegments.clear();
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     startHandleDrag (noteId, pointIndex, false, true, p);
 }
 
@@ -81,7 +81,7 @@ bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
 
     if (! straightenOnSecondSegmentPress (noteId, segment, p.position()))
     {
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         startSegmentBend (noteId, segment, p);
         pendingClickTarget = -1;   // a middle click selects no note when it comes up
     }
@@ -103,8 +103,8 @@ bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent& e)
     ghostTargetDecided = false;
     pendingNoteMenu = {};
 
-    // The stroke is one undo step even when it starts on empty grid.
-    sequence->pushUndoSnapshot();
+    // The stroke is one undo step even when it starts on empty grid; one that toggles nothing leaves none.
+    sequence->holdUndoSnapshot();
 
     if (const int noteId = hitTestNote (p.x, p.y, false, true); noteId >= 0)
     {

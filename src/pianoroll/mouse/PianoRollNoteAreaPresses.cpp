@@ -94,7 +94,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
     if (isOnSelectedNoteEndZone (p))
         return false;
 
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     boxMoveActive = true;
     boxMovePressPos = p.position();
     boxMoveStartNotes.clear();
@@ -209,7 +209,7 @@ bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
         const double pitch = usesPitchDivision() ? snapPitchToDivision (yToFractionalPitch (p.y))
                                                  : static_cast<double> (snapPitchToScale (yToPitch (p.y)));
         const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         const int noteId = sequence->addNoteAt (number, beat, kInsertedNoteLength);
 
         if (usesPitchDivision())
@@ -228,7 +228,7 @@ bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
 
     const NoteData note = *primary;
     const double offset = pitchPointOffsetAt (note, p.y, p.ctrl());
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
 
     if (note.startBeat + note.lengthBeats < beat)
         sequence->setNoteLength (note.id, beat - note.startBeat);
@@ -420,7 +420,7 @@ bool PianoRollEditor::pressSmartCopy (const PressPoint& p)
         return false;
 
     NoteData copy = *found;
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     copy.stackGroup = sequence->ensureStackGroup (noteId);
     const int copyId = sequence->addNote (copy);
     syncNotesFromModel();

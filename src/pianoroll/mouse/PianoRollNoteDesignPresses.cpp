@@ -312,30 +312,30 @@ bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce:
 
     if (l.lineSlider.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         const float w = lineWidthAt (l.lineSlider, p.x);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
         noteDesignDrag = 3;
     }
     else if (l.lineToggle.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         const float w = width < 0.0f ? roll.noteWidthFactor : -1.0f;
         designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
     }
     else if (l.pointAuto.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->clearNotePointColour (id); });
     }
     else if (l.pointCustom.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->setNotePointColour (id, NoteDesignColours::swatches[0]); });
     }
     else if (const int swatch = PanelLayout::indexContaining (l.pointSwatches, p); swatch >= 0)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->setNotePointColour (id, NoteDesignColours::swatches[(size_t) swatch]); });
     }
     else
@@ -359,14 +359,14 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
 
     if (l.exprOff.contains (p) || l.exprOn.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         const bool on = l.exprOn.contains (p);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
         roll.autoNoteColour = false;
     }
     else if (const int source = PanelLayout::indexContaining (l.sources, p); source >= 0)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
         roll.autoNoteColour = false;
     }
@@ -390,7 +390,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
     }
     else if (const int preset = PanelLayout::indexContaining (l.gradientPresets, p); preset >= 0 && preset < (int) roll.gradientPresets.size())
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         const auto stops = roll.gradientPresets[(size_t) preset].stops;
         designedNotesDo ([&] (int id)
         {
@@ -402,7 +402,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
     }
     else if (l.reset.contains (p))
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id)
         {
             roll.sequence->setGradientStops (id, {});
@@ -419,7 +419,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             // A gradient keeps at least two stops.
             if (stops.size() <= 2)
                 return false;
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             stops.erase (stops.begin() + marker);
             writeStops (stops);
             selectedGradientStop = -1;
@@ -440,7 +440,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         auto stops = workingGradientStops (noteDesignNoteId);
         const float at = juce::jlimit (0.01f, 0.99f, (p.x - l.bar.getX()) / l.bar.getWidth());
         const auto colour = NoteDesignColours::colourAt (stops, at);
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         stops.push_back ({ at, colour });
         sortStops (stops);
         writeStops (stops);
@@ -463,7 +463,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.savedExprGradients.erase (roll.savedExprGradients.begin() + del);
     else if (const int row = PanelLayout::indexContaining (l.gradientRows, p); row >= 0)
     {
-        roll.sequence->pushUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         writeStops (roll.savedExprGradients[(size_t) row].stops);
         selectedGradientStop = -1;
     }

@@ -1,9 +1,10 @@
 // Mouse handling: the Pencil's press in the note grid. It grabs what lies under the mouse in a fixed
 // order (an LFO-add chip, an LFO badge or region, a Bezier handle, with Alt a point or segment, a
 // curve segment, a note's start or end edge, an end badge, a note body, a pitch point) and draws a
-// new note where nothing is hit. Every grab that edits notes pushes the gesture's one undo snapshot
-// here, so that the drag and the release that follow undo with it as one step. The Point tool and
-// the Brush hand presses on to this chain.
+// new note where nothing is hit. Every grab that edits notes holds the gesture's one undo snapshot
+// here, so that the drag and the release that follow undo with it as one step; the release makes it
+// a step only when the gesture changed something. The Point tool and the Brush hand presses on to
+// this chain.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
@@ -91,7 +92,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
             const NoteData* before = findLocalNote (bracket.noteId);
             const auto countBefore = before != nullptr ? before->pitchPoints.size() : 0;
 
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             sequence->ensurePitchStartPoint (bracket.noteId);
             syncNotesFromModel();
 
@@ -159,7 +160,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
         if (noteId < 0)
             continue;
 
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         draggedLfoSpan = { noteId, spanIndex };
         lfoRegionDragPhase = 0;
         lfoBadgeDragged = badge;
@@ -203,7 +204,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
         {
             lastSegmentPressMs = now;
             lastSegmentPressPos = p.position();
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             startSegmentBend (segmentNote, segment, p);
             repaint();
             return;
@@ -220,7 +221,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
             if (isSegmentSelected (segmentNote, segment) && ! p.shift())
             {
                 primaryNoteId = segmentNote;
-                sequence->pushUndoSnapshot();
+                sequence->holdUndoSnapshot();
                 materialiseSelectedPoints();
                 pointGroupDrag = true;
                 startPointDrag (segmentNote, segment, p, PointAudition::fromSelectedSegment);
@@ -257,7 +258,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
         }
 
         selectedPoints.insert (pointUnder);
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
 
         if (const NoteData* note = findLocalNote (noteId);
             note != nullptr && index < static_cast<int> (note->pitchPoints.size()) && note->pitchPoints[(size_t) index].origin)
@@ -280,7 +281,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
         if (noteId >= 0 && firstOfNote != selectedPoints.end())
         {
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             startPointDrag (noteId, firstOfNote->second, p, PointAudition::atValue);
             repaint();
             return;
@@ -362,7 +363,7 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
 
     if (startNote >= 0 && (! somethingSelected || isNoteSelected (startNote)))
     {
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         resizeActive = true;
         resizeFromLeft = true;
         resizeNoteId = startNote;
@@ -413,7 +414,7 @@ void PianoRollEditor::startNoteResizeFromEnd (int noteId, bool selectAlone)
     if (selectAlone)
         selectedNoteIds = { noteId };
 
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     resizeActive = true;
     resizeFromLeft = false;
     resizeNoteId = noteId;
@@ -501,7 +502,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
 
     const auto startMove = [&] (bool copying)
     {
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
         startNoteMove (note, p.position(), copying);
     };
 
@@ -687,7 +688,7 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
         return;
     }
 
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     const double length = p.alt() ? kShortestDrawnLength : std::max (kShortestDrawnLength, lastNoteLength);
     const int id = sequence->addNoteAt (key, beat, length);
 
@@ -745,7 +746,7 @@ void PianoRollEditor::startHandleDrag (int noteId, int pointIndex, bool incoming
 
 void PianoRollEditor::grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p)
 {
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     primaryNoteId = handle.noteId;
 
     if (breakPair)

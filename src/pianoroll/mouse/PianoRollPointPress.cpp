@@ -25,7 +25,7 @@ bool hasOffset (double x, double y) noexcept
 
 void PianoRollEditor::startPointBoxDrag (int handle)
 {
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     pointTransformBoxDragging = true;
     pointBox.handle = handle;
     materialiseSelectedPoints();
@@ -158,14 +158,14 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             {
                 if (note->pitchPoints[(size_t) index].hasHandles())
                 {
-                    sequence->pushUndoSnapshot();
+                    sequence->holdUndoSnapshot();
                     sequence->clearPitchPointHandles (noteId, index);
                     syncNotesFromModel();
                 }
                 else
                 {
                     primaryNoteId = noteId;
-                    sequence->pushUndoSnapshot();
+                    sequence->holdUndoSnapshot();
                     startHandleDrag (noteId, index, false, true, p);
                 }
 
@@ -182,7 +182,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             }
 
             selectedPoints.insert (pressed);
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             materialiseSelectedPoints();
 
             startPointDrag (noteId, index, p, PointAudition::withFinePitch);
@@ -203,7 +203,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             {
                 if (p.alt())
                 {
-                    sequence->pushUndoSnapshot();
+                    sequence->holdUndoSnapshot();
                     startSegmentBend (noteId, segment, p);
                 }
                 else
@@ -238,7 +238,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
                 t = std::clamp ((snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
 
             const double offset = pitchPointOffsetAt (*note, y, p.ctrl());
-            sequence->pushUndoSnapshot();
+            sequence->holdUndoSnapshot();
             insertPitchPoint (noteId, t, offset);
 
             if (tuneSnapOn)

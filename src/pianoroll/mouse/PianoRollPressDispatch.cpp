@@ -30,6 +30,10 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 {
     const auto p = pressPointOf (e);
 
+    // An earlier gesture whose release never arrived ends here, so that its start cannot swallow
+    // this one's changes.
+    sequence->settleHeldUndoSnapshot();
+
     if (scanAudioPanelOpen)
     {
         pressScanAudioPanel (e);
@@ -206,7 +210,7 @@ bool PianoRollEditor::pressPointTimeRail (const PressPoint& p)
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return false;
 
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     startPointRailDrag (noteId, index, p);
     return true;
 }

@@ -34,6 +34,14 @@ constexpr double kNoTraceAmount = 0.001;
 
 void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 {
+    // The press held the notes as they were; whichever way the release ends, the gesture becomes an
+    // undo step only when it changed something, so a click that only selects leaves no step.
+    struct SettleHeldSnapshot
+    {
+        NoteSequence& notes;
+        ~SettleHeldSnapshot() { notes.settleHeldUndoSnapshot(); }
+    } const settleOnExit { *sequence };
+
     settingsPanels->releaseSettingsPanel();
     imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);

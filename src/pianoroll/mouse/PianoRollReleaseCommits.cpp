@@ -183,6 +183,10 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
             if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrl)
                 value = snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
 
+            // A click with the Add Pitch Points modifier took no snapshot at its press: the new point
+            // is a step of its own, not a part of whatever came before. A press that did hold one
+            // keeps it, so the click stays one step with what its press changed.
+            sequence->holdUndoSnapshot();
             insertPitchPoint (noteId, t, value);
 
             if (tuneSnapOn)

@@ -123,7 +123,7 @@ bool PianoRollEditor::pressExpressionPointErase (const PressPoint& p)
 
     if (noteId >= 0 && index > 0)
     {
-        sequence->pushUndoSnapshot();
+        sequence->holdUndoSnapshot();
 
         switch (curveLayer)
         {

@@ -22,7 +22,7 @@ constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
 
 void PianoRollEditor::startNoteBoxDrag (int handle)
 {
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     noteTransformBoxDragging = true;
     noteBox.handle = handle;
 
@@ -40,7 +40,7 @@ void PianoRollEditor::startNoteBoxDrag (int handle)
 
 void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
 {
-    sequence->pushUndoSnapshot();
+    sequence->holdUndoSnapshot();
     groupDragActive = true;
     groupDragPressPos = p.position();
     groupDragOrigins.clear();

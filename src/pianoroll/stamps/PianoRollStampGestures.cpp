@@ -458,7 +458,7 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
         {
             roll.primaryNoteId = noteId;
             roll.selectedNoteIds = { noteId };
-            roll.sequence->pushUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             roll.startNoteMove (*note, p.position(), false);
             roll.noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
             roll.noteMoveMicroOrigins = { { noteId, note->microPitch } };
