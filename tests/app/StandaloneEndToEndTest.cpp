@@ -753,10 +753,8 @@ TEST_F (StandaloneEndToEnd, HeaderControlsDoNotOverlapAtTheMinimumSize)
 }
 
 // Clicking a note, or Shift-clicking one, without moving it changes nothing and so must leave the
-// undo history alone: Ctrl+Z afterwards undoes the last real edit. Today each such press pushes
-// an undo step of its own, so Ctrl+Z only takes back the click: enabled again once the roll's
-// press pushes its step only when the gesture changes a note.
-TEST_F (StandaloneEndToEnd, DISABLED_ClickingNotesWithoutChangingThemAddsNoUndoStep)
+// undo history alone: Ctrl+Z afterwards undoes the last real edit, not the click.
+TEST_F (StandaloneEndToEnd, ClickingNotesWithoutChangingThemAddsNoUndoStep)
 {
     startApp ("clicks");
     ASSERT_FALSE (HasFatalFailure());

@@ -291,10 +291,10 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
     const Case cases[] = {
         { PianoRollTool::pencil, 0,
           key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RDrag: Delete  |  RClick: Menu  |  Esc: Stop all notes",
-          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes" },
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Alt+Click: Place pts  |  RDrag: Erase  |  Esc: Stop all notes" },
         { PianoRollTool::pencil, 1,
           key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  DblClick: Pitch pt  |  RClick: Erase  |  Hold RClick: Menu  |  Esc: Stop all notes",
-          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Shift+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes" },
+          key (ShortcutAction::toolPencil) + "Pencil  |  LClick: Draw  |  Shift+Drag: Set length  |  Alt+Click: Place pts  |  RClick: Erase  |  Esc: Stop all notes" },
         { PianoRollTool::cut, 0, key (ShortcutAction::toolCut) + "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free",
           key (ShortcutAction::toolCut) + "Cut  |  Drag: Slice  |  Shift: Snap  |  Alt: Free" },
         { PianoRollTool::brush, 0, key (ShortcutAction::toolBrush) + "Brush  |  Click+Drag: Paint  |  +RClick: Note lock  |  Ctrl+Q: Reduce pts",

@@ -34,6 +34,15 @@ juce::String keyed (ShortcutAction action, const juce::String& rest)
     return "(" + ShortcutRegistry::instance().getKeyLabel (action) + ") " + rest;
 }
 
+/** The Pencil's point-placing click names the modifier the user chose for it (the gesture follows
+    that binding, not Shift, which sets a new note's length). */
+juce::String withPointModifier (juce::String hint)
+{
+    const auto& registry = ShortcutRegistry::instance();
+    return hint.replace ("Shift+Click: Place pts",
+                         modifierChoiceLabel (registry.getModifierBinding (ModifierBinding::kAddPitchPoints)) + "+Click: Place pts");
+}
+
 bool rightClickErases()
 {
     return UserSettings::instance().getRightClickMode() == 1;
@@ -47,7 +56,7 @@ juce::String pencilHint (ToolHintPlace place)
         return keyed (row.action, juce::String (row.button)
                                       + (erases ? "  |  RClick: Erase  |  Hold RClick: Menu" : "  |  RDrag: Delete  |  RClick: Menu")
                                       + "  |  Esc: Stop all notes");
-    return keyed (row.action, juce::String (row.status) + (erases ? "  |  RClick: Erase" : "  |  RDrag: Erase")
+    return keyed (row.action, withPointModifier (row.status) + (erases ? "  |  RClick: Erase" : "  |  RDrag: Erase")
                                   + "  |  Esc: Stop all notes");
 }
 
@@ -98,5 +107,5 @@ juce::String toolHint (PianoRollTool tool, ToolHintPlace place, const ToolHintSt
         }
     }
 
-    return "(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes";
+    return withPointModifier ("(V) Pencil  |  LClick: Draw  |  DblClick note: Pitch pt  |  Shift+Click: Place pts  |  Space: Play  |  Esc: Stop all notes");
 }
