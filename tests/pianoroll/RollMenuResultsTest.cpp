@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/PitchTargets.h"
+#include "pianoroll/core/RollClipboards.h"
 
 using namespace RollTestSupport;
 
@@ -150,9 +151,9 @@ TEST_F (MenuResults, aCopyFromALaterTimeRangeNeverPastesBeforeTheMarker)
     // The selection menu's Copy with a time range from beat 8 shown.
     roll->copyNotesToClipboard ({ early, inside }, 8.0);
 
-    ASSERT_EQ (roll->noteClipboard.size(), 2u);
-    EXPECT_DOUBLE_EQ (roll->noteClipboard[0].startBeat, 0.0);
-    EXPECT_DOUBLE_EQ (roll->noteClipboard[1].startBeat, 1.0);
+    ASSERT_EQ (roll->clipboards->noteClipboard.size(), 2u);
+    EXPECT_DOUBLE_EQ (roll->clipboards->noteClipboard[0].startBeat, 0.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->noteClipboard[1].startBeat, 1.0);
 }
 
 TEST (AudioOffsetText, nonNumbersCountAsZeroAndHugeOffsetsAreKeptInReach)

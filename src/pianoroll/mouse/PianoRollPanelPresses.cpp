@@ -3,6 +3,7 @@
 
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 
@@ -29,7 +30,7 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
         return true;
     }
 
-    if (keyboardMidiButtonBounds.contains (e.position))
+    if (toolbarState->keyboardMidiButtonBounds.contains (e.position))
     {
         showKeyboardMidiDialog();
         return true;
