@@ -15,6 +15,7 @@
 #include "AllocationCounter.h"
 #include "RollBenchSupport.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/paint/RollChopCache.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +50,7 @@ public:
     using PianoRollEditor::playbackMode;
     using PianoRollEditor::localNotes;
     using PianoRollEditor::noteWidthFactor;
-    using PianoRollEditor::chopSliceCache;
-    using PianoRollEditor::buildChopPieces;
+    using PianoRollEditor::chopCache;
 };
 
 /** A roll of the given size whose first paint has sized its timeline. */
@@ -250,11 +250,11 @@ void chopPiecesRebuild (benchmark::State& state)
     std::size_t pieces = 0;
     for (auto _ : state)
     {
-        r.roll->chopSliceCache.clear();
+        r.roll->chopCache->chopSliceCache.clear();
         for (const auto& note : notes)
-            r.roll->buildChopPieces (note, r.roll->chopSliceCache[note.id]);
+            r.roll->chopCache->buildChopPieces (note, r.roll->chopCache->chopSliceCache[note.id]);
         pieces = 0;
-        for (const auto& entry : r.roll->chopSliceCache)
+        for (const auto& entry : r.roll->chopCache->chopSliceCache)
             pieces += entry.second.pieces.size();
     }
 

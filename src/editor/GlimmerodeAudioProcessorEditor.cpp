@@ -3,6 +3,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/DetachedSynthWindow.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/GlassCallOutLookAndFeel.h"
@@ -20,12 +21,12 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     : juce::AudioProcessorEditor (owner),
       processorRef (owner),
       mixerPanel (owner),
-      pianoRoll (owner.getNoteSequence()),
+      pianoRoll (std::make_unique<PianoRollEditor> (owner.getNoteSequence())),
       sketchFiles (owner, chooserLauncher, userMessages),
       templateFiles (owner, chooserLauncher, userMessages),
       midiExport (owner, chooserLauncher, userMessages),
       midiImport (owner.getNoteSequence(), chooserLauncher, userMessages),
-      audioExport (owner, pianoRoll, *this, chooserLauncher, userMessages),
+      audioExport (owner, *pianoRoll, *this, chooserLauncher, userMessages),
       builtInSynthShell (synthPanel, samplerPanel)
 {
     setSize (processorRef.editorW, processorRef.editorH);
@@ -96,14 +97,14 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     writeViewStateBack();
 
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
-    pianoRoll.onUnloadSynthView = nullptr;
-    pianoRoll.onCloseHostedWindow = nullptr;
-    pianoRoll.onFullscreenToggle = nullptr;
-    pianoRoll.onFullscreenQuery = nullptr;
-    pianoRoll.onTogglePlayback = nullptr;
-    pianoRoll.onExportMidi = nullptr;
-    pianoRoll.onExportAudio = nullptr;
-    pianoRoll.onSaveSketch = nullptr;
+    pianoRoll->onUnloadSynthView = nullptr;
+    pianoRoll->onCloseHostedWindow = nullptr;
+    pianoRoll->onFullscreenToggle = nullptr;
+    pianoRoll->onFullscreenQuery = nullptr;
+    pianoRoll->onTogglePlayback = nullptr;
+    pianoRoll->onExportMidi = nullptr;
+    pianoRoll->onExportAudio = nullptr;
+    pianoRoll->onSaveSketch = nullptr;
     userMessages.showToast = nullptr;
     hostedPluginPage.makePluginEditor = nullptr;
     // A page that is going away needs no list: without its scanner, clearing it cannot start a scan.
@@ -213,7 +214,7 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
     if (standalone)
         addAndMakeVisible (fullscreenButton);
 
-    pianoRoll.onMidiSettings = [this] { showRoutingDialog(); };
+    pianoRoll->onMidiSettings = [this] { showRoutingDialog(); };
 
     followButton.onClick = [this] { toggleFollow(); };
     revealButton.onClick = [this] { toggleReveal(); };
@@ -235,7 +236,7 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
         // Stopping always works; starting needs a device that runs (the stand-alone app's own).
         if (! processorRef.internalPlaying.load (std::memory_order_acquire) && refusePlaybackWithoutAudio())
             return;
-        pianoRoll.togglePlayback();
+        pianoRoll->togglePlayback();
     };
     addAndMakeVisible (playButton);
 
@@ -246,7 +247,7 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
     bpmDisplay.tempoFromHost = ! standalone;
     bpmDisplay.onBpmChanged = [this] (double bpm) { setTempo (bpm); };
     bpmDisplay.onStretchRequested = [this] { openStretchPanel(); };
-    bpmDisplay.onHostTempoClick = [this] { pianoRoll.showStatusText ("Tempo follows your DAW - change it there", 4000); };
+    bpmDisplay.onHostTempoClick = [this] { pianoRoll->showStatusText ("Tempo follows your DAW - change it there", 4000); };
     addAndMakeVisible (bpmDisplay);
 
     outputModePill.isPitchWheel = p.midiOutputMode.load (std::memory_order_acquire) == 1;
@@ -266,9 +267,9 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
 
 void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
 {
-    pianoRoll.setProcessor (&processorRef);
-    pianoRoll.tempoSource = &processorRef.getOwnPlayHead().tempo;
-    pianoRoll.setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.paintTotalPeakMs);
+    pianoRoll->setProcessor (&processorRef);
+    pianoRoll->tempoSource = &processorRef.getOwnPlayHead().tempo;
+    pianoRoll->setPaintTimingFields (&processorRef.loadFigures.timingEnabled, &processorRef.loadFigures.paintTotalPeakMs);
 
     // A fresh instance takes the user's preferred MPE range; a restored project keeps its own.
     const auto& settings = UserSettings::instance();
@@ -284,7 +285,7 @@ void GlimmerodeAudioProcessorEditor::linkProcessorAndRoll()
 void GlimmerodeAudioProcessorEditor::installContent()
 {
     auto& p = processorRef;
-    addAndMakeVisible (pianoRoll);
+    addAndMakeVisible (*pianoRoll);
     addChildComponent (hostedPluginPage);
     addChildComponent (builtInSynthShell);
 
@@ -318,7 +319,7 @@ void GlimmerodeAudioProcessorEditor::installContent()
     mixerPanel.onMixAutomated = [this] (int parameterIndex, const juce::String& name)
     {
         showParameterLane (parameterIndex, name);
-        pianoRoll.repaint();
+        pianoRoll->repaint();
     };
     mixerPanel.onMoved = [] (juce::Point<int> where)
     {
@@ -473,29 +474,29 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
     auto& host = processorRef.getSynthHost();
     synthTabButton.setLabel (synthTabLabel());
 
-    pianoRoll.onTogglePlayback = [this] (double beat) { toggleLocalPlayback (beat); };
-    pianoRoll.onStatusArea = [this] (juce::Rectangle<int> area)
+    pianoRoll->onTogglePlayback = [this] (double beat) { toggleLocalPlayback (beat); };
+    pianoRoll->onStatusArea = [this] (juce::Rectangle<int> area)
     {
         statusArea = area;
         layoutStatusBar();
     };
-    pianoRoll.onUnloadSynthView = [this]
+    pianoRoll->onUnloadSynthView = [this]
     {
         hostedPluginPage.destroyDetachedWindow();
         hostedPluginPage.clearPluginEditor();
     };
     // A synth link swaps the instrument under the hosted plug-in's window: the window goes first.
-    pianoRoll.onCloseHostedWindow = pianoRoll.onUnloadSynthView;
+    pianoRoll->onCloseHostedWindow = pianoRoll->onUnloadSynthView;
 
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
-        pianoRoll.onFullscreenToggle = [this]
+        pianoRoll->onFullscreenToggle = [this]
         {
             toggleFullscreen();
             fullscreenButton.repaint();
         };
-        pianoRoll.onFullscreenQuery = [this] { return isFullscreen; };
+        pianoRoll->onFullscreenQuery = [this] { return isFullscreen; };
     }
 
     // The host may release the plug-in from a loader thread; the page is touched only on the
@@ -513,9 +514,9 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
 
 void GlimmerodeAudioProcessorEditor::restoreSavedViewState()
 {
-    pianoRoll.syncNotesFromModel();
-    pianoRoll.setScaleHighlight (processorRef.scaleHighlight, processorRef.scaleRoot, processorRef.scaleMode);
-    pianoRoll.applyThemeGridLook();
+    pianoRoll->syncNotesFromModel();
+    pianoRoll->setScaleHighlight (processorRef.scaleHighlight, processorRef.scaleRoot, processorRef.scaleMode);
+    pianoRoll->applyThemeGridLook();
 
     // The synth view the user left open comes back with the window.
     if (processorRef.uiTab == 1)

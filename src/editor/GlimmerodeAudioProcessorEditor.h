@@ -35,7 +35,7 @@
 #include "midiio/ControllerTake.h"
 #include "midiio/panels/ModeOnboardingDialog.h"
 #include "midiio/panels/RoutingDialog.h"
-#include "pianoroll/core/PianoRollEditor.h"
+#include "voice/VoiceFrameIn.h"
 #include "voice/VoiceProfile.h"
 #include "voice/panel/CurvePadPoint.h"
 #include "voice/panel/VoiceSettingsWindow.h"
@@ -54,6 +54,7 @@ class InputRecorder;
 class VoiceEngine;
 class VoiceCalibration;
 class FloatContentHost;
+class PianoRollEditor;
 class DetachedSynthWindow;
 class GlassCallOutLookAndFeel;
 
@@ -191,7 +192,7 @@ public:
 
     //==============================================================================================
     // Read by tests and by the editor's own parts.
-    PianoRollEditor* getPianoRoll() noexcept { return &pianoRoll; }
+    PianoRollEditor* getPianoRoll() noexcept { return pianoRoll.get(); }
     Tab getActiveTab() const noexcept { return activeTab; }
     bool isFullscreenNow() const noexcept { return isFullscreen; }
     ConfirmDialog* getActiveDialog() const noexcept { return activeDialog.get(); }
@@ -399,7 +400,7 @@ public:
 
     //==============================================================================================
     // Voice takes (GlimmerodeAudioProcessorEditorVoiceTake.cpp).
-    using TakeRouteFunction = PianoRollEditor::TakeRouteFunction;
+    using TakeRouteFunction = std::function<float (const VoiceFrameIn&)>;
     /** The tick's voice step: stand-alone takes follow the transport, the engine is muted during
         playback, the tuning targets, and the live pitch marker beside the keys. */
     void voiceTimerStep();
@@ -762,7 +763,7 @@ private:
     AlertWindowMessages userMessages;
     std::unique_ptr<juce::Component> whatsNewDialog;
     juce::uint32 timerStartMs = 0;
-    PianoRollEditor pianoRoll;
+    std::unique_ptr<PianoRollEditor> pianoRoll;   // by pointer: the editor's includers need not see the roll
     HostedPluginEditor hostedPluginPage;
     SketchFileCommands sketchFiles;
     TemplateFileCommands templateFiles;

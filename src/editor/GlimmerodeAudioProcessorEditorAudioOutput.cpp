@@ -4,6 +4,7 @@
 // bar and the transport chip say why, with the audio settings one click away.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -35,9 +36,9 @@ bool GlimmerodeAudioProcessorEditor::refusePlaybackWithoutAudio()
         return false;
 
     if (state == AudioOutputState::noDevice)
-        pianoRoll.showToast ("Playback needs an audio device", "Choose an output device in Audio Settings, then press Play again.");
+        pianoRoll->showToast ("Playback needs an audio device", "Choose an output device in Audio Settings, then press Play again.");
     else
-        pianoRoll.showToast ("The audio device is not running", "Restart it or choose another in Audio Settings, then press Play again.");
+        pianoRoll->showToast ("The audio device is not running", "Restart it or choose another in Audio Settings, then press Play again.");
 
     showAudioSettingsDialog();
     return true;
@@ -64,8 +65,8 @@ void GlimmerodeAudioProcessorEditor::audioOutputStage()
     {
         p.internalPlaying.exchange (false, std::memory_order_acq_rel);
         p.stopRequested.exchange (true, std::memory_order_acq_rel);
-        pianoRoll.setCapturedLoopEndBeat (0.0);
-        pianoRoll.showToast ("Playback stopped - the audio device stopped",
+        pianoRoll->setCapturedLoopEndBeat (0.0);
+        pianoRoll->showToast ("Playback stopped - the audio device stopped",
                              "Restart it or choose another in Settings > Audio Settings...");
     }
 

@@ -2,6 +2,7 @@
 // requests do.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -13,7 +14,7 @@ void GlimmerodeAudioProcessorEditor::undo()
         return;
 
     sequence.undo();
-    pianoRoll.loadGrooveFromSequence();
+    pianoRoll->loadGrooveFromSequence();
     repaint();
 }
 
@@ -25,24 +26,24 @@ void GlimmerodeAudioProcessorEditor::redo()
         return;
 
     sequence.redo();
-    pianoRoll.loadGrooveFromSequence();
+    pianoRoll->loadGrooveFromSequence();
     repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleFollow()
 {
-    pianoRoll.setFollowMode (pianoRoll.getFollowMode() != followOff ? followOff : followPlayhead);
-    const int mode = pianoRoll.getFollowMode();
+    pianoRoll->setFollowMode (pianoRoll->getFollowMode() != followOff ? followOff : followPlayhead);
+    const int mode = pianoRoll->getFollowMode();
     followButton.followMode = (mode >= 1 && mode <= 3) ? mode : 0;
     followButton.repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleReveal()
 {
-    pianoRoll.setRevealOn (! pianoRoll.isRevealOn());
-    revealButton.revealOn = pianoRoll.isRevealOn();
+    pianoRoll->setRevealOn (! pianoRoll->isRevealOn());
+    revealButton.revealOn = pianoRoll->isRevealOn();
     revealButton.repaint();
-    pianoRoll.repaint();
+    pianoRoll->repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleMute()
@@ -51,7 +52,7 @@ void GlimmerodeAudioProcessorEditor::toggleMute()
     processorRef.outputMuted.exchange (muted, std::memory_order_acq_rel);
     soundButton.soundOn = ! muted;
     soundButton.repaint();
-    pianoRoll.repaint();
+    pianoRoll->repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleMetronome()
@@ -76,7 +77,7 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
     {
         p.internalPlaying.exchange (false, std::memory_order_acq_rel);
         p.stopRequested.exchange (true, std::memory_order_acq_rel);
-        pianoRoll.setCapturedLoopEndBeat (0.0);
+        pianoRoll->setCapturedLoopEndBeat (0.0);
         return;
     }
 
@@ -85,7 +86,7 @@ void GlimmerodeAudioProcessorEditor::toggleLocalPlayback (double beat)
 
     // A take recorded from here on must not move the loop end under it.
     if (p.midiRecorder.midiRecordArmed.load (std::memory_order_acquire) || voiceTakesArmed)
-        pianoRoll.setCapturedLoopEndBeat (pianoRoll.getLoopEndBeat());
+        pianoRoll->setCapturedLoopEndBeat (pianoRoll->getLoopEndBeat());
 
     p.stopRequested.exchange (false, std::memory_order_acq_rel);
     p.internalPosition.exchange (beat, std::memory_order_acq_rel);
@@ -98,8 +99,8 @@ void GlimmerodeAudioProcessorEditor::toggleMidiRecordArm()
     flipMidiRecordArm();
 
     // Armed from the button, the keys that play and record go to the roll at once.
-    if (pianoRoll.isShowing())
-        pianoRoll.grabKeyboardFocus();
+    if (pianoRoll->isShowing())
+        pianoRoll->grabKeyboardFocus();
 }
 
 void GlimmerodeAudioProcessorEditor::flipMidiRecordArm()
@@ -153,20 +154,20 @@ void GlimmerodeAudioProcessorEditor::confirmSwitchSynth()
 
 void GlimmerodeAudioProcessorEditor::openStretchPanel()
 {
-    if (! pianoRoll.isVisible())
+    if (! pianoRoll->isVisible())
         setActiveTab (Tab::pianoRoll);
 
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
-    pianoRoll.onStretchMidi = [safe] (double recordedBpm, double performedBpm, bool setTempoToo)
+    pianoRoll->onStretchMidi = [safe] (double recordedBpm, double performedBpm, bool setTempoToo)
     {
         if (safe != nullptr)
             safe->applyTempoStretch (recordedBpm, performedBpm, setTempoToo);
     };
-    pianoRoll.openStretchPanel (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
+    pianoRoll->openStretchPanel (processorRef.getOwnPlayHead().tempo.load (std::memory_order_acquire));
 }
 
 void GlimmerodeAudioProcessorEditor::showParameterLane (int index, const juce::String& name)
 {
     setActiveTab (Tab::pianoRoll);
-    pianoRoll.ensureParameterLane (index, name);
+    pianoRoll->ensureParameterLane (index, name);
 }

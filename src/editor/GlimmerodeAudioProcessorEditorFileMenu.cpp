@@ -5,6 +5,7 @@
 #include "editor/NewsStore.h"
 #include "editor/ProductVersion.h"
 #include "files/FileChoosers.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
 #include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -31,7 +32,7 @@ void launchSelfHeldChooser (std::unique_ptr<juce::FileChooser> made, std::functi
 
 void GlimmerodeAudioProcessorEditor::installFileCommands()
 {
-    userMessages.showToast = [this] (const juce::String& title, const juce::String& message) { pianoRoll.showToast (title, message); };
+    userMessages.showToast = [this] (const juce::String& title, const juce::String& message) { pianoRoll->showToast (title, message); };
 
     sketchFiles.showSketchOpenDialog = [this] (std::unique_ptr<SketchOpenDialog> dialog)
     {
@@ -52,31 +53,31 @@ void GlimmerodeAudioProcessorEditor::installFileCommands()
     };
     sketchFiles.hidePluginWindow = [this] { hostedPluginPage.hidePluginWindow(); };
     sketchFiles.showPluginWindow = [this] { hostedPluginPage.showPluginWindow(); };
-    sketchFiles.repaintRoll = [this] { pianoRoll.repaint(); };
+    sketchFiles.repaintRoll = [this] { pianoRoll->repaint(); };
 
     templateFiles.repaintRollAndEditor = [this]
     {
-        pianoRoll.repaint();
+        pianoRoll->repaint();
         repaint();
     };
 
-    midiExport.collectSource = [this] { return pianoRoll.collectMidiExportSource(); };
+    midiExport.collectSource = [this] { return pianoRoll->collectMidiExportSource(); };
     midiImport.repaintEditor = [this]
     {
-        pianoRoll.syncNotesFromModel();
-        pianoRoll.repaint();
+        pianoRoll->syncNotesFromModel();
+        pianoRoll->repaint();
         repaint();
     };
 
-    pianoRoll.onExportMidi = [this] (int format)
+    pianoRoll->onExportMidi = [this] (int format)
     {
         if (format == PianoRollEditor::kExportMpeMidi)
             midiExport.launchExportMpeMidiChooser();
         else
             midiExport.launchExportMidiChooser();
     };
-    pianoRoll.onExportAudio = [this] { exportAudioFile(); };
-    pianoRoll.onSaveSketch = [this] { sketchFiles.launchSaveSketchChooser(); };
+    pianoRoll->onExportAudio = [this] { exportAudioFile(); };
+    pianoRoll->onSaveSketch = [this] { sketchFiles.launchSaveSketchChooser(); };
 }
 
 juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
@@ -98,9 +99,9 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildFileMenu()
     menu.addItem (fileMenuScanAudio, "Scan Audio (Spectrogram)...");
     menu.addItem (fileMenuClearScan, "Clear Scan", processorRef.getSpectrogramScanner().hasResult());
     menu.addItem (fileMenuImportImage, "Import Image...");
-    menu.addItem (fileMenuClearImage, "Clear Image", pianoRoll.hasOverlayImage());
+    menu.addItem (fileMenuClearImage, "Clear Image", pianoRoll->hasOverlayImage());
     menu.addSeparator();
-    const auto openVisualizers = (int) pianoRoll.visualizerWindows.size();
+    const auto openVisualizers = (int) pianoRoll->visualizerWindows.size();
     menu.addItem (kFileMenuVisualizer, openVisualizers > 0 ? "New Visualizer  (O)  -  " + juce::String (openVisualizers) + " open"
                                                            : juce::String ("Visualizer  (O)"));
     menu.addSeparator();
@@ -137,12 +138,12 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         case fileMenuWhatsNew:     showWhatsNew (true); break;
         case fileMenuReportProblem: openSupportPage(); break;
         case kFileMenuVisualizer:
-            pianoRoll.showVisualizer();
-            pianoRoll.repaint();
+            pianoRoll->showVisualizer();
+            pianoRoll->repaint();
             break;
         case fileMenuExport:
             showPianoRollTab();
-            pianoRoll.openExportPanelFromMenu();
+            pianoRoll->openExportPanelFromMenu();
             break;
         case fileMenuScanAudio:
         {
@@ -157,7 +158,7 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
         }
         case fileMenuClearScan:
             processorRef.getSpectrogramScanner().clear();
-            pianoRoll.repaint();
+            pianoRoll->repaint();
             break;
         case fileMenuImportImage:
         {
@@ -171,12 +172,12 @@ void GlimmerodeAudioProcessorEditor::handleFileMenuResult (int result)
             break;
         }
         case fileMenuClearImage:
-            pianoRoll.clearOverlayImage();
+            pianoRoll->clearOverlayImage();
             break;
         case fileMenuHelp:
             showPianoRollTab();
-            pianoRoll.openHelpPanel();
-            pianoRoll.resetHelpPractice();
+            pianoRoll->openHelpPanel();
+            pianoRoll->resetHelpPractice();
             break;
         default: break;
     }
@@ -222,7 +223,7 @@ void GlimmerodeAudioProcessorEditor::onOverlayImageChosen (const juce::File& cho
 {
     if (chosen == juce::File() || ! chosen.existsAsFile())
         return;
-    if (pianoRoll.loadOverlayImage (chosen))
+    if (pianoRoll->loadOverlayImage (chosen))
         repaint();
 }
 
@@ -301,10 +302,10 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
 
     auto& sequence = processorRef.getNoteSequence();
     sequence.clearNotes();
-    pianoRoll.resetTimelineLength();
-    pianoRoll.setViewState (0.0f, pianoRoll.getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll.getHorizontalZoom()),
-                            pianoRoll.getVerticalZoom());
-    pianoRoll.repaint();
+    pianoRoll->resetTimelineLength();
+    pianoRoll->setViewState (0.0f, pianoRoll->getScrollKey(), juce::jlimit (1.0f, 8.0f, pianoRoll->getHorizontalZoom()),
+                            pianoRoll->getVerticalZoom());
+    pianoRoll->repaint();
 
     std::vector<CCLane> noLanes;
     sequence.setCCLanes (noLanes);
@@ -322,7 +323,7 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
     parameterStrip.refreshParameterNames();
     parameterStrip.setSynthInfo ("Glimmerode Synth", "Fully MPE compatible out of the box", 0);
 
-    if (! pianoRoll.isVisible())
+    if (! pianoRoll->isVisible())
     {
         hostedPluginPage.setVisible (false);
         builtInSynthShell.setBounds (hostedPluginPage.getBounds());
@@ -335,5 +336,5 @@ void GlimmerodeAudioProcessorEditor::newWorkspace (bool confirmed)
     {
         synthTabButton.setLabel (synthTabLabel());
     }
-    pianoRoll.repaint();
+    pianoRoll->repaint();
 }

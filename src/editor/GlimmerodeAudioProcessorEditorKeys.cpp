@@ -1,6 +1,7 @@
 // Editor window: the keys the window itself takes (performance overlay, fullscreen, space bar).
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/HostWindowKeys.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -29,7 +30,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
                                   &f.loadScore, &f.paintTotalPeakMs, &f.editorTickPeakMs })
                 figure->store (0.0f);
             f.overrunCount.store (0);
-            pianoRoll.paintSectionMs.fill (0.0f);
+            pianoRoll->paintSectionMs.fill (0.0f);
         }
 
         p.loadFigures.timingEnabled.store (perfOverlayEnabled, std::memory_order_release);
@@ -40,7 +41,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     if (perfOverlayEnabled && key.getTextCharacter() == 'c')
     {
         juce::SystemClipboard::copyTextToClipboard (buildPerfReport());
-        pianoRoll.showStatusText ("Perf report copied to clipboard", kReportToastMs);
+        pianoRoll->showStatusText ("Perf report copied to clipboard", kReportToastMs);
         return true;
     }
 
@@ -55,7 +56,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     const bool standalone = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 
-    if (pianoRoll.getSpaceBarToHost() && ! standalone)
+    if (pianoRoll->getSpaceBarToHost() && ! standalone)
     {
         // Reported handled only when a host window took the key; otherwise the host sees it
         // through the ordinary key path.
@@ -64,11 +65,11 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     }
 
     if (! p.outputEnabled.load (std::memory_order_acquire))
-        pianoRoll.toastOutputDisabled();
-    else if (p.hostPlaying.load (std::memory_order_acquire) && pianoRoll.getPlaybackMode() != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
-        pianoRoll.toastPauseHost();
+        pianoRoll->toastOutputDisabled();
+    else if (p.hostPlaying.load (std::memory_order_acquire) && pianoRoll->getPlaybackMode() != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
+        pianoRoll->toastPauseHost();
     else if (p.internalPlaying.load (std::memory_order_acquire) || ! refusePlaybackWithoutAudio())
-        pianoRoll.togglePlayback();
+        pianoRoll->togglePlayback();
 
     return true;
 }

@@ -3,6 +3,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/HeaderButtonStyle.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "theme/ThemeManager.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -216,7 +217,7 @@ void GlimmerodeAudioProcessorEditor::layoutContent (int W, int H)
         q -= bh + gap;
     }
 
-    pianoRoll.setBounds (kContentInset, y, cw, q);
+    pianoRoll->setBounds (kContentInset, y, cw, q);
     statusBar.setBounds (kStatusBarX, y + q - scaled (s, 24), juce::jmin (kStatusBarMaxWidth, W - kStatusBarRightReserve),
                          scaled (s, 22));
     statusBar.toFront (false);

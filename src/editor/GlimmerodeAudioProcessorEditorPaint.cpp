@@ -6,6 +6,7 @@
 
 #include "editor/HeaderButtonStyle.h"
 #include "editor/ProductVersion.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/UrlOpener.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
@@ -373,7 +374,7 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         const char* const sections[] = { "  prep  ", "  grid  ", "  ghosts", "  spectr", "  image ", "  headnv",
                                          "  notes ", "  lfo   ", "  ctrl  ", "  expr  ", "  dialog" };
         for (int i = 0; i < PianoRollEditor::numPaintSections; ++i)
-            lines.add (juce::String (sections[i]) + " " + ms (pianoRoll.paintSectionMs[(size_t) i], 2));
+            lines.add (juce::String (sections[i]) + " " + ms (pianoRoll->paintSectionMs[(size_t) i], 2));
         lines.add ("UITICK " + ms (f.editorTickPeakMs.load(), 2));
         lines.add ("FPS    " + juce::String (perfFps, 1));
         lines.add ("voices " + juce::String (p.getPlaybackEngine().getActiveVoiceCount()) + "  notes "
@@ -386,7 +387,7 @@ void GlimmerodeAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         const auto font = makeUiFont (11.0f);
         const int width = (int) (260.0f * s);
         const int height = (int) ((float) lines.size() * font.getHeight() + 16.0f * s);
-        const auto roll = pianoRoll.getBounds();
+        const auto roll = pianoRoll->getBounds();
         const int x = roll.getRight() - (int) (10.0f * s) - width;
         const int y = juce::jmax ((int) (44.0f * s), roll.getBottom() - (int) (52.0f * s) - height);
         perfOverlayBounds = { x, y, width, height };
@@ -439,7 +440,7 @@ juce::String GlimmerodeAudioProcessorEditor::buildPerfReport() const
     const char* const sections[] = { "paint.prep    ", "paint.grid    ", "paint.ghosts  ", "paint.spectro ", "paint.image   ", "paint.headnav ",
                                      "paint.notes   ", "paint.lfo     ", "paint.control ", "paint.expr    ", "paint.dialogs " };
     for (int i = 0; i < PianoRollEditor::numPaintSections; ++i)
-        report << line (sections[i], pianoRoll.paintSectionMs[(size_t) i]);
+        report << line (sections[i], pianoRoll->paintSectionMs[(size_t) i]);
 
     report << line ("ui.tick       ", f.editorTickPeakMs.load());
     report << "session: notes " << p.getNoteSequence().getNoteCount() << "  voices " << p.getPlaybackEngine().getActiveVoiceCount()

@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/StandaloneWrapper.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -79,7 +80,7 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
         const double loopEnd = p.effectiveLoopEnd.load (std::memory_order_acquire);
         const double wrapStart = juce::jlimit (0.0, juce::jmax (0.0, loopEnd - kLoopEndClearance),
                                                p.loopWrapStart.load (std::memory_order_acquire));
-        position = GlimmerodeAudioProcessor::wrapIntoLoop (position, pianoRoll.getLoopRegion(), loopEnd, wrapStart,
+        position = GlimmerodeAudioProcessor::wrapIntoLoop (position, pianoRoll->getLoopRegion(), loopEnd, wrapStart,
                                                            p.loopCount.load (std::memory_order_acquire), true);
     }
 
@@ -94,13 +95,13 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
     else if (watch.wasMoving)
     {
         watch.playhead = 0.0;
-        if (pianoRoll.getFollowMode() != 0)
-            pianoRoll.repaint();
+        if (pianoRoll->getFollowMode() != 0)
+            pianoRoll->repaint();
     }
     watch.wasMoving = sample.moving;
 
-    pianoRoll.playheadBeat.store (watch.playhead, std::memory_order_release);
-    pianoRoll.isPlaying.store (sample.moving, std::memory_order_release);
+    pianoRoll->playheadBeat.store (watch.playhead, std::memory_order_release);
+    pianoRoll->isPlaying.store (sample.moving, std::memory_order_release);
     if (playButton.playing != sample.moving)
     {
         playButton.playing = sample.moving;
@@ -130,7 +131,7 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
     if (edits != watch.externalEdits)
     {
         watch.externalEdits = edits;
-        pianoRoll.repaint();
+        pianoRoll->repaint();
     }
 
     standaloneMidiInputWatch();
@@ -138,7 +139,7 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
 
 void GlimmerodeAudioProcessorEditor::repaintPlayhead (bool moving, double playhead)
 {
-    auto& roll = pianoRoll;
+    auto& roll = *pianoRoll;
 
     if (! moving)
     {
@@ -242,16 +243,16 @@ void GlimmerodeAudioProcessorEditor::spaceHandOff()
     if (! juce::Process::isForegroundProcess() || juce::Component::getCurrentlyFocusedComponent() != nullptr)
         return;
 
-    if (pianoRoll.onTogglePlayback)
+    if (pianoRoll->onTogglePlayback)
     {
-        const auto& region = pianoRoll.getLoopRegion();
-        pianoRoll.onTogglePlayback (region.isActive() ? region.startBeat : pianoRoll.getMarkerBeat());
+        const auto& region = pianoRoll->getLoopRegion();
+        pianoRoll->onTogglePlayback (region.isActive() ? region.startBeat : pianoRoll->getMarkerBeat());
     }
 }
 
 void GlimmerodeAudioProcessorEditor::standaloneMidiInputWatch()
 {
-    if (! pianoRoll.midiInputPanelOpen)
+    if (! pianoRoll->midiInputPanelOpen)
         return;
 
     const auto now = millisecondCounter();
@@ -269,5 +270,5 @@ void GlimmerodeAudioProcessorEditor::standaloneMidiInputWatch()
             enabled.add (device.name);
 
     processorRef.rememberMidiInputNames (enabled);
-    pianoRoll.repaint();
+    pianoRoll->repaint();
 }

@@ -7,6 +7,7 @@
 #include "midiio/ControllerTakeReduction.h"
 #include "midiio/panels/RecordDrainBreadcrumbs.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/curves/RecordedTakeCleanup.h"
 #include "pianoroll/curves/TakeReduction.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -77,7 +78,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
         }
         else if (watch.voiceMovedMs != 0 && now - watch.voiceMovedMs > kVoiceTakeStallMs)
         {
-            pianoRoll.showToast ("Voice take closed - transport stopped", "The take was still capturing after the transport stopped.");
+            pianoRoll->showToast ("Voice take closed - transport stopped", "The take was still capturing after the transport stopped.");
             closeVoiceTake();
         }
     }
@@ -102,7 +103,7 @@ void GlimmerodeAudioProcessorEditor::voiceTakeStage()
             installVoiceFrameCallback();
         }
 
-        pianoRoll.beginVoiceFrames (pianoRoll.getVoiceTakeTarget());
+        pianoRoll->beginVoiceFrames (pianoRoll->getVoiceTakeTarget());
         rec.startTake (position);
     }
     else if (takeActive() && ! shouldCapture)
@@ -136,11 +137,11 @@ void GlimmerodeAudioProcessorEditor::controllerTargetStage()
 
     // The armed lanes themselves are compared, not only their number: arming a lane that already
     // has settings must reach the recorder too.
-    if (version == watch.targetLaneVersion && pianoRoll.ccLaneRecordArmed == watch.targetLaneArmed)
+    if (version == watch.targetLaneVersion && pianoRoll->ccLaneRecordArmed == watch.targetLaneArmed)
         return;
 
     watch.targetLaneVersion = version;
-    watch.targetLaneArmed = pianoRoll.ccLaneRecordArmed;
+    watch.targetLaneArmed = pianoRoll->ccLaneRecordArmed;
 
     std::vector<MidiNoteRecorder::ControllerTarget> targets;
     for (const auto& lane : sequence.getCCLanes())
@@ -169,7 +170,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
     {
         const int count = emitted - watch.runawayEmittedAtStart;
         if (count > kRunawayNotesPerWindow)
-            pianoRoll.showStatusText ("Recorder emitted " + juce::String (count) + " notes/s - runaway capture, stop recording",
+            pianoRoll->showStatusText ("Recorder emitted " + juce::String (count) + " notes/s - runaway capture, stop recording",
                                       kRunawayStatusMs);
         watch.runawayWindowStartMs = now;
         watch.runawayEmittedAtStart = emitted;
@@ -181,7 +182,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
         watch.recordingStarts = starts;
         const int packed = recorderCounters.lastPickedUpKey.load (std::memory_order_relaxed);
         if (packed >= 0)
-            pianoRoll.showStatusText ("Recording started with "
+            pianoRoll->showStatusText ("Recording started with "
                                           + juce::MidiMessage::getMidiNoteName (packed & kPackedNoteMask, true, true, kMiddleCOctave)
                                           + " held (ch " + juce::String ((packed >> kPackedChannelShift) & kPackedNoteMask) + ")",
                                       kRecordingStartStatusMs);
@@ -202,7 +203,7 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
 
     const auto& settings = UserSettings::instance();
     auto options = takeCleanupOptionsFromSettings (settings, recorderCounters.recordHighResolution.load (std::memory_order_acquire),
-                                                   pianoRoll.getPitchDivisionStep());
+                                                   pianoRoll->getPitchDivisionStep());
     options.breadcrumb = breadcrumb;
 
     NoteData note;
@@ -229,8 +230,8 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
         const auto id = sequence.addNote (note);
         breadcrumb ("  <- note added id=" + juce::String (id));
 
-        pianoRoll.applyCurrentDesignToNote (id);
-        pianoRoll.applyKeyColourToNote (id, note.noteNumber);
+        pianoRoll->applyCurrentDesignToNote (id);
+        pianoRoll->applyKeyColourToNote (id, note.noteNumber);
 
         if (raw.has_value())
             sequence.addNote (rawGhostOf (std::move (*raw)));
@@ -238,10 +239,10 @@ void GlimmerodeAudioProcessorEditor::recordedNoteStage()
     sequence.endBatch();
 
     if (lfosCaptured > 0)
-        pianoRoll.showStatusText (juce::String (lfosCaptured) + (lfosCaptured == 1 ? " LFO captured from the take" : " LFOs captured from the take"),
+        pianoRoll->showStatusText (juce::String (lfosCaptured) + (lfosCaptured == 1 ? " LFO captured from the take" : " LFOs captured from the take"),
                                   kLfoStatusMs);
     if (drained > 0)
-        pianoRoll.repaint();
+        pianoRoll->repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::controllerPointStage()
@@ -275,8 +276,8 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
             {
                 sequence.pushUndoSnapshot();
                 take.active = true;
-                pianoRoll.showStatusText ("[diag] CC take started", kTakeStatusMs);
-                pianoRoll.repaint();
+                pianoRoll->showStatusText ("[diag] CC take started", kTakeStatusMs);
+                pianoRoll->repaint();
             }
         }
     }
@@ -302,7 +303,7 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
         };
         how.log = [] (const juce::String& text) { appendRecordDrainBreadcrumb (text); };
         if (const auto report = ccTake (take, sequence, how); ! report.aborted)
-            pianoRoll.showStatusText (report.statusText(), kTakeReportMs);
+            pianoRoll->showStatusText (report.statusText(), kTakeReportMs);
         take.active = false;
         take.idleTicks = 0;
     };
@@ -328,25 +329,25 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
 
     take.recordingLastTick = recording;
     if (arrived)
-        pianoRoll.repaint();
+        pianoRoll->repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::laneLearnStage()
 {
-    if (pianoRoll.ccLearnLaneId < 0)
+    if (pianoRoll->ccLearnLaneId < 0)
         return;
 
     auto& moved = processorRef.lastControllerMoved;
-    if (moved.counter.load (std::memory_order_acquire) == pianoRoll.ccLearnStartCounter)
+    if (moved.counter.load (std::memory_order_acquire) == pianoRoll->ccLearnStartCounter)
         return;
 
-    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll.ccLearnLaneId))
+    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll->ccLearnLaneId))
     {
         lane->cc = moved.controller.load (std::memory_order_relaxed);
         lane->channel = moved.channel.load (std::memory_order_relaxed);
         lane->name = ccControllerName (lane->cc);
     }
 
-    pianoRoll.ccLearnLaneId = -1;
-    pianoRoll.repaint();
+    pianoRoll->ccLearnLaneId = -1;
+    pianoRoll->repaint();
 }

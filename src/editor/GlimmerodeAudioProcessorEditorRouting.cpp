@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/StandaloneWrapper.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformClock.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -236,7 +237,7 @@ void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& po
     auto& bridge = processorRef.getMidiBridgeOut();
     if (enable && portName.isNotEmpty() && portName == bridge.getDeviceName())
     {
-        pianoRoll.showToast ("That port is our MIDI OUTPUT",
+        pianoRoll->showToast ("That port is our MIDI OUTPUT",
                              "Enabling it as an input too would loop our own MIDI back into itself forever. "
                              "Pick a different port, or change the output.");
         return;
@@ -251,7 +252,7 @@ void GlimmerodeAudioProcessorEditor::toggleMidiInputPort (const juce::String& po
             return;
         }
         failed.addIfNotAlreadyThere (portName);
-        pianoRoll.showToast ("Could not open " + portName, advice);
+        pianoRoll->showToast ("Could not open " + portName, advice);
     };
 
     auto& settings = UserSettings::instance();
@@ -294,7 +295,7 @@ void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& p
 {
     if (portName.isNotEmpty() && processorRef.getMidiInputNames().contains (portName))
     {
-        pianoRoll.showToast ("That port is already a MIDI INPUT",
+        pianoRoll->showToast ("That port is already a MIDI INPUT",
                              "Sending to a port we also listen on would loop our own MIDI back into itself. "
                              "Turn it off as an input first.");
         return;
@@ -310,9 +311,9 @@ void GlimmerodeAudioProcessorEditor::selectMidiOutputPort (const juce::String& p
     }
 
     if (! ok)
-        pianoRoll.showToast ("Could not open " + portName, "Another program may hold that port. Free it and try again.");
+        pianoRoll->showToast ("Could not open " + portName, "Another program may hold that port. Free it and try again.");
     else if (portName.isNotEmpty())
-        pianoRoll.showToast ("MIDI out: " + portName,
+        pianoRoll->showToast ("MIDI out: " + portName,
                              "MPE goes straight to the port, around the host. Thin it below if the receiver chokes on dense data.");
 }
 
@@ -322,6 +323,6 @@ void GlimmerodeAudioProcessorEditor::setMidiPassthrough (bool on)
     if (routingDialog != nullptr)
         routingDialog->passthroughOn = on;
     if (on)
-        pianoRoll.showToast ("Passthrough on - watch for loops",
+        pianoRoll->showToast ("Passthrough on - watch for loops",
                              "Incoming MIDI now leaves via the port too. If your DAW also listens on it, that is a feedback loop.");
 }

@@ -3,6 +3,7 @@
 
 #include "editor/MenuAfterPress.h"
 #include "model/CCLane.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -69,23 +70,23 @@ void GlimmerodeAudioProcessorEditor::handleSettingsMenuResult (int result)
     {
         case settingsShortcuts:
             showPianoRollTab();
-            pianoRoll.openShortcutEditor();
+            pianoRoll->openShortcutEditor();
             break;
         case settingsDesign:
             showPianoRollTab();
-            pianoRoll.openDesignPanel();
+            pianoRoll->openDesignPanel();
             break;
         case settingsPreferences:
             showPianoRollTab();
-            pianoRoll.openPreferencesPanel();
+            pianoRoll->openPreferencesPanel();
             break;
         case settingsCamera:
             showPianoRollTab();
-            pianoRoll.openCameraPanel();
+            pianoRoll->openCameraPanel();
             break;
         case settingsRecording:
             showPianoRollTab();
-            pianoRoll.openRecordingPanel();
+            pianoRoll->openRecordingPanel();
             break;
         case settingsMidi:       showRoutingDialog(); break;
         case settingsAudio:      showAudioSettingsDialog(); break;
@@ -111,7 +112,7 @@ juce::PopupMenu GlimmerodeAudioProcessorEditor::buildRecordOptionsMenu()
         for (const auto& lane : lanes)
         {
             menu.addItem (recordFirstLane + (int) recordOptionsLaneIds.size(),
-                          ticked (laneMenuName (lane), pianoRoll.isLaneRecordArmed (lane.id)));
+                          ticked (laneMenuName (lane), pianoRoll->isLaneRecordArmed (lane.id)));
             recordOptionsLaneIds.push_back (lane.id);
         }
     }
@@ -132,9 +133,9 @@ void GlimmerodeAudioProcessorEditor::handleRecordOptionsResult (int result)
     else if (result == recordSettings)
     {
         showPianoRollTab();
-        pianoRoll.openRecordingPanel();
+        pianoRoll->openRecordingPanel();
     }
     else if (result >= recordFirstLane && result - recordFirstLane < (int) recordOptionsLaneIds.size())
-        pianoRoll.toggleLaneRecordArm (recordOptionsLaneIds[(size_t) (result - recordFirstLane)]);
-    pianoRoll.repaint();
+        pianoRoll->toggleLaneRecordArm (recordOptionsLaneIds[(size_t) (result - recordFirstLane)]);
+    pianoRoll->repaint();
 }

@@ -5,6 +5,7 @@
 
 #include "editor/StandaloneWrapper.h"
 #include "midiio/GamepadManager.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -208,7 +209,7 @@ void GlimmerodeAudioProcessorEditor::installStandaloneServices()
 
     // A game controller steers the roll only in the stand-alone application, never in a host.
     if (auto& gamepad = GamepadManager::instance(); gamepad.start())
-        gamepad.onStateChanged = [this] (const GamepadState& state, const ButtonEdges& edges) { pianoRoll.handleGamepadInput (state, edges); };
+        gamepad.onStateChanged = [this] (const GamepadState& state, const ButtonEdges& edges) { pianoRoll->handleGamepadInput (state, edges); };
 
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
     juce::Timer::callAfterDelay (kOptionsButtonDelayMs, [safe]

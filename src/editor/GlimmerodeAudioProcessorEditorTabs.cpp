@@ -4,6 +4,7 @@
 
 #include "editor/DetachedSynthWindow.h"
 #include "hosting/panels/PluginWindowOrder.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -35,7 +36,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
 
     if (tab == Tab::pianoRoll)
     {
-        pianoRoll.setVisible (true);
+        pianoRoll->setVisible (true);
         hostedPluginPage.setVisible (false);
         builtInSynthShell.setVisible (false);
         parameterStrip.setVisible (false);
@@ -46,7 +47,7 @@ void GlimmerodeAudioProcessorEditor::setActiveTab (Tab tab)
     }
     else
     {
-        pianoRoll.setVisible (false);
+        pianoRoll->setVisible (false);
         mixerPanel.setVisible (mixerOpen);
         mixerPanel.showEffectEditorFrames();
         synthTabButton.setLabel (synthTabLabel());
@@ -123,7 +124,7 @@ juce::String GlimmerodeAudioProcessorEditor::synthTabLabel() const
 
 void GlimmerodeAudioProcessorEditor::showPianoRollTab()
 {
-    if (! pianoRoll.isVisible())
+    if (! pianoRoll->isVisible())
         setActiveTab (Tab::pianoRoll);
 }
 

@@ -4,6 +4,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "voice/AudioFileJobs.h"
 
@@ -224,7 +225,7 @@ void GlimmerodeAudioProcessorEditor::placeTakeSegment (std::int64_t first, std::
     }
 
     const bool staccato = engine.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
-    auto& renote = pianoRoll.takeRenote;
+    auto& renote = pianoRoll->takeRenote;
     renote.enabled = ! staccato && engine.bendPolicy.load (std::memory_order_acquire) == 1;
     renote.renoteCents = engine.renoteCents.load (std::memory_order_acquire);
     renote.renoteStepBeats = engine.renoteStepBeats.load (std::memory_order_acquire);
@@ -248,7 +249,7 @@ void GlimmerodeAudioProcessorEditor::placeTakeSegment (std::int64_t first, std::
             w = f;
         }
     printTakeChunk (std::vector<VoiceFrameIn> (chunk.begin() + (std::ptrdiff_t) w, chunk.end()));
-    pianoRoll.repaint();
+    pianoRoll->repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::printTakeChunk (const std::vector<VoiceFrameIn>& chunk)
@@ -257,7 +258,7 @@ void GlimmerodeAudioProcessorEditor::printTakeChunk (const std::vector<VoiceFram
         return;
     auto& e = *voiceEngine;
     const bool staccato = e.noteEntryMode.load (std::memory_order_acquire) == kStaccatoEntryMode;
-    takeState.notesPlaced += pianoRoll.placeVoiceTakeNotes (
+    takeState.notesPlaced += pianoRoll->placeVoiceTakeNotes (
         chunk, e.gateOn.load(), e.gateOff.load(), e.autoTuneAmount.load(), e.retuneMs.load(), flatNotes || staccato,
         e.octaveShift.load() * 12 + e.semitoneShift.load(), e.velLookaheadMs.load(), e.tuneScaleMask.load(), e.tuneKeyRoot.load(),
         takeRouteFunctionForTarget (kPressureTarget), takeRouteFunctionForTarget (kSlideController),
@@ -277,7 +278,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
 
     if (result.file == juce::File() || ! result.file.existsAsFile())
     {
-        pianoRoll.repaint();
+        pianoRoll->repaint();
         return;
     }
     lastTakePath = result.file.getFullPathName();
@@ -304,7 +305,7 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
             updatePrintRates (takeState.takeTempo);
 
             if (dropped > 0)
-                pianoRoll.showToast ("Take analysis dropped " + juce::String ((double) dropped * 1000.0 / std::max (rate, 1.0)) + " ms of audio",
+                pianoRoll->showToast ("Take analysis dropped " + juce::String ((double) dropped * 1000.0 / std::max (rate, 1.0)) + " ms of audio",
                                      "The analysis thread could not keep up. Turn off live preview while recording, or raise the audio buffer size.");
 
             if (recTrigs)
@@ -326,10 +327,10 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
             {
                 if (recExpr)
                     printVoiceLanes (frames);
-                pianoRoll.showToast (total > 0 ? juce::String (total) + " trigger hits placed" : juce::String ("Recorded without notes"),
+                pianoRoll->showToast (total > 0 ? juce::String (total) + " trigger hits placed" : juce::String ("Recorded without notes"),
                                      "The RECORD matrix in OUTPUT chooses what a take prints.");
-                pianoRoll.repaint();
-                pianoRoll.startTimer (kTakeTimerMs);
+                pianoRoll->repaint();
+                pianoRoll->startTimer (kTakeTimerMs);
                 return;
             }
             if (recExpr)
@@ -343,9 +344,9 @@ void GlimmerodeAudioProcessorEditor::finishVoiceTake()
     const auto seconds = juce::String (result.seconds, 1);
     const auto title = total > 0 ? juce::String (total) + " note" + (total == 1 ? "" : "s") + " placed from voice  (" + seconds + "s take)"
                                  : "Take saved: " + fileNameOf (result.file.getFullPathName()) + "  (" + seconds + "s)";
-    pianoRoll.showToast (title, "Analyzing spectrogram at beat " + juce::String (result.startValue, 2) + "...");
-    pianoRoll.repaint();
-    pianoRoll.startTimer (kTakeTimerMs);
+    pianoRoll->showToast (title, "Analyzing spectrogram at beat " + juce::String (result.startValue, 2) + "...");
+    pianoRoll->repaint();
+    pianoRoll->startTimer (kTakeTimerMs);
 }
 
 //==================================================================================================
@@ -354,10 +355,10 @@ void GlimmerodeAudioProcessorEditor::printAudioFileAtPlayhead()
     auto& rec = *recorder;
     if (! rec.fileMode.load() || rec.getFileLength() <= 0)
     {
-        pianoRoll.showToast ("No audio file loaded", "Drop an audio file on the voice panel first");
+        pianoRoll->showToast ("No audio file loaded", "Drop an audio file on the voice panel first");
         return;
     }
-    pianoRoll.showToast ("Printing " + fileNameOf (rec.filePath), "Analyzing in the background - notes land at the playhead when done.");
+    pianoRoll->showToast ("Printing " + fileNameOf (rec.filePath), "Analyzing in the background - notes land at the playhead when done.");
 
     // A closed editor drops the result: the completion holds only a safe pointer to it.
     juce::Component::SafePointer<GlimmerodeAudioProcessorEditor> safe (this);
@@ -366,7 +367,7 @@ void GlimmerodeAudioProcessorEditor::printAudioFileAtPlayhead()
         auto* editor = safe.getComponent();
         if (editor == nullptr)
             return;
-        auto& roll = editor->pianoRoll;
+        auto& roll = *editor->pianoRoll;
         auto& source = *editor->recorder;
         if (frames == nullptr)
         {

@@ -3,6 +3,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "editor/MetronomeVolumePopup.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/GlassCallOutLookAndFeel.h"
 #include "theme/UiFonts.h"
@@ -67,7 +68,7 @@ void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, doub
         return;
 
     auto& sequence = processorRef.getNoteSequence();
-    sequence.pushUndoSnapshot (std::make_shared<RetimedTimeline> (processorRef, &pianoRoll));
+    sequence.pushUndoSnapshot (std::make_shared<RetimedTimeline> (processorRef, pianoRoll.get()));
 
     if (k > 0.0 && std::isfinite (k))
     {
@@ -93,9 +94,9 @@ void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, doub
 
     processorRef.refreshTriggerSnapshots();
 
-    const double rollLoopEnd = pianoRoll.getStoredLoopEndBeat();
+    const double rollLoopEnd = pianoRoll->getStoredLoopEndBeat();
     if (rollLoopEnd > 0.0 && k > 0.0)
-        pianoRoll.setStoredLoopEndBeat (scaledBeat (rollLoopEnd, k));
+        pianoRoll->setStoredLoopEndBeat (scaledBeat (rollLoopEnd, k));
 
     if (setTempoToo)
     {
@@ -108,16 +109,16 @@ void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, doub
         }
         else
         {
-            pianoRoll.showStatusText ("MIDI stretched - now set your DAW tempo to " + juce::String (performedBpm, 2), kTempoHintMs);
+            pianoRoll->showStatusText ("MIDI stretched - now set your DAW tempo to " + juce::String (performedBpm, 2), kTempoHintMs);
         }
     }
 
-    pianoRoll.repaint();
+    pianoRoll->repaint();
     resized();
     // Inside a host with the tempo asked for, the DAW hint above stays: it is the step the user
     // still has to take, and the roll shows one status text at a time.
     if (! setTempoToo || (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone))
-        pianoRoll.showStatusText ("Stretched " + juce::String (recordedBpm, 1) + " -> " + juce::String (performedBpm, 1) + " BPM",
+        pianoRoll->showStatusText ("Stretched " + juce::String (recordedBpm, 1) + " -> " + juce::String (performedBpm, 1) + " BPM",
                                   kStretchedMessageMs);
 }
 

@@ -6,6 +6,7 @@
 
 #include "editor/FeedbackDetector.h"
 #include "editor/StandaloneWrapper.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/SpectrogramOverlayRefresh.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -69,9 +70,9 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
 
     // Damaged files still load what they can, but never silently.
     if (const auto unread = p.unreadNoteElements.exchange (0); unread > 0)
-        pianoRoll.showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
+        pianoRoll->showToast ("The saved sketch was damaged", juce::String (unread) + " note(s) could not be read.");
     if (const auto notice = DamagedSettingsNotice::take(); notice.isNotEmpty())
-        pianoRoll.showToast (DamagedSettingsNotice::kTitle, notice);
+        pianoRoll->showToast (DamagedSettingsNotice::kTitle, notice);
 
     // The tick's own time goes into the overlay's figures on every way out of it.
     const StageTimer tickTime (p.loadFigures.editorTickPeakMs, true);
@@ -100,13 +101,13 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     whatsNewStage();
     quickStartStage();
     transportAndTempoStages();
-    pianoRoll.advanceToast();
+    pianoRoll->advanceToast();
     voiceCountStages();
-    pianoRoll.revertHeldPreview();
-    pianoRoll.firePendingMenus();
+    pianoRoll->revertHeldPreview();
+    pianoRoll->firePendingMenus();
     builtInSynthKeysStage();
-    pianoRoll.advanceOverlayAnimation();
-    refreshSpectrogramOverlay (pianoRoll, p.getSpectrogramScanner());
+    pianoRoll->advanceOverlayAnimation();
+    refreshSpectrogramOverlay (*pianoRoll, p.getSpectrogramScanner());
     statusBarStage();
 
     const bool firstTick = watch.firstTick;
@@ -126,7 +127,7 @@ void GlimmerodeAudioProcessorEditor::timerCallback()
     if (version != lastSeenNotesVersion)
     {
         lastSeenNotesVersion = version;
-        pianoRoll.repaint();
+        pianoRoll->repaint();
     }
 }
 
@@ -164,7 +165,7 @@ void GlimmerodeAudioProcessorEditor::feedbackStage()
     if (correlation > kFeedbackThreshold && watch.feedbackHoldOff == 0)
     {
         watch.feedbackHoldOff = kFeedbackHoldOffChecks;
-        pianoRoll.showToast ("Audio feedback loop detected",
+        pianoRoll->showToast ("Audio feedback loop detected",
                              "The audio reaching Glimmerode is its OWN output. Glimmerode FX is probably on the master bus - "
                              "move it to the mic track only.");
     }
@@ -216,14 +217,14 @@ void GlimmerodeAudioProcessorEditor::firstRunMidiInputStage()
 
     if (opened.isEmpty())
     {
-        pianoRoll.showToast ("MIDI ports are in use by another program",
+        pianoRoll->showToast ("MIDI ports are in use by another program",
                              juce::String (available.size())
                                  + " port(s) found but none could be opened - close the DAW or standalone holding them, then enable them in MIDI Settings.");
         return;
     }
 
     processorRef.rememberMidiInputNames (openedNames);
-    pianoRoll.showToast (opened.size() == 1 ? "MIDI input enabled: " + openedNames[0]
+    pianoRoll->showToast (opened.size() == 1 ? "MIDI input enabled: " + openedNames[0]
                                             : juce::String (opened.size()) + " MIDI inputs enabled",
                          "First run - your controllers are switched on. Change this any time in MIDI Settings.");
 }
@@ -239,7 +240,7 @@ void GlimmerodeAudioProcessorEditor::mpeConfigurationStage()
     if (firstSeen)
         return;
 
-    pianoRoll.showToast (juce::String (juce::CharPointer_UTF8 ("MPE re-configured: \xc2\xb1"))
+    pianoRoll->showToast (juce::String (juce::CharPointer_UTF8 ("MPE re-configured: \xc2\xb1"))
                              + juce::String (processorRef.mpePitchBendRange.load (std::memory_order_acquire)) + " st",
                          "The hosted synth's bend range was just re-programmed. Set the range in Glimmerode (MPE pill) - "
                          "synth-side settings are overwritten.");
@@ -264,7 +265,7 @@ void GlimmerodeAudioProcessorEditor::inputNoteStage()
     watch.inputNoteMasks = masks;
     watch.inputChannelMask = channels;
     watch.inputPitchSum = pitchSum;
-    pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyStripExtra, pianoRoll.getHeight());
+    pianoRoll->repaint (0, 0, pianoRoll->getKeyColumnWidth() + kKeyStripExtra, pianoRoll->getHeight());
 }
 
 void GlimmerodeAudioProcessorEditor::liveVoiceStage()
@@ -389,7 +390,7 @@ void GlimmerodeAudioProcessorEditor::headerWidgetStages()
 void GlimmerodeAudioProcessorEditor::quickStartStage()
 {
     if (millisecondCounter() - timerStartMs >= kQuickStartDelayMs)
-        pianoRoll.showQuickStartIfPending();
+        pianoRoll->showQuickStartIfPending();
 }
 
 void GlimmerodeAudioProcessorEditor::transportAndTempoStages()
@@ -425,7 +426,7 @@ void GlimmerodeAudioProcessorEditor::voiceCountStages()
         --watch.polyphonyCooldown;
     if (voices >= kMaxPolyphony && watch.polyphonyCooldown == 0)
     {
-        pianoRoll.toastMaxPolyphony();
+        pianoRoll->toastMaxPolyphony();
         watch.polyphonyCooldown = kPolyphonyCooldownTicks;
     }
 
@@ -439,7 +440,7 @@ void GlimmerodeAudioProcessorEditor::voiceCountStages()
     }
     else if (++watch.stuckCounter > kStuckNoteTicks && watch.stuckCooldown == 0)
     {
-        pianoRoll.toastStuckNotes();
+        pianoRoll->toastStuckNotes();
         watch.stuckCooldown = kStuckNoteCooldownTicks;
     }
 }
@@ -454,14 +455,14 @@ void GlimmerodeAudioProcessorEditor::builtInSynthKeysStage()
         return;
 
     watch.synthKeyMasks = masks;
-    pianoRoll.repaint (0, 0, pianoRoll.getKeyColumnWidth() + kKeyColumnExtra, pianoRoll.getHeight());
+    pianoRoll->repaint (0, 0, pianoRoll->getKeyColumnWidth() + kKeyColumnExtra, pianoRoll->getHeight());
 }
 
 void GlimmerodeAudioProcessorEditor::statusBarStage()
 {
-    const int follow = pianoRoll.getFollowMode();
+    const int follow = pianoRoll->getFollowMode();
     setAndRepaint (followButton, followButton.followMode, (follow >= 1 && follow <= 3) ? follow : 0);
-    setAndRepaint (revealButton, revealButton.revealOn, pianoRoll.isRevealOn());
+    setAndRepaint (revealButton, revealButton.revealOn, pianoRoll->isRevealOn());
 
     auto& p = processorRef;
     const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
@@ -484,7 +485,7 @@ void GlimmerodeAudioProcessorEditor::statusBarStage()
         if (moving && --watch.chordCountdown <= 0)
         {
             watch.chordCountdown = kChordRefreshTicks;
-            watch.chordReadout = pianoRoll.getChordKeyReadout();
+            watch.chordReadout = pianoRoll->getChordKeyReadout();
         }
 
         if (moving && watch.chordReadout.isNotEmpty())
@@ -494,7 +495,7 @@ void GlimmerodeAudioProcessorEditor::statusBarStage()
         else
         {
             const juce::Image* icon = nullptr;
-            const auto hint = pianoRoll.getStatusHint (icon);
+            const auto hint = pianoRoll->getStatusHint (icon);
             statusBar.showMessage ({}, hint, icon != nullptr ? *icon : juce::Image());
         }
     }
@@ -520,7 +521,7 @@ void GlimmerodeAudioProcessorEditor::layoutStatusBar()
     const bool overlayOpen = routingDialog != nullptr || modeOnboardingDialog != nullptr || audioExport.getExportSettingsModal() != nullptr
                           || audioExport.getAudioRenderModal() != nullptr || activeGuideDialog != nullptr
                           || whatsNewDialog != nullptr || sketchOpenDialog != nullptr || activeDialog != nullptr;
-    statusBar.setVisible (! pianoRoll.isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
+    statusBar.setVisible (! pianoRoll->isAnyPanelOpen() && activeTab == Tab::pianoRoll && ! overlayOpen && inlineEditBounds.isEmpty());
 }
 
 void GlimmerodeAudioProcessorEditor::hostedSynthEditorStage()

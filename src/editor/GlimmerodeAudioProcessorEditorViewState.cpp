@@ -5,6 +5,7 @@
 // reads a list in the middle of its replacement.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 namespace
@@ -25,7 +26,7 @@ void GlimmerodeAudioProcessorEditor::copyViewStateIntoRoll()
 void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
 {
     auto& p = processorRef;
-    auto& roll = pianoRoll;
+    auto& roll = *pianoRoll;
     const auto lock = p.viewStateExchange.lock();
 
     roll.setLoopStartBar (p.loopStartBar.load (acquire));
@@ -98,7 +99,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
 void GlimmerodeAudioProcessorEditor::writeViewStateBack()
 {
     auto& p = processorRef;
-    const auto& roll = pianoRoll;
+    const auto& roll = *pianoRoll;
 
     p.viewStateExchange.writeBack ([&]
     {
@@ -202,7 +203,7 @@ void GlimmerodeAudioProcessorEditor::viewExchangeStage()
             });
         }
 
-        pianoRoll.repaint();
+        pianoRoll->repaint();
     }
 
     // A window manager that moved or resized the fullscreen window gets it back over its display.

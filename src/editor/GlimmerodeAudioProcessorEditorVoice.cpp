@@ -3,6 +3,7 @@
 // choices into the engine's tuning targets and gate, and the accessors the window's panel uses.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/AudioSetupLnF.h"
 #include "theme/UiFonts.h"
@@ -151,7 +152,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
     {
         if (! enableStandaloneInputChannels())
         {
-            pianoRoll.showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
+            pianoRoll->showToast ("No audio inputs available on this device", "Pick an input device in Audio/MIDI Settings");
             showAudioSettingsDialog();
         }
         else if (openPanel)
@@ -167,7 +168,7 @@ void GlimmerodeAudioProcessorEditor::requestVoiceInput (bool enable, bool openPa
     setVoiceInputEnabled (true);
     const auto& bus = processorRef.getVoiceBus();
     if (! bus.isMapped() || bus.getWriterActivity() == 0)
-        pianoRoll.showToast ("Add Glimmerode FX to your mic's track",
+        pianoRoll->showToast ("Add Glimmerode FX to your mic's track",
                              "Voice input reaches the plugin through Glimmerode FX - set both to the same Voice bus.");
 }
 
@@ -221,10 +222,10 @@ void GlimmerodeAudioProcessorEditor::pollVoiceState()
     int root = 0;
     if (scaleSel == kFollowRoll)
     {
-        if (pianoRoll.isScaleHighlightOn())
+        if (pianoRoll->isScaleHighlightOn())
         {
-            mask = (std::uint16_t) pianoRoll.getScaleMaskBits();
-            root = pianoRoll.getScaleRoot();
+            mask = (std::uint16_t) pianoRoll->getScaleMaskBits();
+            root = pianoRoll->getScaleRoot();
         }
     }
     else if (scaleSel > kFollowRoll)

@@ -1,6 +1,7 @@
 // Editor window: the singer's profile and its files, whole-panel voice presets, the route slots
 // mirrored into the processor, and the voice set-up an opening editor restores.
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/BoundedDocuments.h"
 
 #include "files/FileChoosers.h"
@@ -239,10 +240,10 @@ bool GlimmerodeAudioProcessorEditor::saveVoicePreset (const juce::File& file)
 
     if (! writeWholeFile (file, root.toString()))
     {
-        pianoRoll.showToast ("Could not save preset", file.getFullPathName());
+        pianoRoll->showToast ("Could not save preset", file.getFullPathName());
         return false;
     }
-    pianoRoll.showToast ("Preset saved: " + file.getFileNameWithoutExtension(), "Everything in the voice panel, one file.");
+    pianoRoll->showToast ("Preset saved: " + file.getFileNameWithoutExtension(), "Everything in the voice panel, one file.");
     return true;
 }
 
@@ -252,7 +253,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
     if (root == nullptr || ! root->hasTagName (kPresetTag))
     {
         if (! silent)
-            pianoRoll.showToast ("Could not read preset", file.getFileName());
+            pianoRoll->showToast ("Could not read preset", file.getFileName());
         return false;
     }
 
@@ -308,7 +309,7 @@ bool GlimmerodeAudioProcessorEditor::loadVoicePreset (const juce::File& file, bo
 
     rebuildVoiceSettingsPanel();
     if (! silent)
-        pianoRoll.showToast ("Preset loaded: " + file.getFileNameWithoutExtension(), "All tabs applied.");
+        pianoRoll->showToast ("Preset loaded: " + file.getFileNameWithoutExtension(), "All tabs applied.");
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "editor/GlimmerodeAudioProcessorEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -69,27 +70,27 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
 
     pollVoiceState();
 
-    if (pianoRoll.isLiveTraceOn() != voiceTrace)
-        pianoRoll.setLiveTraceOn (voiceTrace);
+    if (pianoRoll->isLiveTraceOn() != voiceTrace)
+        pianoRoll->setLiveTraceOn (voiceTrace);
 
     const bool live = rec.isWritingTakeFile() || rec.isRecordingHostFed();
     if (isVoiceModeOn() && (live || rec.isRunning()))
     {
-        pianoRoll.setLiveVoicePitch (engine.displayOutputPitch.load (std::memory_order_relaxed),
+        pianoRoll->setLiveVoicePitch (engine.displayOutputPitch.load (std::memory_order_relaxed),
                                      engine.displayInputPitch.load (std::memory_order_relaxed));
         if (live)
             appendLiveTraceFrame();
     }
     else
     {
-        pianoRoll.setLiveVoicePitch (-1.0f, -1.0f);
+        pianoRoll->setLiveVoicePitch (-1.0f, -1.0f);
     }
 }
 
 void GlimmerodeAudioProcessorEditor::appendLiveTraceFrame()
 {
     const auto& engine = *voiceEngine;
-    const int kind = pianoRoll.getVoiceTakeTarget();
+    const int kind = pianoRoll->getVoiceTakeTarget();
     float routed = -1.0f;
     if (kind == kPressureKind || kind == kSlideKind || kind == kPanKind)
     {
@@ -97,15 +98,15 @@ void GlimmerodeAudioProcessorEditor::appendLiveTraceFrame()
     }
     else if (kind == kLaneKind)
     {
-        const auto& lanes = pianoRoll.getLocalLanes();
+        const auto& lanes = pianoRoll->getLocalLanes();
         const auto lane = std::find_if (lanes.begin(), lanes.end(),
-                                        [id = pianoRoll.getExpressionLaneId()] (const CCLane& l) { return l.id == id; });
+                                        [id = pianoRoll->getExpressionLaneId()] (const CCLane& l) { return l.id == id; });
         if (lane != lanes.end())
             routed = engine.getRouteOutputForCc (lane->cc);
     }
 
     const int held = engine.getHeldNote();
-    pianoRoll.appendVoiceFrame (pianoRoll.playheadBeat.load (std::memory_order_relaxed), held >= 0 ? (float) held : -1.0f,
+    pianoRoll->appendVoiceFrame (pianoRoll->playheadBeat.load (std::memory_order_relaxed), held >= 0 ? (float) held : -1.0f,
                                 engine.smoothedPitch.load (std::memory_order_relaxed), routed, kind,
                                 engine.getRouteOutputForCc (kKindControllers[0]), engine.getRouteOutputForCc (kKindControllers[1]),
                                 engine.getRouteOutputForCc (kKindControllers[2]));
@@ -136,13 +137,13 @@ void GlimmerodeAudioProcessorEditor::startVoiceTake()
         if (rec.fileMode.load())
             rec.filePlaying.store (true);
         rec.droppedSamples.store (0);
-        pianoRoll.beginVoiceFrames (pianoRoll.getVoiceTakeTarget());
+        pianoRoll->beginVoiceFrames (pianoRoll->getVoiceTakeTarget());
         return;
     }
 
     voiceTakesArmed = false;
     refreshMicButton();
-    pianoRoll.showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
+    pianoRoll->showToast ("Audio record failed: " + rec.lastError, "Enable an input in File > Audio Settings...");
     showAudioSettingsDialog();
 }
 
@@ -175,7 +176,7 @@ void GlimmerodeAudioProcessorEditor::updatePrintRates (double tempo)
     const auto rate = [msPerBeat] (int spacing)
     { return spacing > 0 ? (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, msPerBeat / spacing) : 0; };
 
-    auto& roll = pianoRoll;
+    auto& roll = *pianoRoll;
     roll.printPointsPerBeat = (int) juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat,
                                                   msPerBeat / juce::jmax (exprSpacingMs, 1));
     roll.pressurePointsPerBeat = rate (routeSpacingMs[0]);
@@ -232,7 +233,7 @@ void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFra
 
         const int spacing = routeSpacingMs[(size_t) juce::jlimit (0, VoiceEngine::numRoutes - 1, route)];
         const double ppb = spacing >= 1 ? juce::jlimit ((double) kMinPointsPerBeat, (double) kMaxPointsPerBeat, 60000.0 / tempo / spacing)
-                                        : (double) pianoRoll.printPointsPerBeat;
+                                        : (double) pianoRoll->printPointsPerBeat;
         const int step = juce::jmax (1, (int) ((double) frames.size() / juce::jmax (ppb * span, 2.0)));
 
         // Flat runs collapse to their first point and one pending point at their end.
@@ -275,5 +276,5 @@ void GlimmerodeAudioProcessorEditor::printVoiceLanes (const std::vector<VoiceFra
     sequence.endBatch();
 
     if (wrote)
-        pianoRoll.repaint();
+        pianoRoll->repaint();
 }

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/StandaloneWrapper.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "files/NativeFileChooserLauncher.h"
 #include "files/sketch/TemplateFileCommands.h"
 #include "hosting/HostingTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 #include <malloc.h>
 

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/FeedbackDetector.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;

@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "files/audio/AudioExportTempFiles.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;

@@ -4,6 +4,7 @@
 
 #include "editor/ConfirmDialog.h"
 #include "model/CCLane.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;
 using Tab = GlimmerodeAudioProcessorEditor::Tab;

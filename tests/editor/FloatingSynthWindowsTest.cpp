@@ -5,6 +5,7 @@
 
 #include "editor/DetachedSynthWindow.h"
 #include "hosting/panels/PluginWindowOrder.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/NativeWindows.h"
 #include "support/VirtualDisplay.h"
 

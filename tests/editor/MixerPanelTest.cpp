@@ -6,6 +6,7 @@
 #include "fx/panels/FxEditorWindows.h"
 #include "hosting/HostingTestSupport.h"
 #include "hosting/PluginScanner.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/VirtualDisplay.h"
 
 using namespace editortest;

@@ -1,5 +1,6 @@
 // The performance overlay and its report, and the stand-alone window's fullscreen geometry.
 #include "EditorTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 
 using namespace editortest;

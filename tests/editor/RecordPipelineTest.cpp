@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/InputRecorder.h"
 #include "voice/TestSignals.h"
 #include "voice/VoiceEngine.h"

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/TransportButtons.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/SingingAudioDevice.h"
 #include "support/StandaloneWrapper.h"
 #include "support/VirtualDisplay.h"

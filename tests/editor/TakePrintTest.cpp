@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/AudioFileJobs.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"

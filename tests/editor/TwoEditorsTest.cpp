@@ -1,6 +1,7 @@
 // Two instances in one host, each with its editor: every editor watches its own processor's
 // counters, so neither acts on the other's changes.
 #include "EditorTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "theme/UiFonts.h"
 #include "tuning/TuningPresets.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 using namespace editortest;
 using Access = GlimmerodeAudioProcessorEditorTestAccess;

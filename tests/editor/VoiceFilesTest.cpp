@@ -1,6 +1,7 @@
 // The editor's voice files: named profiles and the current one, whole-panel presets, the route
 // slots mirrored into the processor, and what the editor restores when it opens.
 #include "editor/EditorTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/profiles/VoiceProfileFiles.h"
 
 using namespace editortest;

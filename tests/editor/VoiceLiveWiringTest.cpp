@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/TransportButtons.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/InputRecorder.h"
 #include "voice/VoiceEngine.h"
 

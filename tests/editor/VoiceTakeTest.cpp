@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "platform/PlatformFolders.h"
 #include "support/SingingAudioDevice.h"
 #include "support/StandaloneWrapper.h"

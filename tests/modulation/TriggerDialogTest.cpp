@@ -5,6 +5,7 @@
 #include "pianoroll/RollTestSupport.h"
 #include "processor/PlaybackTestSupport.h"
 #include "support/PicturesForPeople.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,8 @@ class TriggerRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::cueEditor;
     using PianoRollEditor::playbackMode;
-    using PianoRollEditor::timeRangeShown;
-    using PianoRollEditor::timeRangeStart;
-    using PianoRollEditor::timeRangeEnd;
+    using PianoRollEditor::toolbarState;
 };
 
 juce::MouseEvent eventAt (juce::Component& target, juce::Point<float> p, juce::ModifierKeys mods)
@@ -86,9 +84,9 @@ protected:
     MidiTriggerDialog& open()
     {
         roll->toggleTriggerDialog();
-        EXPECT_NE (roll->cueEditor, nullptr);
-        paintOnce (*roll->cueEditor);
-        return *roll->cueEditor;
+        EXPECT_NE (roll->toolbarState->cueEditor, nullptr);
+        paintOnce (*roll->toolbarState->cueEditor);
+        return *roll->toolbarState->cueEditor;
     }
 
     void playKey (int note)
@@ -118,7 +116,7 @@ TEST_F (TriggerDialogTest, AnEmptyListOpensAsOneAnyKeyCueThatTheProcessorGetsAtT
 
     // Toggling again applies and closes.
     roll->toggleTriggerDialog();
-    EXPECT_EQ (roll->cueEditor, nullptr);
+    EXPECT_EQ (roll->toolbarState->cueEditor, nullptr);
     EXPECT_EQ (processor.getTriggerCues().size(), 1u);
 }
 
@@ -127,9 +125,9 @@ TEST_F (TriggerDialogTest, AddTriggerTakesTheNextSlotAndRulerRangeAndItsKeyFires
     for (int i = 0; i < 4; ++i)
         processor.getTriggerCues().push_back (cueAt (48 + i, 0.0, 4.0));
     processor.triggerEnabled = true;
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 8.0;
-    roll->timeRangeEnd = 16.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 8.0;
+    roll->toolbarState->timeRangeEnd = 16.0;
 
     auto& dialog = open();
     click (dialog, dialog.getAreas().addTrigger);
@@ -300,7 +298,7 @@ TEST_F (TriggerDialogTest, CueMenusAndPromptsSetWhatTheyOffer)
     EXPECT_EQ (dialog.cues[0].sync, 0);
 
     dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey, juce::ModifierKeys::ctrlModifier, 0));
-    EXPECT_NE (roll->cueEditor, nullptr) << "Esc with ctrl held does not close";
+    EXPECT_NE (roll->toolbarState->cueEditor, nullptr) << "Esc with ctrl held does not close";
 }
 
 TEST_F (TriggerDialogTest, AddRouteAndItsMenusSetSourceTargetAndRange)

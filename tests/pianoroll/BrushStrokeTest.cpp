@@ -5,6 +5,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/BrushStrokeFit.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,10 @@ struct BrushStroke : ::testing::Test, RollFixture<>
     /** A wavering stroke from `fromBeat` over `beats`, around `pitch`. */
     void paintStroke (double fromBeat, double beats, double pitch, double waver = 0.05)
     {
-        roll->brushStroke.clear();
+        roll->curveTools->brushStroke.clear();
 
         for (int i = 0; i <= 60; ++i)
-            roll->brushStroke.push_back ({ fromBeat + beats * i / 60.0, pitch + waver * std::sin (i * 0.8) });
+            roll->curveTools->brushStroke.push_back ({ fromBeat + beats * i / 60.0, pitch + waver * std::sin (i * 0.8) });
     }
 
     const NoteData& onlyNote()
@@ -68,7 +69,7 @@ TEST_F (BrushStroke, AStrokeAroundSixtyPointFourMakesNoteSixtyWithItsCurveNearPl
     for (double t = 0.0; t <= 1.0; t += 0.05)
         EXPECT_NEAR (pitchCurveValueAt (note.pitchPoints, t), 0.4, 0.15) << t;
 
-    EXPECT_TRUE (roll->brushStroke.empty());
+    EXPECT_TRUE (roll->curveTools->brushStroke.empty());
     EXPECT_EQ (roll->primaryNoteId, note.id);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
 }
@@ -100,13 +101,13 @@ TEST_F (BrushStroke, TheStartSnapsToTheGridAndNeverBeforeBeatZero)
 
 TEST_F (BrushStroke, OneSampleMakesNothingAndAShortStrokeAQuarterBeatNote)
 {
-    roll->brushStroke = { { 1.0, 60.0 } };
+    roll->curveTools->brushStroke = { { 1.0, 60.0 } };
     roll->commitBrushStroke();
     EXPECT_EQ (sequence.getNoteCount(), 0);
-    EXPECT_TRUE (roll->brushStroke.empty());
+    EXPECT_TRUE (roll->curveTools->brushStroke.empty());
 
     pinned.settings.brushSnapStart = false;
-    roll->brushStroke = { { 1.0, 127.8 }, { 1.05, 127.8 }, { 1.1, 127.8 } };
+    roll->curveTools->brushStroke = { { 1.0, 127.8 }, { 1.05, 127.8 }, { 1.1, 127.8 } };
     roll->commitBrushStroke();
     const auto& note = onlyNote();
     EXPECT_EQ (note.noteNumber, 127);
@@ -161,25 +162,25 @@ TEST_F (BrushStroke, ThePanelSitsFiftyTwoPixelsFromTheRightAndSixBelowTheGridTop
     roll->tool = PianoRollTool::brush;
     paintFrame();
 
-    const auto panel = roll->brushPanelBounds;
+    const auto panel = roll->curveTools->brushPanelBounds;
     const auto gridTop = (float) roll->getGridArea().getY();
     EXPECT_FLOAT_EQ (panel.getWidth(), 236.0f);
     EXPECT_FLOAT_EQ (panel.getHeight(), 164.0f);
     EXPECT_FLOAT_EQ ((float) roll->getWidth() - panel.getRight(), 52.0f);
     EXPECT_FLOAT_EQ (panel.getY(), gridTop + 6.0f);
-    EXPECT_EQ (roll->brushPanelDragBounds, panel.withHeight (18.0f));
-    EXPECT_TRUE (panel.contains (roll->brushSliderBounds));
-    EXPECT_TRUE (panel.contains (roll->brushSnapRowBounds));
+    EXPECT_EQ (roll->curveTools->brushPanelDragBounds, panel.withHeight (18.0f));
+    EXPECT_TRUE (panel.contains (roll->curveTools->brushSliderBounds));
+    EXPECT_TRUE (panel.contains (roll->curveTools->brushSnapRowBounds));
 
     // Dragged far right and up it stops at the roll's edge and the grid's top.
-    roll->brushPanelOffset = { 1000.0f, -500.0f };
+    roll->curveTools->brushPanelOffset = { 1000.0f, -500.0f };
     paintFrame();
-    EXPECT_FLOAT_EQ (roll->brushPanelBounds.getRight(), (float) roll->getWidth());
-    EXPECT_FLOAT_EQ (roll->brushPanelBounds.getY(), gridTop);
+    EXPECT_FLOAT_EQ (roll->curveTools->brushPanelBounds.getRight(), (float) roll->getWidth());
+    EXPECT_FLOAT_EQ (roll->curveTools->brushPanelBounds.getY(), gridTop);
 
     // Another tool empties the rectangles.
     roll->tool = PianoRollTool::pencil;
     paintFrame();
-    EXPECT_TRUE (roll->brushPanelBounds.isEmpty());
-    EXPECT_TRUE (roll->brushSliderBounds.isEmpty());
+    EXPECT_TRUE (roll->curveTools->brushPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->curveTools->brushSliderBounds.isEmpty());
 }

@@ -5,6 +5,8 @@
 #include "model/CurveEvaluation.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
 
@@ -18,11 +20,10 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::copiedPitch;
+    using PianoRollEditor::clipboards;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::makeNoteMenuContext;
-    using PianoRollEditor::statusText;
-    using PianoRollEditor::statusUntilMs;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::noteDesignPanelOpen;
 };
@@ -40,7 +41,7 @@ protected:
         return (int) (sequence().getUndoCount() - before);
     }
 
-    int statusMsLeft() const { return (int) (roll->statusUntilMs - juce::Time::getMillisecondCounter()); }
+    int statusMsLeft() const { return (int) (roll->hoverHints->statusUntilMs - juce::Time::getMillisecondCounter()); }
 };
 
 ExpressionLfoSpan pressureSpan (double depth)
@@ -62,7 +63,7 @@ TEST_F (NoteMenuCommands, PastePitchFlattensCurvesAtTheCopiedPitchAndMovesFlatNo
     sequence().setPitchPoints (curved, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, -1.0 } });
     const int flat = sequence().addNoteAt (50, 2.0, 1.0);
     sequence().setPitchPoints (flat, {});
-    roll->copiedPitch = 62.5;
+    roll->clipboards->copiedPitch = 62.5;
     roll->selectedNoteIds = { curved, flat };
 
     EXPECT_EQ (choose (curved, 15), 1);
@@ -86,7 +87,7 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     sequence().setPitchPoints (wobbly, points);
 
     EXPECT_EQ (choose (wobbly, 48), 1);
-    EXPECT_EQ (roll->statusText, "No capture: only 6 swings detected");
+    EXPECT_EQ (roll->hoverHints->statusText, "No capture: only 6 swings detected");
     EXPECT_GT (statusMsLeft(), 5000);
     EXPECT_LE (statusMsLeft(), 6000);
 
@@ -94,9 +95,9 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     const auto context = roll->makeNoteMenuContext (wobbly, 0.0f);
     sequence().removeNote (wobbly);
     roll->syncNotesFromModel();
-    roll->statusText = {};
+    roll->hoverHints->statusText = {};
     roll->handleNoteMenuResult (48, context);
-    EXPECT_EQ (roll->statusText, "No capture: only 0 swings detected");
+    EXPECT_EQ (roll->hoverHints->statusText, "No capture: only 0 swings detected");
 }
 
 TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheAccent)

@@ -3,6 +3,7 @@
 #include "PaintRecorder.h"
 #include "RollWithProcessor.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,10 @@ TEST (BrushTag, NamesTheNearestNoteAndTheCentsAwayFromIt)
 TEST_F (RollBrushAndTrace, AStrokeIsDrawnFromItsSecondPointWithItsTipTagged)
 {
     roll().brushStrokeActive = true;
-    roll().brushStroke = { { 2.0, 60.0 } };
+    roll().curveTools->brushStroke = { { 2.0, 60.0 } };
     EXPECT_FALSE (RecordedPaint (roll()).recorder->wrote ("C5", roll().getGridArea().toFloat()));
 
-    roll().brushStroke.push_back ({ 3.0, 60.3 });
+    roll().curveTools->brushStroke.push_back ({ 3.0, 60.3 });
     const RecordedPaint painted (roll());
     const auto tip = juce::Point<float> (roll().beatToX (3.0), rowCentre (60.3));
     EXPECT_TRUE (painted.recorder->wrote (cents ("C5 +30"), { tip.x + 14.0f, tip.y - 10.0f, 80.0f, 20.0f }));

@@ -6,6 +6,11 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "midiio/panels/KeyboardMidiDialog.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/core/RollDropPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -35,23 +40,14 @@ public:
     using PianoRollEditor::helpPanelOpen;
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
-    using PianoRollEditor::computerKeyboardEnabled;
-    using PianoRollEditor::toastShown;
-    using PianoRollEditor::toastAlpha;
+    using PianoRollEditor::keyboardState;
     using PianoRollEditor::filesDraggedOver;
-    using PianoRollEditor::dropPreview;
+    using PianoRollEditor::fileDrop;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::performPanelOpen;
-    using PianoRollEditor::performPanelBounds;
-    using PianoRollEditor::performTrail;
-    using PianoRollEditor::performRecording;
-    using PianoRollEditor::lastMousePosition;
+    using PianoRollEditor::performTake;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::markerBeat;
-    using PianoRollEditor::shortcutPageOpen;
-    using PianoRollEditor::shortcutPageTab;
-    using PianoRollEditor::customizeButtonBounds;
-    using PianoRollEditor::resetDefaultsBounds;
-    using PianoRollEditor::doneButtonBounds;
+    using PianoRollEditor::helpOverlay;
 };
 
 class RollCards : public ProcessorRollTest<CardRoll>
@@ -144,7 +140,7 @@ TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
 TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
 {
     const auto grid = roll->getGridArea().toFloat();
-    roll->computerKeyboardEnabled = true;
+    roll->keyboardState->computerKeyboardEnabled = true;
     paint();
     const auto banner = roll->keyboardBannerBounds;
     EXPECT_FLOAT_EQ (banner.getHeight(), 26.0f);
@@ -155,7 +151,7 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     paint();
     EXPECT_TRUE (roll->keyboardBannerBounds.isEmpty()) << "a click there reaches the Preferences panel";
     roll->preferencesPanelOpen = false;
-    roll->computerKeyboardEnabled = false;
+    roll->keyboardState->computerKeyboardEnabled = false;
 
     // A short toast is still 520 px wide, plus 20 px of margin each side.
     const auto plain = paint();
@@ -164,7 +160,7 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     const float cx = roll->getWidth() / 2.0f, cy = roll->getHeight() / 2.0f;
     EXPECT_LT (at (toast, { cx - 275.0f, cy }).getBrightness(), at (plain, { cx - 275.0f, cy }).getBrightness() - 0.01f);
     EXPECT_EQ (at (toast, { cx - 285.0f, cy }), at (plain, { cx - 285.0f, cy }));
-    roll->toastShown = false;
+    roll->hoverHints->toastShown = false;
 
     processor->hostSuspended = true;
     const auto disabled = paint();
@@ -224,13 +220,13 @@ TEST_F (RollCards, SwapCardAndDropPreview)
 
     const auto plain = paint();
     roll->filesDraggedOver = true;
-    roll->dropPreview.active = true;
-    roll->dropPreview.hasNotes = true;
-    roll->dropPreview.notes = { makeNote (60, 0.0, 2.0) };
-    roll->dropPreview.startBeat = 4.0;
-    roll->dropPreview.transpose = 12;
-    roll->dropPreview.mouseX = 400;
-    roll->dropPreview.mouseY = 200;
+    roll->fileDrop->dropPreview.active = true;
+    roll->fileDrop->dropPreview.hasNotes = true;
+    roll->fileDrop->dropPreview.notes = { makeNote (60, 0.0, 2.0) };
+    roll->fileDrop->dropPreview.startBeat = 4.0;
+    roll->fileDrop->dropPreview.transpose = 12;
+    roll->fileDrop->dropPreview.mouseX = 400;
+    roll->fileDrop->dropPreview.mouseY = 200;
     const auto preview = paint();
     const auto inNote = juce::Point<float> (xOfBeat (5.0), yOfPitch (72));
     EXPECT_GT (at (preview, inNote).getBlue(), at (plain, inNote).getBlue() + 20) << "the moved note, an octave up";
@@ -240,24 +236,24 @@ TEST_F (RollCards, SwapCardAndDropPreview)
 
 TEST_F (RollCards, PitchPaintHeaderAndItsSettings)
 {
-    roll->performPanelBounds.toggle = { 1.0f, 1.0f, 5.0f, 5.0f };
+    roll->performTake->performPanelBounds.toggle = { 1.0f, 1.0f, 5.0f, 5.0f };
     paint();
-    EXPECT_TRUE (roll->performPanelBounds.toggle.isEmpty()) << "only the Perform tool paints pitch";
+    EXPECT_TRUE (roll->performTake->performPanelBounds.toggle.isEmpty()) << "only the Perform tool paints pitch";
 
     roll->tool = PianoRollTool::perform;
-    roll->lastMousePosition = { xOfBeat (3.0), yOfPitch (60) };
+    roll->hoverHints->lastMousePosition = { xOfBeat (3.0), yOfPitch (60) };
     paint();
-    const auto button = roll->performPanelBounds.toggle;
+    const auto button = roll->performTake->performPanelBounds.toggle;
     EXPECT_EQ (button.getWidth(), 22.0f);
     EXPECT_EQ (button.getY(), roll->getGridArea().getY() + 6.0f);
-    EXPECT_TRUE (roll->performPanelBounds.panel.isEmpty());
+    EXPECT_TRUE (roll->performTake->performPanelBounds.panel.isEmpty());
 
     // The button opens the popover through the press path.
     roll->mouseDown (press (button.getCentre()));
     roll->mouseUp (press (button.getCentre()));
-    ASSERT_TRUE (roll->performPanelOpen);
+    ASSERT_TRUE (roll->performTake->performPanelOpen);
     paint();
-    const auto& b = roll->performPanelBounds;
+    const auto& b = roll->performTake->performPanelBounds;
     EXPECT_EQ (b.panel.getWidth(), 300.0f);
     EXPECT_EQ (b.panel.getHeight(), 138.0f);
     EXPECT_EQ (b.panel.getY(), button.getBottom() + 6.0f);
@@ -273,24 +269,24 @@ TEST_F (RollCards, PitchPaintHeaderAndItsSettings)
 
     roll->setSize (300, kDefaultRollHeight);
     paint();
-    EXPECT_EQ (roll->performPanelBounds.panel.getX(), roll->keyColumnWidth + 4.0f) << "no room left of the button";
+    EXPECT_EQ (roll->performTake->performPanelBounds.panel.getX(), roll->keyColumnWidth + 4.0f) << "no room left of the button";
 
-    roll->performPanelOpen = false;
+    roll->performTake->performPanelOpen = false;
     paint();
-    EXPECT_TRUE (roll->performPanelBounds.panel.isEmpty());
-    EXPECT_TRUE (roll->performPanelBounds.pitchSlider.isEmpty());
+    EXPECT_TRUE (roll->performTake->performPanelBounds.panel.isEmpty());
+    EXPECT_TRUE (roll->performTake->performPanelBounds.pitchSlider.isEmpty());
 }
 
 TEST_F (RollCards, ThePitchPaintTrailAndItsBand)
 {
     roll->tool = PianoRollTool::perform;
-    roll->lastMousePosition = { -1.0f, -1.0f };
+    roll->hoverHints->lastMousePosition = { -1.0f, -1.0f };
     const auto plain = paint();
-    roll->performTrail = { { 2.0, 64.0, 0.5 } };
+    roll->performTake->performTrail = { { 2.0, 64.0, 0.5 } };
     const auto one = paint();
     EXPECT_EQ (at (one, { xOfBeat (2.0), yOfPitch (64) }), at (plain, { xOfBeat (2.0), yOfPitch (64) })) << "one point: no trail";
 
-    roll->performTrail = { { 2.0, 64.0, 0.5 }, { 6.0, 64.0, 0.5 } };
+    roll->performTake->performTrail = { { 2.0, 64.0, 0.5 }, { 6.0, 64.0, 0.5 } };
     const auto two = paint();
     if (const auto folder = juce::SystemStats::getEnvironmentVariable ("ROLL_PICTURES", {}); folder.isNotEmpty())
         juce::PNGImageFormat().writeImageToStream (two, *juce::File (folder).getChildFile ("pitch-paint.png").createOutputStream());
@@ -322,14 +318,14 @@ TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
     roll->shortcutOverlayOpen = true;
     paint();
     const float x = (kDefaultRollWidth - 780.0f) / 2.0f, y = 20.0f, w = 780.0f, h = kDefaultRollHeight - 40.0f;
-    EXPECT_EQ (roll->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));
-    EXPECT_GE (roll->customizeButtonBounds.getWidth(), 240.0f);
+    EXPECT_EQ (roll->helpOverlay->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));
+    EXPECT_GE (roll->helpOverlay->customizeButtonBounds.getWidth(), 240.0f);
 
-    roll->shortcutPageOpen = true;
-    roll->shortcutPageTab = 1;
+    roll->helpOverlay->shortcutPageOpen = true;
+    roll->helpOverlay->shortcutPageTab = 1;
     const auto clean = paint();
-    EXPECT_EQ (roll->resetDefaultsBounds, juce::Rectangle<float> (x + w - 250.0f, y + h - 50.0f, 140.0f, 36.0f));
-    EXPECT_EQ (roll->doneButtonBounds, juce::Rectangle<float> (x + w - 100.0f, y + h - 50.0f, 80.0f, 36.0f));
+    EXPECT_EQ (roll->helpOverlay->resetDefaultsBounds, juce::Rectangle<float> (x + w - 250.0f, y + h - 50.0f, 140.0f, 36.0f));
+    EXPECT_EQ (roll->helpOverlay->doneButtonBounds, juce::Rectangle<float> (x + w - 100.0f, y + h - 50.0f, 80.0f, 36.0f));
 
     registry.setModifier (ModifierBinding::kAddPitchPoints, registry.getModifierBinding (ModifierBinding::kHighlightSelect).choice);
     ASSERT_TRUE (registry.hasModifierConflict());
@@ -339,6 +335,6 @@ TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
     const float firstRow = y + 106.0f + 32.0f;
     const juce::Point<float> rowBackground (x + 20.0f + 300.0f, firstRow + 44.0f);
     EXPECT_GT (at (conflicted, rowBackground).getRed(), at (clean, rowBackground).getRed() + 8) << "the conflicting row turns red";
-    const auto doneCentre = roll->doneButtonBounds.getCentre() + juce::Point<float> (0.0f, 12.0f);
+    const auto doneCentre = roll->helpOverlay->doneButtonBounds.getCentre() + juce::Point<float> (0.0f, 12.0f);
     EXPECT_LT (at (conflicted, doneCentre).getSaturation(), at (clean, doneCentre).getSaturation()) << "Done is greyed";
 }

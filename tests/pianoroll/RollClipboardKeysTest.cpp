@@ -5,6 +5,9 @@
 
 #include "pianoroll/core/RangeClipboard.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +25,12 @@ public:
     using PianoRollEditor::expressionEditorOpen;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::laneClipboard;
+    using PianoRollEditor::clipboards;
     using PianoRollEditor::expressionEditor;
-    using PianoRollEditor::timeRangeShown;
-    using PianoRollEditor::timeRangeStart;
-    using PianoRollEditor::timeRangeEnd;
+    using PianoRollEditor::toolbarState;
     using PianoRollEditor::markerBeat;
     using PianoRollEditor::callAfterDelay;
-    using PianoRollEditor::auditionList;
+    using PianoRollEditor::keyboardState;
 };
 
 class RollClipboardKeys : public ProcessorRollTest<ClipRoll>
@@ -76,12 +77,12 @@ TEST_F (RollClipboardKeys, ALaneRangeCopiesNormalisedAndPastesStretchedAtTheCurs
     roll->expressionEditor->laneCopyRange = { true, 6.0, 2.0, false };   // dragged right to left
 
     EXPECT_TRUE (press ('c', ctrl));
-    ASSERT_EQ (roll->laneClipboard.size(), 3u);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[0].time, 0.0);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[0].value, 0.5);    // between 1 and 3
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[1].time, 0.25);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[2].time, 1.0);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[2].value, 0.25);   // between 3 and 7
+    ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[0].time, 0.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[0].value, 0.5);    // between 1 and 3
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].time, 0.25);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[2].time, 1.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[2].value, 0.25);   // between 3 and 7
 
     roll->expressionEditor->laneCopyRange.active = false;
     roll->expressionEditor->lanePaste = { true, 10.0, false };
@@ -115,10 +116,10 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     roll->expressionEditor->curveCopyNoteId = id;
 
     EXPECT_TRUE (press ('c', ctrl));
-    ASSERT_EQ (roll->laneClipboard.size(), 3u);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[0].value, 0.5);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[1].time, 0.5);
-    EXPECT_DOUBLE_EQ (roll->laneClipboard[1].value, 1.0);
+    ASSERT_EQ (roll->clipboards->laneClipboard.size(), 3u);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[0].value, 0.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].time, 0.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].value, 1.0);
 
     roll->expressionEditor->curveCopyRange.active = false;
     roll->expressionTab = 2;
@@ -164,14 +165,14 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
     EXPECT_EQ (roll->primaryNoteId, all[3].id);
 
     roll->selectedNoteIds = { a, b };
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 0.0;
-    roll->timeRangeEnd = 4.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 0.0;
+    roll->toolbarState->timeRangeEnd = 4.0;
     EXPECT_TRUE (press ('b', ctrl));
     all = notes();
     EXPECT_DOUBLE_EQ (all[5].startBeat, 4.0) << "the ruler selection's length";
 
-    roll->timeRangeShown = false;
+    roll->toolbarState->timeRangeShown = false;
     roll->selectedNoteIds = { b };
     EXPECT_TRUE (press ('c', ctrl));
     roll->markerBeat = 10.0;
@@ -198,7 +199,7 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
 
     roll->selectedNoteIds.clear();
     EXPECT_TRUE (press ('c', ctrl));
-    EXPECT_TRUE (roll->noteClipboard.empty()) << "copying nothing empties the clipboard";
+    EXPECT_TRUE (roll->clipboards->noteClipboard.empty()) << "copying nothing empties the clipboard";
     EXPECT_TRUE (press ('d', ctrl));
     EXPECT_EQ (roll->primaryNoteId, -1);
 }
@@ -300,14 +301,14 @@ TEST_F (RollClipboardKeys, ATransposedChordIsAuditionedBrieflyAndAnOlderNoteOffD
 
     delayed[0].second();   // the first audition's note-off comes late
     EXPECT_TRUE (queued().empty());
-    EXPECT_EQ (roll->auditionList.size(), 3u);
+    EXPECT_EQ (roll->keyboardState->auditionList.size(), 3u);
 
     delayed[3].second();
     auto off = queued();
     ASSERT_EQ (off.size(), 2u);
     EXPECT_TRUE (off[0].isNoteOff());
     EXPECT_EQ (off[0].getNoteNumber(), 62);
-    EXPECT_EQ (roll->auditionList.size(), 2u);
+    EXPECT_EQ (roll->keyboardState->auditionList.size(), 2u);
 }
 
 TEST_F (RollClipboardKeys, NFoldsCurveStartsOnlyWithASelection)

@@ -5,6 +5,8 @@
 
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 using namespace RollTestSupport;
 
@@ -58,7 +60,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
 {
     roll->tool = PianoRollTool::brush;
     paintOnce();
-    const auto slider = roll->brushSliderBounds;
+    const auto slider = roll->curveTools->brushSliderBounds;
     ASSERT_FALSE (slider.isEmpty());
 
     press ({ slider.getX(), slider.getCentreY() });
@@ -69,10 +71,10 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
     EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 1.0f);
 
     const bool snap = UserSettings::instance().getBrushSnapStart();
-    press (roll->brushSnapRowBounds.getCentre());
+    press (roll->curveTools->brushSnapRowBounds.getCentre());
     EXPECT_NE (UserSettings::instance().getBrushSnapStart(), snap);
 
-    press (roll->brushPanelDragBounds.getCentre());
+    press (roll->curveTools->brushPanelDragBounds.getCentre());
     EXPECT_TRUE (roll->brushPanelDragging);
     EXPECT_FALSE (roll->brushStrokeActive);
     EXPECT_FALSE (store().canUndo());
@@ -82,20 +84,20 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderU
 {
     roll->tool = PianoRollTool::brush;
     paintOnce();
-    const auto header = roll->brushPanelDragBounds.getCentre();
-    const auto home = roll->brushPanelOffset;
+    const auto header = roll->curveTools->brushPanelDragBounds.getCentre();
+    const auto home = roll->curveTools->brushPanelOffset;
 
     press (header);
     drag (header + juce::Point<float> (30.0f, 20.0f), header);
     drag (header + juce::Point<float> (45.0f, 10.0f), header);
-    EXPECT_EQ (roll->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "the panel moves by the mouse's steps";
+    EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "the panel moves by the mouse's steps";
     release (header + juce::Point<float> (45.0f, 10.0f), header);
     EXPECT_FALSE (roll->brushPanelDragging);
     drag (header + juce::Point<float> (90.0f, 90.0f), header);
-    EXPECT_EQ (roll->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "a drag after the release moves nothing";
+    EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "a drag after the release moves nothing";
 
     paintOnce();
-    const auto slider = roll->brushSliderBounds;
+    const auto slider = roll->curveTools->brushSliderBounds;
     const juce::Point<float> start (slider.getX(), slider.getCentreY());
     press (start);
 
@@ -125,9 +127,9 @@ TEST_F (RollCutBrushCameraStampPress, ABrushStrokeTakesOneSnapshotAndSoundsItsPi
     press ({ xOfBeat (3.0), yOfPitch (60) - 5.0f });
 
     EXPECT_TRUE (roll->brushStrokeActive);
-    ASSERT_EQ (roll->brushStroke.size(), 1u);
-    EXPECT_NEAR (roll->brushStroke[0].beat, 3.0, 1.0 / kPixelsPerBeat);
-    EXPECT_NEAR (roll->brushStroke[0].pitch, 60.25, 1.0e-6);
+    ASSERT_EQ (roll->curveTools->brushStroke.size(), 1u);
+    EXPECT_NEAR (roll->curveTools->brushStroke[0].beat, 3.0, 1.0 / kPixelsPerBeat);
+    EXPECT_NEAR (roll->curveTools->brushStroke[0].pitch, 60.25, 1.0e-6);
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
                                            "ch16 note-on 60 v80" }));
@@ -157,19 +159,19 @@ TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsE
     roll->tool = PianoRollTool::camera;
     paintOnce();
     const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
-    roll->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
+    roll->followCamera->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
 
     press ({ xOfBeat (6.0) + 8.0f, centreY - kRowHeight });
     EXPECT_EQ (roll->selectedCameraPoint, 1);
-    EXPECT_EQ (roll->cameraPath.size(), 2u);
+    EXPECT_EQ (roll->followCamera->cameraPath.size(), 2u);
 
     // Same beat as the second point, two rows lower: a new point before it.
     press ({ xOfBeat (6.0), centreY + kRowHeight });
-    ASSERT_EQ (roll->cameraPath.size(), 3u);
+    ASSERT_EQ (roll->followCamera->cameraPath.size(), 3u);
     EXPECT_EQ (roll->selectedCameraPoint, 1);
-    EXPECT_DOUBLE_EQ (roll->cameraPath[1].time, 6.0);
-    EXPECT_DOUBLE_EQ (roll->cameraPath[1].value, -1.0);
-    EXPECT_DOUBLE_EQ (roll->cameraPath[2].value, 1.0);
+    EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].time, 6.0);
+    EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].value, -1.0);
+    EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[2].value, 1.0);
     EXPECT_FALSE (store().canUndo());
 }
 

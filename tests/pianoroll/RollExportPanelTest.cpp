@@ -6,6 +6,7 @@
 #include "support/IndependentMidiReader.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/view/RollExportPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,7 @@ namespace
     {
     public:
         using ProbeRoll::ProbeRoll;
-        using PianoRollEditor::exportTab;
-        using PianoRollEditor::exportFormat;
-        using PianoRollEditor::mpeExportOptions;
-        using PianoRollEditor::exportDragHover;
-        using PianoRollEditor::exportDragStarted;
+    using PianoRollEditor::exportPanelState;
         using PianoRollEditor::loopMarkerGhosted;
         using PianoRollEditor::selectedNoteIds;
 
@@ -52,7 +49,7 @@ protected:
         fixture = std::make_unique<RollFixture<ExportRoll>>();
         roll().setProcessor (&processor);
         roll().exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
-        roll().exportTab = PianoRollEditor::kExportTabMidi;
+        roll().exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;
         fixture->paintFrame();
         const auto panel = roll().getExportPanelBounds();
         px = panel.getX();
@@ -109,7 +106,7 @@ TEST_F (RollExportPanelTest, TheFormatFollowsTheOutputModeUntilOneIsChosen)
     EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "a chosen format sticks";
 
     roll().openExportPanelFromMenu();
-    EXPECT_EQ (roll().exportFormat, PianoRollEditor::kExportFollowOutputMode);
+    EXPECT_EQ (roll().exportPanelState->exportFormat, PianoRollEditor::kExportFollowOutputMode);
     EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
 
     PianoRollEditor bare (fixture->sequence);
@@ -133,7 +130,7 @@ TEST_F (RollExportPanelTest, TheStandardMidiCardSaysHowTheOutputModeCarriesPitch
         for (const int format : { PianoRollEditor::kExportStandardMidi, PianoRollEditor::kExportMpeMidi })
         {
             processor.midiOutputMode.store (c.outputMode);
-            roll().exportFormat = format;
+            roll().exportPanelState->exportFormat = format;
             const RecordedPaint painted (roll());
             const juce::Rectangle<float> card ((float) cx + 30, (float) py + 118, 300, 22);
             EXPECT_TRUE (painted.recorder->wrote (c.shown, card)) << "mode " << c.outputMode << ", format " << format;
@@ -149,7 +146,7 @@ TEST_F (RollExportPanelTest, TheStandardMidiCardSaysHowTheOutputModeCarriesPitch
 
 TEST_F (RollExportPanelTest, TheMpeSettingsClampAndReactOnlyForMpe)
 {
-    auto& options = roll().mpeExportOptions;
+    auto& options = roll().exportPanelState->mpeExportOptions;
     for (int i = 0; i < 60; ++i)
         press (plus().x, plus().y);
     EXPECT_EQ (options.bendRange, 96) << "+ at 96 stays 96";
@@ -180,7 +177,7 @@ TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPr
     fixture->sequence.addNote (note);
     for (int i = 0; i < 24; ++i)
         press (minus().x, minus().y);
-    ASSERT_EQ (roll().mpeExportOptions.bendRange, 24);
+    ASSERT_EQ (roll().exportPanelState->mpeExportOptions.bendRange, 24);
 
     dragFrom (dragArea(), { dragArea() + juce::Point<int> (3, 0), dragArea() + juce::Point<int> (5, 0) });
     EXPECT_TRUE (roll().dragged.empty()) << "5 pixels start nothing";
@@ -189,7 +186,7 @@ TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPr
 
     dragFrom (dragArea(), { dragArea() + juce::Point<int> (6, 0), dragArea() + juce::Point<int> (60, 0), dragArea() });
     ASSERT_EQ (roll().dragged.size(), 1u) << "one drag for the press, however far it goes";
-    EXPECT_FALSE (roll().exportDragStarted) << "the release ends the press";
+    EXPECT_FALSE (roll().exportPanelState->exportDragStarted) << "the release ends the press";
     const auto file = roll().dragged[0];
     EXPECT_TRUE (file.getParentDirectory() == temp && file.getFileName().startsWith ("Glimmerode_mpe_export_"));
 
@@ -213,21 +210,21 @@ TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPr
 TEST_F (RollExportPanelTest, MovesOverTheDragAreaHighlightItOnTheMidiTabOnly)
 {
     roll().exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea()));
-    EXPECT_TRUE (roll().exportDragHover);
+    EXPECT_TRUE (roll().exportPanelState->exportDragHover);
     roll().exportPanelMouseMove (eventAt (roll(), { cx, py + 100 }, { cx, py + 100 }));
-    EXPECT_FALSE (roll().exportDragHover);
+    EXPECT_FALSE (roll().exportPanelState->exportDragHover);
 
     press (px + 16 + 106 + 50, py + 58);   // the Audio tab
-    EXPECT_EQ (roll().exportTab, PianoRollEditor::kExportTabAudio);
+    EXPECT_EQ (roll().exportPanelState->exportTab, PianoRollEditor::kExportTabAudio);
     EXPECT_TRUE (roll().exportPanelMouseMove (eventAt (roll(), dragArea(), dragArea())));
-    EXPECT_FALSE (roll().exportDragHover);
+    EXPECT_FALSE (roll().exportPanelState->exportDragHover);
 }
 
 TEST_F (RollExportPanelTest, KeysOpenAndCloseThePanel)
 {
     const juce::KeyPress ctrlS ('s', juce::ModifierKeys::ctrlModifier, 0), escape (juce::KeyPress::escapeKey);
     EXPECT_TRUE (roll().keyPressed (ctrlS));
-    EXPECT_EQ (roll().exportTab, PianoRollEditor::kExportTabSketch) << "Ctrl+S on the MIDI tab switches to Sketch";
+    EXPECT_EQ (roll().exportPanelState->exportTab, PianoRollEditor::kExportTabSketch) << "Ctrl+S on the MIDI tab switches to Sketch";
     EXPECT_TRUE (roll().keyPressed (escape));
     EXPECT_FALSE (roll().isExportPanelOpen());
     EXPECT_FALSE (processor.stopRequested.load());
@@ -249,7 +246,7 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     const auto reopen = [this] (int tab)
     {
         roll().openExportPanelFromMenu();
-        roll().exportTab = tab;
+        roll().exportPanelState->exportTab = tab;
     };
 
     press (action().x, action().y);
@@ -286,14 +283,14 @@ TEST_F (RollExportPanelTest, TheRollsOwnMouseHandlersReachTheOpenPanel)
     const auto tool = roll().getTool();
 
     roll().mouseMove (eventAt (roll(), dragArea(), dragArea()));
-    EXPECT_TRUE (roll().exportDragHover) << "the hover";
+    EXPECT_TRUE (roll().exportPanelState->exportDragHover) << "the hover";
 
     roll().mouseDown (eventAt (roll(), dragArea(), dragArea(), leftButton));
     roll().mouseDrag (eventAt (roll(), dragArea() + juce::Point<int> (40, 0), dragArea(), leftButton));
     EXPECT_EQ (roll().dragged.size(), 1u) << "the drag-out";
-    EXPECT_TRUE (roll().exportDragStarted);
+    EXPECT_TRUE (roll().exportPanelState->exportDragStarted);
     roll().mouseUp (eventAt (roll(), dragArea() + juce::Point<int> (40, 0), dragArea()));
-    EXPECT_FALSE (roll().exportDragStarted) << "the release";
+    EXPECT_FALSE (roll().exportPanelState->exportDragStarted) << "the release";
     EXPECT_EQ (fixture->sequence.getNotes().size(), 1u) << "nothing behind the panel was drawn or moved";
 
     const juce::Point<int> toolButton (kDefaultRollWidth - 40, 26);

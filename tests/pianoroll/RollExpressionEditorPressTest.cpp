@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 using namespace RollTestSupport;
 
@@ -247,7 +248,7 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
 TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
 {
     paint();
-    const auto timeChip = roll->timeSnapButtonBounds;
+    const auto timeChip = roll->toolbarState->timeSnapButtonBounds;
     ASSERT_FALSE (timeChip.isEmpty());
     {
         SCOPED_TRACE ("closed: a right press on Time Snap opens the snapping menu and toggles nothing");

@@ -5,6 +5,7 @@
 #include "settings/RedirectedFolders.h"
 #include "GifWriter.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/core/RollDropPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace
     {
     public:
         using ProbeRoll::ProbeRoll;
-        using PianoRollEditor::dropPreview;
+    using PianoRollEditor::fileDrop;
     using PianoRollEditor::imageOverlay;
     };
 }
@@ -51,17 +52,17 @@ TEST_F (RollFileDropTest, AMidiFileLandsAtTheDropWithItsLowestNoteInTheRowsOctav
 
     const auto over62 = at (4.0, 62);
     roll.fileDragEnter (files, over62.x, over62.y);
-    ASSERT_TRUE (roll.dropPreview.hasNotes);
-    EXPECT_EQ (roll.dropPreview.notes.size(), 2u);
-    EXPECT_EQ (roll.dropPreview.notes[0].startBeat, 0.0);
-    EXPECT_EQ (roll.dropPreview.startBeat, 4.0);
-    EXPECT_EQ (roll.dropPreview.transpose, 24) << "the octave of 62 is 5, of 36 is 3";
+    ASSERT_TRUE (roll.fileDrop->dropPreview.hasNotes);
+    EXPECT_EQ (roll.fileDrop->dropPreview.notes.size(), 2u);
+    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
+    EXPECT_EQ (roll.fileDrop->dropPreview.startBeat, 4.0);
+    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 24) << "the octave of 62 is 5, of 36 is 3";
 
     const auto over59 = at (2.0, 59);
     roll.fileDragMove (files, over59.x, over59.y);
-    EXPECT_EQ (roll.dropPreview.transpose, 12);
+    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 12);
     roll.filesDropped (files, over59.x, over59.y);
-    EXPECT_FALSE (roll.dropPreview.active);
+    EXPECT_FALSE (roll.fileDrop->dropPreview.active);
 
     const auto notes = fixture.sequence.getNotes();
     ASSERT_EQ (notes.size(), 2u);
@@ -86,10 +87,10 @@ TEST_F (RollFileDropTest, AnMpeFileDroppedLeftOfBarOneStartsAtBeatZeroAndAnExitC
 
     const auto there = at (1.0, 60);
     roll.fileDragEnter (files, there.x, there.y);
-    EXPECT_TRUE (roll.dropPreview.hasNotes);
+    EXPECT_TRUE (roll.fileDrop->dropPreview.hasNotes);
     roll.fileDragExit (files);
-    EXPECT_FALSE (roll.dropPreview.active);
-    EXPECT_TRUE (roll.dropPreview.notes.empty());
+    EXPECT_FALSE (roll.fileDrop->dropPreview.active);
+    EXPECT_TRUE (roll.fileDrop->dropPreview.notes.empty());
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
 
     roll.filesDropped (files, roll.getKeyColumnWidth() - 10, there.y);
@@ -245,7 +246,7 @@ TEST_F (RollFileDropTest, OverlappingNotesOfOneKeyPairLatestOpenFirstInThePrevie
     };
 
     roll.fileDragEnter (files, there.x, there.y);
-    EXPECT_EQ (bodies (roll.dropPreview.notes), (std::vector<std::pair<double, double>> { { 0.0, 3.0 }, { 1.0, 1.0 } }));
+    EXPECT_EQ (bodies (roll.fileDrop->dropPreview.notes), (std::vector<std::pair<double, double>> { { 0.0, 3.0 }, { 1.0, 1.0 } }));
 
     roll.filesDropped (files, there.x, there.y);
     EXPECT_EQ (bodies (fixture.sequence.getNotes()), (std::vector<std::pair<double, double>> { { 4.0, 3.0 }, { 5.0, 1.0 } }));
@@ -263,11 +264,11 @@ TEST_F (RollFileDropTest, TheMpePreviewShowsOnlyTheNotesTheDropAddsAndTakesItsOc
     const auto over62 = at (8.0, 62);
 
     roll.fileDragEnter (files, over62.x, over62.y);
-    ASSERT_EQ (roll.dropPreview.notes.size(), 1u);
-    EXPECT_EQ (roll.dropPreview.notes[0].noteNumber, 64);
-    EXPECT_EQ (roll.dropPreview.notes[0].startBeat, 0.0);
-    EXPECT_EQ (roll.dropPreview.lowestNote, 64);
-    EXPECT_EQ (roll.dropPreview.transpose, 0) << "62 and 64 share octave 5";
+    ASSERT_EQ (roll.fileDrop->dropPreview.notes.size(), 1u);
+    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].noteNumber, 64);
+    EXPECT_EQ (roll.fileDrop->dropPreview.notes[0].startBeat, 0.0);
+    EXPECT_EQ (roll.fileDrop->dropPreview.lowestNote, 64);
+    EXPECT_EQ (roll.fileDrop->dropPreview.transpose, 0) << "62 and 64 share octave 5";
 
     roll.filesDropped (files, over62.x, over62.y);
     const auto notes = fixture.sequence.getNotes();

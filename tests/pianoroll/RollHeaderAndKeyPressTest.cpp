@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "modulation/panels/MidiTriggerDialog.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 using namespace RollTestSupport;
 
@@ -69,7 +70,7 @@ TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
     other.endBeat = 24.0;
     MidiTriggerDialog dialog ({ cue, other });
     dialog.selectCue (0);
-    roll->cueEditor = &dialog;
+    roll->toolbarState->cueEditor = &dialog;
     const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
 
     press ({ xOfBeat (4.3), kRulerY }, alt);   // nearer the end: moved onto the start it stays a beat after
@@ -89,7 +90,7 @@ TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
 
     press ({ xOfBeat (20.0) + 8.0f, kRulerY });
     EXPECT_EQ (dialog.getSelectedCueIndex(), 1);
-    roll->cueEditor = nullptr;
+    roll->toolbarState->cueEditor = nullptr;
 }
 
 TEST_F (RollHeaderAndKeyPress, ASecondKeySendsTheFirstKeysNoteOffBeforeItsWheelAndNoteOn)

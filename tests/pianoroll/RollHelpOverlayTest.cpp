@@ -4,6 +4,7 @@
 
 #include "pianoroll/core/ShortcutHelpTable.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ TEST_F (RollOverlays, TheHelpCardDimsTheRollAndTheCameraPathDrawsItsKeys)
     roll->shortcutOverlayOpen = false;
 
     roll->tool = PianoRollTool::camera;
-    roll->cameraPath = { { 2.0, 0.0 }, { 6.0, 0.0 } };
+    roll->followCamera->cameraPath = { { 2.0, 0.0 }, { 6.0, 0.0 } };
     const auto withPath = paint();
     const auto grid = roll->getGridArea().toFloat();
     const auto key = withPath.getPixelAt ((int) roll->beatToX (2.0), (int) grid.getCentreY());

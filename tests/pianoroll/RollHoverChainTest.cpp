@@ -8,6 +8,8 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -44,12 +46,9 @@ public:
     using PianoRollEditor::trimCursor;
     using PianoRollEditor::cutCursor;
     using PianoRollEditor::performCursor;
-    using PianoRollEditor::lastMousePosition;
     using PianoRollEditor::pointCursor;
-    using PianoRollEditor::hoveredCurveEndNote;
-    using PianoRollEditor::performHoverRow;
-    using PianoRollEditor::performHoverPos;
-    using PianoRollEditor::trimEndPreferred;
+    using PianoRollEditor::performTake;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::designPanel;
     using PianoRollEditor::stamp;
 };
@@ -111,7 +110,7 @@ TEST_F (HoverChain, thePencilTellsWhatAPressWouldGrab)
     {
         move (c.at);
         EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
-        EXPECT_EQ (roll->itemHint, c.hint) << c.zone;
+        EXPECT_EQ (roll->hoverHints->itemHint, c.hint) << c.zone;
     }
     EXPECT_GE (roll->hoveredPoint.first, 0) << "the point under the mouse is remembered for its painter";
 
@@ -136,7 +135,7 @@ TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
         // No notes: four bars of 4/4, else the manual end.
         move ({ xOfBeat (c.beat) + 11.0f, rulerY });
         EXPECT_TRUE (roll->loopEndHovered) << c.hintStart;
-        EXPECT_TRUE (roll->hoverHint.startsWith (c.hintStart)) << roll->hoverHint;
+        EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << roll->hoverHints->hoverHint;
         EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
         move ({ xOfBeat (c.beat) + 13.0f, rulerY });
@@ -176,10 +175,10 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
     paintOnce();
     const juce::Point<float> at (400.0f, yOfPitch (62.0));
     move (at);
-    EXPECT_EQ (roll->lastMousePosition, at) << "the row under the mouse is painted from here";
+    EXPECT_EQ (roll->hoverHints->lastMousePosition, at) << "the row under the mouse is painted from here";
     EXPECT_TRUE (cursorIs (roll->performCursor));
-    EXPECT_EQ (roll->performHoverRow, 62);
-    EXPECT_EQ (roll->performHoverPos, at.toInt()) << "where its label shows";
+    EXPECT_EQ (roll->performTake->performHoverRow, 62);
+    EXPECT_EQ (roll->performTake->performHoverPos, at.toInt()) << "where its label shows";
 
     // Only the bands of the old and the new row and the label where it was and where it goes repaint.
     auto& log = RepaintLog::attach (*roll);
@@ -188,24 +187,24 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
     const auto label = [] (juce::Point<int> p) { return juce::Rectangle<int> (p.x + 8, p.y - 20, 220, 42); };
     const auto next = at.translated (5.0f, kRowHeight);
     move (next);
-    EXPECT_EQ (roll->performHoverRow, 61) << "the row follows the mouse";
+    EXPECT_EQ (roll->performTake->performHoverRow, 61) << "the row follows the mouse";
     EXPECT_FALSE (log.all);
     EXPECT_EQ (log.areas, (std::vector<juce::Rectangle<int>> { band (62), band (61), label (at.toInt()), label (next.toInt()) }));
 
     log.clear();
     roll->mouseExit (event (next));
-    EXPECT_LT (roll->lastMousePosition.x, 0.0f) << "no row is highlighted once the mouse has left";
-    EXPECT_EQ (roll->performHoverRow, INT_MIN);
-    EXPECT_EQ (roll->performHoverPos, juce::Point<int> (INT_MIN, INT_MIN));
+    EXPECT_LT (roll->hoverHints->lastMousePosition.x, 0.0f) << "no row is highlighted once the mouse has left";
+    EXPECT_EQ (roll->performTake->performHoverRow, INT_MIN);
+    EXPECT_EQ (roll->performTake->performHoverPos, juce::Point<int> (INT_MIN, INT_MIN));
     EXPECT_FALSE (log.all);
     EXPECT_EQ (log.areas, (std::vector<juce::Rectangle<int>> { band (61), label (next.toInt()) }));
 
     roll->tool = PianoRollTool::pencil;
     move (at);
-    roll->performHoverRow = 40;
+    roll->performTake->performHoverRow = 40;
     roll->mouseExit (event (at));
-    EXPECT_EQ (roll->lastMousePosition, at) << "with the Pencil the exit changes nothing";
-    EXPECT_EQ (roll->performHoverRow, 40);
+    EXPECT_EQ (roll->hoverHints->lastMousePosition, at) << "with the Pencil the exit changes nothing";
+    EXPECT_EQ (roll->performTake->performHoverRow, 40);
 }
 
 TEST_F (HoverChain, thePointToolFindsACurveEndEightToTwentyEightPixelsLeftOfTheMouse)
@@ -220,7 +219,7 @@ TEST_F (HoverChain, thePointToolFindsACurveEndEightToTwentyEightPixelsLeftOfTheM
                            Case { 7.0f, 0.0f, false }, Case { 29.0f, 0.0f, false }, Case { 18.0f, 15.0f, false } })
     {
         move (end.translated (c.dx, c.dy));
-        EXPECT_EQ (roll->hoveredCurveEndNote, c.hovered ? id : -1) << c.dx << ", " << c.dy;
+        EXPECT_EQ (roll->hoverHints->hoveredCurveEndNote, c.hovered ? id : -1) << c.dx << ", " << c.dy;
         EXPECT_TRUE (cursorIs (c.hovered ? roll->grabCursor : roll->pointCursor)) << c.dx << ", " << c.dy;
     }
 }
@@ -250,8 +249,8 @@ TEST_F (HoverChain, anOverlapOfAnEndZoneAndAStartHandleKeepsTheLastChoice)
     for (const auto& step : steps)
     {
         move (step.at);
-        EXPECT_EQ (roll->itemHint, step.hint) << step.where;
-        EXPECT_EQ (roll->trimEndPreferred, step.endPreferred) << step.where;
+        EXPECT_EQ (roll->hoverHints->itemHint, step.hint) << step.where;
+        EXPECT_EQ (roll->hoverHints->trimEndPreferred, step.endPreferred) << step.where;
         EXPECT_TRUE (cursorIs (roll->trimCursor)) << step.where;
     }
 }
@@ -309,10 +308,10 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
     {
         settings.setRightClickMode (c.rightClickMode);
         move (tools.button (static_cast<int> (c.tool)).getCentre());
-        EXPECT_EQ (roll->hoverHint, c.button) << c.button;
+        EXPECT_EQ (roll->hoverHints->hoverHint, c.button) << c.button;
 
-        roll->hoverHint.clear();
-        roll->itemHint.clear();
+        roll->hoverHints->hoverHint.clear();
+        roll->hoverHints->itemHint.clear();
         roll->tool = c.tool;
         EXPECT_EQ (statusHint(), c.status);
         roll->tool = PianoRollTool::pencil;
@@ -330,7 +329,7 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     while (bare.x > 0.0f && roll->toolbarHintAt (bare).isNotEmpty())
         bare.x -= 4.0f;
     move (bare);
-    EXPECT_TRUE (roll->hoverHint.isEmpty()) << roll->hoverHint;
+    EXPECT_TRUE (roll->hoverHints->hoverHint.isEmpty()) << roll->hoverHints->hoverHint;
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the toolbar row outside its controls";
 
     move ({ tools.button (1).getRight() + 2.5f, tools.button (1).getCentreY() });
@@ -340,10 +339,10 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     processor->getTriggerCues()[1].startBeat = 8.0;
     const juce::Point<float> overCue (xOfBeat (8.0) + 6.0f, 88.0f);
     move (overCue);
-    EXPECT_FALSE (roll->hoverHint.startsWith ("Cue")) << "no cue hint in AUTO mode";
+    EXPECT_FALSE (roll->hoverHints->hoverHint.startsWith ("Cue")) << "no cue hint in AUTO mode";
     roll->playbackMode = 1;
     move (overCue);
-    EXPECT_EQ (roll->hoverHint, "Cue 2  |  Click to select, drag to move start point");
+    EXPECT_EQ (roll->hoverHints->hoverHint, "Cue 2  |  Click to select, drag to move start point");
 
     roll->cameraPanelOpen = true;
     move ({ xOfBeat (3.0), yOfPitch (60.0) });
@@ -375,12 +374,12 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     EXPECT_TRUE (cursorIs (juce::MouseCursor::UpDownResizeCursor)) << "the resize edge";
 
     move (bar.tabs[2].getCentre());
-    EXPECT_EQ (roll->itemHint, "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Slide / MPE Y  |  Timbre control per note (CC74 or MPE Y-axis)");
     EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
     const auto body = roll->getExpressionPanelBounds();
     move ({ xOfBeat (9.0), body.getCentreY() });
-    EXPECT_EQ (roll->itemHint, "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all");
     EXPECT_TRUE (cursorIs (roll->pencilCursor));
 
     // A lane: its point and the segment between its points.
@@ -392,15 +391,15 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->expressionTab = 4;
     roll->expressionLaneId = 7;
     move ({ xOfBeat (2.0) + 3.0f, roll->expressionValueToY (0.2, body) });
-    EXPECT_EQ (roll->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
     EXPECT_TRUE (cursorIs (roll->grabCursor));
     move ({ xOfBeat (6.0), (roll->expressionValueToY (0.2, body) + roll->expressionValueToY (0.8, body)) / 2.0f });
-    EXPECT_EQ (roll->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
 
     // The note's pressure curve on tab 1: its point, then the curve between points.
     roll->expressionTab = 1;
     sequence().setPressurePoints (id, { { 0.0, 0.2 }, { 1.0, 0.6 } });
     roll->syncNotesFromModel();
     move ({ xOfBeat (4.0), roll->expressionValueToY (0.4, body) + 5.0f });
-    EXPECT_EQ (roll->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Segment  |  Alt+Drag: Bend curve  |  Click: Add point");
 }

@@ -5,6 +5,10 @@
 #include "pianoroll/stamps/ChordTables.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
 #include <set>
@@ -19,18 +23,16 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::segmentBrackets;
     using PianoRollEditor::hoveredSegmentBracket;
-    using PianoRollEditor::flipFlyoutBounds;
-    using PianoRollEditor::flipFlyout;
+    using PianoRollEditor::toolbarState;
     using PianoRollEditor::rollClockMs;
     using PianoRollEditor::keyColumnResizing;
     using PianoRollEditor::panGestureActive;
     using PianoRollEditor::panPressPos;
     using PianoRollEditor::panScrollAtPress;
     using PianoRollEditor::tickClocks;
-    using PianoRollEditor::flashCursorA;
-    using PianoRollEditor::flashCursorB;
+    using PianoRollEditor::tickState;
     using PianoRollEditor::timerCallback;
-    using PianoRollEditor::cameraPath;
+    using PianoRollEditor::followCamera;
     using PianoRollEditor::cameraHandleDragActive;
     using PianoRollEditor::cameraHandlePoint;
     using PianoRollEditor::cameraHandlePending;
@@ -100,37 +102,37 @@ TEST_F (HoverStages, eachZoneGivesItsCursorAndHint)
                            Case { "select button", tools.button (2).getCentre(), juce::MouseCursor::PointingHandCursor,
                                   "(" + selectKey + ") Select  |  Drag: Select" } })
     {
-        roll->hoverHint.clear();
+        roll->hoverHints->hoverHint.clear();
         move (c.at);
         EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
-        EXPECT_TRUE (roll->hoverHint.startsWith (c.hintStart)) << c.zone << ": " << roll->hoverHint;
+        EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << c.zone << ": " << roll->hoverHints->hoverHint;
     }
     EXPECT_EQ (roll->hoveredSegmentBracket, -1) << "the bracket is left again";
 }
 
 TEST_F (HoverStages, theFlipFlyoutKeepsItsHintForItsGraceThenCloses)
 {
-    roll->flipButtonBounds = { 900.0f, 300.0f, 30.0f, 30.0f };
-    roll->flipFlyoutBounds = { 860.0f, 300.0f, 36.0f, 30.0f };
+    roll->toolbarState->flipButtonBounds = { 900.0f, 300.0f, 30.0f, 30.0f };
+    roll->toolbarState->flipFlyoutBounds = { 860.0f, 300.0f, 36.0f, 30.0f };
     const juce::Point<float> away (500.0f, 400.0f);
 
-    move (roll->flipButtonBounds.getCentre());
-    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Horizontal"));
-    EXPECT_TRUE (roll->hoverHint.endsWith ("(Select notes first)"));
+    move (roll->toolbarState->flipButtonBounds.getCentre());
+    EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith ("Flip Horizontal"));
+    EXPECT_TRUE (roll->hoverHints->hoverHint.endsWith ("(Select notes first)"));
 
     move (away);
     hoverClock += 100.0;
     move (away);
-    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Horizontal")) << "100 ms after leaving";
+    EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith ("Flip Horizontal")) << "100 ms after leaving";
     EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
     hoverClock += 51.0;
     move (away);
-    EXPECT_FALSE (roll->flipFlyout.hovered);
-    EXPECT_FALSE (roll->hoverHint.startsWith ("Flip"));
+    EXPECT_FALSE (roll->toolbarState->flipFlyout.hovered);
+    EXPECT_FALSE (roll->hoverHints->hoverHint.startsWith ("Flip"));
 
-    move (roll->flipFlyoutBounds.getCentre());
-    EXPECT_TRUE (roll->hoverHint.startsWith ("Flip Vertical")) << "the fly-out offers the other flip";
+    move (roll->toolbarState->flipFlyoutBounds.getCentre());
+    EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith ("Flip Vertical")) << "the fly-out offers the other flip";
 }
 
 TEST_F (HoverStages, aHeldChordPreviewCrossingARowStopsEveryNoteBeforeTheNewChord)
@@ -244,23 +246,23 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
     EXPECT_EQ (roll->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
     // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.
-    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorA);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
     now += 449;
     roll->timerCallback();
-    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorA);
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
     drag ({ 500.0f, 420.0f }, roll->panPressPos, juce::ModifierKeys::ctrlModifier);
-    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorB) << "a mostly vertical step zooms pitch";
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorB) << "a mostly vertical step zooms pitch";
     now += 449;
     roll->timerCallback();
-    EXPECT_TRUE (roll->getMouseCursor() == roll->flashCursorB) << "each step restarts the 450 ms";
+    EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorB) << "each step restarts the 450 ms";
     now += 1;
     roll->timerCallback();
-    EXPECT_FALSE (roll->getMouseCursor() == roll->flashCursorB);
+    EXPECT_FALSE (roll->getMouseCursor() == roll->tickState->flashCursorB);
 }
 
 TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
 {
-    roll->cameraPath = { PitchPoint (4.0, 0.0) };
+    roll->followCamera->cameraPath = { PitchPoint (4.0, 0.0) };
     const juce::Point<float> at (roll->beatToX (4.0), (float) roll->getGridArea().getCentreY());
     roll->cameraHandleDragActive = true;
     roll->cameraHandlePoint = 0;
@@ -268,10 +270,10 @@ TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
     roll->cameraHandlePressPos = at;
 
     drag (at + juce::Point<float> (5.0f, 0.0f), at);
-    EXPECT_FALSE (roll->cameraPath[0].hasHandles()) << "nothing within 8 px of the press";
+    EXPECT_FALSE (roll->followCamera->cameraPath[0].hasHandles()) << "nothing within 8 px of the press";
 
     drag (at + juce::Point<float> (62.5f, -40.0f), at);
-    const auto& p = roll->cameraPath[0];
+    const auto& p = roll->followCamera->cameraPath[0];
     EXPECT_NEAR (p.handleInX, 62.5 / roll->getPixelsPerBeat(), 1.0e-6);
     EXPECT_NEAR (p.handleInY, 40.0 / roll->getKeyHeight(), 1.0e-6);
     EXPECT_DOUBLE_EQ (p.handleOutX, -p.handleInX);

@@ -1,6 +1,7 @@
 // The start of the hover chain: the zoom cursor's grace, the panels that float over the roll and
 // the key column's grip, each with its cursor and status-bar hint.
 #include "RollGestureSupport.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -39,8 +40,8 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
     for (const auto& c : cases)
     {
         roll->setMouseCursor (juce::MouseCursor::NormalCursor);
-        roll->hoverHint.clear();
-        roll->itemHint = "stale";
+        roll->hoverHints->hoverHint.clear();
+        roll->hoverHints->itemHint = "stale";
         roll->scanAudioPanelOpen = false;
         roll->recordArmedBadgeBounds = {};
         c.setUp();
@@ -48,24 +49,24 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         roll->mouseMove (event (c.at, c.at, {}));
 
         EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (c.cursor)) << c.zone;
-        EXPECT_EQ (roll->hoverHint, c.hoverHint) << c.zone;
+        EXPECT_EQ (roll->hoverHints->hoverHint, c.hoverHint) << c.zone;
 
         // The Scan Audio panel ends the chain before the grid item's hint is cleared.
-        EXPECT_EQ (roll->itemHint, roll->scanAudioPanelOpen ? juce::String ("stale") : c.itemHint) << c.zone;
+        EXPECT_EQ (roll->hoverHints->itemHint, roll->scanAudioPanelOpen ? juce::String ("stale") : c.itemHint) << c.zone;
     }
 }
 
 TEST_F (Hover, theZoomCursorStaysUntilTheMouseMovesFourPixels)
 {
-    roll->hoverSuppressUntilMs = 1;
-    roll->hoverSuppressPoint = { 42, 300 };
+    roll->hoverHints->hoverSuppressUntilMs = 1;
+    roll->hoverHints->hoverSuppressPoint = { 42, 300 };
     roll->setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
     roll->mouseMove (event ({ 44.0f, 302.0f }, { 44.0f, 302.0f }, {}));   // 2.8 px away
     EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
-    EXPECT_EQ (roll->hoverSuppressUntilMs, 1u);
+    EXPECT_EQ (roll->hoverHints->hoverSuppressUntilMs, 1u);
 
     roll->mouseMove (event ({ 42.0f, 304.0f }, { 42.0f, 304.0f }, {}));
-    EXPECT_EQ (roll->hoverSuppressUntilMs, 0u);
+    EXPECT_EQ (roll->hoverHints->hoverSuppressUntilMs, 0u);
     EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
 }

@@ -8,6 +8,7 @@
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ public:
     using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::lfoEditing;
     using PianoRollEditor::curveRunnerEnabled;
-    using PianoRollEditor::noteRiderClock;
+    using PianoRollEditor::keyboardState;
     using PianoRollEditor::tuneDialog;
 };
 
@@ -189,15 +190,15 @@ TEST_F (RollKeyOrder, KeysWhoseActionHasNothingToWorkOnAreStillTaken)
 
 TEST_F (RollKeyOrder, CtrlShiftRTogglesTheNoteRiderAndRestartsItsClock)
 {
-    roll->noteRiderClock = 12345;
+    roll->keyboardState->noteRiderClock = 12345;
     EXPECT_TRUE (roll->keyPressed (letter ('r', kCtrl | kShift)));
     EXPECT_TRUE (roll->curveRunnerEnabled);
-    EXPECT_EQ (roll->noteRiderClock, 0);
+    EXPECT_EQ (roll->keyboardState->noteRiderClock, 0);
 
-    roll->noteRiderClock = 99;
+    roll->keyboardState->noteRiderClock = 99;
     EXPECT_TRUE (roll->keyPressed (letter ('r', kCtrl | kShift)));
     EXPECT_FALSE (roll->curveRunnerEnabled);
-    EXPECT_EQ (roll->noteRiderClock, 0);
+    EXPECT_EQ (roll->keyboardState->noteRiderClock, 0);
 }
 
 TEST_F (RollKeyOrder, CtrlWithTheLfoKeyOpensOverTheFirstRunOfSelectedSegmentsAndKeepsTheOthers)

@@ -3,6 +3,9 @@
 #include "RollGestureSupport.h"
 
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <gtest/gtest.h>
 
@@ -14,15 +17,10 @@ class KeyRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::helpSearchText;
     using PianoRollEditor::tool;
-    using PianoRollEditor::heldKeyNotes;
+    using PianoRollEditor::keyboardState;
     using PianoRollEditor::spaceBarToHost;
-    using PianoRollEditor::shortcutPageOpen;
-    using PianoRollEditor::shortcutCapturing;
-    using PianoRollEditor::shortcutCaptureAction;
-    using PianoRollEditor::shortcutCaptureAlternative;
-    using PianoRollEditor::shortcutPageMessage;
+    using PianoRollEditor::helpOverlay;
 };
 
 class RollKeyDispatch : public ProcessorRollTest<KeyRoll>
@@ -44,14 +42,14 @@ TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesI
     EXPECT_TRUE (press ('Z', 0, 'z'));
     EXPECT_TRUE (press ('3', 0, '3'));
     EXPECT_TRUE (press (juce::KeyPress::F5Key));
-    EXPECT_EQ (roll->helpSearchText, "z3");
+    EXPECT_EQ (roll->helpOverlay->helpSearchText, "z3");
     EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << "z typed, not zoomed";
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
-    EXPECT_EQ (roll->helpSearchText, "z");
+    EXPECT_EQ (roll->helpOverlay->helpSearchText, "z");
 
     EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
     EXPECT_FALSE (roll->shortcutOverlayOpen);
-    EXPECT_TRUE (roll->helpSearchText.isEmpty());
+    EXPECT_TRUE (roll->helpOverlay->helpSearchText.isEmpty());
 }
 
 TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeysStopAtTheEnds)
@@ -80,7 +78,7 @@ TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeys
     EXPECT_EQ (roll->getKeyboardOctave(), 0);
     EXPECT_TRUE (press ('=', 0, '='));
     EXPECT_EQ (roll->getKeyboardOctave(), 1);
-    EXPECT_TRUE (roll->heldKeyNotes.empty()) << "an octave change releases the held keys";
+    EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "an octave change releases the held keys";
 }
 
 TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelpOverlaySays)
@@ -116,10 +114,10 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
     roll->tool = PianoRollTool::perform;
     for (const int expected : { 1, 2, 3, 0 })
     {
-        roll->performExpressionValue = 0.7;
+        roll->performTake->performExpressionValue = 0.7;
         EXPECT_TRUE (press ('W', 0, 'w'));
-        EXPECT_EQ (roll->performExpressionTarget, expected);
-        EXPECT_EQ (roll->performExpressionValue, 0.0) << "a new target starts from nothing";
+        EXPECT_EQ (roll->performTake->performExpressionTarget, expected);
+        EXPECT_EQ (roll->performTake->performExpressionValue, 0.0) << "a new target starts from nothing";
     }
     roll->tool = PianoRollTool::pencil;
     EXPECT_TRUE (press ('W', 0, 'w'));
@@ -176,43 +174,43 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
     auto& registry = ShortcutRegistry::instance();
     registry.resetToDefaults();
     roll->shortcutOverlayOpen = true;
-    roll->shortcutPageOpen = true;
+    roll->helpOverlay->shortcutPageOpen = true;
 
     EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'c');
 
-    roll->shortcutCapturing = true;
-    roll->shortcutCaptureAction = ShortcutAction::toolCut;
+    roll->helpOverlay->shortcutCapturing = true;
+    roll->helpOverlay->shortcutCaptureAction = ShortcutAction::toolCut;
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
-    EXPECT_TRUE (roll->shortcutCapturing) << "Backspace on the key (not the alternative) does nothing";
+    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing) << "Backspace on the key (not the alternative) does nothing";
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
-    EXPECT_TRUE (roll->shortcutCapturing) << "space cannot be bound";
+    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing) << "space cannot be bound";
 
     EXPECT_TRUE (press ('B', juce::ModifierKeys::shiftModifier, 'B'));
-    EXPECT_FALSE (roll->shortcutCapturing);
-    EXPECT_EQ (roll->shortcutPageMessage, "Unbound \"Brush\" (was B)");
+    EXPECT_FALSE (roll->helpOverlay->shortcutCapturing);
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Unbound \"Brush\" (was B)");
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolCut).key, 'b');
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolBrush).key, 0);
 
-    roll->shortcutCapturing = true;
-    roll->shortcutCaptureAction = ShortcutAction::toolPencil;
-    roll->shortcutCaptureAlternative = true;
+    roll->helpOverlay->shortcutCapturing = true;
+    roll->helpOverlay->shortcutCaptureAction = ShortcutAction::toolPencil;
+    roll->helpOverlay->shortcutCaptureAlternative = true;
     EXPECT_TRUE (press ('E', 0, 'e'));
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 'e');
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolSelect).key, 0);
     EXPECT_TRUE (registry.matchesKeyPress (ShortcutAction::toolSelect, juce::KeyPress ('H', {}, 'h')));
 
-    roll->shortcutCapturing = true;
+    roll->helpOverlay->shortcutCapturing = true;
     EXPECT_TRUE (press (juce::KeyPress::deleteKey));
-    EXPECT_EQ (roll->shortcutPageMessage, "Removed alt key");
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Removed alt key");
     EXPECT_EQ (registry.getBinding (ShortcutAction::toolPencil).altKey, 0);
 
-    roll->shortcutCapturing = true;
+    roll->helpOverlay->shortcutCapturing = true;
     EXPECT_TRUE (press ('8', 0, '8'));
-    EXPECT_TRUE (roll->shortcutPageMessage.isEmpty()) << "an unused character unbinds nothing";
+    EXPECT_TRUE (roll->helpOverlay->shortcutPageMessage.isEmpty()) << "an unused character unbinds nothing";
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->shortcutPageOpen);
+    EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
     EXPECT_TRUE (roll->shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "processor/InstanceLinkRegistry.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <functional>
 #include <set>
@@ -22,8 +23,7 @@ public:
     using PianoRollEditor::mouseDoubleClick;
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::linkPanelBounds;
-    using PianoRollEditor::linkMessage;
-    using PianoRollEditor::linkMessageAlpha;
+    using PianoRollEditor::tickState;
     using PianoRollEditor::synthSwapConfirmOpen;
     using PianoRollEditor::synthSwapRestoreMode;
     using PianoRollEditor::swapDialogBounds;
@@ -202,15 +202,15 @@ TEST_F (LinkPanel, aRefusedLinkNamesTheInstanceThatAlreadyUsesTheseNotes)
 
     press (rowOf (other).midiButton.getCentre());
     EXPECT_EQ (processor->getNoteLinkTarget(), nullptr);
-    EXPECT_EQ (roll->linkMessage, InstanceLinkRegistry::instance().getInstanceName (&other) + " is already using your MIDI");
-    EXPECT_EQ (roll->linkMessageAlpha, 1.0f);
+    EXPECT_EQ (roll->tickState->linkMessage, InstanceLinkRegistry::instance().getInstanceName (&other) + " is already using your MIDI");
+    EXPECT_EQ (roll->tickState->linkMessageAlpha, 1.0f);
 
     // It fades on the roll's ticks, about 1.3 s at 33 ms, and then goes.
     int ticks = 0;
-    for (; roll->linkMessageAlpha > 0.0f && ticks < 100; ++ticks)
+    for (; roll->tickState->linkMessageAlpha > 0.0f && ticks < 100; ++ticks)
         roll->timerCallback();
     EXPECT_NEAR (ticks, 40, 1) << "0.025 a tick";
-    EXPECT_TRUE (roll->linkMessage.isEmpty());
+    EXPECT_TRUE (roll->tickState->linkMessage.isEmpty());
     other.unlinkInstance();
 }
 

@@ -5,6 +5,7 @@
 #include "RollWithProcessor.h"
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/paint/TriggerDisplay.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
 
@@ -155,11 +156,11 @@ TEST_F (RollMarkers, TriggerCuesShowOnlyInTriggerModeAndTheProcessorsOnlyWhenEna
     // The setup dialog shows its own list, disabled cues included, and names the selected cue.
     MidiTriggerDialog dialog (cues);
     dialog.selectCue (2);
-    roll().cueEditor = &dialog;
+    roll().toolbarState->cueEditor = &dialog;
     const RecordedPaint withDialog (roll());
     EXPECT_GT (diamondsAt (*withDialog.recorder, 1), 0);
     EXPECT_TRUE (withDialog.recorder->wrote ("Trigger 3"));
-    roll().cueEditor = nullptr;
+    roll().toolbarState->cueEditor = nullptr;
 }
 
 TEST_F (RollMarkers, ATimeSelectionShowsOnlyWhenItsEndFollowsItsStart)
@@ -170,10 +171,10 @@ TEST_F (RollMarkers, ATimeSelectionShowsOnlyWhenItsEndFollowsItsStart)
                             { return f.colour == juce::Colour (0xFFEF4444).withAlpha (0.35f); });
     };
 
-    roll().timeRangeShown = true;
-    roll().timeRangeStart = 1.0;
-    roll().timeRangeEnd = 3.0;
+    roll().toolbarState->timeRangeShown = true;
+    roll().toolbarState->timeRangeStart = 1.0;
+    roll().toolbarState->timeRangeEnd = 3.0;
     EXPECT_TRUE (red (*RecordedPaint (roll()).recorder));
-    roll().timeRangeStart = 4.0;
+    roll().toolbarState->timeRangeStart = 4.0;
     EXPECT_FALSE (red (*RecordedPaint (roll()).recorder));
 }

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/PitchTargets.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 
@@ -153,9 +154,9 @@ TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsA
     // The selection menu's Copy with a ruler range [4, 8] shown: starts relative to beat 4.
     roll->copyNotesToClipboard ({ early, inside }, 4.0);
 
-    ASSERT_EQ (roll->noteClipboard.size(), 2u);
-    EXPECT_DOUBLE_EQ (roll->noteClipboard[0].startBeat, -1.0);
-    EXPECT_DOUBLE_EQ (roll->noteClipboard[1].startBeat, 1.0);
+    ASSERT_EQ (roll->clipboards->noteClipboard.size(), 2u);
+    EXPECT_DOUBLE_EQ (roll->clipboards->noteClipboard[0].startBeat, -1.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->noteClipboard[1].startBeat, 1.0);
 
     struct Case { double marker; double first; double second; };
     for (const auto c : { Case { 10.0, 9.0, 11.0 }, Case { 0.0, 0.0, 1.0 } })

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 using namespace RollTestSupport;
 
@@ -105,7 +106,7 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesOneStopPerSixPixelsBetween8And128Seg
 TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyInsideAHost)
 {
     paint();
-    const auto& strip = roll->playbackStripBounds;
+    const auto& strip = roll->toolbarState->playbackStripBounds;
     ASSERT_FALSE (strip.autoButton.isEmpty());
     EXPECT_FALSE (strip.spacePill.isEmpty()) << "inside a host the Space switch shows where it fits";
     EXPECT_EQ (roll->toolbarHintAt (strip.autoButton.getCentre()), "Auto Mode  |  Playback follows DAW transport automatically");
@@ -120,8 +121,8 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
 
     roll->setSize (700, kDefaultRollHeight);
     paint();
-    EXPECT_TRUE (roll->playbackStripBounds.spacePill.isEmpty()) << "too close to the tool buttons, the Space switch goes";
-    EXPECT_FALSE (roll->playbackStripBounds.autoButton.isEmpty()) << "the playback group stays";
+    EXPECT_TRUE (roll->toolbarState->playbackStripBounds.spacePill.isEmpty()) << "too close to the tool buttons, the Space switch goes";
+    EXPECT_FALSE (roll->toolbarState->playbackStripBounds.autoButton.isEmpty()) << "the playback group stays";
 }
 
 TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
@@ -224,11 +225,11 @@ TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
 
 TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)
 {
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 4.0;
-    roll->timeRangeEnd = 8.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 4.0;
+    roll->toolbarState->timeRangeEnd = 8.0;
     EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (4.0, 8.0));
-    roll->timeRangeShown = false;
+    roll->toolbarState->timeRangeShown = false;
     roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
     EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (2.0, 5.5));
     roll->selectedNoteIds.clear();

@@ -1,6 +1,8 @@
 // The note-area checks every tool meets first: presses outside the song or the keyboard, Alt on a
 // pitch handle, the smart-copy link badge and the Shift + right smart copy.
 #include "RollGestureSupport.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -35,11 +37,11 @@ TEST_F (RollNoteAreaPress, APressBeforeBarOneOrPastTheKeyboardOnlyExplains)
         roll->tool = PianoRollTool::pencil;
         roll->scrollBeat = c.scrollBeat;
         roll->scrollKey = c.scrollKey;
-        roll->statusText = {};
+        roll->hoverHints->statusText = {};
 
         press (c.at);
 
-        EXPECT_EQ (roll->statusText, juce::String (c.status));
+        EXPECT_EQ (roll->hoverHints->statusText, juce::String (c.status));
         EXPECT_TRUE (store().getNotes().empty());
         EXPECT_FALSE (store().canUndo());
     }
@@ -200,15 +202,15 @@ TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimar
     const int b = add (makeNote (64, 1.0, 2.0));
     roll->selectedNoteIds = { a, b };
     roll->primaryNoteId = a;
-    roll->selectionChopButtonBounds = { xOfBeat (12.0), yOfPitch (70), 20.0f, 20.0f };
-    roll->selectionLfoButtonBounds = { xOfBeat (14.0), yOfPitch (70), 20.0f, 20.0f };
+    roll->toolbarState->selectionChopButtonBounds = { xOfBeat (12.0), yOfPitch (70), 20.0f, 20.0f };
+    roll->toolbarState->selectionLfoButtonBounds = { xOfBeat (14.0), yOfPitch (70), 20.0f, 20.0f };
 
-    press (roll->selectionChopButtonBounds.getCentre());
+    press (roll->toolbarState->selectionChopButtonBounds.getCentre());
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { a });
     EXPECT_FALSE (roll->boxSelectActive) << "the Select tool never saw the press";
 
     // The LFO button gives a curveless primary note the start point its LFO needs.
-    press (roll->selectionLfoButtonBounds.getCentre());
+    press (roll->toolbarState->selectionLfoButtonBounds.getCentre());
     EXPECT_FALSE (stored (a).pitchPoints.empty());
 }
 

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -114,12 +115,12 @@ TEST_F (NoteDrags, aCurvedNoteResizedByItsEndBendsItsEndToTheMouseWithinTheBendR
     EXPECT_EQ (note.pitchPoints[1].value, 0.0);
     EXPECT_EQ (note.pitchPoints.back().time, 1.0);
     EXPECT_EQ (note.pitchPoints.back().value, 3.0);
-    EXPECT_TRUE (roll->itemHint.isEmpty());
+    EXPECT_TRUE (roll->hoverHints->itemHint.isEmpty());
 
     // 60 rows up: above the 48 semitones the output can bend.
     drag ({ xOfBeat (4.0), yOfPitch (60) - 60.0f * kRowHeight }, press);
     EXPECT_EQ (stored (id).pitchPoints.back().value, 48.0);
-    EXPECT_EQ (roll->itemHint, "Max pitch bend range reached (+/-48st)");
+    EXPECT_EQ (roll->hoverHints->itemHint, "Max pitch bend range reached (+/-48st)");
 }
 
 TEST_F (NoteDrags, everyNoteGestureIsExactlyOneUndoStep)

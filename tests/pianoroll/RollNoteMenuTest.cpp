@@ -1,6 +1,9 @@
 // The right-click menu of one note: its items for one and for several selected notes, and what the
 // chosen ids do to the notes, one undo step each.
 #include "RollGestureSupport.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +17,10 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::copiedPitch;
-    using PianoRollEditor::timeRangeShown;
-    using PianoRollEditor::timeRangeStart;
-    using PianoRollEditor::timeRangeEnd;
+    using PianoRollEditor::clipboards;
+    using PianoRollEditor::toolbarState;
     using PianoRollEditor::followMode;
-    using PianoRollEditor::followNoteId;
+    using PianoRollEditor::followCamera;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::saveAsPatternPanelOpen;
@@ -113,7 +114,7 @@ TEST_F (RollNoteMenu, TheItemsFollowTheSelectionSize)
     EXPECT_NE (find (rows, "Duplicate After"), nullptr);
 
     roll->selectedNoteIds = { a, b, c };
-    roll->timeRangeShown = true;
+    roll->toolbarState->timeRangeShown = true;
     rows = open (a);
     EXPECT_NE (find (rows, "Delete 3 notes"), nullptr);
     EXPECT_NE (find (rows, "Tune 3 notes (JI)"), nullptr);
@@ -166,7 +167,7 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     const int curved = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setPitchPoints (curved, { { 0.0, 2.0 }, { 1.0, 2.0 } });
     EXPECT_EQ (choose (curved, 40), 0);
-    EXPECT_DOUBLE_EQ (roll->copiedPitch, 62.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.0);
     const int flat = sequence().addNoteAt (50, 4.0, 1.0);
     EXPECT_EQ (choose (flat, 15), 1);
     EXPECT_EQ (sequence().findNote (flat)->noteNumber, 62);
@@ -185,15 +186,15 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { notes[2].id, notes[3].id }));
 
     roll->selectedNoteIds = { first, second };
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 16.0;
-    roll->timeRangeEnd = 20.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 16.0;
+    roll->toolbarState->timeRangeEnd = 20.0;
     EXPECT_EQ (choose (first, 52), 1);
     notes = sequence().getNotes();
     EXPECT_DOUBLE_EQ (notes[4].startBeat, 16.0);
     EXPECT_NE (notes[4].stackGroup, 0) << "smart-linked copies share the source's group";
     EXPECT_EQ (notes[4].stackGroup, sequence().findNote (first)->stackGroup);
-    roll->timeRangeShown = false;
+    roll->toolbarState->timeRangeShown = false;
 
     // Convert to Standard MIDI: a glide 60 -> 62 over one beat.
     sequence().clearNotes();
@@ -223,10 +224,10 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     // Follow Note, then Stop Following Note.
     EXPECT_EQ (choose (plain, 5), 0);
     EXPECT_EQ (roll->followMode, 3);
-    EXPECT_EQ (roll->followNoteId, plain);
+    EXPECT_EQ (roll->followCamera->followNoteId, plain);
     EXPECT_NE (find (open (plain), "Stop Following Note"), nullptr);
     roll->choose (5);
-    EXPECT_EQ (roll->followNoteId, -1);
+    EXPECT_EQ (roll->followCamera->followNoteId, -1);
 
     // Delete.
     roll->selectedNoteIds = { plain };

@@ -6,6 +6,7 @@
 #include "pianoroll/stamps/StampLibrary.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 using namespace RollTestSupport;
 
@@ -15,14 +16,7 @@ class StripRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::actionButtonBounds;
-    using PianoRollEditor::actionToolbarToggleBounds;
-    using PianoRollEditor::actionToolbarCollapsed;
-    using PianoRollEditor::flipButtonBounds;
-    using PianoRollEditor::flipFlyoutBounds;
-    using PianoRollEditor::flipVerticalMode;
-    using PianoRollEditor::joinStepDownBounds;
-    using PianoRollEditor::joinStepUpBounds;
+    using PianoRollEditor::toolbarState;
     using PianoRollEditor::joinLength;
     using PianoRollEditor::lfoDialogSegmentRuns;
     using PianoRollEditor::saveAsPatternPanelOpen;
@@ -79,14 +73,14 @@ protected:
 
 TEST_F (NoteToolStrip, buttonsActOnlyWithANoteOrPointAndAPrimaryNoteAloneIsEnough)
 {
-    for (const auto& r : roll->actionButtonBounds)
+    for (const auto& r : roll->toolbarState->actionButtonBounds)
         press (r.getCentre());
     EXPECT_TRUE (roll->ran.empty());
 
     roll->primaryNoteId = addNote();
-    for (const auto& r : roll->actionButtonBounds)
+    for (const auto& r : roll->toolbarState->actionButtonBounds)
         press (r.getCentre());
-    press (roll->actionButtonBounds[actionQuantize].getCentre(),
+    press (roll->toolbarState->actionButtonBounds[actionQuantize].getCentre(),
            juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
 
     ASSERT_EQ (roll->ran.size(), (size_t) kNumActionButtons + 1);
@@ -102,43 +96,43 @@ TEST_F (NoteToolStrip, theLfoButtonTakesThePrimaryNoteAndHandsTheFirstSegmentRun
     roll->primaryNoteId = id;
     roll->selectedSegments = { { id, 1 }, { id, 2 } };
 
-    press (roll->actionButtonBounds[actionLfo].getCentre());
+    press (roll->toolbarState->actionButtonBounds[actionLfo].getCentre());
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
     EXPECT_EQ (roll->lfoDialogSegmentRuns, (std::vector<std::pair<int, int>> { { 1, 3 } }));
 }
 
 TEST_F (NoteToolStrip, theChevronCollapsesTheStripAndRemembersIt)
 {
-    press (roll->actionToolbarToggleBounds.getCentre());
-    EXPECT_TRUE (roll->actionToolbarCollapsed);
+    press (roll->toolbarState->actionToolbarToggleBounds.getCentre());
+    EXPECT_TRUE (roll->toolbarState->actionToolbarCollapsed);
     EXPECT_TRUE (UserSettings::instance().quickBarCollapsed);
 
     paint();   // collapsed, the buttons are gone and the chevron takes the first one's place
-    EXPECT_TRUE (roll->actionButtonBounds[0].isEmpty());
-    press (roll->actionToolbarToggleBounds.getCentre());
-    EXPECT_FALSE (roll->actionToolbarCollapsed);
+    EXPECT_TRUE (roll->toolbarState->actionButtonBounds[0].isEmpty());
+    press (roll->toolbarState->actionToolbarToggleBounds.getCentre());
+    EXPECT_FALSE (roll->toolbarState->actionToolbarCollapsed);
     EXPECT_FALSE (UserSettings::instance().quickBarCollapsed);
 }
 
 TEST_F (NoteToolStrip, theFlipFlyoutSwapsTheMainFlipAndTheJoinStepperStepsTheLength)
 {
     roll->primaryNoteId = addNote();
-    press (roll->flipButtonBounds.getCentre());
-    EXPECT_FALSE (roll->flipVerticalMode);   // the main part applies the horizontal flip until...
+    press (roll->toolbarState->flipButtonBounds.getCentre());
+    EXPECT_FALSE (roll->toolbarState->flipVerticalMode);   // the main part applies the horizontal flip until...
 
-    roll->flipFlyoutBounds = roll->flipButtonBounds.translated (-40.0f, 0.0f);
-    press (roll->flipFlyoutBounds.getCentre());
-    EXPECT_TRUE (roll->flipVerticalMode);    // ...the fly-out's vertical flip has been used once
-    press (roll->flipButtonBounds.getCentre());
-    EXPECT_TRUE (roll->flipVerticalMode);
+    roll->toolbarState->flipFlyoutBounds = roll->toolbarState->flipButtonBounds.translated (-40.0f, 0.0f);
+    press (roll->toolbarState->flipFlyoutBounds.getCentre());
+    EXPECT_TRUE (roll->toolbarState->flipVerticalMode);    // ...the fly-out's vertical flip has been used once
+    press (roll->toolbarState->flipButtonBounds.getCentre());
+    EXPECT_TRUE (roll->toolbarState->flipVerticalMode);
 
     roll->joinLength = 0.5;
-    roll->joinStepUpBounds = { 900.0f, 200.0f, 22.0f, 33.0f };
-    roll->joinStepDownBounds = { 800.0f, 200.0f, 22.0f, 33.0f };
-    press (roll->joinStepUpBounds.getCentre());
+    roll->toolbarState->joinStepUpBounds = { 900.0f, 200.0f, 22.0f, 33.0f };
+    roll->toolbarState->joinStepDownBounds = { 800.0f, 200.0f, 22.0f, 33.0f };
+    press (roll->toolbarState->joinStepUpBounds.getCentre());
     EXPECT_DOUBLE_EQ (roll->joinLength, 1.0);
-    press (roll->joinStepDownBounds.getCentre());
-    press (roll->joinStepDownBounds.getCentre());
+    press (roll->toolbarState->joinStepDownBounds.getCentre());
+    press (roll->toolbarState->joinStepDownBounds.getCentre());
     EXPECT_DOUBLE_EQ (roll->joinLength, 0.25);
     EXPECT_TRUE (roll->ran.empty());
 }

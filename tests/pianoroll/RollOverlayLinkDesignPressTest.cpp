@@ -7,6 +7,7 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 using namespace RollTestSupport;
 
@@ -19,12 +20,7 @@ public:
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::designPanel;
     using PianoRollEditor::shortcutOverlayOpen;
-    using PianoRollEditor::shortcutPageOpen;
-    using PianoRollEditor::shortcutPageTab;
-    using PianoRollEditor::shortcutPageMessage;
-    using PianoRollEditor::shortcutCapturing;
-    using PianoRollEditor::shortcutCaptureAlternative;
-    using PianoRollEditor::helpCategoryTab;
+    using PianoRollEditor::helpOverlay;
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::synthSwapConfirmOpen;
     using PianoRollEditor::synthSwapOtherName;
@@ -81,22 +77,22 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
 
     press ({ 3.0f, 3.0f });
     EXPECT_TRUE (roll->shortcutOverlayOpen);
-    EXPECT_EQ (roll->shortcutPageTab, 1);
-    EXPECT_EQ (roll->shortcutPageMessage, "Fix conflicts first!");
+    EXPECT_EQ (roll->helpOverlay->shortcutPageTab, 1);
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Fix conflicts first!");
 
     press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
-    EXPECT_TRUE (roll->shortcutPageOpen) << "Done is refused while the conflict stands";
+    EXPECT_TRUE (roll->helpOverlay->shortcutPageOpen) << "Done is refused while the conflict stands";
 
     // Ctrl -> Alt on the second row mends it.
     press (modifierButton (1));
     EXPECT_EQ (registry.getModifierBinding (ModifierBinding::kAddPitchPoints).choice, ModifierChoice::alt);
-    EXPECT_EQ (roll->shortcutPageMessage, "Add Pitch Points set to Alt");
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Add Pitch Points set to Alt");
 
     press (modifierButton (0));   // Ctrl -> Alt again: now the first row conflicts
-    EXPECT_EQ (roll->shortcutPageMessage, "Highlight Select conflicts with Add Pitch Points");
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Highlight Select conflicts with Add Pitch Points");
     press (modifierButton (0));   // Alt -> Shift
     press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
-    EXPECT_FALSE (roll->shortcutPageOpen);
+    EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
     EXPECT_TRUE (roll->shortcutOverlayOpen);
 
     press ({ 3.0f, 3.0f });
@@ -118,17 +114,17 @@ TEST_F (PanelPresses, aRightPressOnAPrimaryKeyPromotesTheAlternateBeforeItClears
     press (primary, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ (registry.getBinding (action).key, 'q');
     EXPECT_FALSE (registry.hasAltKey (action));
-    EXPECT_EQ (roll->shortcutPageMessage, "Moved alt key to primary for " + name);
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Moved alt key to primary for " + name);
 
     press (primary, juce::ModifierKeys::rightButtonModifier);
     EXPECT_FALSE (registry.hasKey (action));
-    EXPECT_EQ (roll->shortcutPageMessage, "Cleared " + name);
+    EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Cleared " + name);
 
     press (alternate);
-    EXPECT_TRUE (roll->shortcutCapturing);
-    EXPECT_TRUE (roll->shortcutCaptureAlternative);
+    EXPECT_TRUE (roll->helpOverlay->shortcutCapturing);
+    EXPECT_TRUE (roll->helpOverlay->shortcutCaptureAlternative);
     press ({ l.panel.getX() + 300.0f, rowMiddle });
-    EXPECT_FALSE (roll->shortcutCaptureAlternative);
+    EXPECT_FALSE (roll->helpOverlay->shortcutCaptureAlternative);
 }
 
 TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
@@ -146,10 +142,10 @@ TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
     for (const auto& c : cases)
     {
         press ({ c.x, y });
-        EXPECT_EQ (roll->helpCategoryTab, c.section) << c.x;
+        EXPECT_EQ (roll->helpOverlay->helpCategoryTab, c.section) << c.x;
     }
     press (l.customize.getCentre());
-    EXPECT_TRUE (roll->shortcutPageOpen);
+    EXPECT_TRUE (roll->helpOverlay->shortcutPageOpen);
 }
 
 TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsPressesBesideItThrough)

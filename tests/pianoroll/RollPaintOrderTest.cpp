@@ -6,6 +6,7 @@
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,7 @@ TEST_F (RollPaint, PlayheadFollowOnlyRunsWhileAFollowModeIsOn)
 TEST_F (RollPaint, TheCameraPathSetsTheVerticalScrollAtThePlayhead)
 {
     roll->followMode = followCameraPath;
-    roll->cameraPath = { PitchPoint (0.0, 0.0), PitchPoint (8.0, 10.0) };
+    roll->followCamera->cameraPath = { PitchPoint (0.0, 0.0), PitchPoint (8.0, 10.0) };
     roll->isPlaying = true;
 
     const std::pair<double, float> cases[] = { { 4.0, 60.0f }, { -3.0, 55.0f }, { 2.0, 57.5f }, { 20.0, 65.0f } };
@@ -279,7 +280,7 @@ TEST_F (RollPaint, TheCameraPathSetsTheVerticalScrollAtThePlayhead)
         EXPECT_FLOAT_EQ (roll->scrollKey, key) << beat;
     }
 
-    roll->cameraPath[0].handleInY = 4.0;   // a Bezier segment through the key's in-handle
+    roll->followCamera->cameraPath[0].handleInY = 4.0;   // a Bezier segment through the key's in-handle
     roll->playheadBeat = 4.0;
     paintAndRecord();
     EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + 0.375f * 4.0f + 0.375f * 10.0f + 0.125f * 10.0f);
@@ -289,7 +290,7 @@ TEST_F (RollPaint, FollowingANoteEasesTheViewTowardsItsPitchOnlyWithinReach)
 {
     const int id = sequence.addNoteAt (90, 10.0, 2.0);
     roll->followMode = followNote;
-    roll->followNoteId = id;
+    roll->followCamera->followNoteId = id;
     roll->isPlaying = true;
 
     roll->playheadBeat = 8.5;   // more than a beat before the start
@@ -301,7 +302,7 @@ TEST_F (RollPaint, FollowingANoteEasesTheViewTowardsItsPitchOnlyWithinReach)
     const float target = (127.0f - 90.0f) - 25.0f / 2.0f;
     EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + (1.0f - 0.98f * 0.5f) * (target - 55.0f));
 
-    roll->followNoteId = id + 100;   // a missing note leaves the view alone
+    roll->followCamera->followNoteId = id + 100;   // a missing note leaves the view alone
     const float before = roll->scrollKey;
     paintAndRecord();
     EXPECT_FLOAT_EQ (roll->scrollKey, before);

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
@@ -132,7 +133,7 @@ TEST_F (PitchDrags, aDragBeyondTheBendRangeStopsThereAndSaysSo)
         drag (press - juce::Point<float> (0.0f, c.rowsUp * kRowHeight), press);
 
         EXPECT_EQ (stored (id).pitchPoints[1].value, c.value) << c.rowsUp;
-        EXPECT_EQ (roll->itemHint, c.hint) << c.rowsUp;
+        EXPECT_EQ (roll->hoverHints->itemHint, c.hint) << c.rowsUp;
 
         if (*c.hint != 0)
         {

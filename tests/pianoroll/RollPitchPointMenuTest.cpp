@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ class PointMenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::copiedPitch;
+    using PianoRollEditor::clipboards;
     using PianoRollEditor::setPitchTargetField;
     using PianoRollEditor::setPitchPoints;
 
@@ -104,7 +105,7 @@ TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
 
     for (const auto& c : cases)
     {
-        roll->copiedPitch = c.copied;
+        roll->clipboards->copiedPitch = c.copied;
         roll->selectedPoints = c.points;
         roll->showPitchPointMenu (a, 1, 10.0f, 10.0f);
         const auto items = itemsOf (roll->shown);
@@ -150,7 +151,7 @@ TEST_F (PitchPointMenu, CopiedPitchPastesAsTheSameAbsolutePitchInOneUndoStep)
     const int down = addCurve (55, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
 
     choose ({ { source, 0 } }, 3);
-    EXPECT_DOUBLE_EQ (roll->copiedPitch, 62.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.5);
 
     sequence().clearUndoHistory();
     choose ({ { up, 0 }, { down, 1 }, { down, 7 } }, 4);   // index 7 no longer resolves: skipped

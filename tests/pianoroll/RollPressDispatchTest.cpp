@@ -1,6 +1,8 @@
 // The press dispatch of the roll: synthesised presses on a roll of the default size, and which
 // target took each one (a tool button, the toolbar strip, an overlay, the note grid).
 #include "RollGestureSupport.h"
+#include "pianoroll/view/RollExportPanel.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 using namespace RollTestSupport;
 
@@ -32,8 +34,8 @@ protected:
         std::string s = "tool " + std::to_string (static_cast<int> (roll->tool)) + ", "
                         + std::to_string (store().getNotes().size()) + " notes";
         if (roll->exportPanelOpen)
-            s += ", export tab " + std::to_string (roll->exportTab);
-        if (roll->bottomSwitchExpanded)
+            s += ", export tab " + std::to_string (roll->exportPanelState->exportTab);
+        if (roll->toolbarState->bottomSwitchExpanded)
             s += ", switch open";
         if (roll->shortcutOverlayOpen)
             s += ", shortcuts";
@@ -71,7 +73,7 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
         { "the key column", nothing, { 20.0f, yOfPitch (60) }, left, 1, "tool 0, 0 notes" },
         { "the collapsed bottom switch", nothing, { kDefaultRollWidth / 2.0f, kDefaultRollHeight - 20.0f }, left, 1,
           "tool 0, 0 notes, switch open" },
-        { "the expanded switch outside its buttons", [] (ProbeRoll& r) { r.bottomSwitchExpanded = true; },
+        { "the expanded switch outside its buttons", [] (ProbeRoll& r) { r.toolbarState->bottomSwitchExpanded = true; },
           { kDefaultRollWidth / 2.0f - 130.0f, kDefaultRollHeight - 20.0f }, left, 1, "tool 0, 0 notes, switch open" },
         { "the help-overlay button", nothing, { gridArea.getX() + 10.0f, gridArea.getBottom() - 15.0f }, left, 1,
           "tool 0, 0 notes, shortcuts" },
@@ -138,7 +140,7 @@ TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
 TEST_F (RollPressDispatch, ThePlaybackStripControlsSetTheModeAndTheOutput)
 {
     attachProcessor();
-    auto& strip = roll->playbackStripBounds;   // where the strip's painter puts its controls
+    auto& strip = roll->toolbarState->playbackStripBounds;   // where the strip's painter puts its controls
     strip.spacePill = { 100.0f, 14.0f, 60.0f, 24.0f };
     strip.autoButton = { 170.0f, 14.0f, 40.0f, 24.0f };
     strip.triggerButton = { 212.0f, 14.0f, 50.0f, 24.0f };
@@ -192,7 +194,7 @@ TEST_F (RollPressDispatch, TheBottomSwitchButtonsSetOnlyTheShownModeAndTheTrigge
     processor->outputEnabled.store (false);
     const float top = kDefaultRollHeight - 108.0f;
     const float firstButtonX = (kDefaultRollWidth - 280) / 2 + 10 + (280 - 20 - 178) / 2 + 44;
-    roll->bottomSwitchExpanded = true;
+    roll->toolbarState->bottomSwitchExpanded = true;
 
     press ({ firstButtonX + 69.0f + 30.0f, top + 50.0f });
     EXPECT_EQ (roll->playbackMode, 1);
@@ -205,5 +207,5 @@ TEST_F (RollPressDispatch, TheBottomSwitchButtonsSetOnlyTheShownModeAndTheTrigge
     EXPECT_FALSE (processor->triggerEnabled.load());
 
     press ({ firstButtonX, top + 10.0f });
-    EXPECT_FALSE (roll->bottomSwitchExpanded) << "its top strip folds it";
+    EXPECT_FALSE (roll->toolbarState->bottomSwitchExpanded) << "its top strip folds it";
 }

@@ -4,6 +4,9 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 using namespace RollTestSupport;
 
@@ -59,16 +62,16 @@ TEST_F (ReleaseGestures, aRightClickShorterThanAQuarterSecondDeletesItsNoteLonge
         const int other = add (makeNote (64, 1.0, 2.0));
         roll->selectedNoteIds = { id, other };
         roll->primaryNoteId = id;
-        roll->deferredNoteMenu = true;
-        roll->deferredNoteMenuId = id;
-        roll->deferredNoteMenuMs = nowMs - c.heldMs;
+        roll->menuRequests->deferredNoteMenu = true;
+        roll->menuRequests->deferredNoteMenuId = id;
+        roll->menuRequests->deferredNoteMenuMs = nowMs - c.heldMs;
 
         releaseAt ({ xOfBeat (1.5), yOfPitch (60) });
 
         EXPECT_EQ (store().findNote (id) == nullptr, c.deleted);
         EXPECT_EQ (store().getUndoCount(), c.deleted ? 1u : 0u);
         EXPECT_EQ (menusShown, c.deleted ? 0 : 1);
-        EXPECT_FALSE (roll->deferredNoteMenu);
+        EXPECT_FALSE (roll->menuRequests->deferredNoteMenu);
         const std::set<int> kept = c.deleted ? std::set<int> { other } : std::set<int> { id, other };
         EXPECT_EQ (roll->selectedNoteIds, kept);
         EXPECT_EQ (roll->primaryNoteId, c.deleted ? -1 : id);
@@ -103,16 +106,16 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
     add (makeNote (64, 2.0, 2.0));
     add (makeNote (65, 8.0, 1.0));
     roll->timeRangeSelecting = true;
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 4.0;
-    roll->timeRangeEnd = 8.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 4.0;
+    roll->toolbarState->timeRangeEnd = 8.0;
 
     releaseAt ({ xOfBeat (8.0), 90.0f });
 
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { late, early }));
     EXPECT_EQ (roll->primaryNoteId, late) << "the first in the roll's order";
     EXPECT_DOUBLE_EQ (roll->markerBeat, 4.0);
-    EXPECT_TRUE (roll->timeRangeShown);
+    EXPECT_TRUE (roll->toolbarState->timeRangeShown);
     EXPECT_FALSE (roll->timeRangeSelecting);
     EXPECT_FALSE (store().canUndo());
 }
@@ -145,9 +148,9 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
         SCOPED_TRACE (c.what);
         store().clearNotes();
         store().clearUndoHistory();
-        roll->performRecording = true;
-        roll->performTrail = c.trail;
-        roll->performExpressionTarget = 1;
+        roll->performTake->performRecording = true;
+        roll->performTake->performTrail = c.trail;
+        roll->performTake->performExpressionTarget = 1;
         roll->playheadBeat = c.releaseBeat;
 
         // The release pitch lies on row 61 (before the wrap it never counts).
@@ -171,17 +174,17 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
 
         EXPECT_FALSE (note.pressurePoints.empty());
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
-        EXPECT_TRUE (roll->performTrail.empty());
-        EXPECT_FALSE (roll->performRecording);
+        EXPECT_TRUE (roll->performTake->performTrail.empty());
+        EXPECT_FALSE (roll->performTake->performRecording);
         EXPECT_EQ (store().getUndoCount(), 1u);
     }
 
     // A take of 0.05 beats or less makes nothing, and still empties the trail.
     store().clearNotes();
-    roll->performRecording = true;
-    roll->performTrail = { { 1.0, 60.0, 0.5 } };
+    roll->performTake->performRecording = true;
+    roll->performTake->performTrail = { { 1.0, 60.0, 0.5 } };
     roll->playheadBeat = 1.04;
     releaseAt ({ 300.0f, yOfPitch (60) });
     EXPECT_TRUE (store().getNotes().empty());
-    EXPECT_TRUE (roll->performTrail.empty());
+    EXPECT_TRUE (roll->performTake->performTrail.empty());
 }

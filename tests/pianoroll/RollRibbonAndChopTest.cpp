@@ -5,6 +5,7 @@
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 #include "pianoroll/paint/PitchRibbon.h"
+#include "pianoroll/paint/RollChopCache.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,9 @@ struct RollChop : ::testing::Test, RollFixture<>
     const std::vector<NoteData>& piecesOf (int noteIndex)
     {
         paintFrame();
-        const auto it = roll->chopSliceCache.find (roll->localNotes[(size_t) noteIndex].id);
+        const auto it = roll->chopCache->chopSliceCache.find (roll->localNotes[(size_t) noteIndex].id);
         static const std::vector<NoteData> none;
-        return it == roll->chopSliceCache.end() ? none : it->second.pieces;
+        return it == roll->chopCache->chopSliceCache.end() ? none : it->second.pieces;
     }
 };
 } // namespace
@@ -227,7 +228,7 @@ TEST_F (RollChop, PiecesAreRebuiltWhenTheZoomChangesButNotWhenTheViewScrolls)
     sequence.addNote (chopped ({ 0.0, 0.5, 1.0 }, 0.1));
     piecesOf (0);
     const int id = roll->localNotes.front().id;
-    roll->chopSliceCache[id].pieces.front().velocity = 7;   // marks the cached pieces
+    roll->chopCache->chopSliceCache[id].pieces.front().velocity = 7;   // marks the cached pieces
 
     roll->scrollBeat = 1.0f;
     EXPECT_EQ (piecesOf (0).front().velocity, 7) << "scrolling keeps the pieces";
@@ -235,7 +236,7 @@ TEST_F (RollChop, PiecesAreRebuiltWhenTheZoomChangesButNotWhenTheViewScrolls)
     roll->horizontalZoom *= 2.0f;
     EXPECT_EQ (piecesOf (0).front().velocity, 100) << "zooming builds them again";
 
-    roll->chopSliceCache[id].pieces.front().velocity = 7;
+    roll->chopCache->chopSliceCache[id].pieces.front().velocity = 7;
     sequence.setNoteVelocity (id, 90);
     EXPECT_EQ (piecesOf (0).front().velocity, 90) << "an edit builds them again";
 }
@@ -249,7 +250,7 @@ TEST_F (RollChop, AChopWithoutSlicesDrawsTheNoteWhole)
     sequence.addNote (note);
     const auto image = paintFrame();
 
-    EXPECT_TRUE (roll->chopSliceCache.begin()->second.pieces.empty());
+    EXPECT_TRUE (roll->chopCache->chopSliceCache.begin()->second.pieces.empty());
     // The whole body is there, also where the gap of a slice would be.
     const int y = juce::roundToInt (roll->pitchToY (70) + roll->getKeyHeight() / 2.0f);
     EXPECT_NE (image.getPixelAt (juce::roundToInt (roll->beatToX (3.0)), y), empty.getPixelAt (juce::roundToInt (roll->beatToX (3.0)), y));

@@ -5,6 +5,9 @@
 
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/core/RollClipboards.h"
 
 using namespace RollTestSupport;
 
@@ -119,7 +122,7 @@ TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsT
     press ({ xOfBeat (4.5), yOfPitch (62) });
     ASSERT_EQ (shownMenus.size(), 1u);
     findRow (shownMenus.back(), "Copy  (Ctrl+C)")->action();
-    EXPECT_EQ (roll->noteClipboard.size(), 2u);
+    EXPECT_EQ (roll->clipboards->noteClipboard.size(), 2u);
     store().clearUndoHistory();
 
     press ({ xOfBeat (4.5), yOfPitch (60) });
@@ -171,16 +174,16 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
         roll->selectedNoteIds = { selected };
         roll->primaryNoteId = selected;
         roll->pendingNoteMenu = {};
-        roll->deferredNoteMenu = false;
-        roll->deferredNoteMenuMs = 0;
+        roll->menuRequests->deferredNoteMenu = false;
+        roll->menuRequests->deferredNoteMenuMs = 0;
 
         press ({ xOfBeat (5.0), yOfPitch (64) });
 
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { pressed });
         EXPECT_EQ (roll->primaryNoteId, pressed);
         EXPECT_EQ (roll->pendingNoteMenu.active, mode == 0);
-        EXPECT_EQ (roll->deferredNoteMenu, mode == 1);
-        EXPECT_EQ (roll->deferredNoteMenuMs, mode == 1 ? 5000 : 0);
+        EXPECT_EQ (roll->menuRequests->deferredNoteMenu, mode == 1);
+        EXPECT_EQ (roll->menuRequests->deferredNoteMenuMs, mode == 1 ? 5000 : 0);
     }
 
     EXPECT_TRUE (shownMenus.empty());
@@ -202,12 +205,12 @@ TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNe
     // A camera point 10 px from the press goes instead; one 20 px away stays.
     const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
     PitchPoint near (10.0, (centreY - (empty.y + 10.0f)) / kRowHeight), far (20.0, 0.0);
-    roll->cameraPath = { near, far };
+    roll->followCamera->cameraPath = { near, far };
     roll->selectedCameraPoint = 0;
 
     press (empty);
-    ASSERT_EQ (roll->cameraPath.size(), 1u);
-    EXPECT_EQ (roll->cameraPath.front().time, 20.0);
+    ASSERT_EQ (roll->followCamera->cameraPath.size(), 1u);
+    EXPECT_EQ (roll->followCamera->cameraPath.front().time, 20.0);
     EXPECT_EQ (roll->selectedCameraPoint, -1);
     EXPECT_FALSE (roll->eraseStrokeActive);
 }

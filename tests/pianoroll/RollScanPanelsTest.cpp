@@ -8,6 +8,7 @@
 #include "theme/UiFonts.h"
 #include "voice/TestAudioFiles.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
 
@@ -685,19 +686,19 @@ TEST_F (ScanPanelsTest, HoverNamesTheOctaveStepsAndTheOverlaySwitchAndALockedPan
                            Case { l.overlaySwitch.getCentre(), overlay }, Case { l.sliderRows[ScanPanels::thresholdSlider].getCentre(), panel },
                            Case { l.titleStrip.getCentre(), panel }, Case { l.tuneSteps[0].getCentre(), panel } })
     {
-        roll->hoverHint.clear();
+        roll->hoverHints->hoverHint.clear();
         roll->mouseMove (event (c.at, c.at));
-        EXPECT_EQ (roll->hoverHint, c.hint) << c.at.toString();
+        EXPECT_EQ (roll->hoverHints->hoverHint, c.hint) << c.at.toString();
     }
 
     roll->scanPanelLocked = true;
     paintRollOnce (*roll);
     for (const auto at : { l.octaveSteps[0].getCentre(), l.overlaySwitch.getCentre(), l.titleStrip.getCentre() })
     {
-        roll->hoverHint.clear();
+        roll->hoverHints->hoverHint.clear();
         roll->mouseMove (event (at, at));
-        EXPECT_NE (roll->hoverHint, octave) << at.toString();
-        EXPECT_NE (roll->hoverHint, overlay) << at.toString();
-        EXPECT_NE (roll->hoverHint, panel) << at.toString();
+        EXPECT_NE (roll->hoverHints->hoverHint, octave) << at.toString();
+        EXPECT_NE (roll->hoverHints->hoverHint, overlay) << at.toString();
+        EXPECT_NE (roll->hoverHints->hoverHint, panel) << at.toString();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -27,7 +28,7 @@ public:
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::loopStartBar;
     using PianoRollEditor::loopCount;
-    using PianoRollEditor::statusText;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::tuneSnapOn;
     using PianoRollEditor::tuneSnapIndex;
 };
@@ -200,7 +201,7 @@ TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInE
     roll->stretchFromField->setText ("0.5");
     press (l.buttons[1].getCentre());
     EXPECT_TRUE (calls.empty());
-    EXPECT_EQ (roll->statusText, "Stretch needs two tempos above 1 BPM");
+    EXPECT_EQ (roll->hoverHints->statusText, "Stretch needs two tempos above 1 BPM");
     EXPECT_FALSE (roll->stretchPanelOpen);
     EXPECT_EQ (roll->stretchFromField, nullptr);
     EXPECT_EQ (roll->getNumChildComponents(), 0);

@@ -11,6 +11,7 @@
 #include "pianoroll/panels/ToolCursors.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -21,7 +22,7 @@ class FrameRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::tool;
-    using PianoRollEditor::statusText;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::timeSigNumerator;
     using PianoRollEditor::timeSigDenominator;
     using PianoRollEditor::setPitchPanelOpen;
@@ -105,12 +106,12 @@ TEST_F (SidePanelFrame, setTimeSignatureRefusesPairsOutsideTheGridAndKeepsTheCur
     // The current pair is taken as it is, also while playing, and touches nothing.
     processor->internalPlaying.store (true);
     processor->timeSigFollowHost = true;
-    roll->statusText.clear();
+    roll->hoverHints->statusText.clear();
     EXPECT_TRUE (roll->setTimeSignature (32, 32, false));
     EXPECT_TRUE (processor->timeSigFollowHost);
-    EXPECT_TRUE (roll->statusText.isEmpty());
+    EXPECT_TRUE (roll->hoverHints->statusText.isEmpty());
     EXPECT_FALSE (roll->setTimeSignature (3, 4, true));
-    EXPECT_EQ (roll->statusText, "Host changed to 3/4 - applies when playback stops.");
+    EXPECT_EQ (roll->hoverHints->statusText, "Host changed to 3/4 - applies when playback stops.");
     processor->internalPlaying.store (false);
 }
 
@@ -127,7 +128,7 @@ TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost
     processor->internalPlaying.store (true);
     roll->handleGridMenuResult (threeFour);
     EXPECT_EQ (roll->timeSigNumerator, 4);
-    EXPECT_EQ (roll->statusText, "Time signature applies when playback stops.");
+    EXPECT_EQ (roll->hoverHints->statusText, "Time signature applies when playback stops.");
     EXPECT_TRUE (processor->timeSigFollowHost);
     processor->internalPlaying.store (false);
     roll->timerCallback();
@@ -360,7 +361,7 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
     for (const auto& c : cases)
     {
         calls.clear();
-        roll->statusText.clear();
+        roll->hoverHints->statusText.clear();
         roll->openStretchPanel (120.0);
         ASSERT_NE (roll->stretchToField, nullptr);
         EXPECT_EQ (roll->stretchToField->getText(), "120.00");
@@ -377,7 +378,7 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
         }
         else if (c.button != 0)
         {
-            EXPECT_EQ (roll->statusText, "Stretch needs two tempos above 1 BPM");
+            EXPECT_EQ (roll->hoverHints->statusText, "Stretch needs two tempos above 1 BPM");
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "pianoroll/core/PerformTake.h"
 #include "tuning/panels/Oscilloscope.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ class TakeRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::pitchPaintRequested;
+    using PianoRollEditor::performTake;
     using PianoRollEditor::isPlaying;
     using PianoRollEditor::playheadBeat;
 };
@@ -57,23 +58,23 @@ protected:
 
 TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamplesThePitchUnderTheMouse)
 {
-    roll->pitchPaintRequested = true;
+    roll->performTake->pitchPaintRequested = true;
     tickAt (2.0, 60.0);
-    EXPECT_FALSE (roll->performRecording) << "the transport is stopped";
+    EXPECT_FALSE (roll->performTake->performRecording) << "the transport is stopped";
     EXPECT_TRUE (roll->isTimerRunning()) << "the request keeps the tick alive";
 
     roll->isPlaying.store (true);
-    roll->performExpressionValue = 0.25;
+    roll->performTake->performExpressionValue = 0.25;
     tickAt (2.0, 60.0);
-    EXPECT_FALSE (roll->pitchPaintRequested);
-    ASSERT_TRUE (roll->performRecording);
-    ASSERT_EQ (roll->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTrail[0].beat, 2.0);
-    EXPECT_DOUBLE_EQ (roll->performTrail[0].pitch, 60.0);
-    EXPECT_DOUBLE_EQ (roll->performTrail[0].value, 0.25);
+    EXPECT_FALSE (roll->performTake->pitchPaintRequested);
+    ASSERT_TRUE (roll->performTake->performRecording);
+    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].beat, 2.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 60.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].value, 0.25);
 
     tickAt (2.005, 62.0);
-    EXPECT_EQ (roll->performTrail.size(), 1u) << "no second sample within 0.01 beat";
+    EXPECT_EQ (roll->performTake->performTrail.size(), 1u) << "no second sample within 0.01 beat";
 
     // Between rows the pitch is fractional; Shift and the right button hold it on semitones, and
     // scale lock (12 tones, Ctrl up) on the scale.
@@ -97,16 +98,16 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
         if (c.expected < 0.0)
             ASSERT_NE (roll->snapPitchToScale (61), 61) << "C# lies outside the scale";
         const double expected = c.expected < 0.0 ? roll->snapPitchToScale (61) : c.expected;
-        EXPECT_NEAR (roll->performTrail.back().pitch, expected, 1.0e-4);
-        EXPECT_DOUBLE_EQ (roll->performTrail.back().beat, beat);
+        EXPECT_NEAR (roll->performTake->performTrail.back().pitch, expected, 1.0e-4);
+        EXPECT_DOUBLE_EQ (roll->performTake->performTrail.back().beat, beat);
         beat += 0.25;
     }
 
-    const auto samples = roll->performTrail.size();
+    const auto samples = roll->performTake->performTrail.size();
     mouse = { xOfBeat (4.0), (float) roll->headerHeight - 1.0f };
     roll->playheadBeat.store (beat);
     roll->timerCallback();
-    EXPECT_EQ (roll->performTrail.size(), samples) << "the mouse above the grid adds nothing";
+    EXPECT_EQ (roll->performTake->performTrail.size(), samples) << "the mouse above the grid adds nothing";
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_TRUE (sequence().getNotes().empty()) << "nothing is written before the take ends";
 }
@@ -114,10 +115,10 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
 TEST_F (RollLiveTake, TheInstrumentHearsThePitchAsABendOfTheSoundingNoteWithTheChosenExpression)
 {
     roll->isPlaying.store (true);
-    roll->performRecording = true;
+    roll->performTake->performRecording = true;
     roll->auditionNote = 60;
     processor->mpePitchBendRange.store (48);
-    roll->performExpressionValue = 0.5;
+    roll->performTake->performExpressionValue = 0.5;
 
     struct Case { int target; double pitch; int wheel; int controller; };   // controller -1 pressure, 0 nothing
     const Case cases[] = {
@@ -131,7 +132,7 @@ TEST_F (RollLiveTake, TheInstrumentHearsThePitchAsABendOfTheSoundingNoteWithTheC
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.target);
-        roll->performExpressionTarget = c.target;
+        roll->performTake->performExpressionTarget = c.target;
         queued();
         tickAt (beat, c.pitch);
         beat += 0.5;
@@ -176,14 +177,14 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         roll->setLoopEndManual (true);
         roll->setStoredLoopEndBeat (4.0);
         roll->isPlaying.store (true);
-        roll->pitchPaintRequested = true;
+        roll->performTake->pitchPaintRequested = true;
 
         tickAt (2.0, 60.0);
         tickAt (2.5, 62.0);
         tickAt (3.0, 61.0);
         tickAt (2.8, 65.0);
         EXPECT_TRUE (sequence().getNotes().empty()) << "a step back of half a beat or less is no wrap";
-        EXPECT_EQ (roll->performTrail.size(), 3u) << "nor a sample";
+        EXPECT_EQ (roll->performTake->performTrail.size(), 3u) << "nor a sample";
 
         tickAt (0.25, 64.0);
         const auto notes = sequence().getNotes();
@@ -197,33 +198,33 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         EXPECT_NEAR (note.pitchPoints.front().value, -1.0, 1.0e-6) << "the curve is relative to the note";
         EXPECT_EQ (sequence().getUndoCount(), 1u);
 
-        ASSERT_TRUE (roll->performRecording);
-        ASSERT_EQ (roll->performTrail.size(), 1u);
-        EXPECT_DOUBLE_EQ (roll->performTrail[0].beat, 0.25);
-        EXPECT_DOUBLE_EQ (roll->performTrail[0].pitch, 64.0);
+        ASSERT_TRUE (roll->performTake->performRecording);
+        ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
+        EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].beat, 0.25);
+        EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 64.0);
     }
 
     // A pass of 0.05 beat or less is dropped; the next one starts all the same.
     sequence().clearNotes();
-    roll->performTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
+    roll->performTake->performTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
     roll->setLoopMarkerGhosted (true);
     tickAt (0.0, 67.0);
     EXPECT_TRUE (sequence().getNotes().empty());
-    ASSERT_EQ (roll->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTrail[0].pitch, 67.0);
+    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail[0].pitch, 67.0);
 }
 
 TEST_F (RollLiveTake, ATakeKeepsTheTickAliveUntilTheMouseUpAndAnotherToolDropsARequest)
 {
-    roll->performRecording = true;
+    roll->performTake->performRecording = true;
     roll->timerCallback();
     EXPECT_TRUE (roll->isTimerRunning()) << "the transport stopped, the mouse is still down";
 
-    roll->performRecording = false;
-    roll->pitchPaintRequested = true;
+    roll->performTake->performRecording = false;
+    roll->performTake->pitchPaintRequested = true;
     roll->tool = PianoRollTool::pencil;
     roll->timerCallback();
-    EXPECT_FALSE (roll->pitchPaintRequested);
+    EXPECT_FALSE (roll->performTake->pitchPaintRequested);
     EXPECT_FALSE (roll->isTimerRunning());
 }
 

@@ -3,6 +3,11 @@
 #include "RollGestureSupport.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +26,12 @@ public:
     using PianoRollEditor::holdSegmentActive;
     using PianoRollEditor::holdNoteId;
     using PianoRollEditor::holdStartMs;
-    using PianoRollEditor::wholeNoteGrab;
-    using PianoRollEditor::toastShown;
-    using PianoRollEditor::toastAlpha;
-    using PianoRollEditor::toastRise;
-    using PianoRollEditor::deferredNoteMenu;
-    using PianoRollEditor::deferredNoteMenuId;
-    using PianoRollEditor::deferredNoteMenuX;
-    using PianoRollEditor::deferredNoteMenuMs;
-    using PianoRollEditor::deferredPointMenu;
-    using PianoRollEditor::deferredPointMenuNoteId;
-    using PianoRollEditor::deferredPointMenuIndex;
-    using PianoRollEditor::deferredPointMenuMs;
+    using PianoRollEditor::hoverHints;
+    using PianoRollEditor::menuRequests;
     using PianoRollEditor::pendingNoteMenu;
-    using PianoRollEditor::countIn;
+    using PianoRollEditor::tickState;
     using PianoRollEditor::stamp;
-    using PianoRollEditor::heldKeyNotes;
-    using PianoRollEditor::heldKeyChannels;
-    using PianoRollEditor::heldKeyStartBeats;
+    using PianoRollEditor::keyboardState;
     using PianoRollEditor::tool;
     using PianoRollEditor::isPlaying;
     using PianoRollEditor::dragMode;
@@ -89,7 +82,7 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     roll->timerCallback();
     EXPECT_FALSE (roll->holdRingActive);
     EXPECT_FALSE (roll->holdSegmentActive);
-    EXPECT_TRUE (roll->wholeNoteGrab);
+    EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
 
     // The editor window's tick takes back a hold its roll did not decide: the press's snapshot is
@@ -97,7 +90,7 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     sequence().pushUndoSnapshot();
     sequence().moveNote (id, 65, 0.0);
     const auto undoEntries = sequence().getUndoCount();
-    roll->wholeNoteGrab = false;
+    roll->tickState->wholeNoteGrab = false;
     roll->holdRingActive = true;
     roll->holdStartMs = counter;
 
@@ -110,7 +103,7 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     roll->revertHeldPreview();
     EXPECT_FALSE (roll->holdRingActive);
     EXPECT_EQ (roll->holdNoteId, -1);
-    EXPECT_TRUE (roll->wholeNoteGrab);
+    EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (sequence().getNotes().front().noteNumber, 60);
     EXPECT_EQ (sequence().getUndoCount(), undoEntries);
 }
@@ -158,7 +151,7 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
 
     roll->togglePlayback();
     ASSERT_TRUE (roll->isCountInActive());
-    EXPECT_DOUBLE_EQ (roll->countIn.beatMs, 500.0);
+    EXPECT_DOUBLE_EQ (roll->tickState->countIn.beatMs, 500.0);
     EXPECT_TRUE (clicked (clicks.downbeatClickVoice)) << "the press is the first, accented click";
 
     int beatClicks = 0;
@@ -202,7 +195,7 @@ TEST_F (RollTick, TheCountInClicksOnceACountOfTheTimeSignature)
 
         roll->togglePlayback();
         ASSERT_TRUE (roll->isCountInActive());
-        EXPECT_DOUBLE_EQ (roll->countIn.beatMs, m.beatMs);
+        EXPECT_DOUBLE_EQ (roll->tickState->countIn.beatMs, m.beatMs);
         int heard = clicks.downbeatClickVoice.position.load() == 0 ? 1 : 0;
 
         for (int count = 1; count <= m.numerator; ++count)
@@ -235,9 +228,9 @@ TEST_F (RollTick, PlaybackStartsAtTheRulerSelectionOrTheMarkerLessTheFollowOffse
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        roll->timeRangeShown = c.selection;
-        roll->timeRangeStart = 8.0;
-        roll->timeRangeEnd = 16.0;
+        roll->toolbarState->timeRangeShown = c.selection;
+        roll->toolbarState->timeRangeStart = 8.0;
+        roll->toolbarState->timeRangeEnd = 16.0;
         roll->setMarkerBeat (c.marker);
         roll->setFollowMode (c.follow);
         settings.followOffset = c.offset;
@@ -291,12 +284,12 @@ TEST_F (RollTick, ArpeggioStepsFollowTheRateNoteTypeAndTempo)
 TEST_F (RollTick, TheTickStopsOnceNothingIsLeftToAnimate)
 {
     ASSERT_TRUE (roll->isTimerRunning());
-    roll->countIn.active = true;
-    roll->countIn.nextClickMs = wall + 500;
+    roll->tickState->countIn.active = true;
+    roll->tickState->countIn.nextClickMs = wall + 500;
     roll->timerCallback();
     EXPECT_TRUE (roll->isTimerRunning()) << "a count-in keeps it";
 
-    roll->countIn.active = false;
+    roll->tickState->countIn.active = false;
     roll->timerCallback();
     EXPECT_FALSE (roll->isTimerRunning());
 }
@@ -306,20 +299,20 @@ TEST_F (RollTick, AToastLasts182TicksRisingAndANewOneReplacesIt)
     roll->showToast ("first", "one");
     roll->showToast ("second", "two");
     EXPECT_EQ (roll->getToastTitle(), "second");
-    EXPECT_FLOAT_EQ (roll->toastAlpha, 1.0f);
+    EXPECT_FLOAT_EQ (roll->hoverHints->toastAlpha, 1.0f);
 
     int ticks = 0;
-    while (roll->toastShown && ticks < 1000)
+    while (roll->hoverHints->toastShown && ticks < 1000)
     {
         roll->advanceToast();
         ++ticks;
     }
     EXPECT_EQ (ticks, 182);
-    EXPECT_NEAR (roll->toastRise, 72.8f, 1.0e-3f);
-    EXPECT_FLOAT_EQ (roll->toastAlpha, 0.0f);
+    EXPECT_NEAR (roll->hoverHints->toastRise, 72.8f, 1.0e-3f);
+    EXPECT_FLOAT_EQ (roll->hoverHints->toastAlpha, 0.0f);
 
     roll->advanceToast();
-    EXPECT_NEAR (roll->toastRise, 72.8f, 1.0e-3f) << "a hidden toast does not move";
+    EXPECT_NEAR (roll->hoverHints->toastRise, 72.8f, 1.0e-3f) << "a hidden toast does not move";
 
     struct Fixed { void (PianoRollEditor::*show)(); const char* title; const char* message; };
     for (const auto& f : { Fixed { &PianoRollEditor::toastPitchModeNeeded, "Switch to Pitch mode to place notes", "Press Alt+1 or click the Pitch lane button" },
@@ -336,14 +329,14 @@ TEST_F (RollTick, AToastLasts182TicksRisingAndANewOneReplacesIt)
 
 TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
 {
-    roll->deferredNoteMenu = true;
-    roll->deferredNoteMenuId = 7;
-    roll->deferredNoteMenuX = 120.0f;
-    roll->deferredNoteMenuMs = wall;
-    roll->deferredPointMenu = true;
-    roll->deferredPointMenuNoteId = 7;
-    roll->deferredPointMenuIndex = 2;
-    roll->deferredPointMenuMs = wall;
+    roll->menuRequests->deferredNoteMenu = true;
+    roll->menuRequests->deferredNoteMenuId = 7;
+    roll->menuRequests->deferredNoteMenuX = 120.0f;
+    roll->menuRequests->deferredNoteMenuMs = wall;
+    roll->menuRequests->deferredPointMenu = true;
+    roll->menuRequests->deferredPointMenuNoteId = 7;
+    roll->menuRequests->deferredPointMenuIndex = 2;
+    roll->menuRequests->deferredPointMenuMs = wall;
 
     wall += 249;
     roll->firePendingMenus();
@@ -357,8 +350,8 @@ TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
     roll->firePendingMenus();
     EXPECT_EQ (roll->menusOpened, std::vector<int> { 7 });
     EXPECT_EQ (roll->pointMenusOpened, (std::vector<std::pair<int, int>> { { 7, 2 } }));
-    EXPECT_FALSE (roll->deferredNoteMenu);
-    EXPECT_EQ (roll->deferredPointMenuIndex, -1);
+    EXPECT_FALSE (roll->menuRequests->deferredNoteMenu);
+    EXPECT_EQ (roll->menuRequests->deferredPointMenuIndex, -1);
 
     // A quick-delete press held on a pitch point opens its menu at 250 ms, once.
     roll->pointMenusOpened.clear();
@@ -386,9 +379,9 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     UserSettings::instance().keyboardLayout = 0;
 
     roll->setComputerKeyboardEnabled (true);
-    roll->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
-    roll->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
-    roll->heldKeyStartBeats = { { 'Z', 4.0 } };
+    roll->keyboardState->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
+    roll->keyboardState->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
+    roll->keyboardState->heldKeyStartBeats = { { 'Z', 4.0 } };
     roll->playheadBeat = 4.01;
     keysDown = { 'X' };
     queued();
@@ -403,7 +396,7 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
     EXPECT_EQ (messages[0].getNoteNumber(), 36);
     EXPECT_EQ (messages[0].getChannel(), 2);
     EXPECT_TRUE (messages[1].isPitchWheel());
-    EXPECT_EQ (roll->heldKeyNotes.size(), 1u) << "X is still down";
+    EXPECT_EQ (roll->keyboardState->heldKeyNotes.size(), 1u) << "X is still down";
     EXPECT_EQ (processor->getEmittedNoteCount(), pushesBefore + 1);
 
     NoteData recorded;

@@ -5,6 +5,8 @@
 
 #include "modulation/LfoShapes.h"
 #include "support/PicturesForPeople.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 using namespace RollTestSupport;
 
@@ -106,7 +108,7 @@ TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsNothingAndSaysWhy)
     press ({ xOfBeat (0.5), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat -1.5
 
     EXPECT_TRUE (store().getNotes().empty());
-    EXPECT_EQ (roll->statusText, "Before bar 1 - the song starts at the bright line");
+    EXPECT_EQ (roll->hoverHints->statusText, "Before bar 1 - the song starts at the bright line");
 
     press ({ xOfBeat (2.01), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat 0.01
     ASSERT_EQ (store().getNotes().size(), 1u);
@@ -367,8 +369,8 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     press ({ xOfBeat (2.0), yOfPitch (60) });
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 60 v100" })
         << "no note-off and no wheel first";
-    EXPECT_TRUE (roll->performNoteHeld);
-    EXPECT_FALSE (roll->performRecording);
+    EXPECT_TRUE (roll->performTake->performNoteHeld);
+    EXPECT_FALSE (roll->performTake->performRecording);
     release ({ xOfBeat (2.0), yOfPitch (60) }, { xOfBeat (2.0), yOfPitch (60) });
     queuedAuditions();
 
@@ -387,14 +389,14 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     // While the transport plays the press starts a take; an open panel closes and the press still plays.
     roll->isPlaying.store (true);
     roll->playheadBeat.store (8.0);
-    roll->performPanelOpen = true;
-    roll->performPanelBounds.panel = { 600.0f, 120.0f, 200.0f, 150.0f };
+    roll->performTake->performPanelOpen = true;
+    roll->performTake->performPanelBounds.panel = { 600.0f, 120.0f, 200.0f, 150.0f };
     press ({ xOfBeat (2.0), yOfPitch (64) });
-    EXPECT_FALSE (roll->performPanelOpen);
-    EXPECT_TRUE (roll->performRecording);
-    ASSERT_EQ (roll->performTrail.size(), 1u);
-    EXPECT_DOUBLE_EQ (roll->performTrail.front().beat, 8.0);
-    EXPECT_DOUBLE_EQ (roll->performTrail.front().pitch, 64.0);
+    EXPECT_FALSE (roll->performTake->performPanelOpen);
+    EXPECT_TRUE (roll->performTake->performRecording);
+    ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail.front().beat, 8.0);
+    EXPECT_DOUBLE_EQ (roll->performTake->performTrail.front().pitch, 64.0);
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 64 v100" });
     EXPECT_FALSE (store().canUndo()) << "playing is not an edit";
 }

@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <map>
 
@@ -214,7 +215,7 @@ TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
     EXPECT_TRUE (roll->tuningSnapPanelOpen);
     EXPECT_EQ (itemsOf (roll->buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
 
-    const auto button = roll->playbackStripBounds.snappingButton;
+    const auto button = roll->toolbarState->playbackStripBounds.snappingButton;
     if (! button.isEmpty())
     {
         press (button.getCentre());

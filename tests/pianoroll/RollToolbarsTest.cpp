@@ -3,6 +3,8 @@
 // ladder.
 #include "PaintRecorder.h"
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
 
@@ -71,34 +73,34 @@ TEST_F (RollToolbars, HoldingAltOrCtrlShowsItsSnapAsOffWhileItStaysEnabled)
     {
         juce::ModifierKeys::currentModifiers = c.modifiers;
         const RecordedPaint painted (*roll);
-        EXPECT_TRUE (painted.recorder->wrote (c.time, roll->timeSnapButtonBounds)) << c.time;
-        EXPECT_TRUE (painted.recorder->wrote (c.pitch, roll->pitchSnapButtonBounds)) << c.pitch;
+        EXPECT_TRUE (painted.recorder->wrote (c.time, roll->toolbarState->timeSnapButtonBounds)) << c.time;
+        EXPECT_TRUE (painted.recorder->wrote (c.pitch, roll->toolbarState->pitchSnapButtonBounds)) << c.pitch;
         EXPECT_TRUE (roll->timeSnap);
     }
 
     // The Scale Lock word is a target only while the scale shows and locks.
-    EXPECT_TRUE (roll->scaleLockButtonBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->scaleLockButtonBounds.isEmpty());
     roll->setScaleHighlight (true, 0, 0);
     roll->scaleLock = true;
     const RecordedPaint locked (*roll);
-    EXPECT_TRUE (locked.recorder->wrote ("Scale Lock", roll->scaleLockButtonBounds));
+    EXPECT_TRUE (locked.recorder->wrote ("Scale Lock", roll->toolbarState->scaleLockButtonBounds));
 }
 
 TEST_F (RollToolbars, TheSnapWordsNeverReachUnderTheExpressionTabsAndHideForPerforming)
 {
-    roll->expressionHandleRight = 900.0f;
+    roll->toolbarState->expressionHandleRight = 900.0f;
     paintFrame();
-    EXPECT_GE (roll->timeSnapButtonBounds.getX(), 900.0f + 8.0f - 4.0f);
+    EXPECT_GE (roll->toolbarState->timeSnapButtonBounds.getX(), 900.0f + 8.0f - 4.0f);
 
     roll->tool = PianoRollTool::perform;
     paintFrame();
-    EXPECT_TRUE (roll->timeSnapButtonBounds.isEmpty());
-    EXPECT_TRUE (roll->pitchSnapButtonBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->timeSnapButtonBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->pitchSnapButtonBounds.isEmpty());
 
     roll->tool = PianoRollTool::pencil;
     roll->exportPanelOpen = true;
     paintFrame();
-    EXPECT_TRUE (roll->timeSnapButtonBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->timeSnapButtonBounds.isEmpty());
 }
 
 TEST_F (RollToolbars, TheJoinLengthStepsAlongItsLadderAndIsNamedForTheBar)
@@ -113,67 +115,67 @@ TEST_F (RollToolbars, TheJoinLengthStepsAlongItsLadderAndIsNamedForTheBar)
         roll->stepJoinLength (c.step);
         EXPECT_DOUBLE_EQ (roll->joinLength, c.to) << c.from << " by " << c.step;
         EXPECT_EQ (joinLengthName (*roll), c.name);
-        EXPECT_EQ (roll->statusText, juce::String ("Join length: ") + c.name);
+        EXPECT_EQ (roll->hoverHints->statusText, juce::String ("Join length: ") + c.name);
     }
     EXPECT_EQ (joinLengthName (3.0, 3.0), "1 bar");
 }
 
 TEST_F (RollToolbars, AFlyoutStaysOpenFor150MsAfterTheMouseLeavesThenSlidesShut)
 {
-    roll->joinFlyout.setHovered (true, 1000.0);
+    roll->toolbarState->joinFlyout.setHovered (true, 1000.0);
     paintAt (1000.0);
     paintAt (1180.0);
-    ASSERT_FLOAT_EQ (roll->joinFlyout.progress, 1.0f);
-    const auto open = roll->joinFlyoutBounds;
+    ASSERT_FLOAT_EQ (roll->toolbarState->joinFlyout.progress, 1.0f);
+    const auto open = roll->toolbarState->joinFlyoutBounds;
     EXPECT_FALSE (open.isEmpty());
-    EXPECT_FLOAT_EQ (open.getRight(), roll->actionButtonBounds[actionJoin].getX() - 5.0f);
-    EXPECT_EQ (roll->joinStepDownBounds.getX(), open.getX());
-    EXPECT_EQ (roll->joinStepUpBounds.getRight(), open.getRight());
+    EXPECT_FLOAT_EQ (open.getRight(), roll->toolbarState->actionButtonBounds[actionJoin].getX() - 5.0f);
+    EXPECT_EQ (roll->toolbarState->joinStepDownBounds.getX(), open.getX());
+    EXPECT_EQ (roll->toolbarState->joinStepUpBounds.getRight(), open.getRight());
 
-    roll->joinFlyout.setHovered (false, 2000.0);
+    roll->toolbarState->joinFlyout.setHovered (false, 2000.0);
     paintAt (2150.0);
-    EXPECT_TRUE (roll->joinFlyout.hovered) << "still within the grace";
-    EXPECT_EQ (roll->joinFlyoutBounds, open);
+    EXPECT_TRUE (roll->toolbarState->joinFlyout.hovered) << "still within the grace";
+    EXPECT_EQ (roll->toolbarState->joinFlyoutBounds, open);
 
     paintAt (2151.0);
-    EXPECT_FALSE (roll->joinFlyout.hovered);
+    EXPECT_FALSE (roll->toolbarState->joinFlyout.hovered);
     paintAt (2151.0 + 90.0);
-    EXPECT_GT (roll->joinFlyout.progress, 0.01f);
-    EXPECT_LT (roll->joinFlyout.progress, 1.0f);
+    EXPECT_GT (roll->toolbarState->joinFlyout.progress, 0.01f);
+    EXPECT_LT (roll->toolbarState->joinFlyout.progress, 1.0f);
     paintAt (2151.0 + 180.0);
-    EXPECT_FLOAT_EQ (roll->joinFlyout.progress, 0.0f);
-    EXPECT_TRUE (roll->joinFlyoutBounds.isEmpty());
-    EXPECT_TRUE (roll->joinStepDownBounds.isEmpty());
-    EXPECT_TRUE (roll->joinStepUpBounds.isEmpty());
+    EXPECT_FLOAT_EQ (roll->toolbarState->joinFlyout.progress, 0.0f);
+    EXPECT_TRUE (roll->toolbarState->joinFlyoutBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->joinStepDownBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->joinStepUpBounds.isEmpty());
 }
 
 TEST_F (RollToolbars, HiddenControlsStoreEmptyRectangles)
 {
-    roll->selectionLfoButtonBounds = { 10.0f, 10.0f, 20.0f, 20.0f };
-    roll->selectionChopButtonBounds = { 40.0f, 10.0f, 20.0f, 20.0f };
-    roll->flipFlyout.setHovered (true, 1000.0);
+    roll->toolbarState->selectionLfoButtonBounds = { 10.0f, 10.0f, 20.0f, 20.0f };
+    roll->toolbarState->selectionChopButtonBounds = { 40.0f, 10.0f, 20.0f, 20.0f };
+    roll->toolbarState->flipFlyout.setHovered (true, 1000.0);
     paintAt (1000.0);
     paintAt (1200.0);
-    EXPECT_TRUE (roll->selectionLfoButtonBounds.isEmpty()) << "emptied before the toolbar paints";
-    EXPECT_TRUE (roll->selectionChopButtonBounds.isEmpty());
-    EXPECT_FALSE (roll->flipFlyoutBounds.isEmpty());
-    const auto firstButton = roll->actionButtonBounds[0];
+    EXPECT_TRUE (roll->toolbarState->selectionLfoButtonBounds.isEmpty()) << "emptied before the toolbar paints";
+    EXPECT_TRUE (roll->toolbarState->selectionChopButtonBounds.isEmpty());
+    EXPECT_FALSE (roll->toolbarState->flipFlyoutBounds.isEmpty());
+    const auto firstButton = roll->toolbarState->actionButtonBounds[0];
 
-    roll->actionToolbarCollapsed = true;
+    roll->toolbarState->actionToolbarCollapsed = true;
     paintAt (1300.0);
-    for (const auto& r : roll->actionButtonBounds)
+    for (const auto& r : roll->toolbarState->actionButtonBounds)
         EXPECT_TRUE (r.isEmpty());
-    EXPECT_TRUE (roll->flipButtonBounds.isEmpty());
-    EXPECT_TRUE (roll->flipFlyoutBounds.isEmpty());
-    EXPECT_FALSE (roll->actionToolbarToggleBounds.isEmpty());
-    EXPECT_FLOAT_EQ (roll->actionToolbarToggleBounds.getY(), firstButton.getY());
+    EXPECT_TRUE (roll->toolbarState->flipButtonBounds.isEmpty());
+    EXPECT_TRUE (roll->toolbarState->flipFlyoutBounds.isEmpty());
+    EXPECT_FALSE (roll->toolbarState->actionToolbarToggleBounds.isEmpty());
+    EXPECT_FLOAT_EQ (roll->toolbarState->actionToolbarToggleBounds.getY(), firstButton.getY());
 }
 
 TEST_F (RollToolbars, AShortGridShrinksTheActionColumnButNeverBelow55Percent)
 {
     // Grid 100 .. 560 px: the column fits at full size.
     paintFrame();
-    EXPECT_FLOAT_EQ (roll->actionButtonBounds[0].getHeight(), 33.0f);
+    EXPECT_FLOAT_EQ (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f);
 
     struct Case { int rollHeight; float scale; };
     for (const auto& c : { Case { 440, (440.0f - 40.0f - 60.0f - 4.0f - 108.0f - 6.0f) / 359.0f }, Case { 370, 0.55f },
@@ -181,6 +183,6 @@ TEST_F (RollToolbars, AShortGridShrinksTheActionColumnButNeverBelow55Percent)
     {
         roll->setSize (roll->getWidth(), c.rollHeight);
         paintFrame();
-        EXPECT_NEAR (roll->actionButtonBounds[0].getHeight(), 33.0f * c.scale, 0.01f) << c.rollHeight;
+        EXPECT_NEAR (roll->toolbarState->actionButtonBounds[0].getHeight(), 33.0f * c.scale, 0.01f) << c.rollHeight;
     }
 }

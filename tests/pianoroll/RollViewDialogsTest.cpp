@@ -5,6 +5,7 @@
 
 #include "dialogs/PitchDivisionDialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ class ViewRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::heldKeyNotes;
-    using PianoRollEditor::heldKeyChannels;
-    using PianoRollEditor::heldKeyStartBeats;
+    using PianoRollEditor::keyboardState;
     using PianoRollEditor::keyboardOctave;
     using PianoRollEditor::scaleMode;
     using PianoRollEditor::scalePredictor;
@@ -39,9 +38,9 @@ protected:
 
     void holdTwoKeys()
     {
-        roll->heldKeyNotes = { { 'a', 60 }, { 's', 62 } };
-        roll->heldKeyChannels = { { 'a', 3 }, { 's', 5 } };
-        roll->heldKeyStartBeats = { { 'a', 0.0 }, { 's', 0.5 } };
+        roll->keyboardState->heldKeyNotes = { { 'a', 60 }, { 's', 62 } };
+        roll->keyboardState->heldKeyChannels = { { 'a', 3 }, { 's', 5 } };
+        roll->keyboardState->heldKeyStartBeats = { { 'a', 0.0 }, { 's', 0.5 } };
     }
 
     std::vector<std::pair<int, int>> noteOffs()
@@ -77,9 +76,9 @@ TEST_F (ViewDialogs, SwitchingTheKeyboardOffReleasesHeldKeysOnTheirChannels)
 
     dialog->onEnabledChanged (false);
     EXPECT_EQ (noteOffs(), (std::vector<std::pair<int, int>> { { 3, 60 }, { 5, 62 } }));
-    EXPECT_TRUE (roll->heldKeyNotes.empty());
-    EXPECT_TRUE (roll->heldKeyChannels.empty());
-    EXPECT_TRUE (roll->heldKeyStartBeats.empty());
+    EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
+    EXPECT_TRUE (roll->keyboardState->heldKeyChannels.empty());
+    EXPECT_TRUE (roll->keyboardState->heldKeyStartBeats.empty());
     EXPECT_FALSE (roll->isComputerKeyboardEnabled());
 }
 
@@ -99,7 +98,7 @@ TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
         dialog->onOctaveChanged (c.asked);
         EXPECT_EQ (roll->keyboardOctave, c.stored);
         EXPECT_EQ (noteOffs().size(), 2u);
-        EXPECT_TRUE (roll->heldKeyNotes.empty());
+        EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
     }
 
     roll->showKeyboardMidiDialog();

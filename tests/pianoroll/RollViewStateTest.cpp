@@ -2,6 +2,7 @@
 #include "RollTestSupport.h"
 
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
 
@@ -104,9 +105,9 @@ TEST_F (RollViewState, AStatusTextLastsForItsDuration)
 {
     const auto before = juce::Time::getMillisecondCounter();
     roll->showStatusText ("Saved", 2000);
-    EXPECT_EQ (roll->statusText, juce::String ("Saved"));
-    EXPECT_GE (roll->statusUntilMs, before + 2000);
-    EXPECT_LE (roll->statusUntilMs, juce::Time::getMillisecondCounter() + 2000);
+    EXPECT_EQ (roll->hoverHints->statusText, juce::String ("Saved"));
+    EXPECT_GE (roll->hoverHints->statusUntilMs, before + 2000);
+    EXPECT_LE (roll->hoverHints->statusUntilMs, juce::Time::getMillisecondCounter() + 2000);
 }
 
 TEST_F (RollViewState, GridOpacityFollowsTheThemeUnlessTheUserSetOneForIt)

@@ -5,6 +5,9 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 using namespace RollTestSupport;
 
@@ -15,10 +18,9 @@ class ViewRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::doubleClickClockMs;
-    using PianoRollEditor::timeRangeStart;
-    using PianoRollEditor::timeRangeEnd;
+    using PianoRollEditor::toolbarState;
     using PianoRollEditor::settingsPanels;
-    using PianoRollEditor::helpListScroll;
+    using PianoRollEditor::helpOverlay;
 };
 
 class ViewGestures : public RedirectedFolders
@@ -152,15 +154,15 @@ TEST_F (ViewGestures, whileATakeRecordsTheWheelRidesTheExpressionItSends)
     };
     for (const auto& c : cases)
     {
-        roll->performRecording = c.recording;
-        roll->performExpressionTarget = c.target;
-        roll->performExpressionValue = c.value;
+        roll->performTake->performRecording = c.recording;
+        roll->performTake->performExpressionTarget = c.target;
+        roll->performTake->performExpressionValue = c.value;
         roll->scrollKey = 55.0f;
         wheel ({ 400.0f, 300.0f }, 0.0f, static_cast<float> (c.dy), false);
-        EXPECT_NEAR (roll->performExpressionValue, c.expected, 1.0e-9) << c.what;
+        EXPECT_NEAR (roll->performTake->performExpressionValue, c.expected, 1.0e-9) << c.what;
         EXPECT_EQ (roll->scrollKey != 55.0f, c.viewMoves) << c.what;
     }
-    roll->performRecording = false;
+    roll->performTake->performRecording = false;
 }
 
 TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
@@ -181,12 +183,12 @@ TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
         EXPECT_EQ (status(), expected);
     }
 
-    roll->performRecording = true;
+    roll->performTake->performRecording = true;
     EXPECT_EQ (status(), rec) << "no target: the REC text alone";
-    roll->performExpressionTarget = 2;
-    roll->performExpressionValue = 0.657;
+    roll->performTake->performExpressionTarget = 2;
+    roll->performTake->performExpressionValue = 0.657;
     EXPECT_EQ (status(), rec + "  |  Wheel: 65%");
-    roll->performRecording = false;
+    roll->performTake->performRecording = false;
 }
 
 TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
@@ -197,11 +199,11 @@ TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
     const float key = roll->scrollKey;
 
     wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpListScroll, std::min (80.0f, hidden));
+    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, std::min (80.0f, hidden));
     wheel ({ 400.0f, 300.0f }, 0.0f, -1000.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpListScroll, hidden);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, hidden);
     wheel ({ 400.0f, 300.0f }, 0.0f, 1000.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpListScroll, 0.0f);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, 0.0f);
     EXPECT_FLOAT_EQ (roll->scrollKey, key) << "the view behind stays";
     roll->shortcutOverlayOpen = false;
 }
@@ -257,14 +259,14 @@ TEST_F (ViewGestures, aDoubleClickAddsAPitchPointThatANearbyDoubleClickKeepsOnly
 
 TEST_F (ViewGestures, aDoubleClickInTheRulerClearsTheTimeRange)
 {
-    roll->timeRangeShown = true;
-    roll->timeRangeStart = 2.0;
-    roll->timeRangeEnd = 6.0;
+    roll->toolbarState->timeRangeShown = true;
+    roll->toolbarState->timeRangeStart = 2.0;
+    roll->toolbarState->timeRangeEnd = 6.0;
 
     doubleClick ({ 300.0f, static_cast<float> (roll->headerHeight - roll->rulerHeight) + 2.0f });
 
-    EXPECT_FALSE (roll->timeRangeShown);
-    EXPECT_EQ (roll->timeRangeEnd, 0.0);
+    EXPECT_FALSE (roll->toolbarState->timeRangeShown);
+    EXPECT_EQ (roll->toolbarState->timeRangeEnd, 0.0);
 }
 
 TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)

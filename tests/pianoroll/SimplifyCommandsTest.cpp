@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +172,8 @@ TEST_F (SimplifyCommands, NothingToSimplifyIsSaidWithoutAnUndoStep)
     roll->openPitchSimplify();
 
     EXPECT_EQ (roll->getSimplifyDialog(), nullptr);
-    EXPECT_EQ (roll->statusText, "Nothing to simplify: selection has fewer than 3 pitch points");
-    EXPECT_NEAR ((double) (roll->statusUntilMs - now), 4000.0, 50.0);
+    EXPECT_EQ (roll->hoverHints->statusText, "Nothing to simplify: selection has fewer than 3 pitch points");
+    EXPECT_NEAR ((double) (roll->hoverHints->statusUntilMs - now), 4000.0, 50.0);
     EXPECT_EQ (sequence.getUndoCount(), undoBefore);
 }
 
@@ -186,7 +187,7 @@ TEST_F (SimplifyCommands, SimplePitchOpensTheFirstBusyExpressionCurveWhileTheNot
 
     roll->openPitchSimplify();
 
-    EXPECT_EQ (roll->statusText, "Pitch is already simple - opening Expression Simplify");
+    EXPECT_EQ (roll->hoverHints->statusText, "Pitch is already simple - opening Expression Simplify");
     auto* dialog = roll->getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->totalPoints, 40);

@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/UiFonts.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 namespace
 {
@@ -13,7 +14,7 @@ juce::Colour withStrength (juce::Colour colour, float f)
 
 void PianoRollEditor::paintCameraPath (juce::Graphics& g)
 {
-    if (cameraPath.empty() || isPlaying)
+    if (followCamera->cameraPath.empty() || isPlaying)
         return;
 
     const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
@@ -23,15 +24,15 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     const juce::Colour violet (0xffb36bff), amber (0xfffbbf24);
     const auto at = [&] (const PitchPoint& k) { return juce::Point<float> (beatToX (k.time), mid - kh * (float) k.value); };
 
-    if (cameraPath.size() >= 2)
+    if (followCamera->cameraPath.size() >= 2)
     {
         juce::Path path;
-        path.startNewSubPath (at (cameraPath.front()));
+        path.startNewSubPath (at (followCamera->cameraPath.front()));
 
-        for (size_t i = 0; i + 1 < cameraPath.size(); ++i)
+        for (size_t i = 0; i + 1 < followCamera->cameraPath.size(); ++i)
         {
-            const auto& k0 = cameraPath[i];
-            const auto& k1 = cameraPath[i + 1];
+            const auto& k0 = followCamera->cameraPath[i];
+            const auto& k1 = followCamera->cameraPath[i + 1];
             const auto p1 = at (k1);
 
             if (k0.hasHandles() || k1.hasHandles())
@@ -54,9 +55,9 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
 
     g.setFont (makeUiFont (9.0f));
 
-    for (int i = 0; i < (int) cameraPath.size(); ++i)
+    for (int i = 0; i < (int) followCamera->cameraPath.size(); ++i)
     {
-        const auto& key = cameraPath[(size_t) i];
+        const auto& key = followCamera->cameraPath[(size_t) i];
         const auto p = at (key);
         const bool marked = i == cameraPointDragged || i == selectedCameraPoint;
         const float r = marked ? 7.0f : 5.5f;

@@ -7,6 +7,9 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RangeClipboard.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,11 +103,11 @@ void PianoRollEditor::selectAllKey()
                 for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
                     selectedPoints.insert ({ note.id, i });
 
-        pointsSelectedByAll = ! selectedPoints.empty();
+        keyboardState->pointsSelectedByAll = ! selectedPoints.empty();
     }
     else
     {
-        pointsSelectedByAll = false;
+        keyboardState->pointsSelectedByAll = false;
         selectedNoteIds.clear();
 
         for (const auto& note : localNotes)
@@ -134,22 +137,22 @@ void PianoRollEditor::copyKey()
         if (lane != nullptr && start < end && ! lane->points.empty())
         {
             const double span = end - start;
-            laneClipboard.clear();
-            laneClipboard.emplace_back (0.0, laneValueAtBeat (lane->points, start));
+            clipboards->laneClipboard.clear();
+            clipboards->laneClipboard.emplace_back (0.0, laneValueAtBeat (lane->points, start));
 
             for (auto p : lane->points)
                 if (p.time > start && p.time < end)
                 {
                     p.time = (p.time - start) / span;
-                    laneClipboard.push_back (p);
+                    clipboards->laneClipboard.push_back (p);
                 }
 
-            laneClipboard.emplace_back (1.0, laneValueAtBeat (lane->points, end));
-            laneClipboardSourceLane = lane->id;
-            laneClipboardSpan = span;
-            expressionClipboard = laneClipboard;
-            expressionClipboardKind = kLaneTab;
-            expressionClipboardSpan = span;
+            clipboards->laneClipboard.emplace_back (1.0, laneValueAtBeat (lane->points, end));
+            clipboards->laneClipboardSourceLane = lane->id;
+            clipboards->laneClipboardSpan = span;
+            clipboards->expressionClipboard = clipboards->laneClipboard;
+            clipboards->expressionClipboardKind = kLaneTab;
+            clipboards->expressionClipboardSpan = span;
             return;
         }
     }
@@ -168,8 +171,8 @@ void PianoRollEditor::copyKey()
             {
                 const double span = end - start;
                 const double k = span > 1e-9 ? 1.0 / span : 1.0;
-                expressionClipboard.clear();
-                expressionClipboard.push_back (boundaryPointAt (curve, start, 0.0, k));
+                clipboards->expressionClipboard.clear();
+                clipboards->expressionClipboard.push_back (boundaryPointAt (curve, start, 0.0, k));
 
                 for (auto p : curve)
                     if (p.time > start && p.time < end)
@@ -177,15 +180,15 @@ void PianoRollEditor::copyKey()
                         p.time = (p.time - start) / span;
                         p.handleInX *= k;
                         p.handleOutX *= k;
-                        expressionClipboard.push_back (p);
+                        clipboards->expressionClipboard.push_back (p);
                     }
 
-                expressionClipboard.push_back (boundaryPointAt (curve, end, 1.0, k));
-                expressionClipboardKind = expressionTab;
-                expressionClipboardSpan = span;
-                laneClipboard = expressionClipboard;
-                laneClipboardSourceLane = -1;
-                laneClipboardSpan = span;
+                clipboards->expressionClipboard.push_back (boundaryPointAt (curve, end, 1.0, k));
+                clipboards->expressionClipboardKind = expressionTab;
+                clipboards->expressionClipboardSpan = span;
+                clipboards->laneClipboard = clipboards->expressionClipboard;
+                clipboards->laneClipboardSourceLane = -1;
+                clipboards->laneClipboardSpan = span;
                 return;
             }
         }
@@ -205,15 +208,15 @@ void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optio
             if (ids.count (note.id) != 0)
                 origin = std::min (origin, note.startBeat);
 
-    noteClipboard.clear();
+    clipboards->noteClipboard.clear();
 
     for (const auto& note : localNotes)
         if (ids.count (note.id) != 0)
         {
             // Kept relative to the reference even when negative (a note that starts before the
             // ruler range it overlaps), so the pasted notes keep their timing to each other.
-            noteClipboard.push_back (note);
-            noteClipboard.back().startBeat = note.startBeat - origin;
+            clipboards->noteClipboard.push_back (note);
+            clipboards->noteClipboard.back().startBeat = note.startBeat - origin;
         }
 }
 
@@ -233,16 +236,16 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
     syncNotesFromModel();
     refreshLocalCCLanes();
 
-    const bool anyRange = ! laneClipboard.empty() || ! expressionClipboard.empty();
+    const bool anyRange = ! clipboards->laneClipboard.empty() || ! clipboards->expressionClipboard.empty();
 
     if (expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && anyRange)
     {
         if (const auto* lane = findLane (localLanes, expressionLaneId))
         {
             sequence->pushUndoSnapshot();
-            const bool fromLane = ! laneClipboard.empty();
-            const auto& source = fromLane ? laneClipboard : expressionClipboard;
-            double span = fromLane ? laneClipboardSpan : (expressionClipboardSpan > 0.01 ? expressionClipboardSpan : 1.0);
+            const bool fromLane = ! clipboards->laneClipboard.empty();
+            const auto& source = fromLane ? clipboards->laneClipboard : clipboards->expressionClipboard;
+            double span = fromLane ? clipboards->laneClipboardSpan : (clipboards->expressionClipboardSpan > 0.01 ? clipboards->expressionClipboardSpan : 1.0);
 
             double start, end;
             if (expressionEditor->laneCopyRange.active)
@@ -270,7 +273,7 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
         }
     }
 
-    if (! expressionClipboard.empty() && expressionEditorOpen && expressionTab >= 1 && expressionTab <= 3 && primaryNoteId >= 0)
+    if (! clipboards->expressionClipboard.empty() && expressionEditorOpen && expressionTab >= 1 && expressionTab <= 3 && primaryNoteId >= 0)
     {
         if (const auto* note = findLocalNote (primaryNoteId))
         {
@@ -287,11 +290,11 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
                 start = expressionEditor->curvePaste.set && expressionEditor->curvePasteNoteId == primaryNoteId
                             ? expressionEditor->curvePaste.at
                             : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (markerBeat - note->startBeat) / note->lengthBeats : 0.0);
-                end = std::min (1.0, start + (expressionClipboardSpan > 0.01 ? expressionClipboardSpan : kDefaultCurvePasteSpan));
+                end = std::min (1.0, start + (clipboards->expressionClipboardSpan > 0.01 ? clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
 
             const int noteId = note->id;
-            expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (expressionEditor->expressionCurveOf (*note), expressionClipboard, start, end, end - start, kCurveNudge, true));
+            expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (expressionEditor->expressionCurveOf (*note), clipboards->expressionClipboard, start, end, end - start, kCurveNudge, true));
             expressionEditor->selectedCurvePoints.clear();
             expressionEditor->selectedCurvePointsNote = -1;
             syncNotesFromModel();
@@ -300,14 +303,14 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
         }
     }
 
-    if (! noteClipboard.empty())
+    if (! clipboards->noteClipboard.empty())
         pasteNotes (keepStackGroups);
 }
 
 void PianoRollEditor::pasteNotes (bool keepStackGroups)
 {
     sequence->pushUndoSnapshot();
-    auto copies = noteClipboard;
+    auto copies = clipboards->noteClipboard;
 
     for (auto& note : copies)
     {
@@ -319,7 +322,7 @@ void PianoRollEditor::pasteNotes (bool keepStackGroups)
     }
 
     addAsSelection (*sequence, std::move (copies), selectedNoteIds, primaryNoteId, selectedPoints, selectedSegments);
-    pointsSelectedByAll = false;
+    keyboardState->pointsSelectedByAll = false;
     syncNotesFromModel();
     retuneNotes (selectedNoteIds);
     repaint();
@@ -331,7 +334,7 @@ void PianoRollEditor::deselectAllKey()
     selectedNoteIds.clear();
     selectedPoints.clear();
     selectedSegments.clear();
-    timeRangeShown = false;
+    toolbarState->timeRangeShown = false;
     transformBoxVisible = false;
     expressionEditor->laneCopyRange.active = false;
     expressionEditor->lanePaste.set = false;
@@ -359,13 +362,13 @@ void PianoRollEditor::duplicateAfterSelection()
             copies.push_back (note);
         }
 
-    const double length = timeRangeShown && timeRangeStart < timeRangeEnd ? timeRangeEnd - timeRangeStart : last - first;
+    const double length = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeEnd - toolbarState->timeRangeStart : last - first;
 
     for (auto& copy : copies)
         copy.startBeat += length;
 
     addAsSelection (*sequence, std::move (copies), selectedNoteIds, primaryNoteId, selectedPoints, selectedSegments);
-    pointsSelectedByAll = false;
+    keyboardState->pointsSelectedByAll = false;
     syncNotesFromModel();
     retuneNotes (selectedNoteIds);
     repaint();

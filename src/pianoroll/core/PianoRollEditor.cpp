@@ -5,6 +5,20 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/paint/RollChopCache.h"
+#include "pianoroll/view/RollExportPanel.h"
+#include "pianoroll/core/RollDropPreview.h"
+#include "pianoroll/view/RollVoiceTrace.h"
+#include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/core/RollTickState.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
@@ -24,6 +38,20 @@
 PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     : sequence (&noteSequence),
       stamp (std::make_unique<RollStampTool> (*this)),
+      performTake (std::make_unique<RollPerformTake> (*this)),
+      chopCache (std::make_unique<RollChopCache> (*this)),
+      exportPanelState (std::make_unique<RollExportPanel> (*this)),
+      fileDrop (std::make_unique<RollDropPreview> (*this)),
+      voiceTake (std::make_unique<RollVoiceTrace> (*this)),
+      followCamera (std::make_unique<RollFollowCamera> (*this)),
+      helpOverlay (std::make_unique<RollHelpOverlay> (*this)),
+      clipboards (std::make_unique<RollClipboards> (*this)),
+      keyboardState (std::make_unique<RollKeyboardState> (*this)),
+      tickState (std::make_unique<RollTickState> (*this)),
+      menuRequests (std::make_unique<RollMenuRequests> (*this)),
+      curveTools (std::make_unique<RollCurveTools> (*this)),
+      toolbarState (std::make_unique<RollToolbarState> (*this)),
+      hoverHints (std::make_unique<RollHoverHints> (*this)),
       recordingPanels (std::make_unique<RollRecordingPanels> (*this)),
       noteDesignPanel (std::make_unique<RollNoteDesignPanel> (*this)),
       settingsPanels (std::make_unique<RollSettingsPanels> (*this)),
@@ -48,7 +76,7 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     const auto& settings = UserSettings::instance();
     quickStartShown = settings.showQuickStartOnOpen;
     quickBarCollapsed = settings.quickBarCollapsed;
-    actionToolbarCollapsed = quickBarCollapsed;
+    toolbarState->actionToolbarCollapsed = quickBarCollapsed;
 
     applyThemeGridLook();
     updateHeaderLayout();
@@ -113,4 +141,80 @@ void PianoRollEditor::refreshLocalCCLanes()
     auto lanesCopy = sequence->getCCLanes();
     localLanes.swap (lanesCopy);
     localLanesVersion = version;
+}
+
+//==================================================================================================
+// Accessors over the concerns' state, out of line so that the roll's header needs only their names.
+
+const juce::String& PianoRollEditor::getToastTitle() const noexcept
+{
+    return hoverHints->toastTitle;
+}
+
+const juce::String& PianoRollEditor::getToastMessage() const noexcept
+{
+    return hoverHints->toastMessage;
+}
+
+void PianoRollEditor::setFollowMode (int mode) noexcept
+{
+    followMode = mode;
+
+    if (mode == followOff)
+        followCamera->followNoteId = -1;
+}
+
+int PianoRollEditor::getExportTab() const noexcept
+{
+    return exportPanelState->exportTab;
+}
+
+const MpeExportOptions& PianoRollEditor::getMpeExportOptions() const noexcept
+{
+    return exportPanelState->mpeExportOptions;
+}
+
+KeyboardMidiDialog* PianoRollEditor::getKeyboardMidiDialog() const noexcept
+{
+    return keyboardState->keyboardMidiDialog.get();
+}
+
+SimplifyDialog* PianoRollEditor::getSimplifyDialog() const noexcept
+{
+    return curveTools->simplifyDialog.get();
+}
+
+bool PianoRollEditor::isToastVisible() const noexcept
+{
+    return hoverHints->toastAlpha > 0.0f;
+}
+
+bool PianoRollEditor::isCountInActive() const noexcept
+{
+    return tickState->countIn.active;
+}
+
+bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
+{
+    return keyboardState->computerKeyboardEnabled;
+}
+
+void PianoRollEditor::setComputerKeyboardEnabled (bool on) noexcept
+{
+    keyboardState->computerKeyboardEnabled = on;
+}
+
+const std::vector<PianoRollEditor::VoiceTracePoint>& PianoRollEditor::getVoiceTrace() const noexcept
+{
+    return voiceTake->voiceTrace;
+}
+
+int PianoRollEditor::getVoiceRouteKind() const noexcept
+{
+    return voiceTake->voiceRouteKind;
+}
+
+bool PianoRollEditor::isLiveTraceOn() const noexcept
+{
+    return voiceTake->liveTraceOn;
 }

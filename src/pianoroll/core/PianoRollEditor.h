@@ -60,6 +60,20 @@ class CustomNoteSettingsDialog;
 struct NoteToolState;
 class ScanPanelsState;
 struct RollStampTool;
+struct RollPerformTake;
+struct RollChopCache;
+struct RollExportPanel;
+struct RollDropPreview;
+struct RollVoiceTrace;
+struct RollFollowCamera;
+struct RollHelpOverlay;
+struct RollClipboards;
+struct RollKeyboardState;
+struct RollTickState;
+struct RollMenuRequests;
+struct RollCurveTools;
+struct RollToolbarState;
+struct RollHoverHints;
 struct RollRecordingPanels;
 struct RollNoteDesignPanel;
 struct RollSettingsPanels;
@@ -156,14 +170,14 @@ public:
     void showToast (const juce::String& title, const juce::String& message);
     void toastOutputDisabled();
     void toastPauseHost();
-    const juce::String& getToastTitle() const noexcept { return toastTitle; }
-    const juce::String& getToastMessage() const noexcept { return toastMessage; }
+    const juce::String& getToastTitle() const noexcept;
+    const juce::String& getToastMessage() const noexcept;
     /** The status-bar hint: a status text until it expires, else the hint of the widget under the
         mouse, else that of the grid item under it, else the current tool's hint; the icon (null
         for none) through the second output. */
     juce::String getStatusHint (const juce::Image*& icon);
     int getFollowMode() const noexcept { return followMode; }
-    void setFollowMode (int mode) noexcept { followMode = mode; if (mode == followOff) followNoteId = -1; }
+    void setFollowMode (int mode) noexcept;
     bool isRevealOn() const noexcept { return revealOn; }
     void setRevealOn (bool on) noexcept { revealOn = on; }
     int getKeyColumnWidth() const noexcept { return keyColumnWidth; }
@@ -199,10 +213,10 @@ public:
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
     bool isExportPanelOpen() const noexcept { return exportPanelOpen; }
-    int getExportTab() const noexcept { return exportTab; }
+    int getExportTab() const noexcept;
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;
-    const MpeExportOptions& getMpeExportOptions() const noexcept { return mpeExportOptions; }
+    const MpeExportOptions& getMpeExportOptions() const noexcept;
     bool exportPanelMouseDown (const juce::MouseEvent& event);
     bool exportPanelMouseMove (const juce::MouseEvent& event);
     bool exportPanelMouseDrag (const juce::MouseEvent& event);
@@ -344,7 +358,7 @@ public:
     bool handleNavigationPanelPress (const juce::MouseEvent& event);
     void showTriggerCueMenu();
     void showKeyboardMidiDialog();
-    KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept { return keyboardMidiDialog.get(); }
+    KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept;
     void showGrooveDialog();
     void showScaleHighlightDialog();
     // The selection's edit commands (the selection menu and the Chop button).
@@ -553,7 +567,7 @@ public:
     void openCCLaneSimplify();
     /** openExpressionSimplify while a pressure, slide or pan curve is being edited. */
     void refreshExpressionSimplify();
-    SimplifyDialog* getSimplifyDialog() const noexcept { return simplifyDialog.get(); }
+    SimplifyDialog* getSimplifyDialog() const noexcept;
 
     /** The budget a new simplify dialog starts at: the remembered one when above 1 (at most
         maxPoints), else 0.75 x maxPoints rounded to even, at least 2. */
@@ -728,7 +742,7 @@ public:
 
     // Per-tick services.
     void advanceToast();
-    bool isToastVisible() const noexcept { return toastAlpha > 0.0f; }
+    bool isToastVisible() const noexcept;
     void toastMaxPolyphony();
     void toastStuckNotes();
     void revertHeldPreview();
@@ -773,7 +787,7 @@ public:
     bool isCountInWanted() const;
     /** Clicks once now and then once a beat from the roll's tick until the bar is counted. */
     void startCountIn (double startBeat, bool forHost);
-    bool isCountInActive() const noexcept { return countIn.active; }
+    bool isCountInActive() const noexcept;
     /** Vibrato capture, reduction and polish of one recorded or extracted note, written back in
         place; the number of vibrato spans captured. */
     int polishTakeNote (int noteId, bool takeMode, bool captureLfos);
@@ -786,8 +800,8 @@ public:
     void sendKeyboardMidi (const juce::MidiMessage& message);
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
-    bool isComputerKeyboardEnabled() const noexcept { return computerKeyboardEnabled; }
-    void setComputerKeyboardEnabled (bool on) noexcept { computerKeyboardEnabled = on; }
+    bool isComputerKeyboardEnabled() const noexcept;
+    void setComputerKeyboardEnabled (bool on) noexcept;
     /** The note menu for the pending request and the pitch-point menu. Virtual so that the
         deferred requests can be observed without a menu. */
     virtual void showNoteContextMenu();
@@ -838,9 +852,9 @@ public:
         strip around it; another route kind first turns the earlier routed values to -1. */
     void appendVoiceFrame (double beat, float heldPitch, float livePitch, float routedValue, int routeKind,
                            float pressure, float slide, float pan);
-    const std::vector<VoiceTracePoint>& getVoiceTrace() const noexcept { return voiceTrace; }
-    int getVoiceRouteKind() const noexcept { return voiceRouteKind; }
-    bool isLiveTraceOn() const noexcept { return liveTraceOn; }
+    const std::vector<VoiceTracePoint>& getVoiceTrace() const noexcept;
+    int getVoiceRouteKind() const noexcept;
+    bool isLiveTraceOn() const noexcept;
     /** The "Live trace" toggle; off empties the trace. */
     void setLiveTraceOn (bool on);
     void paintLiveTrace (juce::Graphics& g);
@@ -1009,7 +1023,6 @@ protected:
     /** Shows the zoom cursor of the axis whose zoom changes most, for 450 ms after the last call. */
     void showZoomAxisCursor (bool horizontalDominant);
 
-
     //==============================================================================================
     // Links to the rest of the system.
     NoteSequence* sequence;                                  // never null, never owned
@@ -1125,58 +1138,8 @@ protected:
     std::vector<CCLane> localLanes;
     std::int64_t localLanesVersion = 0;
 
-    // Status line.
-    juce::String statusText;
-    juce::uint32 statusUntilMs = 0;
-    juce::String toastTitle, toastMessage;       // the toast shown last
-    float toastAlpha = 0.0f;
-    bool toastShown = false;
-    float toastRise = 0.0f;                       // px risen since it was shown
-
-    // Right-click menus that open after a delay ("rightClickMode" 1), and the note menu request.
-    bool deferredNoteMenu = false;
-    int deferredNoteMenuId = -1;
-    float deferredNoteMenuX = 0.0f;
-    std::int64_t deferredNoteMenuMs = 0;          // wall clock of the click
-    bool deferredPointMenu = false;
-    int deferredPointMenuNoteId = -1, deferredPointMenuIndex = -1;
-    float deferredPointMenuX = 0.0f, deferredPointMenuY = 0.0f;
-    std::int64_t deferredPointMenuMs = 0;
-    bool rightPressActive = false;
-
-    // The tick's own state (PianoRollTimer.cpp).
+    // The clocks the tick reads (PianoRollTimer.cpp); its own state is the tick concern's.
     TickClocks tickClocks;
-    juce::uint32 toolCursorColour = 0;            // note colour the tool cursors were built with
-    juce::uint32 cursorFlashDeadlineMs = 0;       // 0: no flash pending
-    juce::MouseCursor flashCursorA, flashCursorB, flashSavedCursor;
-    double lastPlayheadBeat = -1.0e9;             // host position drawn by the last tick
-    int pendingRebaseNoteId = -1;
-    std::uint64_t lastNotesSnapshot = ~std::uint64_t {};   // version of the published notes seen last
-    bool recordArmedSeen = false;
-    int linkTickCounter = 0;
-    juce::String linkMessage;
-    float linkMessageAlpha = 0.0f;
-    std::uint64_t midiInKeyMaskLow = 0, midiInKeyMaskHigh = 0;
-    bool wholeNoteGrab = false;
-    double cachedBeatsPerBar = 4.0;
-    CountIn countIn;
-
-    // What the key dispatcher keeps between presses (PianoRollKeys.cpp).
-    juce::String helpSearchText;                  // the Help overlay's search field
-    int helpCategoryTab = 0;                      // 0 "All"
-    float helpListScroll = 0.0f;                  // px
-    juce::String toolHintOverride;                // shown in place of the tool hint; emptied by tool keys
-    PianoRollTool previousTool = PianoRollTool::pencil;
-    bool noteRiderOn = false;
-    std::int64_t noteRiderClock = 0;
-    // The Help overlay's Customize Shortcuts page: its keys while it is open.
-    bool shortcutPageOpen = false;
-    int shortcutPageTab = 0;                      // 0 "Keys", 1 "Modifiers"
-    bool shortcutCapturing = false;               // the next character becomes a key
-    ShortcutAction shortcutCaptureAction = ShortcutAction::toolPencil;
-    bool shortcutCaptureAlternative = false;
-    juce::String shortcutPageMessage;
-    bool shortcutPageKeyPressed (const juce::KeyPress& key);
 
     /** Note-offs for every held computer key (nothing recorded), then forgets them. */
     void releaseHeldKeys();
@@ -1189,13 +1152,6 @@ protected:
     /** Forgets, without sending anything, the sounds keys started: after a stop request the
         processor silences every channel itself. */
     void forgetKeyboardSounds();
-
-    // The computer keyboard as MIDI: the keys down, by key code.
-    bool computerKeyboardEnabled = false;
-    std::map<int, int> heldKeyNotes, heldKeyChannels;
-    std::unique_ptr<KeyboardMidiDialog> keyboardMidiDialog;
-    std::map<int, double> heldKeyStartBeats;
-    int nextKeyboardChannel = 2;
 
     // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
     // automatic set, or the manual one while mpeDefaultsMode is Manual).
@@ -1210,7 +1166,6 @@ protected:
     std::vector<NoteData> quantizeSnapshot;
     QuantizeSettings lastQuantizeSettings;
     bool grooveDialogOpen = false;
-
 
     // Loop region.
     double loopStartBar = 1.0;                    // "loopStartBar"
@@ -1234,35 +1189,19 @@ protected:
     void placeKeyNoteDialog (int y, bool autoColour);
     void closeKeyNoteDialogLater();
 
-
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
     bool quickBarCollapsed = false;
 
-    //==============================================================================================
-    // Follow and camera.
-    int followNoteId = -1;
-    std::vector<PitchPoint> cameraPath;           // time = beat, value = rows added to key 55
-    float followScrollBeat = 0.0f;
-    float followScrollKey = kDefaultScrollKey;
-    bool followRestored = true;
-
     // Overlays drawn by paint itself.
     bool guideLinesShown = false;
     float guideX = 0.0f, guideY = 0.0f;
-    float liveVoicePitch = -1.0f;                 // smoothed voice pitch, -1 none
-    float liveVoiceRawPitch = -1.0f;
-    bool liveTraceOn = true;                      // the voice option "Live trace"
-    std::vector<VoiceTracePoint> voiceTrace;      // the take being sung, at most kMaxVoiceTracePoints
-    int voiceRouteKind = -1;                      // what the frames' routed value holds, -1 none
     bool holdRingActive = false;
     bool holdSegmentActive = false;
     int holdNoteId = -1;
     int holdPointA = -1, holdPointB = -1;
     float holdX = 0.0f, holdY = 0.0f;
     juce::uint32 holdStartMs = 0;
-    bool helpFadeStarted = false;
-    juce::uint32 helpFadeStartMs = 0;
 
     // Open flags of the panels and cards that paint selects.
     bool helpPanelOpen = false;
@@ -1286,27 +1225,6 @@ protected:
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
 
-    // The notes a MIDI or ".mpe" file dragged over the roll would bring (PianoRollFileDrop.cpp).
-    struct DropPreview
-    {
-        bool active = false;                      // a drag is over the roll
-        bool hasNotes = false;
-        std::vector<NoteData> notes;              // the earliest starts at beat 0
-        double startBeat = 0.0;                   // where the earliest would land
-        int transpose = 0;                        // whole octaves
-        int lowestNote = 127;
-        int mouseX = 0, mouseY = 0;
-    } dropPreview;
-    /** Where dropped notes land for a drop at (x, y): the snapped beat (not before 0) of the
-        earliest note, and the whole octaves that bring the lowest note into the row's octave. */
-    std::pair<double, int> placeDroppedNotes (int x, int y, int lowestNote) const;
-
-    // Export panel state (kept while the roll lives; never saved).
-    int exportTab = kExportTabMidi;
-    int exportFormat = kExportFollowOutputMode;
-    MpeExportOptions mpeExportOptions;
-    bool exportDragHover = false;                 // the mouse is over the drag area
-    bool exportDragStarted = false;               // a drag-out began in the current press
     /** Hands the file to the window system's drag (copy only). Virtual so that a drag-out can be
         observed without one. */
     virtual void startExternalFileDrag (const juce::File& file);
@@ -1499,7 +1417,6 @@ protected:
         int noteId = -1, pointIndex = -1;
     };
     NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
-    std::vector<NoteData> noteClipboard;          // starts relative to the copy origin
     int selectedCameraPoint = -1;
     juce::Point<float> cutLineStart, cutLineEnd;
     bool brushSliderDragging = false, brushPanelDragging = false;
@@ -1524,33 +1441,7 @@ protected:
     std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
     ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
 
-    juce::Rectangle<float> keyboardMidiButtonBounds;   // stored by its painter; empty while hidden
-
-    // The toolbar row's strip controls and the hidden playback switch at the bottom centre.
-    PlaybackStripBounds playbackStripBounds;
-    bool bottomSwitchExpanded = false;
-
-    // The Perform tool: its settings panel and the take the press starts.
-    bool performPanelOpen = false;
-    PerformPanelBounds performPanelBounds;
-    int performSliderDragged = -1;                // 0 pitch strength, 1 expression strength
-    std::vector<PerformSample> performTrail;
-    double performExpressionValue = 0.5;
-    bool performRecording = false;                // a take records while the transport plays
-    bool performNoteHeld = false;                 // the mouse plays without recording
-    bool pitchPaintRequested = false;             // the timer starts live pitch painting on its next tick
-    int performHoverRow = INT_MIN;                // row the Perform tool highlights; INT_MIN none
-    juce::Point<int> performHoverPos { INT_MIN, INT_MIN };   // where its popup shows; INT_MIN none
-    int hoveredCurveEndNote = -1;                 // note whose curve end zone the Point tool hovers
-    bool trimEndPreferred = false;                // in an end trim zone the end wins over a start handle
-
     //==============================================================================================
-    // Hover: the two status-bar hint slots and the hover state of the move chain.
-    juce::String hoverHint;                       // widget under the mouse; replaces the tool's hint
-    juce::String itemHint;                        // grid item under the mouse
-    juce::uint32 hoverSuppressUntilMs = 0;        // the zoom cursor stays until then (0 = none)
-    juce::Point<int> hoverSuppressPoint;
-    bool panelScrollHovered = false;
     bool scanPanelLocked = false;
     // Rectangles the side panels store when they paint; empty while hidden.
     juce::Rectangle<float> shortcutScrollThumbBounds;
@@ -1575,12 +1466,6 @@ protected:
     virtual ScanCardState getScanCardState() const;
     /** The Perform tool's reduction settings popover, under the pitch-paint pill's button. */
     void paintPitchPaintSettings (juce::Graphics& g);
-    juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
-    // The Help overlay's buttons, stored for the mouse code.
-    juce::Rectangle<float> customizeButtonBounds, resetDefaultsBounds, doneButtonBounds;
-    void paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card);
-    void paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight);
-    void paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop);
 
     // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
     // icons are drawn into cursor images).
@@ -1621,19 +1506,6 @@ protected:
     mutable double expressionPitchLow = 0.0, expressionPitchHigh = 0.0;
     /** The eight built-in expression colour gradients, in their fixed order. */
     static std::vector<GradientPreset> buildGradientPresets();
-    // Curve tools: the Brush stroke and its settings panel, and the open simplify.
-    std::vector<BrushSample> brushStroke;
-    juce::Rectangle<float> brushPanelBounds, brushPanelDragBounds, brushSliderBounds, brushSnapRowBounds;
-    juce::Point<float> brushPanelOffset;             // how far the user dragged the panel from home
-    std::unique_ptr<SimplifyDialog> simplifyDialog;
-    int simplifyBudget = -1;                         // last budget chosen, -1 none
-    bool simplifyRemoveBeziers = false;
-    bool simplifyRoundToSemitone = false;
-    std::map<int, std::vector<PitchPoint>> simplifyPitchBackup;        // note id -> points at opening
-    std::map<int, std::vector<PitchPoint>> simplifyExpressionBackup;   // note id -> curve at opening
-    std::vector<PitchPoint> simplifyLaneBackup;
-    std::vector<LfoSpan> simplifyLaneSpansBackup;    // a lane preview may drop spans; Cancel restores them
-    int simplifyLaneId = -1;
 
     //==============================================================================================
     // The roll around the notes: what the ruler, markers, key column, toolbars, navigation and
@@ -1641,48 +1513,10 @@ protected:
     // The clock of the fly-out slides and of the overview's edit throttle, in ms; tests set their own.
     double (*rollClockMs)() = &juce::Time::getMillisecondCounterHiRes;
 
-    // Marker strip.
-    bool timeRangeShown = false;
-    double timeRangeStart = 0.0, timeRangeEnd = 0.0;   // beats
-    MidiTriggerDialog* cueEditor = nullptr;             // the open trigger setup dialog; never owned
-
-    // Key column: what sounds on each key besides playback.
-    bool heldChordOn = false;
-    std::vector<int> heldChordPitches;
-    std::set<int> keyboardHeldPitches;
-
-    // Tool buttons and the snap and scale toolbar.
+    // The tool buttons, Pencil .. Perform.
     static constexpr int kNumToolButtons = 7;
-    std::array<std::unique_ptr<juce::Drawable>, kNumToolButtons> toolIcons;
-    juce::Rectangle<float> timeSnapButtonBounds, pitchSnapButtonBounds, scaleLockButtonBounds;
-    float expressionHandleRight = 0.0f;   // right end of the expression editor's tabs, left by its painter
-    int helpPanelTop = 0;                 // top edge of the Help panel, left by its painter
 
-    // Action toolbar.
-    std::array<juce::Rectangle<float>, kNumActionButtons> actionButtonBounds;
-    juce::Rectangle<float> flipButtonBounds, flipFlyoutBounds;
-    juce::Rectangle<float> joinFlyoutBounds, joinStepDownBounds, joinStepUpBounds;
-    juce::Rectangle<float> actionToolbarToggleBounds;
-    juce::Rectangle<float> selectionLfoButtonBounds, selectionChopButtonBounds;
-    int hoveredActionButton = -1;
-    float actionToolbarHoverLevel = 0.5f;
-    bool actionToolbarCollapsed = false;
-    bool actionToolbarToggleHovered = false;
-    bool flipVerticalMode = false;        // the button flips vertically, its fly-out horizontally
-    FlyoutAnimation flipFlyout, joinFlyout;
     friend juce::String joinLengthName (const PianoRollEditor&);
-
-
-    // Chop pieces, built once per chopped note until the notes or the horizontal zoom change.
-    struct ChopCacheEntry
-    {
-        bool built = false;
-        std::vector<NoteData> pieces;
-    };
-    std::map<int, ChopCacheEntry> chopSliceCache;
-    std::int64_t chopSliceCacheVersion = -1;
-    float chopSliceCachePixelsPerBeat = -1.0f;
-    void buildChopPieces (const NoteData& note, ChopCacheEntry& entry);
 
     // Spectrogram trace preview.
     bool spectrogramTraceActive = false;
@@ -1713,27 +1547,6 @@ private:
     bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
     bool isTransportRunning() const noexcept;
 
-
-    // Simplify steps (src/pianoroll/curves).
-    int simplifyCurveMode() const noexcept;
-    void showSimplifyDialog (int maxPoints, int curveCount, int totalPoints,
-                             std::function<void (int)> preview, std::function<void()> apply, std::function<void()> cancel);
-    void openExpressionSimplifyFor (int mode);
-    void rememberSimplifyChoices (int budget);
-    void previewPitchSimplify (int budget);
-    void applyPitchSimplify();
-    void cancelPitchSimplify();
-    void previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget);
-    void applySegmentSimplify();
-    void cancelSegmentSimplify (int noteId);
-    void previewExpressionSimplify (int mode, int budget);
-    void applyExpressionSimplify();
-    void cancelExpressionSimplify (int mode);
-    void writeExpressionCurve (int noteId, int mode, const std::vector<PitchPoint>& points);
-    void previewCCLaneSimplify (int laneId, int budget);
-    void applyCCLaneSimplify();
-    void cancelCCLaneSimplify (int laneId);
-    void closeSimplifyDialog();
     //==============================================================================================
     // Drag and release handlers (src/pianoroll/mouse), in the order the chains try them.
     struct DragPoint
@@ -2042,8 +1855,6 @@ public:
     juce::String toolbarHintAt (juce::Point<float> at) const;
     bool isSpaceSwitchAvailable() const;
 
-
-
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
     void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
@@ -2070,7 +1881,6 @@ public:
     };
     LfoRegionControls layoutLfoRegionControls (const NoteData& note, int spanIndex) const;
 
-
 protected:
     /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
         so that a test takes the menu instead of a window. */
@@ -2079,7 +1889,6 @@ protected:
 
     bool computerKeyboardInput = false;           // the computer keyboard plays notes
     int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
-
 
     // The note-tool strip and the side panels' press state.
     std::vector<std::pair<int, int>> lfoDialogSegmentRuns;   // the segment runs handed to the LFO dialog
@@ -2102,8 +1911,6 @@ public:
     std::function<bool()> onUiScaleRescale;
 
     bool shortcutThumbDragging = false;
-
-
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
@@ -2165,15 +1972,6 @@ protected:
     /** Selected pitch points are edited by the keys: in the Point tool, or after Ctrl+A selected them. */
     bool isPointEditMode() const noexcept;
 
-    std::vector<PitchPoint> laneClipboard;        // times 0..1 over the copied range
-    int laneClipboardSourceLane = -1;             // -1: copied from an expression curve
-    double laneClipboardSpan = 0.0;
-    std::vector<PitchPoint> expressionClipboard;  // times 0..1 over the copied range
-    int expressionClipboardKind = 0;              // 1 pressure, 2 slide, 3 pan, 4 controller lane
-    double expressionClipboardSpan = 0.0;
-    bool pointsSelectedByAll = false;             // Ctrl+A in the Point tool selected the points
-    std::vector<std::pair<int, int>> auditionList;   // (note, channel) sounding from the last audition
-    int auditionGeneration = 0;
     /** Schedules a call after a delay; tests replace it to run the calls themselves. */
     std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
     { juce::Timer::callAfterDelay (ms, std::move (f)); };
@@ -2200,8 +1998,6 @@ protected:
     void polishTakeFromMenu (int noteId);
     void setNotesOpacity (const std::set<int>& ids, double opacity);
     void joinSelectedNotes();
-
-    double copiedPitch = -1.0;                    // "Copy Pitch"; negative: nothing copied
 
     /** Cuts every note the stroke crosses (its body, or its drawn curve) where it crosses. */
     void sliceNotesAlongLine (float x0, float y0, float x1, float y1);
@@ -2296,7 +2092,6 @@ protected:
     double fractionalPitchAt (float y) const;
     /** The samples before the play position wrapped at the loop end, closed at the loop end. */
     std::vector<PerformSample> takeBeforeLoopWrap (std::vector<PerformSample> trail) const;
-    int performExpressionTarget = 0;              // 0 none, 1 pressure, 2 slide, 3 pan
 
     // Controller-lane drags of the expression editor.
     bool dragControllerLane (const DragPoint& p);
@@ -2357,7 +2152,6 @@ public:
 
     void onExpressionCcLaneMenuResult (int result);
 
-
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
     std::function<juce::Point<float>()> performMouseSource;
     /** The spectrogram image revision the roll last drew (-1: none; empty before the first look). */
@@ -2374,6 +2168,34 @@ protected:
     // exists. scanPanels, below, goes before all of them.
     friend struct RollStampTool;
     std::unique_ptr<RollStampTool> stamp;
+    friend struct RollPerformTake;
+    std::unique_ptr<RollPerformTake> performTake;
+    friend struct RollChopCache;
+    std::unique_ptr<RollChopCache> chopCache;
+    friend struct RollExportPanel;
+    std::unique_ptr<RollExportPanel> exportPanelState;
+    friend struct RollDropPreview;
+    std::unique_ptr<RollDropPreview> fileDrop;
+    friend struct RollVoiceTrace;
+    std::unique_ptr<RollVoiceTrace> voiceTake;
+    friend struct RollFollowCamera;
+    std::unique_ptr<RollFollowCamera> followCamera;
+    friend struct RollHelpOverlay;
+    std::unique_ptr<RollHelpOverlay> helpOverlay;
+    friend struct RollClipboards;
+    std::unique_ptr<RollClipboards> clipboards;
+    friend struct RollKeyboardState;
+    std::unique_ptr<RollKeyboardState> keyboardState;
+    friend struct RollTickState;
+    std::unique_ptr<RollTickState> tickState;
+    friend struct RollMenuRequests;
+    std::unique_ptr<RollMenuRequests> menuRequests;
+    friend struct RollCurveTools;
+    std::unique_ptr<RollCurveTools> curveTools;
+    friend struct RollToolbarState;
+    std::unique_ptr<RollToolbarState> toolbarState;
+    friend struct RollHoverHints;
+    std::unique_ptr<RollHoverHints> hoverHints;
     friend struct RollRecordingPanels;
     std::unique_ptr<RollRecordingPanels> recordingPanels;
     friend struct RollNoteDesignPanel;

@@ -5,6 +5,10 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
 
 namespace
 {
@@ -26,9 +30,9 @@ void PianoRollEditor::togglePlayback()
         return;
     }
 
-    if (countIn.active)
+    if (tickState->countIn.active)
     {
-        countIn = {};
+        tickState->countIn = {};
         repaint();
         return;
     }
@@ -41,7 +45,7 @@ void PianoRollEditor::togglePlayback()
 
 double PianoRollEditor::getPlaybackStartBeat() const
 {
-    double start = timeRangeShown && timeRangeStart < timeRangeEnd ? timeRangeStart : markerBeat;
+    double start = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeStart : markerBeat;
     const double offset = UserSettings::instance().followOffset;
 
     if (followMode != followOff && offset > 0.0)
@@ -66,12 +70,12 @@ void PianoRollEditor::startCountIn (double startBeat, bool forHost)
         bpm = kDefaultCountInBpm;
 
     const auto now = tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
-    countIn.active = true;
-    countIn.startBeat = startBeat;
-    countIn.forHost = forHost;
-    countIn.beatMs = (4.0 / timeSigDenominator) * 60000.0 / bpm;
-    countIn.beatsLeft = std::max (0, timeSigNumerator - 1);
-    countIn.nextClickMs = now + (std::int64_t) countIn.beatMs;
+    tickState->countIn.active = true;
+    tickState->countIn.startBeat = startBeat;
+    tickState->countIn.forHost = forHost;
+    tickState->countIn.beatMs = (4.0 / timeSigDenominator) * 60000.0 / bpm;
+    tickState->countIn.beatsLeft = std::max (0, timeSigNumerator - 1);
+    tickState->countIn.nextClickMs = now + (std::int64_t) tickState->countIn.beatMs;
 
     if (processor != nullptr)
         processor->metronome.downbeatClickVoice.start (0);
@@ -84,22 +88,22 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
 {
     icon = nullptr;
 
-    if (statusText.isNotEmpty())
+    if (hoverHints->statusText.isNotEmpty())
     {
-        if (juce::Time::getMillisecondCounter() < statusUntilMs)
-            return statusText;
-        statusText.clear();
+        if (juce::Time::getMillisecondCounter() < hoverHints->statusUntilMs)
+            return hoverHints->statusText;
+        hoverHints->statusText.clear();
     }
 
-    if (hoverHint.isNotEmpty())
-        return hoverHint;
+    if (hoverHints->hoverHint.isNotEmpty())
+        return hoverHints->hoverHint;
 
-    if (itemHint.isNotEmpty())
-        return itemHint;
+    if (hoverHints->itemHint.isNotEmpty())
+        return hoverHints->itemHint;
 
     ToolHintState state { stamp->stampChordFamily, stamp->getCurrentChord().name };
-    state.performRecording = performRecording;
-    state.performTarget = performExpressionTarget;
-    state.performValue = performExpressionValue;
+    state.performRecording = performTake->performRecording;
+    state.performTarget = performTake->performExpressionTarget;
+    state.performValue = performTake->performExpressionValue;
     return toolHint (tool, ToolHintPlace::statusBar, state);
 }

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
         || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen || setPitchPanelOpen || stretchPanelOpen
         || playbackSettingsPanelOpen || recordingPanelOpen || mpeDefaultsPanelOpen
         || saveAsPatternPanelOpen || synthSwapConfirmOpen || linkMergePreviewOpen || shortcutOverlayOpen
-        || toolDialogOpen || quickStartPanelOpen || simplifyDialog != nullptr
+        || toolDialogOpen || quickStartPanelOpen || curveTools->simplifyDialog != nullptr
         || (noteToolState != nullptr && noteToolState->arpDialog != nullptr && noteToolState->arpDialog->isVisible());
 }
 

@@ -13,6 +13,7 @@
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "platform/BoundedDocuments.h"
+#include "pianoroll/core/RollDropPreview.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,18 +76,18 @@ bool PianoRollEditor::isInterestedInFileDrag (const juce::StringArray& files)
 
 void PianoRollEditor::fileDragEnter (const juce::StringArray& files, int x, int y)
 {
-    dropPreview = {};
-    dropPreview.active = true;
+    fileDrop->dropPreview = {};
+    fileDrop->dropPreview.active = true;
     filesDraggedOver = true;
 
     const auto path = firstNoteFile (files);
     if (path.isNotEmpty())
-        dropPreview.notes = isMpePath (path) ? readDropPreviewJson (juce::File (path)) : readDropPreviewMidi (juce::File (path));
+        fileDrop->dropPreview.notes = isMpePath (path) ? readDropPreviewJson (juce::File (path)) : readDropPreviewMidi (juce::File (path));
 
-    if (! dropPreview.notes.empty())
+    if (! fileDrop->dropPreview.notes.empty())
     {
-        dropPreview.hasNotes = true;
-        dropPreview.lowestNote = lowestNoteOf (dropPreview.notes);
+        fileDrop->dropPreview.hasNotes = true;
+        fileDrop->dropPreview.lowestNote = lowestNoteOf (fileDrop->dropPreview.notes);
         fileDragMove (files, x, y);
         return;
     }
@@ -95,42 +96,42 @@ void PianoRollEditor::fileDragEnter (const juce::StringArray& files, int x, int 
 
 void PianoRollEditor::fileDragMove (const juce::StringArray&, int x, int y)
 {
-    dropPreview.mouseX = x;
-    dropPreview.mouseY = y;
-    if (dropPreview.hasNotes)
-        std::tie (dropPreview.startBeat, dropPreview.transpose) = placeDroppedNotes (x, y, dropPreview.lowestNote);
+    fileDrop->dropPreview.mouseX = x;
+    fileDrop->dropPreview.mouseY = y;
+    if (fileDrop->dropPreview.hasNotes)
+        std::tie (fileDrop->dropPreview.startBeat, fileDrop->dropPreview.transpose) = fileDrop->placeDroppedNotes (x, y, fileDrop->dropPreview.lowestNote);
     repaint();
 }
 
 void PianoRollEditor::fileDragExit (const juce::StringArray&)
 {
-    dropPreview = {};
+    fileDrop->dropPreview = {};
     filesDraggedOver = false;
     repaint();
 }
 
-std::pair<double, int> PianoRollEditor::placeDroppedNotes (int x, int y, int lowestNote) const
+std::pair<double, int> RollDropPreview::placeDroppedNotes (int x, int y, int lowestNote) const
 {
-    double beat = xToBeat ((float) x);
-    if (timeSnap)
+    double beat = roll.xToBeat ((float) x);
+    if (roll.timeSnap)
     {
         // The grid is snapped to in straight time; a groove moves the snapped beat back onto its feel.
-        if (liveGrooveSettings.isActive())
-            beat = grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, liveGrooveSettings)), liveGrooveSettings);
+        if (roll.liveGrooveSettings.isActive())
+            beat = grooveWarpBeat (roll.snapBeatToGrid (grooveUnwarpBeat (beat, roll.liveGrooveSettings)), roll.liveGrooveSettings);
         else
-            beat = snapBeatToGrid (beat);
+            beat = roll.snapBeatToGrid (beat);
     }
 
-    const int row = juce::jlimit (0, kNumKeys - 1, yToPitch ((float) y));
+    const int row = juce::jlimit (0, PianoRollEditor::kNumKeys - 1, roll.yToPitch ((float) y));
     return { std::max (beat, 0.0), (row / kOctave - lowestNote / kOctave) * kOctave };
 }
 
 void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y)
 {
-    const bool placedByPreview = dropPreview.hasNotes;
-    const double previewStart = dropPreview.startBeat;
-    const int previewTranspose = dropPreview.transpose;
-    dropPreview = {};
+    const bool placedByPreview = fileDrop->dropPreview.hasNotes;
+    const double previewStart = fileDrop->dropPreview.startBeat;
+    const int previewTranspose = fileDrop->dropPreview.transpose;
+    fileDrop->dropPreview = {};
     filesDraggedOver = false;
 
     // Image pass: the first image that loads becomes the overlay; later paths are ignored.
@@ -192,7 +193,7 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         const double earliest = std::min_element (notes.begin(), notes.end(), [] (const NoteData& a, const NoteData& b)
                                                   { return a.startBeat < b.startBeat; })->startBeat;
         auto [startBeat, transpose] = placedByPreview ? std::make_pair (previewStart, previewTranspose)
-                                                      : placeDroppedNotes (x, y, lowestNoteOf (notes));
+                                                      : fileDrop->placeDroppedNotes (x, y, lowestNoteOf (notes));
 
         sequence->pushUndoSnapshot();
         sequence->beginBatch();

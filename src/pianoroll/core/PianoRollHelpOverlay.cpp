@@ -10,6 +10,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <algorithm>
 
@@ -57,9 +58,9 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const float cx = x + 20.0f * s, cw = w - 40.0f * s;
     const float listTop = y + 106.0f * s;
 
-    if (shortcutPageOpen)
+    if (helpOverlay->shortcutPageOpen)
     {
-        paintCustomizeShortcutsPage (g, { x, y, w, h });
+        helpOverlay->paintCustomizeShortcutsPage (g, { x, y, w, h });
         return;
     }
 
@@ -72,23 +73,23 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     g.fillRoundedRectangle (search, 6.0f * s);
     g.setColour (juce::Colour (0xff475569));
     g.drawRoundedRectangle (search, 6.0f * s, s);
-    if (helpSearchText.isEmpty())
+    if (helpOverlay->helpSearchText.isEmpty())
         text (g, "  Search shortcuts...", juce::Colour (0xff64748b), makeUiFont (12.0f), search);
     else
-        text (g, "  " + helpSearchText, juce::Colours::white, makeUiFont (12.0f), search);
+        text (g, "  " + helpOverlay->helpSearchText, juce::Colours::white, makeUiFont (12.0f), search);
 
     const auto& tabs = shortcutHelpTabNames();
     const float tabWidth = (cw - 28.0f * s) / 8.0f;
     for (int i = 0; i < tabs.size(); ++i)
     {
         const juce::Rectangle<float> r (cx + (float) i * (tabWidth + 4.0f * s), y + 78.0f * s, tabWidth, 20.0f * s);
-        g.setColour (i == helpCategoryTab ? accent : juce::Colour (0xff263345));
+        g.setColour (i == helpOverlay->helpCategoryTab ? accent : juce::Colour (0xff263345));
         g.fillRoundedRectangle (r, 4.0f * s);
-        text (g, tabs[i], i == helpCategoryTab ? juce::Colours::white : juce::Colour (0xff94a3b8), makeUiFontSemiBold (9.0f), r,
+        text (g, tabs[i], i == helpOverlay->helpCategoryTab ? juce::Colours::white : juce::Colour (0xff94a3b8), makeUiFontSemiBold (9.0f), r,
               juce::Justification::centred);
     }
 
-    const auto rows = filterShortcutHelpRows (buildShortcutHelpRows(), helpCategoryTab, helpSearchText);
+    const auto rows = filterShortcutHelpRows (buildShortcutHelpRows(), helpOverlay->helpCategoryTab, helpOverlay->helpSearchText);
     const float listHeight = y + h - listTop - 70.0f * s;
     const auto keyFont = makeUiFontSemiBold (14.0f);
     float widest = 0.0f;
@@ -105,7 +106,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 
     for (int k = 0; k < (int) rows.size(); ++k)
     {
-        const float top = listTop - helpListScroll + (float) k * rowHeight;
+        const float top = listTop - helpOverlay->helpListScroll + (float) k * rowHeight;
         if (top + rowHeight < listTop - rowHeight || top > listTop + listHeight + rowHeight)
             continue;
 
@@ -119,7 +120,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
         text (g, rows[(size_t) k].description, juce::Colour (0xff94a3b8), makeUiFont (14.0f), { descriptionX, top, descriptionWidth, rowHeight });
     }
 
-    paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, helpListScroll, s);
+    paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, helpOverlay->helpListScroll, s);
     g.restoreState();
 
     text (g, juce::String ((int) rows.size()) + " commands", juce::Colour (0xff475569), makeUiFont (11.0f),
@@ -128,7 +129,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const auto buttonFont = makeUiFontSemiBold (16.0f);
     const auto layout = settingsPanels->layoutShortcutOverlay();
     const auto button = layout.customize;
-    customizeButtonBounds = button;
+    helpOverlay->customizeButtonBounds = button;
     shortcutScrollThumbBounds = layout.thumb;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
@@ -137,7 +138,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     text (g, "Customize Shortcuts", juce::Colour (0xffe2e8f0), buttonFont, button, juce::Justification::centred);
 }
 
-void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card)
+void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rectangle<float> card)
 {
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -156,10 +157,10 @@ void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     // The bottom row: the buttons and, left of them, the conflict line or the status text.
     const bool conflict = registry.hasModifierConflict();
     const auto buttonFont = makeUiFontSemiBold (14.0f);
-    const auto layout = settingsPanels->layoutShortcutOverlay();
+    const auto layout = roll.settingsPanels->layoutShortcutOverlay();
     resetDefaultsBounds = layout.reset;
     doneButtonBounds = layout.done;
-    shortcutScrollThumbBounds = layout.thumb;
+    roll.shortcutScrollThumbBounds = layout.thumb;
     paintBevelledButton (g, resetDefaultsBounds,
                          { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xff5f1a1a), juce::Colour (0xff3f0d0d),
                            juce::Colour (0xffef4444).withAlpha (0.4f), juce::Colour (0xfffca5a5), std::nullopt },
@@ -204,7 +205,7 @@ void PianoRollEditor::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     }
 }
 
-void PianoRollEditor::paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop)
+void RollHelpOverlay::paintModifierRows (juce::Graphics& g, float cx, float cw, float listTop)
 {
     const float s = currentUiScaleFactor();
     const auto& registry = ShortcutRegistry::instance();
@@ -250,7 +251,7 @@ void PianoRollEditor::paintModifierRows (juce::Graphics& g, float cx, float cw, 
     }
 }
 
-void PianoRollEditor::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight)
+void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<float> card, float listTop, float listHeight)
 {
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();

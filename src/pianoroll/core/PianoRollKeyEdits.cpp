@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@ std::vector<PitchPoint> withoutSelected (std::vector<PitchPoint> points, const s
 
 bool PianoRollEditor::isPointEditMode() const noexcept
 {
-    return ! selectedPoints.empty() && (tool == PianoRollTool::point || pointsSelectedByAll);
+    return ! selectedPoints.empty() && (tool == PianoRollTool::point || keyboardState->pointsSelectedByAll);
 }
 
 void PianoRollEditor::deleteKey()
@@ -228,39 +229,39 @@ void PianoRollEditor::auditionTransposedNotes()
         processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
         previewExpressionDefaults (channel);
         processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, (juce::uint8) kAuditionVelocity));
-        auditionList.emplace_back (note.noteNumber, channel);
+        keyboardState->auditionList.emplace_back (note.noteNumber, channel);
 
         const int ms = juce::jlimit (kMinAuditionMs, kMaxAuditionMs, (int) std::round (note.lengthBeats * 60000.0 / bpm));
-        callAfterDelay (ms, [roll = juce::Component::SafePointer<PianoRollEditor> (this), generation = auditionGeneration + 1,
+        callAfterDelay (ms, [roll = juce::Component::SafePointer<PianoRollEditor> (this), generation = keyboardState->auditionGeneration + 1,
                              number = note.noteNumber, channel]
                         { auditionNoteOff (roll, generation, number, channel); });
         ++channel;
     }
 
-    if (! auditionList.empty())
-        ++auditionGeneration;
+    if (! keyboardState->auditionList.empty())
+        ++keyboardState->auditionGeneration;
 }
 
 void PianoRollEditor::releasePreviewNotes()
 {
-    if (processor == nullptr || auditionList.empty())
+    if (processor == nullptr || keyboardState->auditionList.empty())
         return;
 
-    for (const auto& [note, channel] : auditionList)
+    for (const auto& [note, channel] : keyboardState->auditionList)
     {
         processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
         processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
     }
 
-    auditionList.clear();
+    keyboardState->auditionList.clear();
 }
 
 void PianoRollEditor::auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel)
 {
-    if (roll == nullptr || generation != roll->auditionGeneration || roll->processor == nullptr)
+    if (roll == nullptr || generation != roll->keyboardState->auditionGeneration || roll->processor == nullptr)
         return;
 
-    auto& list = roll->auditionList;
+    auto& list = roll->keyboardState->auditionList;
     const auto found = std::find (list.begin(), list.end(), std::make_pair (note, channel));
 
     if (found == list.end())

@@ -6,6 +6,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ void PianoRollEditor::sendKeyboardMidi (const juce::MidiMessage& message)
 
 bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 {
-    if (isKeyDown || ! computerKeyboardEnabled || processor == nullptr || heldKeyNotes.empty())
+    if (isKeyDown || ! keyboardState->computerKeyboardEnabled || processor == nullptr || keyboardState->heldKeyNotes.empty())
         return false;
 
     const int defaultChannel = defaultKeyboardChannel();
@@ -78,18 +79,18 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
     const double position = playheadBeat.load (std::memory_order_acquire);
     std::vector<int> released;
 
-    for (const auto& [keyCode, note] : heldKeyNotes)
+    for (const auto& [keyCode, note] : keyboardState->heldKeyNotes)
     {
         const bool down = tickClocks.isKeyDown ? tickClocks.isKeyDown (keyCode) : juce::KeyPress::isKeyCurrentlyDown (keyCode);
         if (down)
             continue;
 
-        const auto channelIt = heldKeyChannels.find (keyCode);
-        const int channel = channelIt != heldKeyChannels.end() ? channelIt->second : defaultChannel;
+        const auto channelIt = keyboardState->heldKeyChannels.find (keyCode);
+        const int channel = channelIt != keyboardState->heldKeyChannels.end() ? channelIt->second : defaultChannel;
         sendKeyboardMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
         sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
 
-        if (const auto start = heldKeyStartBeats.find (keyCode); start != heldKeyStartBeats.end())
+        if (const auto start = keyboardState->heldKeyStartBeats.find (keyCode); start != keyboardState->heldKeyStartBeats.end())
         {
             const double length = std::max (position - start->second, kMinRecordedBeats);
             if (length > 0.0 && length < kMaxRecordedBeats && processor->midiRecorder.midiRecordEnabled.load (std::memory_order_acquire))
@@ -101,7 +102,7 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
                 recorded.velocity = kKeyboardVelocity;
                 processor->pushRecordedNote (recorded);
             }
-            heldKeyStartBeats.erase (start);
+            keyboardState->heldKeyStartBeats.erase (start);
         }
 
         released.push_back (keyCode);
@@ -109,8 +110,8 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
     for (const int keyCode : released)
     {
-        heldKeyNotes.erase (keyCode);
-        heldKeyChannels.erase (keyCode);
+        keyboardState->heldKeyNotes.erase (keyCode);
+        keyboardState->heldKeyChannels.erase (keyCode);
     }
 
     if (released.empty())
@@ -145,13 +146,13 @@ int PianoRollEditor::defaultKeyboardChannel() const noexcept
 
 void PianoRollEditor::releaseHeldKeys()
 {
-    for (const auto& [keyCode, note] : heldKeyNotes)
+    for (const auto& [keyCode, note] : keyboardState->heldKeyNotes)
     {
-        const auto channel = heldKeyChannels.find (keyCode);
-        sendKeyboardMidi (juce::MidiMessage::noteOff (channel != heldKeyChannels.end() ? channel->second : defaultKeyboardChannel(), note, (juce::uint8) 0));
+        const auto channel = keyboardState->heldKeyChannels.find (keyCode);
+        sendKeyboardMidi (juce::MidiMessage::noteOff (channel != keyboardState->heldKeyChannels.end() ? channel->second : defaultKeyboardChannel(), note, (juce::uint8) 0));
     }
 
-    heldKeyNotes.clear();
-    heldKeyChannels.clear();
-    heldKeyStartBeats.clear();
+    keyboardState->heldKeyNotes.clear();
+    keyboardState->heldKeyChannels.clear();
+    keyboardState->heldKeyStartBeats.clear();
 }

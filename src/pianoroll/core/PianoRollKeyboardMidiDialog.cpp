@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/UiFonts.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 namespace
 {
@@ -14,25 +15,25 @@ void PianoRollEditor::showKeyboardMidiDialog()
 {
     helpPanelOpen = false;
 
-    if (keyboardMidiDialog != nullptr)
+    if (keyboardState->keyboardMidiDialog != nullptr)
     {
-        keyboardMidiDialog->toFront (true);
+        keyboardState->keyboardMidiDialog->toFront (true);
         return;
     }
 
     auto dialog = std::make_unique<KeyboardMidiDialog>();
-    dialog->enabledSource = &computerKeyboardEnabled;
+    dialog->enabledSource = &keyboardState->computerKeyboardEnabled;
     dialog->octaveSource = &keyboardOctave;
-    dialog->heldKeysSource = &heldKeyNotes;
+    dialog->heldKeysSource = &keyboardState->heldKeyNotes;
 
     dialog->onEnabledChanged = [this] (bool on)
     {
         // Without a processor nothing sounds, so the held keys stay as they are.
-        if (computerKeyboardEnabled && ! on && processor != nullptr)
+        if (keyboardState->computerKeyboardEnabled && ! on && processor != nullptr)
             releaseHeldKeys();
-        computerKeyboardEnabled = on;
-        if (keyboardMidiDialog != nullptr)
-            keyboardMidiDialog->repaint();
+        keyboardState->computerKeyboardEnabled = on;
+        if (keyboardState->keyboardMidiDialog != nullptr)
+            keyboardState->keyboardMidiDialog->repaint();
         repaint();
     };
     dialog->onOctaveChanged = [this] (int octave)
@@ -40,15 +41,15 @@ void PianoRollEditor::showKeyboardMidiDialog()
         if (processor != nullptr)
             releaseHeldKeys();   // no note may hang at the old octave
         keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
-        if (keyboardMidiDialog != nullptr)
-            keyboardMidiDialog->repaint();
+        if (keyboardState->keyboardMidiDialog != nullptr)
+            keyboardState->keyboardMidiDialog->repaint();
         repaint();
     };
-    dialog->onClose = [this] { releaseChildAsync (keyboardMidiDialog); };
+    dialog->onClose = [this] { releaseChildAsync (keyboardState->keyboardMidiDialog); };
 
     const float s = currentUiScaleFactor();
     const int w = static_cast<int> (kDialogWidth * s), h = static_cast<int> (kDialogHeight * s);
     dialog->setBounds (juce::jmax (kMinLeft, getWidth() - w - kRightGap), juce::jmax (kMinTop, getHeight() - h - kBottomGap), w, h);
     addAndMakeVisible (*dialog);
-    keyboardMidiDialog = std::move (dialog);
+    keyboardState->keyboardMidiDialog = std::move (dialog);
 }

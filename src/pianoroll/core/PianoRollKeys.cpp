@@ -17,6 +17,10 @@
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/core/RollTickState.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,24 +82,24 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     // The shortcut overlay's search field takes every key (the Quick Start card takes none).
     if (shortcutOverlayOpen)
     {
-        if (shortcutPageOpen)
-            return shortcutPageKeyPressed (key);
+        if (helpOverlay->shortcutPageOpen)
+            return helpOverlay->shortcutPageKeyPressed (key);
 
         if (escape || text == '/' || text == '?')
         {
             shortcutOverlayOpen = false;
-            helpSearchText.clear();
-            helpListScroll = 0.0f;
+            helpOverlay->helpSearchText.clear();
+            helpOverlay->helpListScroll = 0.0f;
         }
         else if (code == juce::KeyPress::backspaceKey)
         {
-            helpSearchText = helpSearchText.dropLastCharacters (1);
-            helpListScroll = 0.0f;
+            helpOverlay->helpSearchText = helpOverlay->helpSearchText.dropLastCharacters (1);
+            helpOverlay->helpListScroll = 0.0f;
         }
         else if (isPrintable (text))
         {
-            helpSearchText += juce::String::charToString (text);
-            helpListScroll = 0.0f;
+            helpOverlay->helpSearchText += juce::String::charToString (text);
+            helpOverlay->helpListScroll = 0.0f;
         }
         else
         {
@@ -159,7 +163,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (computerKeyboardEnabled && processor != nullptr && ! mods.isCtrlDown())
+    if (keyboardState->computerKeyboardEnabled && processor != nullptr && ! mods.isCtrlDown())
     {
         if (code == '-' || code == juce::KeyPress::numberPadSubtract || code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
         {
@@ -176,17 +180,17 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         const int keyCode = (int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
         if (const int note = computerKeyToMidiNote (keyCode); note >= 0 && note <= 127)
         {
-            if (heldKeyNotes.count (keyCode) == 0)
+            if (keyboardState->heldKeyNotes.count (keyCode) == 0)
             {
-                const int channel = nextKeyboardChannel;
-                nextKeyboardChannel = nextKeyboardChannel + 1 > 15 ? 2 : nextKeyboardChannel + 1;
-                heldKeyNotes[keyCode] = note;
-                heldKeyChannels[keyCode] = channel;
+                const int channel = keyboardState->nextKeyboardChannel;
+                keyboardState->nextKeyboardChannel = keyboardState->nextKeyboardChannel + 1 > 15 ? 2 : keyboardState->nextKeyboardChannel + 1;
+                keyboardState->heldKeyNotes[keyCode] = note;
+                keyboardState->heldKeyChannels[keyCode] = channel;
                 sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
                 sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
 
                 if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
-                    heldKeyStartBeats[keyCode] = playheadBeat.load (std::memory_order_acquire);
+                    keyboardState->heldKeyStartBeats[keyCode] = playheadBeat.load (std::memory_order_acquire);
 
                 repaint();
             }
@@ -364,7 +368,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (is (key, 'p', juce::ModifierKeys::shiftModifier))
     {
         pitchPointsHidden = ! pitchPointsHidden;
-        toolHintOverride = pitchPointsHidden ? "Pitch points hidden  |  Shift+P to show" : "Pitch points shown  |  Shift+P to hide";
+        keyboardState->toolHintOverride = pitchPointsHidden ? "Pitch points hidden  |  Shift+P to show" : "Pitch points shown  |  Shift+P to hide";
         repaint();
         return true;
     }
@@ -377,9 +381,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         if (matches (t.action, key))
         {
             if (t.tool == PianoRollTool::pencil)
-                previousTool = tool;
+                keyboardState->previousTool = tool;
             tool = t.tool;
-            toolHintOverride.clear();
+            keyboardState->toolHintOverride.clear();
             setMouseCursor (getToolCursor());
             repaint();
             return true;
@@ -389,8 +393,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         // The wheel's target steps none, pressure, slide, pan (the expression the live take sends and
         // records with its pitch); its value starts again at 0.
-        performExpressionTarget = (performExpressionTarget + 1) % kPerformWheelAxes;
-        performExpressionValue = 0.0;
+        performTake->performExpressionTarget = (performTake->performExpressionTarget + 1) % kPerformWheelAxes;
+        performTake->performExpressionValue = 0.0;
         repaint();
         return true;
     }
@@ -398,9 +402,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (matches (ShortcutAction::toggleHelp, key))
     {
         shortcutOverlayOpen = ! shortcutOverlayOpen;
-        helpSearchText.clear();
-        helpCategoryTab = 0;
-        helpListScroll = 0.0f;
+        helpOverlay->helpSearchText.clear();
+        helpOverlay->helpCategoryTab = 0;
+        helpOverlay->helpListScroll = 0.0f;
         repaint();
         return true;
     }
@@ -438,9 +442,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             return true;
         }
 
-        if (countIn.active)
+        if (tickState->countIn.active)
         {
-            countIn = {};
+            tickState->countIn = {};
             repaint();
             return true;
         }
@@ -587,7 +591,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (isCtrlShift (key, 'r'))
     {
         curveRunnerEnabled = ! curveRunnerEnabled;
-        noteRiderClock = 0;
+        keyboardState->noteRiderClock = 0;
         repaint();
         return true;
     }
@@ -595,7 +599,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
-bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
+bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
 {
     const int code = key.getKeyCode();
     const auto text = key.getTextCharacter();
@@ -607,7 +611,7 @@ bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
         {
             shortcutPageOpen = false;
             shortcutPageMessage.clear();
-            repaint();
+            roll.repaint();
         }
         return true;
     }
@@ -645,7 +649,7 @@ bool PianoRollEditor::shortcutPageKeyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
@@ -653,9 +657,9 @@ void PianoRollEditor::forgetKeyboardSounds()
 {
     auditionNote = -1;
     stamp->chordPreview = {};
-    heldKeyNotes.clear();
-    heldKeyChannels.clear();
-    heldKeyStartBeats.clear();
+    keyboardState->heldKeyNotes.clear();
+    keyboardState->heldKeyChannels.clear();
+    keyboardState->heldKeyStartBeats.clear();
 }
 
 void PianoRollEditor::zoomToFit()

@@ -5,6 +5,9 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 
@@ -98,8 +101,8 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     menu.addSeparator();
     menu.addItem (17, "Cut  (Ctrl+X)");
     menu.addItem (16, "Copy  (Ctrl+C)");
-    menu.addItem (18, "Paste  (Ctrl+V)", ! noteClipboard.empty());
-    const juce::String where = timeRangeShown ? "to Ruler Selection" : "After";
+    menu.addItem (18, "Paste  (Ctrl+V)", ! clipboards->noteClipboard.empty());
+    const juce::String where = toolbarState->timeRangeShown ? "to Ruler Selection" : "After";
     menu.addItem (51, "Duplicate " + where);
     menu.addItem (52, "Duplicate " + where + "  (Smart-Linked)");
     menu.addSeparator();
@@ -137,7 +140,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     menu.addSeparator();
     menu.addItem (10, "Set Pitch...");
     menu.addItem (40, "Copy Pitch");
-    menu.addItem (15, "Paste Pitch", copiedPitch >= 0.0);
+    menu.addItem (15, "Paste Pitch", clipboards->copiedPitch >= 0.0);
     menu.addItem (9, "Simplify Pitch Points  (Ctrl+Q)");
     menu.addItem (48, "Convert vibrato to LFO", hasCurve);
     menu.addItem (49, "Polish Take", hasCurve);
@@ -161,7 +164,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
 
     menu.addItem (4, (anyGhosted ? "Unghost " : "Ghost ") + count);
     menu.addSeparator();
-    const bool following = followMode == followNote && followNoteId == context.noteId;
+    const bool following = followMode == followNote && followCamera->followNoteId == context.noteId;
     menu.addItem (5, following ? "Stop Following Note" : "Follow Note");
     menu.addItem (27, "Save as Pattern...");
     return menu;

@@ -10,6 +10,9 @@
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/view/RollGamepad.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/view/RollVoiceTrace.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,11 +176,11 @@ void PianoRollEditor::prepareFrame (juce::Graphics& g)
             return;
         }
 
-        if (! followRestored)
+        if (! followCamera->followRestored)
         {
-            scrollBeat = followScrollBeat;
-            scrollKey = followScrollKey;
-            followRestored = true;
+            scrollBeat = followCamera->followScrollBeat;
+            scrollKey = followCamera->followScrollKey;
+            followCamera->followRestored = true;
         }
     }
 
@@ -189,13 +192,13 @@ void PianoRollEditor::followFrame (float visibleBeats)
     const double playhead = playheadBeat.load (std::memory_order_acquire);
     scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
 
-    if (followMode == followCameraPath && cameraPath.size() >= 2)
+    if (followMode == followCameraPath && followCamera->cameraPath.size() >= 2)
         scrollKey = clampScrollKey (evaluateCameraPath (playhead) + kDefaultScrollKey);
 
-    if (followMode == followNote && followNoteId >= 0)
+    if (followMode == followNote && followCamera->followNoteId >= 0)
     {
         const auto it = std::find_if (localNotes.begin(), localNotes.end(),
-                                      [this] (const NoteData& n) { return n.id == followNoteId; });
+                                      [this] (const NoteData& n) { return n.id == followCamera->followNoteId; });
 
         if (it != localNotes.end() && playhead >= it->startBeat - kFollowNoteReach
             && playhead <= it->startBeat + it->lengthBeats + kFollowNoteReach)
@@ -222,15 +225,15 @@ void PianoRollEditor::followFrame (float visibleBeats)
                          + 0.2f * std::sin (kTwoPi * 3.73f * t));
     }
 
-    followScrollBeat = scrollBeat;
-    followScrollKey = scrollKey;
-    followRestored = false;
+    followCamera->followScrollBeat = scrollBeat;
+    followCamera->followScrollKey = scrollKey;
+    followCamera->followRestored = false;
 }
 
 float PianoRollEditor::evaluateCameraPath (double beat) const noexcept
 {
-    const auto& first = cameraPath.front();
-    const auto& last = cameraPath.back();
+    const auto& first = followCamera->cameraPath.front();
+    const auto& last = followCamera->cameraPath.back();
 
     if (beat <= first.time)
         return static_cast<float> (first.value);
@@ -238,10 +241,10 @@ float PianoRollEditor::evaluateCameraPath (double beat) const noexcept
     if (beat >= last.time)
         return static_cast<float> (last.value);
 
-    for (size_t i = 0; i + 1 < cameraPath.size(); ++i)
+    for (size_t i = 0; i + 1 < followCamera->cameraPath.size(); ++i)
     {
-        const auto& a = cameraPath[i];
-        const auto& b = cameraPath[i + 1];
+        const auto& a = followCamera->cameraPath[i];
+        const auto& b = followCamera->cameraPath[i + 1];
 
         if (! (a.time <= beat && beat <= b.time))
             continue;
@@ -296,7 +299,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
 
 void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
 {
-    if (liveTraceOn)
+    if (voiceTake->liveTraceOn)
         paintLiveVoiceTrace (g);
 
     paintSnapToolbar (g);
@@ -499,8 +502,8 @@ void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voi
 
 void PianoRollEditor::paintPitchMarkers (juce::Graphics& g)
 {
-    if (liveVoicePitch > 0.0f)
-        drawPitchMarker (g, liveVoicePitch, true, liveVoiceRawPitch);
+    if (voiceTake->liveVoicePitch > 0.0f)
+        drawPitchMarker (g, voiceTake->liveVoicePitch, true, voiceTake->liveVoiceRawPitch);
 
     if (processor == nullptr)
         return;
@@ -575,19 +578,19 @@ void PianoRollEditor::paintHelpPanelWithFade (juce::Graphics& g)
 {
     if (! helpPanelOpen)
     {
-        helpFadeStarted = false;
+        helpOverlay->helpFadeStarted = false;
         return;
     }
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (! helpFadeStarted)
+    if (! helpOverlay->helpFadeStarted)
     {
-        helpFadeStarted = true;
-        helpFadeStartMs = now;
+        helpOverlay->helpFadeStarted = true;
+        helpOverlay->helpFadeStartMs = now;
     }
 
-    const float t = std::clamp (static_cast<float> (now - helpFadeStartMs) / kHelpFadeMs, 0.0f, 1.0f);
+    const float t = std::clamp (static_cast<float> (now - helpOverlay->helpFadeStartMs) / kHelpFadeMs, 0.0f, 1.0f);
     const float e = 1.0f - (1.0f - t) * (1.0f - t);
 
     if (e >= kHelpFadeDone)

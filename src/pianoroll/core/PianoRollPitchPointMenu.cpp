@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 
@@ -52,7 +53,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
     menu.addSeparator();
     menu.addItem (setPitchItem, "Set Pitch...");
     menu.addItem (copyPitchItem, "Copy Pitch");
-    menu.addItem (pastePitchItem, "Paste Pitch", copiedPitch >= 0.0);
+    menu.addItem (pastePitchItem, "Paste Pitch", clipboards->copiedPitch >= 0.0);
     menu.addItem (tunePointsItem, "Tune Points...");
 
     LfoRun run;
@@ -131,12 +132,12 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     const auto [id, index] = *points.begin();
                     const NoteData* note = roll->findLocalNote (id);
                     if (hasPoint (note, index))
-                        roll->copiedPitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
+                        roll->clipboards->copiedPitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
                 }
                 break;
             case pastePitchItem:
             {
-                if (roll->copiedPitch < 0.0)
+                if (roll->clipboards->copiedPitch < 0.0)
                     break;
 
                 roll->sequence->pushUndoSnapshot();
@@ -147,7 +148,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     const NoteData* note = findIn (notes, id);
                     if (hasPoint (note, index))
                         roll->sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time,
-                                                        roll->copiedPitch - note->noteNumber);
+                                                        roll->clipboards->copiedPitch - note->noteNumber);
                 }
                 roll->sequence->endBatch();
                 roll->syncNotesFromModel();

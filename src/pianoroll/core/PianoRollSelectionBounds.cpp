@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <algorithm>
 #include <array>
@@ -205,7 +206,7 @@ int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
 void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
 {
     if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || selectedPoints.size() < 3
-        || (wholeNoteGrab && ! selectedNoteIds.empty()))
+        || (tickState->wholeNoteGrab && ! selectedNoteIds.empty()))
         return;
 
     const auto grid = getGridArea().toFloat();
@@ -249,7 +250,7 @@ void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
 void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
 {
     const bool shownForTool = tool == PianoRollTool::select || tool == PianoRollTool::stamp
-                              || (tool == PianoRollTool::pencil && wholeNoteGrab);
+                              || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab);
     if (selectedNoteIds.empty() || boxSelectActive || ! shownForTool)
         return;
 

@@ -14,6 +14,9 @@
 #include "theme/ThemeManager.h"
 #include "tuning/panels/Oscilloscope.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,19 +63,19 @@ void PianoRollEditor::timerCallback()
     animateExpressionPanel (counterNow());
 
     // Tool cursors follow the theme's note colour.
-    if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != toolCursorColour)
+    if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != tickState->toolCursorColour)
     {
         rebuildToolCursors();
-        toolCursorColour = colour;
+        tickState->toolCursorColour = colour;
     }
 
     // A flashed cursor goes back once its time is up.
-    if (cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - cursorFlashDeadlineMs) >= 0)
+    if (tickState->cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - tickState->cursorFlashDeadlineMs) >= 0)
     {
-        cursorFlashDeadlineMs = 0;
+        tickState->cursorFlashDeadlineMs = 0;
         const auto current = getMouseCursor();
-        if (current == flashCursorA || current == flashCursorB)
-            setMouseCursor (flashSavedCursor);
+        if (current == tickState->flashCursorA || current == tickState->flashCursorB)
+            setMouseCursor (tickState->flashSavedCursor);
     }
 
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
@@ -83,17 +86,17 @@ void PianoRollEditor::timerCallback()
     {
         // The CC record panel opens and closes on the edges of arming only: the user may close it.
         const bool armed = processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
-        if (armed && ! recordArmedSeen)
+        if (armed && ! tickState->recordArmedSeen)
             ccRecordPanelOpen = true;
-        else if (! armed && recordArmedSeen)
+        else if (! armed && tickState->recordArmedSeen)
             ccRecordPanelOpen = false;
-        recordArmedSeen = armed;
+        tickState->recordArmedSeen = armed;
 
         followHostPlayhead();
     }
 
     sequence->housekeep();
-    cachedBeatsPerBar = getBeatsPerBar();
+    tickState->cachedBeatsPerBar = getBeatsPerBar();
 
     if (processor != nullptr)
     {
@@ -109,9 +112,9 @@ void PianoRollEditor::timerCallback()
             repaint (recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
     }
 
-    if (pendingRebaseNoteId >= 0 && dragMode == kDragIdle)
+    if (tickState->pendingRebaseNoteId >= 0 && dragMode == kDragIdle)
     {
-        const int id = std::exchange (pendingRebaseNoteId, -1);
+        const int id = std::exchange (tickState->pendingRebaseNoteId, -1);
         sequence->rebaseNoteToNearestSemitone (id);
         sequence->propagateToStackGroup (id);
         syncNotesFromModel();
@@ -119,7 +122,7 @@ void PianoRollEditor::timerCallback()
     }
 
     // After a change of the store a stacked primary note is re-based, once no drag holds it.
-    if (const auto version = sequence->getNotesVersion(); version != lastNotesSnapshot && dragMode == kDragIdle)
+    if (const auto version = sequence->getNotesVersion(); version != tickState->lastNotesSnapshot && dragMode == kDragIdle)
     {
         if (const auto* primary = primaryNoteId >= 0 ? findLocalNote (primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
         {
@@ -128,7 +131,7 @@ void PianoRollEditor::timerCallback()
             syncNotesFromModel();
             repaint();
         }
-        lastNotesSnapshot = sequence->getNotesVersion();
+        tickState->lastNotesSnapshot = sequence->getNotesVersion();
     }
 
     refreshLocalCCLanes();
@@ -149,20 +152,20 @@ void PianoRollEditor::timerCallback()
         && (std::int64_t) processor->getNoteSequence().getNotesVersion() != processor->getLinkedNotesVersion())
         processor->pushNotesToLinkedInstance();
 
-    if (processor != nullptr && ! interacting && ++linkTickCounter >= kLinkPollTicks)
+    if (processor != nullptr && ! interacting && ++tickState->linkTickCounter >= kLinkPollTicks)
     {
-        linkTickCounter = 0;
+        tickState->linkTickCounter = 0;
         if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelOpen)
             repaint();
     }
 
-    if (linkMessageAlpha > 0.0f)
+    if (tickState->linkMessageAlpha > 0.0f)
     {
-        linkMessageAlpha -= kLinkMessageFadeStep;
-        if (linkMessageAlpha <= 0.0f)
+        tickState->linkMessageAlpha -= kLinkMessageFadeStep;
+        if (tickState->linkMessageAlpha <= 0.0f)
         {
-            linkMessageAlpha = 0.0f;
-            linkMessage.clear();
+            tickState->linkMessageAlpha = 0.0f;
+            tickState->linkMessage.clear();
         }
         repaint();
     }
@@ -171,12 +174,12 @@ void PianoRollEditor::timerCallback()
         repaint();
 
     // A deferred note menu opens from here or from the editor window's tick, whichever runs first.
-    if (deferredNoteMenu && deferredNoteMenuId >= 0 && wallNow() - deferredNoteMenuMs >= kMenuDelayMs)
+    if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0 && wallNow() - menuRequests->deferredNoteMenuMs >= kMenuDelayMs)
     {
-        pendingNoteMenu = { true, deferredNoteMenuId, deferredNoteMenuX };
-        deferredNoteMenu = false;
-        deferredNoteMenuId = -1;
-        rightPressActive = false;
+        pendingNoteMenu = { true, menuRequests->deferredNoteMenuId, menuRequests->deferredNoteMenuX };
+        menuRequests->deferredNoteMenu = false;
+        menuRequests->deferredNoteMenuId = -1;
+        menuRequests->rightPressActive = false;
         juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PianoRollEditor> (this)]
         {
             if (safeThis != nullptr && safeThis->pendingNoteMenu.active)
@@ -190,7 +193,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr)
         stamp->chordPreviewStep (wallNow(), keyDown (' '));
 
-    if (countIn.active && processor != nullptr && wallNow() >= countIn.nextClickMs)
+    if (tickState->countIn.active && processor != nullptr && wallNow() >= tickState->countIn.nextClickMs)
         countInStep (wallNow());
 
     // The Perform tool's live take: a press held while the transport was stopped starts it once the
@@ -198,20 +201,20 @@ void PianoRollEditor::timerCallback()
     const bool performing = tool == PianoRollTool::perform;
     const bool playing = isPlaying.load (std::memory_order_acquire);
     if (! performing)
-        pitchPaintRequested = false;   // the press that asked for it belonged to the Perform tool
+        performTake->pitchPaintRequested = false;   // the press that asked for it belonged to the Perform tool
 
-    if (pitchPaintRequested && performing && playing)
+    if (performTake->pitchPaintRequested && performing && playing)
     {
-        pitchPaintRequested = false;
+        performTake->pitchPaintRequested = false;
         const auto mouse = PerformTake::mousePosition (*this);
         const bool ctrl = juce::ModifierKeys::currentModifiers.isCtrlDown();
-        performTrail.clear();
-        performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
-                                  PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), ctrl), performExpressionValue });
-        performRecording = true;
+        performTake->performTrail.clear();
+        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire),
+                                  PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), ctrl), performTake->performExpressionValue });
+        performTake->performRecording = true;
     }
 
-    if (performRecording && performing && playing)
+    if (performTake->performRecording && performing && playing)
     {
         const double beat = playheadBeat.load (std::memory_order_acquire);
         const auto mouse = PerformTake::mousePosition (*this);
@@ -219,37 +222,37 @@ void PianoRollEditor::timerCallback()
         const double pitchUnderMouse = PerformTake::lockedPitch (*this, fractionalPitchAt (mouse.y), mods.isCtrlDown());
 
         // Playback jumped back at the loop end: the pass so far becomes a note, the next pass a new take.
-        if (! performTrail.empty() && performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
+        if (! performTake->performTrail.empty() && performTake->performTrail.back().beat - PerformTake::kLoopWrapBeats > beat)
         {
-            PerformTake::closeAtLoopEnd (performTrail, getLoopEndBeat());
-            if (const int id = PerformTake::addTrailAsNote (*sequence, performTrail, performExpressionTarget); id >= 0)
+            PerformTake::closeAtLoopEnd (performTake->performTrail, getLoopEndBeat());
+            if (const int id = PerformTake::addTrailAsNote (*sequence, performTake->performTrail, performTake->performExpressionTarget); id >= 0)
             {
                 polishTakeNote (id, false, true);
                 syncNotesFromModel();
             }
-            performTrail = { { beat, pitchUnderMouse, performExpressionValue } };
+            performTake->performTrail = { { beat, pitchUnderMouse, performTake->performExpressionValue } };
         }
 
         if (mouse.y >= (float) headerHeight && mouse.x >= 0.0f
-            && (performTrail.empty() || beat > performTrail.back().beat + kTakeSampleSpacing))
+            && (performTake->performTrail.empty() || beat > performTake->performTrail.back().beat + kTakeSampleSpacing))
         {
             // Shift or the right button holds the take on whole semitones.
             double pitch = fractionalPitchAt (mouse.y);
             if (mods.isShiftDown() || mods.isRightButtonDown())
                 pitch = std::round (pitch);
             pitch = PerformTake::lockedPitch (*this, pitch, mods.isCtrlDown());
-            performTrail.push_back ({ beat, pitch, performExpressionValue });
+            performTake->performTrail.push_back ({ beat, pitch, performTake->performExpressionValue });
 
             if (processor != nullptr && auditionNote >= 0)
             {
                 const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kPitchWheelCentre);
                 queuePreview (juce::MidiMessage::pitchWheel (kPerformChannel, wheel));
 
-                const auto level = (juce::uint8) juce::jlimit (0, 127, (int) (performExpressionValue * 127.0));
-                if (performExpressionTarget == 1)
+                const auto level = (juce::uint8) juce::jlimit (0, 127, (int) (performTake->performExpressionValue * 127.0));
+                if (performTake->performExpressionTarget == 1)
                     queuePreview (juce::MidiMessage::channelPressureChange (kPerformChannel, level));
-                else if (performExpressionTarget == 2 || performExpressionTarget == 3)
-                    queuePreview (juce::MidiMessage::controllerEvent (kPerformChannel, performExpressionTarget == 2 ? kSlideController
+                else if (performTake->performExpressionTarget == 2 || performTake->performExpressionTarget == 3)
+                    queuePreview (juce::MidiMessage::controllerEvent (kPerformChannel, performTake->performExpressionTarget == 2 ? kSlideController
                                                                                                                   : kPanController, level));
             }
         }
@@ -292,16 +295,16 @@ void PianoRollEditor::followHostPlayhead()
 
     const double beat = processor->hostPpq.load (std::memory_order_acquire) - getLoopStartOffsetBeats();
 
-    if (std::abs (beat - lastPlayheadBeat) > kPlayheadEpsilon)
+    if (std::abs (beat - tickState->lastPlayheadBeat) > kPlayheadEpsilon)
     {
         const auto grid = getGridArea();
-        for (const double b : { lastPlayheadBeat, beat })
+        for (const double b : { tickState->lastPlayheadBeat, beat })
         {
             repaint (juce::Rectangle<float> (beatToX (b) - kPlayheadStripWidth / 2.0f, (float) grid.getY(), kPlayheadStripWidth,
                                              (float) grid.getHeight()).getSmallestIntegerContainer());
             repaint (getOverviewMarkerBounds (b));
         }
-        lastPlayheadBeat = beat;
+        tickState->lastPlayheadBeat = beat;
     }
 
     if (followMode == followOff || beat < 0.0)
@@ -334,31 +337,31 @@ void PianoRollEditor::grabHeldNote()
         noteMovePrimaryStart = held->startBeat;
     }
 
-    wholeNoteGrab = true;
+    tickState->wholeNoteGrab = true;
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
     repaint();
 }
 
 void PianoRollEditor::countInStep (std::int64_t now)
 {
-    if (countIn.beatsLeft >= 1)
+    if (tickState->countIn.beatsLeft >= 1)
     {
         processor->metronome.beatClickVoice.start (0);
-        --countIn.beatsLeft;
-        countIn.nextClickMs = now + (std::int64_t) countIn.beatMs;
+        --tickState->countIn.beatsLeft;
+        tickState->countIn.nextClickMs = now + (std::int64_t) tickState->countIn.beatMs;
     }
     else
     {
-        countIn.active = false;
+        tickState->countIn.active = false;
 
-        if (countIn.forHost)
+        if (tickState->countIn.forHost)
         {
-            countIn.forHost = false;
+            tickState->countIn.forHost = false;
             handSpaceToHost();
         }
         else if (onTogglePlayback)
         {
-            onTogglePlayback (countIn.startBeat);
+            onTogglePlayback (tickState->countIn.startBeat);
         }
     }
 
@@ -375,16 +378,16 @@ void PianoRollEditor::idleStep()
         const auto high = processor->soundingNoteMask[1].load (std::memory_order_acquire);
         midiKeysHeld = (low | high) != 0;
 
-        if (low != midiInKeyMaskLow || high != midiInKeyMaskHigh)
+        if (low != tickState->midiInKeyMaskLow || high != tickState->midiInKeyMaskHigh)
         {
-            midiInKeyMaskLow = low;
-            midiInKeyMaskHigh = high;
+            tickState->midiInKeyMaskLow = low;
+            tickState->midiInKeyMaskHigh = high;
             repaint (0, headerHeight, keyColumnWidth + kKeyColumnMargin, getHeight() - headerHeight);
         }
     }
 
     // A take waits for the transport or the Perform tool to come back until the mouse-up ends it.
-    if (performRecording)
+    if (performTake->performRecording)
         return;
 
     // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
@@ -392,9 +395,9 @@ void PianoRollEditor::idleStep()
     const bool linksOpen = processor != nullptr && (linkPanelOpen || processor->getNoteLinkTarget() != nullptr
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
     const auto& preview = stamp->chordPreview;
-    const bool busy = linksOpen || midiKeysHeld || pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
-                   || preview.spaceHoldPending || countIn.active || holdRingActive || linkMessageAlpha > 0.0f
-                   || cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
+    const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
+                   || preview.spaceHoldPending || tickState->countIn.active || holdRingActive || tickState->linkMessageAlpha > 0.0f
+                   || tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
 

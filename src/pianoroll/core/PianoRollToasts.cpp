@@ -4,6 +4,9 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
 
 namespace
 {
@@ -15,26 +18,26 @@ constexpr juce::uint32 kHoldRevertMs = 1300;
 
 void PianoRollEditor::showToast (const juce::String& title, const juce::String& message)
 {
-    toastTitle = title;
-    toastMessage = message;
-    toastShown = true;
-    toastAlpha = 1.0f;
-    toastRise = 0.0f;
+    hoverHints->toastTitle = title;
+    hoverHints->toastMessage = message;
+    hoverHints->toastShown = true;
+    hoverHints->toastAlpha = 1.0f;
+    hoverHints->toastRise = 0.0f;
     repaint();
 }
 
 void PianoRollEditor::advanceToast()
 {
-    if (! toastShown)
+    if (! hoverHints->toastShown)
         return;
 
-    toastRise += kToastRiseStep;
-    toastAlpha -= kToastFadeStep;
+    hoverHints->toastRise += kToastRiseStep;
+    hoverHints->toastAlpha -= kToastFadeStep;
 
-    if (toastAlpha <= 0.0f)
+    if (hoverHints->toastAlpha <= 0.0f)
     {
-        toastAlpha = 0.0f;
-        toastShown = false;
+        hoverHints->toastAlpha = 0.0f;
+        hoverHints->toastShown = false;
     }
 
     repaint();
@@ -70,23 +73,23 @@ void PianoRollEditor::firePendingMenus()
 {
     const std::int64_t now = tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
 
-    if (deferredNoteMenu && deferredNoteMenuId >= 0 && now - deferredNoteMenuMs >= kMenuDelayMs)
+    if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0 && now - menuRequests->deferredNoteMenuMs >= kMenuDelayMs)
     {
-        pendingNoteMenu.noteId = deferredNoteMenuId;
-        deferredNoteMenu = false;
-        deferredNoteMenuId = -1;
+        pendingNoteMenu.noteId = menuRequests->deferredNoteMenuId;
+        menuRequests->deferredNoteMenu = false;
+        menuRequests->deferredNoteMenuId = -1;
         pendingNoteMenu.active = true;
-        pendingNoteMenu.x = deferredNoteMenuX;
+        pendingNoteMenu.x = menuRequests->deferredNoteMenuX;
         showNoteContextMenu();
     }
 
-    if (deferredPointMenu && deferredPointMenuNoteId >= 0 && now - deferredPointMenuMs >= kMenuDelayMs)
+    if (menuRequests->deferredPointMenu && menuRequests->deferredPointMenuNoteId >= 0 && now - menuRequests->deferredPointMenuMs >= kMenuDelayMs)
     {
-        const int noteId = deferredPointMenuNoteId, index = deferredPointMenuIndex;
-        deferredPointMenu = false;
-        deferredPointMenuNoteId = -1;
-        deferredPointMenuIndex = -1;
-        showPitchPointMenu (noteId, index, deferredPointMenuX, deferredPointMenuY);
+        const int noteId = menuRequests->deferredPointMenuNoteId, index = menuRequests->deferredPointMenuIndex;
+        menuRequests->deferredPointMenu = false;
+        menuRequests->deferredPointMenuNoteId = -1;
+        menuRequests->deferredPointMenuIndex = -1;
+        showPitchPointMenu (noteId, index, menuRequests->deferredPointMenuX, menuRequests->deferredPointMenuY);
     }
 
     // A quick-delete right press held on a pitch point: its menu opens while the button is still down,
@@ -108,7 +111,7 @@ void PianoRollEditor::revertHeldPreview()
 
     if (now - holdStartMs >= kHoldRevertMs)
     {
-        wholeNoteGrab = true;
+        tickState->wholeNoteGrab = true;
         // The press pushed one snapshot: undo takes the notes back to before it, and the new
         // snapshot leaves the history as long as it was.
         sequence->undo();

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ TriggerCue defaultCue()
 
 void PianoRollEditor::toggleTriggerDialog()
 {
-    if (cueEditor != nullptr)
+    if (toolbarState->cueEditor != nullptr)
     {
         closeTriggerDialog();
         return;
@@ -52,7 +53,7 @@ void PianoRollEditor::toggleTriggerDialog()
     dialog->onClose = [this] { closeTriggerDialog(); };
     dialog->onChange = [this] { applyTriggerDialog(); };
 
-    cueEditor = dialog.get();
+    toolbarState->cueEditor = dialog.get();
     addAndMakeVisible (*dialog);
     dialog->setBounds (getWidth() - dialog->getWidth() - kDialogRightGap, (getHeight() - dialog->getHeight()) / 2,
                        dialog->getWidth(), dialog->getHeight());
@@ -63,43 +64,43 @@ void PianoRollEditor::toggleTriggerDialog()
 
 void PianoRollEditor::applyTriggerDialog()
 {
-    if (processor == nullptr || cueEditor == nullptr)
+    if (processor == nullptr || toolbarState->cueEditor == nullptr)
         return;
 
-    processor->getTriggerCues() = cueEditor->cues;
-    processor->triggerEnabled.exchange (cueEditor->triggerEnabled);
-    processor->triggerLoopWhileHeld.exchange (cueEditor->loopWhileHeld);
+    processor->getTriggerCues() = toolbarState->cueEditor->cues;
+    processor->triggerEnabled.exchange (toolbarState->cueEditor->triggerEnabled);
+    processor->triggerLoopWhileHeld.exchange (toolbarState->cueEditor->loopWhileHeld);
     // Re-arming an unchanged request would move the generation and drop a key the audio thread
     // has just captured for it.
-    if (processor->triggerLearn.armedLearnCue.load (std::memory_order_acquire) != cueEditor->learningCue)
-        processor->triggerLearn.armTriggerLearn (cueEditor->learningCue);
+    if (processor->triggerLearn.armedLearnCue.load (std::memory_order_acquire) != toolbarState->cueEditor->learningCue)
+        processor->triggerLearn.armTriggerLearn (toolbarState->cueEditor->learningCue);
     processor->refreshTriggerSnapshots();
 
-    playbackMode = cueEditor->triggerEnabled || cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
+    playbackMode = toolbarState->cueEditor->triggerEnabled || toolbarState->cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
     processor->playbackMode.exchange (playbackMode);
     repaint();
 }
 
 void PianoRollEditor::closeTriggerDialog()
 {
-    if (cueEditor == nullptr)
+    if (toolbarState->cueEditor == nullptr)
         return;
 
     if (processor != nullptr)
     {
-        processor->getTriggerCues() = cueEditor->cues;
-        processor->triggerEnabled.exchange (cueEditor->triggerEnabled);
-        processor->triggerLoopWhileHeld.exchange (cueEditor->loopWhileHeld);
+        processor->getTriggerCues() = toolbarState->cueEditor->cues;
+        processor->triggerEnabled.exchange (toolbarState->cueEditor->triggerEnabled);
+        processor->triggerLoopWhileHeld.exchange (toolbarState->cueEditor->loopWhileHeld);
         processor->cancelTriggerLearn();
         processor->refreshTriggerSnapshots();
-        playbackMode = cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
+        playbackMode = toolbarState->cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
         processor->playbackMode.exchange (playbackMode);
     }
 
     // The close may come from the dialog's own callback: it is freed on a later turn, and until then
     // its timer must not reach the processor, which may be gone by then.
-    cueEditor->processor = nullptr;
-    cueEditor = nullptr;
+    toolbarState->cueEditor->processor = nullptr;
+    toolbarState->cueEditor = nullptr;
     auto* dialog = triggerDialog.release();
     removeChildComponent (dialog);
     dialog->setVisible (false);
@@ -109,8 +110,8 @@ void PianoRollEditor::closeTriggerDialog()
 
 std::pair<double, double> PianoRollEditor::getRangeForNewCue() const
 {
-    if (timeRangeShown && timeRangeStart < timeRangeEnd)
-        return { timeRangeStart, timeRangeEnd };
+    if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
+        return { toolbarState->timeRangeStart, toolbarState->timeRangeEnd };
 
     if (! selectedNoteIds.empty() && processor != nullptr)
     {

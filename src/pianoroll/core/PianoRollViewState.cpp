@@ -5,6 +5,7 @@
 
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
@@ -26,8 +27,8 @@ void PianoRollEditor::setViewState (float newScrollBeat, float newScrollKey, flo
 
 void PianoRollEditor::showStatusText (const juce::String& text, int durationMs)
 {
-    statusText = text;
-    statusUntilMs = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (durationMs);
+    hoverHints->statusText = text;
+    hoverHints->statusUntilMs = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (durationMs);
     repaint();
 }
 

@@ -1,6 +1,7 @@
 // Piano roll core: the live voice trace's frames. The editor's voice step appends one frame per
 // tick while a take is sung; the trace painter draws them.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/RollVoiceTrace.h"
 
 namespace
 {
@@ -10,10 +11,10 @@ constexpr int kFirstExpressionKind = 1, kLastExpressionKind = 4;
 
 void PianoRollEditor::beginVoiceFrames (int routeKind)
 {
-    voiceTrace.clear();
+    voiceTake->voiceTrace.clear();
     // The full take's room up front, so that appending on the timer never reallocates.
-    voiceTrace.reserve ((size_t) kMaxVoiceTracePoints);
-    voiceRouteKind = routeKind;
+    voiceTake->voiceTrace.reserve ((size_t) kMaxVoiceTracePoints);
+    voiceTake->voiceRouteKind = routeKind;
 }
 
 int PianoRollEditor::getVoiceTakeTarget() const noexcept
@@ -27,26 +28,26 @@ void PianoRollEditor::appendVoiceFrame (double beat, float heldPitch, float live
                                         float pressure, float slide, float pan)
 {
     // Values of different controllers never share one trace.
-    if (routeKind != voiceRouteKind)
+    if (routeKind != voiceTake->voiceRouteKind)
     {
-        for (auto& point : voiceTrace)
+        for (auto& point : voiceTake->voiceTrace)
             point.routedValue = -1.0f;
-        voiceRouteKind = routeKind;
+        voiceTake->voiceRouteKind = routeKind;
     }
 
-    if ((int) voiceTrace.size() >= kMaxVoiceTracePoints)
+    if ((int) voiceTake->voiceTrace.size() >= kMaxVoiceTracePoints)
         return;
 
-    voiceTrace.push_back ({ (float) beat, heldPitch, livePitch, routedValue, pressure, slide, pan });
+    voiceTake->voiceTrace.push_back ({ (float) beat, heldPitch, livePitch, routedValue, pressure, slide, pan });
     repaint ((int) beatToX (beat) - kTraceRepaintWidth / 2, headerHeight, kTraceRepaintWidth, getHeight() - headerHeight);
 }
 
 void PianoRollEditor::setLiveTraceOn (bool on)
 {
-    liveTraceOn = on;
-    if (! on && ! voiceTrace.empty())
+    voiceTake->liveTraceOn = on;
+    if (! on && ! voiceTake->voiceTrace.empty())
     {
-        voiceTrace.clear();
+        voiceTake->voiceTrace.clear();
         repaint();
     }
     repaint();
@@ -54,11 +55,11 @@ void PianoRollEditor::setLiveTraceOn (bool on)
 
 void PianoRollEditor::setLiveVoicePitch (float smoothed, float raw)
 {
-    if (smoothed == liveVoicePitch && raw == liveVoiceRawPitch)
+    if (smoothed == voiceTake->liveVoicePitch && raw == voiceTake->liveVoiceRawPitch)
         return;
 
-    liveVoicePitch = smoothed;
-    liveVoiceRawPitch = raw;
+    voiceTake->liveVoicePitch = smoothed;
+    voiceTake->liveVoiceRawPitch = raw;
     // The markers sit on the key column and reach 24 px past it.
     repaint (0, headerHeight, keyColumnWidth + 24, getHeight() - headerHeight);
 }

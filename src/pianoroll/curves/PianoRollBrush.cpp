@@ -5,6 +5,7 @@
 #include "pianoroll/curves/BrushStrokeFit.h"
 #include "pianoroll/curves/BudgetReduction.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,15 +111,15 @@ bool refineOnce (std::vector<PitchPoint>& curve, const std::vector<CurveSample>&
 
 void PianoRollEditor::commitBrushStroke()
 {
-    if (brushStroke.size() < 2)
+    if (curveTools->brushStroke.size() < 2)
     {
-        brushStroke.clear();
+        curveTools->brushStroke.clear();
         return;
     }
 
     const auto& settings = UserSettings::instance();
     const double simplify = settings.brushSimplify;
-    const auto [lowest, highest] = std::minmax_element (brushStroke.begin(), brushStroke.end(),
+    const auto [lowest, highest] = std::minmax_element (curveTools->brushStroke.begin(), curveTools->brushStroke.end(),
                                                         [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
     const double b0 = lowest->beat, b1 = highest->beat;
 
@@ -129,13 +130,13 @@ void PianoRollEditor::commitBrushStroke()
 
     double pitchSum = 0.0;
 
-    for (const auto& sample : brushStroke)
+    for (const auto& sample : curveTools->brushStroke)
         pitchSum += sample.pitch;
 
-    const int noteNumber = std::clamp ((int) std::round (pitchSum / (double) brushStroke.size()), 0, 127);
+    const int noteNumber = std::clamp ((int) std::round (pitchSum / (double) curveTools->brushStroke.size()), 0, 127);
     const double length = std::max (b1 - b0, kMinBrushNoteBeats);
 
-    auto sorted = brushStroke;
+    auto sorted = curveTools->brushStroke;
     std::stable_sort (sorted.begin(), sorted.end(), [] (const BrushSample& a, const BrushSample& b) { return a.beat < b.beat; });
 
     std::vector<CurveSample> samples;
@@ -180,6 +181,6 @@ void PianoRollEditor::commitBrushStroke()
     selectedNoteIds.clear();
     selectedNoteIds.insert (id);
     primaryNoteId = id;
-    brushStroke.clear();
+    curveTools->brushStroke.clear();
     syncNotesFromModel();
 }

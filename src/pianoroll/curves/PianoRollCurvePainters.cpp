@@ -5,6 +5,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +53,7 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
 {
     if (tool != PianoRollTool::brush)
     {
-        brushPanelBounds = brushPanelDragBounds = brushSliderBounds = brushSnapRowBounds = {};
+        curveTools->brushPanelBounds = curveTools->brushPanelDragBounds = curveTools->brushSliderBounds = curveTools->brushSnapRowBounds = {};
         return;
     }
 
@@ -75,27 +76,27 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     const auto rollHeight = (float) getHeight();
     const auto gridTop = (float) getGridArea().getY();
 
-    const float xMax = rollWidth - width - kRightMargin * s + brushPanelOffset.x;
+    const float xMax = rollWidth - width - kRightMargin * s + curveTools->brushPanelOffset.x;
     const float x = xMax < 0.0f ? 0.0f : std::min (std::max (rollWidth - width, 0.0f), xMax);
-    const float yWant = gridTop + kTopMargin + brushPanelOffset.y;
+    const float yWant = gridTop + kTopMargin + curveTools->brushPanelOffset.y;
     const float y = yWant < gridTop ? gridTop : std::min (std::max (rollHeight - kBottomReserve, gridTop), yWant);
-    brushPanelBounds = { x, y, width, height };
+    curveTools->brushPanelBounds = { x, y, width, height };
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const float simplify = settings.brushSimplify;
     const bool snapOn = settings.getBrushSnapStart();
 
     juce::Path frame;
-    frame.addRoundedRectangle (brushPanelBounds, kCornerRadius);
+    frame.addRoundedRectangle (curveTools->brushPanelBounds, kCornerRadius);
     juce::DropShadow (kShadow, 10, { 0, 3 }).drawForPath (g, frame);
     g.setGradientFill (juce::ColourGradient (kPanelTop, 0.0f, y, kPanelBottom, 0.0f, y + height, false));
     g.fillPath (frame);
     g.setColour (kOutline);
-    g.drawRoundedRectangle (brushPanelBounds.reduced (0.5f), kCornerRadius, 1.0f);
+    g.drawRoundedRectangle (curveTools->brushPanelBounds.reduced (0.5f), kCornerRadius, 1.0f);
     g.setColour (kTopLine);
     g.fillRect (juce::Rectangle<float> (x + kCornerRadius, y, width - 2.0f * kCornerRadius, 1.0f));
 
-    brushPanelDragBounds = { x, y, width, kTitleHeight };
+    curveTools->brushPanelDragBounds = { x, y, width, kTitleHeight };
     g.setColour (kGripDot);
 
     for (int i = 0; i < 3; ++i)
@@ -122,7 +123,7 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     const float c2 = c1 + r;
     const float trackTop = c2 + 4.0f;
     const float f = std::clamp ((simplify - kBrushSimplifyMin) / kBrushSimplifyRange, 0.0f, 1.0f);
-    brushSliderBounds = { left, trackTop - 5.0f, w, 18.0f };
+    curveTools->brushSliderBounds = { left, trackTop - 5.0f, w, 18.0f };
     g.setColour (kTrack);
     g.fillRoundedRectangle (left, trackTop, w, kTrackHeight, 3.0f);
     g.setColour (accent.withAlpha ((juce::uint8) 191));
@@ -137,7 +138,7 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     g.drawText ("Smooth", textArea (left + w / 2.0f, c3, w / 2.0f, 12.0f), juce::Justification::centredRight, false);
 
     const float c4 = c3 + 10.0f;
-    brushSnapRowBounds = { left, c4, w, r };
+    curveTools->brushSnapRowBounds = { left, c4, w, r };
     const juce::Rectangle<float> box { left, c4 + (r - kCheckSize) / 2.0f, kCheckSize, kCheckSize };
     g.setColour (snapOn ? accent.withAlpha ((juce::uint8) 71) : kCheckOff);
     g.fillRoundedRectangle (box, 3.0f);

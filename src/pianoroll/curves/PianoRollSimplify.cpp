@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/BudgetReduction.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,27 +76,27 @@ juce::Rectangle<int> PianoRollEditor::simplifyDialogBounds() const
     return { x, y, width, height };
 }
 
-int PianoRollEditor::simplifyCurveMode() const noexcept
+int RollCurveTools::simplifyCurveMode() const noexcept
 {
     // The curve under edit is the expression editor's tab while it is open: 1 to 3 an expression
     // curve, 4 a lane; otherwise the notes themselves.
-    return expressionEditorOpen ? expressionTab : 0;
+    return roll.expressionEditorOpen ? roll.expressionTab : 0;
 }
 
-void PianoRollEditor::showSimplifyDialog (int largestCount, int curveCount, int totalPoints,
+void RollCurveTools::showSimplifyDialog (int largestCount, int curveCount, int totalPoints,
                                           std::function<void (int)> preview, std::function<void()> apply,
                                           std::function<void()> cancel)
 {
     // An open dialog goes at once without its Cancel: its last preview stays in the notes.
     if (simplifyDialog != nullptr)
     {
-        removeChildComponent (simplifyDialog.get());
+        roll.removeChildComponent (simplifyDialog.get());
         simplifyDialog.reset();
     }
 
     auto dialog = std::make_unique<SimplifyDialog>();
     const int maxPoints = largestCount < kMinCurvePoints ? kMinBudget : std::min (largestCount, kMaxSimplifyPoints);
-    const int start = initialSimplifyBudget (maxPoints, simplifyBudget);
+    const int start = roll.initialSimplifyBudget (maxPoints, simplifyBudget);
 
     dialog->maxPoints = maxPoints;
     dialog->curveCount = curveCount;
@@ -105,10 +106,10 @@ void PianoRollEditor::showSimplifyDialog (int largestCount, int curveCount, int 
     dialog->onPointsChanged = std::move (preview);
     dialog->onApply = std::move (apply);
     dialog->onCancel = std::move (cancel);
-    dialog->setBounds (simplifyDialogBounds());
+    dialog->setBounds (roll.simplifyDialogBounds());
     dialog->targetPoints = start < kMinBudget ? kMinBudget : std::min (maxPoints, start);
 
-    addAndMakeVisible (*dialog);
+    roll.addAndMakeVisible (*dialog);
     simplifyDialog = std::move (dialog);
     simplifyDialog->grabKeyboardFocus();   // Return applies and Escape cancels at once
 
@@ -116,7 +117,7 @@ void PianoRollEditor::showSimplifyDialog (int largestCount, int curveCount, int 
         simplifyDialog->onPointsChanged (start);
 }
 
-void PianoRollEditor::rememberSimplifyChoices (int budget)
+void RollCurveTools::rememberSimplifyChoices (int budget)
 {
     simplifyBudget = budget;
 
@@ -127,9 +128,9 @@ void PianoRollEditor::rememberSimplifyChoices (int budget)
     }
 }
 
-void PianoRollEditor::closeSimplifyDialog()
+void RollCurveTools::closeSimplifyDialog()
 {
-    releaseChildAsync (simplifyDialog);
+    roll.releaseChildAsync (simplifyDialog);
 }
 
 //==================================================================================================
@@ -177,31 +178,31 @@ void PianoRollEditor::openPitchSimplify()
 
         // While the notes (or a lane) are under edit there is no expression curve to take from
         // the editor: the first curve that has something to simplify is the one meant.
-        const int mode = simplifyCurveMode();
-        openExpressionSimplifyFor (mode >= kModePressure && mode <= kModePan ? mode : firstExpressionMode);
+        const int mode = curveTools->simplifyCurveMode();
+        curveTools->openExpressionSimplifyFor (mode >= kModePressure && mode <= kModePan ? mode : firstExpressionMode);
         return;
     }
 
     sequence->pushUndoSnapshot();
-    simplifyPitchBackup.clear();
+    curveTools->simplifyPitchBackup.clear();
 
     for (const auto* note : selected)
         if (! note->pitchPoints.empty())
-            simplifyPitchBackup[note->id] = note->pitchPoints;
+            curveTools->simplifyPitchBackup[note->id] = note->pitchPoints;
 
-    showSimplifyDialog (largest, curves, total,
-                        [this] (int budget) { previewPitchSimplify (budget); },
-                        [this] { applyPitchSimplify(); },
-                        [this] { cancelPitchSimplify(); });
+    curveTools->showSimplifyDialog (largest, curves, total,
+                        [this] (int budget) { curveTools->previewPitchSimplify (budget); },
+                        [this] { curveTools->applyPitchSimplify(); },
+                        [this] { curveTools->cancelPitchSimplify(); });
 }
 
-void PianoRollEditor::previewPitchSimplify (int budget)
+void RollCurveTools::previewPitchSimplify (int budget)
 {
     rememberSimplifyChoices (budget);
 
     for (const auto& [id, saved] : simplifyPitchBackup)
     {
-        const auto* local = findNote (localNotes, id);
+        const auto* local = findNote (roll.localNotes, id);
 
         if (local == nullptr)
             continue;
@@ -210,29 +211,29 @@ void PianoRollEditor::previewPitchSimplify (int budget)
         copy.pitchPoints = saved;
         auto points = budget < (int) saved.size() ? fitPitchCurveToBudget (copy, budget) : saved;
         applySimplifyToggles (points, simplifyRemoveBeziers, simplifyRoundToSemitone);
-        sequence->setPitchPoints (id, points);
+        roll.sequence->setPitchPoints (id, points);
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::applyPitchSimplify()
+void RollCurveTools::applyPitchSimplify()
 {
     simplifyPitchBackup.clear();
     closeSimplifyDialog();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::cancelPitchSimplify()
+void RollCurveTools::cancelPitchSimplify()
 {
     for (const auto& [id, saved] : simplifyPitchBackup)
-        sequence->setPitchPoints (id, saved);
+        roll.sequence->setPitchPoints (id, saved);
 
     simplifyPitchBackup.clear();
     closeSimplifyDialog();
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
@@ -257,21 +258,21 @@ void PianoRollEditor::openSegmentSimplify (int noteId, const std::set<std::pair<
         return;
 
     sequence->pushUndoSnapshot();
-    simplifyPitchBackup.clear();
-    simplifyPitchBackup[noteId] = note->pitchPoints;
+    curveTools->simplifyPitchBackup.clear();
+    curveTools->simplifyPitchBackup[noteId] = note->pitchPoints;
 
     const int first = indices.front(), last = indices.back(), count = (int) indices.size();
-    showSimplifyDialog (count, 1, count,
-                        [this, noteId, first, last, count] (int budget) { previewSegmentSimplify (noteId, first, last, count, budget); },
-                        [this] { applySegmentSimplify(); },
-                        [this, noteId] { cancelSegmentSimplify (noteId); });
+    curveTools->showSimplifyDialog (count, 1, count,
+                        [this, noteId, first, last, count] (int budget) { curveTools->previewSegmentSimplify (noteId, first, last, count, budget); },
+                        [this] { curveTools->applySegmentSimplify(); },
+                        [this, noteId] { curveTools->cancelSegmentSimplify (noteId); });
 }
 
-void PianoRollEditor::previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget)
+void RollCurveTools::previewSegmentSimplify (int noteId, int firstIndex, int lastIndex, int selectedCount, int budget)
 {
     rememberSimplifyChoices (budget);
     const auto saved = simplifyPitchBackup.find (noteId);
-    const auto* local = findNote (localNotes, noteId);
+    const auto* local = findNote (roll.localNotes, noteId);
 
     if (saved == simplifyPitchBackup.end() || local == nullptr)
         return;
@@ -280,67 +281,67 @@ void PianoRollEditor::previewSegmentSimplify (int noteId, int firstIndex, int la
     {
         NoteData copy = *local;
         copy.pitchPoints = saved->second;
-        sequence->setPitchPoints (noteId, fitPitchSpanToBudget (copy, saved->second, firstIndex, lastIndex, budget,
+        roll.sequence->setPitchPoints (noteId, fitPitchSpanToBudget (copy, saved->second, firstIndex, lastIndex, budget,
                                                                 simplifyRemoveBeziers, simplifyRoundToSemitone));
     }
     else
     {
-        sequence->setPitchPoints (noteId, saved->second);
+        roll.sequence->setPitchPoints (noteId, saved->second);
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::applySegmentSimplify()
+void RollCurveTools::applySegmentSimplify()
 {
     simplifyPitchBackup.clear();
-    selectedPoints.clear();
-    selectedSegments.clear();
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
     closeSimplifyDialog();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::cancelSegmentSimplify (int noteId)
+void RollCurveTools::cancelSegmentSimplify (int noteId)
 {
     const auto saved = simplifyPitchBackup.find (noteId);
 
     if (saved != simplifyPitchBackup.end())
-        sequence->setPitchPoints (noteId, saved->second);
+        roll.sequence->setPitchPoints (noteId, saved->second);
 
     simplifyPitchBackup.clear();
     closeSimplifyDialog();
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
 // One expression curve of the selected notes.
 void PianoRollEditor::openExpressionSimplify()
 {
-    openExpressionSimplifyFor (simplifyCurveMode());
+    curveTools->openExpressionSimplifyFor (curveTools->simplifyCurveMode());
 }
 
 void PianoRollEditor::refreshExpressionSimplify()
 {
-    const int mode = simplifyCurveMode();
+    const int mode = curveTools->simplifyCurveMode();
 
     if (mode >= kModePressure && mode <= kModePan)
-        openExpressionSimplifyFor (mode);
+        curveTools->openExpressionSimplifyFor (mode);
 }
 
-void PianoRollEditor::openExpressionSimplifyFor (int mode)
+void RollCurveTools::openExpressionSimplifyFor (int mode)
 {
     if (mode < kModePressure || mode > kModePan)
         return;
 
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
     std::vector<const NoteData*> chosen;
     int largest = 0, total = 0;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0)
+        if (note.id != roll.primaryNoteId && roll.selectedNoteIds.count (note.id) == 0)
             continue;
 
         const int count = (int) expressionCurve (note, mode).size();
@@ -356,7 +357,7 @@ void PianoRollEditor::openExpressionSimplifyFor (int mode)
     if (chosen.empty())
         return;
 
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     simplifyExpressionBackup.clear();
 
     for (const auto* note : chosen)
@@ -368,50 +369,50 @@ void PianoRollEditor::openExpressionSimplifyFor (int mode)
                         [this, mode] { cancelExpressionSimplify (mode); });
 }
 
-void PianoRollEditor::writeExpressionCurve (int noteId, int mode, const std::vector<PitchPoint>& points)
+void RollCurveTools::writeExpressionCurve (int noteId, int mode, const std::vector<PitchPoint>& points)
 {
     if (mode == kModePressure)
-        sequence->setPressurePoints (noteId, points);
+        roll.sequence->setPressurePoints (noteId, points);
     else if (mode == kModeSlide)
-        sequence->setSlidePoints (noteId, points);
+        roll.sequence->setSlidePoints (noteId, points);
     else if (mode == kModePan)
-        sequence->setPanPoints (noteId, points);
+        roll.sequence->setPanPoints (noteId, points);
 }
 
-void PianoRollEditor::previewExpressionSimplify (int mode, int budget)
+void RollCurveTools::previewExpressionSimplify (int mode, int budget)
 {
     rememberSimplifyChoices (budget);
 
     for (const auto& [id, saved] : simplifyExpressionBackup)
         writeExpressionCurve (id, mode, reduceCurveToBudget (saved, std::min ((int) saved.size(), budget)));
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::applyExpressionSimplify()
+void RollCurveTools::applyExpressionSimplify()
 {
     simplifyExpressionBackup.clear();
     closeSimplifyDialog();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::cancelExpressionSimplify (int mode)
+void RollCurveTools::cancelExpressionSimplify (int mode)
 {
     for (const auto& [id, saved] : simplifyExpressionBackup)
         writeExpressionCurve (id, mode, saved);
 
     simplifyExpressionBackup.clear();
     closeSimplifyDialog();
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
 // The selected controller lane.
 void PianoRollEditor::openCCLaneSimplify()
 {
-    if (simplifyCurveMode() != kModeLanes || expressionLaneId < 0)
+    if (curveTools->simplifyCurveMode() != kModeLanes || expressionLaneId < 0)
         return;
 
     const int laneId = expressionLaneId;
@@ -420,46 +421,46 @@ void PianoRollEditor::openCCLaneSimplify()
     if (lane == nullptr || (int) lane->points.size() < kMinCurvePoints)
         return;
 
-    simplifyLaneBackup = lane->points;
-    simplifyLaneSpansBackup = lane->lfoSpans;
-    simplifyLaneId = laneId;
+    curveTools->simplifyLaneBackup = lane->points;
+    curveTools->simplifyLaneSpansBackup = lane->lfoSpans;
+    curveTools->simplifyLaneId = laneId;
     sequence->pushUndoSnapshot();
 
-    const int count = (int) simplifyLaneBackup.size();
-    showSimplifyDialog (count, 1, count,
-                        [this, laneId] (int budget) { previewCCLaneSimplify (laneId, budget); },
-                        [this] { applyCCLaneSimplify(); },
-                        [this, laneId] { cancelCCLaneSimplify (laneId); });
+    const int count = (int) curveTools->simplifyLaneBackup.size();
+    curveTools->showSimplifyDialog (count, 1, count,
+                        [this, laneId] (int budget) { curveTools->previewCCLaneSimplify (laneId, budget); },
+                        [this] { curveTools->applyCCLaneSimplify(); },
+                        [this, laneId] { curveTools->cancelCCLaneSimplify (laneId); });
 }
 
-void PianoRollEditor::previewCCLaneSimplify (int laneId, int budget)
+void RollCurveTools::previewCCLaneSimplify (int laneId, int budget)
 {
     rememberSimplifyChoices (budget);
     const bool reduce = budget < (int) simplifyLaneBackup.size();
-    sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
-    refreshLocalCCLanes();
-    repaint();
+    roll.sequence->reanchorCCLaneLfos (laneId, reduce ? reduceCurveToBudget (simplifyLaneBackup, budget) : simplifyLaneBackup);
+    roll.refreshLocalCCLanes();
+    roll.repaint();
 }
 
-void PianoRollEditor::applyCCLaneSimplify()
+void RollCurveTools::applyCCLaneSimplify()
 {
     simplifyLaneBackup.clear();
     simplifyLaneSpansBackup.clear();
     simplifyLaneId = -1;
     closeSimplifyDialog();
-    refreshLocalCCLanes();
-    repaint();
+    roll.refreshLocalCCLanes();
+    roll.repaint();
 }
 
-void PianoRollEditor::cancelCCLaneSimplify (int laneId)
+void RollCurveTools::cancelCCLaneSimplify (int laneId)
 {
-    sequence->reanchorCCLaneLfos (laneId, simplifyLaneBackup);
+    roll.sequence->reanchorCCLaneLfos (laneId, simplifyLaneBackup);
 
     // A preview drops the spans whose anchor points it removed; Cancel brings the lane back whole.
-    if (auto* lane = sequence->editCCLane (laneId))
+    if (auto* lane = roll.sequence->editCCLane (laneId))
     {
         lane->lfoSpans = simplifyLaneSpansBackup;
-        sequence->housekeep();
+        roll.sequence->housekeep();
     }
 
     // The lane is as it was at opening: the rest is what Apply does.

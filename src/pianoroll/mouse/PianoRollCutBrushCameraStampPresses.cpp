@@ -11,6 +11,8 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,13 +76,13 @@ void PianoRollEditor::pressCutLine (const PressPoint& p)
 
 bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 {
-    if (brushPanelBounds.isEmpty() || ! brushPanelBounds.contains (p.position()))
+    if (curveTools->brushPanelBounds.isEmpty() || ! curveTools->brushPanelBounds.contains (p.position()))
         return false;
 
     auto& settings = UserSettings::instance();
 
     // The slider takes its right edge too, so a press there reaches the top of its range.
-    const auto& slider = brushSliderBounds;
+    const auto& slider = curveTools->brushSliderBounds;
     const bool onSlider = ! slider.isEmpty() && slider.getX() <= p.x && p.x <= slider.getRight()
                           && slider.getY() <= p.y && p.y < slider.getBottom();
 
@@ -89,11 +91,11 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
         settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
         brushSliderDragging = true;
     }
-    else if (brushSnapRowBounds.contains (p.position()))
+    else if (curveTools->brushSnapRowBounds.contains (p.position()))
     {
         settings.setBrushSnapStart (! settings.getBrushSnapStart());
     }
-    else if (brushPanelDragBounds.contains (p.position()))
+    else if (curveTools->brushPanelDragBounds.contains (p.position()))
     {
         brushPanelDragging = true;
         brushPanelDragOrigin = p.position();
@@ -110,13 +112,13 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
         {
             if (brushPanelDragging)
             {
-                brushPanelOffset += at - brushPanelDragOrigin;
+                curveTools->brushPanelOffset += at - brushPanelDragOrigin;
                 brushPanelDragOrigin = at;
                 setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
-            else if (brushSliderDragging && ! brushSliderBounds.isEmpty())
+            else if (brushSliderDragging && ! curveTools->brushSliderBounds.isEmpty())
             {
-                UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (brushSliderBounds, at.x));
+                UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (curveTools->brushSliderBounds, at.x));
             }
             else
             {
@@ -164,11 +166,11 @@ void PianoRollEditor::pressBrushStroke (const PressPoint& p)
     sequence->holdUndoSnapshot();
     brushStrokeActive = true;
     setDragMode (kDragBrushStroke);
-    brushStroke.clear();
+    curveTools->brushStroke.clear();
 
     const int row = yToPitch (p.y);
     const double pitch = row + pixelsToSemitones (p.y - (pitchToY (row) + getKeyHeight() / 2.0f));
-    brushStroke.push_back ({ xToBeat (p.x), pitch });
+    curveTools->brushStroke.push_back ({ xToBeat (p.x), pitch });
 
     const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
     auditionOnPreviewChannel (number, kPitchWheelCentre, [this] { previewExpressionDefaultsOnChannel16(); });
@@ -177,9 +179,9 @@ void PianoRollEditor::pressBrushStroke (const PressPoint& p)
 
 void PianoRollEditor::pressCamera (const PressPoint& p)
 {
-    for (size_t i = 0; i < cameraPath.size(); ++i)
+    for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
     {
-        if (cameraPointPosition (cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
+        if (cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
         {
             selectedCameraPoint = static_cast<int> (i);
             repaint();
@@ -196,9 +198,9 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
     const float centreY = static_cast<float> (getGridArea().getCentreY());
     point.value = (centreY - p.y) / getKeyHeight();
 
-    const auto at = std::find_if (cameraPath.begin(), cameraPath.end(), [&] (const PitchPoint& existing)
+    const auto at = std::find_if (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
                                   { return existing.time >= point.time; });
-    selectedCameraPoint = static_cast<int> (std::distance (cameraPath.begin(), cameraPath.insert (at, point)));
+    selectedCameraPoint = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
     repaint();
 }
 

@@ -13,6 +13,7 @@
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <cmath>
 
@@ -24,11 +25,11 @@ constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
 void PianoRollEditor::openShortcutEditor()
 {
     shortcutOverlayOpen = true;
-    shortcutPageOpen = true;
-    shortcutPageTab = 0;
-    shortcutCapturing = false;
-    shortcutPageMessage.clear();
-    helpListScroll = 0.0f;
+    helpOverlay->shortcutPageOpen = true;
+    helpOverlay->shortcutPageTab = 0;
+    helpOverlay->shortcutCapturing = false;
+    helpOverlay->shortcutPageMessage.clear();
+    helpOverlay->helpListScroll = 0.0f;
     repaint();
 }
 

@@ -10,6 +10,7 @@
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,10 +48,10 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     const float rulerTop = static_cast<float> (headerHeight - rulerHeight);
 
-    if (timeRangeShown && x >= static_cast<float> (keyColumnWidth) && y >= rulerTop && y < static_cast<float> (headerHeight))
+    if (toolbarState->timeRangeShown && x >= static_cast<float> (keyColumnWidth) && y >= rulerTop && y < static_cast<float> (headerHeight))
     {
-        timeRangeShown = false;
-        timeRangeStart = timeRangeEnd = 0.0;
+        toolbarState->timeRangeShown = false;
+        toolbarState->timeRangeStart = toolbarState->timeRangeEnd = 0.0;
         repaint();
         return;
     }

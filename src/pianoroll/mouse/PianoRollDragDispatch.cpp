@@ -21,6 +21,10 @@
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,14 +208,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         double pitch = row + pixelsToSemitones (y - (pitchToY (row) + getKeyHeight() / 2.0f));
 
         // Shift or the right button holds the stroke on the semitone it reached.
-        if (! brushStroke.empty() && (juce::ModifierKeys::currentModifiers.isRightButtonDown() || e.mods.isShiftDown()))
-            pitch = std::round (brushStroke.back().pitch);
+        if (! curveTools->brushStroke.empty() && (juce::ModifierKeys::currentModifiers.isRightButtonDown() || e.mods.isShiftDown()))
+            pitch = std::round (curveTools->brushStroke.back().pitch);
 
-        if (brushStroke.empty() || std::abs (beat - brushStroke.back().beat) > kBrushBeatStep
-            || std::abs (pitch - brushStroke.back().pitch) > kBrushPitchStep)
-            brushStroke.push_back ({ beat, pitch });
+        if (curveTools->brushStroke.empty() || std::abs (beat - curveTools->brushStroke.back().beat) > kBrushBeatStep
+            || std::abs (pitch - curveTools->brushStroke.back().pitch) > kBrushPitchStep)
+            curveTools->brushStroke.push_back ({ beat, pitch });
 
-        if (processor != nullptr && auditionNote >= 0 && ! brushStroke.empty())
+        if (processor != nullptr && auditionNote >= 0 && ! curveTools->brushStroke.empty())
         {
             const double bend = std::trunc (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kWheelCentre;
             queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
@@ -288,8 +292,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (timeRangeSelecting)
         {
             const double b = snapBeatNonNegative (xToBeat (x), alt);
-            timeRangeStart = std::min (b, timeRangeAnchor);
-            timeRangeEnd = std::max (b, timeRangeAnchor);
+            toolbarState->timeRangeStart = std::min (b, timeRangeAnchor);
+            toolbarState->timeRangeEnd = std::max (b, timeRangeAnchor);
             repaint();
             return true;
         }
@@ -311,10 +315,10 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (cueDragging && cueEditor != nullptr)
+        if (cueDragging && toolbarState->cueEditor != nullptr)
         {
-            auto& cues = cueEditor->getWorkingCues();
-            const int selected = cueEditor->getSelectedCueIndex();
+            auto& cues = toolbarState->cueEditor->getWorkingCues();
+            const int selected = toolbarState->cueEditor->getSelectedCueIndex();
             if (selected >= 0 && selected < static_cast<int> (cues.size()))
             {
                 auto& cue = cues[(size_t) selected];
@@ -343,7 +347,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                     processor->getTriggerCues() = cues;
                     processor->refreshTriggerSnapshots();
                 }
-                cueEditor->repaint();
+                toolbarState->cueEditor->repaint();
                 repaint();
                 return true;
             }
@@ -424,23 +428,23 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (tool == PianoRollTool::camera && cameraPointDragged >= 0 && cameraPointDragged < static_cast<int> (cameraPath.size()))
+        if (tool == PianoRollTool::camera && cameraPointDragged >= 0 && cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
         {
             const float centreY = static_cast<float> (getGridArea().getCentreY());
             const double beat = snapBeat (std::max (0.0, xToBeat (x)), alt);
             const double value = (centreY - y) / getKeyHeight();
-            auto& point = cameraPath[(size_t) cameraPointDragged];
+            auto& point = followCamera->cameraPath[(size_t) cameraPointDragged];
             point.time = beat;
             point.value = value;
-            std::stable_sort (cameraPath.begin(), cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-            for (size_t i = 0; i < cameraPath.size(); ++i)
-                if (std::abs (cameraPath[i].time - beat) < kSamePoint && std::abs (cameraPath[i].value - value) < kSamePoint)
+            std::stable_sort (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
+            for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
+                if (std::abs (followCamera->cameraPath[i].time - beat) < kSamePoint && std::abs (followCamera->cameraPath[i].value - value) < kSamePoint)
                     cameraPointDragged = static_cast<int> (i);
             repaint();
             return true;
         }
 
-        if (cameraHandleDragActive && cameraHandlePoint >= 0 && cameraHandlePoint < static_cast<int> (cameraPath.size()))
+        if (cameraHandleDragActive && cameraHandlePoint >= 0 && cameraHandlePoint < static_cast<int> (followCamera->cameraPath.size()))
         {
             if (cameraHandlePending)
             {
@@ -449,7 +453,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 cameraHandlePending = false;
             }
 
-            auto& point = cameraPath[(size_t) cameraHandlePoint];
+            auto& point = followCamera->cameraPath[(size_t) cameraHandlePoint];
             const auto at = cameraPointPosition (point);
             double hx = (x - at.x) / getPixelsPerBeat(), hy = -(y - at.y) / getKeyHeight();
             if (e.mods.isShiftDown())
@@ -558,7 +562,7 @@ bool PianoRollEditor::limitToBendRange (double& semitones) const noexcept
 
 void PianoRollEditor::showBendRangeHint (bool clamped)
 {
-    itemHint = clamped ? "Max pitch bend range reached (+/-" + juce::String (getOutputBendRange()) + "st)"
+    hoverHints->itemHint = clamped ? "Max pitch bend range reached (+/-" + juce::String (getOutputBendRange()) + "st)"
                        : juce::String();
 }
 

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +59,7 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
 bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, const PianoRollEditor::PressPoint& p)
 {
     const auto at = p.position();
-    if (hit (roll.scaleLockButtonBounds, at))
+    if (hit (roll.toolbarState->scaleLockButtonBounds, at))
     {
         roll.showScaleHighlightDialog();
         roll.repaint();
@@ -66,7 +67,7 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
     }
     for (const bool timeChip : { true, false })
     {
-        if (! hit (timeChip ? roll.timeSnapButtonBounds : roll.pitchSnapButtonBounds, at))
+        if (! hit (timeChip ? roll.toolbarState->timeSnapButtonBounds : roll.toolbarState->pitchSnapButtonBounds, at))
             continue;
         if (p.right())
         {

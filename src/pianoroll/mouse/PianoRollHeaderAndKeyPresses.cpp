@@ -6,6 +6,7 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <cmath>
 
@@ -33,11 +34,11 @@ bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent& e)
 
 std::vector<double> PianoRollEditor::selectedCueMarkerBeats() const
 {
-    if (playbackMode != kTriggerMode || cueEditor == nullptr)
+    if (playbackMode != kTriggerMode || toolbarState->cueEditor == nullptr)
         return {};
 
-    const auto& cues = cueEditor->getWorkingCues();
-    const int index = cueEditor->getSelectedCueIndex();
+    const auto& cues = toolbarState->cueEditor->getWorkingCues();
+    const int index = toolbarState->cueEditor->getSelectedCueIndex();
 
     if (index < 0 || index >= static_cast<int> (cues.size()))
         return {};
@@ -75,8 +76,8 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
     {
         const double beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
         timeRangeSelecting = true;
-        timeRangeShown = true;
-        timeRangeStart = timeRangeEnd = timeRangeAnchor = beat;
+        toolbarState->timeRangeShown = true;
+        toolbarState->timeRangeStart = toolbarState->timeRangeEnd = timeRangeAnchor = beat;
         setDragMode (kDragTimeSelection);
         repaint();
         return true;
@@ -128,11 +129,11 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
 
 bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
 {
-    if (playbackMode != kTriggerMode || cueEditor == nullptr)
+    if (playbackMode != kTriggerMode || toolbarState->cueEditor == nullptr)
         return false;
 
-    auto& cues = cueEditor->getWorkingCues();
-    const int selected = cueEditor->getSelectedCueIndex();
+    auto& cues = toolbarState->cueEditor->getWorkingCues();
+    const int selected = toolbarState->cueEditor->getSelectedCueIndex();
 
     if (near)
     {
@@ -161,7 +162,7 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
 
         cueDragging = true;
         cueMarkerKind = static_cast<int> (nearest);
-        cueEditor->repaint();
+        toolbarState->cueEditor->repaint();
         repaint();
         return true;
     }
@@ -170,8 +171,8 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
     {
         if (static_cast<int> (i) != selected && std::abs (p.x - beatToX (cues[i].startBeat)) <= kCueSelectReach)
         {
-            cueEditor->selectCue (static_cast<int> (i));
-            cueEditor->repaint();
+            toolbarState->cueEditor->selectCue (static_cast<int> (i));
+            toolbarState->cueEditor->repaint();
             repaint();
             return true;
         }

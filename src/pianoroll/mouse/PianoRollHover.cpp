@@ -25,6 +25,11 @@
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +128,7 @@ void followPerformRow (PianoRollEditor& roll, int keyColumn, int& storedRow, juc
 void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 {
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
-    lastMousePosition = e.position;
+    hoverHints->lastMousePosition = e.position;
 
     if (processor != nullptr && synthSwapConfirmOpen)
     {
@@ -189,7 +194,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // The Perform tool's row band and its label follow the mouse on every move, whichever zone takes
     // it, since their painter reads the mouse position.
     if (tool == PianoRollTool::perform)
-        followPerformRow (*this, keyColumnWidth, performHoverRow, performHoverPos, yToPitch (e.position.y), e.getPosition());
+        followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (e.position.y), e.getPosition());
 
     if (tool == PianoRollTool::stamp)
     {
@@ -198,21 +203,21 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();   // the chord or pattern ghost follows the mouse
     }
 
-    if (hoverSuppressUntilMs != 0)
+    if (hoverHints->hoverSuppressUntilMs != 0)
     {
-        if (e.getPosition().getDistanceFrom (hoverSuppressPoint) <= kZoomCursorStillDistance)
+        if (e.getPosition().getDistanceFrom (hoverHints->hoverSuppressPoint) <= kZoomCursorStillDistance)
             return;
 
-        hoverSuppressUntilMs = 0;
+        hoverHints->hoverSuppressUntilMs = 0;
     }
 
     if (shortcutOverlayOpen && ! shortcutScrollThumbBounds.isEmpty())
     {
         const bool hovered = shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
 
-        if (hovered != panelScrollHovered)
+        if (hovered != hoverHints->panelScrollHovered)
         {
-            panelScrollHovered = hovered;
+            hoverHints->panelScrollHovered = hovered;
             repaint();
         }
 
@@ -245,13 +250,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
+        hoverHints->itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
                                    : "Click a row to arm or disarm it";
         repaint();
         return;
     }
 
-    itemHint.clear();
+    hoverHints->itemHint.clear();
 
     if (setPitchPanelOpen)
     {
@@ -266,11 +271,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         setMouseCursor (handOrArrow (anyContains (scanPanelControlBounds, mouse)));
 
         if (anyContains (scanPanelOctaveBounds, mouse))
-            hoverHint = "Octave  |  Shifts the display only - playback and your notes are untouched";
+            hoverHints->hoverHint = "Octave  |  Shifts the display only - playback and your notes are untouched";
         else if (scanPanelOverlayToggleBounds.contains (mouse))
-            hoverHint = "Overlay notes  |  Draw the heatmap over your notes instead of under them";
+            hoverHints->hoverHint = "Overlay notes  |  Draw the heatmap over your notes instead of under them";
         else
-            hoverHint = "Scan  |  Right-click: hide settings or lock the panel";
+            hoverHints->hoverHint = "Scan  |  Right-click: hide settings or lock the panel";
 
         repaint();
         return;
@@ -279,7 +284,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (isOnKeyColumnEdge (mouse.x, mouse.y) || keyColumnResizing)
     {
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
+        hoverHints->hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
         return;
     }
 
@@ -318,75 +323,75 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         int button = -1;
         for (int i = 0; i < kNumActionButtons && button < 0; ++i)
-            if (! actionButtonBounds[(size_t) i].isEmpty() && actionButtonBounds[(size_t) i].contains (mouse))
+            if (! toolbarState->actionButtonBounds[(size_t) i].isEmpty() && toolbarState->actionButtonBounds[(size_t) i].contains (mouse))
                 button = i;
 
-        if (button != hoveredActionButton)
+        if (button != toolbarState->hoveredActionButton)
         {
-            hoveredActionButton = button;
-            actionToolbarHoverLevel = button >= 0 ? 1.0f : 0.5f;
+            toolbarState->hoveredActionButton = button;
+            toolbarState->actionToolbarHoverLevel = button >= 0 ? 1.0f : 0.5f;
             repaint();
         }
 
         if (button >= 0)
         {
-            joinFlyout.setHovered (button == 3, now);
-            hoverHint = withSelectionNote (actionButtonHints[(size_t) button]);
+            toolbarState->joinFlyout.setHovered (button == 3, now);
+            hoverHints->hoverHint = withSelectionNote (actionButtonHints[(size_t) button]);
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
 
-        const bool overFlipButton = flipButtonBounds.contains (mouse), overFlipFlyout = flipFlyoutBounds.contains (mouse);
-        flipFlyout.setHovered (overFlipButton || overFlipFlyout, now);
-        if (flipFlyout.leavePending)
+        const bool overFlipButton = toolbarState->flipButtonBounds.contains (mouse), overFlipFlyout = toolbarState->flipFlyoutBounds.contains (mouse);
+        toolbarState->flipFlyout.setHovered (overFlipButton || overFlipFlyout, now);
+        if (toolbarState->flipFlyout.leavePending)
         {
-            if (now - flipFlyout.leaveTimeMs > FlyoutAnimation::kStayOpenMs)
-                flipFlyout.hovered = flipFlyout.leavePending = false;
+            if (now - toolbarState->flipFlyout.leaveTimeMs > FlyoutAnimation::kStayOpenMs)
+                toolbarState->flipFlyout.hovered = toolbarState->flipFlyout.leavePending = false;
             else
                 repaint();
         }
 
-        if (flipFlyout.hovered)
+        if (toolbarState->flipFlyout.hovered)
         {
             // Over the fly-out the other flip is offered; during the grace the button's own text stays.
-            const bool vertical = flipVerticalMode != overFlipFlyout;
-            hoverHint = withSelectionNote (vertical ? kFlipVerticalHint : kFlipHorizontalHint);
+            const bool vertical = toolbarState->flipVerticalMode != overFlipFlyout;
+            hoverHints->hoverHint = withSelectionNote (vertical ? kFlipVerticalHint : kFlipHorizontalHint);
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            if (flipFlyout.progress < kOpenEnough)
+            if (toolbarState->flipFlyout.progress < kOpenEnough)
                 repaint();
             return true;
         }
 
-        if (flipFlyout.progress > kClosedEnough)
+        if (toolbarState->flipFlyout.progress > kClosedEnough)
             repaint();
 
-        if (joinFlyoutBounds.contains (mouse))
+        if (toolbarState->joinFlyoutBounds.contains (mouse))
         {
-            joinFlyout.setHovered (true, now);
-            hoverHint = "Join length: " + joinLengthName (*this) + "  |  Arrows step it; the Join panel has the full ladder";
+            toolbarState->joinFlyout.setHovered (true, now);
+            hoverHints->hoverHint = "Join length: " + joinLengthName (*this) + "  |  Arrows step it; the Join panel has the full ladder";
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            if (joinFlyout.progress < kOpenEnough)
+            if (toolbarState->joinFlyout.progress < kOpenEnough)
                 repaint();
             return true;
         }
 
-        joinFlyout.setHovered (false, now);
-        if (joinFlyout.leavePending)
+        toolbarState->joinFlyout.setHovered (false, now);
+        if (toolbarState->joinFlyout.leavePending)
         {
-            if (now - joinFlyout.leaveTimeMs > FlyoutAnimation::kStayOpenMs)
-                joinFlyout.hovered = joinFlyout.leavePending = false;
+            if (now - toolbarState->joinFlyout.leaveTimeMs > FlyoutAnimation::kStayOpenMs)
+                toolbarState->joinFlyout.hovered = toolbarState->joinFlyout.leavePending = false;
             repaint();
         }
 
-        const bool overToggle = ! actionToolbarToggleBounds.isEmpty() && actionToolbarToggleBounds.contains (mouse);
-        if (overToggle != actionToolbarToggleHovered)
+        const bool overToggle = ! toolbarState->actionToolbarToggleBounds.isEmpty() && toolbarState->actionToolbarToggleBounds.contains (mouse);
+        if (overToggle != toolbarState->actionToolbarToggleHovered)
         {
-            actionToolbarToggleHovered = overToggle;
+            toolbarState->actionToolbarToggleHovered = overToggle;
             repaint();
         }
         if (overToggle)
         {
-            hoverHint = actionToolbarCollapsed ? "Expand toolbar  |  Show RAMP / LFO / STRUM / JOIN / CHOP / UNISON"
+            hoverHints->hoverHint = toolbarState->actionToolbarCollapsed ? "Expand toolbar  |  Show RAMP / LFO / STRUM / JOIN / CHOP / UNISON"
                                                : "Collapse toolbar  |  Hide action buttons";
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
@@ -395,7 +400,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (hoverCardsBeforeTools())
             return true;
 
-        hoverHint.clear();
+        hoverHints->hoverHint.clear();
 
         const auto row = getToolButtonRow();
         for (int i = 0; i < ToolButtonRow::numButtons; ++i)
@@ -403,7 +408,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             if (! row.button (i).contains (mouse))
                 continue;
 
-            hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stamp->stampChordFamily, stamp->getCurrentChord().name });
+            hoverHints->hoverHint = toolHint (static_cast<PianoRollTool> (i), ToolHintPlace::toolButton, { stamp->stampChordFamily, stamp->getCurrentChord().name });
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
@@ -421,28 +426,28 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const bool onToolBand = y >= tools.y && y < tools.y + tools.height;
 
         // The legend only names what a colour stands for; the chain goes on.
-        if (hoverHint.isEmpty())
+        if (hoverHints->hoverHint.isEmpty())
         {
             const float legendRight = toolsRight, legendLeft = legendRight - kLegendWidth * s;
             for (int j = 0; j < 4; ++j)
             {
                 const float top = static_cast<float> (headerHeight) + kLegendTop + (kLegendRowHeight * s + kLegendRowGap) * static_cast<float> (j);
                 if (x >= legendLeft && x < legendRight && y >= top && y < top + kLegendRowHeight * s)
-                    hoverHint = kLegendHints[j];
+                    hoverHints->hoverHint = kLegendHints[j];
             }
         }
 
-        if (hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (toolbarHeight)
+        if (hoverHints->hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (toolbarHeight)
             && ! (x >= tools.x0 && x <= static_cast<float> (getWidth()) - 6.0f && onToolBand))
         {
-            hoverHint = toolbarHintAt (mouse);
-            setMouseCursor (handOrArrow (hoverHint.isNotEmpty()));
+            hoverHints->hoverHint = toolbarHintAt (mouse);
+            setMouseCursor (handOrArrow (hoverHints->hoverHint.isNotEmpty()));
             return true;
         }
 
         if (const int cue = cueMarkerAt (mouse); cue >= 0)
         {
-            hoverHint = "Cue " + juce::String (cue + 1) + "  |  Click to select, drag to move start point";
+            hoverHints->hoverHint = "Cue " + juce::String (cue + 1) + "  |  Click to select, drag to move start point";
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             return true;
         }
@@ -456,7 +461,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
-        if (shortcutOverlayOpen && ! shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
+        if (shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
         const auto grid = getGridArea().toFloat();
@@ -485,14 +490,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const char* const hint = loopMarkerGhosted ? "Loop Marker (Disabled)  |  Left-click or drag to enable  \xc2\xb7  Right-click to toggle"
                                      : (loopEndManual && loopEndBeat > 0.0) ? "Loop End (Manual)  |  Drag to move  \xc2\xb7  Right-click to disable"
                                                                             : "Loop End (Auto)  |  Drag to set manual position  \xc2\xb7  Right-click to disable";
-            hoverHint = juce::String (juce::CharPointer_UTF8 (hint));
+            hoverHints->hoverHint = juce::String (juce::CharPointer_UTF8 (hint));
             return true;
         }
 
         if (inRuler && x >= static_cast<float> (keyColumnWidth))
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
-        if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && wholeNoteGrab))
+        if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab))
         {
             if (hitTestNoteBoxHandle (x, y) >= 0)
             {
@@ -505,7 +510,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (const int handle = hitTestPointBoxHandle (x, y); handle >= 0)
         {
             setMouseCursor (boxHandleCursor (handle));
-            itemHint = handle == 8 ? "Drag to move selected points" : "Drag to scale selected points";
+            hoverHints->itemHint = handle == 8 ? "Drag to move selected points" : "Drag to scale selected points";
             return true;
         }
 
@@ -533,9 +538,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 }
             }
 
-            if (curveEnd != hoveredCurveEndNote)
+            if (curveEnd != hoverHints->hoveredCurveEndNote)
             {
-                hoveredCurveEndNote = curveEnd;
+                hoverHints->hoveredCurveEndNote = curveEnd;
                 repaint();
             }
 
@@ -544,7 +549,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             else if (hitTestFirstPitchPointHandle (x, y).noteId >= 0)
             {
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
-                itemHint = kBezierHandleHint;
+                hoverHints->itemHint = kBezierHandleHint;
             }
             else if (hitTestNote (x, y, false, false) >= 0)
                 setMouseCursor (grabCursor);
@@ -643,7 +648,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             }
             case PianoRollTool::perform:
             {
-                const auto& b = performPanelBounds;
+                const auto& b = performTake->performPanelBounds;
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
                 setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : performCursor);
@@ -670,7 +675,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const auto hit = [this] (const char* hint)
         {
             setMouseCursor (grabCursor);
-            itemHint = hint;
+            hoverHints->itemHint = hint;
             repaint();
             return true;
         };
@@ -696,7 +701,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const auto hand = [this] (const juce::String& hint)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            itemHint = hint;
+            hoverHints->itemHint = hint;
             repaint();
             return true;
         };
@@ -740,7 +745,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 || bar.addChip.contains (at))
             {
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
-                itemHint.clear();
+                hoverHints->itemHint.clear();
                 repaint();
                 return true;
             }
@@ -762,18 +767,18 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (inStrip)
         {
-            if (timeSnapButtonBounds.contains (at))
+            if (toolbarState->timeSnapButtonBounds.contains (at))
                 return hand ("Time Snap  |  Click to toggle snapping options");
-            if (pitchSnapButtonBounds.contains (at))
+            if (toolbarState->pitchSnapButtonBounds.contains (at))
                 return hand ("Pitch Snap  |  Click to toggle snapping options");
-            if (scaleLockButtonBounds.contains (at))
+            if (toolbarState->scaleLockButtonBounds.contains (at))
                 return hand ("Scale Lock  |  Click: key & scale settings");
             if (bar.handle.contains (at))
                 return hand (open ? "Expression  |  Click to collapse the panel" : "Expression  |  Click to expand the panel");
 
             // The strip's bare background offers nothing to the Pencil below it.
             setMouseCursor (juce::MouseCursor::NormalCursor);
-            itemHint.clear();
+            hoverHints->itemHint.clear();
             return true;
         }
 
@@ -787,7 +792,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 lane = &l;
 
         if (expressionTab == 0)
-            itemHint = "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
+            hoverHints->itemHint = "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
         else
         {
             const juce::String name = expressionTab == 1 ? "Pressure / Z (Aftertouch)"
@@ -797,11 +802,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLane == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
                                                     : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
-                itemHint = name + "  |  Select a note to edit expression";
+                hoverHints->itemHint = name + "  |  Select a note to edit expression";
             else if (selected < 2)
-                itemHint = name + "  |  Click: Add point  |  Drag point: Move  |  Ctrl+Click: Select multi  |  RClick: Add LFO (2+ pts)  |  Ruler: Time select";
+                hoverHints->itemHint = name + "  |  Click: Add point  |  Drag point: Move  |  Ctrl+Click: Select multi  |  RClick: Add LFO (2+ pts)  |  Ruler: Time select";
             else
-                itemHint = name + "  |  " + juce::String (selected) + " pts selected  |  RClick: Add LFO  |  Del: Delete  |  Ctrl+C: Copy  |  Drag: Move";
+                hoverHints->itemHint = name + "  |  " + juce::String (selected) + " pts selected  |  RClick: Add LFO  |  Del: Delete  |  Ctrl+C: Copy  |  Drag: Move";
         }
 
         const auto body = getExpressionPanelBounds();
@@ -810,7 +815,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const auto take = [this] (juce::MouseCursor shape, const char* hint)
         {
             setMouseCursor (shape);
-            itemHint = hint;
+            hoverHints->itemHint = hint;
             repaint();
             return true;
         };
@@ -895,7 +900,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const auto show = [this] (juce::MouseCursor shape, const juce::String& hint)
         {
             setMouseCursor (shape);
-            itemHint = hint;
+            hoverHints->itemHint = hint;
         };
 
         const auto point = hitTestPitchPoint (x, y);
@@ -949,18 +954,18 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const NoteData* other = findLocalNote (startHandle);
                 const float startX = other != nullptr ? beatToX (other->startBeat) : trimEndX;
                 if (std::abs (startX - trimEndX) <= kTouchingEnds)
-                    trimEndPreferred = x < (startX + trimEndX) / 2.0f;
-                endWins = trimEndPreferred;
+                    hoverHints->trimEndPreferred = x < (startX + trimEndX) / 2.0f;
+                endWins = hoverHints->trimEndPreferred;
             }
             if (endWins)
             {
-                show (trimCursor, trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
+                show (trimCursor, hoverHints->trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
                 return;
             }
         }
         else if (startHandle >= 0)
         {
-            trimEndPreferred = false;
+            hoverHints->trimEndPreferred = false;
         }
 
         if (! overPoint && primaryNoteId >= 0)
@@ -1005,7 +1010,7 @@ void PianoRollEditor::mouseExit (const juce::MouseEvent&)
     if (tool != PianoRollTool::perform)
         return;
 
-    lastMousePosition = { -1.0f, -1.0f };
-    followPerformRow (*this, keyColumnWidth, performHoverRow, performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
+    hoverHints->lastMousePosition = { -1.0f, -1.0f };
+    followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
 }
 

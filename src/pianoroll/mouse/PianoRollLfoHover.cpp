@@ -5,6 +5,8 @@
 // and hint and ends the move; the rectangles are the ones the painters stored.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
@@ -42,14 +44,14 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     if (bracket >= 0)
     {
         setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-        hoverHint = "LFO  |  Drag up: add modulation (sine)  -  release tiny to cancel";
+        hoverHints->hoverHint = "LFO  |  Drag up: add modulation (sine)  -  release tiny to cancel";
         return true;
     }
 
     if (hitTestStackGroupBadge (x, y) >= 0)
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHint = "Smart copy link  |  Click: unlink";
+        hoverHints->hoverHint = "Smart copy link  |  Click: unlink";
         return true;
     }
 
@@ -89,7 +91,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         if (overPoint || envelopeHit (kGrabPointReach, kGrabHandleReach, false))
         {
             setMouseCursor (grabCursor);
-            hoverHint.clear();
+            hoverHints->hoverHint.clear();
             return true;
         }
 
@@ -98,7 +100,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
             if (r.isEmpty() || ! r.expanded (kButtonGrow).contains (mouse))
                 return false;
             setMouseCursor (shape);
-            hoverHint = hint;
+            hoverHints->hoverHint = hint;
             return true;
         };
 
@@ -111,7 +113,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         if (hitTestLfoBadge (x, y).first >= 0)
         {
             setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-            hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
+            hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
             return true;
         }
     }
@@ -128,7 +130,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     if (! overPoint && ! overHandle && badgeNote >= 0)
     {
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Tap: edit on note  -  Dbl-click: window";
+        hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Tap: edit on note  -  Dbl-click: window";
         return true;
     }
 
@@ -143,7 +145,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
                                          bar.getBottom() - static_cast<float> (std::clamp (point.value, 0.0, 1.0)) * bar.getHeight() },
                                        mouse, kSpeedPointReach);
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHint = nearPoint ? "Speed point  |  Drag: move (Alt = no snap)  -  RClick: delete"
+        hoverHints->hoverHint = nearPoint ? "Speed point  |  Drag: move (Alt = no snap)  -  RClick: delete"
                               : "LFO Speed  |  Click: add point (Alt = no snap)  -  Dbl-click: window";
         return true;
     }
@@ -161,17 +163,17 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         if (e.mods.isAltDown() && draggedLfoSpan.first < 0 && depth == activeLfoSpan)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            hoverHint = "LFO envelope  |  Alt+Click: add point with handles";
+            hoverHints->hoverHint = "LFO envelope  |  Alt+Click: add point with handles";
         }
         else
         {
             setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-            hoverHint = "LFO Depth  |  Drag up/down: depth  -  sideways: rate (Alt = free)";
+            hoverHints->hoverHint = "LFO Depth  |  Drag up/down: depth  -  sideways: rate (Alt = free)";
         }
         return true;
     }
 
-    const int button = selectionLfoButtonBounds.contains (mouse) ? 0 : selectionChopButtonBounds.contains (mouse) ? 1 : -1;
+    const int button = toolbarState->selectionLfoButtonBounds.contains (mouse) ? 0 : toolbarState->selectionChopButtonBounds.contains (mouse) ? 1 : -1;
     if (button != hoveredSelectionButton)
     {
         hoveredSelectionButton = button;
@@ -180,7 +182,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     if (button >= 0)
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHint = button == 0 ? "LFO  |  Add an LFO to this selection" : "Chop  |  Slice this selection";
+        hoverHints->hoverHint = button == 0 ? "LFO  |  Add an LFO to this selection" : "Chop  |  Slice this selection";
         return true;
     }
 
@@ -189,11 +191,11 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         if (envelopeHit (kEditPointReach, kEditHandleReach, true))
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            hoverHint = "Drag to shape  |  Alt: detach pair  -  Right: reset";
+            hoverHints->hoverHint = "Drag to shape  |  Alt: detach pair  -  Right: reset";
             return true;
         }
-        if (hoverHint.isEmpty())
-            hoverHint = "LFO envelope edit  |  Drag: height  -  Dbl-click: add  -  Mid/Alt: bezier  -  Click away: done";
+        if (hoverHints->hoverHint.isEmpty())
+            hoverHints->hoverHint = "LFO envelope edit  |  Drag: height  -  Dbl-click: add  -  Mid/Alt: bezier  -  Click away: done";
     }
 
     return false;

@@ -8,6 +8,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/core/RollTickState.h"
 
 namespace
 {
@@ -54,8 +55,8 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
             roll.processor->linkSynthToInstance (linkPromptTarget);
             if (roll.processor->takeLinkRefused())
             {
-                roll.linkMessage = roll.synthSwapOtherName + " is already using your synth";
-                roll.linkMessageAlpha = 1.0f;
+                roll.tickState->linkMessage = roll.synthSwapOtherName + " is already using your synth";
+                roll.tickState->linkMessageAlpha = 1.0f;
                 roll.startTimer (PianoRollEditor::kTimerPeriodMs);
             }
         }
@@ -113,8 +114,8 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
                 roll.processor->linkToInstance (row.instance);
                 if (roll.processor->takeLinkRefused())
                 {
-                    roll.linkMessage = registry.getInstanceName (row.instance) + " is already using your MIDI";
-                    roll.linkMessageAlpha = 1.0f;
+                    roll.tickState->linkMessage = registry.getInstanceName (row.instance) + " is already using your MIDI";
+                    roll.tickState->linkMessageAlpha = 1.0f;
                     roll.startTimer (PianoRollEditor::kTimerPeriodMs);
                 }
             }

@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,8 +266,8 @@ bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
 
 bool PianoRollEditor::pressSelectionButtons (const PressPoint& p)
 {
-    const bool onLfo = ! selectionLfoButtonBounds.isEmpty() && selectionLfoButtonBounds.contains (p.position());
-    const bool onChop = ! onLfo && ! selectionChopButtonBounds.isEmpty() && selectionChopButtonBounds.contains (p.position());
+    const bool onLfo = ! toolbarState->selectionLfoButtonBounds.isEmpty() && toolbarState->selectionLfoButtonBounds.contains (p.position());
+    const bool onChop = ! onLfo && ! toolbarState->selectionChopButtonBounds.isEmpty() && toolbarState->selectionChopButtonBounds.contains (p.position());
 
     if (! onLfo && ! onChop)
         return false;

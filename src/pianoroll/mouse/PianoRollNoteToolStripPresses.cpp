@@ -7,6 +7,8 @@
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 
@@ -24,21 +26,21 @@ bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent& e)
         return false;
 
     const auto at = p.position();
-    const bool onHelpPanel = helpPanelOpen && helpPanelTop > 0 && p.y >= static_cast<float> (helpPanelTop);
+    const bool onHelpPanel = helpPanelOpen && helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (helpOverlay->helpPanelTop);
 
-    if (! onHelpPanel && actionToolbarToggleBounds.contains (at))
+    if (! onHelpPanel && toolbarState->actionToolbarToggleBounds.contains (at))
     {
-        actionToolbarCollapsed = ! actionToolbarCollapsed;
-        quickBarCollapsed = actionToolbarCollapsed;
-        actionToolbarToggleHovered = false;
-        UserSettings::instance().setQuickBarCollapsed (actionToolbarCollapsed);
+        toolbarState->actionToolbarCollapsed = ! toolbarState->actionToolbarCollapsed;
+        quickBarCollapsed = toolbarState->actionToolbarCollapsed;
+        toolbarState->actionToolbarToggleHovered = false;
+        UserSettings::instance().setQuickBarCollapsed (toolbarState->actionToolbarCollapsed);
         repaint();
         return true;
     }
 
-    if (joinStepDownBounds.contains (at) || joinStepUpBounds.contains (at))
+    if (toolbarState->joinStepDownBounds.contains (at) || toolbarState->joinStepUpBounds.contains (at))
     {
-        stepJoinLength (joinStepDownBounds.contains (at) ? -1 : 1);
+        stepJoinLength (toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
         return true;
     }
 
@@ -46,7 +48,7 @@ bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent& e)
 
     for (int i = 0; i < kNumActionButtons; ++i)
     {
-        if (! actionButtonBounds[(size_t) i].contains (at))
+        if (! toolbarState->actionButtonBounds[(size_t) i].contains (at))
             continue;
 
         if (! anyNote && selectedPoints.empty())
@@ -58,20 +60,20 @@ bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent& e)
     }
 
     // The main part applies the current flip; the fly-out applies the other and makes it current.
-    if (flipButtonBounds.contains (at))
+    if (toolbarState->flipButtonBounds.contains (at))
     {
         if (! anyNote)
             return true;
 
-        flipSelection (flipVerticalMode);
+        flipSelection (toolbarState->flipVerticalMode);
         repaint();
         return true;
     }
 
-    if (flipFlyoutBounds.contains (at))
+    if (toolbarState->flipFlyoutBounds.contains (at))
     {
-        flipVerticalMode = ! flipVerticalMode;
-        flipSelection (flipVerticalMode);
+        toolbarState->flipVerticalMode = ! toolbarState->flipVerticalMode;
+        flipSelection (toolbarState->flipVerticalMode);
         repaint();
         return true;
     }

@@ -3,6 +3,7 @@
 
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 

@@ -7,6 +7,7 @@
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,13 +90,13 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     }
 
     // The camera path is edited in place, outside the undo history.
-    if (! cameraPath.empty())
+    if (! followCamera->cameraPath.empty())
     {
         const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
 
-        for (size_t i = 0; i < cameraPath.size(); ++i)
+        for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
         {
-            auto& point = cameraPath[i];
+            auto& point = followCamera->cameraPath[i];
             const auto at = cameraPointPosition (point);
             const auto handleEnd = [&] (double hx, double hy)
             { return juce::Point<float> (at.x + static_cast<float> (hx) * ppb, at.y - static_cast<float> (hy) * kh); };

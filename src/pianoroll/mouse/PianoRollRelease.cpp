@@ -21,6 +21,7 @@
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 namespace
 {
@@ -294,7 +295,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (tool == PianoRollTool::perform && (performNoteHeld || performRecording || ! performTrail.empty()))
+    if (tool == PianoRollTool::perform && (performTake->performNoteHeld || performTake->performRecording || ! performTake->performTrail.empty()))
         releasePerformance (e);
 
     if (releaseGestureEnds())

@@ -7,6 +7,9 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PerformTake.h"
 #include "pianoroll/mouse/NoteRemoval.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,13 +28,13 @@ bool PianoRollEditor::releaseRightButtonPresses()
 {
     const auto now = wallClockMs();
 
-    if (deferredNoteMenu && deferredNoteMenuId >= 0)
+    if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0)
     {
-        const int noteId = deferredNoteMenuId;
-        const float x = deferredNoteMenuX;
-        const bool quick = now - deferredNoteMenuMs < kQuickDeleteMs;
-        deferredNoteMenu = false;
-        deferredNoteMenuId = -1;
+        const int noteId = menuRequests->deferredNoteMenuId;
+        const float x = menuRequests->deferredNoteMenuX;
+        const bool quick = now - menuRequests->deferredNoteMenuMs < kQuickDeleteMs;
+        menuRequests->deferredNoteMenu = false;
+        menuRequests->deferredNoteMenuId = -1;
 
         if (! quick)
         {
@@ -86,14 +89,14 @@ void PianoRollEditor::releaseTimeRange()
 {
     timeRangeSelecting = false;
 
-    if (timeRangeShown && timeRangeStart < timeRangeEnd)
+    if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
     {
-        markerBeat = timeRangeStart;
+        markerBeat = toolbarState->timeRangeStart;
         selectedNoteIds.clear();
         primaryNoteId = -1;
 
         for (const auto& note : localNotes)
-            if (note.startBeat < timeRangeEnd && note.startBeat + note.lengthBeats > timeRangeStart)
+            if (note.startBeat < toolbarState->timeRangeEnd && note.startBeat + note.lengthBeats > toolbarState->timeRangeStart)
                 selectedNoteIds.insert (note.id);
 
         for (const auto& note : localNotes)
@@ -134,20 +137,20 @@ std::vector<PerformSample> PianoRollEditor::takeBeforeLoopWrap (std::vector<Perf
 
 void PianoRollEditor::releasePerformance (const juce::MouseEvent& e)
 {
-    performNoteHeld = false;
-    pitchPaintRequested = false;
+    performTake->performNoteHeld = false;
+    performTake->pitchPaintRequested = false;
 
-    if (performRecording)
+    if (performTake->performRecording)
     {
-        performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), fractionalPitchAt (e.position.y),
-                                  performExpressionValue });
-        performRecording = false;
+        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), fractionalPitchAt (e.position.y),
+                                  performTake->performExpressionValue });
+        performTake->performRecording = false;
     }
 
-    const auto trail = performTrail.size() >= 2 ? takeBeforeLoopWrap (performTrail) : std::vector<PerformSample>();
-    performTrail.clear();
+    const auto trail = performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (performTake->performTrail) : std::vector<PerformSample>();
+    performTake->performTrail.clear();
 
-    if (const int id = PerformTake::addTrailAsNote (*sequence, trail, performExpressionTarget); id >= 0)
+    if (const int id = PerformTake::addTrailAsNote (*sequence, trail, performTake->performExpressionTarget); id >= 0)
     {
         selectedNoteIds = { id };
         primaryNoteId = id;

@@ -8,6 +8,8 @@
 #include "pianoroll/mouse/NoteRemoval.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/view/RollMenuRequests.h"
+#include "pianoroll/core/RollFollowCamera.h"
 
 #include <cmath>
 #include <limits>
@@ -154,7 +156,7 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
         selectedSegments.clear();
         pendingNoteMenu = {};
 
-        if (! cameraPath.empty() && removeCameraPointNear (p.x, p.y))
+        if (! followCamera->cameraPath.empty() && removeCameraPointNear (p.x, p.y))
             return;
 
         eraseStrokeActive = true;
@@ -174,10 +176,10 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
 
         if (quickDelete)
         {
-            deferredNoteMenu = true;
-            deferredNoteMenuId = targetNote;
-            deferredNoteMenuX = p.x;
-            deferredNoteMenuMs = nowMs;
+            menuRequests->deferredNoteMenu = true;
+            menuRequests->deferredNoteMenuId = targetNote;
+            menuRequests->deferredNoteMenuX = p.x;
+            menuRequests->deferredNoteMenuMs = nowMs;
         }
         else
             pendingNoteMenu = { true, targetNote, p.x };
@@ -213,9 +215,9 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
     int nearest = -1;
     float nearestDistance = std::numeric_limits<float>::max();
 
-    for (size_t i = 0; i < cameraPath.size(); ++i)
+    for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
     {
-        const float distance = cameraPointPosition (cameraPath[i]).getDistanceFrom ({ x, y });
+        const float distance = cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom ({ x, y });
 
         if (distance <= kCameraPointReach && distance < nearestDistance)
         {
@@ -227,7 +229,7 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
     if (nearest < 0)
         return false;
 
-    cameraPath.erase (cameraPath.begin() + nearest);
+    followCamera->cameraPath.erase (followCamera->cameraPath.begin() + nearest);
     selectedCameraPoint = -1;
     repaint();
     return true;

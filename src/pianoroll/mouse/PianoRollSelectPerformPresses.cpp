@@ -8,6 +8,7 @@
 #include "pianoroll/core/PerformTake.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,21 +93,21 @@ void PianoRollEditor::pressSelectTool (const PressPoint& p)
 void PianoRollEditor::pressPerformTool (const PressPoint& p)
 {
     const auto at = p.position();
-    const auto& panel = performPanelBounds;
+    const auto& panel = performTake->performPanelBounds;
 
     if (panel.toggle.contains (at))
     {
-        performPanelOpen = ! performPanelOpen;
+        performTake->performPanelOpen = ! performTake->performPanelOpen;
         repaint();
         return;
     }
 
-    if (performPanelOpen && ! panel.panel.isEmpty())
+    if (performTake->performPanelOpen && ! panel.panel.isEmpty())
     {
         if (! panel.panel.contains (at))
         {
             // Closing the panel does not cost the press: it plays at once.
-            performPanelOpen = false;
+            performTake->performPanelOpen = false;
             repaint();
         }
         else
@@ -131,17 +132,17 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
             }
 
             const auto grown = [] (juce::Rectangle<float> r) { return r.expanded (kSliderReachX, kSliderReachY); };
-            performSliderDragged = grown (panel.pitchSlider).contains (at)      ? kPitchStrengthSlider
+            performTake->performSliderDragged = grown (panel.pitchSlider).contains (at)      ? kPitchStrengthSlider
                                  : grown (panel.expressionSlider).contains (at) ? kExpressionStrengthSlider
                                                                                 : -1;
 
-            if (performSliderDragged < 0)
+            if (performTake->performSliderDragged < 0)
                 return;
 
-            const auto& slider = performSliderDragged == kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
+            const auto& slider = performTake->performSliderDragged == kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
             const float value = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
 
-            if (performSliderDragged == kExpressionStrengthSlider)
+            if (performTake->performSliderDragged == kExpressionStrengthSlider)
                 settings.setRecordSimplifyStrengthExpr (value, false);
             else
                 settings.setRecordSimplifyStrength (value, false);
@@ -155,16 +156,16 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
 
     if (isPlaying.load (std::memory_order_acquire))
     {
-        performTrail.clear();
-        performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), pitch, performExpressionValue });
-        performRecording = true;
+        performTake->performTrail.clear();
+        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), pitch, performTake->performExpressionValue });
+        performTake->performRecording = true;
     }
     else
     {
         // Held while the transport is stopped, it plays; the roll's tick starts the take as soon as
         // the transport runs.
-        performNoteHeld = true;
-        pitchPaintRequested = true;
+        performTake->performNoteHeld = true;
+        performTake->pitchPaintRequested = true;
     }
 
     // The Perform tool plays like an instrument: a firmer velocity, and no wheel or note-off first.

@@ -7,6 +7,8 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/NoteRemoval.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 #include <limits>
@@ -105,7 +107,7 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
     add ("Delete " + n + " notes", command (&PianoRollEditor::deleteSelectedNotes));
     add ("Copy  (Ctrl+C)", command (&PianoRollEditor::copySelectedNotes));
     add ("Cut  (Ctrl+X)", command (&PianoRollEditor::cutSelectedNotes));
-    add ("Paste  (Ctrl+V)", command (&PianoRollEditor::pasteClipboardNotes), ! noteClipboard.empty());
+    add ("Paste  (Ctrl+V)", command (&PianoRollEditor::pasteClipboardNotes), ! clipboards->noteClipboard.empty());
     menu.addSeparator();
     add ("Arpeggiate " + n + " notes", command (&PianoRollEditor::showArpDialog));
     add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&PianoRollEditor::showStrumDialog));
@@ -202,7 +204,7 @@ void PianoRollEditor::deleteSelectedNotes()
 
 void PianoRollEditor::copySelectedNotes()
 {
-    copyNotesToClipboard (selectedNoteIds, timeRangeShown && timeRangeStart < timeRangeEnd ? std::optional<double> (timeRangeStart)
+    copyNotesToClipboard (selectedNoteIds, toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? std::optional<double> (toolbarState->timeRangeStart)
                                                                                           : std::nullopt);
 }
 
@@ -215,7 +217,7 @@ void PianoRollEditor::cutSelectedNotes()
 
 void PianoRollEditor::pasteClipboardNotes()
 {
-    if (! noteClipboard.empty())
+    if (! clipboards->noteClipboard.empty())
         pasteNotes (false);
 }
 

@@ -6,6 +6,7 @@
 #include "pianoroll/panels/PanelLayout.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <algorithm>
 
@@ -28,7 +29,7 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
         if (l.hidden > 0.0f)
         {
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            roll.helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            roll.helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
         }
         roll.repaint();
         return true;

@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <algorithm>
 
@@ -51,15 +52,15 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
 
     const float listTop = y + kListTop * s;
     float visible = 0.0f, content = 0.0f;
-    if (roll.shortcutPageOpen)
+    if (roll.helpOverlay->shortcutPageOpen)
     {
         visible = y + h - 50.0f * s - listTop - 4.0f * s;
-        content = roll.shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
+        content = roll.helpOverlay->shortcutPageTab == 0 ? static_cast<float> (ShortcutRegistry::shortcutDisplayOrder.size()) * kKeyRowHeight * s : 0.0f;
     }
     else
     {
         visible = y + h - listTop - 70.0f * s;
-        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), roll.helpCategoryTab, roll.helpSearchText).size())
+        content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), roll.helpOverlay->helpCategoryTab, roll.helpOverlay->helpSearchText).size())
                   * kHelpRowHeight * s;
     }
 
@@ -68,7 +69,7 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
     {
         l.track = { x + w - 28.0f * s, listTop, 4.0f * s, visible };
         const float thumb = std::max (kMinThumb * s, visible * visible / content);
-        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, roll.helpListScroll / l.hidden));
+        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, roll.helpOverlay->helpListScroll / l.hidden));
     }
     return l;
 }
@@ -76,10 +77,10 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
 void RollSettingsPanels::closeShortcutOverlay()
 {
     roll.shortcutOverlayOpen = false;
-    roll.shortcutPageOpen = false;
-    roll.shortcutCapturing = false;
-    roll.helpSearchText.clear();
-    roll.helpListScroll = 0.0f;
+    roll.helpOverlay->shortcutPageOpen = false;
+    roll.helpOverlay->shortcutCapturing = false;
+    roll.helpOverlay->helpSearchText.clear();
+    roll.helpOverlay->helpListScroll = 0.0f;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
@@ -99,27 +100,27 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         {
             settingsPanels->shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
         }
         shortcutThumbDragging = true;
         repaint();
         return;
     }
 
-    if (! shortcutPageOpen)
+    if (! helpOverlay->shortcutPageOpen)
     {
         if (l.customize.contains (at))
         {
-            shortcutPageOpen = true;
-            shortcutCapturing = false;
-            shortcutPageMessage.clear();
-            helpListScroll = 0.0f;
+            helpOverlay->shortcutPageOpen = true;
+            helpOverlay->shortcutCapturing = false;
+            helpOverlay->shortcutPageMessage.clear();
+            helpOverlay->helpListScroll = 0.0f;
         }
         else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
         {
             const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
-            helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
-            helpListScroll = 0.0f;
+            helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
+            helpOverlay->helpListScroll = 0.0f;
         }
         else if (! l.panel.contains (at))
             settingsPanels->closeShortcutOverlay();
@@ -133,8 +134,8 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! registry.hasModifierConflict())
             return false;
-        shortcutPageMessage = "Fix conflicts first!";
-        shortcutPageTab = 1;
+        helpOverlay->shortcutPageMessage = "Fix conflicts first!";
+        helpOverlay->shortcutPageTab = 1;
         return true;
     };
 
@@ -146,17 +147,17 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! refuseToLeave())
         {
-            shortcutPageOpen = false;
-            shortcutCapturing = false;
-            shortcutPageMessage.clear();
+            helpOverlay->shortcutPageOpen = false;
+            helpOverlay->shortcutCapturing = false;
+            helpOverlay->shortcutPageMessage.clear();
             save();
         }
     }
     else if (l.reset.contains (at))
     {
         registry.resetToDefaults();
-        shortcutCapturing = false;
-        shortcutPageMessage = "Reset to defaults";
+        helpOverlay->shortcutCapturing = false;
+        helpOverlay->shortcutPageMessage = "Reset to defaults";
         save();
     }
     else if (onPageTabs)
@@ -164,10 +165,10 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const bool second = at.x >= tabsLeft + (kPageTabWidth + kPageTabGap) * s;
         if (second || at.x <= tabsLeft + kPageTabWidth * s)
         {
-            shortcutPageTab = second ? 1 : 0;
-            shortcutCapturing = false;
-            shortcutPageMessage.clear();
-            helpListScroll = 0.0f;
+            helpOverlay->shortcutPageTab = second ? 1 : 0;
+            helpOverlay->shortcutCapturing = false;
+            helpOverlay->shortcutPageMessage.clear();
+            helpOverlay->helpListScroll = 0.0f;
             shortcutScrollThumbBounds = {};
         }
     }
@@ -176,7 +177,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         if (! refuseToLeave())
             settingsPanels->closeShortcutOverlay();
     }
-    else if (shortcutPageTab == 1)
+    else if (helpOverlay->shortcutPageTab == 1)
     {
         const auto& order = ShortcutRegistry::modifierDisplayOrder;
         for (size_t i = 0; i < order.size(); ++i)
@@ -189,10 +190,10 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             registry.setModifier (id, nextModifierChoice (registry.getModifierBinding (id).choice));
             const auto& binding = registry.getModifierBinding (id);
             if (registry.modifierConflicts (id))
-                shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
+                helpOverlay->shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
             else
             {
-                shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
+                helpOverlay->shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
                 save();
             }
             break;
@@ -203,12 +204,12 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const auto& order = ShortcutRegistry::shortcutDisplayOrder;
         const float listTop = y0 + kListTop * s;
         const bool inList = at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s && at.y >= listTop && at.y <= y0 + h - 54.0f * s;
-        const int row = inList ? static_cast<int> ((at.y - listTop + helpListScroll) / (kKeyRowHeight * s)) : -1;
+        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->helpListScroll) / (kKeyRowHeight * s)) : -1;
 
         if (row >= 0 && row < static_cast<int> (order.size()))
         {
             const auto action = order[(size_t) row];
-            const float rowTop = listTop - helpListScroll + kKeyRowHeight * s * static_cast<float> (row);
+            const float rowTop = listTop - helpOverlay->helpListScroll + kKeyRowHeight * s * static_cast<float> (row);
             const float boxTop = rowTop + (kKeyRowHeight - kKeyBoxHeight) * s / 2.0f;
             const bool inBoxRows = at.y >= boxTop && at.y <= boxTop + kKeyBoxHeight * s;
             const bool onPrimary = inBoxRows && at.x >= x0 + 30.0f * s && at.x <= x0 + (30.0f + kKeyBoxWidth) * s;
@@ -218,7 +219,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             if (e.mods.isRightButtonDown() && onAlternate)
             {
                 registry.clearAltKey (action);
-                shortcutPageMessage = "Cleared alt key for " + name;
+                helpOverlay->shortcutPageMessage = "Cleared alt key for " + name;
                 save();
             }
             else if (e.mods.isRightButtonDown() && onPrimary)
@@ -227,21 +228,21 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
                 {
                     registry.setKey (action, static_cast<juce::juce_wchar> (registry.getBinding (action).altKey));
                     registry.clearAltKey (action);
-                    shortcutPageMessage = "Moved alt key to primary for " + name;
+                    helpOverlay->shortcutPageMessage = "Moved alt key to primary for " + name;
                 }
                 else
                 {
                     registry.clearBinding (action);
-                    shortcutPageMessage = "Cleared " + name;
+                    helpOverlay->shortcutPageMessage = "Cleared " + name;
                 }
                 save();
             }
             else
             {
-                shortcutCapturing = true;
-                shortcutCaptureAction = action;
-                shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
-                shortcutPageMessage.clear();
+                helpOverlay->shortcutCapturing = true;
+                helpOverlay->shortcutCaptureAction = action;
+                helpOverlay->shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
+                helpOverlay->shortcutPageMessage.clear();
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 namespace
 {
@@ -62,7 +63,7 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
         return false;
 
     const auto at = p.position();
-    const auto& strip = playbackStripBounds;
+    const auto& strip = toolbarState->playbackStripBounds;
     auto* outputEnabled = processor != nullptr ? &processor->outputEnabled : nullptr;
 
     const auto choosePlaybackMode = [this, outputEnabled] (int mode)
@@ -148,7 +149,7 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
 
 bool PianoRollEditor::pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest)
 {
-    const int height = bottomSwitchExpanded ? kSwitchExpandedHeight : kSwitchCollapsedHeight;
+    const int height = toolbarState->bottomSwitchExpanded ? kSwitchExpandedHeight : kSwitchCollapsedHeight;
     const int top = getHeight() - kSwitchBottomMargin - height;
     const int left = (getWidth() - kSwitchWidth) / 2;
     const juce::Point<int> at (static_cast<int> (p.x), static_cast<int> (p.y));
@@ -156,9 +157,9 @@ bool PianoRollEditor::pressBottomPlaybackSwitch (const PressPoint& p, bool first
     if (! juce::Rectangle<int> (left, top, kSwitchWidth, height).contains (at))
         return false;
 
-    if (at.y < top + kSwitchHeaderHeight || ! bottomSwitchExpanded)
+    if (at.y < top + kSwitchHeaderHeight || ! toolbarState->bottomSwitchExpanded)
     {
-        bottomSwitchExpanded = ! bottomSwitchExpanded;
+        toolbarState->bottomSwitchExpanded = ! toolbarState->bottomSwitchExpanded;
         repaint();
         return true;
     }

@@ -11,6 +11,8 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (vertical && shortcutOverlayOpen)
     {
-        helpListScroll = std::clamp (helpListScroll - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
+        helpOverlay->helpListScroll = std::clamp (helpOverlay->helpListScroll - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
         repaint();
         return;
     }
@@ -88,9 +90,9 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // While a take records, the wheel rides the expression sent with the live pitch.
-    if (tool == PianoRollTool::perform && performRecording && performExpressionTarget != 0 && vertical)
+    if (tool == PianoRollTool::perform && performTake->performRecording && performTake->performExpressionTarget != 0 && vertical)
     {
-        performExpressionValue = std::clamp (performExpressionValue + kExpressionPerUnit * static_cast<double> (dy), 0.0, 1.0);
+        performTake->performExpressionValue = std::clamp (performTake->performExpressionValue + kExpressionPerUnit * static_cast<double> (dy), 0.0, 1.0);
         repaint();
         return;
     }

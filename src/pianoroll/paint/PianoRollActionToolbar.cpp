@@ -6,6 +6,8 @@
 #include "pianoroll/paint/ActionToolbar.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,8 +305,8 @@ void PianoRollEditor::stepJoinLength (int delta)
 
 void PianoRollEditor::clearSelectionActionBounds() noexcept
 {
-    selectionLfoButtonBounds = {};
-    selectionChopButtonBounds = {};
+    toolbarState->selectionLfoButtonBounds = {};
+    toolbarState->selectionChopButtonBounds = {};
 }
 
 void PianoRollEditor::drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale)
@@ -336,7 +338,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
                              - kReservedBelow * s;
     float bottom = std::min (lowerLimit - kLowerLimitGap, grid.getBottom());
     if (helpPanelOpen)
-        bottom = std::min (bottom, static_cast<float> (helpPanelTop));
+        bottom = std::min (bottom, static_cast<float> (helpOverlay->helpPanelTop));
     const float available = bottom - (grid.getY() + kTopGap * s) - kBottomGap;
 
     float sp = s;
@@ -348,28 +350,28 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const auto buttonY = [&] (int i) { return grid.getY() + kTopGap * sp + static_cast<float> (i) * (gap + bh); };
     const float iconSide = kIconSide * sp;
     const bool selected = ! selectedNoteIds.empty() || primaryNoteId >= 0;
-    const float level = actionToolbarHoverLevel;
+    const float level = toolbarState->actionToolbarHoverLevel;
     const auto faintIcon = light ? kIconOnLight : kIconOnDark;
 
-    if (actionToolbarCollapsed)
+    if (toolbarState->actionToolbarCollapsed)
     {
-        actionButtonBounds.fill ({});
-        flipButtonBounds = {};
-        flipFlyoutBounds = {};
-        joinFlyoutBounds = {};
-        joinStepDownBounds = {};
-        joinStepUpBounds = {};
+        toolbarState->actionButtonBounds.fill ({});
+        toolbarState->flipButtonBounds = {};
+        toolbarState->flipFlyoutBounds = {};
+        toolbarState->joinFlyoutBounds = {};
+        toolbarState->joinStepDownBounds = {};
+        toolbarState->joinStepUpBounds = {};
     }
     else
     {
         for (int i = 0; i < kNumActionButtons; ++i)
         {
             const juce::Rectangle<float> r (columnX, buttonY (i), bw, bh);
-            actionButtonBounds[(size_t) i] = r;
+            toolbarState->actionButtonBounds[(size_t) i] = r;
 
-            const bool joinOpen = i == actionJoin && joinFlyout.hovered;
+            const bool joinOpen = i == actionJoin && toolbarState->joinFlyout.hovered;
             const float strength = (selected || joinOpen) ? 1.0f : kUnselectedStrength;
-            const bool lit = i == hoveredActionButton || joinOpen;
+            const bool lit = i == toolbarState->hoveredActionButton || joinOpen;
             const float a = (lit ? level : level * kUnhoveredShare) * strength;
 
             juce::DropShadow (juce::Colours::black.withAlpha (alphaByte (a * kShadowAlpha)), kShadowRadius, kShadowOffset)
@@ -395,11 +397,11 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
 
         // The flip button; the other flip slides out to its left.
         const juce::Rectangle<float> flip (columnX, buttonY (kFlipRow), bw, bh);
-        flipButtonBounds = flip;
-        if (flipFlyout.advance (now))
+        toolbarState->flipButtonBounds = flip;
+        if (toolbarState->flipFlyout.advance (now))
             repaint();
 
-        const bool flipHovered = flipFlyout.hovered;
+        const bool flipHovered = toolbarState->flipFlyout.hovered;
         const float d = (selected ? 1.0f : kUnselectedStrength) * (flipHovered ? level : level * kUnhoveredShare);
         if (flipHovered && selected)
         {
@@ -412,45 +414,45 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             drawUnlitOutline (g, flip, corner, light, d);
             g.setColour (faintIcon.withAlpha (flipHovered ? 1.0f : (selected ? kIconSelectedAlpha : kIconFaintAlpha)));
         }
-        drawFlipIcon (g, flip, iconSide, flipVerticalMode);
+        drawFlipIcon (g, flip, iconSide, toolbarState->flipVerticalMode);
 
-        const float flipOpen = flipFlyout.progress;
+        const float flipOpen = toolbarState->flipFlyout.progress;
         if (flipOpen > kOpenThreshold)
         {
             const juce::Rectangle<float> flyout (columnX - (bw + gap) * flipOpen, flip.getY(), bw, bh);
-            flipFlyoutBounds = flyout;
+            toolbarState->flipFlyoutBounds = flyout;
             const float a = flipOpen * d;
             drawFlyoutShadow (g, flyout, corner, a);
             fillUnlitBody (g, flyout, corner, light, a);
             drawUnlitOutline (g, flyout, corner, light, a);
             g.setColour (faintIcon.withAlpha (flipOpen * kIconSelectedAlpha));
-            drawFlipIcon (g, flyout, iconSide, ! flipVerticalMode);
+            drawFlipIcon (g, flyout, iconSide, ! toolbarState->flipVerticalMode);
         }
         else
         {
-            flipFlyoutBounds = {};
+            toolbarState->flipFlyoutBounds = {};
         }
 
         // The join length beside the Join button, with arrows that step it.
-        if (joinFlyout.advance (now))
+        if (toolbarState->joinFlyout.advance (now))
             repaint();
 
-        const float joinOpen = joinFlyout.progress;
+        const float joinOpen = toolbarState->joinFlyout.progress;
         if (joinOpen > kOpenThreshold)
         {
             const float w = kJoinFlyoutWidth * sp;
             const juce::Rectangle<float> flyout (columnX - (w + gap) * joinOpen, buttonY (actionJoin), w, bh);
-            joinFlyoutBounds = flyout;
-            joinStepDownBounds = flyout.withWidth (kJoinArrowWidth * sp);
-            joinStepUpBounds = flyout.withTrimmedLeft (w - kJoinArrowWidth * sp);
+            toolbarState->joinFlyoutBounds = flyout;
+            toolbarState->joinStepDownBounds = flyout.withWidth (kJoinArrowWidth * sp);
+            toolbarState->joinStepUpBounds = flyout.withTrimmedLeft (w - kJoinArrowWidth * sp);
 
             drawFlyoutShadow (g, flyout, corner, joinOpen);
             fillUnlitBody (g, flyout, corner, light, joinOpen);
             drawUnlitOutline (g, flyout, corner, light, joinOpen);
 
             g.setColour (faintIcon.withAlpha (joinOpen));
-            drawFlyoutArrow (g, joinStepDownBounds, true, sp);
-            drawFlyoutArrow (g, joinStepUpBounds, false, sp);
+            drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
+            drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
             g.setFont (makeDisplayFontSemiBold (kJoinFont));
             g.drawText (joinLengthName (*this),
                         juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),
@@ -460,21 +462,21 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
         }
         else
         {
-            joinFlyoutBounds = {};
-            joinStepDownBounds = {};
-            joinStepUpBounds = {};
+            toolbarState->joinFlyoutBounds = {};
+            toolbarState->joinStepDownBounds = {};
+            toolbarState->joinStepUpBounds = {};
         }
     }
 
     // The chevron that collapses the column; collapsed, it takes the first button's place.
     const float chevronW = kChevronWidth * sp, chevronH = kChevronHeight * sp;
-    const float chevronY = actionToolbarCollapsed
+    const float chevronY = toolbarState->actionToolbarCollapsed
                                ? grid.getY() + kTopGap * sp
                                : grid.getY() + kTopGap * sp + (kNumActionButtons + 1) * bh + kNumActionButtons * gap + kChevronGap;
     const juce::Rectangle<float> chevron (width - chevronW - kRightGap * sp - (bw - chevronW) / 2.0f, chevronY, chevronW, chevronH);
-    actionToolbarToggleBounds = chevron;
+    toolbarState->actionToolbarToggleBounds = chevron;
 
-    if (actionToolbarToggleHovered)
+    if (toolbarState->actionToolbarToggleHovered)
     {
         g.setColour (kChevronHoverFill);
         g.fillRoundedRectangle (chevron, kChevronCorner);
@@ -483,11 +485,11 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     }
 
     const float cx = chevron.getCentreX(), cy = chevron.getCentreY();
-    const float tipDirection = actionToolbarCollapsed ? 1.0f : -1.0f;   // down while collapsed
+    const float tipDirection = toolbarState->actionToolbarCollapsed ? 1.0f : -1.0f;   // down while collapsed
     juce::Path mark;
     mark.startNewSubPath (cx - kChevronHalfWidth, cy - tipDirection * kChevronUp);
     mark.lineTo (cx, cy + tipDirection * kChevronDown);
     mark.lineTo (cx + kChevronHalfWidth, cy - tipDirection * kChevronUp);
-    g.setColour (kChevronColour.withAlpha (actionToolbarToggleHovered ? kChevronHoverAlpha : kChevronAlpha));
+    g.setColour (kChevronColour.withAlpha (toolbarState->actionToolbarToggleHovered ? kChevronHoverAlpha : kChevronAlpha));
     g.strokePath (mark, juce::PathStrokeType (kChevronStroke, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }

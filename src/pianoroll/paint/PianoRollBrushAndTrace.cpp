@@ -6,6 +6,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ juce::String brushStrokeTag (double pitch)
 //==================================================================================================
 void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
 {
-    if (! brushStrokeActive || brushStroke.size() < 2)
+    if (! brushStrokeActive || curveTools->brushStroke.size() < 2)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -65,20 +66,20 @@ void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
     g.reduceClipRegion (getGridArea());
 
     juce::Path stroke;
-    stroke.startNewSubPath (pointOf (brushStroke.front()));
-    for (size_t i = 1; i < brushStroke.size(); ++i)
-        stroke.lineTo (pointOf (brushStroke[i]));
+    stroke.startNewSubPath (pointOf (curveTools->brushStroke.front()));
+    for (size_t i = 1; i < curveTools->brushStroke.size(); ++i)
+        stroke.lineTo (pointOf (curveTools->brushStroke[i]));
 
     g.setColour (accent.withAlpha (kGlowAlpha));
     g.strokePath (stroke, juce::PathStrokeType (kGlowWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     g.setColour (accent.withAlpha (kLineAlpha));
     g.strokePath (stroke, juce::PathStrokeType (kLineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    const auto tip = pointOf (brushStroke.back());
+    const auto tip = pointOf (curveTools->brushStroke.back());
     g.setColour (accent);
     g.fillEllipse (tip.x - kTipSize / 2.0f, tip.y - kTipSize / 2.0f, kTipSize, kTipSize);
 
-    const auto text = brushStrokeTag (brushStroke.back().pitch);
+    const auto text = brushStrokeTag (curveTools->brushStroke.back().pitch);
     const auto font = makeUiFontSemiBold (kTagFont);
     const float w = font.getStringWidthFloat (text) + kTagPadding;
     const juce::Rectangle<float> box (tip.x + kTagOffsetX, tip.y - kTagHeight / 2.0f, w, kTagHeight);

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/paint/RollChopCache.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,16 +81,16 @@ bool PianoRollEditor::renderChopPieces (juce::Graphics& g, const NoteData& note,
 {
     const float ppb = getPixelsPerBeat();
 
-    if (chopSliceCacheVersion != localNotesVersion || chopSliceCachePixelsPerBeat != ppb)
+    if (chopCache->chopSliceCacheVersion != localNotesVersion || chopCache->chopSliceCachePixelsPerBeat != ppb)
     {
-        chopSliceCache.clear();
-        chopSliceCacheVersion = localNotesVersion;
-        chopSliceCachePixelsPerBeat = ppb;
+        chopCache->chopSliceCache.clear();
+        chopCache->chopSliceCacheVersion = localNotesVersion;
+        chopCache->chopSliceCachePixelsPerBeat = ppb;
     }
 
-    const auto [entry, inserted] = chopSliceCache.try_emplace (note.id);
+    const auto [entry, inserted] = chopCache->chopSliceCache.try_emplace (note.id);
     if (inserted)
-        buildChopPieces (note, entry->second);
+        chopCache->buildChopPieces (note, entry->second);
 
     if (! entry->second.built)
         return false;
@@ -101,7 +102,7 @@ bool PianoRollEditor::renderChopPieces (juce::Graphics& g, const NoteData& note,
     return true;
 }
 
-void PianoRollEditor::buildChopPieces (const NoteData& note, ChopCacheEntry& entry)
+void RollChopCache::buildChopPieces (const NoteData& note, RollChopCache::ChopCacheEntry& entry)
 {
     const auto& chop = note.chop;
     const double rs = chop.rangeStart;

@@ -4,6 +4,7 @@
 #include "pianoroll/paint/CardDrawing.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/core/RollDropPreview.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
     const auto grid = getGridArea().toFloat();
     const juce::Colour cyan (kDropCyan);
 
-    if (dropPreview.hasNotes && ! dropPreview.notes.empty())
+    if (fileDrop->dropPreview.hasNotes && ! fileDrop->dropPreview.notes.empty())
     {
         g.setColour (cyan.withAlpha (0.06f));
         g.fillRect (grid);
@@ -25,10 +26,10 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
             g.reduceClipRegion (getGridArea());
             const float keyHeight = getKeyHeight(), ppb = getPixelsPerBeat();
 
-            for (const auto& note : dropPreview.notes)
+            for (const auto& note : fileDrop->dropPreview.notes)
             {
-                const int pitch = juce::jlimit (0, kNumKeys - 1, note.noteNumber + dropPreview.transpose);
-                const float x = beatToX (note.startBeat + dropPreview.startBeat), y = pitchToY (pitch);
+                const int pitch = juce::jlimit (0, kNumKeys - 1, note.noteNumber + fileDrop->dropPreview.transpose);
+                const float x = beatToX (note.startBeat + fileDrop->dropPreview.startBeat), y = pitchToY (pitch);
                 const juce::Rectangle<float> r (x + 2.0f, y + 2.0f, ppb * static_cast<float> (note.lengthBeats) - 4.0f, keyHeight - 4.0f);
                 g.setColour (cyan.withAlpha (0.2f));
                 g.fillRoundedRectangle (r, 3.0f);
@@ -36,7 +37,7 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
                 g.drawRoundedRectangle (r, 3.0f, 1.0f);
             }
 
-            const float x0 = beatToX (dropPreview.startBeat);
+            const float x0 = beatToX (fileDrop->dropPreview.startBeat);
             juce::Path line, dashed;
             line.startNewSubPath (x0, grid.getY());
             line.lineTo (x0, grid.getBottom());
@@ -46,13 +47,13 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
             g.fillPath (dashed);
         }
 
-        const juce::Rectangle<float> pill (static_cast<float> (dropPreview.mouseX) + 14.0f, static_cast<float> (dropPreview.mouseY) - 28.0f,
+        const juce::Rectangle<float> pill (static_cast<float> (fileDrop->dropPreview.mouseX) + 14.0f, static_cast<float> (fileDrop->dropPreview.mouseY) - 28.0f,
                                            80.0f, 22.0f);
         g.setColour (juce::Colour (0xdd0f172a));
         g.fillRoundedRectangle (pill, 4.0f);
         g.setColour (cyan.withAlpha (0.7f));
         g.drawRoundedRectangle (pill, 4.0f, 1.0f);
-        drawCardText (g, juce::String ((int) dropPreview.notes.size()) + " notes", makeUiFontSemiBold (11.0f),
+        drawCardText (g, juce::String ((int) fileDrop->dropPreview.notes.size()) + " notes", makeUiFontSemiBold (11.0f),
                       juce::Colours::white.withAlpha (0.9f), pill);
         return;
     }

@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "tuning/ScaleDefinition.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <bitset>
@@ -215,12 +216,12 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         }
 
         const bool auditioned = p == lastAuditionPitch || p == keyAuditionNote || p == auditionNote
-                                || (heldChordOn && std::find (heldChordPitches.begin(), heldChordPitches.end(), p) != heldChordPitches.end());
+                                || (toolbarState->heldChordOn && std::find (toolbarState->heldChordPitches.begin(), toolbarState->heldChordPitches.end(), p) != toolbarState->heldChordPitches.end());
         if (auditioned)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kAuditionAlpha), accent.withAlpha (kAuditionBarAlpha));
         if (playing[(size_t) p])
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kPlayingAlpha), accent.withAlpha (kPlayingBarAlpha));
-        if (keyboardHeldPitches.count (p) != 0)
+        if (toolbarState->keyboardHeldPitches.count (p) != 0)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kKeyboardAlpha), accent.withAlpha (kKeyboardBarAlpha));
         if ((inputMask[p / 64] >> (p % 64)) & 1u)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kInputAlpha), accent.withAlpha (kInputBarAlpha));

@@ -8,6 +8,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -123,7 +124,7 @@ void RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& not
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto colour = note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour();
     lfoShapeButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (roll.lastMousePosition);
+    const bool hovered = button.expanded (kHoverGrow).contains (roll.hoverHints->lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     std::array<double, kShapeSamples + 1> v;
@@ -149,7 +150,7 @@ void RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& not
 void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour)
 {
     lfoPhaseButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (roll.lastMousePosition);
+    const bool hovered = button.expanded (kHoverGrow).contains (roll.hoverHints->lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     const auto c = button.getCentre();

@@ -2,6 +2,7 @@
 // pressure, slide and pan ribbons around the pitch, and the recorded lane's value in the expression
 // editor, drawn from the frames of the take being sung.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/RollVoiceTrace.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ const Band kBands[] = { { &TracePoint::pressure, juce::Colour (0x4df97316), 0.95
 
 void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
 {
-    if (voiceTrace.size() < 2)
+    if (voiceTake->voiceTrace.size() < 2)
         return;
 
     const auto clip = g.getClipBounds().toFloat();
@@ -58,10 +59,10 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (grid);
 
-        for (size_t i = 1; i < voiceTrace.size(); ++i)
+        for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
         {
-            const auto& a = voiceTrace[i - 1];
-            const auto& b = voiceTrace[i];
+            const auto& a = voiceTake->voiceTrace[i - 1];
+            const auto& b = voiceTake->voiceTrace[i];
             if (! visible (a, b) || ! voiced (a, b))
                 continue;
             if (a.heldPitch > 0.0f && b.heldPitch > 0.0f)
@@ -76,10 +77,10 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         for (const auto& band : kBands)
         {
             juce::Path ribbon;
-            for (size_t i = 1; i < voiceTrace.size(); ++i)
+            for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
             {
-                const auto& a = voiceTrace[i - 1];
-                const auto& b = voiceTrace[i];
+                const auto& a = voiceTake->voiceTrace[i - 1];
+                const auto& b = voiceTake->voiceTrace[i];
                 const float va = a.*band.value, vb = b.*band.value;
                 if (va < 0.0f || vb < 0.0f || ! visible (a, b) || ! voiced (a, b))
                     continue;
@@ -100,7 +101,7 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
     }
 
     const float bodyHeight = (float) expressionPanelHeight;
-    if (! expressionEditorOpen || voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
+    if (! expressionEditorOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
         return;
 
     const float bodyTop = getExpressionPanelBounds().getY();
@@ -109,10 +110,10 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
     g.reduceClipRegion (juce::Rectangle<float> ((float) keyColumnWidth, bodyTop, (float) (getWidth() - keyColumnWidth), bodyHeight)
                             .getSmallestIntegerContainer());
     g.setColour (kLaneColour);
-    for (size_t i = 1; i < voiceTrace.size(); ++i)
+    for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)
     {
-        const auto& a = voiceTrace[i - 1];
-        const auto& b = voiceTrace[i];
+        const auto& a = voiceTake->voiceTrace[i - 1];
+        const auto& b = voiceTake->voiceTrace[i];
         if (a.routedValue < 0.0f || b.routedValue < 0.0f || ! inClipColumns (a, b))
             continue;
         g.drawLine (x (a), bodyBottom - std::clamp (a.routedValue, 0.0f, 1.0f) * bodyHeight, x (b),

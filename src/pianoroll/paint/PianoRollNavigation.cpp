@@ -14,6 +14,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,7 +337,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     const auto beatX = [&] (double beat) { return area.getX() + static_cast<float> (beat / total) * area.getWidth(); };
 
     if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger)
-        if (const auto* cues = shownCues (cueEditor, processor))
+        if (const auto* cues = shownCues (toolbarState->cueEditor, processor))
             for (const auto& cue : *cues)
                 if (cue.enabled && cue.startBeat >= 0.0 && cue.startBeat <= total)
                 {
@@ -472,7 +473,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     navigation->drawCachedOverviewNotes (g, navigation->floatingOverviewCache, area, total, low, high, false);
 
     if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && total >= kMinSpanBeats)
-        if (const auto* cues = shownCues (cueEditor, processor))
+        if (const auto* cues = shownCues (toolbarState->cueEditor, processor))
         {
             const auto tagFont = makeUiFontSemiBold (kTagFont);
             for (const auto& cue : *cues)

@@ -6,6 +6,8 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <cmath>
 
@@ -38,7 +40,7 @@ void paintSlidersGlyph (juce::Graphics& g, juce::Rectangle<float> r)
 
 void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
 {
-    auto& bounds = performPanelBounds;
+    auto& bounds = performTake->performPanelBounds;
 
     if (tool != PianoRollTool::perform)
     {
@@ -50,7 +52,7 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     const auto grid = getGridArea().toFloat();
     const float k = getKeyHeight();
     const bool playing = isPlaying.load (std::memory_order_acquire);
-    const bool painting = performRecording;
+    const bool painting = performTake->performRecording;
     const double playBeat = playheadBeat.load (std::memory_order_acquire);
     const auto rowCentre = [&] (int q) { return pitchToY (juce::jlimit (0, kNumKeys - 1, q)) + k / 2.0f; };
     const auto yOf = [&] (double p)
@@ -59,21 +61,21 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
         return rowCentre (q) - static_cast<float> (p - q) * k;
     };
 
-    const auto mouse = lastMousePosition;
+    const auto mouse = hoverHints->lastMousePosition;
     const bool mouseOverRows = mouse.y >= grid.getY() && mouse.x >= static_cast<float> (keyColumnWidth);
     const int mouseRow = juce::jlimit (0, kNumKeys - 1,
                                        kNumKeys - 1 - static_cast<int> (std::floor ((mouse.y - grid.getY()) / k + scrollKey)));
 
     // The trail and the band of its middle row.
-    if (performTrail.size() > 1)
+    if (performTake->performTrail.size() > 1)
     {
         juce::Path trail;
-        double lowest = performTrail.front().pitch, highest = lowest;
+        double lowest = performTake->performTrail.front().pitch, highest = lowest;
 
-        for (const auto& sample : performTrail)
+        for (const auto& sample : performTake->performTrail)
         {
             const juce::Point<float> at (beatToX (sample.beat), yOf (sample.pitch));
-            if (&sample == &performTrail.front())
+            if (&sample == &performTake->performTrail.front())
                 trail.startNewSubPath (at);
             else
                 trail.lineTo (at);
@@ -87,8 +89,8 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
         g.setColour (kRed.withAlpha (0.8f));
         g.strokePath (trail, juce::PathStrokeType (2.5f, juce::PathStrokeType::curved));
 
-        const float x0 = beatToX (performTrail.front().beat);
-        const float x1 = beatToX (painting ? playBeat : performTrail.back().beat);
+        const float x0 = beatToX (performTake->performTrail.front().beat);
+        const float x1 = beatToX (painting ? playBeat : performTake->performTrail.back().beat);
         const int bandRow = static_cast<int> (std::round ((highest + lowest) / 2.0));
 
         if (x1 - x0 > 1.0f)
@@ -121,9 +123,9 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
                   pill.withTrimmedLeft (painting ? 18.0f : 4.0f).withTrimmedRight (4.0f));
 
     bounds.toggle = { pill.getRight() + 6.0f, pill.getY(), 22.0f, 22.0f };
-    g.setColour (performPanelOpen ? accent.withAlpha (0.25f) : pillFill);
+    g.setColour (performTake->performPanelOpen ? accent.withAlpha (0.25f) : pillFill);
     g.fillRoundedRectangle (bounds.toggle, 5.0f);
-    g.setColour (performPanelOpen ? accent : kSlate);
+    g.setColour (performTake->performPanelOpen ? accent : kSlate);
     g.drawRoundedRectangle (bounds.toggle, 5.0f, 1.0f);
     paintSlidersGlyph (g, bounds.toggle);
 
@@ -148,13 +150,13 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     bounds = {};
     bounds.toggle = toggle;
 
-    if (performPanelOpen)
+    if (performTake->performPanelOpen)
         paintPitchPaintSettings (g);
 }
 
 void PianoRollEditor::paintPitchPaintSettings (juce::Graphics& g)
 {
-    auto& bounds = performPanelBounds;
+    auto& bounds = performTake->performPanelBounds;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto& settings = UserSettings::instance();
     const int mode = juce::jlimit (0, 2, settings.getRecordSimplifyMode());

@@ -9,6 +9,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,10 +245,10 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
         g.fillRect (markerX - w / 2.0f, header, w, grid.getHeight());
     }
 
-    if (timeRangeShown && timeRangeStart < timeRangeEnd)
+    if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
     {
-        const float x0 = std::max (left, beatToX (timeRangeStart));
-        const float x1 = std::min (width, beatToX (timeRangeEnd));
+        const float x0 = std::max (left, beatToX (toolbarState->timeRangeStart));
+        const float x1 = std::min (width, beatToX (toolbarState->timeRangeEnd));
         if (x0 < x1)
         {
             g.setColour (kSelectionColour.withAlpha (kSelectionRulerAlpha));
@@ -268,10 +269,10 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
     const std::vector<TriggerCue>* cues = nullptr;
     int selected = -1;
     float strength = kProcessorStrength;
-    if (cueEditor != nullptr)
+    if (toolbarState->cueEditor != nullptr)
     {
-        cues = &cueEditor->getWorkingCues();
-        selected = cueEditor->getSelectedCueIndex();
+        cues = &toolbarState->cueEditor->getWorkingCues();
+        selected = toolbarState->cueEditor->getSelectedCueIndex();
         strength = kDialogStrength;
     }
     else if (processor != nullptr)
@@ -282,7 +283,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
     if (cues == nullptr || cues->empty())
         return;
 
-    const bool fromDialog = cueEditor != nullptr;
+    const bool fromDialog = toolbarState->cueEditor != nullptr;
 
     if (selected >= 0 && selected < static_cast<int> (cues->size()))
     {

@@ -5,6 +5,8 @@
 #include "pianoroll/paint/CardDrawing.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollKeyboardState.h"
 
 #include <cmath>
 
@@ -96,17 +98,17 @@ void PianoRollEditor::paintPluginDisabledCard (juce::Graphics& g)
 
 void PianoRollEditor::paintToast (juce::Graphics& g)
 {
-    const float a = juce::jlimit (0.0f, 1.0f, toastAlpha);
+    const float a = juce::jlimit (0.0f, 1.0f, hoverHints->toastAlpha);
 
-    if (! toastShown || a <= 0.0f)
+    if (! hoverHints->toastShown || a <= 0.0f)
         return;
 
     const float s = currentUiScaleFactor();
     const float cx = static_cast<float> (getWidth()) / 2.0f;
-    const float cy = static_cast<float> (getHeight()) / 2.0f - toastRise;
+    const float cy = static_cast<float> (getHeight()) / 2.0f - hoverHints->toastRise;
     const auto titleFont = makeUiFontSemiBold (18.0f), messageFont = makeUiFont (13.0f);
     const float blockHeight = 26.0f * s + 8.0f * s + 20.0f * s;
-    const float textWidth = std::max (titleFont.getStringWidthFloat (toastTitle), messageFont.getStringWidthFloat (toastMessage));
+    const float textWidth = std::max (titleFont.getStringWidthFloat (hoverHints->toastTitle), messageFont.getStringWidthFloat (hoverHints->toastMessage));
     const float w = std::min (std::max (520.0f * s, textWidth + 32.0f * s), std::max (160.0f, static_cast<float> (getWidth()) - 40.0f * s));
 
     g.setColour (juce::Colours::black.withAlpha (0.65f * a));
@@ -119,13 +121,13 @@ void PianoRollEditor::paintToast (juce::Graphics& g)
         drawCardText (g, text, font, juce::Colours::black.withAlpha (0.7f * alpha), box.translated (2.0f * s, 2.0f * s));
         drawCardText (g, text, font, juce::Colours::white.withAlpha (alpha), box);
     };
-    line (toastTitle, titleFont, cy - blockHeight / 2.0f, a);
-    line (toastMessage, messageFont, cy - blockHeight / 2.0f + 34.0f * s, 0.75f * a);
+    line (hoverHints->toastTitle, titleFont, cy - blockHeight / 2.0f, a);
+    line (hoverHints->toastMessage, messageFont, cy - blockHeight / 2.0f + 34.0f * s, 0.75f * a);
 }
 
 void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 {
-    if (! computerKeyboardEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesPanelOpen)
+    if (! keyboardState->computerKeyboardEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesPanelOpen)
     {
         keyboardBannerBounds = {};
         return;

@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void PianoRollEditor::initToolbarIcons()
         shaft.lineTo (17.5f, 12.5f);
         juce::Path tip;
         tip.addTriangle (6.0f, 18.0f, 9.0f, 21.0f, 4.0f, 23.0f);
-        toolIcons[0] = makeIcon (shaft, tip);
+        toolbarState->toolIcons[0] = makeIcon (shaft, tip);
     }
 
     // Point: a bent curve through a point marker.
@@ -105,7 +106,7 @@ void PianoRollEditor::initToolbarIcons()
         curve.quadraticTo (17.0f, 20.0f, 22.0f, 5.0f);
         juce::Path marker;
         marker.addEllipse (8.5f, 8.5f, 7.0f, 7.0f);
-        toolIcons[1] = makeIcon (curve, marker);
+        toolbarState->toolIcons[1] = makeIcon (curve, marker);
     }
 
     // Select: a dashed marquee with a pointer in its corner.
@@ -124,7 +125,7 @@ void PianoRollEditor::initToolbarIcons()
         pointer.lineTo (16.0f, 16.0f);
         pointer.lineTo (14.5f, 21.0f);
         pointer.closeSubPath();
-        toolIcons[2] = makeIcon (marquee, pointer);
+        toolbarState->toolIcons[2] = makeIcon (marquee, pointer);
     }
 
     // Cut: a note bar split by a slanted blade.
@@ -135,7 +136,7 @@ void PianoRollEditor::initToolbarIcons()
         juce::Path blade;
         blade.startNewSubPath (15.0f, 2.0f);
         blade.lineTo (9.0f, 22.0f);
-        toolIcons[3] = makeIcon (blade, bars);
+        toolbarState->toolIcons[3] = makeIcon (blade, bars);
     }
 
     // Brush: a handle ending in a rounded tuft, with a painted stroke below.
@@ -147,7 +148,7 @@ void PianoRollEditor::initToolbarIcons()
         handle.quadraticTo (6.0f, 15.0f, 10.0f, 14.0f);
         juce::Path tuft;
         tuft.addEllipse (8.0f, 10.0f, 6.5f, 6.5f);
-        toolIcons[4] = makeIcon (handle, tuft);
+        toolbarState->toolIcons[4] = makeIcon (handle, tuft);
     }
 
     // Stamp: a knob on a stem over a wide foot, and its print.
@@ -160,7 +161,7 @@ void PianoRollEditor::initToolbarIcons()
         juce::Path body;
         body.addEllipse (8.5f, 1.5f, 7.0f, 7.0f);
         body.addRoundedRectangle (4.0f, 12.0f, 16.0f, 5.5f, 1.5f);
-        toolIcons[5] = makeIcon (stem, body);
+        toolbarState->toolIcons[5] = makeIcon (stem, body);
     }
 
     // Perform: three keys of a keyboard with a sounding wave above.
@@ -174,7 +175,7 @@ void PianoRollEditor::initToolbarIcons()
         keys.startNewSubPath (3.0f, 6.0f);
         keys.quadraticTo (7.5f, 1.0f, 12.0f, 6.0f);
         keys.quadraticTo (16.5f, 11.0f, 21.0f, 6.0f);
-        toolIcons[6] = makeIcon (keys);
+        toolbarState->toolIcons[6] = makeIcon (keys);
     }
 }
 
@@ -188,7 +189,7 @@ void PianoRollEditor::paintToolButtons (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
     for (int i = 0; i < kNumToolButtons; ++i)
-        drawToolButton (g, i, static_cast<int> (tool) == i, toolIcons[(size_t) i].get(), kIconSizes[i] * s);
+        drawToolButton (g, i, static_cast<int> (tool) == i, toolbarState->toolIcons[(size_t) i].get(), kIconSizes[i] * s);
 }
 
 void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize)
@@ -238,9 +239,9 @@ void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active,
 //==================================================================================================
 void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
 {
-    timeSnapButtonBounds = {};
-    pitchSnapButtonBounds = {};
-    scaleLockButtonBounds = {};
+    toolbarState->timeSnapButtonBounds = {};
+    toolbarState->pitchSnapButtonBounds = {};
+    toolbarState->scaleLockButtonBounds = {};
 
     if (helpPanelOpen || designPanelOpen || preferencesPanelOpen || cameraPanelOpen || shortcutOverlayOpen || exportPanelOpen
         || tool == PianoRollTool::perform || expressionEditorOpen)
@@ -291,7 +292,7 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
     }
 
     // Never under the expression strip's tabs, chips and buttons: no further left than its free area.
-    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, expressionHandleRight + kTabsGap * s, stripFreeAreaStart });
+    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s, stripFreeAreaStart });
     const float rowY = static_cast<float> (getGridArea().getBottom()) + (expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
 
@@ -301,11 +302,11 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
         const juce::Rectangle<float> hit (x - kHitPadding * s, rowY - kHitPadding * s, widths[i] + 2.0f * kHitPadding * s,
                                           kHitHeight * s);
         if (item.target == targetTimeSnap)
-            timeSnapButtonBounds = hit;
+            toolbarState->timeSnapButtonBounds = hit;
         else if (item.target == targetPitchSnap)
-            pitchSnapButtonBounds = hit;
+            toolbarState->pitchSnapButtonBounds = hit;
         else if (item.target == targetScaleLock)
-            scaleLockButtonBounds = hit;
+            toolbarState->scaleLockButtonBounds = hit;
 
         g.setColour (item.colour.withAlpha (item.dimmed ? kDimmedAlpha : 1.0f));
         const juce::Rectangle<int> box (static_cast<int> (x), textTop, static_cast<int> (kHitPadding * s + widths[i]),

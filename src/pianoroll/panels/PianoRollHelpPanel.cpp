@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,7 +89,7 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
 {
     const auto l = settingsPanels->layoutHelpPanel();
-    helpPanelTop = static_cast<int> (l.panel.getY());
+    helpOverlay->helpPanelTop = static_cast<int> (l.panel.getY());
     const float s = l.s, x = l.panel.getX(), y = l.panel.getY(), w = l.panel.getWidth();
     const auto accent = ThemeManager::instance().getAccentColour();
     auto& settings = UserSettings::instance();

@@ -11,6 +11,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollLinkPanel.h"
+#include "pianoroll/core/RollTickState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -336,15 +337,15 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
                 paintCachedMiniRoll (g, set.notes, previewBox, colour.withAlpha (shown ? 0.7f : 0.25f));
     }
 
-    if (linkMessageAlpha > 0.0f && linkMessage.isNotEmpty())
+    if (tickState->linkMessageAlpha > 0.0f && tickState->linkMessage.isNotEmpty())
     {
-        const float a = std::min (linkMessageAlpha, 1.0f);
+        const float a = std::min (tickState->linkMessageAlpha, 1.0f);
         const auto box = at (12.0f, l.panel.getHeight() + 4.0f, 276.0f, 26.0f);
         g.setColour (juce::Colour (0xff181818).withAlpha (static_cast<juce::uint8> (std::min (255.0f, 224.0f * a))));
         g.fillRoundedRectangle (box, 4.0f);
-        g.setColour (juce::Colour (0xffef4444).withAlpha (0.5f * linkMessageAlpha));
+        g.setColour (juce::Colour (0xffef4444).withAlpha (0.5f * tickState->linkMessageAlpha));
         g.drawRoundedRectangle (box, 4.0f, 0.5f);
-        drawSymbolAndText (g, 0x26a0, " " + linkMessage, makeUiFontSemiBold (10.0f),
+        drawSymbolAndText (g, 0x26a0, " " + tickState->linkMessage, makeUiFontSemiBold (10.0f),
                   juce::Colour (0xfffca5a5).withAlpha (a), at (20.0f, l.panel.getHeight() + 4.0f, 260.0f, 26.0f),
                   juce::Justification::centredLeft);
     }

@@ -8,6 +8,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <cmath>
 
@@ -211,7 +212,7 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (10.0f * s, 10.0f * s).withCentre (knob));
     }
 
-    const bool closeHovered = m.close.contains (lastMousePosition);
+    const bool closeHovered = m.close.contains (hoverHints->lastMousePosition);
     const auto button = bevelled (m.close, 3.0f * s, 6.0f * s);
     const auto top = closeHovered ? accent.brighter (0.25f) : accent;
     g.setGradientFill (juce::ColourGradient (top, 0.0f, m.close.getY(), top.darker (0.45f), 0.0f, m.close.getBottom(), false));

@@ -13,6 +13,7 @@
 #include "theme/UiFonts.h"
 #include "tuning/PitchText.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -251,7 +252,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     const auto l = settingsPanels->layoutSetPitchPanel();
     const float s = currentUiScaleFactor();
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = lastMousePosition;
+    const auto mouse = hoverHints->lastMousePosition;
     const auto p = l.panel;
     setPitchControlBounds = { l.close, l.buttons[cancelButton], l.buttons[applyButton], l.buttons[noteCentsButton], l.buttons[frequencyButton] };
 

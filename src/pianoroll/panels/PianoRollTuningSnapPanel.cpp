@@ -13,6 +13,7 @@
 #include "tuning/TuningFiles.h"
 #include "tuning/TuningPresets.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,7 +106,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     getNoteToolState().tuningSnapScroll = l.scroll;   // the wheel only keeps it from going below 0
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const auto mouse = lastMousePosition;
+    const auto mouse = hoverHints->lastMousePosition;
     const float x = l.panel.getX(), y = l.panel.getY();
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);

@@ -5,6 +5,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/core/RollTickState.h"
 
 namespace
 {
@@ -58,28 +60,28 @@ void PianoRollEditor::rebuildToolCursors()
 {
     const auto noteColour = ThemeManager::instance().getNoteColour();
     pencilCursor = juce::MouseCursor (makePencilCursorImage (noteColour), kPencilHotX, kPencilHotY);
-    toolCursorColour = noteColour.getARGB();
+    tickState->toolCursorColour = noteColour.getARGB();
 
     // The zoom cursors never change: made once, with the roll.
-    if (flashCursorA == juce::MouseCursor() && flashCursorB == juce::MouseCursor())
+    if (tickState->flashCursorA == juce::MouseCursor() && tickState->flashCursorB == juce::MouseCursor())
     {
-        flashCursorA = makeSvgCursor (ToolCursorPaths::horizontalZoom);
-        flashCursorB = makeSvgCursor (ToolCursorPaths::verticalZoom);
+        tickState->flashCursorA = makeSvgCursor (ToolCursorPaths::horizontalZoom);
+        tickState->flashCursorB = makeSvgCursor (ToolCursorPaths::verticalZoom);
     }
 }
 
 void PianoRollEditor::showZoomAxisCursor (bool horizontalDominant)
 {
-    if (cursorFlashDeadlineMs == 0)
-        flashSavedCursor = getMouseCursor();
-    setMouseCursor (horizontalDominant ? flashCursorA : flashCursorB);
-    hoverSuppressPoint = getMouseXYRelative();
+    if (tickState->cursorFlashDeadlineMs == 0)
+        tickState->flashSavedCursor = getMouseCursor();
+    setMouseCursor (horizontalDominant ? tickState->flashCursorA : tickState->flashCursorB);
+    hoverHints->hoverSuppressPoint = getMouseXYRelative();
 
     // A set deadline is never 0: the counter may wrap onto it.
     const auto now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    cursorFlashDeadlineMs = now + kZoomCursorMs;
-    if (cursorFlashDeadlineMs <= 1)
-        cursorFlashDeadlineMs = 1;
+    tickState->cursorFlashDeadlineMs = now + kZoomCursorMs;
+    if (tickState->cursorFlashDeadlineMs <= 1)
+        tickState->cursorFlashDeadlineMs = 1;
 
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);

@@ -14,6 +14,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/curves/RollCurveTools.h"
 
 #include <cmath>
 #include <optional>
@@ -411,13 +412,13 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
 
     dialog.onPreview = [this, noteId, kind, first, last, captured] (std::vector<PitchPoint> rendered)
     {
-        roll.writeExpressionCurve (noteId, kind, spliceCurve (captured, first, last, fromLfoFrame (rendered)));
+        roll.curveTools->writeExpressionCurve (noteId, kind, spliceCurve (captured, first, last, fromLfoFrame (rendered)));
         roll.syncNotesFromModel();
         roll.repaint();
     };
     dialog.onApply = [this, noteId, kind, first, last, captured, tA, tB, vA, vB, base, takenSpan]
     {
-        roll.writeExpressionCurve (noteId, kind, captured);
+        roll.curveTools->writeExpressionCurve (noteId, kind, captured);
         // A span taken out for editing goes back before the snapshot, so undo brings it back.
         if (takenSpan)
             roll.sequence->addExpressionLfoSpan (noteId, *takenSpan);
@@ -443,7 +444,7 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
     };
     dialog.onCancel = [this, noteId, kind, captured, takenSpan]
     {
-        roll.writeExpressionCurve (noteId, kind, captured);
+        roll.curveTools->writeExpressionCurve (noteId, kind, captured);
         roll.closeLfoDialog();
         if (takenSpan)
             roll.sequence->addExpressionLfoSpan (noteId, *takenSpan);
@@ -474,7 +475,7 @@ void PianoRollEditor::bakeExpressionLfo (int noteId, int spanIndex)
         return;
     const auto baked = bakeIntoCurve (*curve, span.t0, span.t1, span.renderedPoints);
     sequence->pushUndoSnapshot();
-    writeExpressionCurve (noteId, span.type + 1, baked);
+    curveTools->writeExpressionCurve (noteId, span.type + 1, baked);
     sequence->removeExpressionLfoSpan (noteId, spanIndex);
     syncNotesFromModel();
     repaint();

@@ -10,6 +10,9 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/core/RollClipboards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +106,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             break;
         case 16: copyNotesToClipboard (selectionOrNote, std::nullopt); break;
         case 18:
-            if (! noteClipboard.empty())
+            if (! clipboards->noteClipboard.empty())
                 pasteNotes (false);
             break;
         case 51:
@@ -166,7 +169,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             break;
         case 40:
             if (clicked != nullptr)
-                copiedPitch = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
+                clipboards->copiedPitch = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
             break;
         case 15: pastePitch (selectionWithNote (noteId)); break;
         case 9:
@@ -193,15 +196,15 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         }
         case 4: toggleSelectionGhosted(); break;
         case 5:
-            if (followMode == followNote && followNoteId == noteId)
+            if (followMode == followNote && followCamera->followNoteId == noteId)
             {
                 followMode = followOff;
-                followNoteId = -1;
+                followCamera->followNoteId = -1;
             }
             else
             {
                 followMode = followNote;
-                followNoteId = noteId;
+                followCamera->followNoteId = noteId;
             }
             break;
         case 27:
@@ -228,7 +231,7 @@ void PianoRollEditor::duplicateNotes (const std::set<int>& ids, bool linked)
     if (! (lowest < highest))
         return;
 
-    const double target = timeRangeShown ? timeRangeStart : highest;
+    const double target = toolbarState->timeRangeShown ? toolbarState->timeRangeStart : highest;
     sequence->pushUndoSnapshot();
     std::set<int> added;
     sequence->beginBatch();
@@ -271,7 +274,7 @@ void PianoRollEditor::bakeChopOf (int noteId)
 
 void PianoRollEditor::pastePitch (const std::set<int>& ids)
 {
-    if (copiedPitch < 0.0)
+    if (clipboards->copiedPitch < 0.0)
         return;
 
     sequence->pushUndoSnapshot();
@@ -283,10 +286,10 @@ void PianoRollEditor::pastePitch (const std::set<int>& ids)
             continue;
 
         if (note.pitchPoints.empty())
-            sequence->moveNote (note.id, roundedPitch (copiedPitch), note.startBeat);
+            sequence->moveNote (note.id, roundedPitch (clipboards->copiedPitch), note.startBeat);
         else
             for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, copiedPitch - note.noteNumber);
+                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, clipboards->copiedPitch - note.noteNumber);
     }
 
     sequence->endBatch();

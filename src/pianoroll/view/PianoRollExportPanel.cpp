@@ -10,6 +10,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/view/RollExportPanel.h"
 
 #include <cmath>
 
@@ -129,15 +130,15 @@ juce::Rectangle<int> PianoRollEditor::getExportPanelBounds() const noexcept
 
 void PianoRollEditor::openExportPanelFromMenu()
 {
-    exportFormat = kExportFollowOutputMode;
+    exportPanelState->exportFormat = kExportFollowOutputMode;
     exportPanelOpen = true;
     repaint();
 }
 
 int PianoRollEditor::getEffectiveExportFormat() const noexcept
 {
-    if (exportFormat == kExportStandardMidi || exportFormat == kExportMpeMidi)
-        return exportFormat;
+    if (exportPanelState->exportFormat == kExportStandardMidi || exportPanelState->exportFormat == kExportMpeMidi)
+        return exportPanelState->exportFormat;
     const bool mpeMode = processor != nullptr
                          && processor->midiOutputMode.load (std::memory_order_acquire) == MidiExportSource::kOutputModeMpe;
     return mpeMode ? kExportMpeMidi : kExportStandardMidi;
@@ -146,7 +147,7 @@ int PianoRollEditor::getEffectiveExportFormat() const noexcept
 MidiExportSource PianoRollEditor::collectMidiExportSource() const
 {
     auto source = MidiExportSource::collect (*sequence, processor, TimeSignature { timeSigNumerator, timeSigDenominator });
-    source.mpeOptions = mpeExportOptions;
+    source.mpeOptions = exportPanelState->mpeExportOptions;
     return source;
 }
 
@@ -187,21 +188,21 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
     {
         if (layout.tab (i).contains (p))
         {
-            exportTab = i;
+            exportPanelState->exportTab = i;
             repaint();
             return true;
         }
     }
 
-    if (exportTab == kExportTabMidi)
+    if (exportPanelState->exportTab == kExportTabMidi)
     {
         const bool mpe = getEffectiveExportFormat() == kExportMpeMidi;
-        auto& options = mpeExportOptions;
+        auto& options = exportPanelState->mpeExportOptions;
 
         if (layout.standardRow().contains (p))
-            exportFormat = kExportStandardMidi;
+            exportPanelState->exportFormat = kExportStandardMidi;
         else if (layout.mpeRow().contains (p))
-            exportFormat = kExportMpeMidi;
+            exportPanelState->exportFormat = kExportMpeMidi;
         else if (mpe && layout.bendMinus().contains (p))
             options.bendRange = juce::jlimit (MpeExportOptions::kMinBendRange, MpeExportOptions::kMaxBendRange, options.bendRange - 1);
         else if (mpe && layout.bendPlus().contains (p))
@@ -226,7 +227,7 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
             return true;
         }
     }
-    else if (exportTab == kExportTabAudio)
+    else if (exportPanelState->exportTab == kExportTabAudio)
     {
         if (layout.cancel().contains (p))
         {
@@ -265,15 +266,15 @@ bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
 {
     if (! exportPanelOpen)
         return false;
-    if (exportTab != kExportTabMidi)
+    if (exportPanelState->exportTab != kExportTabMidi)
         return true;
 
     const ExportPanelLayout layout (getExportPanelBounds());
     const auto p = event.getPosition();
     const bool hover = layout.dragArea().contains (p);
-    if (hover != exportDragHover)
+    if (hover != exportPanelState->exportDragHover)
     {
-        exportDragHover = hover;
+        exportPanelState->exportDragHover = hover;
         repaint();
     }
 
@@ -290,11 +291,11 @@ bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
         return false;
 
     const ExportPanelLayout layout (getExportPanelBounds());
-    if (exportTab != kExportTabMidi || exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
+    if (exportPanelState->exportTab != kExportTabMidi || exportPanelState->exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
         || ! layout.dragArea().contains (event.getMouseDownPosition()))
         return true;
 
-    exportDragStarted = true;
+    exportPanelState->exportDragStarted = true;
     const auto file = getEffectiveExportFormat() == kExportMpeMidi ? exportMpeMidiFile() : exportMidiFile();
     if (file.existsAsFile())
         startExternalFileDrag (file);
@@ -305,7 +306,7 @@ bool PianoRollEditor::exportPanelMouseUp (const juce::MouseEvent&)
 {
     if (! exportPanelOpen)
         return false;
-    exportDragStarted = false;
+    exportPanelState->exportDragStarted = false;
     return true;
 }
 
@@ -320,7 +321,7 @@ bool PianoRollEditor::exportPanelKeyPressed (const juce::KeyPress& key)
 
     if (isExactlyCtrl (key.getModifiers()) && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'S')
     {
-        exportTab = kExportTabSketch;
+        exportPanelState->exportTab = kExportTabSketch;
         exportPanelOpen = true;
         repaint();
         return true;
@@ -356,14 +357,14 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
 
     for (int i = 0; i < 3; ++i)
     {
-        const bool selected = exportTab == i;
+        const bool selected = exportPanelState->exportTab == i;
         fillAndOutline (g, l.tab (i), 4.0f, selected ? accent.withAlpha ((juce::uint8) 64) : panel, selected ? accent : contrast,
                         selected ? 1.2f : 1.0f);
         text (g, kTabNames[i], l.tab (i), makeUiFontSemiBold (11.0f), selected ? textColour : secondary, juce::Justification::centred);
     }
 
     juce::String actionLabel;
-    if (exportTab == kExportTabMidi)
+    if (exportPanelState->exportTab == kExportTabMidi)
     {
         const int format = getEffectiveExportFormat();
         text (g, "Format", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);
@@ -397,7 +398,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
             text (g, "MPE Settings", { l.cx, l.py + 192, 200, 16 }, makeUiFontSemiBold (10.0f), secondary);
             text (g, "Pitch Bend Range:", { l.cx + 8, l.py + 212, 140, 18 }, makeUiFont (11.0f), textColour);
             fillAndOutline (g, l.bendValue(), 4.0f, panel, contrast, 1.0f);
-            text (g, juce::String (mpeExportOptions.bendRange) + " st", l.bendValue(), makeUiFontSemiBold (11.0f), textColour,
+            text (g, juce::String (exportPanelState->mpeExportOptions.bendRange) + " st", l.bendValue(), makeUiFontSemiBold (11.0f), textColour,
                   juce::Justification::centred);
             for (const auto& [button, glyph] : { std::make_pair (l.bendMinus(), fromUtf8 ("\xe2\x88\x92")), std::make_pair (l.bendPlus(), juce::String ("+")) })
             {
@@ -406,7 +407,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
                 text (g, glyph, button, makeUiFontSemiBold (12.0f), secondary, juce::Justification::centred);
             }
 
-            const bool states[] = { mpeExportOptions.includePressure, mpeExportOptions.includeSlide, mpeExportOptions.includePan };
+            const bool states[] = { exportPanelState->mpeExportOptions.includePressure, exportPanelState->mpeExportOptions.includeSlide, exportPanelState->mpeExportOptions.includePan };
             for (int k = 0; k < 3; ++k)
             {
                 const int y = l.py + 236 + 20 * k;
@@ -430,13 +431,13 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
         }
 
         const auto drag = l.dragArea();
-        fillAndOutline (g, drag, 6.0f, exportDragHover ? accent.withAlpha (0.15f) : panel, exportDragHover ? accent : contrast, 1.2f);
-        drawSignedTextCentred (g, drag, "   Drag to your DAW", makeUiFontSemiBold (13.0f), exportDragHover ? accent : secondary);
+        fillAndOutline (g, drag, 6.0f, exportPanelState->exportDragHover ? accent.withAlpha (0.15f) : panel, exportPanelState->exportDragHover ? accent : contrast, 1.2f);
+        drawSignedTextCentred (g, drag, "   Drag to your DAW", makeUiFontSemiBold (13.0f), exportPanelState->exportDragHover ? accent : secondary);
 
         fillAndOutline (g, l.action(), 5.0f, accent.withAlpha ((juce::uint8) 0xD9), accent, 1.2f);
         actionLabel = "Export to File...";
     }
-    else if (exportTab == kExportTabAudio)
+    else if (exportPanelState->exportTab == kExportTabAudio)
     {
         const bool ready = isSynthReady (processor);
         text (g, "Audio Export", { l.cx, l.ry, 200, 18 }, makeUiFontSemiBold (11.0f), secondary);

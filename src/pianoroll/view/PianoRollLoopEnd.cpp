@@ -5,6 +5,7 @@
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +24,7 @@ double PianoRollEditor::getLoopEndBeat() const
     if (loopEndManual && loopEndBeat > 0.0)
         return loopEndBeat;
     // While a take records, notes written past the end do not move it.
-    const bool recording = performRecording
+    const bool recording = performTake->performRecording
                         || (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire));
     if (isPlaying.load (std::memory_order_acquire) && recording && capturedLoopEndBeat > 0.0)
         return capturedLoopEndBeat;

@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "tuning/ScaleDefinition.h"
+#include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -148,7 +149,7 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
     const float s = uiScale(), W = (float) getWidth(), T = (float) toolbarHeight;
     const auto bg = theme.getBackgroundColour(), accent = theme.getAccentColour(), accent2 = theme.getAccent2Colour();
     const auto labelColour = juce::Colour (bg.getBrightness() > 0.5f ? 0xff555555u : 0xffb0bec5u);
-    auto& strip = playbackStripBounds;
+    auto& strip = toolbarState->playbackStripBounds;
     const auto help = strip.helpButton;
     strip = {};
     strip.helpButton = help;
@@ -355,7 +356,7 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
 
 juce::String PianoRollEditor::toolbarHintAt (juce::Point<float> at) const
 {
-    const auto& strip = playbackStripBounds;
+    const auto& strip = toolbarState->playbackStripBounds;
     const auto in = [at] (const juce::Rectangle<float>& r) { return ! r.isEmpty() && r.contains (at); };
     const float s = uiScale(), T = (float) toolbarHeight;
     if (in (strip.autoButton))

@@ -3,6 +3,7 @@
 #include "voice/panel/VoiceSettingsComponent.h"
 
 #include "editor/GlimmerodeAudioProcessorEditor.h"
+#include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"

@@ -1,6 +1,7 @@
 // An audio file as the voice input on a real panel: dropping files, the decode and the switch to
 // FILE, the pitch range read from the file, the transport read-out, the Trash with HOME in a temp
 // folder, and the take row beside it.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 

@@ -1,6 +1,7 @@
 // The CAL page's guided setup on a real panel: scripted levels, pitch spans and vowel readings
 // drive the steps as the panel's timer would, and the results land in the profile, the engine,
 // the knobs, the toasts and the files.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 #include "voice/profiles/VoiceProfileFiles.h"

@@ -1,5 +1,6 @@
 // Teaching a pad on a real panel: hits the engine publishes become takes, an odd one is held back
 // until it repeats, twelve takes complete the pad; kits are saved and loaded from the TRIG page.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
 
 using namespace paneltest;

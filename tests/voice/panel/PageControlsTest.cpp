@@ -2,6 +2,7 @@
 // draws over the page: the overlay with its prompt, its "No input" warning when frames stop, the
 // FIX of a clip hint, opening and closing the guided setup, the vowel REDO's choice of hold, RESET,
 // "Triggers active", the pad type and the kit toasts.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "support/PicturesForPeople.h"
 #include "voice/panel/PanelTestSupport.h"
 

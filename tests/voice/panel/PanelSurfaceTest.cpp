@@ -2,6 +2,7 @@
 // what each control writes, the capture matrix and menu with the engine's mutes, the pills, the
 // guided setup's cards and steps, the card splitters and grip, the gate set by dragging, the preset
 // selector, the Delay read-out and the PITCH card's readings.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
 
 #include "settings/UserSettings.h"

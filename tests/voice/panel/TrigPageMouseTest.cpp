@@ -1,6 +1,7 @@
 // Presses and drops on the TRIG page of a real panel: the pad grid adds and selects pads, the take
 // strip redoes or auditions a take, audio dropped on a pad cell becomes its sound, and deleting a
 // pad moves the later pads' sounds with them.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"

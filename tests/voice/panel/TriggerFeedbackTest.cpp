@@ -1,6 +1,7 @@
 // The TRIG tab's share of the panel timer on a real panel: a guard measured from two hits, the
 // engine's trigger decisions read through their sequence counter into a line, a tip and a capped
 // log, and the capture pulse painted around the capture button.
+#include "pianoroll/core/PianoRollEditor.h"
 #include "voice/panel/PanelTestSupport.h"
 
 using namespace paneltest;

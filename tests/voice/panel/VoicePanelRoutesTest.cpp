@@ -1,6 +1,7 @@
 // The ROUTES tab: rows over the editor's route list, the detail area, destinations, the row menu
 // and the MIDI-learn sweep as the audio thread receives it from the processor's timed ring.
 #include "PanelTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 #include <algorithm>
 #include <map>

@@ -1,6 +1,7 @@
 // The INPUT, TRACK and TUNE tabs against the real recorder and voice engine, the tab switch's
 // rules, and key detection fed with scripted sung notes through the panel's timer.
 #include "PanelTestSupport.h"
+#include "pianoroll/core/PianoRollEditor.h"
 
 #include <cmath>
 

@@ -1,0 +1,32 @@
+// Hover and status hints: the status line's text and the toast, the two status-bar hint slots the
+// move chain fills, and what the hover remembers of the mouse. Message thread only.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PianoRollEditor;
+
+struct RollHoverHints
+{
+    explicit RollHoverHints (PianoRollEditor& owner) : roll (owner) {}
+
+    PianoRollEditor& roll;
+
+    // Status line.
+    juce::String statusText;
+    juce::uint32 statusUntilMs = 0;
+    juce::String toastTitle, toastMessage;       // the toast shown last
+    float toastAlpha = 0.0f;
+    bool toastShown = false;
+    float toastRise = 0.0f;                       // px risen since it was shown
+
+    // Hover: the two status-bar hint slots and the hover state of the move chain.
+    int hoveredCurveEndNote = -1;                 // note whose curve end zone the Point tool hovers
+    bool trimEndPreferred = false;                // in an end trim zone the end wins over a start handle
+    juce::String hoverHint;                       // widget under the mouse; replaces the tool's hint
+    juce::String itemHint;                        // grid item under the mouse
+    juce::uint32 hoverSuppressUntilMs = 0;        // the zoom cursor stays until then (0 = none)
+    juce::Point<int> hoverSuppressPoint;
+    bool panelScrollHovered = false;
+    juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
+};
