@@ -47,7 +47,7 @@ GlimmerodeAudioProcessorEditor::GlimmerodeAudioProcessorEditor (GlimmerodeAudioP
     // roll) now that they do.
     resized();
     // The ratio labels of a restored tuning are sized from the row height, known only now.
-    pianoRoll.updateKeyColumnWidth();
+    pianoRoll->updateKeyColumnWidth();
 
     setLookAndFeel (&menuLook);
     installStandaloneServices();
