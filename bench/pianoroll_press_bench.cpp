@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "RollBenchSupport.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,7 @@ public:
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
     using PianoRollEditor::tool;
-    using PianoRollEditor::transformBoxVisible;
-    using PianoRollEditor::boxMoveActive;
+    using PianoRollEditor::gesture;
     using PianoRollEditor::rollMenuShown;
     using PianoRollEditor::getNoteGeometry;
 };
@@ -101,13 +101,13 @@ void pencilBoxMovePress (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        sketch.roll->transformBoxVisible = true;
-        sketch.roll->boxMoveActive = false;
+        sketch.roll->gesture->transformBoxVisible = true;
+        sketch.roll->gesture->boxMoveActive = false;
         sketch.sequence.clearUndoHistory();
         state.ResumeTiming();
 
         sketch.press (juce::ModifierKeys::leftButtonModifier);
-        started += sketch.roll->boxMoveActive ? 1 : 0;
+        started += sketch.roll->gesture->boxMoveActive ? 1 : 0;
     }
 
     if (started != static_cast<int> (state.iterations()))

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/BrushStrokeFit.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST_F (BrushStroke, TheDeviationMeasureIsVerticalDistanceToTheSegment)
 TEST_F (BrushStroke, TheReleaseCommitsTheStroke)
 {
     roll->tool = PianoRollTool::brush;
-    roll->brushStrokeActive = true;
+    roll->gesture->brushStrokeActive = true;
     paintStroke (1.0, 1.0, 67.0);
 
     auto& source = *juce::Desktop::getInstance().getMouseSource (0);
@@ -153,7 +154,7 @@ TEST_F (BrushStroke, TheReleaseCommitsTheStroke)
                                 juce::Time::getCurrentTime(), { 100.0f, 100.0f }, juce::Time::getCurrentTime(), 1, false };
     roll->mouseUp (up);
 
-    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_FALSE (roll->gesture->brushStrokeActive);
     EXPECT_EQ (onlyNote().noteNumber, 67);
 }
 

@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 
 #include "theme/ThemeManager.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
     const std::pair<const char*, std::function<void()>> changes[] {
         { "grid tone", [] { ThemeManager::instance().setGridTone (0.3f); } },
         { "theme", [] { ThemeManager::instance().setCurrentTheme (2); } },
-        { "groove dialog", [this] { roll->grooveDialogOpen = ! roll->grooveDialogOpen; } },
+        { "groove dialog", [this] { roll->toolPreviews->grooveDialogOpen = ! roll->toolPreviews->grooveDialogOpen; } },
         { "grid setting", [this] { roll->gridDivision = 3; } },
         { "triplets", [this] { roll->tripletGrid = ! roll->tripletGrid; } },
         { "grid shown", [this] { roll->gridVisible = ! roll->gridVisible; } },
@@ -135,7 +136,7 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
         { "equal divisions", [this] { roll->edoDivision = 19; } },
         { "vertical scroll", [this] { roll->scrollKey += 0.5f; } },
         { "time signature", [this] { roll->timeSigNumerator = 3; } },
-        { "groove swing", [this] { roll->liveGrooveSettings.swing = 0.4f; } },
+        { "groove swing", [this] { roll->toolPreviews->liveGrooveSettings.swing = 0.4f; } },
         { "size", [this] { roll->setSize (roll->getWidth() + 1, roll->getHeight()); } },
     };
 

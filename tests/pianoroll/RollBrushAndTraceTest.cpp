@@ -4,6 +4,8 @@
 #include "RollWithProcessor.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ TEST (BrushTag, NamesTheNearestNoteAndTheCentsAwayFromIt)
 
 TEST_F (RollBrushAndTrace, AStrokeIsDrawnFromItsSecondPointWithItsTipTagged)
 {
-    roll().brushStrokeActive = true;
+    roll().gesture->brushStrokeActive = true;
     roll().curveTools->brushStroke = { { 2.0, 60.0 } };
     EXPECT_FALSE (RecordedPaint (roll()).recorder->wrote ("C5", roll().getGridArea().toFloat()));
 
@@ -46,13 +48,13 @@ TEST_F (RollBrushAndTrace, TracedNotesPulseAroundASteadyCoreAndTinyOnesAreLeftOu
     traced.startBeat = 2.0;
     traced.lengthBeats = 1.0;
     traced.pitchPoints = { { 0.0, 0.0 }, { 1.0, 1.0 } };
-    roll().spectrogramTraceActive = true;
-    roll().spectrogramTraceNotes = { traced };
+    roll().spectrogramTrace->spectrogramTraceActive = true;
+    roll().spectrogramTrace->spectrogramTraceNotes = { traced };
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto strokeAlphas = [&] (float phase)
     {
-        roll().tracePulsePhase = phase;
+        roll().spectrogramTrace->tracePulsePhase = phase;
         const RecordedPaint painted (roll());
         std::vector<juce::uint8> alphas;
         for (const auto& f : painted.recorder->fills)
@@ -67,7 +69,7 @@ TEST_F (RollBrushAndTrace, TracedNotesPulseAroundASteadyCoreAndTinyOnesAreLeftOu
     const auto loud = strokeAlphas (juce::MathConstants<float>::halfPi);
     EXPECT_EQ (loud, (std::vector<juce::uint8> { 77, 115, 0xE6 }));
 
-    roll().spectrogramTraceNotes.front().lengthBeats = 0.5 / roll().getPixelsPerBeat();
+    roll().spectrogramTrace->spectrogramTraceNotes.front().lengthBeats = 0.5 / roll().getPixelsPerBeat();
     EXPECT_TRUE (strokeAlphas (0.0f).empty());
 }
 

@@ -11,6 +11,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/core/RollDropPreview.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,8 @@ public:
     ScanCardState getScanCardState() const override { return scan; }
     ScanCardState scan;
 
-    using PianoRollEditor::scanCancelBounds;
-    using PianoRollEditor::linkButtonBounds;
-    using PianoRollEditor::helpButtonBounds;
-    using PianoRollEditor::keyboardBannerBounds;
-    using PianoRollEditor::recordArmedBadgeBounds;
-    using PianoRollEditor::swapDialogBounds;
-    using PianoRollEditor::swapConfirmBounds;
-    using PianoRollEditor::swapCancelBounds;
     using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::synthSwapRestoreMode;
-    using PianoRollEditor::synthSwapOtherName;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::helpPanelOpen;
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::preferencesPanelOpen;
@@ -81,16 +73,16 @@ TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAno
 
     roll->helpPanelOpen = true;
     paint();
-    EXPECT_EQ (roll->linkButtonBounds, juce::Rectangle<float> (grid.getRight() - 32.0f, grid.getBottom() - 60.0f, 24.0f, 24.0f));
-    EXPECT_EQ (roll->helpButtonBounds, roll->linkButtonBounds.translated (0.0f, 28.0f)) << "stored while the Help panel hides them";
+    EXPECT_EQ (roll->cardBounds->linkButtonBounds, juce::Rectangle<float> (grid.getRight() - 32.0f, grid.getBottom() - 60.0f, 24.0f, 24.0f));
+    EXPECT_EQ (roll->cardBounds->helpButtonBounds, roll->cardBounds->linkButtonBounds.translated (0.0f, 28.0f)) << "stored while the Help panel hides them";
 
     roll->helpPanelOpen = false;
     const auto alone = paint();
     const auto other = std::make_unique<GlimmerodeAudioProcessor>();
     const auto linked = paint();
-    const auto corner = roll->linkButtonBounds.getTopLeft() + juce::Point<float> (3.0f, 12.0f);
+    const auto corner = roll->cardBounds->linkButtonBounds.getTopLeft() + juce::Point<float> (3.0f, 12.0f);
     EXPECT_NE (at (alone, corner), at (linked, corner)) << "the link button turns to the accent";
-    const auto badge = juce::Point<float> (roll->linkButtonBounds.getRight() - 8.0f, roll->linkButtonBounds.getY() + 3.0f);
+    const auto badge = juce::Point<float> (roll->cardBounds->linkButtonBounds.getRight() - 8.0f, roll->cardBounds->linkButtonBounds.getY() + 3.0f);
     EXPECT_GT (at (linked, badge).getBrightness(), at (alone, badge).getBrightness() + 0.2f) << "the count badge";
 }
 
@@ -98,15 +90,15 @@ TEST_F (RollCards, CornerButtonPressesOpenHelpAndFlipTheLinkPanelWhileHelpIsClos
 {
     paint();
     const bool linkShown = roll->linkPanelOpen;
-    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
     EXPECT_NE (roll->linkPanelOpen, linkShown);
-    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
     EXPECT_EQ (roll->linkPanelOpen, linkShown);
 
     ASSERT_FALSE (roll->helpPanelOpen);
-    roll->mouseDown (press (roll->helpButtonBounds.getCentre()));
+    roll->mouseDown (press (roll->cardBounds->helpButtonBounds.getCentre()));
     EXPECT_TRUE (roll->helpPanelOpen);
-    roll->mouseDown (press (roll->linkButtonBounds.getCentre()));
+    roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
     EXPECT_EQ (roll->linkPanelOpen, linkShown) << "the open Help panel covers the corner buttons";
 }
 
@@ -118,7 +110,7 @@ TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
 
     roll->scan = { true, true, false, 0.005f };
     auto image = paint();
-    EXPECT_EQ (roll->scanCancelBounds, juce::Rectangle<float> (left + 234.0f, top + 6.0f, 16.0f, 16.0f));
+    EXPECT_EQ (roll->cardBounds->scanCancelBounds, juce::Rectangle<float> (left + 234.0f, top + 6.0f, 16.0f, 16.0f));
     EXPECT_FALSE (isCyan (at (image, trackStart))) << "1.1 px of progress draws no fill";
 
     roll->scan.progress = 0.5f;
@@ -132,9 +124,9 @@ TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
     EXPECT_GT (error.getRed(), error.getBlue() + 10) << "the red error card";
 
     roll->scan = {};
-    roll->scanCancelBounds = {};
+    roll->cardBounds->scanCancelBounds = {};
     paint();
-    EXPECT_TRUE (roll->scanCancelBounds.isEmpty());
+    EXPECT_TRUE (roll->cardBounds->scanCancelBounds.isEmpty());
 }
 
 TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
@@ -142,14 +134,14 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     const auto grid = roll->getGridArea().toFloat();
     roll->keyboardState->computerKeyboardEnabled = true;
     paint();
-    const auto banner = roll->keyboardBannerBounds;
+    const auto banner = roll->cardBounds->keyboardBannerBounds;
     EXPECT_FLOAT_EQ (banner.getHeight(), 26.0f);
     EXPECT_FLOAT_EQ (banner.getY(), grid.getBottom() - 58.0f);
     EXPECT_GE (banner.getWidth(), 320.0f);
     EXPECT_NEAR (banner.getCentreX(), grid.getCentreX(), 0.01f);
     roll->preferencesPanelOpen = true;
     paint();
-    EXPECT_TRUE (roll->keyboardBannerBounds.isEmpty()) << "a click there reaches the Preferences panel";
+    EXPECT_TRUE (roll->cardBounds->keyboardBannerBounds.isEmpty()) << "a click there reaches the Preferences panel";
     roll->preferencesPanelOpen = false;
     roll->keyboardState->computerKeyboardEnabled = false;
 
@@ -169,22 +161,22 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     processor->hostSuspended = false;
 
     paint();
-    EXPECT_TRUE (roll->recordArmedBadgeBounds.isEmpty());
+    EXPECT_TRUE (roll->cardBounds->recordArmedBadgeBounds.isEmpty());
     processor->midiRecorder.midiRecordArmed = true;
     paint();
-    const auto badge = roll->recordArmedBadgeBounds;
+    const auto badge = roll->cardBounds->recordArmedBadgeBounds;
     EXPECT_GE (badge.getWidth(), 186.0f);
     EXPECT_FLOAT_EQ (badge.getRight(), roll->getWidth() - 52.0f);
     EXPECT_FLOAT_EQ (badge.getY(), roll->headerHeight + 10.0f);
     EXPECT_FLOAT_EQ (badge.getHeight(), 26.0f);
     processor->midiRecorder.midiRecordArmed = false;
     paint();
-    EXPECT_TRUE (roll->recordArmedBadgeBounds.isEmpty()) << "no badge, no panel anchored to it";
+    EXPECT_TRUE (roll->cardBounds->recordArmedBadgeBounds.isEmpty()) << "no badge, no panel anchored to it";
 }
 
 TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWhileItShows)
 {
-    roll->computerKeyboardEnabled = true;
+    roll->keyboardState->computerKeyboardEnabled = true;
     roll->preferencesPanelOpen = true;
     paint();
     const auto centre = roll->getGridArea().toFloat().getCentreX();
@@ -194,7 +186,7 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 
     roll->preferencesPanelOpen = false;
     paint();
-    ASSERT_TRUE (roll->keyboardBannerBounds.contains (bannerCentre));
+    ASSERT_TRUE (roll->cardBounds->keyboardBannerBounds.contains (bannerCentre));
     roll->mouseDown (press (bannerCentre));
     ASSERT_NE (roll->getKeyboardMidiDialog(), nullptr);
     EXPECT_EQ (roll->getKeyboardMidiDialog()->getParentComponent(), roll.get());
@@ -203,19 +195,19 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 TEST_F (RollCards, SwapCardAndDropPreview)
 {
     roll->synthSwapConfirmOpen = true;
-    roll->synthSwapRestoreMode = true;
+    roll->cardBounds->synthSwapRestoreMode = true;
     paint();
-    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 190.0f);
-    EXPECT_EQ (roll->swapDialogBounds.getCentre(), roll->getLocalBounds().toFloat().getCentre());
-    EXPECT_FLOAT_EQ (roll->swapConfirmBounds.getBottom(), roll->swapDialogBounds.getBottom() - 18.0f);
-    EXPECT_EQ (roll->swapCancelBounds, roll->swapConfirmBounds.translated (-132.0f, 0.0f));
+    EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
+    EXPECT_EQ (roll->cardBounds->swapDialogBounds.getCentre(), roll->getLocalBounds().toFloat().getCentre());
+    EXPECT_FLOAT_EQ (roll->cardBounds->swapConfirmBounds.getBottom(), roll->cardBounds->swapDialogBounds.getBottom() - 18.0f);
+    EXPECT_EQ (roll->cardBounds->swapCancelBounds, roll->cardBounds->swapConfirmBounds.translated (-132.0f, 0.0f));
 
-    roll->synthSwapRestoreMode = false;
-    roll->synthSwapOtherName = "Bass";
+    roll->cardBounds->synthSwapRestoreMode = false;
+    roll->cardBounds->synthSwapOtherName = "Bass";
     paint();
-    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 240.0f);
-    EXPECT_EQ (roll->swapConfirmBounds, juce::Rectangle<float> (roll->swapDialogBounds.getX() + 278.0f,
-                                                                  roll->swapDialogBounds.getY() + 186.0f, 120.0f, 36.0f));
+    EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
+    EXPECT_EQ (roll->cardBounds->swapConfirmBounds, juce::Rectangle<float> (roll->cardBounds->swapDialogBounds.getX() + 278.0f,
+                                                                  roll->cardBounds->swapDialogBounds.getY() + 186.0f, 120.0f, 36.0f));
     roll->synthSwapConfirmOpen = false;
 
     const auto plain = paint();

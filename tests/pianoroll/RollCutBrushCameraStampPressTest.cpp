@@ -45,14 +45,14 @@ TEST_F (RollCutBrushCameraStampPress, ACutPressSnapsItsStartUnlessAltAndCentresI
     const juce::Point<float> at (112.0f, yOfPitch (60) + 6.0f);   // beat 2.1 (presses come in whole pixels)
 
     press (at);
-    EXPECT_TRUE (roll->cutLineActive);
-    EXPECT_FLOAT_EQ (roll->cutLineStart.x, xOfBeat (2.0));
-    EXPECT_FLOAT_EQ (roll->cutLineStart.y, at.y);
-    EXPECT_EQ (roll->cutLineEnd, roll->cutLineStart);
+    EXPECT_TRUE (roll->gesture->cutLineActive);
+    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.x, xOfBeat (2.0));
+    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.y, at.y);
+    EXPECT_EQ (roll->gesture->cutLineEnd, roll->gesture->cutLineStart);
 
     press (at, left.withFlags (juce::ModifierKeys::altModifier | juce::ModifierKeys::shiftModifier));
-    EXPECT_FLOAT_EQ (roll->cutLineStart.x, at.x);
-    EXPECT_FLOAT_EQ (roll->cutLineStart.y, yOfPitch (60));
+    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.x, at.x);
+    EXPECT_FLOAT_EQ (roll->gesture->cutLineStart.y, yOfPitch (60));
     EXPECT_FALSE (store().canUndo());
 }
 
@@ -65,7 +65,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
 
     press ({ slider.getX(), slider.getCentreY() });
     EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 0.05f);
-    EXPECT_TRUE (roll->brushSliderDragging);
+    EXPECT_TRUE (roll->gesture->brushSliderDragging);
 
     press ({ slider.getRight(), slider.getCentreY() });
     EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 1.0f);
@@ -75,8 +75,8 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
     EXPECT_NE (UserSettings::instance().getBrushSnapStart(), snap);
 
     press (roll->curveTools->brushPanelDragBounds.getCentre());
-    EXPECT_TRUE (roll->brushPanelDragging);
-    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_TRUE (roll->gesture->brushPanelDragging);
+    EXPECT_FALSE (roll->gesture->brushStrokeActive);
     EXPECT_FALSE (store().canUndo());
 }
 
@@ -92,7 +92,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderU
     drag (header + juce::Point<float> (45.0f, 10.0f), header);
     EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "the panel moves by the mouse's steps";
     release (header + juce::Point<float> (45.0f, 10.0f), header);
-    EXPECT_FALSE (roll->brushPanelDragging);
+    EXPECT_FALSE (roll->gesture->brushPanelDragging);
     drag (header + juce::Point<float> (90.0f, 90.0f), header);
     EXPECT_EQ (roll->curveTools->brushPanelOffset, home + juce::Point<float> (45.0f, 10.0f)) << "a drag after the release moves nothing";
 
@@ -110,10 +110,10 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderU
     }
 
     release ({ slider.getCentreX(), slider.getCentreY() }, start);
-    EXPECT_FALSE (roll->brushSliderDragging);
+    EXPECT_FALSE (roll->gesture->brushSliderDragging);
     drag ({ slider.getRight(), slider.getCentreY() }, start);
     EXPECT_NEAR (UserSettings::instance().brushSimplify, 0.525f, 1.0e-5f);
-    EXPECT_FALSE (roll->brushStrokeActive);
+    EXPECT_FALSE (roll->gesture->brushStrokeActive);
     EXPECT_FALSE (store().canUndo());
 }
 
@@ -126,7 +126,7 @@ TEST_F (RollCutBrushCameraStampPress, ABrushStrokeTakesOneSnapshotAndSoundsItsPi
     // A quarter of a row above the centre of 60: the stroke keeps the fraction, the audition rounds it.
     press ({ xOfBeat (3.0), yOfPitch (60) - 5.0f });
 
-    EXPECT_TRUE (roll->brushStrokeActive);
+    EXPECT_TRUE (roll->gesture->brushStrokeActive);
     ASSERT_EQ (roll->curveTools->brushStroke.size(), 1u);
     EXPECT_NEAR (roll->curveTools->brushStroke[0].beat, 3.0, 1.0 / kPixelsPerBeat);
     EXPECT_NEAR (roll->curveTools->brushStroke[0].pitch, 60.25, 1.0e-6);
@@ -144,14 +144,14 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushHandsAPitchPointToThePencilOnlyInT
     const juce::Point<float> onPoint (xOfBeat (3.0), yOfPitch (62));
 
     press (onPoint);
-    EXPECT_FALSE (roll->brushStrokeActive);
-    EXPECT_TRUE (roll->pointDragActive);
+    EXPECT_FALSE (roll->gesture->brushStrokeActive);
+    EXPECT_TRUE (roll->gesture->pointDragActive);
     EXPECT_EQ (roll->primaryNoteId, id);
 
-    roll->pointDragActive = false;
+    roll->gesture->pointDragActive = false;
     roll->setCurveLayer (2);
     press (onPoint);
-    EXPECT_TRUE (roll->brushStrokeActive) << "in an expression lane the press paints";
+    EXPECT_TRUE (roll->gesture->brushStrokeActive) << "in an expression lane the press paints";
 }
 
 TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsElseInsertsInOrder)
@@ -162,13 +162,13 @@ TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsE
     roll->followCamera->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
 
     press ({ xOfBeat (6.0) + 8.0f, centreY - kRowHeight });
-    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_EQ (roll->gesture->selectedCameraPoint, 1);
     EXPECT_EQ (roll->followCamera->cameraPath.size(), 2u);
 
     // Same beat as the second point, two rows lower: a new point before it.
     press ({ xOfBeat (6.0), centreY + kRowHeight });
     ASSERT_EQ (roll->followCamera->cameraPath.size(), 3u);
-    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_EQ (roll->gesture->selectedCameraPoint, 1);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].time, 6.0);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].value, -1.0);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[2].value, 1.0);
@@ -202,7 +202,7 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping
     EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
-    EXPECT_TRUE (roll->noteMoveActive);
-    EXPECT_EQ (roll->dragMode, kDragNoteMove);
+    EXPECT_TRUE (roll->gesture->noteMoveActive);
+    EXPECT_EQ (roll->gesture->dragMode, kDragNoteMove);
     EXPECT_EQ (undoSteps(), 1);
 }

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -224,7 +225,7 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
 
     press ({ xOfBeat (2.5), yOfVelocity (40) });
     EXPECT_TRUE (roll->expressionEditor->velocityPainting);
-    EXPECT_EQ (roll->dragMode, kDragLanePoint);
+    EXPECT_EQ (roll->gesture->dragMode, kDragLanePoint);
     EXPECT_EQ (store.getUndoCount(), before) << "nothing changed yet";
 
     const auto now = juce::Time::getCurrentTime();
@@ -322,7 +323,7 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         EXPECT_TRUE (points[0].handlesBroken && points[1].handlesBroken);
         EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 0, 1 }));
         EXPECT_TRUE (roll->expressionEditor->lanePointDrag.segment);
-        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
     {
@@ -338,7 +339,7 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, (std::set<int> { 0, 1 }));
         EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
         EXPECT_TRUE (roll->expressionEditor->curvePointDrag.segment);
-        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
 }
@@ -363,7 +364,7 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         EXPECT_TRUE (roll->expressionEditor->lanePointDrag.handle);
         EXPECT_FALSE (roll->expressionEditor->lanePointDrag.inHandle);
         EXPECT_EQ (roll->expressionEditor->lanePointDrag.index, 1);
-        EXPECT_EQ (roll->dragMode, 5);
+        EXPECT_EQ (roll->gesture->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
 
         press ({ xOfBeat (3.0), yOfValue (0.5) });

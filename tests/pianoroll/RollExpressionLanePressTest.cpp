@@ -2,6 +2,7 @@
 // and value 1 five rows above it. A press adds a point to the primary note's curve, grabs or removes
 // one, or picks the note it belongs to; a press that no note owns only explains.
 #include "RollGestureSupport.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -60,9 +61,9 @@ TEST_F (RollExpressionLanePress, AbovePrimaryNoteInThePanLaneAPressAddsOnePointA
         ASSERT_EQ (points.size(), 3u);
         EXPECT_NEAR (points[1].time, c.time, 0.01);   // presses come in whole pixels
         EXPECT_NEAR (points[1].value, c.value, 1.0e-4);
-        EXPECT_TRUE (roll->panPointDrag.active);
-        EXPECT_EQ (roll->panPointDrag.pointIndex, 1);
-        EXPECT_EQ (roll->dragMode, 10);
+        EXPECT_TRUE (roll->gesture->panPointDrag.active);
+        EXPECT_EQ (roll->gesture->panPointDrag.pointIndex, 1);
+        EXPECT_EQ (roll->gesture->dragMode, 10);
         EXPECT_EQ (undoSteps(), 1);
     }
 }
@@ -78,7 +79,7 @@ TEST_F (RollExpressionLanePress, APressNoNoteOwnsOnlyAsksForThePitchLane)
     EXPECT_EQ (roll->getToastTitle(), "Switch to Pitch mode to place notes");
     EXPECT_EQ (stored (id).panPoints.size(), 2u);
     EXPECT_FALSE (store().canUndo());
-    EXPECT_FALSE (roll->panPointDrag.active);
+    EXPECT_FALSE (roll->gesture->panPointDrag.active);
 }
 
 TEST_F (RollExpressionLanePress, ASingleClickOnABodyOnlyPicksTheNoteAndAShiftPressOnItAddsAPoint)
@@ -96,8 +97,8 @@ TEST_F (RollExpressionLanePress, ASingleClickOnABodyOnlyPicksTheNoteAndAShiftPre
     const auto before = stored (other).pressurePoints.size();
     press ({ xOfBeat (3.0), yOfPitch (72) }, left.withFlags (juce::ModifierKeys::shiftModifier));
     EXPECT_EQ (stored (other).pressurePoints.size(), before + 1);
-    EXPECT_TRUE (roll->pressurePointDrag.active);
-    EXPECT_EQ (roll->dragMode, 8);
+    EXPECT_TRUE (roll->gesture->pressurePointDrag.active);
+    EXPECT_EQ (roll->gesture->dragMode, 8);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -112,16 +113,16 @@ TEST_F (RollExpressionLanePress, ADoublePressRemovesALaterPointOfALongerCurveEls
 
     press (first, left, 2);
     EXPECT_EQ (stored (id).slidePoints.size(), 3u);
-    EXPECT_TRUE (roll->slidePointDrag.active) << "the first point cannot go; the press grabs it";
-    EXPECT_EQ (roll->slidePointDrag.pointIndex, 0);
+    EXPECT_TRUE (roll->gesture->slidePointDrag.active) << "the first point cannot go; the press grabs it";
+    EXPECT_EQ (roll->gesture->slidePointDrag.pointIndex, 0);
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 0", "ch16 pressure 127", "ch16 note-on 60 v80" }));
-    roll->slidePointDrag = {};
+    roll->gesture->slidePointDrag = {};
     EXPECT_EQ (undoSteps(), 1);
 
     press (middle, left, 2);
     EXPECT_EQ (stored (id).slidePoints.size(), 2u);
-    EXPECT_FALSE (roll->slidePointDrag.active);
+    EXPECT_FALSE (roll->gesture->slidePointDrag.active);
     EXPECT_TRUE (store().canUndo());
 
     press (middle.translated (0.0f, 2.5f * kRowHeight), left, 2);

@@ -5,6 +5,7 @@
 #include "RollGestureSupport.h"
 
 #include "pianoroll/panels/PanelLayout.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ class ServicesRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::boxRestoreScroll;
-    using PianoRollEditor::boxScrollOrigin;
-    using PianoRollEditor::dragMode;
+    using PianoRollEditor::gesture;
 };
 
 class RollGestureServices : public ProcessorRollTest<ServicesRoll>
@@ -51,8 +50,8 @@ TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollow
         roll->scrollBeat = 3.0f;
         dragging.store (true);
         roll->setDragMode (kDragBoxSelect);
-        EXPECT_EQ (roll->boxRestoreScroll, follow == followOff);
-        EXPECT_EQ (roll->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
+        EXPECT_EQ (roll->gesture->boxRestoreScroll, follow == followOff);
+        EXPECT_EQ (roll->gesture->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
         EXPECT_FALSE (dragging.load());
     }
 }
@@ -75,10 +74,10 @@ TEST_F (RollGestureServices, MovingNotesAndDrawingANewOneAreNoteDragsThatHoldThe
     {
         SCOPED_TRACE (c.gesture);
         roll->mouseDown (leftAt (c.at, c.at));
-        EXPECT_EQ (roll->dragMode, c.mode);
+        EXPECT_EQ (roll->gesture->dragMode, c.mode);
         EXPECT_TRUE (dragging.load());
         roll->mouseUp (leftAt (c.at, c.at));
-        EXPECT_EQ (roll->dragMode, kDragIdle);
+        EXPECT_EQ (roll->gesture->dragMode, kDragIdle);
         EXPECT_FALSE (dragging.load());
     }
 }

@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -149,14 +150,14 @@ protected:
         store().pushUndoSnapshot();
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
-        roll->noteMoveActive = true;
-        roll->noteMovePrimary = id;
-        roll->pressedNoteId = id;
-        roll->noteMovePressPos = at;
-        roll->noteMovePrimaryNote = note.noteNumber;
-        roll->noteMovePrimaryStart = note.startBeat;
-        roll->noteMovePrimaryMicro = note.microPitch;
-        roll->noteMoveOrigins = { { id, { note.noteNumber, note.startBeat } } };
+        roll->gesture->noteMoveActive = true;
+        roll->gesture->noteMovePrimary = id;
+        roll->gesture->pressedNoteId = id;
+        roll->gesture->noteMovePressPos = at;
+        roll->gesture->noteMovePrimaryNote = note.noteNumber;
+        roll->gesture->noteMovePrimaryStart = note.startBeat;
+        roll->gesture->noteMovePrimaryMicro = note.microPitch;
+        roll->gesture->noteMoveOrigins = { { id, { note.noteNumber, note.startBeat } } };
         roll->setDragMode (kDragNoteMove);
     }
 
@@ -166,11 +167,11 @@ protected:
         store().pushUndoSnapshot();
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
-        roll->resizeActive = true;
-        roll->resizeFromLeft = fromStart;
-        roll->resizeNoteId = id;
-        roll->resizeGroup = { { id, note.lengthBeats } };
-        roll->resizeGroupStarts = { { id, note.startBeat } };
+        roll->gesture->resizeActive = true;
+        roll->gesture->resizeFromLeft = fromStart;
+        roll->gesture->resizeNoteId = id;
+        roll->gesture->resizeGroup = { { id, note.lengthBeats } };
+        roll->gesture->resizeGroupStarts = { { id, note.startBeat } };
         roll->setDragMode (kDragNoteResize);
     }
 
@@ -181,11 +182,11 @@ protected:
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
         roll->selectedPoints = { { id, index } };
-        roll->pointDragActive = true;
-        roll->pointDragIndex = index;
-        roll->pointDragPressPos = at;
-        roll->pointTimeAtPress = note.pitchPoints[(size_t) index].time;
-        roll->pointValueAtPress = note.pitchPoints[(size_t) index].value;
+        roll->gesture->pointDragActive = true;
+        roll->gesture->pointDragIndex = index;
+        roll->gesture->pointDragPressPos = at;
+        roll->gesture->pointTimeAtPress = note.pitchPoints[(size_t) index].time;
+        roll->gesture->pointValueAtPress = note.pitchPoints[(size_t) index].value;
         roll->setDragMode (kDragCurveEdit);
     }
 
@@ -195,23 +196,23 @@ protected:
         const NoteData note = stored (id);
         store().pushUndoSnapshot();
         roll->primaryNoteId = id;
-        roll->noteMoveActive = true;
-        roll->noteMovePrimary = id;
-        roll->segmentMoveActive = true;
-        roll->segmentMoveNote = id;
-        roll->segmentMoveFirst = first;
-        roll->segmentMoveSecond = first + 1;
-        roll->segmentMovePressPos = at;
-        roll->segmentMoveTimeA = note.pitchPoints[(size_t) first].time;
-        roll->segmentMoveTimeB = note.pitchPoints[(size_t) first + 1].time;
-        roll->segmentMoveValueA = note.pitchPoints[(size_t) first].value;
-        roll->segmentMoveValueB = note.pitchPoints[(size_t) first + 1].value;
-        roll->segmentMoveNoteStart = note.startBeat;
-        roll->segmentMoveNoteLength = note.lengthBeats;
-        roll->segmentMoveOrigins.clear();
+        roll->gesture->noteMoveActive = true;
+        roll->gesture->noteMovePrimary = id;
+        roll->gesture->segmentMoveActive = true;
+        roll->gesture->segmentMoveNote = id;
+        roll->gesture->segmentMoveFirst = first;
+        roll->gesture->segmentMoveSecond = first + 1;
+        roll->gesture->segmentMovePressPos = at;
+        roll->gesture->segmentMoveTimeA = note.pitchPoints[(size_t) first].time;
+        roll->gesture->segmentMoveTimeB = note.pitchPoints[(size_t) first + 1].time;
+        roll->gesture->segmentMoveValueA = note.pitchPoints[(size_t) first].value;
+        roll->gesture->segmentMoveValueB = note.pitchPoints[(size_t) first + 1].value;
+        roll->gesture->segmentMoveNoteStart = note.startBeat;
+        roll->gesture->segmentMoveNoteLength = note.lengthBeats;
+        roll->gesture->segmentMoveOrigins.clear();
 
         for (const auto& point : note.pitchPoints)
-            roll->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
+            roll->gesture->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
     }
 
     /** One paint into an image: the painters leave the rectangles that presses test. */

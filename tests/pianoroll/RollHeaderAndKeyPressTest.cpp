@@ -4,6 +4,7 @@
 
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -36,13 +37,13 @@ TEST_F (RollHeaderAndKeyPress, ARightPressCloserThanTwelvePixelsToTheLoopEndTogg
 
     press ({ loopEnd + 12.0f, kRulerY }, right);
     EXPECT_FALSE (roll->loopMarkerGhosted) << "12 px away is out of reach";
-    EXPECT_TRUE (roll->timeRangeSelecting) << "a right press of the Pencil there starts a time selection";
+    EXPECT_TRUE (roll->gesture->timeRangeSelecting) << "a right press of the Pencil there starts a time selection";
 
     roll->loopMarkerGhosted = true;
     press ({ loopEnd + 5.0f, kRulerY });
     EXPECT_FALSE (roll->loopMarkerGhosted) << "a left press brings the end back and drags it";
-    EXPECT_TRUE (roll->loopEndDragging);
-    EXPECT_EQ (roll->dragMode, 11);
+    EXPECT_TRUE (roll->gesture->loopEndDragging);
+    EXPECT_EQ (roll->gesture->dragMode, 11);
 }
 
 TEST_F (RollHeaderAndKeyPress, ALeftRulerPressAwayFromMarkersSetsTheSnappedPlayhead)
@@ -50,8 +51,8 @@ TEST_F (RollHeaderAndKeyPress, ALeftRulerPressAwayFromMarkersSetsTheSnappedPlayh
     roll->tool = PianoRollTool::pencil;
     press ({ xOfBeat (5.02), kRulerY });
     EXPECT_DOUBLE_EQ (roll->markerBeat, 5.0);
-    EXPECT_TRUE (roll->playheadMarkerDragging);
-    EXPECT_EQ (roll->dragMode, 1);
+    EXPECT_TRUE (roll->gesture->playheadMarkerDragging);
+    EXPECT_EQ (roll->gesture->dragMode, 1);
 
     press ({ xOfBeat (5.1), kRulerY }, left.withFlags (juce::ModifierKeys::altModifier));
     EXPECT_NEAR (roll->markerBeat, 5.1, 0.04);   // whole pixels
@@ -74,13 +75,13 @@ TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
     const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
 
     press ({ xOfBeat (4.3), kRulerY }, alt);   // nearer the end: moved onto the start it stays a beat after
-    EXPECT_EQ (roll->cueMarkerKind, 1);
-    EXPECT_TRUE (roll->cueDragging);
+    EXPECT_EQ (roll->gesture->cueMarkerKind, 1);
+    EXPECT_TRUE (roll->gesture->cueDragging);
     EXPECT_DOUBLE_EQ (dialog.getWorkingCues()[0].endBeat, 5.0);
     EXPECT_DOUBLE_EQ (processor->getTriggerCues().at (0).endBeat, 5.0);
 
     press ({ xOfBeat (3.9), kRulerY }, alt);
-    EXPECT_EQ (roll->cueMarkerKind, 0);
+    EXPECT_EQ (roll->gesture->cueMarkerKind, 0);
     EXPECT_NEAR (dialog.getWorkingCues()[0].startBeat, 3.9, 0.04);
 
     roll->markerBeat = 0.0;
@@ -103,5 +104,5 @@ TEST_F (RollHeaderAndKeyPress, ASecondKeySendsTheFirstKeysNoteOffBeforeItsWheelA
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 note-on 60 v100", "ch16 note-off 60", "ch16 wheel 8192",
                                            "ch16 note-on 64 v100", "ch16 wheel 8192", "ch16 note-on 64 v100" }));
-    EXPECT_EQ (roll->keyAuditionNote, 64);
+    EXPECT_EQ (roll->gesture->keyAuditionNote, 64);
 }

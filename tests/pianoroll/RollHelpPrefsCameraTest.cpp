@@ -9,6 +9,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <cmath>
 
@@ -21,7 +22,7 @@ class PanelRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PreferencesPanelLayout = RollSettingsPanels::PreferencesPanelLayout;
-    using PianoRollEditor::helpButtonBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::preferencesPanelOpen;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::scrollBeat;
@@ -120,7 +121,7 @@ TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLine
         const auto l = roll->settingsPanels->layoutHelpPanel();
         ASSERT_EQ (l.lines.size(), expected[tab]) << HelpHints::tabName (tab);
         EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 30.0f * static_cast<float> ((expected[tab] + 1) / 2)) << tab;
-        EXPECT_EQ (l.panel.getBottomRight(), roll->helpButtonBounds.getBottomRight()) << tab;
+        EXPECT_EQ (l.panel.getBottomRight(), roll->cardBounds->helpButtonBounds.getBottomRight()) << tab;
         EXPECT_FLOAT_EQ (l.panel.getWidth(), 560.0f);
     }
 
@@ -456,7 +457,7 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
         return roll->getMouseCursor() == juce::MouseCursor::PointingHandCursor;
     };
     paintOnce();
-    EXPECT_TRUE (handAt (roll->helpButtonBounds.getCentre()));
+    EXPECT_TRUE (handAt (roll->cardBounds->helpButtonBounds.getCentre()));
 
     roll->helpPanelOpen = true;
     paintOnce();

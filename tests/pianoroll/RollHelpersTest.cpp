@@ -3,6 +3,8 @@
 #include "RollTestSupport.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +55,8 @@ TEST_F (RollHelpers, APressedSegmentShowsBothItsEndPointsAsSelected)
     EXPECT_TRUE (roll->isCurvePointSelected (3, 0));
     EXPECT_FALSE (roll->isCurvePointSelected (3, 1));
 
-    roll->pendingSegmentNoteId = 3;
-    roll->pendingSegmentIndex = 1;
+    roll->gesture->pendingSegmentNoteId = 3;
+    roll->gesture->pendingSegmentIndex = 1;
     EXPECT_TRUE (roll->isCurvePointSelected (3, 1));
     EXPECT_TRUE (roll->isCurvePointSelected (3, 2));
     EXPECT_FALSE (roll->isCurvePointSelected (3, 3));
@@ -96,7 +98,7 @@ TEST_F (RollHelpers, AGridLineOnTheKeyColumnEdgeIsDrawnAndOneAPixelLeftIsNot)
 
 TEST_F (RollHelpers, WithAnActiveGrooveLinesBetweenStepsFadeAndMovedLinesTakeTheAccent)
 {
-    auto& groove = roll->liveGrooveSettings;
+    auto& groove = roll->toolPreviews->liveGrooveSettings;
     groove.enabled = true;
     groove.stepsPerBeat = 2;
     groove.swing = 1.0f;
@@ -115,7 +117,7 @@ TEST_F (RollHelpers, WithAnActiveGrooveLinesBetweenStepsFadeAndMovedLinesTakeThe
     EXPECT_EQ (alphaOfLineAt (1.25).getAlpha(), 90);             // between steps: 0.45 x 200
     EXPECT_EQ (alphaOfLineAt (1.5).getAlpha(), 0xC8);            // moved, but the dialog is closed
 
-    roll->grooveDialogOpen = true;
+    roll->toolPreviews->grooveDialogOpen = true;
     const auto moved = alphaOfLineAt (1.5);
     EXPECT_EQ (moved.getAlpha(), (juce::uint8) std::lround (255.0 * 0.9));   // clamp (200/255 x 3 + 0.25)
 }

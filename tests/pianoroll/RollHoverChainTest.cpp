@@ -10,6 +10,8 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
 
 using namespace RollTestSupport;
 
@@ -23,9 +25,7 @@ public:
     using PianoRollEditor::loopMarkerGhosted;
     using PianoRollEditor::loopEndManual;
     using PianoRollEditor::loopEndBeat;
-    using PianoRollEditor::guideLinesShown;
-    using PianoRollEditor::guideX;
-    using PianoRollEditor::guideY;
+    using PianoRollEditor::paintOverlays;
     using PianoRollEditor::hoveredPoint;
     using PianoRollEditor::expressionEditorOpen;
     using PianoRollEditor::expressionSlide;
@@ -41,12 +41,7 @@ public:
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
     using PianoRollEditor::toolbarHintAt;
-    using PianoRollEditor::pencilCursor;
-    using PianoRollEditor::grabCursor;
-    using PianoRollEditor::trimCursor;
-    using PianoRollEditor::cutCursor;
-    using PianoRollEditor::performCursor;
-    using PianoRollEditor::pointCursor;
+    using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::designPanel;
@@ -97,12 +92,12 @@ TEST_F (HoverChain, thePencilTellsWhatAPressWouldGrab)
 
     struct Case { const char* zone; juce::Point<float> at; juce::MouseCursor cursor; juce::String hint; };
     const Case cases[] = {
-        { "empty grid", { xOfBeat (20.0), yOfPitch (52.0) }, roll->pencilCursor, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point" },
-        { "note body", { xOfBeat (3.0), yOfPitch (60.0) }, roll->grabCursor, pencilKey() + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point" },
-        { "lone note's end", { xOfBeat (4.0) - 2.0f, yOfPitch (60.0) }, roll->trimCursor, "Drag: Extend/shorten  |  Alt+Drag: Unsnapped" },
-        { "left of a shared edge", { xOfBeat (8.0) - 2.0f, yOfPitch (64.0) }, roll->trimCursor, "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" },
-        { "right of a shared edge", { xOfBeat (8.0) + 2.0f, yOfPitch (64.0) }, roll->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped" },
-        { "pitch point", { xOfBeat (14.0), yOfPitch (68.0) }, roll->grabCursor,
+        { "empty grid", { xOfBeat (20.0), yOfPitch (52.0) }, roll->cursors->pencilCursor, pencilKey() + "Click: Place note  |  DblClick note: Add pitch point" },
+        { "note body", { xOfBeat (3.0), yOfPitch (60.0) }, roll->cursors->grabCursor, pencilKey() + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point" },
+        { "lone note's end", { xOfBeat (4.0) - 2.0f, yOfPitch (60.0) }, roll->cursors->trimCursor, "Drag: Extend/shorten  |  Alt+Drag: Unsnapped" },
+        { "left of a shared edge", { xOfBeat (8.0) - 2.0f, yOfPitch (64.0) }, roll->cursors->trimCursor, "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" },
+        { "right of a shared edge", { xOfBeat (8.0) + 2.0f, yOfPitch (64.0) }, roll->cursors->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped" },
+        { "pitch point", { xOfBeat (14.0), yOfPitch (68.0) }, roll->cursors->grabCursor,
           pencilKey() + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)" },
     };
 
@@ -150,23 +145,23 @@ TEST_F (HoverChain, theSnapGuidesFollowTheirModifiers)
 
     roll->tool = PianoRollTool::point;
     move (at);
-    EXPECT_FALSE (roll->guideLinesShown) << "the Point tool shows no guide without Ctrl or Alt";
+    EXPECT_FALSE (roll->paintOverlays->guideLinesShown) << "the Point tool shows no guide without Ctrl or Alt";
     move (at, juce::ModifierKeys::ctrlModifier);
-    ASSERT_TRUE (roll->guideLinesShown);
-    EXPECT_FLOAT_EQ (roll->guideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
-    EXPECT_FLOAT_EQ (roll->guideY, at.y);
+    ASSERT_TRUE (roll->paintOverlays->guideLinesShown);
+    EXPECT_FLOAT_EQ (roll->paintOverlays->guideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
+    EXPECT_FLOAT_EQ (roll->paintOverlays->guideY, at.y);
     move (at, juce::ModifierKeys::altModifier);
-    EXPECT_FLOAT_EQ (roll->guideX, at.x);
-    EXPECT_FLOAT_EQ (roll->guideY, yOfPitch (60.0)) << "Alt puts it on the row's centre";
+    EXPECT_FLOAT_EQ (roll->paintOverlays->guideX, at.x);
+    EXPECT_FLOAT_EQ (roll->paintOverlays->guideY, yOfPitch (60.0)) << "Alt puts it on the row's centre";
     move (at);
-    EXPECT_FALSE (roll->guideLinesShown) << "gone as soon as neither key is held";
+    EXPECT_FALSE (roll->paintOverlays->guideLinesShown) << "gone as soon as neither key is held";
 
     roll->tool = PianoRollTool::cut;
     move (at);
-    EXPECT_TRUE (roll->guideLinesShown) << "the Cut tool shows it whenever Alt is not held";
-    EXPECT_TRUE (cursorIs (roll->cutCursor));
+    EXPECT_TRUE (roll->paintOverlays->guideLinesShown) << "the Cut tool shows it whenever Alt is not held";
+    EXPECT_TRUE (cursorIs (roll->cursors->cutCursor));
     move (at, juce::ModifierKeys::altModifier);
-    EXPECT_FALSE (roll->guideLinesShown);
+    EXPECT_FALSE (roll->paintOverlays->guideLinesShown);
 }
 
 TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
@@ -176,7 +171,7 @@ TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
     const juce::Point<float> at (400.0f, yOfPitch (62.0));
     move (at);
     EXPECT_EQ (roll->hoverHints->lastMousePosition, at) << "the row under the mouse is painted from here";
-    EXPECT_TRUE (cursorIs (roll->performCursor));
+    EXPECT_TRUE (cursorIs (roll->cursors->performCursor));
     EXPECT_EQ (roll->performTake->performHoverRow, 62);
     EXPECT_EQ (roll->performTake->performHoverPos, at.toInt()) << "where its label shows";
 
@@ -220,7 +215,7 @@ TEST_F (HoverChain, thePointToolFindsACurveEndEightToTwentyEightPixelsLeftOfTheM
     {
         move (end.translated (c.dx, c.dy));
         EXPECT_EQ (roll->hoverHints->hoveredCurveEndNote, c.hovered ? id : -1) << c.dx << ", " << c.dy;
-        EXPECT_TRUE (cursorIs (c.hovered ? roll->grabCursor : roll->pointCursor)) << c.dx << ", " << c.dy;
+        EXPECT_TRUE (cursorIs (c.hovered ? roll->cursors->grabCursor : roll->cursors->pointCursor)) << c.dx << ", " << c.dy;
     }
 }
 
@@ -251,7 +246,7 @@ TEST_F (HoverChain, anOverlapOfAnEndZoneAndAStartHandleKeepsTheLastChoice)
         move (step.at);
         EXPECT_EQ (roll->hoverHints->itemHint, step.hint) << step.where;
         EXPECT_EQ (roll->hoverHints->trimEndPreferred, step.endPreferred) << step.where;
-        EXPECT_TRUE (cursorIs (roll->trimCursor)) << step.where;
+        EXPECT_TRUE (cursorIs (roll->cursors->trimCursor)) << step.where;
     }
 }
 
@@ -380,7 +375,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     const auto body = roll->getExpressionPanelBounds();
     move ({ xOfBeat (9.0), body.getCentreY() });
     EXPECT_EQ (roll->hoverHints->itemHint, "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all");
-    EXPECT_TRUE (cursorIs (roll->pencilCursor));
+    EXPECT_TRUE (cursorIs (roll->cursors->pencilCursor));
 
     // A lane: its point and the segment between its points.
     CCLane lane;
@@ -392,7 +387,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     roll->expressionLaneId = 7;
     move ({ xOfBeat (2.0) + 3.0f, roll->expressionValueToY (0.2, body) });
     EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
-    EXPECT_TRUE (cursorIs (roll->grabCursor));
+    EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
     move ({ xOfBeat (6.0), (roll->expressionValueToY (0.2, body) + roll->expressionValueToY (0.8, body)) / 2.0f });
     EXPECT_EQ (roll->hoverHints->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
 

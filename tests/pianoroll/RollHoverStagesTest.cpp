@@ -9,6 +9,8 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <set>
@@ -25,20 +27,11 @@ public:
     using PianoRollEditor::hoveredSegmentBracket;
     using PianoRollEditor::toolbarState;
     using PianoRollEditor::rollClockMs;
-    using PianoRollEditor::keyColumnResizing;
-    using PianoRollEditor::panGestureActive;
-    using PianoRollEditor::panPressPos;
-    using PianoRollEditor::panScrollAtPress;
     using PianoRollEditor::tickClocks;
     using PianoRollEditor::tickState;
     using PianoRollEditor::timerCallback;
     using PianoRollEditor::followCamera;
-    using PianoRollEditor::cameraHandleDragActive;
-    using PianoRollEditor::cameraHandlePoint;
-    using PianoRollEditor::cameraHandlePending;
-    using PianoRollEditor::cameraHandlePressPos;
-    using PianoRollEditor::loopStartDragging;
-    using PianoRollEditor::loopEndDragging;
+    using PianoRollEditor::gesture;
     using PianoRollEditor::loopWrapStart;
     using PianoRollEditor::loopEndBeat;
     using PianoRollEditor::stamp;
@@ -207,22 +200,22 @@ TEST_F (HoverStages, aFiveNoteChordSoundsOnChannelsTwoToSixWithItsBassOnSeven)
 
 TEST_F (HoverStages, eachTraceDragStepPulsesThePreview)
 {
-    roll->spectrogramTraceActive = true;
-    roll->tracePulsePhase = 1.0f;
+    roll->spectrogramTrace->spectrogramTraceActive = true;
+    roll->spectrogramTrace->tracePulsePhase = 1.0f;
     const juce::Point<float> from (300.0f, yOfPitch (60.0));
     for (int step = 1; step <= 3; ++step)
     {
         drag (from.translated (4.0f * (float) step, 0.0f), from);
-        EXPECT_NEAR (roll->tracePulsePhase, 1.0f + 0.15f * (float) step, 1.0e-5f);
+        EXPECT_NEAR (roll->spectrogramTrace->tracePulsePhase, 1.0f + 0.15f * (float) step, 1.0e-5f);
     }
-    roll->spectrogramTraceActive = false;
+    roll->spectrogramTrace->spectrogramTraceActive = false;
 }
 
 TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)
 {
     for (const auto& [x, width] : { std::pair { 10.0f, 28 }, std::pair { 120.0f, 120 }, std::pair { 400.0f, 240 } })
     {
-        roll->keyColumnResizing = true;
+        roll->gesture->keyColumnResizing = true;
         drag ({ x, 300.0f }, { 46.0f, 300.0f });
         EXPECT_EQ (roll->keyColumnWidth, width) << x;
     }
@@ -232,9 +225,9 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
 {
     roll->horizontalZoom = 2.0f;
     const juce::Point<float> press (400.0f, 300.0f);
-    roll->panGestureActive = true;
-    roll->panPressPos = press;
-    roll->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
+    roll->gesture->panGestureActive = true;
+    roll->gesture->panPressPos = press;
+    roll->gesture->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
     const float beatUnderPress = roll->xToBeat (press.x);
 
     juce::uint32 now = 1000;
@@ -243,14 +236,14 @@ TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
 
     EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.8f);
     EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
-    EXPECT_EQ (roll->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
+    EXPECT_EQ (roll->gesture->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
     // The cursor names the axis that zoomed most, and goes back 450 ms after the last step.
     EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
     now += 449;
     roll->timerCallback();
     EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorA);
-    drag ({ 500.0f, 420.0f }, roll->panPressPos, juce::ModifierKeys::ctrlModifier);
+    drag ({ 500.0f, 420.0f }, roll->gesture->panPressPos, juce::ModifierKeys::ctrlModifier);
     EXPECT_TRUE (roll->getMouseCursor() == roll->tickState->flashCursorB) << "a mostly vertical step zooms pitch";
     now += 449;
     roll->timerCallback();
@@ -264,10 +257,10 @@ TEST_F (HoverStages, aHandlePulledFromABareCameraPointComesOutSymmetric)
 {
     roll->followCamera->cameraPath = { PitchPoint (4.0, 0.0) };
     const juce::Point<float> at (roll->beatToX (4.0), (float) roll->getGridArea().getCentreY());
-    roll->cameraHandleDragActive = true;
-    roll->cameraHandlePoint = 0;
-    roll->cameraHandlePending = true;
-    roll->cameraHandlePressPos = at;
+    roll->gesture->cameraHandleDragActive = true;
+    roll->gesture->cameraHandlePoint = 0;
+    roll->gesture->cameraHandlePending = true;
+    roll->gesture->cameraHandlePressPos = at;
 
     drag (at + juce::Point<float> (5.0f, 0.0f), at);
     EXPECT_FALSE (roll->followCamera->cameraPath[0].hasHandles()) << "nothing within 8 px of the press";
@@ -286,12 +279,12 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
     roll->syncNotesFromModel();
     const double end = roll->getContentEndBeat();
 
-    roll->loopStartDragging = true;
+    roll->gesture->loopStartDragging = true;
     drag ({ roll->beatToX (end + 3.0), 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
     EXPECT_DOUBLE_EQ (roll->loopWrapStart, end - 1.0) << "the start stops a beat before the content's end";
-    roll->loopStartDragging = false;
+    roll->gesture->loopStartDragging = false;
 
-    roll->loopEndDragging = true;
+    roll->gesture->loopEndDragging = true;
     drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (roll->loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }

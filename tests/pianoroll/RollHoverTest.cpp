@@ -2,6 +2,7 @@
 // the key column's grip, each with its cursor and status-bar hint.
 #include "RollGestureSupport.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 using namespace RollTestSupport;
 
@@ -25,15 +26,15 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
     const Case cases[] = {
         { "key column grip", [] {}, { 42.0f, 300.0f }, juce::MouseCursor::LeftRightResizeCursor, keyColumnHint, {} },
         { "key column above the grid", [] {}, { 42.0f, 90.0f }, juce::MouseCursor::NormalCursor, {}, {} },
-        { "record badge", [&] { roll->recordArmedBadgeBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
+        { "record badge", [&] { roll->cardBounds->recordArmedBadgeBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
           juce::MouseCursor::PointingHandCursor, {}, "Click: what gets recorded  |  Right-click: capture + reduction settings" },
         { "Scan Audio panel over a note, off its buttons", [&] {
               roll->scanAudioPanelOpen = true;
-              roll->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
+              roll->cardBounds->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
           { 42.0f, 300.0f }, juce::MouseCursor::NormalCursor, {}, {} },   // the grip behind it gets nothing
         { "Scan Audio panel button", [&] {
               roll->scanAudioPanelOpen = true;
-              roll->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
+              roll->cardBounds->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
           { 410.0f, 205.0f }, juce::MouseCursor::PointingHandCursor, {}, {} },
     };
 
@@ -43,7 +44,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         roll->hoverHints->hoverHint.clear();
         roll->hoverHints->itemHint = "stale";
         roll->scanAudioPanelOpen = false;
-        roll->recordArmedBadgeBounds = {};
+        roll->cardBounds->recordArmedBadgeBounds = {};
         c.setUp();
 
         roll->mouseMove (event (c.at, c.at, {}));

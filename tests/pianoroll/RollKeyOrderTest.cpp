@@ -9,6 +9,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/paint/RollCurveRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ public:
     using PianoRollEditor::designPanel;
     using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::lfoEditing;
-    using PianoRollEditor::curveRunnerEnabled;
+    using PianoRollEditor::curveRunner;
     using PianoRollEditor::keyboardState;
     using PianoRollEditor::tuneDialog;
 };
@@ -192,12 +193,12 @@ TEST_F (RollKeyOrder, CtrlShiftRTogglesTheNoteRiderAndRestartsItsClock)
 {
     roll->keyboardState->noteRiderClock = 12345;
     EXPECT_TRUE (roll->keyPressed (letter ('r', kCtrl | kShift)));
-    EXPECT_TRUE (roll->curveRunnerEnabled);
+    EXPECT_TRUE (roll->curveRunner->curveRunnerEnabled);
     EXPECT_EQ (roll->keyboardState->noteRiderClock, 0);
 
     roll->keyboardState->noteRiderClock = 99;
     EXPECT_TRUE (roll->keyPressed (letter ('r', kCtrl | kShift)));
-    EXPECT_FALSE (roll->curveRunnerEnabled);
+    EXPECT_FALSE (roll->curveRunner->curveRunnerEnabled);
     EXPECT_EQ (roll->keyboardState->noteRiderClock, 0);
 }
 

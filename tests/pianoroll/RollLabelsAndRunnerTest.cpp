@@ -3,6 +3,8 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/paint/RollCurveRunner.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -13,18 +15,11 @@ class LabelRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::pitchPointLabelsOf;
-    using PianoRollEditor::runnerFrames;
-    using PianoRollEditor::tintedRunnerFrames;
     using PianoRollEditor::loadRunnerFrames;
     using PianoRollEditor::tintRunnerFrames;
     using PianoRollEditor::runnerFrameAt;
-    using PianoRollEditor::curveRunnerEnabled;
-    using PianoRollEditor::pointDragActive;
-    using PianoRollEditor::pointDragIndex;
-    using PianoRollEditor::segmentMoveActive;
-    using PianoRollEditor::segmentMoveNote;
-    using PianoRollEditor::segmentMoveFirst;
-    using PianoRollEditor::segmentMoveSecond;
+    using PianoRollEditor::curveRunner;
+    using PianoRollEditor::gesture;
 };
 
 class LabelsAndRunner : public RedirectedFolders
@@ -72,7 +67,7 @@ TEST_F (LabelsAndRunner, aDraggedPointNamesItsPitchAndOffsetAndIdenticalLabelsMe
 {
     const int id = store.addNote (makeNote (60, 2.0, 4.0, { { 0.0, 0.0 }, { 0.25, 2.5 }, { 0.5, -1.0 }, { 0.75, 2.5 }, { 1.0, 0.0 } }));
     roll->primaryNoteId = id;
-    roll->pointDragActive = true;
+    roll->gesture->pointDragActive = true;
 
     struct Case
     {
@@ -90,7 +85,7 @@ TEST_F (LabelsAndRunner, aDraggedPointNamesItsPitchAndOffsetAndIdenticalLabelsMe
 
     for (const auto& c : cases)
     {
-        roll->pointDragIndex = c.dragged;
+        roll->gesture->pointDragIndex = c.dragged;
         roll->selectedPoints = c.selected;
         EXPECT_EQ (keysOf (id), c.keys) << c.dragged;
     }
@@ -117,19 +112,19 @@ TEST_F (LabelsAndRunner, ghostsPointsUnderAnLfoAndIdleNotesGetNoLabel)
     for (const int id : { ghostId, wobblyId })
     {
         roll->primaryNoteId = id;
-        roll->pointDragActive = true;
-        roll->pointDragIndex = 1;
+        roll->gesture->pointDragActive = true;
+        roll->gesture->pointDragIndex = 1;
         EXPECT_TRUE (keysOf (id).empty()) << id;
     }
 
-    roll->pointDragActive = false;
-    roll->pointDragIndex = 2;
+    roll->gesture->pointDragActive = false;
+    roll->gesture->pointDragIndex = 2;
     EXPECT_TRUE (keysOf (wobblyId).empty()) << "no drag, no label";
 
-    roll->segmentMoveActive = true;
-    roll->segmentMoveNote = wobblyId;
-    roll->segmentMoveFirst = 1;
-    roll->segmentMoveSecond = 2;
+    roll->gesture->segmentMoveActive = true;
+    roll->gesture->segmentMoveNote = wobblyId;
+    roll->gesture->segmentMoveFirst = 1;
+    roll->gesture->segmentMoveSecond = 2;
     EXPECT_EQ (keysOf (wobblyId), (std::vector<juce::String> { "E5  +0.0st x1" })) << "the moved segment's end outside the LFO";
 }
 
@@ -152,8 +147,8 @@ TEST_F (LabelsAndRunner, theEmbeddedStripIsA2304By64RgbaPngCutInto36Frames)
 
     roll->loadRunnerFrames();
     roll->loadRunnerFrames();
-    ASSERT_EQ (roll->runnerFrames.size(), 36u);
-    for (const auto& frame : roll->runnerFrames)
+    ASSERT_EQ (roll->curveRunner->runnerFrames.size(), 36u);
+    for (const auto& frame : roll->curveRunner->runnerFrames)
     {
         EXPECT_EQ (frame.getWidth(), 64);
         EXPECT_EQ (frame.getHeight(), 64);
@@ -162,7 +157,7 @@ TEST_F (LabelsAndRunner, theEmbeddedStripIsA2304By64RgbaPngCutInto36Frames)
     int opaque = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
-            opaque += roll->runnerFrames[0].getPixelAt (x, y).getAlpha() > 200 ? 1 : 0;
+            opaque += roll->curveRunner->runnerFrames[0].getPixelAt (x, y).getAlpha() > 200 ? 1 : 0;
     EXPECT_GT (opaque, 100) << "the first frame holds a figure";
 }
 
@@ -173,22 +168,22 @@ TEST_F (LabelsAndRunner, tintingColoursByBrightnessKeepsFaintPixelsAndRunsOncePe
     frame.setPixelAt (1, 0, juce::Colour (0xFF000000u));
     frame.setPixelAt (2, 0, juce::Colour::fromRGBA (255, 255, 255, 4));
     frame.setPixelAt (3, 0, juce::Colour::fromRGBA (255, 255, 255, 5));
-    roll->runnerFrames = { frame };
+    roll->curveRunner->runnerFrames = { frame };
 
     roll->tintRunnerFrames (0xFF22C55Eu);
-    ASSERT_EQ (roll->tintedRunnerFrames.size(), 1u);
-    const auto& tinted = roll->tintedRunnerFrames[0];
+    ASSERT_EQ (roll->curveRunner->tintedRunnerFrames.size(), 1u);
+    const auto& tinted = roll->curveRunner->tintedRunnerFrames[0];
     EXPECT_EQ (tinted.getPixelAt (0, 0).getARGB(), 0xFF22C55Eu);
     EXPECT_EQ (tinted.getPixelAt (1, 0).getARGB(), 0xFF000000u);
     EXPECT_EQ (tinted.getPixelAt (2, 0), frame.getPixelAt (2, 0)) << "alpha 4 keeps its value";
     EXPECT_NE (tinted.getPixelAt (3, 0), frame.getPixelAt (3, 0)) << "alpha 5 is tinted";
     EXPECT_EQ (frame.getPixelAt (0, 0).getARGB(), 0xFFFFFFFFu) << "the untinted frame is untouched";
 
-    const auto* pixels = roll->tintedRunnerFrames[0].getPixelData();
+    const auto* pixels = roll->curveRunner->tintedRunnerFrames[0].getPixelData();
     roll->tintRunnerFrames (0xFF22C55Eu);
-    EXPECT_EQ (roll->tintedRunnerFrames[0].getPixelData(), pixels) << "the same colour tints nothing again";
+    EXPECT_EQ (roll->curveRunner->tintedRunnerFrames[0].getPixelData(), pixels) << "the same colour tints nothing again";
     roll->tintRunnerFrames (0xFF3B82F6u);
-    EXPECT_NE (roll->tintedRunnerFrames[0].getPixelAt (0, 0).getARGB(), 0xFF22C55Eu);
+    EXPECT_NE (roll->curveRunner->tintedRunnerFrames[0].getPixelAt (0, 0).getARGB(), 0xFF22C55Eu);
 }
 
 TEST_F (LabelsAndRunner, theRunnerRunsFasterWithTheTempoWithinItsLimits)
@@ -213,7 +208,7 @@ TEST_F (LabelsAndRunner, theRunnerRunsFasterWithTheTempoWithinItsLimits)
     // Ctrl+Shift+R switches the runner.
     const juce::KeyPress key ('R', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);
     EXPECT_TRUE (roll->keyPressed (key));
-    EXPECT_TRUE (roll->curveRunnerEnabled);
+    EXPECT_TRUE (roll->curveRunner->curveRunnerEnabled);
     EXPECT_TRUE (roll->keyPressed (key));
-    EXPECT_FALSE (roll->curveRunnerEnabled);
+    EXPECT_FALSE (roll->curveRunner->curveRunnerEnabled);
 }

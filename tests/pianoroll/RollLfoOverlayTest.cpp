@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -18,15 +19,7 @@ public:
     using PianoRollEditor::lfoOverlay;
     using PianoRollEditor::lfoSpeedBarBounds;
     using PianoRollEditor::segmentBrackets;
-    using PianoRollEditor::draggedLfoSpan;
-    using PianoRollEditor::lfoRegionDragPhase;
-    using PianoRollEditor::lfoBadgeDragged;
-    using PianoRollEditor::lfoPressPos;
-    using PianoRollEditor::lfoRegionSpanAtPress;
-    using PianoRollEditor::lfoRegionBaseCurve;
-    using PianoRollEditor::lfoDepthPointDragged;
-    using PianoRollEditor::lfoDepthHandleSide;
-    using PianoRollEditor::newLfoDepthDrag;
+    using PianoRollEditor::gesture;
     using PianoRollEditor::noteWidthFactor;
 };
 
@@ -66,7 +59,7 @@ protected:
         roll->syncNotesFromModel();
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
-        roll->activeLfoSpan = { id, 0 };
+        roll->gesture->activeLfoSpan = { id, 0 };
         return id;
     }
 
@@ -192,13 +185,13 @@ TEST_F (LfoOverlay, aBracketOnATallRowSitsTwentyOnePixelsAboveTheCurve)
 TEST_F (LfoOverlay, aNewSpansDepthLandsOnWholeSemitonesWhenClose)
 {
     const int id = addSpan();
-    roll->activeLfoSpan = { -1, -1 };
+    roll->gesture->activeLfoSpan = { -1, -1 };
 
     for (const auto& [semitones, expected] : { std::pair { 2.1, 2.0 }, std::pair { 2.2, 2.2 } })
     {
-        roll->newLfoDepthDrag = { id, 0 };
-        roll->lfoPressPos = { 150.0f, 350.0f };
-        drag ({ 150.0f, 350.0f - 20.0f * static_cast<float> (semitones) }, roll->lfoPressPos);
+        roll->gesture->newLfoDepthDrag = { id, 0 };
+        roll->gesture->lfoPressPos = { 150.0f, 350.0f };
+        drag ({ 150.0f, 350.0f - 20.0f * static_cast<float> (semitones) }, roll->gesture->lfoPressPos);
         EXPECT_NEAR (storedSpan().depth, expected, 1.0e-4) << semitones;
     }
 }
@@ -211,14 +204,14 @@ TEST_F (LfoOverlay, aBadgeDragSetsCyclesAtTwentyFourPixelsEachRoundedUnlessAlt)
     {
         store.setNoteLfoCycles (id, 0, 3.0);
         roll->syncNotesFromModel();
-        roll->draggedLfoSpan = { id, 0 };
-        roll->lfoBadgeDragged = true;
-        roll->lfoRegionDragPhase = 0;
-        roll->lfoPressPos = { 160.0f, 300.0f };
-        roll->lfoRegionSpanAtPress = storedSpan();
+        roll->gesture->draggedLfoSpan = { id, 0 };
+        roll->gesture->lfoBadgeDragged = true;
+        roll->gesture->lfoRegionDragPhase = 0;
+        roll->gesture->lfoPressPos = { 160.0f, 300.0f };
+        roll->gesture->lfoRegionSpanAtPress = storedSpan();
 
-        drag ({ 196.0f, 300.0f }, roll->lfoPressPos, alt ? juce::ModifierKeys::altModifier : 0);
-        EXPECT_EQ (roll->lfoRegionDragPhase, 2);
+        drag ({ 196.0f, 300.0f }, roll->gesture->lfoPressPos, alt ? juce::ModifierKeys::altModifier : 0);
+        EXPECT_EQ (roll->gesture->lfoRegionDragPhase, 2);
         EXPECT_DOUBLE_EQ (storedSpan().cycles, expected) << alt;
     }
 }
@@ -228,8 +221,8 @@ TEST_F (LfoOverlay, anOutHandleDraggedPastTheSpanStopsAtItsEnd)
     PitchPoint middle (0.5, 0.5);
     middle.handleOutX = 0.1;
     addSpan ({ PitchPoint (0.0, 1.0), middle, PitchPoint (1.0, 1.0) });
-    roll->lfoDepthPointDragged = 1;
-    roll->lfoDepthHandleSide = 1;
+    roll->gesture->lfoDepthPointDragged = 1;
+    roll->gesture->lfoDepthHandleSide = 1;
 
     float px = 0.0f, py = 0.0f;
     ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
@@ -250,8 +243,8 @@ TEST_F (LfoOverlay, depthPointsKeepTheEndsAndNeverCrossTheirNeighbours)
     struct Case { int index; float x; double time; };
     for (const auto& c : { Case { 0, 170.0f, 0.0 }, Case { 4, 120.0f, 1.0 }, Case { 2, 300.0f, 0.505 }, Case { 2, 50.0f, 0.505 } })
     {
-        roll->lfoDepthPointDragged = c.index;
-        roll->lfoDepthHandleSide = 0;
+        roll->gesture->lfoDepthPointDragged = c.index;
+        roll->gesture->lfoDepthHandleSide = 0;
         drag ({ c.x, 330.0f }, { c.x, 340.0f });
         const auto points = storedSpan().depthEnv;
         EXPECT_NEAR (points[(size_t) c.index].time, c.time, 1.0e-9) << c.index << " at " << c.x;
@@ -267,8 +260,8 @@ TEST_F (LfoOverlay, aDepthPointDraggedAboveTheSpansTopRaisesItsDepth)
     {
         store.clearNotes();
         addSpan ({ PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) });
-        roll->lfoDepthPointDragged = 1;
-        roll->lfoDepthHandleSide = 0;
+        roll->gesture->lfoDepthPointDragged = 1;
+        roll->gesture->lfoDepthHandleSide = 0;
         float px = 0.0f, py = 0.0f;
         ASSERT_TRUE (roll->getSegmentPointScreenPos (roll->getLocalNotes().front(), 0, 1, px, py));
 

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -14,11 +15,7 @@ class LfoRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::lfoDepthPointDragged;
-    using PianoRollEditor::lfoDepthHandleSide;
-    using PianoRollEditor::lfoSpeedPointDragged;
-    using PianoRollEditor::lfoBadgeDragged;
-    using PianoRollEditor::dragMode;
+    using PianoRollEditor::gesture;
 };
 
 PitchPoint withHandles (double t, double v, double inX, double inY, double outX, double outY)
@@ -67,7 +64,7 @@ protected:
         roll->syncNotesFromModel();
         roll->primaryNoteId = id;
         roll->selectedNoteIds = { id };
-        roll->activeLfoSpan = { id, 0 };
+        roll->gesture->activeLfoSpan = { id, 0 };
         return id;
     }
 
@@ -109,7 +106,7 @@ TEST_F (LfoRegionEditor, aRightPressOnADepthHandleClearsBothHandlesOfItsPointInO
     const auto p = storedSpan().depthEnv[1];
     EXPECT_EQ (store.getUndoCount(), before + 1);
     EXPECT_FALSE (p.hasHandles());
-    EXPECT_EQ (roll->activeLfoSpan.first, store.getNotes().front().id);
+    EXPECT_EQ (roll->gesture->activeLfoSpan.first, store.getNotes().front().id);
 }
 
 TEST_F (LfoRegionEditor, anAltPressOnAPointWithHandlesResetsThemAndPullsOutNewOnes)
@@ -121,9 +118,9 @@ TEST_F (LfoRegionEditor, anAltPressOnAPointWithHandlesResetsThemAndPullsOutNewOn
 
     EXPECT_EQ (store.getUndoCount(), before + 1);
     EXPECT_FALSE (storedSpan().depthEnv[1].hasHandles());
-    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
-    EXPECT_EQ (roll->lfoDepthHandleSide, 1);
-    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+    EXPECT_EQ (roll->gesture->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->gesture->lfoDepthHandleSide, 1);
+    EXPECT_EQ (roll->gesture->dragMode, kDragPitchEdit);
 }
 
 TEST_F (LfoRegionEditor, aDepthEnvelopeKeepsTwoPointsAndAPlainPressStartsAPointDrag)
@@ -137,9 +134,9 @@ TEST_F (LfoRegionEditor, aDepthEnvelopeKeepsTwoPointsAndAPlainPressStartsAPointD
 
     press (depthPoint (1));
     EXPECT_EQ (store.getUndoCount(), before + 1);   // the drag's step is taken at the press
-    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
-    EXPECT_EQ (roll->lfoDepthHandleSide, 0);
-    EXPECT_EQ (roll->dragMode, kDragCurveEdit);
+    EXPECT_EQ (roll->gesture->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->gesture->lfoDepthHandleSide, 0);
+    EXPECT_EQ (roll->gesture->dragMode, kDragCurveEdit);
 }
 
 TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
@@ -168,7 +165,7 @@ TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
         const auto added = std::find_if (points.begin(), points.end(), [&] (const PitchPoint& p) { return p.time == c.time; });
         ASSERT_NE (added, points.end()) << c.time;
         EXPECT_NEAR (added->value, 0.1, 0.05);   // the press lands on whole pixels
-        EXPECT_EQ (roll->lfoSpeedPointDragged, static_cast<int> (added - points.begin()));
+        EXPECT_EQ (roll->gesture->lfoSpeedPointDragged, static_cast<int> (added - points.begin()));
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
 
@@ -217,8 +214,8 @@ TEST_F (LfoRegionEditor, anAltPressInARegionNarrowerThanItsInsetsAddsTheDepthPoi
     const auto depth = storedSpan().depthEnv;
     ASSERT_EQ (depth.size(), 3u);
     EXPECT_NEAR (depth[1].time, 0.5, 1.0e-6);
-    EXPECT_EQ (roll->lfoDepthPointDragged, 1);
-    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+    EXPECT_EQ (roll->gesture->lfoDepthPointDragged, 1);
+    EXPECT_EQ (roll->gesture->dragMode, kDragPitchEdit);
 }
 
 TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClosesIt)
@@ -227,19 +224,19 @@ TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClose
     const auto before = store.getUndoCount();
 
     press ({ xOfBeat (3.2), yOfPitch (60) });
-    EXPECT_EQ (roll->draggedLfoSpan, std::make_pair (id, 0));
-    EXPECT_FALSE (roll->lfoBadgeDragged);
+    EXPECT_EQ (roll->gesture->draggedLfoSpan, std::make_pair (id, 0));
+    EXPECT_FALSE (roll->gesture->lfoBadgeDragged);
     EXPECT_EQ (store.getUndoCount(), before + 1);
 
-    roll->draggedLfoSpan = { -1, -1 };
+    roll->gesture->draggedLfoSpan = { -1, -1 };
     roll->clearDragMode();
 
     // 15 px beside a depth point: swallowed, the region stays open.
     const auto point = depthPoint (0);
     press ({ point.x, point.y - 15.0f });
-    EXPECT_EQ (roll->activeLfoSpan, std::make_pair (id, 0));
+    EXPECT_EQ (roll->gesture->activeLfoSpan, std::make_pair (id, 0));
 
     press ({ xOfBeat (20.0), yOfPitch (72) });
-    EXPECT_EQ (roll->activeLfoSpan, std::make_pair (-1, -1));
+    EXPECT_EQ (roll->gesture->activeLfoSpan, std::make_pair (-1, -1));
     EXPECT_EQ (store.getUndoCount(), before) << "the body press moved nothing, so its snapshot left no step; closing takes none";
 }

@@ -1,6 +1,7 @@
 // Where an LFO region's badge and depth curve lie and what the mouse hits there. The note sits at
 // beat 2 for 4 beats (x 108.5 to 233.5) on note 60's row (centre y 350, rows 20 px high).
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST_F (RollLfoRegions, TheLabelSitsAboveTheHighestRenderedPointAndTheBadgeAbove
 TEST_F (RollLfoRegions, ASpanWithoutRenderedPointsHasNoExtentBadgeOrDepthCurve)
 {
     const int id = addNote ({ span (0.2, 0.6, {}) });
-    roll->activeLfoSpan = { id, 0 };
+    roll->gesture->activeLfoSpan = { id, 0 };
     float x, top, bottom;
 
     EXPECT_FALSE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
@@ -78,7 +79,7 @@ TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
 {
     roll->horizontalZoom = 1.0f;   // the 64 beats fill the grid: 8 px per beat in 512 px, 7.98 in 511
     const int id = addNote ({ span (0.2, 0.6, wave (0.2, 0.6)) });
-    roll->activeLfoSpan = { id, 0 };
+    roll->gesture->activeLfoSpan = { id, 0 };
 
     for (const auto& [gridWidth, expected] : { std::pair { 512, std::make_pair (id, 0) }, { 511, std::make_pair (-1, -1) } })
     {
@@ -162,7 +163,7 @@ TEST_F (RollLfoRegions, WhileOneSpanIsActiveTheOtherSpansOfItsNoteGiveNoBadge)
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 1, x1, top1, bottom1));
 
     EXPECT_EQ (roll->hitTestLfoBadge (x1, bottom1), std::make_pair (id, 1));
-    roll->activeLfoSpan = { id, 0 };
+    roll->gesture->activeLfoSpan = { id, 0 };
     EXPECT_EQ (roll->hitTestLfoBadge (x1, bottom1), std::make_pair (-1, -1));
     EXPECT_EQ (roll->hitTestLfoBadge (x0, top0 - 5.0f), std::make_pair (id, 0));
 }
@@ -190,7 +191,7 @@ TEST_F (RollLfoRegions, ARegionShowsWhileAPitchSegmentItCoversIsSelected)
 
     roll->selectedSegments.clear();
     EXPECT_FALSE (roll->isLfoRegionShown (note(), 0));
-    roll->draggedLfoSpan = { id, 0 };
+    roll->gesture->draggedLfoSpan = { id, 0 };
     EXPECT_TRUE (roll->isLfoRegionShown (note(), 0));
 }
 

@@ -7,6 +7,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <functional>
 #include <set>
@@ -25,9 +26,7 @@ public:
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::tickState;
     using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::synthSwapRestoreMode;
-    using PianoRollEditor::swapDialogBounds;
-    using PianoRollEditor::swapConfirmBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::linkRenameEditor;
@@ -281,9 +280,9 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
 
     press (rowOf (other).synthButton.getCentre());
     ASSERT_TRUE (roll->synthSwapConfirmOpen);
-    EXPECT_FALSE (roll->synthSwapRestoreMode);
+    EXPECT_FALSE (roll->cardBounds->synthSwapRestoreMode);
     paintOnce();
-    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 240.0f);
+    EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
 
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (0.5), yOfPitch (40) });
@@ -292,16 +291,16 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
 
     press (rowOf (other).synthButton.getCentre());
     paintOnce();
-    press (roll->swapConfirmBounds.getCentre());
+    press (roll->cardBounds->swapConfirmBounds.getCentre());
     EXPECT_FALSE (roll->synthSwapConfirmOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), &other);
 
     paintOnce();
     press (rowOf (other).synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapRestoreMode) << "the same button offers the own synth back";
+    ASSERT_TRUE (roll->cardBounds->synthSwapRestoreMode) << "the same button offers the own synth back";
     paintOnce();
-    EXPECT_EQ (roll->swapDialogBounds.getHeight(), 190.0f);
-    press (roll->swapConfirmBounds.getCentre());
+    EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
+    press (roll->cardBounds->swapConfirmBounds.getCentre());
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 }
 

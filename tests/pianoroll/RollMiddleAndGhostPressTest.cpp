@@ -1,6 +1,7 @@
 // The presses that work whatever the tool: the middle button on pitch curves and empty grid, and the
 // right double press that starts ghost painting. Press times come from a clock the test sets.
 #include "RollGestureSupport.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -75,7 +76,7 @@ TEST_F (RollMiddleAndGhostPress, ASecondMiddlePressSoonAndNearOnASegmentStraight
         PressClock::nowMs = 1000.0 + c.gapMs;
         press (onSegment.translated (c.dx, 0.0f), middle);
         EXPECT_EQ (! stored (id).pitchPoints[0].hasHandles() && ! stored (id).pitchPoints[1].hasHandles(), c.straightened);
-        EXPECT_EQ (roll->segmentBendActive, ! c.straightened);
+        EXPECT_EQ (roll->gesture->segmentBendActive, ! c.straightened);
         release (onSegment, onSegment);
         EXPECT_EQ (undoSteps(), c.steps);
     }
@@ -92,7 +93,7 @@ TEST_F (RollMiddleAndGhostPress, AThirdMiddlePressRightAfterAStraighteningStarts
 
     PressClock::nowMs = 1200.0;
     press (onSegment, middle);
-    EXPECT_TRUE (roll->segmentBendActive);
+    EXPECT_TRUE (roll->gesture->segmentBendActive);
     EXPECT_EQ (roll->segmentBendTarget, std::make_pair (id, 0));
 }
 
@@ -107,9 +108,9 @@ TEST_F (RollMiddleAndGhostPress, AMiddlePressOnAPointPullsItsHandlesOut)
     EXPECT_EQ (roll->primaryNoteId, id);
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 } }));
     EXPECT_TRUE (roll->selectedSegments.empty());
-    EXPECT_TRUE (roll->pointHandleDragActive);
-    EXPECT_TRUE (roll->pointHandlePending) << "the drag decides which side it pulls";
-    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+    EXPECT_TRUE (roll->gesture->pointHandleDragActive);
+    EXPECT_TRUE (roll->gesture->pointHandlePending) << "the drag decides which side it pulls";
+    EXPECT_EQ (roll->gesture->dragMode, kDragPitchEdit);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -124,10 +125,10 @@ TEST_F (RollMiddleAndGhostPress, AMiddlePressOnEmptyGridOnlyPans)
 
     press (empty, middle);
 
-    EXPECT_TRUE (roll->panGestureActive);
-    EXPECT_EQ (roll->panPressPos, empty);
-    EXPECT_EQ (roll->panScrollAtPress, juce::Point<float> (2.0f, roll->scrollKey));
-    EXPECT_EQ (roll->dragMode, kDragIdle);
+    EXPECT_TRUE (roll->gesture->panGestureActive);
+    EXPECT_EQ (roll->gesture->panPressPos, empty);
+    EXPECT_EQ (roll->gesture->panScrollAtPress, juce::Point<float> (2.0f, roll->scrollKey));
+    EXPECT_EQ (roll->gesture->dragMode, kDragIdle);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
     EXPECT_EQ (stored (id).pitchPoints[0].handleOutY, before[0].handleOutY);
     EXPECT_FALSE (store().canUndo());
@@ -142,9 +143,9 @@ TEST_F (RollMiddleAndGhostPress, ARightDoublePressStartsGhostPaintingAsOneUndoSt
     store().clearUndoHistory();
 
     press ({ xOfBeat (10.0), yOfPitch (50) }, right, 2);
-    EXPECT_TRUE (roll->ghostPaintActive);
-    EXPECT_EQ (roll->dragMode, 13);
-    EXPECT_FALSE (roll->ghostTargetDecided) << "the first note the stroke meets decides";
+    EXPECT_TRUE (roll->gesture->ghostPaintActive);
+    EXPECT_EQ (roll->gesture->dragMode, 13);
+    EXPECT_FALSE (roll->gesture->ghostTargetDecided) << "the first note the stroke meets decides";
     EXPECT_FALSE (stored (plain).ghosted);
     EXPECT_TRUE (stored (ghosted).ghosted);
     release ({ xOfBeat (10.0), yOfPitch (50) }, { xOfBeat (10.0), yOfPitch (50) });
@@ -152,9 +153,9 @@ TEST_F (RollMiddleAndGhostPress, ARightDoublePressStartsGhostPaintingAsOneUndoSt
 
     press ({ xOfBeat (2.0), yOfPitch (64) }, right, 2);
     EXPECT_FALSE (stored (ghosted).ghosted);
-    EXPECT_TRUE (roll->ghostTargetDecided);
-    EXPECT_FALSE (roll->ghostTargetState) << "the rest of the stroke unghosts";
-    EXPECT_EQ (roll->ghostVisited, std::set<int> { ghosted });
+    EXPECT_TRUE (roll->gesture->ghostTargetDecided);
+    EXPECT_FALSE (roll->gesture->ghostTargetState) << "the rest of the stroke unghosts";
+    EXPECT_EQ (roll->gesture->ghostVisited, std::set<int> { ghosted });
     release ({ xOfBeat (2.0), yOfPitch (64) }, { xOfBeat (2.0), yOfPitch (64) });
     EXPECT_EQ (undoSteps(), 1);
     EXPECT_TRUE (stored (ghosted).ghosted);

@@ -1,5 +1,6 @@
 // The roll's copy of the note store follows the store's versions, copying once per version.
 #include "RollTestSupport.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <gtest/gtest.h>
 
@@ -86,15 +87,14 @@ TEST (RollDestruction, ClosingTheRollDuringAPreviewPutsTheSavedNotesBack)
     struct PreviewingRoll : ProbeRoll
     {
         using ProbeRoll::ProbeRoll;
-        using PianoRollEditor::quantizeSnapshot;
-        using PianoRollEditor::grooveSnapshot;
+    using PianoRollEditor::toolPreviews;
     };
 
     for (const bool quantize : { true, false })
     {
         {
             PreviewingRoll roll (sequence);
-            (quantize ? roll.quantizeSnapshot : roll.grooveSnapshot).push_back (before);
+            (quantize ? roll.toolPreviews->quantizeSnapshot : roll.toolPreviews->grooveSnapshot).push_back (before);
             sequence.moveNote (id, 72, 3.25);   // the preview's change
         }
 

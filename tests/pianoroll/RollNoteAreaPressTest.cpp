@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -59,11 +60,11 @@ TEST_F (RollNoteAreaPress, AltOnAPitchHandleBreaksThePairAndDragsThatSideWithAny
     press ({ xOfBeat (2.0), yOfPitch (61) }, left.withFlags (juce::ModifierKeys::altModifier));
 
     EXPECT_TRUE (stored (id).pitchPoints[0].handlesBroken);
-    EXPECT_TRUE (roll->pointHandleDragActive);
-    EXPECT_EQ (roll->pointHandleNoteId, id);
-    EXPECT_EQ (roll->pointHandlePointIndex, 0);
-    EXPECT_FALSE (roll->pointHandlePending);
-    EXPECT_EQ (roll->dragMode, kDragPitchEdit);
+    EXPECT_TRUE (roll->gesture->pointHandleDragActive);
+    EXPECT_EQ (roll->gesture->pointHandleNoteId, id);
+    EXPECT_EQ (roll->gesture->pointHandlePointIndex, 0);
+    EXPECT_FALSE (roll->gesture->pointHandlePending);
+    EXPECT_EQ (roll->gesture->dragMode, kDragPitchEdit);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -82,8 +83,8 @@ TEST_F (RollNoteAreaPress, ShiftRightOnANoteStartsDraggingASmartCopyThatSharesAN
     EXPECT_EQ (stored (copyId).startBeat, 1.0);
     EXPECT_EQ (roll->primaryNoteId, copyId);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { copyId });
-    EXPECT_TRUE (roll->noteMoveActive);
-    EXPECT_EQ (roll->dragMode, kDragNoteMove);
+    EXPECT_TRUE (roll->gesture->noteMoveActive);
+    EXPECT_EQ (roll->gesture->dragMode, kDragNoteMove);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -128,35 +129,35 @@ TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButIt
     roll->tool = PianoRollTool::pencil;
     const int id = add (makeNote (60, 1.0, 4.0));
     roll->selectedNoteIds = { id };
-    roll->transformBoxVisible = true;
+    roll->gesture->transformBoxVisible = true;
     store().clearUndoHistory();
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
 
-    EXPECT_TRUE (roll->boxMoveActive);
-    EXPECT_EQ (roll->boxMoveStartNotes.size(), 1u);
-    EXPECT_EQ (roll->boxMoveStartNotes.count (id), 1u);
+    EXPECT_TRUE (roll->gesture->boxMoveActive);
+    EXPECT_EQ (roll->gesture->boxMoveStartNotes.size(), 1u);
+    EXPECT_EQ (roll->gesture->boxMoveStartNotes.count (id), 1u);
     EXPECT_EQ (roll->primaryNoteId, id);
-    EXPECT_FALSE (roll->noteMoveActive) << "the box move, not the Pencil's own move";
+    EXPECT_FALSE (roll->gesture->noteMoveActive) << "the box move, not the Pencil's own move";
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
                                            "ch16 note-on 60 v80" }));
     EXPECT_EQ (undoSteps(), 1);
 
     // The end of a shorter selected note inside the box still resizes it.
-    roll->boxMoveActive = false;
+    roll->gesture->boxMoveActive = false;
     const int shorter = add (makeNote (62, 1.0, 2.0));
     roll->selectedNoteIds = { id, shorter };
     press ({ xOfBeat (3.0) - 2.0f, yOfPitch (62) });
-    EXPECT_FALSE (roll->boxMoveActive);
-    EXPECT_TRUE (roll->resizeActive);
-    EXPECT_TRUE (roll->transformBoxVisible);
+    EXPECT_FALSE (roll->gesture->boxMoveActive);
+    EXPECT_TRUE (roll->gesture->resizeActive);
+    EXPECT_TRUE (roll->gesture->transformBoxVisible);
 
     // A press off the selection hides the box and goes on to the Pencil.
-    roll->resizeActive = false;
+    roll->gesture->resizeActive = false;
     press ({ xOfBeat (8.0), yOfPitch (50) });
-    EXPECT_FALSE (roll->transformBoxVisible);
-    EXPECT_FALSE (roll->boxMoveActive);
+    EXPECT_FALSE (roll->gesture->transformBoxVisible);
+    EXPECT_FALSE (roll->gesture->boxMoveActive);
 }
 
 TEST_F (RollNoteAreaPress, TheAddPitchPointsModifierMakesAShortNoteOrExtendsThePrimaryToThePress)
@@ -189,7 +190,7 @@ TEST_F (RollNoteAreaPress, TheAddPitchPointsModifierMakesAShortNoteOrExtendsTheP
     ASSERT_FALSE (longer.pitchPoints.empty());
     EXPECT_DOUBLE_EQ (longer.pitchPoints.back().time, 1.0);
     EXPECT_NEAR (longer.pitchPoints.back().value, 1.0, 1.0e-6);
-    EXPECT_TRUE (roll->pointInsertDragActive);
+    EXPECT_TRUE (roll->gesture->pointInsertDragActive);
     EXPECT_EQ (roll->selectedPoints,
                (std::set<std::pair<int, int>> { { id, static_cast<int> (longer.pitchPoints.size()) - 1 } }));
     EXPECT_EQ (undoSteps(), 1);
@@ -207,7 +208,7 @@ TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimar
 
     press (roll->toolbarState->selectionChopButtonBounds.getCentre());
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { a });
-    EXPECT_FALSE (roll->boxSelectActive) << "the Select tool never saw the press";
+    EXPECT_FALSE (roll->gesture->boxSelectActive) << "the Select tool never saw the press";
 
     // The LFO button gives a curveless primary note the start point its LFO needs.
     press (roll->toolbarState->selectionLfoButtonBounds.getCentre());
@@ -221,11 +222,11 @@ TEST_F (RollNoteAreaPress, ACurvedSelectedNoteElsewhereDoesNotStopTheSelectionMo
     const int curved = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0) }));
     const int plain = add (makeNote (64, 10.0, 4.0));
     roll->selectedNoteIds = { curved, plain };
-    roll->transformBoxVisible = true;
+    roll->gesture->transformBoxVisible = true;
 
     press ({ xOfBeat (11.0), yOfPitch (64) });
 
-    EXPECT_TRUE (roll->boxMoveActive);
+    EXPECT_TRUE (roll->gesture->boxMoveActive);
     EXPECT_EQ (roll->primaryNoteId, plain);
-    EXPECT_EQ (roll->boxMoveStartNotes.size(), 2u);
+    EXPECT_EQ (roll->gesture->boxMoveStartNotes.size(), 2u);
 }

@@ -4,6 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -41,8 +42,8 @@ TEST_F (NoteDrags, aMovedNoteFollowsTheMouseOnTheGridUnlessAltFreesIt)
 
     release (press + juce::Point<float> (-94.0f, 20.0f), press);
     EXPECT_EQ (store().getUndoCount(), 1u);
-    EXPECT_EQ (roll->dragMode, kDragIdle);
-    EXPECT_FALSE (roll->noteMoveActive);
+    EXPECT_EQ (roll->gesture->dragMode, kDragIdle);
+    EXPECT_FALSE (roll->gesture->noteMoveActive);
 
     store().undo();
     EXPECT_EQ (stored (id).startBeat, 2.0);
@@ -56,7 +57,7 @@ TEST_F (NoteDrags, selectedNotesMoveTogetherAndReachTheAudioThreadAsOneEditPerSt
     const juce::Point<float> press { xOfBeat (2.5), yOfPitch (60) };
     pressMove (a, press);
     roll->selectedNoteIds = { a, b };
-    roll->noteMoveOrigins = { { a, { 60, 2.0 } }, { b, { 64, 4.0 } } };
+    roll->gesture->noteMoveOrigins = { { a, { 60, 2.0 } }, { b, { 64, 4.0 } } };
 
     const auto versionBefore = store().getNotesVersion();
     drag (press + juce::Point<float> (2.0f * kPixelsPerBeat, -kRowHeight), press);
@@ -140,35 +141,35 @@ TEST_F (NoteDrags, everyNoteGestureIsExactlyOneUndoStep)
         { "resize", [&] (int id) { pressResize (id, false); return onEnd; }, { 64.0f, 0.0f } },
         { "copying move", [&] (int id) {
               pressMove (id, onBody);
-              roll->altDuplicatePending = true;
-              roll->altDuplicateOrigins = { { id, { 60, 2.0 } } };
+              roll->gesture->altDuplicatePending = true;
+              roll->gesture->altDuplicateOrigins = { { id, { 60, 2.0 } } };
               return onBody; }, { 64.0f, -40.0f } },
         { "copying group drag", [&] (int id) {
               store().pushUndoSnapshot();
               roll->selectedNoteIds = { id };
               roll->primaryNoteId = id;
-              roll->groupDragActive = true;
-              roll->groupDragDuplicate = true;
-              roll->groupDragPressPos = onBody;
-              roll->groupDragOrigins = { { id, { 60, 2.0 } } };
+              roll->gesture->groupDragActive = true;
+              roll->gesture->groupDragDuplicate = true;
+              roll->gesture->groupDragPressPos = onBody;
+              roll->gesture->groupDragOrigins = { { id, { 60, 2.0 } } };
               return onBody; }, { 64.0f, -40.0f } },
         { "end-badge resize", [&] (int id) {   // a press on the badge edits nothing: the drag takes the snapshot
               roll->primaryNoteId = id;
               roll->selectedNoteIds = { id };
-              roll->endBadgePressNoteId = id;
+              roll->gesture->endBadgePressNoteId = id;
               return onEnd + juce::Point<float> (12.0f, 0.0f); }, { 64.0f, 0.0f } },
         { "erase stroke", [&] (int) {          // as is the right press that starts the stroke
-              roll->eraseStrokeActive = true;
+              roll->gesture->eraseStrokeActive = true;
               return juce::Point<float> { xOfBeat (1.0), yOfPitch (60) }; }, { 48.0f, 0.0f } },
         { "transform box", [&] (int id) {
               store().pushUndoSnapshot();
-              roll->noteTransformBoxDragging = true;
-              roll->noteBox.startBeat = 2.0;
-              roll->noteBox.endBeat = 3.0;
-              roll->noteBox.lowPitch = 60.0;
-              roll->noteBox.highPitch = 61.0;
-              roll->noteBox.handle = 3;
-              roll->noteBox.notes = { { id, { 2.0, 1.0, 60, {} } } };
+              roll->gesture->noteTransformBoxDragging = true;
+              roll->gesture->noteBox.startBeat = 2.0;
+              roll->gesture->noteBox.endBeat = 3.0;
+              roll->gesture->noteBox.lowPitch = 60.0;
+              roll->gesture->noteBox.highPitch = 61.0;
+              roll->gesture->noteBox.handle = 3;
+              roll->gesture->noteBox.notes = { { id, { 2.0, 1.0, 60, {} } } };
               return onEnd; }, { 64.0f, 0.0f } },
     };
 
@@ -205,8 +206,8 @@ TEST_F (NoteDrags, aCopyingDragCopiesNothingWithinFivePixelsOfThePress)
     const int id = add (makeNote (60, 2.0, 1.0));
     const juce::Point<float> press { xOfBeat (2.5), yOfPitch (60) };
     pressMove (id, press);
-    roll->altDuplicatePending = true;
-    roll->altDuplicateOrigins = { { id, { 60, 2.0 } } };
+    roll->gesture->altDuplicatePending = true;
+    roll->gesture->altDuplicateOrigins = { { id, { 60, 2.0 } } };
 
     drag (press + juce::Point<float> (3.0f, 3.0f), press);
     EXPECT_EQ (store().getNoteCount(), 1);
@@ -222,9 +223,9 @@ TEST_F (NoteDrags, aNoteDrawnWithThePencilFollowsTheRowAndTheAuditionFollowsIt)
 {
     attachProcessor();
     const int id = add (makeNote (60, 2.0, 1.0));
-    roll->pencilDragActive = true;
-    roll->pencilNoteId = id;
-    roll->auditionNote = 60;
+    roll->gesture->pencilDragActive = true;
+    roll->gesture->pencilNoteId = id;
+    roll->gesture->auditionNote = 60;
     const juce::Point<float> press { xOfBeat (2.0), yOfPitch (60) };
 
     drag ({ xOfBeat (3.2), yOfPitch (62) }, press);

@@ -1,6 +1,8 @@
 // The note layer pass: which notes are drawn and in which order, Reveal Mode, the point markers,
 // end badges and handles over the notes, and the pre-quantize outlines.
 #include "RollTestSupport.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +151,7 @@ TEST_F (RollNoteLayer, HandlesOfSelectedPointsShowOnlyWithThePencilOrPointTool)
     }
 
     roll->setToolValue (PianoRollTool::pencil);
-    roll->activeLfoSpan = { id, 0 };   // the note's LFO is being edited
+    roll->gesture->activeLfoSpan = { id, 0 };   // the note's LFO is being edited
     EXPECT_NE (paintFrame().getPixelAt (hx, hy), juce::Colour (0xFFF97316));
 }
 
@@ -196,7 +198,7 @@ TEST_F (RollNoteLayer, APreQuantizeOutlineShowsOnlyForNotesTheQuantizeMoved)
         before.noteNumber = 60;
         before.startBeat = 4.0 - c.shift;
         before.lengthBeats = 2.0;
-        roll->quantizeSnapshot = { before };
+        roll->toolPreviews->quantizeSnapshot = { before };
         EXPECT_EQ (paintFrame().getPixelAt (x, y) != plain.getPixelAt (x, y), c.outlined) << c.shift;
     }
 }

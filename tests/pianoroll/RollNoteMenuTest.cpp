@@ -4,6 +4,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ protected:
             roll->selectedNoteIds = { noteId };
             roll->primaryNoteId = noteId;
         }
-        roll->pendingNoteMenu = { true, noteId, x };
+        roll->gesture->pendingNoteMenu = { true, noteId, x };
         roll->showNoteContextMenu();
         return rowsOf (roll->shown);
     }
@@ -99,7 +100,7 @@ TEST_F (RollNoteMenu, TheItemsFollowTheSelectionSize)
     const int c = sequence().addNoteAt (67, 0.0, 1.0);
 
     auto rows = open (a);
-    EXPECT_FALSE (roll->pendingNoteMenu.active) << "opening consumes the request";
+    EXPECT_FALSE (roll->gesture->pendingNoteMenu.active) << "opening consumes the request";
     EXPECT_NE (find (rows, "Delete 1 note"), nullptr);
     EXPECT_NE (find (rows, "Arpeggiate 1 note"), nullptr);
     EXPECT_NE (find (rows, "Ghost 1 note"), nullptr);
@@ -121,7 +122,7 @@ TEST_F (RollNoteMenu, TheItemsFollowTheSelectionSize)
     EXPECT_NE (find (rows, "Change Design (3 notes)..."), nullptr);
     EXPECT_NE (find (rows, "Duplicate to Ruler Selection  (Smart-Linked)"), nullptr);
 
-    roll->pendingNoteMenu = { false, a, 0.0f };
+    roll->gesture->pendingNoteMenu = { false, a, 0.0f };
     roll->shown = {};
     roll->showNoteContextMenu();
     EXPECT_EQ (roll->shown.getNumItems(), 0) << "no request, no menu";

@@ -6,6 +6,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "model/CurveEvaluation.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,9 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::exprLaneLock;
+    using PianoRollEditor::gesture;
     using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::lastQuantizeSettings;
+    using PianoRollEditor::toolPreviews;
 };
 
 class NoteTools_ : public ::testing::Test
@@ -115,7 +116,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     EXPECT_NEAR (noteOf (a).startBeat, 1.1, 1e-12);
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
 
-    f.roll->exprLaneLock = true;
+    f.roll->gesture->exprLaneLock = true;
     f.roll->expressionLaneId = lane;
     QuantizeSettings q;
     q.autoStart = false;

@@ -8,6 +8,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 using namespace RollTestSupport;
 
@@ -23,9 +24,7 @@ public:
     using PianoRollEditor::helpOverlay;
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::synthSwapOtherName;
-    using PianoRollEditor::swapDialogBounds;
-    using PianoRollEditor::swapCancelBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::designPanelOpen;
@@ -167,11 +166,11 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
 
     press (row.synthButton.getCentre());
     ASSERT_TRUE (roll->synthSwapConfirmOpen);
-    EXPECT_EQ (roll->synthSwapOtherName, registry.getInstanceName (other.get()));
+    EXPECT_EQ (roll->cardBounds->synthSwapOtherName, registry.getInstanceName (other.get()));
     paintOnce();
-    press (roll->swapDialogBounds.getCentre());
+    press (roll->cardBounds->swapDialogBounds.getCentre());
     EXPECT_TRUE (roll->synthSwapConfirmOpen) << "a press inside the card off its buttons keeps it";
-    press (roll->swapCancelBounds.getCentre());
+    press (roll->cardBounds->swapCancelBounds.getCentre());
     EXPECT_FALSE (roll->synthSwapConfirmOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 

@@ -7,6 +7,8 @@
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -232,7 +234,7 @@ TEST_F (RollPaint, ATimelineThatFollowsTheContentKeepsTheZoom)
 
 TEST_F (RollPaint, ANoteDragHoldsTheTimeline)
 {
-    roll->groupDragActive = true;
+    roll->gesture->groupDragActive = true;
     sequence.addNoteAt (60, 99.0, 1.0);
     paintAndRecord();
     EXPECT_EQ (roll->timelineBeats, 64);
@@ -333,9 +335,9 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 TEST_F (RollPaint, GuideLinesAreDrawnAcrossTheGridOnly)
 {
     const auto plain = paintFrame();
-    roll->guideLinesShown = true;
-    roll->guideX = 300.0f;
-    roll->guideY = 250.0f;
+    roll->paintOverlays->guideLinesShown = true;
+    roll->paintOverlays->guideX = 300.0f;
+    roll->paintOverlays->guideY = 250.0f;
     const auto guided = paintFrame();
 
     const auto changed = [&] (int x, int y) { return plain.getPixelAt (x, y) != guided.getPixelAt (x, y); };

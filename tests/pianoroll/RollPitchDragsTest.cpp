@@ -4,6 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -50,7 +51,7 @@ TEST_F (PitchDrags, aDraggedPointStaysBetweenItsNeighboursUnlessAltLetsItPassAnd
         EXPECT_TRUE (sortedByTime (points));
         EXPECT_NEAR (points[(size_t) c.indexAfter].time, c.time, 1.0e-6);
         EXPECT_EQ (points[(size_t) c.indexAfter].value, 1.0);
-        EXPECT_EQ (roll->pointDragIndex, c.indexAfter);
+        EXPECT_EQ (roll->gesture->pointDragIndex, c.indexAfter);
         EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, c.indexAfter } }));
 
         release (pointAt (0.75, 1.0), press, c.keys);
@@ -86,7 +87,7 @@ TEST_F (PitchDrags, theCurvesEndPointsCarryTheNotesEnds)
         const auto& pressed = stored (id).pitchPoints[(size_t) c.index];
         const auto press = pointAt (pressed.time, 0.0);
         pressPoint (id, c.index, press);
-        roll->pointValueAtPress = 0.0;
+        roll->gesture->pointValueAtPress = 0.0;
 
         drag (pointAt (c.toTime, 3.0), press);
 
@@ -101,7 +102,7 @@ TEST_F (PitchDrags, theCurvesEndPointsCarryTheNotesEnds)
             EXPECT_EQ (note.noteNumber - 60 + note.pitchPoints[i].value, c.beatsAndValues[i].second) << c.drag << " " << i;
         }
 
-        EXPECT_EQ (roll->pointDragIndex, c.index == 0 ? 0 : static_cast<int> (note.pitchPoints.size()) - 1) << c.drag;
+        EXPECT_EQ (roll->gesture->pointDragIndex, c.index == 0 ? 0 : static_cast<int> (note.pitchPoints.size()) - 1) << c.drag;
         release (pointAt (c.toTime, 3.0), press);
     }
 }
@@ -231,16 +232,16 @@ TEST_F (PitchDrags, selectedPointsMoveTogetherAndTheNotesEndsFollowTheirEndPoint
         const auto note = stored (id);
         const auto press = pointAt (note.pitchPoints[(size_t) grabbed].time, note.pitchPoints[(size_t) grabbed].value);
         pressPoint (id, grabbed, press);
-        roll->pointGroupDrag = true;
+        roll->gesture->pointGroupDrag = true;
         roll->selectedPoints.clear();
 
         for (const int k : c.selected)
         {
             roll->selectedPoints.insert ({ id, k });
-            roll->pointGroupOrigins[{ id, k }] = { note.pitchPoints[(size_t) k].time, note.pitchPoints[(size_t) k].value };
+            roll->gesture->pointGroupOrigins[{ id, k }] = { note.pitchPoints[(size_t) k].time, note.pitchPoints[(size_t) k].value };
         }
 
-        roll->pointGroupNoteOrigins = { { id, { note.startBeat, note.lengthBeats } } };
+        roll->gesture->pointGroupNoteOrigins = { { id, { note.startBeat, note.lengthBeats } } };
 
         drag (press + juce::Point<float> (kPixelsPerBeat, -kRowHeight), press);
 

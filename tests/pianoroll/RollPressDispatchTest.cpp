@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 #include "pianoroll/view/RollExportPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -108,21 +109,21 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
 
 TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeftBehind)
 {
-    roll->noteMoveActive = true;
-    roll->noteMovePrimary = 7;
-    roll->resizeActive = true;
-    roll->resizeNoteId = 7;
-    roll->endBadgePressNoteId = 7;
+    roll->gesture->noteMoveActive = true;
+    roll->gesture->noteMovePrimary = 7;
+    roll->gesture->resizeActive = true;
+    roll->gesture->resizeNoteId = 7;
+    roll->gesture->endBadgePressNoteId = 7;
     roll->stopTimer();
 
     press ({ 300.0f, 20.0f });   // the toolbar row: nothing takes it, but the safety net has run
 
     EXPECT_TRUE (roll->isTimerRunning());
-    EXPECT_FALSE (roll->noteMoveActive);
-    EXPECT_FALSE (roll->resizeActive);
-    EXPECT_EQ (roll->noteMovePrimary, -1);
-    EXPECT_EQ (roll->resizeNoteId, -1);
-    EXPECT_EQ (roll->endBadgePressNoteId, -1);
+    EXPECT_FALSE (roll->gesture->noteMoveActive);
+    EXPECT_FALSE (roll->gesture->resizeActive);
+    EXPECT_EQ (roll->gesture->noteMovePrimary, -1);
+    EXPECT_EQ (roll->gesture->resizeNoteId, -1);
+    EXPECT_EQ (roll->gesture->endBadgePressNoteId, -1);
 }
 
 TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
@@ -130,10 +131,10 @@ TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
     roll->selectedPoints = { { 3, 0 } };
     press ({ xOfBeat (2.0), yOfPitch (60) }, right.withFlags (juce::ModifierKeys::ctrlModifier));
 
-    EXPECT_TRUE (roll->boxSelectActive);
-    EXPECT_TRUE (roll->boxSelectPointMode);
+    EXPECT_TRUE (roll->gesture->boxSelectActive);
+    EXPECT_TRUE (roll->gesture->boxSelectPointMode);
     EXPECT_TRUE (roll->selectedPoints.empty());
-    EXPECT_EQ (roll->dragMode, kDragBoxSelect);
+    EXPECT_EQ (roll->gesture->dragMode, kDragBoxSelect);
     EXPECT_TRUE (store().getNotes().empty());
 }
 

@@ -6,6 +6,7 @@
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 using namespace RollTestSupport;
 
@@ -18,7 +19,7 @@ public:
     using PianoRollEditor::recordingPanelOpen;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::recordArmedBadgeBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::mpeDefaultsPanelOpen;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
@@ -89,8 +90,8 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 
 TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeader)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    press (roll->recordArmedBadgeBounds.getCentre());
+    roll->cardBounds->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    press (roll->cardBounds->recordArmedBadgeBounds.getCentre());
     ASSERT_TRUE (roll->ccRecordPanelOpen);
 
     // Recording of notes off hides the expression rows.
@@ -116,7 +117,7 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     press (row (2, lanes.back().id)->bounds.getCentre());
     EXPECT_FALSE (roll->ccLaneRecordArmed[lanes.back().id]);
 
-    press (roll->recordArmedBadgeBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    press (roll->cardBounds->recordArmedBadgeBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (roll->recordingPanelOpen);
 }
 

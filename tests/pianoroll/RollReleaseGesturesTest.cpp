@@ -7,6 +7,7 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -82,20 +83,20 @@ TEST_F (ReleaseGestures, aQuickRightClickOnAPitchPointRemovesItInOneStep)
 {
     const int id = add (makeNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
     roll->selectedPoints = { { id, 1 } };
-    roll->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 100 };
+    roll->gesture->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 100 };
 
     releaseAt ({ 100.0f, 100.0f });
 
     EXPECT_EQ (stored (id).pitchPoints.size(), 2u);
     EXPECT_TRUE (roll->selectedPoints.empty());
-    EXPECT_FALSE (roll->quickDeletePointPress.active);
+    EXPECT_FALSE (roll->gesture->quickDeletePointPress.active);
     EXPECT_EQ (store().getUndoCount(), 1u);
 
     // Held longer, the point stays and its menu is asked for instead.
-    roll->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 400 };
+    roll->gesture->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 400 };
     releaseAt ({ 100.0f, 100.0f });
     EXPECT_EQ (stored (id).pitchPoints.size(), 2u);
-    EXPECT_FALSE (roll->pendingPointMenu.active) << "the menu was opened and its request taken";
+    EXPECT_FALSE (roll->gesture->pendingPointMenu.active) << "the menu was opened and its request taken";
     EXPECT_EQ (store().getUndoCount(), 1u);
 }
 
@@ -105,7 +106,7 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
     const int early = add (makeNote (62, 2.0, 2.1));
     add (makeNote (64, 2.0, 2.0));
     add (makeNote (65, 8.0, 1.0));
-    roll->timeRangeSelecting = true;
+    roll->gesture->timeRangeSelecting = true;
     roll->toolbarState->timeRangeShown = true;
     roll->toolbarState->timeRangeStart = 4.0;
     roll->toolbarState->timeRangeEnd = 8.0;
@@ -116,7 +117,7 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
     EXPECT_EQ (roll->primaryNoteId, late) << "the first in the roll's order";
     EXPECT_DOUBLE_EQ (roll->markerBeat, 4.0);
     EXPECT_TRUE (roll->toolbarState->timeRangeShown);
-    EXPECT_FALSE (roll->timeRangeSelecting);
+    EXPECT_FALSE (roll->gesture->timeRangeSelecting);
     EXPECT_FALSE (store().canUndo());
 }
 

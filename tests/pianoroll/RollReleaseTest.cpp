@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -24,15 +25,15 @@ TEST_F (Release, theAuditionEndsWithItsNoteOffThenTheChannelIsSilenced)
     };
 
     const Case cases[] = {
-        { "a dragged note", [&] { roll->auditionNote = 64; },
+        { "a dragged note", [&] { roll->gesture->auditionNote = 64; },
           { "ch16 wheel 8192", "ch16 note-off 64", "ch16 cc120 0", "ch16 cc123 0" } },
-        { "a key of the key column", [&] { roll->keyAuditionNote = 50; },
+        { "a key of the key column", [&] { roll->gesture->keyAuditionNote = 50; },
           { "ch16 note-off 50", "ch16 cc120 0", "ch16 cc123 0" } },
-        { "a chord on its own channels", [&] { roll->heldAuditionNotes = { { 60, 3, 8192 }, { 64, 4, 9000 } }; },
+        { "a chord on its own channels", [&] { roll->gesture->heldAuditionNotes = { { 60, 3, 8192 }, { 64, 4, 9000 } }; },
           { "ch3 note-off 60", "ch3 wheel 8192", "ch4 note-off 64", "ch4 wheel 8192", "ch16 cc120 0", "ch16 cc123 0" } },
         { "a point dragged during playback", [&] {
-              roll->auditionNote = 64;
-              roll->pointDragActive = true;
+              roll->gesture->auditionNote = 64;
+              roll->gesture->pointDragActive = true;
               processor->internalPlaying = true; },
           { "ch16 wheel 8192", "ch16 note-off 64" } },   // the sketch's own notes keep sounding
         { "nothing", [] {}, {} },
@@ -45,9 +46,9 @@ TEST_F (Release, theAuditionEndsWithItsNoteOffThenTheChannelIsSilenced)
         release ({ 300.0f, 300.0f }, { 300.0f, 300.0f });
 
         EXPECT_EQ (describe (queuedAuditions()), c.expected) << c.sounding;
-        EXPECT_EQ (roll->auditionNote, -1) << c.sounding;
-        EXPECT_EQ (roll->keyAuditionNote, -1) << c.sounding;
-        EXPECT_TRUE (roll->heldAuditionNotes.empty()) << c.sounding;
+        EXPECT_EQ (roll->gesture->auditionNote, -1) << c.sounding;
+        EXPECT_EQ (roll->gesture->keyAuditionNote, -1) << c.sounding;
+        EXPECT_TRUE (roll->gesture->heldAuditionNotes.empty()) << c.sounding;
     }
 }
 
@@ -57,7 +58,7 @@ TEST_F (Release, aMovedNoteStopsHoldingItsVoiceAndItsAuditionWhenTheMouseComesUp
     const int id = add (makeNote (60, 2.0, 1.0));
     const juce::Point<float> press { 124.0f, yOfPitch (60) };
     pressMove (id, press);
-    roll->auditionNote = 60;
+    roll->gesture->auditionNote = 60;
 
     drag (press + juce::Point<float> (0.0f, -2.0f * kRowHeight), press);
     EXPECT_EQ (describe (queuedAuditions()), (Lines { "ch16 wheel 8533" })) << "two semitones up, 48 to each side";
@@ -76,17 +77,17 @@ TEST_F (Release, aPlainPressOnASegmentSelectsItAndShiftTogglesItKeepingSharedPoi
     const juce::Point<float> at { 200.0f, 300.0f };
     const juce::ModifierKeys shift { juce::ModifierKeys::shiftModifier };
 
-    roll->pendingSegmentBend = { id, 1 };
+    roll->gesture->pendingSegmentBend = { id, 1 };
     release (at, at);
     EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
 
-    roll->pendingSegmentBend = { id, 0 };
+    roll->gesture->pendingSegmentBend = { id, 0 };
     release (at, at, shift);
     EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
 
     // Segment 0 goes; point 1 stays, since segment 1 still ends at it.
-    roll->pendingSegmentBend = { id, 0 };
+    roll->gesture->pendingSegmentBend = { id, 0 };
     release (at, at, shift);
     EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));

@@ -8,6 +8,7 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -153,7 +154,7 @@ TEST_F (RollRightButtonPress, AGhostedNoteWithNothingSelectedOffersItsOwnMenu)
     ASSERT_EQ (shownMenus.front().size(), 2u);
     EXPECT_EQ (shownMenus.front()[0].text, "Unghost Note");
     EXPECT_EQ (shownMenus.front()[1].text, "Delete Note");
-    EXPECT_FALSE (roll->eraseStrokeActive);
+    EXPECT_FALSE (roll->gesture->eraseStrokeActive);
     EXPECT_FALSE (store().canUndo());
 
     shownMenus.front()[0].action();
@@ -173,7 +174,7 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
         UserSettings::instance().setRightClickMode (mode);
         roll->selectedNoteIds = { selected };
         roll->primaryNoteId = selected;
-        roll->pendingNoteMenu = {};
+        roll->gesture->pendingNoteMenu = {};
         roll->menuRequests->deferredNoteMenu = false;
         roll->menuRequests->deferredNoteMenuMs = 0;
 
@@ -181,7 +182,7 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
 
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { pressed });
         EXPECT_EQ (roll->primaryNoteId, pressed);
-        EXPECT_EQ (roll->pendingNoteMenu.active, mode == 0);
+        EXPECT_EQ (roll->gesture->pendingNoteMenu.active, mode == 0);
         EXPECT_EQ (roll->menuRequests->deferredNoteMenu, mode == 1);
         EXPECT_EQ (roll->menuRequests->deferredNoteMenuMs, mode == 1 ? 5000 : 0);
     }
@@ -198,21 +199,21 @@ TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNe
 
     press (empty);
     EXPECT_TRUE (roll->selectedNoteIds.empty());
-    EXPECT_TRUE (roll->eraseStrokeActive);
-    EXPECT_FALSE (roll->erasePushedUndo);
-    roll->eraseStrokeActive = false;
+    EXPECT_TRUE (roll->gesture->eraseStrokeActive);
+    EXPECT_FALSE (roll->gesture->erasePushedUndo);
+    roll->gesture->eraseStrokeActive = false;
 
     // A camera point 10 px from the press goes instead; one 20 px away stays.
     const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
     PitchPoint near (10.0, (centreY - (empty.y + 10.0f)) / kRowHeight), far (20.0, 0.0);
     roll->followCamera->cameraPath = { near, far };
-    roll->selectedCameraPoint = 0;
+    roll->gesture->selectedCameraPoint = 0;
 
     press (empty);
     ASSERT_EQ (roll->followCamera->cameraPath.size(), 1u);
     EXPECT_EQ (roll->followCamera->cameraPath.front().time, 20.0);
-    EXPECT_EQ (roll->selectedCameraPoint, -1);
-    EXPECT_FALSE (roll->eraseStrokeActive);
+    EXPECT_EQ (roll->gesture->selectedCameraPoint, -1);
+    EXPECT_FALSE (roll->gesture->eraseStrokeActive);
 }
 
 TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEraserAlwaysStarts)
@@ -226,14 +227,14 @@ TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEr
     // Value 0 lies on the centre of the note's row, value 1 five rows above it.
     press ({ xOfBeat (1.0), yOfPitch (60) });
     EXPECT_EQ (stored (id).pressurePoints.size(), 3u);
-    EXPECT_TRUE (roll->pressureEraseStroke.active);
+    EXPECT_TRUE (roll->gesture->pressureEraseStroke.active);
     EXPECT_FALSE (store().canUndo());
 
-    roll->pressureEraseStroke = {};
+    roll->gesture->pressureEraseStroke = {};
     press ({ xOfBeat (3.0), yOfPitch (60) - 2.5f * kRowHeight });
     EXPECT_EQ (stored (id).pressurePoints.size(), 2u);
-    EXPECT_TRUE (roll->pressureEraseStroke.active);
-    EXPECT_FALSE (roll->pressureEraseStroke.undoTaken);
+    EXPECT_TRUE (roll->gesture->pressureEraseStroke.active);
+    EXPECT_FALSE (roll->gesture->pressureEraseStroke.undoTaken);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -248,7 +249,7 @@ TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsEra
 
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_EQ (roll->primaryNoteId, -1);
-    EXPECT_TRUE (roll->eraseStrokeActive);
+    EXPECT_TRUE (roll->gesture->eraseStrokeActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (undoSteps(), 1);
 }

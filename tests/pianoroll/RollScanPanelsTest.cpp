@@ -9,6 +9,9 @@
 #include "voice/TestAudioFiles.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +30,9 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::processor;
     using PianoRollEditor::scanPanelLocked;
-    using PianoRollEditor::scanPanelBounds;
-    using PianoRollEditor::scanCancelBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::stamp;
-    using PianoRollEditor::spectrogramTraceActive;
-    using PianoRollEditor::spectrogramTraceNotes;
+    using PianoRollEditor::spectrogramTrace;
 
     /** Menus are taken here instead of opening a window; a test answers them. */
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
@@ -338,7 +339,7 @@ TEST_F (ScanPanelsTest, SpectrogramSlidersShowAndSetTheirValues)
     showSilentScan();
     auto l = panelLayout();
     ASSERT_TRUE (l.shown);
-    EXPECT_FALSE (roll->scanPanelBounds.isEmpty());
+    EXPECT_FALSE (roll->cardBounds->scanPanelBounds.isEmpty());
     EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("36%", l.sliderRows[ScanPanels::focusSlider])) << "Focus 0.18";
 
     struct Case
@@ -571,23 +572,23 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     ASSERT_TRUE (roll->hitTestSpectrogram (from.x, from.y));
     state().traceEnabled = true;
     press (from, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
-    EXPECT_FALSE (roll->spectrogramTraceActive) << "Ctrl brushes as usual";
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive) << "Ctrl brushes as usual";
     roll->mouseUp (event (from, from));
     sequence().clearUndoHistory();
     const auto before = sequence().getNotes().size();
 
     press (from);
-    ASSERT_TRUE (roll->spectrogramTraceActive);
+    ASSERT_TRUE (roll->spectrogramTrace->spectrogramTraceActive);
     auto at = from;
     for (int step = 1; step <= 10; ++step)
     {
         at = { xOfBeat (0.5 + 0.25 * step), yOfPitch (62) + (step % 2 == 0 ? 2.0f : -2.0f) };
         roll->mouseDrag (event (at, from));
     }
-    EXPECT_FALSE (roll->spectrogramTraceNotes.empty()) << "the stroke shows what it traced while it is drawn";
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceNotes.empty()) << "the stroke shows what it traced while it is drawn";
     roll->mouseUp (event (at, from));
 
-    EXPECT_FALSE (roll->spectrogramTraceActive);
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
     const auto notes = sequence().getNotes();
     ASSERT_EQ (notes.size(), before + 1);
     EXPECT_EQ (notes.back().noteNumber, 62);
@@ -601,8 +602,8 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     roll->syncNotesFromModel();
     paintRollOnce (*roll);
     press ({ xOfBeat (1.0), yOfPitch (62) });
-    EXPECT_FALSE (roll->spectrogramTraceActive);
-    EXPECT_TRUE (roll->pointDragActive);
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
+    EXPECT_TRUE (roll->gesture->pointDragActive);
     EXPECT_EQ (roll->primaryNoteId, curved);
     roll->mouseUp (event ({ xOfBeat (1.0), yOfPitch (62) }, { xOfBeat (1.0), yOfPitch (62) }));
 }
@@ -638,16 +639,16 @@ TEST_F (ScanPanelsTest, TheProgressCancelBoxAndClearScanStopARunningScanAndClear
         ASSERT_TRUE (scanner().isScanning()) << c.press;
         scanner().audioPlayback.store (true);
         paintRollOnce (*roll);   // the progress card places its cancel box
-        ASSERT_FALSE (roll->scanCancelBounds.isEmpty()) << c.press;
+        ASSERT_FALSE (roll->cardBounds->scanCancelBounds.isEmpty()) << c.press;
 
-        press (c.clearScan ? panelLayout().clear.getCentre() : roll->scanCancelBounds.getCentre());
+        press (c.clearScan ? panelLayout().clear.getCentre() : roll->cardBounds->scanCancelBounds.getCentre());
         waitForScan();
         paintRollOnce (*roll);
         EXPECT_FALSE (scanner().hasFailed()) << c.press;
         if (c.clearScan)
         {
             EXPECT_FALSE (panelLayout().shown) << "nothing left to show";
-            EXPECT_TRUE (roll->scanPanelBounds.isEmpty());
+            EXPECT_TRUE (roll->cardBounds->scanPanelBounds.isEmpty());
             EXPECT_FALSE (scanner().audioPlayback.load()) << "the cleared audio is not monitored any more";
         }
         else

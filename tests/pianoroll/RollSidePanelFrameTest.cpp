@@ -12,6 +12,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 using namespace RollTestSupport;
 
@@ -29,7 +30,7 @@ public:
     using PianoRollEditor::recordingPanelOpen;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::recordArmedBadgeBounds;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::expressionEditorOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::animateExpressionPanel;
@@ -43,7 +44,7 @@ public:
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
     using PianoRollEditor::settingsPanels;
-    using PianoRollEditor::pencilCursor;
+    using PianoRollEditor::cursors;
 };
 
 class SidePanelFrame : public ProcessorRollTest<FrameRoll>
@@ -225,12 +226,12 @@ TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuild
 //==================================================================================================
 TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->cardBounds->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     processor->midiRecorder.midiRecordArmed.store (true);
     roll->timerCallback();
     EXPECT_TRUE (roll->ccRecordPanelOpen);
 
-    press (roll->recordArmedBadgeBounds.getCentre());   // the pill toggles it between the edges
+    press (roll->cardBounds->recordArmedBadgeBounds.getCentre());   // the pill toggles it between the edges
     EXPECT_FALSE (roll->ccRecordPanelOpen);
     roll->timerCallback();
     EXPECT_FALSE (roll->ccRecordPanelOpen);
@@ -244,7 +245,7 @@ TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 
 TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->cardBounds->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     roll->ccRecordPanelOpen = true;
     const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 

@@ -1,6 +1,7 @@
 // The Cut tool's stroke: notes cut where the stroke crosses their body or their drawn curve, one
 // undo step per stroke; and the typed note names the pitch fields read.
 #include "RollGestureSupport.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F (RollSlicing, AStrokeAcrossTwoNotesIsOneUndoStepAndAFourPixelStrokeCutsNo
 
     stroke ({ x, yOfPitch (60) + 2.0f }, { x + 4.0f, yOfPitch (60) + 2.0f });
     EXPECT_EQ (notes().size(), 2u) << "a 4 px stroke is a slip";
-    EXPECT_FALSE (roll->cutLineActive);
+    EXPECT_FALSE (roll->gesture->cutLineActive);
 
     stroke ({ x, yOfPitch (64) }, { x, yOfPitch (58) });
     EXPECT_EQ (notes().size(), 4u);

@@ -4,6 +4,7 @@
 
 #include "tuning/ScaleDefinition.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <gtest/gtest.h>
 
@@ -96,8 +97,8 @@ TEST_F (RollSnapping, BarAndCountLengthsFollowTheTimeSignature)
 TEST_F (RollSnapping, BypassOrTimeSnapOffLeavesTheBeatEvenWithAGroove)
 {
     roll->gridDivision = 2;
-    roll->liveGrooveSettings.enabled = true;
-    roll->liveGrooveSettings.swing = 1.0f;
+    roll->toolPreviews->liveGrooveSettings.enabled = true;
+    roll->toolPreviews->liveGrooveSettings.swing = 1.0f;
 
     EXPECT_DOUBLE_EQ (roll->snapBeat (0.3, true), 0.3);
     roll->timeSnap = false;
@@ -107,7 +108,7 @@ TEST_F (RollSnapping, BypassOrTimeSnapOffLeavesTheBeatEvenWithAGroove)
 TEST_F (RollSnapping, WithASwingGrooveAClickNearTheDelayedEighthLandsOnIt)
 {
     roll->gridDivision = 2;
-    auto& groove = roll->liveGrooveSettings;
+    auto& groove = roll->toolPreviews->liveGrooveSettings;
     groove.enabled = true;
     groove.stepsPerBeat = 2;
     groove.swing = 1.0f;

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PerformTake.h"
 #include "tuning/panels/Oscilloscope.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST_F (RollLiveTake, TheInstrumentHearsThePitchAsABendOfTheSoundingNoteWithTheC
 {
     roll->isPlaying.store (true);
     roll->performTake->performRecording = true;
-    roll->auditionNote = 60;
+    roll->gesture->auditionNote = 60;
     processor->mpePitchBendRange.store (48);
     roll->performTake->performExpressionValue = 0.5;
 
@@ -155,7 +156,7 @@ TEST_F (RollLiveTake, TheInstrumentHearsThePitchAsABendOfTheSoundingNoteWithTheC
         }
     }
 
-    roll->auditionNote = -1;
+    roll->gesture->auditionNote = -1;
     tickAt (beat, 60.0);
     EXPECT_TRUE (queued().empty()) << "no sounding note, nothing to bend";
 }

@@ -8,6 +8,8 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,23 +24,19 @@ class TickRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
 
-    using PianoRollEditor::holdRingActive;
-    using PianoRollEditor::holdSegmentActive;
-    using PianoRollEditor::holdNoteId;
-    using PianoRollEditor::holdStartMs;
+    using PianoRollEditor::paintOverlays;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::menuRequests;
-    using PianoRollEditor::pendingNoteMenu;
     using PianoRollEditor::tickState;
     using PianoRollEditor::stamp;
     using PianoRollEditor::keyboardState;
     using PianoRollEditor::tool;
     using PianoRollEditor::isPlaying;
-    using PianoRollEditor::dragMode;
+    using PianoRollEditor::gesture;
 
     void showNoteContextMenu() override
     {
-        menusOpened.push_back (pendingNoteMenu.noteId);
+        menusOpened.push_back (gesture->pendingNoteMenu.noteId);
         PianoRollEditor::showNoteContextMenu();
     }
 
@@ -70,18 +68,18 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     const int id = sequence().addNote (makeNote (60, 0.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (1.0, 0.0) }));
     roll->syncNotesFromModel();
 
-    roll->holdRingActive = roll->holdSegmentActive = true;
-    roll->holdNoteId = id;
-    roll->holdStartMs = counter;
+    roll->paintOverlays->holdRingActive = roll->paintOverlays->holdSegmentActive = true;
+    roll->paintOverlays->holdNoteId = id;
+    roll->paintOverlays->holdStartMs = counter;
     counter += 249;
     roll->timerCallback();
-    EXPECT_TRUE (roll->holdRingActive);
+    EXPECT_TRUE (roll->paintOverlays->holdRingActive);
     EXPECT_TRUE (roll->isTimerRunning()) << "an undecided hold keeps the tick alive";
 
     counter += 1;
     roll->timerCallback();
-    EXPECT_FALSE (roll->holdRingActive);
-    EXPECT_FALSE (roll->holdSegmentActive);
+    EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+    EXPECT_FALSE (roll->paintOverlays->holdSegmentActive);
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
 
@@ -91,18 +89,18 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     sequence().moveNote (id, 65, 0.0);
     const auto undoEntries = sequence().getUndoCount();
     roll->tickState->wholeNoteGrab = false;
-    roll->holdRingActive = true;
-    roll->holdStartMs = counter;
+    roll->paintOverlays->holdRingActive = true;
+    roll->paintOverlays->holdStartMs = counter;
 
     counter += 1299;
     roll->revertHeldPreview();
-    EXPECT_TRUE (roll->holdRingActive);
+    EXPECT_TRUE (roll->paintOverlays->holdRingActive);
     EXPECT_EQ (sequence().getNotes().front().noteNumber, 65);
 
     counter += 1;
     roll->revertHeldPreview();
-    EXPECT_FALSE (roll->holdRingActive);
-    EXPECT_EQ (roll->holdNoteId, -1);
+    EXPECT_FALSE (roll->paintOverlays->holdRingActive);
+    EXPECT_EQ (roll->paintOverlays->holdNoteId, -1);
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
     EXPECT_EQ (sequence().getNotes().front().noteNumber, 60);
     EXPECT_EQ (sequence().getUndoCount(), undoEntries);
@@ -355,7 +353,7 @@ TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
 
     // A quick-delete press held on a pitch point opens its menu at 250 ms, once.
     roll->pointMenusOpened.clear();
-    roll->quickDeletePointPress = { true, 7, 1, 50.0f, 60.0f, wall };
+    roll->gesture->quickDeletePointPress = { true, 7, 1, 50.0f, 60.0f, wall };
     wall += 249;
     roll->firePendingMenus();
     EXPECT_TRUE (roll->pointMenusOpened.empty());
@@ -363,7 +361,7 @@ TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
     roll->firePendingMenus();
     roll->firePendingMenus();
     EXPECT_EQ (roll->pointMenusOpened, (std::vector<std::pair<int, int>> { { 7, 1 } }));
-    EXPECT_FALSE (roll->quickDeletePointPress.active) << "the release has nothing left to delete";
+    EXPECT_FALSE (roll->gesture->quickDeletePointPress.active) << "the release has nothing left to delete";
 }
 
 TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
@@ -440,8 +438,8 @@ TEST_F (RollTick, TheTickReturnsTo33MsOnceTheSpectrogramScanItWatchedHasEnded)
 {
     // A click on the overlay ran the tick at 30 ms while the scan ran; a hold keeps the tick busy.
     ScanPanelsState::of (*roll).scanWasRunning = true;
-    roll->holdRingActive = true;
-    roll->holdStartMs = counter;
+    roll->paintOverlays->holdRingActive = true;
+    roll->paintOverlays->holdStartMs = counter;
     roll->startTimer (30);
     ASSERT_FALSE (processor->getSpectrogramScanner().isScanning());
 
@@ -461,11 +459,11 @@ TEST_F (RollTick, TheNoteLinkedInstanceGetsEditsOnceNoGestureIsInProgress)
     EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "nothing new to push";
 
     sequence().addNoteAt (47, 2.0, 1.0);
-    roll->dragMode = kDragNoteMove;
+    roll->gesture->dragMode = kDragNoteMove;
     roll->timerCallback();
     EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 1) << "not in the middle of a drag";
 
-    roll->dragMode = kDragIdle;
+    roll->gesture->dragMode = kDragIdle;
     roll->timerCallback();
     EXPECT_EQ (theirs.getNoteSequence().getNoteCount(), 2);
     processor->unlinkInstance();

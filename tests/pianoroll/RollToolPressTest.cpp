@@ -7,6 +7,7 @@
 #include "support/PicturesForPeople.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -58,7 +59,7 @@ TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
 {
     attachProcessor();
     roll->lastNoteLength = 0.5;
-    roll->auditionNote = 64;   // a preview that still sounds
+    roll->gesture->auditionNote = 64;   // a preview that still sounds
 
     press ({ xOfBeat (2.1), yOfPitch (60) });
 
@@ -69,7 +70,7 @@ TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
     EXPECT_DOUBLE_EQ (note.lengthBeats, 0.5);
     EXPECT_EQ (roll->primaryNoteId, note.id);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
-    EXPECT_TRUE (roll->pencilDragActive);
+    EXPECT_TRUE (roll->gesture->pencilDragActive);
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 note-off 64", "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64",
                                            "ch16 pressure 127", "ch16 note-on 60 v80" }));
@@ -168,10 +169,10 @@ TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
         roll->selectedNoteIds.clear();
         store().clearUndoHistory();
         press (k.at);
-        EXPECT_EQ (roll->resizeActive, k.resize) << k.what;
-        EXPECT_EQ (roll->noteMoveActive, ! k.resize) << k.what;
-        EXPECT_EQ (k.resize ? roll->resizeNoteId : roll->noteMovePrimary, k.note) << k.what;
-        EXPECT_EQ (roll->resizeFromLeft, k.fromStart) << k.what;
+        EXPECT_EQ (roll->gesture->resizeActive, k.resize) << k.what;
+        EXPECT_EQ (roll->gesture->noteMoveActive, ! k.resize) << k.what;
+        EXPECT_EQ (k.resize ? roll->gesture->resizeNoteId : roll->gesture->noteMovePrimary, k.note) << k.what;
+        EXPECT_EQ (roll->gesture->resizeFromLeft, k.fromStart) << k.what;
         EXPECT_EQ (roll->selectedNoteIds, std::set<int> { k.note }) << k.what;
         EXPECT_EQ (store().getUndoCount(), 1u) << k.what << ": the grab holds the gesture's snapshot";
         release (k.at, k.at);
@@ -181,7 +182,7 @@ TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
     // The end zone of one note of a selection resizes the whole selection.
     roll->selectedNoteIds = { a, c };
     press ({ xOfBeat (4.0) - 5.0f, yOfPitch (64) });
-    EXPECT_EQ (roll->resizeGroup.size(), 2u);
+    EXPECT_EQ (roll->gesture->resizeGroup.size(), 2u);
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, c }));
 }
 
@@ -193,13 +194,13 @@ TEST_F (RollToolPress, ACurvedNoteResizesFromPastItsCurveUnlessTheCurveReachesIt
     const float nearEnd = xOfBeat (1.0 + 0.999 * length);
 
     press ({ nearEnd, yOfPitch (60) });
-    EXPECT_TRUE (roll->resizeActive);
-    EXPECT_EQ (roll->resizeNoteId, shortCurve);
+    EXPECT_TRUE (roll->gesture->resizeActive);
+    EXPECT_EQ (roll->gesture->resizeNoteId, shortCurve);
     release ({ nearEnd, yOfPitch (60) }, { nearEnd, yOfPitch (60) });
 
     press ({ nearEnd, yOfPitch (64) });
-    EXPECT_FALSE (roll->resizeActive);
-    EXPECT_EQ (roll->noteMovePrimary, longCurve);
+    EXPECT_FALSE (roll->gesture->resizeActive);
+    EXPECT_EQ (roll->gesture->noteMovePrimary, longCurve);
 }
 
 TEST_F (RollToolPress, APressAndHoldOnACurvedNoteIsOneUndoStep)
@@ -210,8 +211,8 @@ TEST_F (RollToolPress, APressAndHoldOnACurvedNoteIsOneUndoStep)
 
     press ({ xOfBeat (1.6), yOfPitch (60) });
 
-    EXPECT_TRUE (roll->segmentMoveActive);
-    EXPECT_EQ (roll->segmentMoveNote, id);
+    EXPECT_TRUE (roll->gesture->segmentMoveActive);
+    EXPECT_EQ (roll->gesture->segmentMoveNote, id);
     EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
     EXPECT_EQ (undoSteps(), 1);
 }
@@ -235,7 +236,7 @@ TEST_F (RollToolPress, AnLfoChipAddsASineSpanThatTheDragDeepens)
     EXPECT_DOUBLE_EQ (span.depth, 0.001);
     EXPECT_TRUE (span.tiedEndpoints);
     EXPECT_TRUE (samePoints (span.depthEnv, { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) }));
-    EXPECT_EQ (roll->newLfoDepthDrag, std::make_pair (id, 0));
+    EXPECT_EQ (roll->gesture->newLfoDepthDrag, std::make_pair (id, 0));
 
     drag (at - juce::Point<float> (0.0f, 40.0f), at);   // two rows up
     release (at - juce::Point<float> (0.0f, 40.0f), at);
@@ -252,8 +253,8 @@ TEST_F (RollToolPress, ThePointToolBoxesPointsOnEmptyGridAndInsertsWithAlt)
 
     roll->selectedPoints = { { 9, 1 } };
     press ({ xOfBeat (6.0), yOfPitch (50) });
-    EXPECT_TRUE (roll->boxSelectActive);
-    EXPECT_TRUE (roll->boxSelectPointMode);
+    EXPECT_TRUE (roll->gesture->boxSelectActive);
+    EXPECT_TRUE (roll->gesture->boxSelectPointMode);
     EXPECT_TRUE (roll->selectedPoints.empty());
     EXPECT_FALSE (store().canUndo());
     release ({ xOfBeat (6.0), yOfPitch (50) }, { xOfBeat (6.0), yOfPitch (50) });
@@ -308,16 +309,16 @@ TEST_F (RollToolPress, AGroupDragSoundsAtMostEightSelectedNotesWithTheirFinePitc
     for (int i = 1; i < 10; ++i)
         ids.insert (add (makeNote (60 + 2 * i, 1.0, 2.0)));
     roll->selectedNoteIds = ids;
-    roll->heldAuditionNotes = { { 50, 12, 8192 } };
+    roll->gesture->heldAuditionNotes = { { 50, 12, 8192 } };
 
     press ({ xOfBeat (2.0), yOfPitch (60.5) });
     const auto sent = describe (queuedAuditions());
     ASSERT_GE (sent.size(), 3u);
     EXPECT_EQ (sent[0], "ch12 note-off 50") << "the chord still held stops first";
     EXPECT_EQ (sent[2], "ch2 wheel 8277") << "half a semitone at a range of 48";
-    ASSERT_EQ (roll->heldAuditionNotes.size(), 8u);
+    ASSERT_EQ (roll->gesture->heldAuditionNotes.size(), 8u);
     for (size_t i = 0; i < 8; ++i)
-        EXPECT_EQ (roll->heldAuditionNotes[i].channel, static_cast<int> (i) + 2);
+        EXPECT_EQ (roll->gesture->heldAuditionNotes[i].channel, static_cast<int> (i) + 2);
     // Eight chords of five messages overfill the 32-slot ring: the rest is dropped, never sent on channel 10 on.
     for (size_t i = 2; i < sent.size(); ++i)
         EXPECT_TRUE (sent[i].rfind ("ch", 0) == 0 && sent[i].size() > 3 && sent[i][3] == ' ' && sent[i][2] >= '2' && sent[i][2] <= '9')
@@ -335,8 +336,8 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     roll->selectedNoteIds = { a, b };
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
-    EXPECT_TRUE (roll->groupDragActive);
-    EXPECT_EQ (roll->groupDragOrigins.size(), 2u);
+    EXPECT_TRUE (roll->gesture->groupDragActive);
+    EXPECT_EQ (roll->gesture->groupDragOrigins.size(), 2u);
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch2 wheel 8192", "ch2 cc10 64", "ch2 cc74 64", "ch2 pressure 127", "ch2 note-on 60 v80",
                                            "ch3 wheel 8192", "ch3 cc10 64", "ch3 cc74 64", "ch3 pressure 127", "ch3 note-on 64 v80" }))
@@ -347,12 +348,12 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
 
     // An unselected note starts a box, as the empty grid does; the release then completes it.
     press ({ xOfBeat (2.0), yOfPitch (67) }, leftWith (juce::ModifierKeys::shiftModifier));
-    EXPECT_TRUE (roll->boxSelectActive);
+    EXPECT_TRUE (roll->gesture->boxSelectActive);
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, b })) << "Shift keeps the selection";
-    roll->boxSelectActive = false;
+    roll->gesture->boxSelectActive = false;
 
     press ({ xOfBeat (2.0), yOfPitch (67) });
-    EXPECT_TRUE (roll->boxSelectActive);
+    EXPECT_TRUE (roll->gesture->boxSelectActive);
     EXPECT_TRUE (roll->selectedNoteIds.empty());
     EXPECT_EQ (roll->primaryNoteId, -1);
     EXPECT_FALSE (roll->isNoteSelected (other));
@@ -364,7 +365,7 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
 {
     attachProcessor();
     roll->tool = PianoRollTool::perform;
-    roll->auditionNote = 50;
+    roll->gesture->auditionNote = 50;
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 60 v100" })

@@ -8,6 +8,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 using namespace RollTestSupport;
 
@@ -286,7 +287,7 @@ TEST_F (ViewGestures, theLfoWindowStaysShutForASpanOnANoteWithoutPitchPoints)
 TEST_F (ViewGestures, aDoubleClickJustLeftOfTheActiveSpanAddsAnEnvelopePointAtItsStart)
 {
     const int id = addSelectedNoteWithOneSpan();
-    roll->activeLfoSpan = { id, 0 };
+    roll->gesture->activeLfoSpan = { id, 0 };
     roll->timeSnap = false;
 
     const auto undoBefore = store.getUndoCount();

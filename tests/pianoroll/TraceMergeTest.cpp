@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/TraceMerge.h"
 #include "voice/AudioToNotes.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
 
 using namespace RollTestSupport;
 
@@ -101,8 +102,8 @@ TEST (TraceMerge, detectedNotesBecomeNotesAndDoubtfulOnesAreMarked)
 TEST_F (TraceRelease, theTracedNotesArriveAsOneSelectedNoteInOneUndoStep)
 {
     roll->tool = PianoRollTool::brush;
-    roll->spectrogramTraceActive = true;
-    roll->spectrogramTraceNotes = { detected (60, 4.0, 0.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }),
+    roll->spectrogramTrace->spectrogramTraceActive = true;
+    roll->spectrogramTrace->spectrogramTraceNotes = { detected (60, 4.0, 0.5, { { 0.0, 0.0 }, { 1.0, 0.0 } }),
                                     detected (60, 5.0, 1.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }) };
     const juce::Point<float> at (300.0f, 300.0f);
 
@@ -113,13 +114,13 @@ TEST_F (TraceRelease, theTracedNotesArriveAsOneSelectedNoteInOneUndoStep)
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
     EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 2.0);
     EXPECT_EQ (roll->selectedNoteIds, std::set<int> { notes[0].id });
-    EXPECT_FALSE (roll->spectrogramTraceActive);
-    EXPECT_TRUE (roll->spectrogramTraceNotes.empty());
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
+    EXPECT_TRUE (roll->spectrogramTrace->spectrogramTraceNotes.empty());
     EXPECT_EQ (store().getUndoCount(), 1u);
 
     // A stroke that found nothing still ends.
-    roll->spectrogramTraceActive = true;
+    roll->spectrogramTrace->spectrogramTraceActive = true;
     release (at, at);
-    EXPECT_FALSE (roll->spectrogramTraceActive);
+    EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
     EXPECT_EQ (store().getNotes().size(), 1u);
 }

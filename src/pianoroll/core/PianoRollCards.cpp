@@ -3,6 +3,7 @@
 
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     {
         const auto& key = followCamera->cameraPath[(size_t) i];
         const auto p = at (key);
-        const bool marked = i == cameraPointDragged || i == selectedCameraPoint;
+        const bool marked = i == gesture->cameraPointDragged || i == gesture->selectedCameraPoint;
         const float r = marked ? 7.0f : 5.5f;
 
         if (editing)
@@ -101,12 +102,12 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
 
 void PianoRollEditor::paintCutLine (juce::Graphics& g)
 {
-    if (! cutLineActive || cutLineStart.getDistanceFrom (cutLineEnd) < 3.0f)
+    if (! gesture->cutLineActive || gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) < 3.0f)
         return;
 
     juce::Path line, dashed;
-    line.startNewSubPath (cutLineStart);
-    line.lineTo (cutLineEnd);
+    line.startNewSubPath (gesture->cutLineStart);
+    line.lineTo (gesture->cutLineEnd);
     const float dashes[] = { 6.0f, 4.0f };
     juce::PathStrokeType (1.0f).createDashedStroke (dashed, line, dashes, 2);
     g.setColour (juce::Colour (0x73ff3333));

@@ -10,6 +10,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +118,7 @@ void PianoRollEditor::selectAllKey()
         if (! localNotes.empty())
             primaryNoteId = localNotes.front().id;
 
-        transformBoxVisible = true;
+        gesture->transformBoxVisible = true;
     }
 
     repaint();
@@ -335,7 +336,7 @@ void PianoRollEditor::deselectAllKey()
     selectedPoints.clear();
     selectedSegments.clear();
     toolbarState->timeRangeShown = false;
-    transformBoxVisible = false;
+    gesture->transformBoxVisible = false;
     expressionEditor->laneCopyRange.active = false;
     expressionEditor->lanePaste.set = false;
     expressionEditor->curveCopyRange.active = false;

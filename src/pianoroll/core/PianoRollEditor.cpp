@@ -30,6 +30,13 @@
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/view/RollGamepad.h"
+#include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/paint/RollCurveRunner.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -62,7 +69,14 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
       lfoEditing (std::make_unique<RollLfoEditing> (*this)),
       navigation (std::make_unique<RollNavigationView> (*this)),
       imageOverlay (std::make_unique<RollImageOverlay> (*this)),
-      gamepad (std::make_unique<RollGamepad> (*this))
+      gamepad (std::make_unique<RollGamepad> (*this)),
+      gesture (std::make_unique<RollGesture> (*this)),
+      paintOverlays (std::make_unique<RollPaintOverlays> (*this)),
+      cardBounds (std::make_unique<RollCardBounds> (*this)),
+      cursors (std::make_unique<RollCursors> (*this)),
+      spectrogramTrace (std::make_unique<RollSpectrogramTrace> (*this)),
+      curveRunner (std::make_unique<RollCurveRunner> (*this)),
+      toolPreviews (std::make_unique<RollNoteToolPreviews> (*this))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
@@ -87,13 +101,13 @@ PianoRollEditor::~PianoRollEditor()
 {
     // Open previews are taken back before anything else goes, so that closing the editor never
     // leaves a half-applied quantize or groove in the sketch.
-    if (! quantizeSnapshot.empty())
+    if (! toolPreviews->quantizeSnapshot.empty())
         restoreQuantizeSnapshot();
 
-    if (! grooveSnapshot.empty())
+    if (! toolPreviews->grooveSnapshot.empty())
     {
         restoreGrooveSnapshot();
-        liveGrooveSettings = savedGrooveSettings;
+        toolPreviews->liveGrooveSettings = toolPreviews->savedGrooveSettings;
     }
 
     // Its Visualizers go with the roll: the audio thread need not fill rings nobody reads.

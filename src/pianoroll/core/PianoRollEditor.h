@@ -36,6 +36,7 @@
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
 #include "voice/VoiceFrameIn.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -85,6 +86,13 @@ struct RollLfoEditing;
 struct RollNavigationView;
 struct RollImageOverlay;
 struct RollGamepad;
+struct RollGesture;
+struct RollPaintOverlays;
+struct RollCardBounds;
+struct RollCursors;
+struct RollSpectrogramTrace;
+struct RollCurveRunner;
+struct RollNoteToolPreviews;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -397,7 +405,7 @@ public:
     void setGrooveSettings (const GrooveSettings& g);
     /** Takes the playback groove back from the store (undo, redo and the hold revert use it). */
     void loadGrooveFromSequence();
-    const GrooveSettings& getGrooveSettings() const noexcept { return liveGrooveSettings; }
+    const GrooveSettings& getGrooveSettings() const noexcept { return toolPreviews->liveGrooveSettings; }
 
     //==============================================================================================
     // Helpers shared by the painters and the mouse handlers.
@@ -1094,7 +1102,6 @@ protected:
     // Editing state and quick settings.
     PianoRollTool tool = PianoRollTool::pencil;   // "uiTool"
     int curveLayer = 0;                           // kept in the processor while the editor is closed
-    PianoRollDragMode dragMode = 0;
     double lastNoteLength = 1.0;                  // "uiNoteLen"
     int keyboardOctave = 3;                       // "uiKbOctave"
     double uiRampDepth = 7.0;                     // "uiRampD", semitones
@@ -1159,13 +1166,6 @@ protected:
     ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
-    // Groove and quantize previews: a snapshot is non-empty exactly while its dialog previews.
-    GrooveSettings liveGrooveSettings;
-    GrooveSettings savedGrooveSettings;
-    std::vector<NoteData> grooveSnapshot;
-    std::vector<NoteData> quantizeSnapshot;
-    QuantizeSettings lastQuantizeSettings;
-    bool grooveDialogOpen = false;
 
     // Loop region.
     double loopStartBar = 1.0;                    // "loopStartBar"
@@ -1193,15 +1193,6 @@ protected:
     bool quickStartShown = true;
     bool quickBarCollapsed = false;
 
-    // Overlays drawn by paint itself.
-    bool guideLinesShown = false;
-    float guideX = 0.0f, guideY = 0.0f;
-    bool holdRingActive = false;
-    bool holdSegmentActive = false;
-    int holdNoteId = -1;
-    int holdPointA = -1, holdPointB = -1;
-    float holdX = 0.0f, holdY = 0.0f;
-    juce::uint32 holdStartMs = 0;
 
     // Open flags of the panels and cards that paint selects.
     bool helpPanelOpen = false;
@@ -1233,65 +1224,9 @@ protected:
     juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
     std::vector<juce::Rectangle<float>> linkPanelRowBounds;
 
-    //==============================================================================================
-    // Gesture members shared by the mouse handlers and the painters (-1 = none).
-    int pendingSegmentNoteId = -1;
-    int pendingSegmentIndex = -1;
-    int pendingClickTarget = -1;
-    juce::Point<float> pendingClickPos;
-    bool groupDragActive = false;                 // selected notes moved (holds the timeline)
-    bool pencilDragActive = false;                // note drawn, duplicated or resized (holds it too)
-    int pencilNoteId = -1;
-    bool noteMoveActive = false;
-    int noteMovePrimary = -1;
-    bool resizeActive = false;
-    bool resizeFromLeft = false;
-    int resizeNoteId = -1;
-    bool pointDragActive = false;
-    int pointDragIndex = -1;
-    bool pointHandleDragActive = false;
-    bool segmentMoveActive = false;
-    bool segmentBendActive = false;
-    bool boxSelectActive = false;
-    bool boxSelectPointMode = false;
-    bool noteTransformBoxDragging = false;
-    bool pointTransformBoxDragging = false;
-    bool cutLineActive = false;
-    bool brushStrokeActive = false;
-    bool eraseStrokeActive = false;
-    bool ghostPaintActive = false;
-    bool panGestureActive = false;
-    juce::Point<float> panPressPos;               // reference of the pan; each zoom step moves it
-    juce::Point<float> panScrollAtPress;          // (scrollBeat, scrollKey) at the reference
-    bool keyColumnResizing = false;
-    bool timeRangeSelecting = false;
-    bool playheadMarkerDragging = false;
-    bool loopStartDragging = false;
-    bool loopEndDragging = false;
-    bool cueDragging = false;
-    int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
-    float loopEndPressX = 0.0f;
-    double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
     /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
         answer it themselves. */
     std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
-    int auditionNote = -1;
-    int keyAuditionNote = -1;
-    int cameraPointDragged = -1;
-    bool cameraHandleDragActive = false;
-    std::pair<int, int> activeLfoSpan { -1, -1 };     // (noteId, spanIndex)
-    std::pair<int, int> draggedLfoSpan { -1, -1 };
-    int lfoRegionDragPhase = 0;
-    int lfoDepthPointDragged = -1;
-    int lfoDepthHandleSide = 0;
-    int lfoSpeedPointDragged = -1;
-    std::pair<int, int> newLfoDepthDrag { -1, -1 };   // (noteId, spanIndex) just added by a chip
-    juce::Point<float> lfoPressPos;
-    bool lfoBadgeDragged = false;                 // draggedLfoSpan was taken by its badge, not its body
-    LfoSpan lfoRegionSpanAtPress;
-    std::vector<PitchPoint> lfoRegionBaseCurve;   // the note's pitch curve at the press
-    bool cameraHandleIsOut = false;
-    juce::Point<float> cameraHandlePressPos;
 
     // The LFO overlay: the furniture it drew in the last paint (empty = hidden), the hover state it
     // highlights, and the handlers that edit a span in place. Painters live in paint/, the drag rows,
@@ -1321,142 +1256,15 @@ protected:
     void startLinkRename (juce::Rectangle<float> nameRow);
     void finishLinkRename (bool commit);
 
-    // Press values of the note drags.
-    bool pencilLengthChanged = false;             // Shift changed the drawn note's length
-    int lastAuditionPitch = -1;                   // sounding pitch last sent as a bend
-    std::vector<HeldAuditionNote> heldAuditionNotes;
-    juce::Point<float> noteMovePressPos;          // follows auto-scroll
-    int noteMovePrimaryNote = 60;
-    double noteMovePrimaryStart = 0.0;
-    double noteMovePrimaryMicro = 0.0;
-    std::map<int, std::pair<int, double>> noteMoveOrigins;   // id -> (note, start) at the press
-    std::map<int, double> noteMoveMicroOrigins;              // id -> fine pitch at the press
-    bool noteClickPending = false;
-    double fineOffsetApplied = 0.0;               // curve offset of a Ctrl move so far
-    bool altDuplicatePending = false;
-    bool altDuplicateActive = false;
-    int pressedNoteId = -1;
-    std::map<int, int> altDuplicateIds;           // source id -> copy id
-    std::map<int, std::pair<int, double>> altDuplicateOrigins;
-    std::map<int, double> altDuplicateMicroOrigins;
-    int endBadgePressNoteId = -1;
-    std::map<int, double> resizeGroup;            // id -> length at the press
-    std::map<int, double> resizeGroupStarts;      // id -> start at the press
-    std::map<int, double> resizeGroupEndPitches;  // id -> curve value at its end at the press
-    std::map<int, int> resizeGroupEndPoints;      // id -> index of the point that follows the mouse
-    bool groupDragDuplicate = false;              // Shift at the press: copy before moving
-    bool groupDragCopied = false;
-    juce::Point<float> groupDragPressPos;
-    std::map<int, std::pair<int, double>> groupDragOrigins;
-    std::map<int, int> groupDragCopyIds;
-    std::vector<CCLanePointRef> lanePointsCaptured;   // lane points that follow moved notes
-    double laneShiftApplied = 0.0;
-    bool exprLaneLock = false;                    // the expression panel's "Lock": lane points follow notes
-    NoteTransformBox noteBox;
-    bool ghostTargetState = false;
-    bool ghostTargetDecided = false;
-    std::set<int> ghostVisited;
-    bool erasePushedUndo = false;
-    PendingNoteMenu pendingNoteMenu;
-    PendingPointMenu pendingPointMenu;
-    QuickDeletePointPress quickDeletePointPress;
-
-    // Press values of the pitch-curve drags.
-    bool pendingPitchPointPress = false;
-    int pendingPointNote = -1;
-    double pendingPointIndex = -1.0;              // read back truncated
-    int pointHandleNoteId = -1;
-    int pointHandlePointIndex = -1;
-    bool pointHandlePending = false;              // the handle side still follows the mouse
-    bool pointHandleIsIn = false;
-    juce::Point<float> pointHandlePressPos;
-    juce::Point<float> pointDragPressPos;         // y follows auto-scroll
-    double pointTimeAtPress = 0.0;
-    double pointValueAtPress = 0.0;
-    bool pointDragTimeOnly = false;               // pressed on the time rail: the value stays
-    bool pointGroupDrag = false;                  // the selected points move together even when two
-    std::map<std::pair<int, int>, std::pair<double, double>> pointGroupOrigins;   // (note, index) -> (time, value)
-    std::map<int, std::pair<double, double>> pointGroupNoteOrigins;               // note -> (start, length)
-    std::pair<int, int> pendingSegmentBend { -1, -1 };   // (noteId, segmentIndex)
-    juce::Point<float> segmentPressPos;
-    juce::Point<float> segmentAnchor;
-    int segmentMoveNote = -1;
-    int segmentMoveFirst = -1;
-    int segmentMoveSecond = -1;
-    juce::Point<float> segmentMovePressPos;       // follows auto-scroll
-    double segmentMoveValueA = 0.0, segmentMoveValueB = 0.0;
-    double segmentMoveTimeA = 0.0, segmentMoveTimeB = 0.0;
-    double segmentMoveNoteStart = 0.0, segmentMoveNoteLength = 1.0;
-    std::vector<std::pair<double, double>> segmentMoveOrigins;   // every point as (beat, value)
-    std::vector<int> segmentMoveOrder;            // the press index of each point, in the curve's current order
-    PointTransformBox pointBox;
-
-    // Press values that only the release reads.
-    juce::Point<float> boxCurrentPos;
-    double boxAnchorBeat = 0.0;
-    float boxAnchorRow = 0.0f;
-    bool boxRestoreScroll = false;                // written by setDragMode for the box
-    juce::Point<float> boxScrollOrigin;           // (scrollBeat, scrollKey)
-    int curvePressNoteId = -1;
-    juce::uint32 curvePressTime = 0;              // millisecond counter at the press
-    bool transformBoxVisible = false;
-    int cameraHandlePoint = -1;
-    bool cameraHandlePending = false;
-    std::int64_t stackRebaseVersion = -1;         // note store version at the last closing step
-
-    // What the right-button, Cut, Brush, Camera, Stamp and expression-lane presses and the Pencil's
-    // box move leave for their drags and releases.
-    struct CurveEraseStroke
-    {
-        bool active = false, undoTaken = false;
-    };
-    CurveEraseStroke pressureEraseStroke, slideEraseStroke, panEraseStroke;
-    struct NoteLanePointDrag
-    {
-        bool active = false;
-        int noteId = -1, pointIndex = -1;
-    };
-    NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
-    int selectedCameraPoint = -1;
-    juce::Point<float> cutLineStart, cutLineEnd;
-    bool brushSliderDragging = false, brushPanelDragging = false;
-    juce::Point<float> brushPanelDragOrigin;
-    bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
-    juce::Point<float> boxMovePressPos;
-    juce::Point<double> boxMoveOffset;            // (beats, semitones) applied so far
-    std::map<int, NoteTransformBox::Note> boxMoveStartNotes;
-    std::vector<NoteData> boxMoveAdded, boxMoveRemoved;   // the move's working collections
-    int pointInsertNoteId = -1, pointInsertIndex = -1;    // the point the add-pitch-points press inserted
-    double pointInsertTime = 0.0;
-    bool pointInsertDragActive = false;
     /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
     std::function<void (const juce::PopupMenu&)> rollMenuShown;
 
-    //==============================================================================================
-    // Press state: what every press records before a target takes it.
-    int mouseDownNoteId = -1;                     // note under the press in the grid
-    bool pressOnUnselectedNote = false;
-    std::int64_t lastSegmentPressMs = 0;          // wall clock of the last press on a curve segment
-    juce::Point<float> lastSegmentPressPos;
+    // What the last paint and the last press leave for the next press.
     std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
     ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
 
     //==============================================================================================
     bool scanPanelLocked = false;
-    // Rectangles the side panels store when they paint; empty while hidden.
-    juce::Rectangle<float> shortcutScrollThumbBounds;
-    std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
-    juce::Rectangle<float> recordArmedBadgeBounds;
-    std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
-    juce::Rectangle<float> scanPanelBounds;
-    std::vector<juce::Rectangle<float>> scanPanelControlBounds;
-    std::array<juce::Rectangle<float>, 2> scanPanelOctaveBounds {};
-    juce::Rectangle<float> scanPanelOverlayToggleBounds;
-    // Rectangles the roll's cards store for the mouse code.
-    juce::Rectangle<float> scanCancelBounds, linkButtonBounds, helpButtonBounds, keyboardBannerBounds;
-    juce::Rectangle<float> swapDialogBounds, swapConfirmBounds, swapCancelBounds;
-    bool synthSwapRestoreMode = false;            // the swap card offers the own synth back
-    juce::String synthSwapOtherName;              // the instance whose synth a swap takes
     /** The scan card's view of the spectrogram scanner; a roll without a processor has none. */
     struct ScanCardState
     {
@@ -1467,20 +1275,6 @@ protected:
     /** The Perform tool's reduction settings popover, under the pitch-paint pill's button. */
     void paintPitchPaintSettings (juce::Graphics& g);
 
-    // The cursor set: each tool's cursor and the gesture cursors (standard shapes until the tool
-    // icons are drawn into cursor images).
-    juce::MouseCursor pencilCursor { juce::MouseCursor::CrosshairCursor };
-    juce::MouseCursor pointCursor { juce::MouseCursor::CrosshairCursor };
-    juce::MouseCursor selectCursor { juce::MouseCursor::NormalCursor };
-    juce::MouseCursor cutCursor { juce::MouseCursor::CrosshairCursor };
-    juce::MouseCursor brushCursor { juce::MouseCursor::CrosshairCursor };
-    juce::MouseCursor stampCursor { juce::MouseCursor::CopyingCursor };
-    juce::MouseCursor performCursor { juce::MouseCursor::PointingHandCursor };
-    juce::MouseCursor grabCursor { juce::MouseCursor::DraggingHandCursor };
-    juce::MouseCursor trimCursor { juce::MouseCursor::LeftRightResizeCursor };
-    juce::MouseCursor moveCursor { juce::MouseCursor::DraggingHandCursor };
-    juce::MouseCursor eraseCursor { juce::MouseCursor::NormalCursor };
-    juce::MouseCursor pointSelectCursor { juce::MouseCursor::CrosshairCursor };
 
     //==============================================================================================
     // The note canvas: background cache, display switches and what the note painters share with
@@ -1518,10 +1312,6 @@ protected:
 
     friend juce::String joinLengthName (const PianoRollEditor&);
 
-    // Spectrogram trace preview.
-    bool spectrogramTraceActive = false;
-    std::vector<DetectedNote> spectrogramTraceNotes;
-    float tracePulsePhase = 0.0f;                       // radians
 
 private:
     // Paint steps that paint performs itself.
@@ -1544,7 +1334,7 @@ private:
     void grabHeldNote();
     void countInStep (std::int64_t nowMs);
     void idleStep();
-    bool isNoteDragHoldingTimeline() const noexcept { return groupDragActive || pencilDragActive; }
+    bool isNoteDragHoldingTimeline() const noexcept;
     bool isTransportRunning() const noexcept;
 
     //==============================================================================================
@@ -1910,7 +1700,6 @@ public:
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
 
-    bool shortcutThumbDragging = false;
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
@@ -2105,9 +1894,6 @@ protected:
     static void rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span);
     /** The roll's copy of the lanes replaced by the store's, edits in place included. */
     void takeLanesFromStore();
-    std::map<int, std::pair<double, double>> laneGroupOrigins;   // index -> (beat, value) at the press
-    std::pair<double, double> laneGroupAnchor;
-    juce::Point<float> laneGroupPress;
 
     // Results of the roll's menus and prompts.
     /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
@@ -2130,9 +1916,6 @@ protected:
     void tintRunnerFrames (juce::uint32 argb);
     /** The frame (0..35) at a beat: faster at higher tempos. */
     static int runnerFrameAt (double bpm, double beat) noexcept;
-    bool curveRunnerEnabled = false;              // Ctrl+Shift+R
-    std::vector<juce::Image> runnerFrames, tintedRunnerFrames;
-    juce::uint32 runnerTintColour = 0;
 public:
     // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
     /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
@@ -2218,6 +2001,20 @@ protected:
     std::unique_ptr<RollImageOverlay> imageOverlay;
     friend struct RollGamepad;
     std::unique_ptr<RollGamepad> gamepad;
+    friend struct RollGesture;
+    std::unique_ptr<RollGesture> gesture;
+    friend struct RollPaintOverlays;
+    std::unique_ptr<RollPaintOverlays> paintOverlays;
+    friend struct RollCardBounds;
+    std::unique_ptr<RollCardBounds> cardBounds;
+    friend struct RollCursors;
+    std::unique_ptr<RollCursors> cursors;
+    friend struct RollSpectrogramTrace;
+    std::unique_ptr<RollSpectrogramTrace> spectrogramTrace;
+    friend struct RollCurveRunner;
+    std::unique_ptr<RollCurveRunner> curveRunner;
+    friend struct RollNoteToolPreviews;
+    std::unique_ptr<RollNoteToolPreviews> toolPreviews;
 
 private:
     friend class ScanPanelsState;

@@ -14,6 +14,7 @@
 #include "pianoroll/view/RollImageOverlay.h"
 #include "platform/BoundedDocuments.h"
 #include "pianoroll/core/RollDropPreview.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -116,8 +117,8 @@ std::pair<double, int> RollDropPreview::placeDroppedNotes (int x, int y, int low
     if (roll.timeSnap)
     {
         // The grid is snapped to in straight time; a groove moves the snapped beat back onto its feel.
-        if (roll.liveGrooveSettings.isActive())
-            beat = grooveWarpBeat (roll.snapBeatToGrid (grooveUnwarpBeat (beat, roll.liveGrooveSettings)), roll.liveGrooveSettings);
+        if (roll.toolPreviews->liveGrooveSettings.isActive())
+            beat = grooveWarpBeat (roll.snapBeatToGrid (grooveUnwarpBeat (beat, roll.toolPreviews->liveGrooveSettings)), roll.toolPreviews->liveGrooveSettings);
         else
             beat = roll.snapBeatToGrid (beat);
     }

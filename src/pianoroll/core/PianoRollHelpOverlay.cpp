@@ -11,6 +11,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 
@@ -130,7 +131,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const auto layout = settingsPanels->layoutShortcutOverlay();
     const auto button = layout.customize;
     helpOverlay->customizeButtonBounds = button;
-    shortcutScrollThumbBounds = layout.thumb;
+    cardBounds->shortcutScrollThumbBounds = layout.thumb;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
     g.setColour (juce::Colour (0xff94a3b8));
@@ -160,7 +161,7 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     const auto layout = roll.settingsPanels->layoutShortcutOverlay();
     resetDefaultsBounds = layout.reset;
     doneButtonBounds = layout.done;
-    roll.shortcutScrollThumbBounds = layout.thumb;
+    roll.cardBounds->shortcutScrollThumbBounds = layout.thumb;
     paintBevelledButton (g, resetDefaultsBounds,
                          { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xff5f1a1a), juce::Colour (0xff3f0d0d),
                            juce::Colour (0xffef4444).withAlpha (0.4f), juce::Colour (0xfffca5a5), std::nullopt },

@@ -6,6 +6,8 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollDesignPanel.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,13 +116,13 @@ bool PianoRollEditor::isCurvePointSelected (int noteId, int pointIndex) const
     if (selectedPoints.count ({ noteId, pointIndex }) != 0)
         return true;
 
-    return noteId == pendingSegmentNoteId && pendingSegmentIndex >= 0
-           && (pointIndex == pendingSegmentIndex || pointIndex == pendingSegmentIndex + 1);
+    return noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0
+           && (pointIndex == gesture->pendingSegmentIndex || pointIndex == pendingSegmentIndex + 1);
 }
 
 float PianoRollEditor::grooveAwareBeatToX (double beat) const noexcept
 {
-    return beatToX (grooveWarpBeat (beat, liveGrooveSettings));
+    return beatToX (grooveWarpBeat (beat, toolPreviews->liveGrooveSettings));
 }
 
 void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, juce::Colour colour,
@@ -131,14 +133,14 @@ void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
     if (x < static_cast<float> (keyColumnWidth) || x > static_cast<float> (getWidth()))
         return;
 
-    if (liveGrooveSettings.isActive())
+    if (toolPreviews->liveGrooveSettings.isActive())
     {
-        const int n = std::max (1, static_cast<int> (liveGrooveSettings.stepsPerBeat));
+        const int n = std::max (1, static_cast<int> (toolPreviews->liveGrooveSettings.stepsPerBeat));
         const double f = beat / (1.0 / n);
         const double nearest = std::round (f);
         const bool onStep = std::abs (f - nearest) < kOnStepTolerance;
         const bool oddStep = (static_cast<long long> (nearest) % 2) != 0;
-        const bool moved = grooveDialogOpen && onStep && oddStep
+        const bool moved = toolPreviews->grooveDialogOpen && onStep && oddStep
                            && std::abs (grooveWarpBeat (beat, liveGrooveSettings) - beat) > kMovedLineTolerance;
 
         if (moved)

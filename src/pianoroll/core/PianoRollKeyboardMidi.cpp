@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -130,9 +131,9 @@ void PianoRollEditor::focusLost (FocusChangeType)
     if (processor == nullptr)
         return;
 
-    if (auditionNote >= 0)
+    if (gesture->auditionNote >= 0)
     {
-        processor->queuePreviewMidi (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+        processor->queuePreviewMidi (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
         auditionNote = -1;
     }
 

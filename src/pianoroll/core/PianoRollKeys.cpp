@@ -21,6 +21,11 @@
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/paint/RollCurveRunner.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +265,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (is (key, 'g', juce::ModifierKeys::shiftModifier))
     {
-        if (! grooveDialogOpen)
+        if (! toolPreviews->grooveDialogOpen)
             showGrooveDialog();
         return true;
     }
@@ -590,7 +595,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     // whose animation starts again from its first frame.
     if (isCtrlShift (key, 'r'))
     {
-        curveRunnerEnabled = ! curveRunnerEnabled;
+        curveRunner->curveRunnerEnabled = ! curveRunner->curveRunnerEnabled;
         keyboardState->noteRiderClock = 0;
         repaint();
         return true;
@@ -655,7 +660,7 @@ bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
 
 void PianoRollEditor::forgetKeyboardSounds()
 {
-    auditionNote = -1;
+    gesture->auditionNote = -1;
     stamp->chordPreview = {};
     keyboardState->heldKeyNotes.clear();
     keyboardState->heldKeyChannels.clear();
@@ -705,12 +710,12 @@ void PianoRollEditor::handSpaceToHost()
 void PianoRollEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 {
     // The Point tool's snap guides show only while Ctrl or Alt is held over the grid.
-    if (tool == PianoRollTool::point && guideLinesShown && ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
-        guideLinesShown = false;
+    if (tool == PianoRollTool::point && paintOverlays->guideLinesShown && ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
+        paintOverlays->guideLinesShown = false;
 
     // Ctrl turns the Pencil into a selector for as long as it is held.
     if (tool == PianoRollTool::pencil)
-        setMouseCursor (modifiers.isCtrlDown() ? selectCursor : pencilCursor);
+        setMouseCursor (modifiers.isCtrlDown() ? cursors->selectCursor : cursors->pencilCursor);
 
     repaint();
 }

@@ -8,6 +8,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -172,11 +173,11 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
 
 void PianoRollEditor::showNoteContextMenu()
 {
-    if (! pendingNoteMenu.active || pendingNoteMenu.noteId < 0)
+    if (! gesture->pendingNoteMenu.active || gesture->pendingNoteMenu.noteId < 0)
         return;
 
-    const int noteId = pendingNoteMenu.noteId;
-    const float x = pendingNoteMenu.x;
+    const int noteId = gesture->pendingNoteMenu.noteId;
+    const float x = gesture->pendingNoteMenu.x;
     pendingNoteMenu = {};
 
     syncNotesFromModel();

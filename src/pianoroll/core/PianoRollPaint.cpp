@@ -13,6 +13,7 @@
 #include "pianoroll/view/RollVoiceTrace.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -445,16 +446,16 @@ void PianoRollEditor::paintImageOverlay (juce::Graphics& g)
 
 void PianoRollEditor::paintGuideLines (juce::Graphics& g)
 {
-    if (! guideLinesShown)
+    if (! paintOverlays->guideLinesShown)
         return;
 
     const auto grid = getGridArea();
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
-    if (static_cast<float> (keyColumnWidth) <= guideX && guideX <= static_cast<float> (getWidth()))
+    if (static_cast<float> (keyColumnWidth) <= paintOverlays->guideX && paintOverlays->guideX <= static_cast<float> (getWidth()))
         g.drawVerticalLine (static_cast<int> (guideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
 
-    if (static_cast<float> (headerHeight) <= guideY && guideY <= static_cast<float> (getHeight()))
+    if (static_cast<float> (headerHeight) <= paintOverlays->guideY && paintOverlays->guideY <= static_cast<float> (getHeight()))
         g.drawHorizontalLine (static_cast<int> (guideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
 }
 
@@ -518,19 +519,19 @@ void PianoRollEditor::paintPitchMarkers (juce::Graphics& g)
 
 void PianoRollEditor::paintHoldRing (juce::Graphics& g)
 {
-    if (! holdRingActive || holdNoteId < 0)
+    if (! paintOverlays->holdRingActive || paintOverlays->holdNoteId < 0)
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
-    const float t = std::clamp (static_cast<float> (static_cast<juce::int64> (now) - static_cast<juce::int64> (holdStartMs))
+    const float t = std::clamp (static_cast<float> (static_cast<juce::int64> (now) - static_cast<juce::int64> (paintOverlays->holdStartMs))
                                     / kHoldRingDurationMs, 0.0f, 1.0f);
 
     if (t < kHoldRingDelay)
         return;
 
     const float fade = std::clamp ((t - kHoldRingDelay) / kHoldRingFadeSpan, 0.0f, 1.0f);
-    const float cx = holdX + 16.0f;
-    const float cy = holdY - 16.0f;
+    const float cx = paintOverlays->holdX + 16.0f;
+    const float cy = paintOverlays->holdY - 16.0f;
 
     g.setColour (kHoldDiscColour.withMultipliedAlpha (fade));
     g.fillEllipse (cx - 13.0f, cy - 13.0f, 26.0f, 26.0f);
@@ -545,18 +546,18 @@ void PianoRollEditor::paintHoldRing (juce::Graphics& g)
 
 void PianoRollEditor::paintHeldSegmentPoints (juce::Graphics& g)
 {
-    if (! holdSegmentActive || holdNoteId < 0)
+    if (! paintOverlays->holdSegmentActive || paintOverlays->holdNoteId < 0)
         return;
 
     const auto it = std::find_if (localNotes.begin(), localNotes.end(),
-                                  [this] (const NoteData& n) { return n.id == holdNoteId; });
+                                  [this] (const NoteData& n) { return n.id == paintOverlays->holdNoteId; });
 
     if (it == localNotes.end())
         return;
 
     const float h = getKeyHeight();
 
-    for (const int index : { holdPointA, holdPointB })
+    for (const int index : { paintOverlays->holdPointA, paintOverlays->holdPointB })
     {
         if (index < 0 || index >= static_cast<int> (it->pitchPoints.size()))
             continue;

@@ -4,6 +4,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <array>
@@ -251,7 +252,7 @@ void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
 {
     const bool shownForTool = tool == PianoRollTool::select || tool == PianoRollTool::stamp
                               || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab);
-    if (selectedNoteIds.empty() || boxSelectActive || ! shownForTool)
+    if (selectedNoteIds.empty() || gesture->boxSelectActive || ! shownForTool)
         return;
 
     const auto grid = getGridArea().toFloat();
@@ -276,15 +277,15 @@ void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
 
 void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
 {
-    if (! boxSelectActive)
+    if (! gesture->boxSelectActive)
         return;
 
-    const juce::Point<float> anchor (beatToX (boxAnchorBeat), (boxAnchorRow - scrollKey) * getKeyHeight() + (float) headerHeight);
-    const auto area = juce::Rectangle<float> (anchor, boxCurrentPos);
-    const auto colour = boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
+    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - scrollKey) * getKeyHeight() + (float) headerHeight);
+    const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
+    const auto colour = gesture->boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);
     g.fillRect (area);
-    g.setColour (colour.withAlpha ((juce::uint8) (boxSelectPointMode ? 0xab : 0xaa)));
+    g.setColour (colour.withAlpha ((juce::uint8) (gesture->boxSelectPointMode ? 0xab : 0xaa)));
     g.drawRect (area, 1.5f);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tuning/ScaleDefinition.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,8 +91,8 @@ double PianoRollEditor::snapBeat (double beat, bool bypass) const noexcept
         return beat;
 
     // Snapped in straight time and grooved again, so snapped notes land on grooved grid points.
-    if (liveGrooveSettings.isActive())
-        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, liveGrooveSettings)), liveGrooveSettings);
+    if (toolPreviews->liveGrooveSettings.isActive())
+        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, toolPreviews->liveGrooveSettings)), liveGrooveSettings);
 
     return snapBeatToGrid (beat);
 }

@@ -17,6 +17,9 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +82,7 @@ void PianoRollEditor::timerCallback()
     }
 
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
-    if (dragMode == kDragIdle && processor != nullptr)
+    if (gesture->dragMode == kDragIdle && processor != nullptr)
         processor->getPlaybackEngine().noteDragActive.store (false, std::memory_order_release);
 
     if (processor != nullptr)
@@ -108,11 +111,11 @@ void PianoRollEditor::timerCallback()
                 setTimeSignature (signature.numerator, signature.denominator, true);
         }
 
-        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! recordArmedBadgeBounds.isEmpty())
-            repaint (recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
+        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! cardBounds->recordArmedBadgeBounds.isEmpty())
+            repaint (cardBounds->recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
     }
 
-    if (tickState->pendingRebaseNoteId >= 0 && dragMode == kDragIdle)
+    if (tickState->pendingRebaseNoteId >= 0 && gesture->dragMode == kDragIdle)
     {
         const int id = std::exchange (tickState->pendingRebaseNoteId, -1);
         sequence->rebaseNoteToNearestSemitone (id);
@@ -122,7 +125,7 @@ void PianoRollEditor::timerCallback()
     }
 
     // After a change of the store a stacked primary note is re-based, once no drag holds it.
-    if (const auto version = sequence->getNotesVersion(); version != tickState->lastNotesSnapshot && dragMode == kDragIdle)
+    if (const auto version = sequence->getNotesVersion(); version != tickState->lastNotesSnapshot && gesture->dragMode == kDragIdle)
     {
         if (const auto* primary = primaryNoteId >= 0 ? findLocalNote (primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
         {
@@ -147,7 +150,7 @@ void PianoRollEditor::timerCallback()
     syncNotesFromModel();
 
     // The note-linked instance gets this sketch's edits, never half a gesture.
-    const bool interacting = dragMode != kDragIdle || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    const bool interacting = gesture->dragMode != kDragIdle || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     if (processor != nullptr && ! interacting && processor->getNoteLinkTarget() != nullptr
         && (std::int64_t) processor->getNoteSequence().getNotesVersion() != processor->getLinkedNotesVersion())
         processor->pushNotesToLinkedInstance();
@@ -176,18 +179,18 @@ void PianoRollEditor::timerCallback()
     // A deferred note menu opens from here or from the editor window's tick, whichever runs first.
     if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0 && wallNow() - menuRequests->deferredNoteMenuMs >= kMenuDelayMs)
     {
-        pendingNoteMenu = { true, menuRequests->deferredNoteMenuId, menuRequests->deferredNoteMenuX };
+        gesture->pendingNoteMenu = { true, menuRequests->deferredNoteMenuId, menuRequests->deferredNoteMenuX };
         menuRequests->deferredNoteMenu = false;
         menuRequests->deferredNoteMenuId = -1;
         menuRequests->rightPressActive = false;
         juce::MessageManager::callAsync ([safeThis = juce::Component::SafePointer<PianoRollEditor> (this)]
         {
-            if (safeThis != nullptr && safeThis->pendingNoteMenu.active)
+            if (safeThis != nullptr && safeThis->gesture->pendingNoteMenu.active)
                 safeThis->showNoteContextMenu();
         });
     }
 
-    if (holdRingActive && holdNoteId >= 0 && counterNow() - holdStartMs >= kHoldGrabMs)
+    if (paintOverlays->holdRingActive && paintOverlays->holdNoteId >= 0 && counterNow() - paintOverlays->holdStartMs >= kHoldGrabMs)
         grabHeldNote();
 
     if (processor != nullptr)
@@ -243,9 +246,9 @@ void PianoRollEditor::timerCallback()
             pitch = PerformTake::lockedPitch (*this, pitch, mods.isCtrlDown());
             performTake->performTrail.push_back ({ beat, pitch, performTake->performExpressionValue });
 
-            if (processor != nullptr && auditionNote >= 0)
+            if (processor != nullptr && gesture->auditionNote >= 0)
             {
-                const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kPitchWheelCentre);
+                const int wheel = juce::jlimit (0, kPitchWheelMax, (int) (getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kPitchWheelCentre);
                 queuePreview (juce::MidiMessage::pitchWheel (kPerformChannel, wheel));
 
                 const auto level = (juce::uint8) juce::jlimit (0, 127, (int) (performTake->performExpressionValue * 127.0));
@@ -320,21 +323,21 @@ void PianoRollEditor::followHostPlayhead()
 
 void PianoRollEditor::grabHeldNote()
 {
-    holdRingActive = false;
+    paintOverlays->holdRingActive = false;
     selectedPoints.clear();
     selectedSegments.clear();
 
-    const NoteData* held = findLocalNote (holdNoteId);
+    const NoteData* held = findLocalNote (paintOverlays->holdNoteId);
     if (held != nullptr)
         for (int j = 0; j < (int) held->pitchPoints.size(); ++j)
-            selectedPoints.insert ({ holdNoteId, j });
+            selectedPoints.insert ({ paintOverlays->holdNoteId, j });
 
-    holdSegmentActive = false;
-    noteMovePressPos = { holdX, holdY };
+    paintOverlays->holdSegmentActive = false;
+    gesture->noteMovePressPos = { paintOverlays->holdX, paintOverlays->holdY };
     if (held != nullptr)
     {
-        noteMovePrimaryNote = held->noteNumber;
-        noteMovePrimaryStart = held->startBeat;
+        gesture->noteMovePrimaryNote = held->noteNumber;
+        gesture->noteMovePrimaryStart = held->startBeat;
     }
 
     tickState->wholeNoteGrab = true;
@@ -396,7 +399,7 @@ void PianoRollEditor::idleStep()
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
     const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
-                   || preview.spaceHoldPending || tickState->countIn.active || holdRingActive || tickState->linkMessageAlpha > 0.0f
+                   || preview.spaceHoldPending || tickState->countIn.active || paintOverlays->holdRingActive || tickState->linkMessageAlpha > 0.0f
                    || tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
@@ -406,4 +409,9 @@ void PianoRollEditor::idleStep()
         stopTimer();
         repaint();
     }
+}
+
+bool PianoRollEditor::isNoteDragHoldingTimeline() const noexcept
+{
+    return gesture->groupDragActive || gesture->pencilDragActive;
 }

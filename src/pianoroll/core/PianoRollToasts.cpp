@@ -7,6 +7,8 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -75,10 +77,10 @@ void PianoRollEditor::firePendingMenus()
 
     if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0 && now - menuRequests->deferredNoteMenuMs >= kMenuDelayMs)
     {
-        pendingNoteMenu.noteId = menuRequests->deferredNoteMenuId;
+        gesture->pendingNoteMenu.noteId = menuRequests->deferredNoteMenuId;
         menuRequests->deferredNoteMenu = false;
         menuRequests->deferredNoteMenuId = -1;
-        pendingNoteMenu.active = true;
+        gesture->pendingNoteMenu.active = true;
         pendingNoteMenu.x = menuRequests->deferredNoteMenuX;
         showNoteContextMenu();
     }
@@ -94,7 +96,7 @@ void PianoRollEditor::firePendingMenus()
 
     // A quick-delete right press held on a pitch point: its menu opens while the button is still down,
     // and the release then finds nothing left to delete.
-    if (quickDeletePointPress.active && quickDeletePointPress.noteId >= 0 && now - quickDeletePointPress.timeMs >= kMenuDelayMs)
+    if (gesture->quickDeletePointPress.active && gesture->quickDeletePointPress.noteId >= 0 && now - quickDeletePointPress.timeMs >= kMenuDelayMs)
     {
         const auto press = quickDeletePointPress;
         quickDeletePointPress = {};
@@ -104,12 +106,12 @@ void PianoRollEditor::firePendingMenus()
 
 void PianoRollEditor::revertHeldPreview()
 {
-    if (! holdRingActive)
+    if (! paintOverlays->holdRingActive)
         return;
 
     const juce::uint32 now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
 
-    if (now - holdStartMs >= kHoldRevertMs)
+    if (now - paintOverlays->holdStartMs >= kHoldRevertMs)
     {
         tickState->wholeNoteGrab = true;
         // The press pushed one snapshot: undo takes the notes back to before it, and the new
@@ -118,9 +120,9 @@ void PianoRollEditor::revertHeldPreview()
         loadGrooveFromSequence();
         sequence->pushUndoSnapshot();
         syncNotesFromModel();
-        holdRingActive = false;
-        holdSegmentActive = false;
-        holdNoteId = holdPointA = holdPointB = -1;
+        paintOverlays->holdRingActive = false;
+        paintOverlays->holdSegmentActive = false;
+        paintOverlays->holdNoteId = paintOverlays->holdPointA = paintOverlays->holdPointB = -1;
         setMouseCursor (getToolCursor());
     }
 

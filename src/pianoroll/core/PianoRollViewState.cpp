@@ -6,6 +6,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 
@@ -56,7 +57,7 @@ void PianoRollEditor::applyThemeGridLook()
 
 void PianoRollEditor::setGrooveSettings (const GrooveSettings& g)
 {
-    liveGrooveSettings = g;
+    toolPreviews->liveGrooveSettings = g;
 
     // Amount, accent, tail and the template stay with the roll; playback needs only the feel.
     sequence->setPlaybackGroove ({ g.swing, g.tighten, g.stepsPerBeat, g.isActive() });
@@ -65,8 +66,8 @@ void PianoRollEditor::setGrooveSettings (const GrooveSettings& g)
 void PianoRollEditor::loadGrooveFromSequence()
 {
     const auto groove = sequence->getPlaybackGroove();
-    liveGrooveSettings.enabled = groove.active;
-    liveGrooveSettings.swing = groove.swing;
+    toolPreviews->liveGrooveSettings.enabled = groove.active;
+    toolPreviews->liveGrooveSettings.swing = groove.swing;
     liveGrooveSettings.tighten = groove.tighten;
     liveGrooveSettings.stepsPerBeat = groove.stepsPerBeat;
 }

@@ -1,6 +1,7 @@
 // Mouse handling: the presses of the two buttons in the grid's bottom-right corner, which open the
 // Help / Quick Start panel and flip the Link panel. Their rectangles come from their painter.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent& e)
 {
@@ -8,9 +9,9 @@ bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent& e)
     if (helpPanelOpen)
         return false;
 
-    if (helpButtonBounds.contains (e.position))
+    if (cardBounds->helpButtonBounds.contains (e.position))
         helpPanelOpen = true;
-    else if (linkButtonBounds.contains (e.position))
+    else if (cardBounds->linkButtonBounds.contains (e.position))
         linkPanelOpen = ! linkPanelOpen;
     else
         return false;

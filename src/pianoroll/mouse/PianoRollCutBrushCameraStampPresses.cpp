@@ -13,6 +13,9 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,8 +53,8 @@ void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
     else if (processor != nullptr && ScanPanels::startTrace (*this, processor->getSpectrogramScanner(), e))
     {
         // Over the scanned spectrogram with Trace on, the stroke traces a melody instead.
-        spectrogramTraceNotes.clear();
-        spectrogramTraceActive = true;
+        spectrogramTrace->spectrogramTraceNotes.clear();
+        spectrogramTrace->spectrogramTraceActive = true;
         repaint();
     }
     else
@@ -68,9 +71,9 @@ void PianoRollEditor::pressCutLine (const PressPoint& p)
     if (p.shift())
         start.y = pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f;
 
-    cutLineActive = true;
-    cutLineStart = start;
-    cutLineEnd = start;
+    gesture->cutLineActive = true;
+    gesture->cutLineStart = start;
+    gesture->cutLineEnd = start;
     repaint();
 }
 
@@ -89,7 +92,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
     if (onSlider)
     {
         settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
-        brushSliderDragging = true;
+        gesture->brushSliderDragging = true;
     }
     else if (curveTools->brushSnapRowBounds.contains (p.position()))
     {
@@ -97,8 +100,8 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
     }
     else if (curveTools->brushPanelDragBounds.contains (p.position()))
     {
-        brushPanelDragging = true;
-        brushPanelDragOrigin = p.position();
+        gesture->brushPanelDragging = true;
+        gesture->brushPanelDragOrigin = p.position();
     }
     else
     {
@@ -107,16 +110,16 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 
     // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
     // value under the mouse (a slider the painter hid hands the drag on).
-    if (brushSliderDragging || brushPanelDragging)
+    if (gesture->brushSliderDragging || gesture->brushPanelDragging)
         BrushPanelDrag::begin (*this, [this] (juce::Point<float> at)
         {
-            if (brushPanelDragging)
+            if (gesture->brushPanelDragging)
             {
-                curveTools->brushPanelOffset += at - brushPanelDragOrigin;
-                brushPanelDragOrigin = at;
+                curveTools->brushPanelOffset += at - gesture->brushPanelDragOrigin;
+                gesture->brushPanelDragOrigin = at;
                 setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
-            else if (brushSliderDragging && ! curveTools->brushSliderBounds.isEmpty())
+            else if (gesture->brushSliderDragging && ! curveTools->brushSliderBounds.isEmpty())
             {
                 UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (curveTools->brushSliderBounds, at.x));
             }
@@ -143,7 +146,7 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
             selectedNoteIds.clear();
 
         startSelectionBox (p);
-        setMouseCursor (selectCursor);
+        setMouseCursor (cursors->selectCursor);
         return;
     }
 
@@ -164,7 +167,7 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
 void PianoRollEditor::pressBrushStroke (const PressPoint& p)
 {
     sequence->holdUndoSnapshot();
-    brushStrokeActive = true;
+    gesture->brushStrokeActive = true;
     setDragMode (kDragBrushStroke);
     curveTools->brushStroke.clear();
 
@@ -183,7 +186,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
     {
         if (cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
         {
-            selectedCameraPoint = static_cast<int> (i);
+            gesture->selectedCameraPoint = static_cast<int> (i);
             repaint();
             return;
         }
@@ -200,7 +203,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
 
     const auto at = std::find_if (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
                                   { return existing.time >= point.time; });
-    selectedCameraPoint = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
+    gesture->selectedCameraPoint = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
     repaint();
 }
 

@@ -11,6 +11,7 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,10 +83,10 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
 bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
 {
-    if (activeLfoSpan.first < 0 || e.mods.isAltDown())
+    if (gesture->activeLfoSpan.first < 0 || e.mods.isAltDown())
         return false;
 
-    const auto [noteId, spanIndex] = activeLfoSpan;
+    const auto [noteId, spanIndex] = gesture->activeLfoSpan;
     const NoteData* note = findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return false;
@@ -176,7 +177,7 @@ bool PianoRollEditor::doubleClickPitchPoint (const juce::MouseEvent& e)
 
     if (pointNote < 0)
     {
-        if (! isNoteSelected (noteId) || pressOnUnselectedNote || e.mods.isAltDown())
+        if (! isNoteSelected (noteId) || gesture->pressOnUnselectedNote || e.mods.isAltDown())
             return false;
 
         primaryNoteId = noteId;

@@ -25,6 +25,9 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,11 +110,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (ScanPanels::dragSpectrogramPanel (*this, scanner, e.position))
             return;
 
-        if (spectrogramTraceActive)
+        if (spectrogramTrace->spectrogramTraceActive)
         {
             if (auto traced = ScanPanels::extendTrace (*this, scanner, e.position))
-                spectrogramTraceNotes = std::move (*traced);
-            tracePulsePhase += kTracePulseStep;
+                spectrogramTrace->spectrogramTraceNotes = std::move (*traced);
+            spectrogramTrace->tracePulsePhase += kTracePulseStep;
             repaint();
             return;
         }
@@ -124,12 +127,12 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     const auto p = dragPointOf (e);
 
-    if (pendingClickTarget >= 0
-        && (std::abs (p.x - pendingClickPos.x) > kClickSlop || std::abs (p.y - pendingClickPos.y) > kClickSlop))
-        pendingClickTarget = -1;
+    if (gesture->pendingClickTarget >= 0
+        && (std::abs (p.x - gesture->pendingClickPos.x) > kClickSlop || std::abs (p.y - gesture->pendingClickPos.y) > kClickSlop))
+        gesture->pendingClickTarget = -1;
 
     // The previous step's edit of a stacked note reaches the rest of its stack group.
-    if (primaryNoteId >= 0 && propagatesStackGroup (dragMode))
+    if (primaryNoteId >= 0 && propagatesStackGroup (gesture->dragMode))
     {
         const NoteData* primary = findLocalNote (primaryNoteId);
 
@@ -140,7 +143,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (expressionEditor->velocityPainting && dragMode == kDragLanePoint)
+    if (expressionEditor->velocityPainting && gesture->dragMode == kDragLanePoint)
     {
         expressionEditor->dragVelocityStroke (p.x, p.y);
         return;
@@ -149,13 +152,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
         return;
 
-    if (newLfoDepthDrag.first >= 0)
+    if (gesture->newLfoDepthDrag.first >= 0)
     {
         dragNewLfoDepth (p);
         return;
     }
 
-    if (keyColumnResizing)
+    if (gesture->keyColumnResizing)
     {
         keyColumnWidth = std::clamp (juce::roundToInt (e.position.x), kMinKeyColumn, kMaxKeyColumn);
         repaint();
@@ -165,7 +168,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (lfoOverlay->dragLfoSpanRows (e))
         return;
 
-    if (pendingPitchPointPress && pendingPointNote >= 0 && ! dragPitchPointPress (e))
+    if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! dragPitchPointPress (e))
         return;
 
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
@@ -185,13 +188,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         const float x = e.position.x, y = e.position.y;
 
-        if (keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (keyColumnWidth))
+        if (gesture->keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (keyColumnWidth))
         {
             const int row = yToPitch (y);
-            if (row < 0 || row >= kNumKeys || row == keyAuditionNote)
+            if (row < 0 || row >= kNumKeys || row == gesture->keyAuditionNote)
                 return true;
 
-            queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
+            queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
             keyAuditionNote = row;
             queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
             queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
@@ -199,7 +202,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (! brushStrokeActive)
+        if (! gesture->brushStrokeActive)
             return false;
 
         autoScrollNearEdges (x, y);
@@ -215,9 +218,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             || std::abs (pitch - curveTools->brushStroke.back().pitch) > kBrushPitchStep)
             curveTools->brushStroke.push_back ({ beat, pitch });
 
-        if (processor != nullptr && auditionNote >= 0 && ! curveTools->brushStroke.empty())
+        if (processor != nullptr && gesture->auditionNote >= 0 && ! curveTools->brushStroke.empty())
         {
-            const double bend = std::trunc (getBendUnitsPerSemitone() * (pitch - auditionNote)) + kWheelCentre;
+            const double bend = std::trunc (getBendUnitsPerSemitone() * (pitch - gesture->auditionNote)) + kWheelCentre;
             queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel,
                                                          static_cast<int> (std::clamp (bend, 0.0, static_cast<double> (kMaxBend)))));
         }
@@ -228,24 +231,24 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (BrushPanelDrag::follow (*this, e.position) || dragToolFollowRows())
         return;
 
-    if (pencilDragActive && pencilNoteId >= 0)
+    if (gesture->pencilDragActive && gesture->pencilNoteId >= 0)
     {
         dragPencilNote (p);
         return;
     }
 
-    if (noteMoveActive || pointDragActive || (tool == PianoRollTool::camera && cameraPointDragged >= 0)
-        || resizeActive || groupDragActive)
-        setMouseCursor (grabCursor);
+    if (gesture->noteMoveActive || gesture->pointDragActive || (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0)
+        || gesture->resizeActive || gesture->groupDragActive)
+        setMouseCursor (cursors->grabCursor);
 
     if (e.getDistanceFromDragStart() > kMenuCancelDistance)
     {
-        pendingNoteMenu = {};
-        pendingPointMenu = {};
-        quickDeletePointPress = {};
+        gesture->pendingNoteMenu = {};
+        gesture->pendingPointMenu = {};
+        gesture->quickDeletePointPress = {};
     }
 
-    if (ghostPaintActive)
+    if (gesture->ghostPaintActive)
     {
         dragGhostPaint (p);
         return;
@@ -282,23 +285,23 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         const float x = e.position.x, y = e.position.y;
         const bool alt = e.mods.isAltDown();
 
-        if (playheadMarkerDragging)
+        if (gesture->playheadMarkerDragging)
         {
             markerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
             repaint();
             return true;
         }
 
-        if (timeRangeSelecting)
+        if (gesture->timeRangeSelecting)
         {
             const double b = snapBeatNonNegative (xToBeat (x), alt);
-            toolbarState->timeRangeStart = std::min (b, timeRangeAnchor);
-            toolbarState->timeRangeEnd = std::max (b, timeRangeAnchor);
+            toolbarState->timeRangeStart = std::min (b, gesture->timeRangeAnchor);
+            toolbarState->timeRangeEnd = std::max (b, gesture->timeRangeAnchor);
             repaint();
             return true;
         }
 
-        if (loopStartDragging)
+        if (gesture->loopStartDragging)
         {
             const double b = snapBeat (std::max (0.0, xToBeat (x)), alt);
             loopWrapStart = std::max (0.0, std::min (b, getContentEndBeat() - 1.0));
@@ -306,7 +309,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (loopEndDragging)
+        if (gesture->loopEndDragging)
         {
             // Never beyond the visible right edge, never before the first beat.
             loopEndBeat = snapBeat (std::min (std::max (1.0, xToBeat (x)), xToBeat (static_cast<float> (getWidth()))), alt);
@@ -315,7 +318,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (cueDragging && toolbarState->cueEditor != nullptr)
+        if (gesture->cueDragging && toolbarState->cueEditor != nullptr)
         {
             auto& cues = toolbarState->cueEditor->getWorkingCues();
             const int selected = toolbarState->cueEditor->getSelectedCueIndex();
@@ -323,7 +326,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             {
                 auto& cue = cues[(size_t) selected];
                 const double b = snapBeat (xToBeat (x), alt);
-                if (cueMarkerKind == 0)
+                if (gesture->cueMarkerKind == 0)
                 {
                     cue.startBeat = std::max (0.0, b);
                     if (cue.endBeat > 0.0)
@@ -332,7 +335,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                         cue.loopDur = cue.endBeat - cue.startBeat;
                     }
                 }
-                else if (cueMarkerKind == 1)
+                else if (gesture->cueMarkerKind == 1)
                 {
                     cue.endBeat = std::max (cue.startBeat + kShortestCue, b);
                     cue.loopDur = cue.endBeat - cue.startBeat;
@@ -353,9 +356,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             }
         }
 
-        if (panGestureActive)
+        if (gesture->panGestureActive)
         {
-            const float dx = x - panPressPos.x, dy = y - panPressPos.y;
+            const float dx = x - gesture->panPressPos.x, dy = y - panPressPos.y;
             const auto focus = e.mouseDownPosition;
             const bool ctrl = e.mods.isCtrlDown();
 
@@ -374,29 +377,29 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                     zoomPitchAround (focus.y, dx * kZoomPerPixel);
                 }
                 showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
-                panPressPos = e.position;
-                panScrollAtPress = { scrollBeat, scrollKey };
+                gesture->panPressPos = e.position;
+                gesture->panScrollAtPress = { scrollBeat, scrollKey };
             }
             else
             {
-                scrollBeat = clampScrollBeat (panScrollAtPress.x - dx / getPixelsPerBeat(),
+                scrollBeat = clampScrollBeat (gesture->panScrollAtPress.x - dx / getPixelsPerBeat(),
                                               std::max (0.0f, static_cast<float> (timelineBeats) - getVisibleBeats()));
-                scrollKey = clampScrollKey (panScrollAtPress.y - dy / getKeyHeight());
+                scrollKey = clampScrollKey (gesture->panScrollAtPress.y - dy / getKeyHeight());
             }
             repaint();
             return true;
         }
 
-        if (boxSelectActive)
+        if (gesture->boxSelectActive)
         {
-            if (boxSelectPointMode)
-                setMouseCursor (pointSelectCursor);
+            if (gesture->boxSelectPointMode)
+                setMouseCursor (cursors->pointSelectCursor);
 
-            const juce::Point<float> anchor (beatToX (boxAnchorBeat),
-                                             getKeyHeight() * (boxAnchorRow - scrollKey) + static_cast<float> (headerHeight));
-            boxCurrentPos = e.position;
+            const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
+                                             getKeyHeight() * (gesture->boxAnchorRow - scrollKey) + static_cast<float> (headerHeight));
+            gesture->boxCurrentPos = e.position;
 
-            if (boxSelectPointMode || tool == PianoRollTool::point)
+            if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
             {
                 const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (anchor.x, x), std::min (anchor.y, y),
                                                                             std::max (anchor.x, x), std::max (anchor.y, y));
@@ -428,7 +431,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (tool == PianoRollTool::camera && cameraPointDragged >= 0 && cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
+        if (tool == PianoRollTool::camera && gesture->cameraPointDragged >= 0 && gesture->cameraPointDragged < static_cast<int> (followCamera->cameraPath.size()))
         {
             const float centreY = static_cast<float> (getGridArea().getCentreY());
             const double beat = snapBeat (std::max (0.0, xToBeat (x)), alt);
@@ -444,13 +447,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             return true;
         }
 
-        if (cameraHandleDragActive && cameraHandlePoint >= 0 && cameraHandlePoint < static_cast<int> (followCamera->cameraPath.size()))
+        if (gesture->cameraHandleDragActive && gesture->cameraHandlePoint >= 0 && gesture->cameraHandlePoint < static_cast<int> (followCamera->cameraPath.size()))
         {
-            if (cameraHandlePending)
+            if (gesture->cameraHandlePending)
             {
-                if (e.position.getDistanceFrom (cameraHandlePressPos) < kHandlePullDistance)
+                if (e.position.getDistanceFrom (gesture->cameraHandlePressPos) < kHandlePullDistance)
                     return true;
-                cameraHandlePending = false;
+                gesture->cameraHandlePending = false;
             }
 
             auto& point = followCamera->cameraPath[(size_t) cameraHandlePoint];
@@ -467,8 +470,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
             if (point.handlesBroken)
             {
-                (cameraHandleIsOut ? point.handleOutX : point.handleInX) = hx;
-                (cameraHandleIsOut ? point.handleOutY : point.handleInY) = hy;
+                (gesture->cameraHandleIsOut ? point.handleOutX : point.handleInX) = hx;
+                (gesture->cameraHandleIsOut ? point.handleOutY : point.handleInY) = hy;
             }
             else
             {
@@ -486,59 +489,59 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (dragTimelineAndViewRows())
         return;
 
-    if (endBadgePressNoteId >= 0)
+    if (gesture->endBadgePressNoteId >= 0)
         dragEndBadge (e);
 
-    if (eraseStrokeActive)
+    if (gesture->eraseStrokeActive)
     {
         dragEraseStroke (p);
         return;
     }
 
-    if (cutLineActive)
+    if (gesture->cutLineActive)
     {
-        cutLineEnd = { p.alt ? p.x : beatToX (snapBeat (xToBeat (p.x), false)),
+        gesture->cutLineEnd = { p.alt ? p.x : beatToX (snapBeat (xToBeat (p.x), false)),
                        p.shift ? pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f : p.y };
         repaint();
         return;
     }
 
-    if (groupDragActive)
+    if (gesture->groupDragActive)
     {
         dragGroup (p);
         return;
     }
 
-    if (noteTransformBoxDragging)
+    if (gesture->noteTransformBoxDragging)
     {
         dragNoteTransformBox (p);
         return;
     }
 
-    if (pointTransformBoxDragging)
+    if (gesture->pointTransformBoxDragging)
     {
         dragPointTransformBox (p);
         return;
     }
 
-    if ((pendingSegmentBend.first >= 0 || segmentBendActive) && dragSegmentBend (p))
+    if ((gesture->pendingSegmentBend.first >= 0 || gesture->segmentBendActive) && dragSegmentBend (p))
         return;
 
-    if (pointHandleDragActive && pointHandleNoteId >= 0 && pointHandlePointIndex >= 0)
+    if (gesture->pointHandleDragActive && gesture->pointHandleNoteId >= 0 && gesture->pointHandlePointIndex >= 0)
         dragPointHandle (p);
-    else if (resizeActive && resizeNoteId >= 0)
+    else if (gesture->resizeActive && gesture->resizeNoteId >= 0)
         dragResize (p);
-    else if (noteMoveActive && noteMovePrimary >= 0)
-        (segmentMoveActive && segmentMoveNote >= 0) ? dragSegmentMove (p) : dragNoteMove (p);
-    else if (pointDragActive && primaryNoteId >= 0 && pointDragIndex >= 0)
+    else if (gesture->noteMoveActive && gesture->noteMovePrimary >= 0)
+        (gesture->segmentMoveActive && gesture->segmentMoveNote >= 0) ? dragSegmentMove (p) : dragNoteMove (p);
+    else if (gesture->pointDragActive && primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
         dragPitchPoint (p);
 }
 
 void PianoRollEditor::dragNewLfoDepth (const DragPoint& p)
 {
     // The depth is the distance from the press, whichever way the mouse goes.
-    const auto [noteId, spanIndex] = newLfoDepthDrag;
-    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (pixelsToSemitones (lfoPressPos.y - p.y))));
+    const auto [noteId, spanIndex] = gesture->newLfoDepthDrag;
+    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (pixelsToSemitones (gesture->lfoPressPos.y - p.y))));
     sequence->setNoteLfoDepth (noteId, spanIndex, depth);
     refitNoteLfos (noteId);
     syncNotesFromModel();
@@ -574,11 +577,11 @@ int PianoRollEditor::previewBendFor (double semitones, int centre) const noexcep
 
 void PianoRollEditor::followAudition (double pitch)
 {
-    if (processor == nullptr || auditionNote < 0)
+    if (processor == nullptr || gesture->auditionNote < 0)
         return;
 
-    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, previewBendFor (pitch - auditionNote)));
-    lastAuditionPitch = static_cast<int> (std::lround (pitch));
+    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, previewBendFor (pitch - gesture->auditionNote)));
+    gesture->lastAuditionPitch = static_cast<int> (std::lround (pitch));
 }
 
 void PianoRollEditor::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)

@@ -3,6 +3,7 @@
 // remembers the view it started from.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -15,13 +16,13 @@ namespace
 
 void PianoRollEditor::setDragMode (PianoRollDragMode mode)
 {
-    dragMode = mode;
+    gesture->dragMode = mode;
 
     // A box that auto-scrolls the view puts it back on release unless the view follows something.
     if (mode == kDragBoxSelect)
     {
-        boxScrollOrigin = { scrollBeat, scrollKey };
-        boxRestoreScroll = followMode == followOff;
+        gesture->boxScrollOrigin = { scrollBeat, scrollKey };
+        gesture->boxRestoreScroll = followMode == followOff;
     }
 
     setEngineNoteDrag (processor, mode == kDragNoteResize || mode == kDragNoteMove);

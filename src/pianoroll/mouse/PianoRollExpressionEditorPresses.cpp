@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -146,7 +147,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
     if (hit (layout.snap, at))
         toggled = &expressionSnap;
     else if (hit (layout.lock, at))
-        toggled = &roll.exprLaneLock;
+        toggled = &roll.gesture->exprLaneLock;
     else if (hit (layout.record, at))
     {
         switch (roll.expressionTab)

@@ -5,6 +5,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +96,7 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
     const auto p = pressPointOf (e);
     const int lane = curveLayer;
     const auto& kind = laneKind (lane);
-    auto& drag = lane == 1 ? panPointDrag : lane == 2 ? pressurePointDrag : slidePointDrag;
+    auto& drag = lane == 1 ? gesture->panPointDrag : lane == 2 ? gesture->pressurePointDrag : gesture->slidePointDrag;
 
     const auto pickNote = [this] (int noteId)
     {
@@ -126,7 +128,7 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
 
         drag = { true, pointNote, index };
         setDragMode (kind.dragMode);
-        setMouseCursor (grabCursor);
+        setMouseCursor (cursors->grabCursor);
         sequence->holdUndoSnapshot();
 
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;

@@ -7,6 +7,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <cmath>
 
@@ -75,9 +76,9 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
     if (tool == PianoRollTool::select || (p.right() && (tool == PianoRollTool::pencil || tool == PianoRollTool::point)))
     {
         const double beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
-        timeRangeSelecting = true;
+        gesture->timeRangeSelecting = true;
         toolbarState->timeRangeShown = true;
-        toolbarState->timeRangeStart = toolbarState->timeRangeEnd = timeRangeAnchor = beat;
+        toolbarState->timeRangeStart = toolbarState->timeRangeEnd = gesture->timeRangeAnchor = beat;
         setDragMode (kDragTimeSelection);
         repaint();
         return true;
@@ -98,7 +99,7 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
             }
             else
             {
-                loopStartDragging = true;
+                gesture->loopStartDragging = true;
                 setDragMode (kDragLoopMarker);
             }
 
@@ -110,8 +111,8 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
     if (toLoopEnd < kLoopMarkerReach)
     {
         loopMarkerGhosted = false;
-        loopEndDragging = true;
-        loopEndPressX = p.x;
+        gesture->loopEndDragging = true;
+        gesture->loopEndPressX = p.x;
         setDragMode (kDragLoopMarker);
         repaint();
         return true;
@@ -121,7 +122,7 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
         return true;
 
     markerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
-    playheadMarkerDragging = true;
+    gesture->playheadMarkerDragging = true;
     setDragMode (kDragPlayhead);
     repaint();
     return true;
@@ -160,8 +161,8 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
             processor->refreshTriggerSnapshots();
         }
 
-        cueDragging = true;
-        cueMarkerKind = static_cast<int> (nearest);
+        gesture->cueDragging = true;
+        gesture->cueMarkerKind = static_cast<int> (nearest);
         toolbarState->cueEditor->repaint();
         repaint();
         return true;
@@ -194,7 +195,7 @@ bool PianoRollEditor::pressKeyColumn (const PressPoint& p)
             return true;
         }
 
-        keyColumnResizing = true;
+        gesture->keyColumnResizing = true;
         setDragMode (kDragResize);
         return true;
     }
@@ -215,12 +216,12 @@ bool PianoRollEditor::pressKeyColumn (const PressPoint& p)
 
     const int pitch = yToPitch (p.y);
 
-    if (keyAuditionNote >= 0 && keyAuditionNote != pitch)
+    if (gesture->keyAuditionNote >= 0 && gesture->keyAuditionNote != pitch)
         queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
 
     queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
     queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));
-    keyAuditionNote = pitch;
+    gesture->keyAuditionNote = pitch;
     repaint();
     return true;
 }

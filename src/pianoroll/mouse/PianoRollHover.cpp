@@ -30,6 +30,10 @@
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +136,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (processor != nullptr && synthSwapConfirmOpen)
     {
-        const bool onButton = swapConfirmBounds.contains (e.position) || swapCancelBounds.contains (e.position);
+        const bool onButton = cardBounds->swapConfirmBounds.contains (e.position) || cardBounds->swapCancelBounds.contains (e.position);
         setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         return;
     }
@@ -211,9 +215,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    if (shortcutOverlayOpen && ! shortcutScrollThumbBounds.isEmpty())
+    if (shortcutOverlayOpen && ! cardBounds->shortcutScrollThumbBounds.isEmpty())
     {
-        const bool hovered = shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
+        const bool hovered = cardBounds->shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
 
         if (hovered != hoverHints->panelScrollHovered)
         {
@@ -231,7 +235,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // An open Scan Audio panel takes every move: nothing behind it gets hover.
     if (scanAudioPanelOpen)
     {
-        setMouseCursor (handOrArrow (anyContains (scanAudioButtonBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (cardBounds->scanAudioButtonBounds, mouse)));
         return;
     }
 
@@ -245,7 +249,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    const bool overRecordBadge = recordArmedBadgeBounds.contains (mouse);
+    const bool overRecordBadge = cardBounds->recordArmedBadgeBounds.contains (mouse);
 
     if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
@@ -260,19 +264,19 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     if (setPitchPanelOpen)
     {
-        setMouseCursor (handOrArrow (anyContains (setPitchControlBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, mouse)));
         repaint();
         return;
     }
 
     // A locked spectrogram panel lets the mouse through to what lies below it.
-    if (! scanPanelBounds.isEmpty() && ! scanPanelLocked && scanPanelBounds.contains (mouse))
+    if (! cardBounds->scanPanelBounds.isEmpty() && ! scanPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
     {
-        setMouseCursor (handOrArrow (anyContains (scanPanelControlBounds, mouse)));
+        setMouseCursor (handOrArrow (anyContains (cardBounds->scanPanelControlBounds, mouse)));
 
-        if (anyContains (scanPanelOctaveBounds, mouse))
+        if (anyContains (cardBounds->scanPanelOctaveBounds, mouse))
             hoverHints->hoverHint = "Octave  |  Shifts the display only - playback and your notes are untouched";
-        else if (scanPanelOverlayToggleBounds.contains (mouse))
+        else if (cardBounds->scanPanelOverlayToggleBounds.contains (mouse))
             hoverHints->hoverHint = "Overlay notes  |  Draw the heatmap over your notes instead of under them";
         else
             hoverHints->hoverHint = "Scan  |  Right-click: hide settings or lock the panel";
@@ -281,7 +285,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (isOnKeyColumnEdge (mouse.x, mouse.y) || keyColumnResizing)
+    if (isOnKeyColumnEdge (mouse.x, mouse.y) || gesture->keyColumnResizing)
     {
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         hoverHints->hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
@@ -307,7 +311,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (synthSwapConfirmOpen)
         {
-            setMouseCursor (handOrArrow (swapConfirmBounds.contains (mouse) || swapCancelBounds.contains (mouse)));
+            setMouseCursor (handOrArrow (cardBounds->swapConfirmBounds.contains (mouse) || cardBounds->swapCancelBounds.contains (mouse)));
             return true;
         }
 
@@ -466,7 +470,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         const auto grid = getGridArea().toFloat();
         const juce::Rectangle<float> shortcutButton (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
-        if (shortcutButton.contains (mouse) || keyboardBannerBounds.contains (mouse))
+        if (shortcutButton.contains (mouse) || cardBounds->keyboardBannerBounds.contains (mouse))
             return hand();
 
         return false;
@@ -522,7 +526,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (tool == PianoRollTool::point && overGrid)
         {
-            setMouseCursor (pointCursor);
+            setMouseCursor (cursors->pointCursor);
 
             int curveEnd = -1;
             for (const auto& note : localNotes)
@@ -545,30 +549,30 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             }
 
             if (curveEnd >= 0)
-                setMouseCursor (grabCursor);
+                setMouseCursor (cursors->grabCursor);
             else if (hitTestFirstPitchPointHandle (x, y).noteId >= 0)
             {
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
                 hoverHints->itemHint = kBezierHandleHint;
             }
             else if (hitTestNote (x, y, false, false) >= 0)
-                setMouseCursor (grabCursor);
+                setMouseCursor (cursors->grabCursor);
 
             const bool ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
             const float guide = ctrl ? beatToX (snapBeat (xToBeat (x), false)) : x;
-            guideLinesShown = alt || ctrl;
-            if (guideLinesShown)
+            paintOverlays->guideLinesShown = alt || ctrl;
+            if (paintOverlays->guideLinesShown)
             {
-                guideX = guide;
-                guideY = alt ? rowCentreY() : y;
+                paintOverlays->guideX = guide;
+                paintOverlays->guideY = alt ? rowCentreY() : y;
                 repaint();
             }
             return true;
         }
 
-        if (guideLinesShown)
+        if (paintOverlays->guideLinesShown)
         {
-            guideLinesShown = false;
+            paintOverlays->guideLinesShown = false;
             repaint();
         }
 
@@ -607,24 +611,24 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             case PianoRollTool::select:
             {
                 const int id = hitTestNote (x, y, false, false);
-                setMouseCursor (id >= 0 && ! selectedNoteIds.empty() && isNoteSelected (id) ? grabCursor : selectCursor);
+                setMouseCursor (id >= 0 && ! selectedNoteIds.empty() && isNoteSelected (id) ? cursors->grabCursor : cursors->selectCursor);
                 return true;
             }
             case PianoRollTool::cut:
             {
-                setMouseCursor (cutCursor);
+                setMouseCursor (cursors->cutCursor);
                 const bool alt = e.mods.isAltDown(), shift = e.mods.isShiftDown();
-                guideLinesShown = shift || ! alt;
-                if (guideLinesShown)
+                paintOverlays->guideLinesShown = shift || ! alt;
+                if (paintOverlays->guideLinesShown)
                 {
-                    guideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
-                    guideY = shift ? rowCentreY() : y;
+                    paintOverlays->guideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
+                    paintOverlays->guideY = shift ? rowCentreY() : y;
                     repaint();
                 }
                 return true;
             }
             case PianoRollTool::brush:
-                setMouseCursor (overNote() ? grabCursor : brushCursor);
+                setMouseCursor (overNote() ? cursors->grabCursor : cursors->brushCursor);
                 return true;
             case PianoRollTool::stamp:
             {
@@ -643,7 +647,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                                           : juce::MouseCursor::NormalCursor);
                     return true;
                 }
-                setMouseCursor (overNote() ? grabCursor : stampCursor);
+                setMouseCursor (overNote() ? cursors->grabCursor : cursors->stampCursor);
                 return true;
             }
             case PianoRollTool::perform:
@@ -651,7 +655,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const auto& b = performTake->performPanelBounds;
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
-                setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : performCursor);
+                setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : cursors->performCursor);
                 return true;
             }
             case PianoRollTool::point:      // took the move above
@@ -674,7 +678,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const auto& points = curveOfTab (note, expressionTab);
         const auto hit = [this] (const char* hint)
         {
-            setMouseCursor (grabCursor);
+            setMouseCursor (cursors->grabCursor);
             hoverHints->itemHint = hint;
             repaint();
             return true;
@@ -755,7 +759,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (bar.snap.contains (at))
                     return hand ("Snap expression points to beat grid");
                 if (expressionTab == 4 && bar.lock.contains (at))
-                    return hand (exprLaneLock ? "Locked: CC points move with notes  |  Click to unlock"
+                    return hand (gesture->exprLaneLock ? "Locked: CC points move with notes  |  Click to unlock"
                                               : "Lock CC points to move with notes when dragged");
                 if (bar.record.contains (at))
                     return hand (armed ? "Recording armed  |  Press Record on transport + Play to capture  |  Click to disarm"
@@ -838,13 +842,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
             for (const auto& p : lane->points)
                 if (at.getDistanceFrom (laneAt (p)) <= kLanePointReach)
-                    return take (grabCursor, kMovePointHint);
+                    return take (cursors->grabCursor, kMovePointHint);
 
             for (size_t i = 1; i < lane->points.size(); ++i)
             {
                 const auto a = laneAt (lane->points[i - 1]), b = laneAt (lane->points[i]);
                 if (a.getDistanceFrom (b) >= 1.0f && distanceToSegment (at, a, b) <= kLaneSegmentReach)
-                    return take (grabCursor, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
+                    return take (cursors->grabCursor, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
             }
         }
         else if (expressionTab >= 1 && expressionTab <= 3 && primary != nullptr)
@@ -870,7 +874,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     return true;
         }
 
-        setMouseCursor (pencilCursor);
+        setMouseCursor (cursors->pencilCursor);
         repaint();
         return true;
     };
@@ -938,7 +942,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         }
         if (badge >= 0)
         {
-            setMouseCursor (grabCursor);
+            setMouseCursor (cursors->grabCursor);
             return;
         }
 
@@ -959,7 +963,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             }
             if (endWins)
             {
-                show (trimCursor, hoverHints->trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
+                show (cursors->trimCursor, hoverHints->trimEndPreferred ? "Drag: Extend/shorten end  |  Alt+Drag: Unsnapped" : "Drag: Extend/shorten  |  Alt+Drag: Unsnapped");
                 return;
             }
         }
@@ -978,24 +982,24 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             }
         }
 
-        if (activeLfoSpan.first < 0 && hitTestPointTimeRail (x, y).first >= 0)
+        if (gesture->activeLfoSpan.first < 0 && hitTestPointTimeRail (x, y).first >= 0)
         {
             show (juce::MouseCursor::LeftRightResizeCursor, "Drag: move this point in TIME (pitch locked)");
             return;
         }
 
         if (overPoint)
-            show (grabCursor, pencil + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)");
+            show (cursors->grabCursor, pencil + "Pitch Point: Drag to bend  |  Alt/MidBtn+Drag: Bezier  |  Alt/MidBtn Click: Remove bezier  |  Ctrl+Drag: Free (unsnapped)");
         else if (startHandle >= 0)
-            show (trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped");
+            show (cursors->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped");
         else if (hitTestPlayheadHandle (x, y))
-            show (grabCursor, {});
+            show (cursors->grabCursor, {});
         else if (hitTestPitchSegment (x, y).first >= 0 || hitTestLfoBaseSegment (x, y).first >= 0)
-            show (grabCursor, pencil + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve");
+            show (cursors->grabCursor, pencil + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve");
         else if (hitTestNote (x, y, false, false) >= 0)
-            show (grabCursor, pencil + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point");
+            show (cursors->grabCursor, pencil + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point");
         else
-            show (pencilCursor, pencil + "Click: Place note  |  DblClick note: Add pitch point");
+            show (cursors->pencilCursor, pencil + "Click: Place note  |  DblClick note: Add pitch point");
     };
 
     if (hoverToolbars() || hoverToolbarRowAndPanels() || hoverGridTools())

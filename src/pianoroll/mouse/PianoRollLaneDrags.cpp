@@ -8,6 +8,7 @@
 #include "model/NoteSequence.h"
 #include "modulation/LfoRendering.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,33 +106,33 @@ void PianoRollEditor::dragLaneGroup (const DragPoint& p)
         return;
 
     // The group's origins are those of the press: taken at its first step.
-    if (laneGroupPress != expressionEditor->lanePointDrag.press || laneGroupOrigins.empty())
+    if (gesture->laneGroupPress != expressionEditor->lanePointDrag.press || gesture->laneGroupOrigins.empty())
     {
-        laneGroupPress = expressionEditor->lanePointDrag.press;
-        laneGroupOrigins.clear();
+        gesture->laneGroupPress = expressionEditor->lanePointDrag.press;
+        gesture->laneGroupOrigins.clear();
 
         for (const int i : expressionEditor->selectedLanePoints)
             if (i >= 0 && i < static_cast<int> (lane->points.size()))
                 laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
 
         const auto anchor = laneGroupOrigins.find (expressionEditor->lanePointDrag.index);
-        laneGroupAnchor = anchor != laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
+        gesture->laneGroupAnchor = anchor != laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
     }
 
-    if (laneGroupOrigins.empty())
+    if (gesture->laneGroupOrigins.empty())
         return;
 
     const auto [beat, value] = laneDragTarget (p);
-    double dBeat = beat - laneGroupAnchor.first;
-    const double dValue = value - laneGroupAnchor.second;
+    double dBeat = beat - gesture->laneGroupAnchor.first;
+    const double dValue = value - gesture->laneGroupAnchor.second;
 
     // One shift for the whole group, limited so that no moved point passes an unmoved one.
     std::set<int> moving;
-    for (const auto& entry : laneGroupOrigins)
+    for (const auto& entry : gesture->laneGroupOrigins)
         moving.insert (entry.first);
 
     double lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
-    for (const auto& [index, origin] : laneGroupOrigins)
+    for (const auto& [index, origin] : gesture->laneGroupOrigins)
     {
         const double allowedLo = keepBetweenNeighbours (lane->points, index, -1.0e12, origin.first, moving);
         const double allowedHi = keepBetweenNeighbours (lane->points, index, 1.0e12, origin.first, moving);
@@ -141,7 +142,7 @@ void PianoRollEditor::dragLaneGroup (const DragPoint& p)
 
     dBeat = lo > hi ? 0.0 : juce::jlimit (lo, hi, dBeat);
 
-    for (const auto& [index, origin] : laneGroupOrigins)
+    for (const auto& [index, origin] : gesture->laneGroupOrigins)
         sequence->moveCCLanePoint (laneId, index, std::max (0.0, origin.first + dBeat),
                                    juce::jlimit (0.0, 1.0, origin.second + dValue));
 

@@ -7,6 +7,8 @@
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -56,8 +58,8 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     }
 
     // The envelope points and handles of the span being edited, found the way the painter places them.
-    const NoteData* activeNote = findLocalNote (activeLfoSpan.first);
-    const LfoSpan* activeSpan = activeNote != nullptr && activeLfoSpan.second >= 0
+    const NoteData* activeNote = findLocalNote (gesture->activeLfoSpan.first);
+    const LfoSpan* activeSpan = activeNote != nullptr && gesture->activeLfoSpan.second >= 0
                                         && activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
                                     ? &activeNote->lfoSpans[(size_t) activeLfoSpan.second] : nullptr;
     const auto envelopeHit = [&] (float pointReach, float handleReach, bool allHandles)
@@ -90,7 +92,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     {
         if (overPoint || envelopeHit (kGrabPointReach, kGrabHandleReach, false))
         {
-            setMouseCursor (grabCursor);
+            setMouseCursor (cursors->grabCursor);
             hoverHints->hoverHint.clear();
             return true;
         }
@@ -152,15 +154,15 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
 
     if (overPoint || overHandle)
     {
-        if (draggedLfoSpan.first >= 0)
+        if (gesture->draggedLfoSpan.first >= 0)
         {
             setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
             return true;
         }
     }
-    else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || draggedLfoSpan.first >= 0)
+    else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || gesture->draggedLfoSpan.first >= 0)
     {
-        if (e.mods.isAltDown() && draggedLfoSpan.first < 0 && depth == activeLfoSpan)
+        if (e.mods.isAltDown() && gesture->draggedLfoSpan.first < 0 && depth == activeLfoSpan)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             hoverHints->hoverHint = "LFO envelope  |  Alt+Click: add point with handles";

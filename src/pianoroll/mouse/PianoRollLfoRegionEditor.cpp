@@ -12,6 +12,8 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,11 +94,11 @@ PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (con
 //==================================================================================================
 bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
 {
-    if (activeLfoSpan.first < 0)
+    if (gesture->activeLfoSpan.first < 0)
         return false;
 
     const auto p = pressPointOf (e);
-    const auto [noteId, spanIndex] = activeLfoSpan;
+    const auto [noteId, spanIndex] = gesture->activeLfoSpan;
     const NoteData* found = findLocalNote (noteId);
 
     if (found == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (found->lfoSpans.size()))
@@ -211,10 +213,10 @@ bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, 
             roll.syncNotesFromModel();
         }
 
-        roll.lfoDepthPointDragged = i;
-        roll.lfoDepthHandleSide = hitIn ? -1 : 1;
+        roll.gesture->lfoDepthPointDragged = i;
+        roll.gesture->lfoDepthHandleSide = hitIn ? -1 : 1;
         roll.setDragMode (kDragPitchEdit);
-        roll.setMouseCursor (roll.grabCursor);
+        roll.setMouseCursor (roll.cursors->grabCursor);
         return true;
     }
 
@@ -263,10 +265,10 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
                 point.handleInX = i == 0 ? 0.0 : -std::min (kDefaultHandleReach, point.time);
                 point.handlesBroken = false;
                 writeLfoDepthPoints (note.id, spanIndex, points);
-                roll.lfoDepthPointDragged = i;
-                roll.lfoDepthHandleSide = pullSide;
+                roll.gesture->lfoDepthPointDragged = i;
+                roll.gesture->lfoDepthHandleSide = pullSide;
                 roll.setDragMode (kDragPitchEdit);
-                roll.setMouseCursor (roll.grabCursor);
+                roll.setMouseCursor (roll.cursors->grabCursor);
             }
             roll.repaint();
             return true;
@@ -280,17 +282,17 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
             writeLfoDepthPoints (note.id, spanIndex, points);
         }
 
-        roll.lfoDepthPointDragged = i;
+        roll.gesture->lfoDepthPointDragged = i;
 
         if (p.alt())
         {
-            roll.lfoDepthHandleSide = pullSide;
+            roll.gesture->lfoDepthHandleSide = pullSide;
             roll.setDragMode (kDragPitchEdit);
-            roll.setMouseCursor (roll.grabCursor);
+            roll.setMouseCursor (roll.cursors->grabCursor);
         }
         else
         {
-            roll.lfoDepthHandleSide = 0;
+            roll.gesture->lfoDepthHandleSide = 0;
             roll.setDragMode (kDragCurveEdit);
         }
         return true;
@@ -388,7 +390,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
         }
 
         roll.sequence->holdUndoSnapshot();
-        roll.lfoSpeedPointDragged = i;
+        roll.gesture->lfoSpeedPointDragged = i;
         roll.setDragMode (kDragCurveEdit);
         return true;
     }
@@ -417,7 +419,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
 
     for (int i = 0; i < static_cast<int> (points.size()); ++i)
         if (std::abs (points[(size_t) i].time - added.time) <= kSameTime)
-            roll.lfoSpeedPointDragged = i;
+            roll.gesture->lfoSpeedPointDragged = i;
 
     roll.setDragMode (kDragCurveEdit);
     return true;
@@ -465,9 +467,9 @@ bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, c
 
     for (int i = 0; i < static_cast<int> (points.size()); ++i)
         if (std::abs (points[(size_t) i].time - u) <= kSameTime)
-            roll.lfoDepthPointDragged = i;
+            roll.gesture->lfoDepthPointDragged = i;
 
-    roll.lfoDepthHandleSide = 1;
+    roll.gesture->lfoDepthHandleSide = 1;
     roll.setDragMode (kDragPitchEdit);
     roll.repaint();
     return true;
@@ -477,14 +479,14 @@ bool RollLfoOverlay::leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p)
 {
     if (roll.hitTestNoteEndBadge (p.x, p.y) >= 0)
     {
-        roll.activeLfoSpan = { -1, -1 };
+        roll.gesture->activeLfoSpan = { -1, -1 };
         return false;
     }
 
     if (roll.hitTestLfoRegion (p.x, p.y).first >= 0)
         return false;
 
-    roll.activeLfoSpan = { -1, -1 };
+    roll.gesture->activeLfoSpan = { -1, -1 };
     roll.repaint();
     return true;
 }
@@ -492,12 +494,12 @@ bool RollLfoOverlay::leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p)
 //==================================================================================================
 void RollLfoOverlay::startLfoRegionMove (const NoteData& note, int spanIndex, const PianoRollEditor::PressPoint& p, bool byBadge)
 {
-    roll.draggedLfoSpan = { note.id, spanIndex };
-    roll.lfoRegionDragPhase = 0;
-    roll.lfoBadgeDragged = byBadge;
-    roll.lfoPressPos = p.position();
-    roll.lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
-    roll.lfoRegionBaseCurve = note.pitchPoints;
+    roll.gesture->draggedLfoSpan = { note.id, spanIndex };
+    roll.gesture->lfoRegionDragPhase = 0;
+    roll.gesture->lfoBadgeDragged = byBadge;
+    roll.gesture->lfoPressPos = p.position();
+    roll.gesture->lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
+    roll.gesture->lfoRegionBaseCurve = note.pitchPoints;
     roll.setDragMode (kDragCurveEdit);
 }
 

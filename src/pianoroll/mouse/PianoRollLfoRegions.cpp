@@ -5,6 +5,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,7 +182,7 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
         return false;
 
     const std::pair<int, int> key { note.id, spanIndex };
-    if (key == activeLfoSpan || key == draggedLfoSpan)
+    if (key == gesture->activeLfoSpan || key == gesture->draggedLfoSpan)
         return true;
 
     if (selectedSegments.empty())
@@ -230,10 +231,10 @@ std::pair<int, int> PianoRollEditor::hitTestLfoBadge (float x, float y) const
                && top - kBadgeReachY <= y && y <= bottom + kBadgeReachY;
     };
 
-    const int activeNote = activeLfoSpan.first;
+    const int activeNote = gesture->activeLfoSpan.first;
     if (activeNote >= 0)
         for (const auto& note : localNotes)
-            if (note.id == activeNote && badgeHit (note, activeLfoSpan.second))
+            if (note.id == activeNote && badgeHit (note, gesture->activeLfoSpan.second))
                 return activeLfoSpan;
 
     for (const auto& note : localNotes)
@@ -273,8 +274,8 @@ std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
         return std::abs (y - curveY) <= kRegionReachY;
     };
 
-    if (activeLfoSpan.first >= 0)
-        if (const NoteData* note = findLocalNote (activeLfoSpan.first); note != nullptr && regionHit (*note, activeLfoSpan.second))
+    if (gesture->activeLfoSpan.first >= 0)
+        if (const NoteData* note = findLocalNote (gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, activeLfoSpan.second))
             return activeLfoSpan;
 
     for (const auto& note : localNotes)
@@ -297,7 +298,7 @@ std::pair<int, int> PianoRollEditor::hitTestLfoDepthCurve (float x, float y) con
 
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
         {
-            const bool active = activeLfoSpan == std::pair<int, int> { note.id, i };
+            const bool active = gesture->activeLfoSpan == std::pair<int, int> { note.id, i };
             float x0, x1, badgeY;
 
             if ((active || isLfoRegionShown (note, i)) && getLfoRegionExtent (note, i, x0, x1, badgeY)

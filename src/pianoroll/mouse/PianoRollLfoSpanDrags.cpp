@@ -8,6 +8,8 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,24 +57,24 @@ const LfoSpan* spanOf (const NoteData* note, int spanIndex) noexcept
 
 bool RollLfoOverlay::dragLfoSpanRows (const juce::MouseEvent& e)
 {
-    const bool active = roll.activeLfoSpan.first >= 0;
+    const bool active = roll.gesture->activeLfoSpan.first >= 0;
 
-    if (active && roll.lfoDepthPointDragged >= 0 && roll.lfoDepthHandleSide != 0)
+    if (active && roll.gesture->lfoDepthPointDragged >= 0 && roll.gesture->lfoDepthHandleSide != 0)
     {
         dragLfoDepthHandle (e);
         return true;
     }
 
-    if (active && roll.lfoSpeedPointDragged >= 0 && dragLfoSpeedPoint (e))
+    if (active && roll.gesture->lfoSpeedPointDragged >= 0 && dragLfoSpeedPoint (e))
         return true;
 
-    if (active && roll.lfoDepthPointDragged >= 0)
+    if (active && roll.gesture->lfoDepthPointDragged >= 0)
     {
         dragLfoDepthPoint (e);
         return true;
     }
 
-    if (roll.draggedLfoSpan.first >= 0)
+    if (roll.gesture->draggedLfoSpan.first >= 0)
     {
         dragLfoSpanBodyOrBadge (e);
         return true;
@@ -83,25 +85,25 @@ bool RollLfoOverlay::dragLfoSpanRows (const juce::MouseEvent& e)
 
 void RollLfoOverlay::dragLfoDepthHandle (const juce::MouseEvent& e)
 {
-    roll.setMouseCursor (roll.moveCursor);
-    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    roll.setMouseCursor (roll.cursors->moveCursor);
+    const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
     const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || roll.lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
+    if (span == nullptr || roll.gesture->lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
     const double w = roll.getPixelsPerBeat() * (span->t1 - span->t0) * note->lengthBeats;
     float px, py;
-    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! roll.getSegmentPointScreenPos (*note, spanIndex, roll.lfoDepthPointDragged, px, py))
+    if (w <= kMinSpanPixels || span->depth <= kMinDepth || ! roll.getSegmentPointScreenPos (*note, spanIndex, roll.gesture->lfoDepthPointDragged, px, py))
         return;
 
     auto points = span->depthEnv;
-    auto& point = points[(size_t) roll.lfoDepthPointDragged];
-    const bool first = roll.lfoDepthPointDragged == 0, last = roll.lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
+    auto& point = points[(size_t) roll.gesture->lfoDepthPointDragged];
+    const bool first = roll.gesture->lfoDepthPointDragged == 0, last = roll.lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
     double hx = (static_cast<double> (e.position.x) - px) / w;
     double hy = roll.pixelsToSemitones (e.position.y - py) / span->depth;
 
-    if (roll.lfoDepthHandleSide < 0)
+    if (roll.gesture->lfoDepthHandleSide < 0)
     {
         hx = std::min (0.0, hx);
         limitHandle (hx, hy, point.time);
@@ -146,10 +148,10 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
     if (roll.lfoSpeedBarBounds.isEmpty())
         return false;
 
-    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
     const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || roll.lfoSpeedPointDragged >= static_cast<int> (span->speedEnv.size()))
+    if (span == nullptr || roll.gesture->lfoSpeedPointDragged >= static_cast<int> (span->speedEnv.size()))
         return true;
 
     auto points = span->speedEnv;
@@ -163,8 +165,8 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
         u = ((roll.snapBeat (beat, e.mods.isAltDown()) - note->startBeat) / note->lengthBeats - span->t0) / spanLength;
     }
 
-    auto& point = points[(size_t) roll.lfoSpeedPointDragged];
-    point.time = timeBetweenNeighbours (points, roll.lfoSpeedPointDragged, u);
+    auto& point = points[(size_t) roll.gesture->lfoSpeedPointDragged];
+    point.time = timeBetweenNeighbours (points, roll.gesture->lfoSpeedPointDragged, u);
     point.value = std::clamp ((static_cast<double> (bar.getBottom()) - e.position.y) / bar.getHeight(), 0.0, 1.0);
 
     roll.sequence->setNoteLfoSpeedPoints (noteId, spanIndex, points);
@@ -176,10 +178,10 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
 
 void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
 {
-    const auto [noteId, spanIndex] = roll.activeLfoSpan;
+    const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
     const NoteData* note = roll.findLocalNote (noteId);
     const LfoSpan* span = spanOf (note, spanIndex);
-    if (span == nullptr || roll.lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
+    if (span == nullptr || roll.gesture->lfoDepthPointDragged >= static_cast<int> (span->depthEnv.size()))
         return;
 
     const auto geo = roll.getNoteGeometry (*note);
@@ -192,8 +194,8 @@ void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
         u = (roll.snapBeat (u * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats;
 
     auto points = span->depthEnv;
-    auto& point = points[(size_t) roll.lfoDepthPointDragged];
-    point.time = timeBetweenNeighbours (points, roll.lfoDepthPointDragged, (u - span->t0) / std::max (kTiny, span->t1 - span->t0));
+    auto& point = points[(size_t) roll.gesture->lfoDepthPointDragged];
+    point.time = timeBetweenNeighbours (points, roll.gesture->lfoDepthPointDragged, (u - span->t0) / std::max (kTiny, span->t1 - span->t0));
 
     const float baseY = roll.fractionalPitchToY (note->noteNumber + note->microPitch) + roll.getKeyHeight() / 2.0f;
     const double base = pitchCurveValueAt (note->pitchPoints, (span->t1 - span->t0) * point.time + span->t0);
@@ -214,19 +216,19 @@ void RollLfoOverlay::dragLfoDepthPoint (const juce::MouseEvent& e)
 
 void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
 {
-    const auto [noteId, spanIndex] = roll.draggedLfoSpan;
+    const auto [noteId, spanIndex] = roll.gesture->draggedLfoSpan;
 
-    if (roll.lfoRegionDragPhase == 0)
+    if (roll.gesture->lfoRegionDragPhase == 0)
     {
-        if (e.position.getDistanceFrom (roll.lfoPressPos) <= kPendingDistance)
+        if (e.position.getDistanceFrom (roll.gesture->lfoPressPos) <= kPendingDistance)
             return;
         // The badge sets the cycles; the body scales the wave.
-        roll.lfoRegionDragPhase = roll.lfoBadgeDragged ? 2 : 1;
+        roll.gesture->lfoRegionDragPhase = roll.gesture->lfoBadgeDragged ? 2 : 1;
     }
 
-    if (roll.lfoRegionDragPhase == 2)
+    if (roll.gesture->lfoRegionDragPhase == 2)
     {
-        double cycles = (e.position.x - roll.lfoPressPos.x) / kPixelsPerCycle + roll.lfoRegionSpanAtPress.cycles;
+        double cycles = (e.position.x - roll.gesture->lfoPressPos.x) / kPixelsPerCycle + roll.gesture->lfoRegionSpanAtPress.cycles;
         if (! e.mods.isAltDown())
             cycles = std::round (cycles);
         roll.sequence->setNoteLfoCycles (noteId, spanIndex, std::clamp (cycles, kMinCycles, kMaxCycles));
@@ -236,25 +238,25 @@ void RollLfoOverlay::dragLfoSpanBodyOrBadge (const juce::MouseEvent& e)
         return;
     }
 
-    if (roll.findLocalNote (noteId) == nullptr || roll.lfoRegionSpanAtPress.renderedPoints.empty())
+    if (roll.findLocalNote (noteId) == nullptr || roll.gesture->lfoRegionSpanAtPress.renderedPoints.empty())
         return;
 
-    const auto& pressPoints = roll.lfoRegionSpanAtPress.renderedPoints;
+    const auto& pressPoints = roll.gesture->lfoRegionSpanAtPress.renderedPoints;
     const auto peak = std::max_element (pressPoints.begin(), pressPoints.end(),
                                         [] (const PitchPoint& a, const PitchPoint& b) { return a.value < b.value; });
-    const double amplitude = peak->value - pitchCurveValueAt (roll.lfoRegionBaseCurve, peak->time);
+    const double amplitude = peak->value - pitchCurveValueAt (roll.gesture->lfoRegionBaseCurve, peak->time);
     if (std::abs (amplitude) < kMinDepth)
         return;
 
-    const double depth0 = roll.lfoRegionSpanAtPress.depth;
-    double factor = std::clamp ((roll.pixelsToSemitones (e.position.y - roll.lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
+    const double depth0 = roll.gesture->lfoRegionSpanAtPress.depth;
+    double factor = std::clamp ((roll.pixelsToSemitones (e.position.y - roll.gesture->lfoPressPos.y) + amplitude) / amplitude, kMinFactor, kMaxFactor);
     if (depth0 > kMinDepth)
         factor = std::clamp (snapToWholeIfClose (depth0 * factor) / depth0, kMinFactor, kMaxFactor);
 
     auto points = pressPoints;
     for (auto& point : points)
     {
-        const double base = pitchCurveValueAt (roll.lfoRegionBaseCurve, point.time);
+        const double base = pitchCurveValueAt (roll.gesture->lfoRegionBaseCurve, point.time);
         point.value = (point.value - base) * factor + base;
         point.handleInY *= factor;
         point.handleOutY *= factor;

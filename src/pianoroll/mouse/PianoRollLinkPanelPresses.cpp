@@ -9,6 +9,7 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 namespace
 {
@@ -43,25 +44,25 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
 {
     // The SYNTH card takes every press while it is open; before its first paint it has no buttons
     // and a press only closes it when it lies outside.
-    if (roll.swapConfirmBounds.contains (at))
+    if (roll.cardBounds->swapConfirmBounds.contains (at))
     {
         if (roll.onCloseHostedWindow)
             roll.onCloseHostedWindow();
 
-        if (roll.synthSwapRestoreMode)
+        if (roll.cardBounds->synthSwapRestoreMode)
             roll.processor->unlinkSynth();
         else
         {
             roll.processor->linkSynthToInstance (linkPromptTarget);
             if (roll.processor->takeLinkRefused())
             {
-                roll.tickState->linkMessage = roll.synthSwapOtherName + " is already using your synth";
+                roll.tickState->linkMessage = roll.cardBounds->synthSwapOtherName + " is already using your synth";
                 roll.tickState->linkMessageAlpha = 1.0f;
                 roll.startTimer (PianoRollEditor::kTimerPeriodMs);
             }
         }
     }
-    else if (roll.swapDialogBounds.contains (at) && ! roll.swapCancelBounds.contains (at))
+    else if (roll.cardBounds->swapDialogBounds.contains (at) && ! roll.cardBounds->swapCancelBounds.contains (at))
         return true;
 
     roll.synthSwapConfirmOpen = false;
@@ -128,10 +129,10 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
         {
             roll.synthSwapConfirmOpen = true;
             linkPromptTarget = row.instance;
-            roll.synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
-            roll.synthSwapOtherName = registry.getInstanceName (row.instance);
+            roll.cardBounds->synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
+            roll.cardBounds->synthSwapOtherName = registry.getInstanceName (row.instance);
             // The card's buttons exist once it has been painted.
-            roll.swapDialogBounds = roll.swapConfirmBounds = roll.swapCancelBounds = {};
+            roll.cardBounds->swapDialogBounds = roll.cardBounds->swapConfirmBounds = roll.cardBounds->swapCancelBounds = {};
             roll.repaint();
             return true;
         }

@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -23,21 +24,21 @@ bool PianoRollEditor::straightenOnSecondSegmentPress (int noteId, int segment, j
 {
     const auto now = segmentPressClockMs();
 
-    if (now - lastSegmentPressMs < kSegmentDoublePressMs && lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach)
+    if (now - gesture->lastSegmentPressMs < kSegmentDoublePressMs && gesture->lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach)
     {
         straightenPressedSegment (noteId, segment, at);
         return true;
     }
 
-    lastSegmentPressMs = now;
-    lastSegmentPressPos = at;
+    gesture->lastSegmentPressMs = now;
+    gesture->lastSegmentPressPos = at;
     return false;
 }
 
 void PianoRollEditor::straightenPressedSegment (int noteId, int segment, juce::Point<float> at)
 {
-    lastSegmentPressPos = at;
-    lastSegmentPressMs = 0;   // a third press starts afresh
+    gesture->lastSegmentPressPos = at;
+    gesture->lastSegmentPressMs = 0;   // a third press starts afresh
     sequence->holdUndoSnapshot();
     sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
     sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
@@ -72,9 +73,9 @@ bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
 
     if (noteId < 0)
     {
-        panGestureActive = true;
-        panPressPos = p.position();
-        panScrollAtPress = { scrollBeat, scrollKey };
+        gesture->panGestureActive = true;
+        gesture->panPressPos = p.position();
+        gesture->panScrollAtPress = { scrollBeat, scrollKey };
         setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
@@ -83,7 +84,7 @@ bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
     {
         sequence->holdUndoSnapshot();
         startSegmentBend (noteId, segment, p);
-        pendingClickTarget = -1;   // a middle click selects no note when it comes up
+        gesture->pendingClickTarget = -1;   // a middle click selects no note when it comes up
     }
 
     repaint();
@@ -97,11 +98,11 @@ bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent& e)
     if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (headerHeight) || p.x < static_cast<float> (keyColumnWidth))
         return false;
 
-    ghostPaintActive = true;
+    gesture->ghostPaintActive = true;
     setDragMode (kDragGhostPaint);
-    ghostVisited.clear();
-    ghostTargetDecided = false;
-    pendingNoteMenu = {};
+    gesture->ghostVisited.clear();
+    gesture->ghostTargetDecided = false;
+    gesture->pendingNoteMenu = {};
 
     // The stroke is one undo step even when it starts on empty grid; one that toggles nothing leaves none.
     sequence->holdUndoSnapshot();
@@ -110,10 +111,10 @@ bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent& e)
     {
         if (const NoteData* note = findLocalNote (noteId))
         {
-            ghostTargetState = ! note->ghosted;
-            ghostTargetDecided = true;
-            sequence->setNoteGhosted (noteId, ghostTargetState);
-            ghostVisited.insert (noteId);
+            gesture->ghostTargetState = ! note->ghosted;
+            gesture->ghostTargetDecided = true;
+            sequence->setNoteGhosted (noteId, gesture->ghostTargetState);
+            gesture->ghostVisited.insert (noteId);
             syncNotesFromModel();
         }
     }

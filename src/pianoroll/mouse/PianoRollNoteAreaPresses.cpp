@@ -8,6 +8,8 @@
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,7 +63,7 @@ bool PianoRollEditor::pressOutsideTheRows (const PressPoint& p)
 
 bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
 {
-    if (transformBoxVisible)
+    if (gesture->transformBoxVisible)
     {
         if (const int handle = hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
         {
@@ -79,7 +81,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
         }
     }
 
-    if (! transformBoxVisible)
+    if (! gesture->transformBoxVisible)
         return false;
 
     const int noteId = hitTestNote (p.x, p.y, false, false);
@@ -87,7 +89,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
 
     if (pressed == nullptr || ! isNoteSelected (noteId))
     {
-        transformBoxVisible = false;
+        gesture->transformBoxVisible = false;
         return false;
     }
 
@@ -96,24 +98,24 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
         return false;
 
     sequence->holdUndoSnapshot();
-    boxMoveActive = true;
-    boxMovePressPos = p.position();
-    boxMoveStartNotes.clear();
+    gesture->boxMoveActive = true;
+    gesture->boxMovePressPos = p.position();
+    gesture->boxMoveStartNotes.clear();
 
     // A move carries every curve along unchanged, so only where each note sat is recorded.
     for (const auto& note : localNotes)
         if (selectedNoteIds.count (note.id) != 0)
-            boxMoveStartNotes.emplace_hint (boxMoveStartNotes.end(), note.id,
+            gesture->boxMoveStartNotes.emplace_hint (boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
     auditionSelectionAt (p.x);
-    boxMoveShiftAtPress = p.shift();
-    boxMoved = false;
-    boxMoveOffset = {};
-    boxMoveAdded.clear();
-    boxMoveRemoved.clear();
+    gesture->boxMoveShiftAtPress = p.shift();
+    gesture->boxMoved = false;
+    gesture->boxMoveOffset = {};
+    gesture->boxMoveAdded.clear();
+    gesture->boxMoveRemoved.clear();
     primaryNoteId = noteId;
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 
     if (selectedNoteIds.size() < 2)
     {
@@ -256,10 +258,10 @@ bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
     if (nearest >= 0)
         selectedPoints.insert ({ note.id, nearest });
 
-    pointInsertDragActive = true;
-    pointInsertNoteId = note.id;
-    pointInsertTime = t;
-    pointInsertIndex = nearest;
+    gesture->pointInsertDragActive = true;
+    gesture->pointInsertNoteId = note.id;
+    gesture->pointInsertTime = t;
+    gesture->pointInsertIndex = nearest;
     repaint();
     return true;
 }
@@ -430,8 +432,8 @@ bool PianoRollEditor::pressSmartCopy (const PressPoint& p)
     selectedNoteIds = { copyId };
     copy.id = copyId;
     startNoteMove (copy, p.position(), false);
-    noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
-    noteMoveMicroOrigins = { { copyId, copy.microPitch } };
+    gesture->noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
+    gesture->noteMoveMicroOrigins = { { copyId, copy.microPitch } };
     repaint();
     return true;
 }

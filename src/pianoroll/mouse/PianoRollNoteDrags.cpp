@@ -7,6 +7,8 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +54,7 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
     {
         const double beat = snapBeat (xToBeat (p.x), p.alt);
         const auto notes = sequence->getNotes();
-        const auto it = std::find_if (notes.begin(), notes.end(), [this] (const NoteData& n) { return n.id == pencilNoteId; });
+        const auto it = std::find_if (notes.begin(), notes.end(), [this] (const NoteData& n) { return n.id == gesture->pencilNoteId; });
 
         if (it != notes.end())
         {
@@ -60,8 +62,8 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
                                         : std::max (kMinDrawnLength,
                                                     snapBeatToGrid (std::max (snapBeatToGrid (kShortestSnappedLength),
                                                                               beat - it->startBeat)));
-            sequence->setNoteLength (pencilNoteId, length);
-            pencilLengthChanged = true;
+            sequence->setNoteLength (gesture->pencilNoteId, length);
+            gesture->pencilLengthChanged = true;
         }
 
         syncNotesFromModel();
@@ -76,21 +78,21 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
     const int row = clampRow (pitch);
     const double beat = std::max (0.0, snapBeat (xToBeat (p.x), p.alt));
 
-    sequence->moveNote (pencilNoteId, row, beat);
+    sequence->moveNote (gesture->pencilNoteId, row, beat);
 
     if (division)
-        sequence->setNoteMicroPitch (pencilNoteId, pitch - row);
+        sequence->setNoteMicroPitch (gesture->pencilNoteId, pitch - row);
 
     if (processor != nullptr)
     {
         const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (pitch - row));
 
-        if (row != auditionNote)
+        if (row != gesture->auditionNote)
         {
-            if (auditionNote >= 0)
+            if (gesture->auditionNote >= 0)
                 queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
 
-            auditionNote = row;
+            gesture->auditionNote = row;
             queuePreview (wheel);
             previewExpressionDefaultsOnChannel16();
             queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, row, kAuditionVelocity));
@@ -109,22 +111,22 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
 //==================================================================================================
 void PianoRollEditor::dragNoteMove (const DragPoint& p)
 {
-    const float dx = p.x - noteMovePressPos.x;
-    const float dy = p.y - noteMovePressPos.y;
+    const float dx = p.x - gesture->noteMovePressPos.x;
+    const float dy = p.y - gesture->noteMovePressPos.y;
 
-    if (pendingClickTarget >= 0 && (std::abs (dx) > kClickSlop || std::abs (dy) > kClickSlop))
-        pendingClickTarget = -1;
+    if (gesture->pendingClickTarget >= 0 && (std::abs (dx) > kClickSlop || std::abs (dy) > kClickSlop))
+        gesture->pendingClickTarget = -1;
 
-    if (noteClickPending && (std::abs (dx) > kNoteClickSlop || std::abs (dy) > kNoteClickSlop))
-        noteClickPending = false;
+    if (gesture->noteClickPending && (std::abs (dx) > kNoteClickSlop || std::abs (dy) > kNoteClickSlop))
+        gesture->noteClickPending = false;
 
-    if (altDuplicatePending && ! altDuplicateActive)
+    if (gesture->altDuplicatePending && ! gesture->altDuplicateActive)
     {
         if (std::hypot (dx, dy) < kCopyDistance)
             return;
 
         // The press took the gesture's undo snapshot: the copies and their move undo as one step.
-        altDuplicateIds.clear();
+        gesture->altDuplicateIds.clear();
         std::set<int> copies;
 
         for (const auto& note : localNotes)
@@ -133,20 +135,20 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
                 continue;
 
             const int copy = sequence->addNote (note);
-            altDuplicateIds[note.id] = copy;
+            gesture->altDuplicateIds[note.id] = copy;
             copies.insert (copy);
 
-            if (note.id == pressedNoteId)
+            if (note.id == gesture->pressedNoteId)
             {
-                noteMovePrimary = copy;
+                gesture->noteMovePrimary = copy;
                 primaryNoteId = copy;
             }
         }
 
         selectedNoteIds = copies;
-        altDuplicateActive = true;
-        altDuplicatePending = false;
-        pendingPitchPointPress = false;
+        gesture->altDuplicateActive = true;
+        gesture->altDuplicatePending = false;
+        gesture->pendingPitchPointPress = false;
     }
 
     const double rawDeltaBeats = dx / getPixelsPerBeat();
@@ -166,14 +168,14 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
         rowShift = static_cast<int> (std::lround (deltaRows));
 
         // Letting go of Ctrl takes back the fine offset the curves were given.
-        if (std::abs (fineOffsetApplied) > kFineOffsetEpsilon)
+        if (std::abs (gesture->fineOffsetApplied) > kFineOffsetEpsilon)
         {
-            const std::set<int> undone = severalSelected ? selectedNoteIds : std::set<int> { noteMovePrimary };
+            const std::set<int> undone = severalSelected ? selectedNoteIds : std::set<int> { gesture->noteMovePrimary };
 
             for (const int id : undone)
-                sequence->offsetPitchCurve (id, -fineOffsetApplied);
+                sequence->offsetPitchCurve (id, -gesture->fineOffsetApplied);
 
-            fineOffsetApplied = 0.0;
+            gesture->fineOffsetApplied = 0.0;
         }
     }
 
@@ -197,19 +199,19 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
     };
 
     const double deltaBeats = p.alt ? rawDeltaBeats
-                                    : snapBeat (noteMovePrimaryStart + rawDeltaBeats, false) - noteMovePrimaryStart;
+                                    : snapBeat (gesture->noteMovePrimaryStart + rawDeltaBeats, false) - gesture->noteMovePrimaryStart;
 
-    if (altDuplicateActive && ! altDuplicateIds.empty())
+    if (gesture->altDuplicateActive && ! gesture->altDuplicateIds.empty())
     {
-        for (const auto& [source, copy] : altDuplicateIds)
+        for (const auto& [source, copy] : gesture->altDuplicateIds)
         {
-            const auto origin = altDuplicateOrigins.find (source);
+            const auto origin = gesture->altDuplicateOrigins.find (source);
 
-            if (origin == altDuplicateOrigins.end())
+            if (origin == gesture->altDuplicateOrigins.end())
                 continue;
 
-            const auto micro = altDuplicateMicroOrigins.find (source);
-            place (copy, origin->second.first, micro != altDuplicateMicroOrigins.end() ? micro->second : 0.0,
+            const auto micro = gesture->altDuplicateMicroOrigins.find (source);
+            place (copy, origin->second.first, micro != gesture->altDuplicateMicroOrigins.end() ? micro->second : 0.0,
                    std::max (0.0, deltaBeats + origin->second.second));
         }
 
@@ -219,22 +221,22 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
         return;
     }
 
-    const double fineNow = fine - fineOffsetApplied;
+    const double fineNow = fine - gesture->fineOffsetApplied;
     const bool applyFine = p.ctrl && std::abs (fineNow) > kFineOffsetEpsilon;
 
-    if (! severalSelected || noteMoveOrigins.empty())
+    if (! severalSelected || gesture->noteMoveOrigins.empty())
     {
         const double start = std::max (0.0, deltaBeats + noteMovePrimaryStart);
-        const int row = place (noteMovePrimary, noteMovePrimaryNote, noteMovePrimaryMicro, start);
+        const int row = place (gesture->noteMovePrimary, gesture->noteMovePrimaryNote, gesture->noteMovePrimaryMicro, start);
 
         if (applyFine)
-            sequence->offsetPitchCurve (noteMovePrimary, fineNow);
+            sequence->offsetPitchCurve (gesture->noteMovePrimary, fineNow);
 
         if (tuneSnapOn)
-            retuneNote (noteMovePrimary);
+            retuneNote (gesture->noteMovePrimary);
 
-        if (! severalSelected && processor != nullptr && auditionNote >= 0)
-            followAudition (soundingPitch (row, sequence->findNote (noteMovePrimary)));
+        if (! severalSelected && processor != nullptr && gesture->auditionNote >= 0)
+            followAudition (soundingPitch (row, sequence->findNote (gesture->noteMovePrimary)));
     }
     else
     {
@@ -242,13 +244,13 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 
         for (const int id : selectedNoteIds)
         {
-            const auto origin = noteMoveOrigins.find (id);
+            const auto origin = gesture->noteMoveOrigins.find (id);
 
             if (origin == noteMoveOrigins.end())
                 continue;
 
-            const auto micro = noteMoveMicroOrigins.find (id);
-            place (id, origin->second.first, micro != noteMoveMicroOrigins.end() ? micro->second : 0.0,
+            const auto micro = gesture->noteMoveMicroOrigins.find (id);
+            place (id, origin->second.first, micro != gesture->noteMoveMicroOrigins.end() ? micro->second : 0.0,
                    std::max (0.0, deltaBeats + origin->second.second));
 
             if (applyFine)
@@ -262,19 +264,19 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
     }
 
     if (p.ctrl)
-        fineOffsetApplied = fine;
+        gesture->fineOffsetApplied = fine;
 
     // Lane points under the moved notes follow them while the expression panel is locked.
     std::vector<std::pair<int, double>> ranges;
     double minStart = noteMovePrimaryStart;
 
-    if (! severalSelected || noteMoveOrigins.empty())
+    if (! severalSelected || gesture->noteMoveOrigins.empty())
     {
-        ranges.emplace_back (noteMovePrimary, noteMovePrimaryStart);
+        ranges.emplace_back (gesture->noteMovePrimary, noteMovePrimaryStart);
     }
     else
     {
-        minStart = noteMoveOrigins.begin()->second.second;
+        minStart = gesture->noteMoveOrigins.begin()->second.second;
 
         for (const int id : selectedNoteIds)
             if (const auto origin = noteMoveOrigins.find (id); origin != noteMoveOrigins.end())
@@ -294,10 +296,10 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 void PianoRollEditor::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
                                         double minStart)
 {
-    if (! exprLaneLock || expressionLaneId < 0)
+    if (! gesture->exprLaneLock || expressionLaneId < 0)
         return;
 
-    if (lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)
+    if (gesture->lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)
     {
         std::set<int> taken;
 
@@ -308,29 +310,29 @@ void PianoRollEditor::followLanePoints (double deltaBeats, const std::vector<std
 
             for (const auto& ref : sequence->findCCLanePointsInRange (expressionLaneId, start, start + length))
                 if (taken.insert (ref.pointIndex).second)
-                    lanePointsCaptured.push_back (ref);
+                    gesture->lanePointsCaptured.push_back (ref);
         }
     }
 
-    if (lanePointsCaptured.empty())
+    if (gesture->lanePointsCaptured.empty())
         return;
 
     const double shift = std::max (deltaBeats, -minStart);
-    sequence->commitCCLanePointDrag (expressionLaneId, lanePointsCaptured, laneShiftApplied, shift);
-    laneShiftApplied = shift;
+    sequence->commitCCLanePointDrag (expressionLaneId, gesture->lanePointsCaptured, gesture->laneShiftApplied, shift);
+    gesture->laneShiftApplied = shift;
     refreshLocalCCLanes();
 }
 
 //==================================================================================================
 void PianoRollEditor::dragGroup (const DragPoint& p)
 {
-    if (groupDragDuplicate && ! groupDragCopied)
+    if (gesture->groupDragDuplicate && ! gesture->groupDragCopied)
     {
-        if (groupDragPressPos.getDistanceFrom ({ p.x, p.y }) < kCopyDistance)
+        if (gesture->groupDragPressPos.getDistanceFrom ({ p.x, p.y }) < kCopyDistance)
             return;
 
         // The press took the gesture's undo snapshot: the copies and their move undo as one step.
-        groupDragCopyIds.clear();
+        gesture->groupDragCopyIds.clear();
         std::map<int, std::pair<int, double>> copyOrigins;
         std::set<int> copies;
 
@@ -340,35 +342,35 @@ void PianoRollEditor::dragGroup (const DragPoint& p)
                 continue;
 
             const int copy = sequence->addNote (note);
-            groupDragCopyIds[note.id] = copy;
+            gesture->groupDragCopyIds[note.id] = copy;
             copies.insert (copy);
 
-            const auto origin = groupDragOrigins.find (note.id);
-            copyOrigins[copy] = origin != groupDragOrigins.end() ? origin->second
+            const auto origin = gesture->groupDragOrigins.find (note.id);
+            copyOrigins[copy] = origin != gesture->groupDragOrigins.end() ? origin->second
                                                                  : std::make_pair (note.noteNumber, note.startBeat);
         }
 
-        groupDragOrigins = copyOrigins;
+        gesture->groupDragOrigins = copyOrigins;
         selectedNoteIds = copies;
 
         if (! copies.empty())
             primaryNoteId = *copies.begin();
 
-        groupDragCopied = true;
-        groupDragDuplicate = false;
+        gesture->groupDragCopied = true;
+        gesture->groupDragDuplicate = false;
         syncNotesFromModel();
     }
 
-    double deltaBeats = xToBeat (p.x) - xToBeat (groupDragPressPos.x);
+    double deltaBeats = xToBeat (p.x) - xToBeat (gesture->groupDragPressPos.x);
 
     if (! p.alt)
         deltaBeats = snapBeatToGrid (deltaBeats);
 
-    const int deltaRows = yToPitch (p.y) - yToPitch (groupDragPressPos.y);
+    const int deltaRows = yToPitch (p.y) - yToPitch (gesture->groupDragPressPos.y);
 
     sequence->beginBatch();
 
-    for (const auto& [id, origin] : groupDragOrigins)
+    for (const auto& [id, origin] : gesture->groupDragOrigins)
         sequence->moveNote (id, juce::jlimit (0, 127, origin.first + deltaRows), std::max (0.0, origin.second + deltaBeats));
 
     sequence->endBatch();
@@ -379,7 +381,7 @@ void PianoRollEditor::dragGroup (const DragPoint& p)
     std::vector<std::pair<int, double>> ranges;
     double minStart = 0.0;
 
-    for (const auto& [id, origin] : groupDragOrigins)
+    for (const auto& [id, origin] : gesture->groupDragOrigins)
     {
         minStart = ranges.empty() ? origin.second : std::min (minStart, origin.second);
         ranges.emplace_back (id, origin.second);
@@ -388,14 +390,14 @@ void PianoRollEditor::dragGroup (const DragPoint& p)
     followLanePoints (deltaBeats, ranges, minStart);
     syncNotesFromModel();
 
-    for (const auto& held : heldAuditionNotes)
+    for (const auto& held : gesture->heldAuditionNotes)
     {
         queuePreview (juce::MidiMessage::pitchWheel (held.channel, previewBendFor (deltaRows, held.baseBend)));
     }
 
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 
-    if (selectedNoteIds.size() <= 1 && processor != nullptr && auditionNote >= 0)
+    if (selectedNoteIds.size() <= 1 && processor != nullptr && gesture->auditionNote >= 0)
         if (const NoteData* primary = findLocalNote (primaryNoteId))
             followAudition (soundingPitch (primary->noteNumber, primary));
 
@@ -409,44 +411,44 @@ void PianoRollEditor::dragEndBadge (const juce::MouseEvent& e)
     if (e.getDistanceFromDragStart() <= kEndBadgeDragDistance)
         return;
 
-    const NoteData* note = findLocalNote (endBadgePressNoteId);
+    const NoteData* note = findLocalNote (gesture->endBadgePressNoteId);
 
     if (note == nullptr)
         return;
 
     sequence->pushUndoSnapshot();
-    resizeActive = true;
-    resizeGroupEndPoints.clear();
-    resizeGroupEndPitches.clear();
+    gesture->resizeActive = true;
+    gesture->resizeGroupEndPoints.clear();
+    gesture->resizeGroupEndPitches.clear();
     setDragMode (kDragNoteResize);
-    resizeFromLeft = false;
-    resizeNoteId = note->id;
-    resizeGroup.clear();
+    gesture->resizeFromLeft = false;
+    gesture->resizeNoteId = note->id;
+    gesture->resizeGroup.clear();
 
     if (selectedNoteIds.size() > 1 && selectedNoteIds.count (note->id) != 0)
     {
         for (const auto& other : localNotes)
             if (selectedNoteIds.count (other.id) != 0)
-                resizeGroup[other.id] = other.lengthBeats;
+                gesture->resizeGroup[other.id] = other.lengthBeats;
     }
     else
     {
-        resizeGroup[note->id] = note->lengthBeats;
+        gesture->resizeGroup[note->id] = note->lengthBeats;
     }
 
-    endBadgePressNoteId = -1;
+    gesture->endBadgePressNoteId = -1;
 }
 
 void PianoRollEditor::dragResize (const DragPoint& p)
 {
     const double beat = snapBeat (xToBeat (p.x), p.alt);
 
-    if (resizeFromLeft)
+    if (gesture->resizeFromLeft)
     {
-        const auto start = resizeGroupStarts.find (resizeNoteId);
-        const auto length = resizeGroup.find (resizeNoteId);
-        const double s0 = start != resizeGroupStarts.end() ? start->second : 0.0;
-        const double l0 = length != resizeGroup.end() ? length->second : kShortestSnappedLength;
+        const auto start = gesture->resizeGroupStarts.find (gesture->resizeNoteId);
+        const auto length = gesture->resizeGroup.find (gesture->resizeNoteId);
+        const double s0 = start != gesture->resizeGroupStarts.end() ? start->second : 0.0;
+        const double l0 = length != gesture->resizeGroup.end() ? length->second : kShortestSnappedLength;
         const double delta = std::max (0.0, std::min (beat, l0 + s0 - kMinNoteLength)) - s0;
 
         sequence->beginBatch();
@@ -468,7 +470,7 @@ void PianoRollEditor::dragResize (const DragPoint& p)
         return;
     }
 
-    const NoteData* grabbed = findLocalNote (resizeNoteId);
+    const NoteData* grabbed = findLocalNote (gesture->resizeNoteId);
 
     if (grabbed == nullptr)
         return;
@@ -479,14 +481,14 @@ void PianoRollEditor::dragResize (const DragPoint& p)
     if (! p.alt)
         lengthNow = snapBeat (start + lengthNow, false) - start;
 
-    const auto pressLength = resizeGroup.find (resizeNoteId);
+    const auto pressLength = gesture->resizeGroup.find (gesture->resizeNoteId);
     const double delta = std::max (kMinNoteLength, lengthNow)
-                         - (pressLength != resizeGroup.end() ? pressLength->second : grabbed->lengthBeats);
+                         - (pressLength != gesture->resizeGroup.end() ? pressLength->second : grabbed->lengthBeats);
 
-    if (resizeGroupEndPitches.empty())
+    if (gesture->resizeGroupEndPitches.empty())
         for (const auto& [id, length] : resizeGroup)
             if (const NoteData* note = findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
-                resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
+                gesture->resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
 
     sequence->beginBatch();
 
@@ -508,8 +510,8 @@ void PianoRollEditor::dragResize (const DragPoint& p)
         if (snapPitch)
             target = snapPitchOffsetToDivision (grabbed->exactPitch(), target);
 
-        const auto grabbedEnd = resizeGroupEndPitches.find (resizeNoteId);
-        const double grabbedEndPitch = grabbedEnd != resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
+        const auto grabbedEnd = gesture->resizeGroupEndPitches.find (resizeNoteId);
+        const double grabbedEndPitch = grabbedEnd != gesture->resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
         bool clamped = false;
 
         sequence->beginBatch();
@@ -539,9 +541,9 @@ void PianoRollEditor::dragResize (const DragPoint& p)
             const auto& points = note->pitchPoints;
             const int count = static_cast<int> (points.size());
             const auto isFree = [&points] (int i) { return i == 0 || points[(size_t) (i - 1)].time < kFreePointTime; };
-            const auto recorded = resizeGroupEndPoints.find (id);
+            const auto recorded = gesture->resizeGroupEndPoints.find (id);
 
-            if (recorded != resizeGroupEndPoints.end())
+            if (recorded != gesture->resizeGroupEndPoints.end())
             {
                 const int index = recorded->second;
 
@@ -576,7 +578,7 @@ void PianoRollEditor::dragResize (const DragPoint& p)
 //==================================================================================================
 void PianoRollEditor::dragNoteTransformBox (const DragPoint& p)
 {
-    const auto& box = noteBox;
+    const auto& box = gesture->noteBox;
     const int h = box.handle;
     const double beat = snapBeat (xToBeat (p.x), p.ctrl);
     const double pitch = 127.0 - ((p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey);
@@ -652,35 +654,35 @@ void PianoRollEditor::dragGhostPaint (const DragPoint& p)
 {
     const int id = hitTestNote (p.x, p.y, false, true);
 
-    if (id < 0 || ghostVisited.count (id) != 0)
+    if (id < 0 || gesture->ghostVisited.count (id) != 0)
         return;
 
     // The first note the stroke touches decides whether the stroke ghosts or unghosts.
-    if (! ghostTargetDecided)
+    if (! gesture->ghostTargetDecided)
     {
         const NoteData* note = findLocalNote (id);
-        ghostTargetState = note == nullptr || ! note->ghosted;
-        ghostTargetDecided = true;
+        gesture->ghostTargetState = note == nullptr || ! note->ghosted;
+        gesture->ghostTargetDecided = true;
     }
 
-    sequence->setNoteGhosted (id, ghostTargetState);
-    ghostVisited.insert (id);
+    sequence->setNoteGhosted (id, gesture->ghostTargetState);
+    gesture->ghostVisited.insert (id);
     syncNotesFromModel();
     repaint();
 }
 
 void PianoRollEditor::dragEraseStroke (const DragPoint& p)
 {
-    setMouseCursor (eraseCursor);
+    setMouseCursor (cursors->eraseCursor);
     const int id = hitTestNote (p.x, p.y, true, false);
 
     if (id < 0)
         return;
 
-    if (! erasePushedUndo)
+    if (! gesture->erasePushedUndo)
     {
         sequence->pushUndoSnapshot();
-        erasePushedUndo = true;
+        gesture->erasePushedUndo = true;
     }
 
     sequence->removeNote (id);

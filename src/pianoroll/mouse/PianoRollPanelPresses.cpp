@@ -4,6 +4,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 
@@ -30,7 +31,7 @@ bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
         return true;
     }
 
-    if (keyboardBannerBounds.contains (e.position))
+    if (cardBounds->keyboardBannerBounds.contains (e.position))
     {
         showKeyboardMidiDialog();
         return true;

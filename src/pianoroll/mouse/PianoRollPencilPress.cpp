@@ -13,6 +13,9 @@
 #include "modulation/LfoShapes.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +84,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     const float x = p.x, y = p.y;
 
     // An LFO-add chip: a new sine span over its run of segments, sized by the drag that follows.
-    if (activeLfoSpan.first < 0 && newLfoDepthDrag.first < 0 && ! hitTestAnyNoteHandle (x, y))
+    if (gesture->activeLfoSpan.first < 0 && gesture->newLfoDepthDrag.first < 0 && ! hitTestAnyNoteHandle (x, y))
     {
         const auto chip = std::find_if (segmentBrackets.begin(), segmentBrackets.end(), [x, y] (const SegmentBracket& b)
                                         { return b.bounds.expanded (kChipReach).contains (x, y); });
@@ -140,8 +143,8 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
             if (withSpan != nullptr && ! withSpan->lfoSpans.empty())
             {
-                newLfoDepthDrag = { noteId, static_cast<int> (withSpan->lfoSpans.size()) - 1 };
-                lfoPressPos = p.position();
+                gesture->newLfoDepthDrag = { noteId, static_cast<int> (withSpan->lfoSpans.size()) - 1 };
+                gesture->lfoPressPos = p.position();
                 primaryNoteId = noteId;
                 selectedNoteIds = { noteId };
                 setDragMode (kDragCurveEdit);
@@ -161,15 +164,15 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
             continue;
 
         sequence->holdUndoSnapshot();
-        draggedLfoSpan = { noteId, spanIndex };
-        lfoRegionDragPhase = 0;
-        lfoBadgeDragged = badge;
-        lfoPressPos = p.position();
+        gesture->draggedLfoSpan = { noteId, spanIndex };
+        gesture->lfoRegionDragPhase = 0;
+        gesture->lfoBadgeDragged = badge;
+        gesture->lfoPressPos = p.position();
 
         if (const NoteData* note = findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))
         {
-            lfoRegionSpanAtPress = note->lfoSpans[(size_t) spanIndex];
-            lfoRegionBaseCurve = note->pitchPoints;
+            gesture->lfoRegionSpanAtPress = note->lfoSpans[(size_t) spanIndex];
+            gesture->lfoRegionBaseCurve = note->pitchPoints;
         }
 
         setDragMode (kDragCurveEdit);
@@ -202,8 +205,8 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
         if (segmentNote >= 0)
         {
-            lastSegmentPressMs = now;
-            lastSegmentPressPos = p.position();
+            gesture->lastSegmentPressMs = now;
+            gesture->lastSegmentPressPos = p.position();
             sequence->holdUndoSnapshot();
             startSegmentBend (segmentNote, segment, p);
             repaint();
@@ -223,14 +226,14 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
                 primaryNoteId = segmentNote;
                 sequence->holdUndoSnapshot();
                 materialiseSelectedPoints();
-                pointGroupDrag = true;
+                gesture->pointGroupDrag = true;
                 startPointDrag (segmentNote, segment, p, PointAudition::fromSelectedSegment);
                 repaint();
                 return;
             }
 
-            pendingSegmentBend = { segmentNote, segment };
-            segmentPressPos = p.position();
+            gesture->pendingSegmentBend = { segmentNote, segment };
+            gesture->segmentPressPos = p.position();
 
             if (! p.shift())
             {
@@ -242,7 +245,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     }
 
     const auto pointUnder = hitTestPitchPoint (x, y);
-    const bool noteLevel = curveLayer != 0 || p.shift() || selectedNoteIds.size() > 1 || transformBoxVisible
+    const bool noteLevel = curveLayer != 0 || p.shift() || selectedNoteIds.size() > 1 || gesture->transformBoxVisible
                            || pointUnder.first < 0;
 
     if (! noteLevel)
@@ -301,13 +304,13 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
     if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
-        boxSelectPointMode = false;
+        gesture->boxSelectPointMode = false;
 
         if (! p.shift())
             selectedNoteIds.clear();
 
         startSelectionBox (p);
-        setMouseCursor (selectCursor);
+        setMouseCursor (cursors->selectCursor);
         repaint();
         return;
     }
@@ -364,15 +367,15 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
     if (startNote >= 0 && (! somethingSelected || isNoteSelected (startNote)))
     {
         sequence->holdUndoSnapshot();
-        resizeActive = true;
-        resizeFromLeft = true;
-        resizeNoteId = startNote;
-        resizeGroupEndPitches.clear();
-        resizeGroupEndPoints.clear();
+        gesture->resizeActive = true;
+        gesture->resizeFromLeft = true;
+        gesture->resizeNoteId = startNote;
+        gesture->resizeGroupEndPitches.clear();
+        gesture->resizeGroupEndPoints.clear();
         setDragMode (kDragNoteResize);
         primaryNoteId = startNote;
-        resizeGroup.clear();
-        resizeGroupStarts.clear();
+        gesture->resizeGroup.clear();
+        gesture->resizeGroupStarts.clear();
 
         const bool wholeSelection = selectedNoteIds.size() > 1 && selectedNoteIds.count (startNote) != 0;
 
@@ -384,8 +387,8 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
             if (wholeSelection ? selectedNoteIds.count (note.id) == 0 : note.id != startNote)
                 continue;
 
-            resizeGroup[note.id] = note.lengthBeats;
-            resizeGroupStarts[note.id] = note.startBeat;
+            gesture->resizeGroup[note.id] = note.lengthBeats;
+            gesture->resizeGroupStarts[note.id] = note.startBeat;
         }
 
         repaint();
@@ -399,7 +402,7 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
     {
         const bool wholeSelection = isNoteSelected (endNote) && selectedNoteIds.size() > 1;
         startNoteResizeFromEnd (endNote, ! wholeSelection);
-        setMouseCursor (trimCursor);
+        setMouseCursor (cursors->trimCursor);
         repaint();
         return true;
     }
@@ -415,39 +418,39 @@ void PianoRollEditor::startNoteResizeFromEnd (int noteId, bool selectAlone)
         selectedNoteIds = { noteId };
 
     sequence->holdUndoSnapshot();
-    resizeActive = true;
-    resizeFromLeft = false;
-    resizeNoteId = noteId;
-    resizeGroupEndPitches.clear();
-    resizeGroupEndPoints.clear();
-    resizeGroup.clear();
-    resizeGroupStarts.clear();
+    gesture->resizeActive = true;
+    gesture->resizeFromLeft = false;
+    gesture->resizeNoteId = noteId;
+    gesture->resizeGroupEndPitches.clear();
+    gesture->resizeGroupEndPoints.clear();
+    gesture->resizeGroup.clear();
+    gesture->resizeGroupStarts.clear();
     setDragMode (kDragNoteResize);
 
     const bool wholeSelection = selectedNoteIds.size() > 1 && isNoteSelected (noteId);
 
     for (const auto& note : localNotes)
         if (wholeSelection ? isNoteSelected (note.id) : note.id == noteId)
-            resizeGroup[note.id] = note.lengthBeats;
+            gesture->resizeGroup[note.id] = note.lengthBeats;
 }
 
 //==================================================================================================
 void PianoRollEditor::startNoteMove (const NoteData& note, juce::Point<float> pressPos, bool copying)
 {
-    noteMoveActive = true;
-    noteMovePrimary = note.id;
-    pressedNoteId = note.id;
-    altDuplicatePending = copying;
-    altDuplicateActive = false;
-    noteMovePrimaryNote = note.noteNumber;
-    noteMovePrimaryMicro = note.microPitch;
-    noteMovePrimaryStart = note.startBeat;
-    noteMovePressPos = pressPos;
-    fineOffsetApplied = 0.0;
-    laneShiftApplied = 0.0;
-    lanePointsCaptured.clear();
+    gesture->noteMoveActive = true;
+    gesture->noteMovePrimary = note.id;
+    gesture->pressedNoteId = note.id;
+    gesture->altDuplicatePending = copying;
+    gesture->altDuplicateActive = false;
+    gesture->noteMovePrimaryNote = note.noteNumber;
+    gesture->noteMovePrimaryMicro = note.microPitch;
+    gesture->noteMovePrimaryStart = note.startBeat;
+    gesture->noteMovePressPos = pressPos;
+    gesture->fineOffsetApplied = 0.0;
+    gesture->laneShiftApplied = 0.0;
+    gesture->lanePointsCaptured.clear();
     setDragMode (kDragNoteMove);
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 }
 
 void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
@@ -462,8 +465,8 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
             const auto geo = getNoteGeometry (*note);
             const double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
             const auto& points = note->pitchPoints;
-            pendingClickTarget = noteId;
-            pendingClickPos = p.position();
+            gesture->pendingClickTarget = noteId;
+            gesture->pendingClickPos = p.position();
 
             if (points.size() >= 2)
             {
@@ -478,8 +481,8 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
                     }
                 }
 
-                pendingSegmentBend = { noteId, segment };
-                segmentPressPos = p.position();
+                gesture->pendingSegmentBend = { noteId, segment };
+                gesture->segmentPressPos = p.position();
             }
         }
 
@@ -534,7 +537,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
 
         primaryNoteId = noteId;
         startMove (true);
-        recordSelection (altDuplicateOrigins, altDuplicateMicroOrigins);
+        recordSelection (gesture->altDuplicateOrigins, gesture->altDuplicateMicroOrigins);
 
         if (processor != nullptr && selectedNoteIds.size() < 2)
             auditionOnPreviewChannel (note.noteNumber, getNoteBendAt (noteId, clampedFraction),
@@ -544,7 +547,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         return;
     }
 
-    const bool keepCurveSelection = pendingSegmentBend.first == noteId && pendingSegmentBend.second >= 0;
+    const bool keepCurveSelection = gesture->pendingSegmentBend.first == noteId && gesture->pendingSegmentBend.second >= 0;
     primaryNoteId = noteId;
 
     if (selectedNoteIds.count (noteId) == 0)
@@ -580,15 +583,15 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         startNoteResizeFromEnd (noteId, false);
 
         if (points.empty())
-            setMouseCursor (trimCursor);
+            setMouseCursor (cursors->trimCursor);
 
         repaint();
         return;
     }
 
     startMove (false);
-    pendingClickTarget = p.alt() && p.clicks == 1 && curveLayer == 0 ? noteId : -1;
-    pendingClickPos = p.position();
+    gesture->pendingClickTarget = p.alt() && p.clicks == 1 && curveLayer == 0 ? noteId : -1;
+    gesture->pendingClickPos = p.position();
 
     if (processor != nullptr && selectedNoteIds.size() < 2)
     {
@@ -602,7 +605,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
     if (points.size() >= 2 && selectedNoteIds.size() <= 1)
         startHoldOnCurve (note, p, clampedFraction);
 
-    recordSelection (noteMoveOrigins, noteMoveMicroOrigins);
+    recordSelection (gesture->noteMoveOrigins, gesture->noteMoveMicroOrigins);
     repaint();
 }
 
@@ -624,44 +627,44 @@ void PianoRollEditor::startHoldOnCurve (const NoteData& note, const PressPoint& 
     const PitchPoint& b = points[(size_t) first + 1];
 
     // The move started above took this press's undo snapshot: the hold edits within it.
-    transformBoxVisible = false;
-    holdNoteId = note.id;
-    holdPointA = first;
-    holdPointB = first + 1;
-    holdX = p.x;
-    holdY = p.y;
-    holdStartMs = juce::Time::getMillisecondCounter();
-    holdRingActive = true;
-    holdSegmentActive = true;
-    curvePressNoteId = note.id;
-    curvePressTime = holdStartMs;
+    gesture->transformBoxVisible = false;
+    paintOverlays->holdNoteId = note.id;
+    paintOverlays->holdPointA = first;
+    paintOverlays->holdPointB = first + 1;
+    paintOverlays->holdX = p.x;
+    paintOverlays->holdY = p.y;
+    paintOverlays->holdStartMs = juce::Time::getMillisecondCounter();
+    paintOverlays->holdRingActive = true;
+    paintOverlays->holdSegmentActive = true;
+    gesture->curvePressNoteId = note.id;
+    gesture->curvePressTime = paintOverlays->holdStartMs;
     startTimer (kTimerPeriodMs);
 
-    segmentMoveActive = true;
-    segmentMoveNote = note.id;
-    segmentMoveFirst = first;
-    segmentMoveSecond = first + 1;
-    segmentMovePressPos = p.position();
-    segmentMoveValueA = a.value;
-    segmentMoveValueB = b.value;
-    segmentMoveTimeA = a.time;
-    segmentMoveTimeB = b.time;
-    segmentMoveNoteStart = note.startBeat;
-    segmentMoveNoteLength = note.lengthBeats;
-    segmentMoveOrder.clear();
-    segmentMoveOrigins.clear();
+    gesture->segmentMoveActive = true;
+    gesture->segmentMoveNote = note.id;
+    gesture->segmentMoveFirst = first;
+    gesture->segmentMoveSecond = first + 1;
+    gesture->segmentMovePressPos = p.position();
+    gesture->segmentMoveValueA = a.value;
+    gesture->segmentMoveValueB = b.value;
+    gesture->segmentMoveTimeA = a.time;
+    gesture->segmentMoveTimeB = b.time;
+    gesture->segmentMoveNoteStart = note.startBeat;
+    gesture->segmentMoveNoteLength = note.lengthBeats;
+    gesture->segmentMoveOrder.clear();
+    gesture->segmentMoveOrigins.clear();
 
     for (const auto& point : points)
-        segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
+        gesture->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
 
     setMouseCursor (juce::MouseCursor::CrosshairCursor);
     selectedSegments.clear();
     selectedPoints = { { note.id, first }, { note.id, first + 1 } };
 
-    if (processor != nullptr && auditionNote >= 0)
+    if (processor != nullptr && gesture->auditionNote >= 0)
     {
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (a.value)));
-        lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
+        gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
     }
 }
 
@@ -705,12 +708,12 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     selectedNoteIds = { id };
     selectedPoints.clear();
     selectedSegments.clear();
-    pencilDragActive = true;
-    pencilNoteId = id;
-    pencilLengthChanged = false;
+    gesture->pencilDragActive = true;
+    gesture->pencilNoteId = id;
+    gesture->pencilLengthChanged = false;
     // Drawing a new note drags its length as an edge drag does: the same kind, voices held.
     setDragMode (kDragNoteResize);
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 
     if (processor != nullptr)
         auditionOnPreviewChannel (key, previewBendFor (pitch - key), [this] { previewExpressionDefaultsOnChannel16(); });
@@ -724,10 +727,10 @@ void PianoRollEditor::auditionOnPreviewChannel (int noteNumber, int wheel, const
     if (processor == nullptr)
         return;
 
-    if (auditionNote >= 0)
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+    if (gesture->auditionNote >= 0)
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
 
-    auditionNote = noteNumber;
+    gesture->auditionNote = noteNumber;
     queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, wheel));
     expression();
     queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, noteNumber, kAuditionVelocity));
@@ -735,12 +738,12 @@ void PianoRollEditor::auditionOnPreviewChannel (int noteNumber, int wheel, const
 
 void PianoRollEditor::startHandleDrag (int noteId, int pointIndex, bool incoming, bool pullOut, const PressPoint& p)
 {
-    pointHandleDragActive = true;
-    pointHandleNoteId = noteId;
-    pointHandlePointIndex = pointIndex;
-    pointHandleIsIn = incoming;
-    pointHandlePending = pullOut;
-    pointHandlePressPos = p.position();
+    gesture->pointHandleDragActive = true;
+    gesture->pointHandleNoteId = noteId;
+    gesture->pointHandlePointIndex = pointIndex;
+    gesture->pointHandleIsIn = incoming;
+    gesture->pointHandlePending = pullOut;
+    gesture->pointHandlePressPos = p.position();
     setDragMode (kDragPitchEdit);
 }
 
@@ -770,7 +773,7 @@ bool PianoRollEditor::pressNoteEndBadge (const PressPoint& p)
 
         if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.x, p.y))
         {
-            endBadgePressNoteId = note.id;
+            gesture->endBadgePressNoteId = note.id;
             setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             repaint();
             return true;
@@ -782,9 +785,9 @@ bool PianoRollEditor::pressNoteEndBadge (const PressPoint& p)
 
 void PianoRollEditor::startSegmentBend (int noteId, int segment, const PressPoint& p)
 {
-    segmentBendActive = true;
+    gesture->segmentBendActive = true;
     segmentBendTarget = { noteId, segment };
-    segmentAnchor = p.position();
+    gesture->segmentAnchor = p.position();
     setDragMode (kDragPitchEdit);
 
     if (! p.shift())
@@ -796,8 +799,8 @@ void PianoRollEditor::startSegmentBend (int noteId, int segment, const PressPoin
     selectedSegments.insert ({ noteId, segment });
     selectedPoints.insert ({ noteId, segment });
     selectedPoints.insert ({ noteId, segment + 1 });
-    pendingClickTarget = noteId;
-    pendingClickPos = p.position();
+    gesture->pendingClickTarget = noteId;
+    gesture->pendingClickPos = p.position();
 
     sequence->setPitchPointHandlesBroken (noteId, segment, true);
     sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
@@ -807,21 +810,21 @@ void PianoRollEditor::startSegmentBend (int noteId, int segment, const PressPoin
 void PianoRollEditor::startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition)
 {
     primaryNoteId = noteId;
-    pointDragActive = true;
-    pointDragIndex = pointIndex;
+    gesture->pointDragActive = true;
+    gesture->pointDragIndex = pointIndex;
     setDragMode (kDragCurveEdit);
-    pointDragPressPos = p.position();
-    setMouseCursor (grabCursor);
-    pointGroupOrigins.clear();
-    pointGroupNoteOrigins.clear();
+    gesture->pointDragPressPos = p.position();
+    setMouseCursor (cursors->grabCursor);
+    gesture->pointGroupOrigins.clear();
+    gesture->pointGroupNoteOrigins.clear();
 
     const NoteData* note = findLocalNote (noteId);
 
     if (note != nullptr && pointIndex >= 0 && pointIndex < static_cast<int> (note->pitchPoints.size()))
     {
         const PitchPoint point = note->pitchPoints[(size_t) pointIndex];
-        pointTimeAtPress = point.time;
-        pointValueAtPress = point.value;
+        gesture->pointTimeAtPress = point.time;
+        gesture->pointValueAtPress = point.value;
 
         if (processor != nullptr)
         {
@@ -837,7 +840,7 @@ void PianoRollEditor::startPointDrag (int noteId, int pointIndex, const PressPoi
             });
 
             if (! segmentPress)
-                lastAuditionPitch = static_cast<int> (std::lround (point.value)) + note->noteNumber;
+                gesture->lastAuditionPitch = static_cast<int> (std::lround (point.value)) + note->noteNumber;
         }
     }
 
@@ -851,12 +854,12 @@ void PianoRollEditor::startPointDrag (int noteId, int pointIndex, const PressPoi
                 continue;
 
             hasSelected = true;
-            pointGroupOrigins[{ selectedNote, index }] = { local.pitchPoints[(size_t) index].time,
+            gesture->pointGroupOrigins[{ selectedNote, index }] = { local.pitchPoints[(size_t) index].time,
                                                            local.pitchPoints[(size_t) index].value };
         }
 
         if (hasSelected)
-            pointGroupNoteOrigins[local.id] = { local.startBeat, local.lengthBeats };
+            gesture->pointGroupNoteOrigins[local.id] = { local.startBeat, local.lengthBeats };
     }
 }
 

@@ -7,6 +7,8 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,38 +71,38 @@ bool PianoRollEditor::dragPitchPointPress (const juce::MouseEvent& e)
     if (pressPosition.getDistanceFrom ({ static_cast<float> (e.x), static_cast<float> (e.y) }) < kHandlePullDistance)
         return false;
 
-    if (pendingPointIndex >= 0.0)
+    if (gesture->pendingPointIndex >= 0.0)
     {
-        pointHandleDragActive = true;
+        gesture->pointHandleDragActive = true;
         setDragMode (kDragPitchEdit);
-        pointHandleNoteId = pendingPointNote;
-        pointHandlePointIndex = static_cast<int> (pendingPointIndex);
-        pointHandlePending = true;
-        pointHandleIsIn = false;
-        pointHandlePressPos = pressPosition;
+        gesture->pointHandleNoteId = gesture->pendingPointNote;
+        gesture->pointHandlePointIndex = static_cast<int> (gesture->pendingPointIndex);
+        gesture->pointHandlePending = true;
+        gesture->pointHandleIsIn = false;
+        gesture->pointHandlePressPos = pressPosition;
     }
 
-    pendingPitchPointPress = false;
-    pendingPointNote = -1;
+    gesture->pendingPitchPointPress = false;
+    gesture->pendingPointNote = -1;
     return true;
 }
 
 //==================================================================================================
 void PianoRollEditor::dragPointHandle (const DragPoint& p)
 {
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 
-    if (pointHandlePending)
+    if (gesture->pointHandlePending)
     {
-        if (pointHandlePressPos.getDistanceFrom ({ p.x, p.y }) < kHandleSideDistance)
+        if (gesture->pointHandlePressPos.getDistanceFrom ({ p.x, p.y }) < kHandleSideDistance)
             return;
 
         // The side follows the mouse for the whole drag: left of the press pulls the incoming handle.
-        pointHandleIsIn = pointHandlePressPos.x > p.x;
+        gesture->pointHandleIsIn = gesture->pointHandlePressPos.x > p.x;
     }
 
-    const NoteData* note = findLocalNote (pointHandleNoteId);
-    const int index = pointHandlePointIndex;
+    const NoteData* note = findLocalNote (gesture->pointHandleNoteId);
+    const int index = gesture->pointHandlePointIndex;
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return;
@@ -117,7 +119,7 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
 
     const double hx = geo.width > 0.0f ? dx / geo.width : 0.0;
     const double hy = pixelsToSemitones (dy);
-    const bool in = pointHandleIsIn;
+    const bool in = gesture->pointHandleIsIn;
 
     const auto setMirrored = [this, in, hx, hy] (int noteId, int pointIndex)
     {
@@ -172,13 +174,13 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
 //==================================================================================================
 bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
 {
-    if (pendingSegmentBend.first >= 0 && ! segmentBendActive && ! noteMoveActive && ! pointDragActive
-        && ! resizeActive && ! pointHandleDragActive && ! expressionEditorOpen && ! boxSelectActive && ! groupDragActive)
+    if (gesture->pendingSegmentBend.first >= 0 && ! gesture->segmentBendActive && ! gesture->noteMoveActive && ! gesture->pointDragActive
+        && ! gesture->resizeActive && ! gesture->pointHandleDragActive && ! expressionEditorOpen && ! gesture->boxSelectActive && ! gesture->groupDragActive)
     {
-        if (segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
+        if (gesture->segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
             return true;
 
-        const auto [noteId, segment] = pendingSegmentBend;
+        const auto [noteId, segment] = gesture->pendingSegmentBend;
 
         if (p.shift && selectedPoints.size() > 1)
         {
@@ -193,7 +195,7 @@ bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
         }
 
         sequence->pushUndoSnapshot();
-        segmentBendActive = true;
+        gesture->segmentBendActive = true;
         setDragMode (kDragPitchEdit);
         segmentBendTarget = { noteId, segment };
 
@@ -206,15 +208,15 @@ bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
         selectedSegments.insert ({ noteId, segment });
         selectedPoints.insert ({ noteId, segment });
         selectedPoints.insert ({ noteId, segment + 1 });
-        segmentAnchor = segmentPressPos;
+        gesture->segmentAnchor = gesture->segmentPressPos;
         sequence->setPitchPointHandlesBroken (noteId, segment, true);
         sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
         syncNotesFromModel();
     }
 
-    pendingSegmentBend = { -1, -1 };
+    gesture->pendingSegmentBend = { -1, -1 };
 
-    if (! segmentBendActive)
+    if (! gesture->segmentBendActive)
         return false;
 
     const auto [noteId, segment] = segmentBendTarget;
@@ -256,7 +258,7 @@ bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
     sequence->endBatch();
 
     syncNotesFromModel();
-    autoScrollKeepingAnchor (p.x, p.y, segmentAnchor);
+    autoScrollKeepingAnchor (p.x, p.y, gesture->segmentAnchor);
     followUpNoteLfos (noteId);
     repaint();
     return true;
@@ -267,25 +269,25 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
 {
     syncNotesFromModel();
 
-    const int id = segmentMoveNote;
-    const int first = segmentMoveFirst, second = segmentMoveSecond;
-    const auto count = static_cast<int> (segmentMoveOrigins.size());
+    const int id = gesture->segmentMoveNote;
+    const int first = gesture->segmentMoveFirst, second = segmentMoveSecond;
+    const auto count = static_cast<int> (gesture->segmentMoveOrigins.size());
 
-    double dv = pixelsToSemitones (p.y - segmentMovePressPos.y);
+    double dv = pixelsToSemitones (p.y - gesture->segmentMovePressPos.y);
 
     if (! p.ctrl)
         dv = std::round (dv);
 
-    double db = (p.x - segmentMovePressPos.x) / getPixelsPerBeat();
+    double db = (p.x - gesture->segmentMovePressPos.x) / getPixelsPerBeat();
 
     if (! p.alt)
         db = snapBeatToGrid (db);
 
-    const double s0 = segmentMoveNoteStart, l0 = segmentMoveNoteLength;
-    const double beatA = std::max (0.0, l0 * segmentMoveTimeA + s0 + db);
-    const double beatB = std::max (0.0, l0 * segmentMoveTimeB + s0 + db);
-    double valueA = segmentMoveValueA + dv;
-    double valueB = segmentMoveValueB + dv;
+    const double s0 = gesture->segmentMoveNoteStart, l0 = segmentMoveNoteLength;
+    const double beatA = std::max (0.0, l0 * gesture->segmentMoveTimeA + s0 + db);
+    const double beatB = std::max (0.0, l0 * gesture->segmentMoveTimeB + s0 + db);
+    double valueA = gesture->segmentMoveValueA + dv;
+    double valueB = gesture->segmentMoveValueB + dv;
     const bool clampedA = limitToBendRange (valueA);
     const bool clampedB = limitToBendRange (valueB);
     showBendRangeHint (clampedA || clampedB);
@@ -310,7 +312,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
         if (i == first || i == second)
             continue;
 
-        start = std::min (start, segmentMoveOrigins[(size_t) i].first);
+        start = std::min (start, gesture->segmentMoveOrigins[(size_t) i].first);
         end = std::max (end, segmentMoveOrigins[(size_t) i].first);
     }
 
@@ -324,9 +326,9 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
     // neighbour re-orders the curve, so index-by-index moves would land later points on the wrong ones.
     if (const NoteData* live = sequence->findNote (id); live != nullptr && static_cast<int> (live->pitchPoints.size()) == count)
     {
-        if (static_cast<int> (segmentMoveOrder.size()) != count)
+        if (static_cast<int> (gesture->segmentMoveOrder.size()) != count)
         {
-            segmentMoveOrder.resize ((size_t) count);
+            gesture->segmentMoveOrder.resize ((size_t) count);
             std::iota (segmentMoveOrder.begin(), segmentMoveOrder.end(), 0);
         }
 
@@ -335,8 +337,8 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
 
         for (int k = 0; k < count; ++k)
         {
-            const int i = segmentMoveOrder[(size_t) k];
-            const double beat = i == first ? beatA : (i == second ? beatB : segmentMoveOrigins[(size_t) i].first);
+            const int i = gesture->segmentMoveOrder[(size_t) k];
+            const double beat = i == first ? beatA : (i == second ? beatB : gesture->segmentMoveOrigins[(size_t) i].first);
             points[(size_t) k].time = juce::jlimit (0.0, 1.0, (beat - start) / length);
             points[(size_t) k].value = i == first ? valueA : (i == second ? valueB : segmentMoveOrigins[(size_t) i].second);
         }
@@ -351,7 +353,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
             const int old = order[(size_t) k];
             sorted.push_back (points[(size_t) old]);
             oldToNew[(size_t) old] = k;
-            pressIndexOf[(size_t) k] = segmentMoveOrder[(size_t) old];
+            pressIndexOf[(size_t) k] = gesture->segmentMoveOrder[(size_t) old];
         }
 
         points = std::move (sorted);
@@ -359,16 +361,16 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
         edited.syncOriginEndPoints();
         edited.refitLfoSpans();
         sequence->replaceNote (id, edited);
-        segmentMoveOrder = std::move (pressIndexOf);
+        gesture->segmentMoveOrder = std::move (pressIndexOf);
     }
 
     sequence->endBatch();
     syncNotesFromModel();
 
-    if (processor != nullptr && auditionNote >= 0)
+    if (processor != nullptr && gesture->auditionNote >= 0)
     {
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (valueA)));
-        lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
+        gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
     autoScrollKeepingAnchor (p.x, p.y, segmentMovePressPos);
@@ -381,12 +383,12 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
 {
     const NoteData* found = findLocalNote (primaryNoteId);
 
-    if (found == nullptr || pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
+    if (found == nullptr || gesture->pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
         return;
 
     const NoteData note = *found;
     const int id = note.id;
-    const int index = pointDragIndex;
+    const int index = gesture->pointDragIndex;
     const int noteNumber = note.noteNumber;
     const auto geo = getNoteGeometry (note);
 
@@ -395,7 +397,7 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
     if (! p.alt)
         t = (snapBeat (t * note.lengthBeats + note.startBeat, false) - note.startBeat) / note.lengthBeats;
 
-    double v = pointValueAtPress + pixelsToSemitones (p.y - pointDragPressPos.y);
+    double v = gesture->pointValueAtPress + pixelsToSemitones (p.y - gesture->pointDragPressPos.y);
 
     if (! p.ctrl && pitchSnap)
         v = snapPitchOffsetToDivision (note.exactPitch(), v);
@@ -406,11 +408,11 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
     if (scaleLock && ! usesPitchDivision() && ! p.ctrl)
         v = snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
 
-    if (pointDragTimeOnly)
-        v = pointValueAtPress;
+    if (gesture->pointDragTimeOnly)
+        v = gesture->pointValueAtPress;
 
     const bool groupMove = (tool == PianoRollTool::pencil || tool == PianoRollTool::point) && selectedPoints.size() > 1
-                           && ! pointDragTimeOnly && (selectedPoints.size() > 2 || pointGroupDrag);
+                           && ! gesture->pointDragTimeOnly && (selectedPoints.size() > 2 || gesture->pointGroupDrag);
 
     if (groupMove)
     {
@@ -461,7 +463,7 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
             sequence->endBatch();
 
             // Points that fell past the new end are gone: the dragged point is the last one again.
-            pointDragIndex = static_cast<int> (moved.size()) - 1;
+            gesture->pointDragIndex = static_cast<int> (moved.size()) - 1;
         }
         else if (index == 0)
         {
@@ -536,7 +538,7 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
                 // With Alt the point may pass a neighbour; the drag follows it to its new place.
                 if (newIndex >= 0 && newIndex != index)
                 {
-                    pointDragIndex = newIndex;
+                    gesture->pointDragIndex = newIndex;
 
                     if (selectedPoints.size() == 1)
                         selectedPoints = { { id, newIndex } };
@@ -551,18 +553,18 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
         retuneNote (id);
 
     if (! groupMove && index == 0 && ! p.ctrl && sequence->rebaseNoteToCurveStart (id))
-        pointValueAtPress -= std::round (v);
+        gesture->pointValueAtPress -= std::round (v);
 
     syncNotesFromModel();
 
-    if (processor != nullptr && auditionNote >= 0)
+    if (processor != nullptr && gesture->auditionNote >= 0)
     {
         followAudition (noteNumber + v);
         previewNoteExpressionAt (id, t);
-        lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
+        gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
     }
 
-    juce::Point<float> anchor { 0.0f, pointDragPressPos.y };
+    juce::Point<float> anchor { 0.0f, gesture->pointDragPressPos.y };
     autoScrollKeepingAnchor (p.x, p.y, anchor);
     pointDragPressPos.y = anchor.y;
 
@@ -572,24 +574,24 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
 
 void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& grabbed, double v)
 {
-    const auto grabbedOrigin = pointGroupNoteOrigins.find (grabbed.id);
-    const double grabbedStart = grabbedOrigin != pointGroupNoteOrigins.end() ? grabbedOrigin->second.first : grabbed.startBeat;
+    const auto grabbedOrigin = gesture->pointGroupNoteOrigins.find (grabbed.id);
+    const double grabbedStart = grabbedOrigin != gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.first : grabbed.startBeat;
     const double grabbedLength = grabbedOrigin != pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
-    const double base = grabbedStart + grabbedLength * pointTimeAtPress;
+    const double base = grabbedStart + grabbedLength * gesture->pointTimeAtPress;
 
-    double dt = (p.x - pointDragPressPos.x) / getPixelsPerBeat();
+    double dt = (p.x - gesture->pointDragPressPos.x) / getPixelsPerBeat();
 
     if (! p.alt)
         dt = snapBeat (base + dt, false) - base;
 
-    double dv = v - pointValueAtPress;
+    double dv = v - gesture->pointValueAtPress;
 
     if (! p.ctrl && pitchSnap)
     {
         const double step = getPitchDivisionStep();
 
         if (step > kStepEpsilon)
-            dv = std::round (pixelsToSemitones (p.y - pointDragPressPos.y) / step) * step;
+            dv = std::round (pixelsToSemitones (p.y - gesture->pointDragPressPos.y) / step) * step;
     }
 
     followAudition (grabbed.noteNumber + v);
@@ -624,8 +626,8 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
         // A structured binding cannot be captured before C++20 (clang refuses it).
         const auto pressOf = [&, id = noteId] (int k)
         {
-            const auto it = pointGroupOrigins.find ({ id, k });
-            return it != pointGroupOrigins.end() ? it->second : std::make_pair (points[(size_t) k].time, points[(size_t) k].value);
+            const auto it = gesture->pointGroupOrigins.find ({ id, k });
+            return it != gesture->pointGroupOrigins.end() ? it->second : std::make_pair (points[(size_t) k].time, points[(size_t) k].value);
         };
 
         const auto movedValue = [&] (int k)
@@ -705,7 +707,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
 //==================================================================================================
 void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
 {
-    const auto& box = pointBox;
+    const auto& box = gesture->pointBox;
     const int h = box.handle;
     const double beat = xToBeat (p.x);
     const double pitch = 127.0 - ((p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey);

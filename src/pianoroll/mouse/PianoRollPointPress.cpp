@@ -8,6 +8,7 @@
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,12 +28,12 @@ bool hasOffset (double x, double y) noexcept
 void PianoRollEditor::startPointBoxDrag (int handle)
 {
     sequence->holdUndoSnapshot();
-    pointTransformBoxDragging = true;
-    pointBox.handle = handle;
+    gesture->pointTransformBoxDragging = true;
+    gesture->pointBox.handle = handle;
     materialiseSelectedPoints();
 
     const auto bounds = getSelectedPointsBounds();
-    pointBox.startBeat = bounds.beatMin;
+    gesture->pointBox.startBeat = bounds.beatMin;
     pointBox.endBeat = bounds.beatMax;
     pointBox.lowPitch = bounds.pitchMin;
     pointBox.highPitch = bounds.pitchMax;
@@ -109,11 +110,11 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             if (inHit || outHit)
             {
                 point.handlesBroken = true;
-                cameraHandleDragActive = true;
-                cameraHandlePoint = static_cast<int> (i);
-                cameraHandleIsOut = outHit;
-                cameraHandlePending = false;
-                cameraHandlePressPos = p.position();
+                gesture->cameraHandleDragActive = true;
+                gesture->cameraHandlePoint = static_cast<int> (i);
+                gesture->cameraHandleIsOut = outHit;
+                gesture->cameraHandlePending = false;
+                gesture->cameraHandlePressPos = p.position();
                 repaint();
                 return;
             }
@@ -129,8 +130,8 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             }
             else
             {
-                cameraPointDragged = static_cast<int> (i);
-                cameraHandlePressPos = p.position();
+                gesture->cameraPointDragged = static_cast<int> (i);
+                gesture->cameraHandlePressPos = p.position();
             }
 
             repaint();
@@ -209,8 +210,8 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
                 }
                 else
                 {
-                    pendingSegmentBend = { noteId, segment };
-                    segmentPressPos = p.position();
+                    gesture->pendingSegmentBend = { noteId, segment };
+                    gesture->segmentPressPos = p.position();
                 }
             }
 
@@ -276,7 +277,7 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     if (! p.shift())
         selectedPoints.clear();
 
-    boxSelectPointMode = true;
+    gesture->boxSelectPointMode = true;
     startSelectionBox (p);
     repaint();
 }

@@ -9,6 +9,8 @@
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -40,7 +42,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    mouseDownNoteId = p.y >= static_cast<float> (headerHeight) ? hitTestNote (p.x, p.y, false, false) : -1;
+    gesture->mouseDownNoteId = p.y >= static_cast<float> (headerHeight) ? hitTestNote (p.x, p.y, false, false) : -1;
 
     if (! hasKeyboardFocus (true))
         grabKeyboardFocus();
@@ -58,10 +60,10 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    pendingSegmentNoteId = -1;
-    pendingSegmentIndex = -1;
-    pointDragTimeOnly = false;
-    pointGroupDrag = false;
+    gesture->pendingSegmentNoteId = -1;
+    gesture->pendingSegmentIndex = -1;
+    gesture->pointDragTimeOnly = false;
+    gesture->pointGroupDrag = false;
 
     if (pressPointTimeRail (p))
         return;
@@ -93,7 +95,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     {
         const int underPress = hitTestNote (p.x, p.y, false, false);
-        pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
+        gesture->pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
 
         if (const NoteData* primary = findLocalNote (primaryNoteId))
             stamp->stampDefaultLength = primary->lengthBeats;
@@ -173,34 +175,34 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
 void PianoRollEditor::clearStaleGestureFlags()
 {
-    const bool stale = pointDragActive || noteMoveActive || resizeActive || pointHandleDragActive || segmentBendActive
-                       || segmentMoveActive || cameraPointDragged >= 0 || loopEndDragging;
+    const bool stale = gesture->pointDragActive || gesture->noteMoveActive || gesture->resizeActive || gesture->pointHandleDragActive || gesture->segmentBendActive
+                       || gesture->segmentMoveActive || gesture->cameraPointDragged >= 0 || gesture->loopEndDragging;
 
     if (! stale)
         return;
 
-    pointDragActive = false;
-    noteMoveActive = false;
-    resizeActive = false;
-    resizeFromLeft = false;
-    pointHandleDragActive = false;
-    segmentBendActive = false;
-    segmentMoveActive = false;
-    cameraHandleDragActive = false;
-    loopEndDragging = false;
-    loopStartDragging = false;
-    playheadMarkerDragging = false;
-    pointDragIndex = -1;
-    noteMovePrimary = -1;
-    resizeNoteId = -1;
-    endBadgePressNoteId = -1;
-    cameraPointDragged = -1;
+    gesture->pointDragActive = false;
+    gesture->noteMoveActive = false;
+    gesture->resizeActive = false;
+    gesture->resizeFromLeft = false;
+    gesture->pointHandleDragActive = false;
+    gesture->segmentBendActive = false;
+    gesture->segmentMoveActive = false;
+    gesture->cameraHandleDragActive = false;
+    gesture->loopEndDragging = false;
+    gesture->loopStartDragging = false;
+    gesture->playheadMarkerDragging = false;
+    gesture->pointDragIndex = -1;
+    gesture->noteMovePrimary = -1;
+    gesture->resizeNoteId = -1;
+    gesture->endBadgePressNoteId = -1;
+    gesture->cameraPointDragged = -1;
 }
 
 //==================================================================================================
 bool PianoRollEditor::pressPointTimeRail (const PressPoint& p)
 {
-    if (! p.left() || p.right() || curveLayer != 0 || activeLfoSpan.first >= 0
+    if (! p.left() || p.right() || curveLayer != 0 || gesture->activeLfoSpan.first >= 0
         || (tool != PianoRollTool::pencil && tool != PianoRollTool::point))
         return false;
 
@@ -223,22 +225,22 @@ void PianoRollEditor::startPointRailDrag (int noteId, int index, const PressPoin
 
     const PitchPoint point = note->pitchPoints[(size_t) index];
     primaryNoteId = noteId;
-    pointDragActive = true;
-    pointDragIndex = index;
-    pointDragTimeOnly = true;
+    gesture->pointDragActive = true;
+    gesture->pointDragIndex = index;
+    gesture->pointDragTimeOnly = true;
     setDragMode (kDragCurveEdit);
-    pointDragPressPos = p.position();
-    pointTimeAtPress = point.time;
-    pointValueAtPress = point.value;
-    pointGroupOrigins.clear();
-    pointGroupNoteOrigins.clear();
+    gesture->pointDragPressPos = p.position();
+    gesture->pointTimeAtPress = point.time;
+    gesture->pointValueAtPress = point.value;
+    gesture->pointGroupOrigins.clear();
+    gesture->pointGroupNoteOrigins.clear();
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     repaint();
 }
 
 void PianoRollEditor::recordPressedSegment (const PressPoint& p)
 {
-    if (! p.left() || p.right() || curveLayer != 0 || activeLfoSpan.first >= 0
+    if (! p.left() || p.right() || curveLayer != 0 || gesture->activeLfoSpan.first >= 0
         || p.x <= static_cast<float> (keyColumnWidth) || p.y <= static_cast<float> (headerHeight))
         return;
 
@@ -246,15 +248,15 @@ void PianoRollEditor::recordPressedSegment (const PressPoint& p)
 
     if (segment.first >= 0 && hitTestPitchPoint (p.x, p.y).first < 0)
     {
-        pendingSegmentNoteId = segment.first;
-        pendingSegmentIndex = segment.second;
+        gesture->pendingSegmentNoteId = segment.first;
+        gesture->pendingSegmentIndex = segment.second;
     }
 }
 
 bool PianoRollEditor::pressPointMarquee (const PressPoint& p)
 {
     if (! p.right() || ! ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods)
-        || activeLfoSpan.first >= 0 || curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
+        || gesture->activeLfoSpan.first >= 0 || curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
         return false;
 
     if (! p.shift())
@@ -263,10 +265,10 @@ bool PianoRollEditor::pressPointMarquee (const PressPoint& p)
         selectedSegments.clear();
     }
 
-    transformBoxVisible = false;
-    boxSelectPointMode = true;
+    gesture->transformBoxVisible = false;
+    gesture->boxSelectPointMode = true;
     startSelectionBox (p);
-    setMouseCursor (pointCursor);
+    setMouseCursor (cursors->pointCursor);
     repaint();
     return true;
 }
@@ -279,9 +281,9 @@ std::pair<int, int> PianoRollEditor::hitTestAnySegment (float x, float y) const
 
 void PianoRollEditor::startSelectionBox (const PressPoint& p)
 {
-    boxSelectActive = true;
+    gesture->boxSelectActive = true;
     setDragMode (kDragBoxSelect);
-    boxCurrentPos = p.position();
-    boxAnchorBeat = xToBeat (p.x);
-    boxAnchorRow = (p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey;
+    gesture->boxCurrentPos = p.position();
+    gesture->boxAnchorBeat = xToBeat (p.x);
+    gesture->boxAnchorRow = (p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey;
 }

@@ -22,6 +22,9 @@
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 namespace
 {
@@ -99,15 +102,15 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (brushPanelDragging || brushSliderDragging)
+    if (gesture->brushPanelDragging || gesture->brushSliderDragging)
     {
         // The Simplify value reaches the settings file once the slider lets go.
-        if (brushSliderDragging)
+        if (gesture->brushSliderDragging)
             UserSettings::instance().save();
 
-        brushPanelDragging = brushSliderDragging = false;
+        gesture->brushPanelDragging = gesture->brushSliderDragging = false;
         BrushPanelDrag::end (*this);
-        setMouseCursor (brushCursor);
+        setMouseCursor (cursors->brushCursor);
         repaint();
     }
 
@@ -119,10 +122,10 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 
 void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 {
-    if (noteTransformBoxDragging || pointTransformBoxDragging)
+    if (gesture->noteTransformBoxDragging || gesture->pointTransformBoxDragging)
     {
-        pendingSegmentNoteId = -1;
-        pendingSegmentIndex = -1;
+        gesture->pendingSegmentNoteId = -1;
+        gesture->pendingSegmentIndex = -1;
     }
 
     releaseSegmentPress (e);
@@ -136,15 +139,15 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     if (exportPanelMouseUp (e))
         return;
 
-    if (spectrogramTraceActive)
+    if (spectrogramTrace->spectrogramTraceActive)
     {
         // The notes the stroke collected become one note, in one undo step, selected.
         const auto& scanPanels = ScanPanelsState::of (*this);
         const double traceSmoothing = scanPanels.traceSmoothing, traceQuantize = scanPanels.traceQuantize;
 
-        if (! spectrogramTraceNotes.empty())
+        if (! spectrogramTrace->spectrogramTraceNotes.empty())
         {
-            auto notes = audioNotesToNotes ({ mergeTracedNotes (spectrogramTraceNotes) }, false);
+            auto notes = audioNotesToNotes ({ mergeTracedNotes (spectrogramTrace->spectrogramTraceNotes) }, false);
 
             for (auto& note : notes)
             {
@@ -166,49 +169,49 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
             spectrogramTraceNotes.clear();
         }
 
-        spectrogramTraceActive = false;
+        spectrogramTrace->spectrogramTraceActive = false;
         ScanPanelsState::of (*this).tracePoints.clear();
-        setMouseCursor (tool == PianoRollTool::brush ? brushCursor : pencilCursor);
+        setMouseCursor (tool == PianoRollTool::brush ? cursors->brushCursor : cursors->pencilCursor);
         repaint();
         return;
     }
 
-    if (lfoSpeedPointDragged >= 0 || lfoDepthPointDragged >= 0)
+    if (gesture->lfoSpeedPointDragged >= 0 || gesture->lfoDepthPointDragged >= 0)
     {
-        if (lfoSpeedPointDragged >= 0)
+        if (gesture->lfoSpeedPointDragged >= 0)
         {
             lfoSpeedPointDragged = -1;
         }
         else
         {
-            lfoDepthPointDragged = -1;
-            lfoDepthHandleSide = 0;
+            gesture->lfoDepthPointDragged = -1;
+            gesture->lfoDepthHandleSide = 0;
         }
 
         clearDragMode();
 
-        if (activeLfoSpan.first >= 0)
-            sequence->propagateToStackGroup (activeLfoSpan.first);
+        if (gesture->activeLfoSpan.first >= 0)
+            sequence->propagateToStackGroup (gesture->activeLfoSpan.first);
 
         repaint();
         return;
     }
 
-    if (newLfoDepthDrag.first >= 0)
+    if (gesture->newLfoDepthDrag.first >= 0)
     {
         releaseNewLfoSpan();
         return;
     }
 
-    if (draggedLfoSpan.first >= 0)
+    if (gesture->draggedLfoSpan.first >= 0)
     {
         releaseLfoSpanPress();
         return;
     }
 
-    if (keyColumnResizing)
+    if (gesture->keyColumnResizing)
     {
-        keyColumnResizing = false;
+        gesture->keyColumnResizing = false;
         clearDragMode();
         UserSettings::instance().setPianoKeyUserWidth (keyColumnWidth);
         repaint();
@@ -218,30 +221,30 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     // Auditions end: the sounding note first, then everything on the preview channel is silenced.
     bool sent = false;
 
-    if (keyAuditionNote >= 0 && processor != nullptr)
+    if (gesture->keyAuditionNote >= 0 && processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
         keyAuditionNote = -1;
         sent = true;
         repaint();
     }
 
-    if (auditionNote >= 0 && processor != nullptr)
+    if (gesture->auditionNote >= 0 && processor != nullptr)
     {
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
         auditionNote = -1;
 
         // During playback a point drag must not silence what the sketch itself plays on the channel.
         const bool playing = processor->internalPlaying.load (std::memory_order_acquire)
                              || processor->effectivePlaying.load (std::memory_order_acquire);
 
-        if (! (pointDragActive && playing))
+        if (! (gesture->pointDragActive && playing))
             sent = true;
     }
 
     releaseHeldAuditionNotes (sent);
-    lastAuditionPitch = -1;
+    gesture->lastAuditionPitch = -1;
 
     if (sent && processor != nullptr)
     {
@@ -249,13 +252,13 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
     }
 
-    if (pencilDragActive && pencilNoteId >= 0 && pencilLengthChanged)
+    if (gesture->pencilDragActive && gesture->pencilNoteId >= 0 && gesture->pencilLengthChanged)
     {
         const auto notes = sequence->getNotes();
 
         for (const auto& note : notes)
         {
-            if (note.id == pencilNoteId)
+            if (note.id == gesture->pencilNoteId)
             {
                 lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
                 break;
@@ -263,34 +266,34 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         }
     }
 
-    pencilDragActive = false;
-    pencilNoteId = -1;
-    pencilLengthChanged = false;
+    gesture->pencilDragActive = false;
+    gesture->pencilNoteId = -1;
+    gesture->pencilLengthChanged = false;
 
-    if (noteMoveActive || pointDragActive || resizeActive || cameraPointDragged >= 0 || groupDragActive)
+    if (gesture->noteMoveActive || gesture->pointDragActive || gesture->resizeActive || gesture->cameraPointDragged >= 0 || gesture->groupDragActive)
         setMouseCursor (getToolCursor());
 
-    if (cameraPointDragged >= 0)
+    if (gesture->cameraPointDragged >= 0)
     {
-        cameraPointDragged = -1;
+        gesture->cameraPointDragged = -1;
         repaint();
     }
 
-    if (brushStrokeActive)
+    if (gesture->brushStrokeActive)
     {
         // Another button's release leaves the stroke going while the left button still paints.
         if (juce::ModifierKeys::currentModifiers.isLeftButtonDown())
             return;
 
-        if (auditionNote >= 0 && processor != nullptr)
+        if (gesture->auditionNote >= 0 && processor != nullptr)
         {
-            queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+            queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
             queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
             auditionNote = -1;
         }
 
         commitBrushStroke();
-        brushStrokeActive = false;
+        gesture->brushStrokeActive = false;
         clearDragMode();
         repaint();
     }
@@ -304,8 +307,8 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
 void PianoRollEditor::releaseNewLfoSpan()
 {
-    const auto [noteId, spanIndex] = newLfoDepthDrag;
-    newLfoDepthDrag = { -1, -1 };
+    const auto [noteId, spanIndex] = gesture->newLfoDepthDrag;
+    gesture->newLfoDepthDrag = { -1, -1 };
     clearDragMode();
 
     const NoteData* note = findLocalNote (noteId);
@@ -315,7 +318,7 @@ void PianoRollEditor::releaseNewLfoSpan()
     // A span released (nearly) flat was a click, not a wish for vibrato.
     if (depth >= kMinKeptLfoDepth)
     {
-        activeLfoSpan = { noteId, spanIndex };
+        gesture->activeLfoSpan = { noteId, spanIndex };
     }
     else
     {
@@ -328,8 +331,8 @@ void PianoRollEditor::releaseNewLfoSpan()
 
 void PianoRollEditor::releaseLfoSpanPress()
 {
-    const auto [noteId, spanIndex] = draggedLfoSpan;
-    activeLfoSpan = draggedLfoSpan;
+    const auto [noteId, spanIndex] = gesture->draggedLfoSpan;
+    gesture->activeLfoSpan = gesture->draggedLfoSpan;
     const NoteData* note = findLocalNote (noteId);
 
     if (note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size()))
@@ -358,16 +361,16 @@ void PianoRollEditor::releaseLfoSpanPress()
 
 void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)
 {
-    if (heldAuditionNotes.empty() || processor == nullptr)
+    if (gesture->heldAuditionNotes.empty() || processor == nullptr)
         return;
 
-    for (const auto& held : heldAuditionNotes)
+    for (const auto& held : gesture->heldAuditionNotes)
     {
         queuePreview (juce::MidiMessage::noteOff (held.channel, held.note, (juce::uint8) 0));
         queuePreview (juce::MidiMessage::pitchWheel (held.channel, PianoRollEditor::kPitchWheelCentre));
     }
 
-    heldAuditionNotes.clear();
+    gesture->heldAuditionNotes.clear();
     sentSomething = true;
 }
 
@@ -375,17 +378,17 @@ juce::MouseCursor PianoRollEditor::getToolCursor() const
 {
     switch (tool)
     {
-        case PianoRollTool::pencil:  return pencilCursor;
-        case PianoRollTool::point:   return pointCursor;
-        case PianoRollTool::select:  return selectCursor;
-        case PianoRollTool::cut:     return cutCursor;
-        case PianoRollTool::brush:   return brushCursor;
-        case PianoRollTool::stamp:   return stampCursor;
-        case PianoRollTool::perform: return performCursor;
+        case PianoRollTool::pencil:  return cursors->pencilCursor;
+        case PianoRollTool::point:   return cursors->pointCursor;
+        case PianoRollTool::select:  return cursors->selectCursor;
+        case PianoRollTool::cut:     return cursors->cutCursor;
+        case PianoRollTool::brush:   return cursors->brushCursor;
+        case PianoRollTool::stamp:   return cursors->stampCursor;
+        case PianoRollTool::perform: return cursors->performCursor;
         case PianoRollTool::camera:  return juce::MouseCursor::CrosshairCursor;
     }
 
-    return pencilCursor;
+    return cursors->pencilCursor;
 }
 
 void PianoRollEditor::closeRelease()
@@ -393,7 +396,7 @@ void PianoRollEditor::closeRelease()
     if (primaryNoteId < 0)
         return;
 
-    if (static_cast<std::int64_t> (sequence->getNotesVersion()) != stackRebaseVersion)
+    if (static_cast<std::int64_t> (sequence->getNotesVersion()) != gesture->stackRebaseVersion)
     {
         const NoteData* primary = sequence->findNote (primaryNoteId);
 
@@ -405,6 +408,6 @@ void PianoRollEditor::closeRelease()
             repaint();
         }
 
-        stackRebaseVersion = static_cast<std::int64_t> (sequence->getNotesVersion());
+        gesture->stackRebaseVersion = static_cast<std::int64_t> (sequence->getNotesVersion());
     }
 }

@@ -6,6 +6,8 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +36,12 @@ int roundHalfAwayFromZero (double value) noexcept
 
 void PianoRollEditor::releaseSegmentPress (const juce::MouseEvent& e)
 {
-    const int noteId = pendingSegmentNoteId, segment = pendingSegmentIndex;
+    const int noteId = gesture->pendingSegmentNoteId, segment = pendingSegmentIndex;
 
     if (noteId < 0 || segment < 0)
         return;
 
-    if (! e.mods.isShiftDown() && pendingClickTarget == -1)
+    if (! e.mods.isShiftDown() && gesture->pendingClickTarget == -1)
     {
         primaryNoteId = noteId;
         selectedPoints.clear();
@@ -49,51 +51,51 @@ void PianoRollEditor::releaseSegmentPress (const juce::MouseEvent& e)
         selectedPoints.insert ({ noteId, segment + 1 });
     }
 
-    pendingSegmentNoteId = -1;
-    pendingSegmentIndex = -1;
+    gesture->pendingSegmentNoteId = -1;
+    gesture->pendingSegmentIndex = -1;
 }
 
 bool PianoRollEditor::releaseGestureEnds()
 {
-    if (groupDragActive)
+    if (gesture->groupDragActive)
     {
-        groupDragActive = false;
-        groupDragOrigins.clear();
-        groupDragCopyIds.clear();
-        groupDragDuplicate = false;
-        groupDragCopied = false;
+        gesture->groupDragActive = false;
+        gesture->groupDragOrigins.clear();
+        gesture->groupDragCopyIds.clear();
+        gesture->groupDragDuplicate = false;
+        gesture->groupDragCopied = false;
 
         if (tuneSnapOn && ! selectedNoteIds.empty())
             retuneNotes (selectedNoteIds);
 
         syncNotesFromModel();
-        setMouseCursor (selectCursor);
+        setMouseCursor (cursors->selectCursor);
         repaint();
     }
 
-    if (noteTransformBoxDragging)
+    if (gesture->noteTransformBoxDragging)
     {
-        noteTransformBoxDragging = false;
-        noteBox.handle = -1;
-        noteBox.notes.clear();
+        gesture->noteTransformBoxDragging = false;
+        gesture->noteBox.handle = -1;
+        gesture->noteBox.notes.clear();
         repaint();
     }
 
-    if (pointTransformBoxDragging)
+    if (gesture->pointTransformBoxDragging)
     {
-        pointTransformBoxDragging = false;
-        pointBox.handle = -1;
-        pointBox.notes.clear();
+        gesture->pointTransformBoxDragging = false;
+        gesture->pointBox.handle = -1;
+        gesture->pointBox.notes.clear();
         syncNotesFromModel();
         repaint();
     }
 
-    if (ghostPaintActive)
+    if (gesture->ghostPaintActive)
     {
-        ghostPaintActive = false;
-        ghostVisited.clear();
-        ghostTargetDecided = false;
-        pendingNoteMenu = {};
+        gesture->ghostPaintActive = false;
+        gesture->ghostVisited.clear();
+        gesture->ghostTargetDecided = false;
+        gesture->pendingNoteMenu = {};
         setMouseCursor (getToolCursor());
         repaint();
         return false;
@@ -102,44 +104,44 @@ bool PianoRollEditor::releaseGestureEnds()
     if (releaseRightButtonPresses())
         return false;
 
-    if (pendingNoteMenu.active && pendingNoteMenu.noteId >= 0)
+    if (gesture->pendingNoteMenu.active && gesture->pendingNoteMenu.noteId >= 0)
     {
         showNoteContextMenu();
         return false;
     }
 
-    if (playheadMarkerDragging)
+    if (gesture->playheadMarkerDragging)
     {
-        playheadMarkerDragging = false;
+        gesture->playheadMarkerDragging = false;
         markerBeat = std::max (markerBeat, 0.0);
         repaint();
         return false;
     }
 
-    loopStartDragging = false;
+    gesture->loopStartDragging = false;
 
-    if (loopEndDragging || cueDragging)
+    if (gesture->loopEndDragging || gesture->cueDragging)
     {
-        loopEndDragging = false;
-        cueDragging = false;
+        gesture->loopEndDragging = false;
+        gesture->cueDragging = false;
         repaint();
         return false;
     }
 
-    if (eraseStrokeActive)
+    if (gesture->eraseStrokeActive)
     {
-        eraseStrokeActive = false;
-        erasePushedUndo = false;
+        gesture->eraseStrokeActive = false;
+        gesture->erasePushedUndo = false;
         return false;
     }
 
-    if (cutLineActive)
+    if (gesture->cutLineActive)
     {
-        cutLineActive = false;
-        if (cutLineStart.getDistanceFrom (cutLineEnd) > kShortestCutStroke)
+        gesture->cutLineActive = false;
+        if (gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) > kShortestCutStroke)
         {
             sequence->pushUndoSnapshot();
-            sliceNotesAlongLine (cutLineStart.x, cutLineStart.y, cutLineEnd.x, cutLineEnd.y);
+            sliceNotesAlongLine (gesture->cutLineStart.x, cutLineStart.y, gesture->cutLineEnd.x, cutLineEnd.y);
         }
         repaint();
         return false;
@@ -162,18 +164,18 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         return ! ctrl && pitchSnap ? snapPitchOffsetToDivision (base, offset) : offset;
     };
 
-    if (timeRangeSelecting)
+    if (gesture->timeRangeSelecting)
         releaseTimeRange();
 
     // A click on a curve adds a pitch point there.
-    if (pendingClickTarget >= 0)
+    if (gesture->pendingClickTarget >= 0)
     {
-        const int noteId = pendingClickTarget;
+        const int noteId = gesture->pendingClickTarget;
         pendingClickTarget = -1;
-        pendingSegmentBend = { -1, -1 };
+        gesture->pendingSegmentBend = { -1, -1 };
         const NoteData* found = findLocalNote (noteId);
 
-        if (std::abs (x - pendingClickPos.x) <= kClickSlop && std::abs (y - pendingClickPos.y) <= kClickSlop && found != nullptr)
+        if (std::abs (x - gesture->pendingClickPos.x) <= kClickSlop && std::abs (y - gesture->pendingClickPos.y) <= kClickSlop && found != nullptr)
         {
             const NoteData note = *found;
             const double beat = snapBeat (xToBeat (pendingClickPos.x), shift);
@@ -214,14 +216,14 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         }
     }
 
-    if (boxSelectActive)
+    if (gesture->boxSelectActive)
     {
-        boxSelectActive = false;
-        const float x1 = beatToX (boxAnchorBeat);
-        const float y1 = keyHeight * (boxAnchorRow - scrollKey) + static_cast<float> (headerHeight);
-        const float x2 = boxCurrentPos.x, y2 = boxCurrentPos.y;
-        const bool pointMode = boxSelectPointMode;
-        boxSelectPointMode = false;
+        gesture->boxSelectActive = false;
+        const float x1 = beatToX (gesture->boxAnchorBeat);
+        const float y1 = keyHeight * (gesture->boxAnchorRow - scrollKey) + static_cast<float> (headerHeight);
+        const float x2 = gesture->boxCurrentPos.x, y2 = boxCurrentPos.y;
+        const bool pointMode = gesture->boxSelectPointMode;
+        gesture->boxSelectPointMode = false;
 
         if (tool == PianoRollTool::point || pointMode)
         {
@@ -271,15 +273,15 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
             selectInRect (x1, y1, x2, y2, shift);
 
             if (tool == PianoRollTool::pencil && ! selectedNoteIds.empty())
-                transformBoxVisible = true;
+                gesture->transformBoxVisible = true;
         }
 
         // The view goes back to where it was before the box auto-scrolled it.
-        if (boxRestoreScroll)
+        if (gesture->boxRestoreScroll)
         {
-            boxRestoreScroll = false;
+            gesture->boxRestoreScroll = false;
 
-            if (scrollBeat != boxScrollOrigin.x || scrollKey != boxScrollOrigin.y)
+            if (scrollBeat != gesture->boxScrollOrigin.x || scrollKey != gesture->boxScrollOrigin.y)
             {
                 scrollBeat = boxScrollOrigin.x;
                 scrollKey = boxScrollOrigin.y;
@@ -291,16 +293,16 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         return;
     }
 
-    if (panGestureActive)
+    if (gesture->panGestureActive)
     {
-        panGestureActive = false;
-        setMouseCursor (tool == PianoRollTool::camera ? pencilCursor : getToolCursor());
+        gesture->panGestureActive = false;
+        setMouseCursor (tool == PianoRollTool::camera ? cursors->pencilCursor : getToolCursor());
         clearDragMode();
         return;
     }
 
     // A click on a selected note's end badge adds the next note right there.
-    if (endBadgePressNoteId >= 0)
+    if (gesture->endBadgePressNoteId >= 0)
     {
         if (e.getDistanceFromDragStart() < kClickDistance)
         {
@@ -320,11 +322,11 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
             }
         }
 
-        endBadgePressNoteId = -1;
+        gesture->endBadgePressNoteId = -1;
     }
 
     // A press on a segment that never became a bend selects it (Shift toggles it).
-    if (pendingSegmentBend.first >= 0 && pendingSegmentBend.second >= 0)
+    if (gesture->pendingSegmentBend.first >= 0 && gesture->pendingSegmentBend.second >= 0)
     {
         const auto [noteId, segment] = pendingSegmentBend;
         pendingSegmentBend = { -1, -1 };
@@ -366,57 +368,57 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     }
 
     // A click on a handle with Alt or the middle button clears it; the press took the undo snapshot.
-    if (pointHandleDragActive && pointHandleNoteId >= 0 && pointHandlePointIndex >= 0
+    if (gesture->pointHandleDragActive && gesture->pointHandleNoteId >= 0 && gesture->pointHandlePointIndex >= 0
         && e.getDistanceFromDragStart() < kClickDistance && (e.mods.isMiddleButtonDown() || alt))
     {
-        const NoteData* note = findLocalNote (pointHandleNoteId);
+        const NoteData* note = findLocalNote (gesture->pointHandleNoteId);
 
-        if (note != nullptr && pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
+        if (note != nullptr && gesture->pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
             && note->pitchPoints[(size_t) pointHandlePointIndex].hasHandles())
         {
-            if (pointHandlePending)
+            if (gesture->pointHandlePending)
             {
                 sequence->clearPitchPointHandles (pointHandleNoteId, pointHandlePointIndex);
             }
             else
             {
                 sequence->setPitchPointHandlesBroken (pointHandleNoteId, pointHandlePointIndex, true);
-                sequence->setPitchPointHandle (pointHandleNoteId, pointHandlePointIndex, pointHandleIsIn, 0.0, 0.0);
+                sequence->setPitchPointHandle (pointHandleNoteId, pointHandlePointIndex, gesture->pointHandleIsIn, 0.0, 0.0);
             }
 
             syncNotesFromModel();
         }
     }
 
-    if (pointHandleDragActive)
+    if (gesture->pointHandleDragActive)
     {
-        pointHandleDragActive = false;
-        pointHandleNoteId = -1;
-        pointHandlePointIndex = -1;
-        pointHandlePending = false;
+        gesture->pointHandleDragActive = false;
+        gesture->pointHandleNoteId = -1;
+        gesture->pointHandlePointIndex = -1;
+        gesture->pointHandlePending = false;
         repaint();
     }
 
-    if (segmentBendActive)
+    if (gesture->segmentBendActive)
     {
-        segmentBendActive = false;
+        gesture->segmentBendActive = false;
         segmentBendTarget = { -1, -1 };
         clearDragMode();
         repaint();
     }
 
-    if (cameraHandleDragActive)
+    if (gesture->cameraHandleDragActive)
     {
-        cameraHandleDragActive = false;
-        cameraHandlePoint = -1;
-        cameraHandlePending = false;
+        gesture->cameraHandleDragActive = false;
+        gesture->cameraHandlePoint = -1;
+        gesture->cameraHandlePending = false;
         repaint();
     }
 
-    if (noteMoveActive && noteMovePrimary >= 0 && tuneSnapOn)
+    if (gesture->noteMoveActive && gesture->noteMovePrimary >= 0 && tuneSnapOn)
     {
         if (selectedNoteIds.empty())
-            retuneNote (noteMovePrimary);
+            retuneNote (gesture->noteMovePrimary);
         else
             retuneNotes (selectedNoteIds);
 
@@ -424,16 +426,16 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     }
 
     // A resized curve that no longer reaches its note's end is closed there.
-    if (resizeActive && resizeNoteId >= 0)
+    if (gesture->resizeActive && gesture->resizeNoteId >= 0)
     {
         syncNotesFromModel();
 
-        std::set<int> resized { resizeNoteId };
+        std::set<int> resized { gesture->resizeNoteId };
 
-        for (const auto& entry : resizeGroup)
+        for (const auto& entry : gesture->resizeGroup)
             resized.insert (entry.first);
 
-        const bool followsCurve = resizeFromLeft || resized.size() > 1;
+        const bool followsCurve = gesture->resizeFromLeft || resized.size() > 1;
         std::vector<int> withSpans;
         const auto notes = localNotes;
 
@@ -470,13 +472,13 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         for (const int id : withSpans)
             refitNoteLfos (id);
 
-        resizeGroup.clear();
-        resizeGroupStarts.clear();
-        resizeGroupEndPitches.clear();
-        resizeGroupEndPoints.clear();
+        gesture->resizeGroup.clear();
+        gesture->resizeGroupStarts.clear();
+        gesture->resizeGroupEndPitches.clear();
+        gesture->resizeGroupEndPoints.clear();
     }
 
-    if (pointDragActive && primaryNoteId >= 0 && pointDragIndex >= 0)
+    if (gesture->pointDragActive && primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
     {
         refitNoteLfos (primaryNoteId);
 
@@ -492,50 +494,50 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
                     sequence->rebaseNoteToCurveStart (noteId);
     }
 
-    if (pointDragActive && auditionNote >= 0 && processor != nullptr)
+    if (gesture->pointDragActive && gesture->auditionNote >= 0 && processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
         auditionNote = -1;
     }
 
-    pointDragActive = false;
-    pointDragIndex = -1;
-    resizeActive = false;
-    resizeFromLeft = false;
-    resizeNoteId = -1;
-    noteMoveActive = false;
-    noteMovePrimary = -1;
-    fineOffsetApplied = 0.0;
+    gesture->pointDragActive = false;
+    gesture->pointDragIndex = -1;
+    gesture->resizeActive = false;
+    gesture->resizeFromLeft = false;
+    gesture->resizeNoteId = -1;
+    gesture->noteMoveActive = false;
+    gesture->noteMovePrimary = -1;
+    gesture->fineOffsetApplied = 0.0;
     clearDragMode();
     repaint();
 
     // A long press on a curved note selects its whole curve.
-    if (curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - curvePressTime >= kLongPressMs
+    if (gesture->curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - gesture->curvePressTime >= kLongPressMs
         && e.getDistanceFromDragStart() < kClickDistance)
     {
         selectedPoints.clear();
         selectedSegments.clear();
 
-        if (const NoteData* note = findLocalNote (curvePressNoteId))
+        if (const NoteData* note = findLocalNote (gesture->curvePressNoteId))
             for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
                 selectedPoints.insert ({ curvePressNoteId, i });
 
-        transformBoxVisible = true;
+        gesture->transformBoxVisible = true;
     }
 
-    noteClickPending = false;
-    segmentMoveActive = false;
-    segmentMoveNote = -1;
-    segmentMoveOrder.clear();
-    altDuplicatePending = false;
-    altDuplicateActive = false;
-    curvePressNoteId = -1;
-    pendingPitchPointPress = false;
-    pendingPointNote = -1;
-    pressedNoteId = -1;
-    altDuplicateIds.clear();
-    altDuplicateOrigins.clear();
-    lanePointsCaptured.clear();
-    laneShiftApplied = 0.0;
+    gesture->noteClickPending = false;
+    gesture->segmentMoveActive = false;
+    gesture->segmentMoveNote = -1;
+    gesture->segmentMoveOrder.clear();
+    gesture->altDuplicatePending = false;
+    gesture->altDuplicateActive = false;
+    gesture->curvePressNoteId = -1;
+    gesture->pendingPitchPointPress = false;
+    gesture->pendingPointNote = -1;
+    gesture->pressedNoteId = -1;
+    gesture->altDuplicateIds.clear();
+    gesture->altDuplicateOrigins.clear();
+    gesture->lanePointsCaptured.clear();
+    gesture->laneShiftApplied = 0.0;
 }

@@ -10,6 +10,7 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,7 +39,7 @@ bool PianoRollEditor::releaseRightButtonPresses()
 
         if (! quick)
         {
-            pendingNoteMenu = { true, noteId, x };
+            gesture->pendingNoteMenu = { true, noteId, x };
         }
         else
         {
@@ -49,7 +50,7 @@ bool PianoRollEditor::releaseRightButtonPresses()
         }
     }
 
-    if (quickDeletePointPress.active && quickDeletePointPress.noteId >= 0)
+    if (gesture->quickDeletePointPress.active && gesture->quickDeletePointPress.noteId >= 0)
     {
         const auto press = quickDeletePointPress;
         quickDeletePointPress = {};
@@ -71,10 +72,10 @@ bool PianoRollEditor::releaseRightButtonPresses()
             return true;
         }
 
-        pendingPointMenu = { true, press.noteId, press.pointIndex, press.x, press.y };
+        gesture->pendingPointMenu = { true, press.noteId, press.pointIndex, press.x, press.y };
     }
 
-    if (pendingPointMenu.active && pendingPointMenu.noteId >= 0)
+    if (gesture->pendingPointMenu.active && gesture->pendingPointMenu.noteId >= 0)
     {
         const auto menu = pendingPointMenu;
         pendingPointMenu = {};
@@ -87,7 +88,7 @@ bool PianoRollEditor::releaseRightButtonPresses()
 
 void PianoRollEditor::releaseTimeRange()
 {
-    timeRangeSelecting = false;
+    gesture->timeRangeSelecting = false;
 
     if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
     {

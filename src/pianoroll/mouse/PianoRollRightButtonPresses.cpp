@@ -10,6 +10,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/core/RollFollowCamera.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +25,7 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
 {
     const auto p = pressPointOf (e);
 
-    if (brushStrokeActive)
+    if (gesture->brushStrokeActive)
         return;
 
     if (tool == PianoRollTool::stamp)
@@ -81,8 +82,8 @@ void PianoRollEditor::pressStampErase (const PressPoint& p)
     if (removeNoteAsOneStep (*sequence, noteId, primaryNoteId, selectedNoteIds))
         syncNotesFromModel();
 
-    eraseStrokeActive = true;
-    erasePushedUndo = false;
+    gesture->eraseStrokeActive = true;
+    gesture->erasePushedUndo = false;
     stamp->stampOtherGesture = true;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();
@@ -120,7 +121,7 @@ bool PianoRollEditor::pressExpressionPointErase (const PressPoint& p)
     if (curveLayer < 1 || curveLayer > 3)
         return false;
 
-    CurveEraseStroke* const strokes[] = { &panEraseStroke, &pressureEraseStroke, &slideEraseStroke };
+    RollGesture::CurveEraseStroke* const strokes[] = { &panEraseStroke, &pressureEraseStroke, &slideEraseStroke };
     const auto [noteId, index] = hitTestExpressionPoint (curveLayer, p.x, p.y);
 
     if (noteId >= 0 && index > 0)
@@ -154,13 +155,13 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
         selectedNoteIds.clear();
         selectedPoints.clear();
         selectedSegments.clear();
-        pendingNoteMenu = {};
+        gesture->pendingNoteMenu = {};
 
         if (! followCamera->cameraPath.empty() && removeCameraPointNear (p.x, p.y))
             return;
 
-        eraseStrokeActive = true;
-        erasePushedUndo = false;
+        gesture->eraseStrokeActive = true;
+        gesture->erasePushedUndo = false;
         setMouseCursor (juce::MouseCursor::NormalCursor);
         repaint();
         return;
@@ -182,7 +183,7 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
             menuRequests->deferredNoteMenuMs = nowMs;
         }
         else
-            pendingNoteMenu = { true, targetNote, p.x };
+            gesture->pendingNoteMenu = { true, targetNote, p.x };
 
         repaint();
         return;
@@ -197,9 +198,9 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
     primaryNoteId = pointNote;
 
     if (quickDelete)
-        quickDeletePointPress = { true, pointNote, pointIndex, p.x, p.y, nowMs };
+        gesture->quickDeletePointPress = { true, pointNote, pointIndex, p.x, p.y, nowMs };
     else
-        pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
+        gesture->pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
 
     repaint();
 }
@@ -230,7 +231,7 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
         return false;
 
     followCamera->cameraPath.erase (followCamera->cameraPath.begin() + nearest);
-    selectedCameraPoint = -1;
+    gesture->selectedCameraPoint = -1;
     repaint();
     return true;
 }

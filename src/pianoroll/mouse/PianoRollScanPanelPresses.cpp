@@ -10,6 +10,7 @@
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <cmath>
 
@@ -37,7 +38,7 @@ void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent& e)
     const auto close = [this] (bool startScan)
     {
         scanAudioPanelOpen = false;
-        scanAudioButtonBounds = {};
+        cardBounds->scanAudioButtonBounds = {};
         ScanPanels::closeScanAudioPanel (*this, processor, startScan);
     };
 
@@ -77,7 +78,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     auto& scanner = processor->getSpectrogramScanner();
     const auto at = e.position;
 
-    if (! scanCancelBounds.isEmpty() && scanCancelBounds.contains (at) && scanner.isScanning())
+    if (! cardBounds->scanCancelBounds.isEmpty() && cardBounds->scanCancelBounds.contains (at) && scanner.isScanning())
     {
         scanner.requestStop();
         repaint();
@@ -85,7 +86,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     }
 
     // A panel not painted yet takes nothing.
-    if (scanPanelBounds.isEmpty())
+    if (cardBounds->scanPanelBounds.isEmpty())
         return false;
 
     auto& state = ScanPanelsState::of (*this);

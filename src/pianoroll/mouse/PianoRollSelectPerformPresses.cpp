@@ -9,6 +9,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,11 +26,11 @@ constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
 void PianoRollEditor::startNoteBoxDrag (int handle)
 {
     sequence->holdUndoSnapshot();
-    noteTransformBoxDragging = true;
-    noteBox.handle = handle;
+    gesture->noteTransformBoxDragging = true;
+    gesture->noteBox.handle = handle;
 
     const auto bounds = getSelectedNotesBounds();
-    noteBox.startBeat = bounds.beatMin;
+    gesture->noteBox.startBeat = bounds.beatMin;
     noteBox.endBeat = bounds.beatMax;
     noteBox.lowPitch = bounds.pitchMin;
     noteBox.highPitch = bounds.pitchMax;
@@ -42,22 +44,22 @@ void PianoRollEditor::startNoteBoxDrag (int handle)
 void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
 {
     sequence->holdUndoSnapshot();
-    groupDragActive = true;
-    groupDragPressPos = p.position();
-    groupDragOrigins.clear();
+    gesture->groupDragActive = true;
+    gesture->groupDragPressPos = p.position();
+    gesture->groupDragOrigins.clear();
 
     for (const auto& note : localNotes)
         if (isNoteSelected (note.id))
-            groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
+            gesture->groupDragOrigins[note.id] = { note.noteNumber, note.startBeat };
 
     auditionSelectionAt (p.x);
-    groupDragDuplicate = shiftAtPress;
-    groupDragCopied = false;
-    groupDragCopyIds.clear();
-    laneShiftApplied = 0.0;
-    lanePointsCaptured.clear();
+    gesture->groupDragDuplicate = shiftAtPress;
+    gesture->groupDragCopied = false;
+    gesture->groupDragCopyIds.clear();
+    gesture->laneShiftApplied = 0.0;
+    gesture->lanePointsCaptured.clear();
     setDragMode (kDragNoteMove);
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 }
 
 void PianoRollEditor::pressSelectTool (const PressPoint& p)
@@ -173,7 +175,7 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
     {
         const int key = static_cast<int> (juce::jlimit (0L, 127L, std::lround (pitch)));
         queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, key, kPerformVelocity));
-        auditionNote = key;
+        gesture->auditionNote = key;
     }
 
     startTimer (kTimerPeriodMs);

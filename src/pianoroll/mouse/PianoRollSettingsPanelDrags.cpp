@@ -7,6 +7,8 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -23,7 +25,7 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.shortcutThumbDragging && roll.shortcutOverlayOpen)
+    if (roll.gesture->shortcutThumbDragging && roll.shortcutOverlayOpen)
     {
         const auto l = layoutShortcutOverlay();
         if (l.hidden > 0.0f)
@@ -70,10 +72,10 @@ void RollSettingsPanels::releaseSettingsPanel()
         UserSettings::instance().save();
 
     const bool wasDragging = prefsThumbDragging || prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging
-                          || roll.shortcutThumbDragging;
+                          || roll.gesture->shortcutThumbDragging;
     prefsThumbDragging = prefsSpeedDragging = false;
     cameraSmoothDragging = cameraShakeDragging = false;
-    roll.shortcutThumbDragging = false;
+    roll.gesture->shortcutThumbDragging = false;
     if (wasDragging)
         roll.repaint();
 }
@@ -119,7 +121,7 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
     }
 
     // The "?" and Link buttons, shown while the card is closed.
-    if (roll.helpButtonBounds.contains (at) || roll.linkButtonBounds.contains (at))
+    if (roll.cardBounds->helpButtonBounds.contains (at) || roll.cardBounds->linkButtonBounds.contains (at))
     {
         hand (true);
         return true;

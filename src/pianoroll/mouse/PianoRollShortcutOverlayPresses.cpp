@@ -9,6 +9,8 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -102,7 +104,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
             helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
         }
-        shortcutThumbDragging = true;
+        gesture->shortcutThumbDragging = true;
         repaint();
         return;
     }
@@ -169,7 +171,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
             helpOverlay->helpListScroll = 0.0f;
-            shortcutScrollThumbBounds = {};
+            cardBounds->shortcutScrollThumbBounds = {};
         }
     }
     else if (! l.panel.contains (at))

@@ -7,6 +7,7 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <cmath>
 
@@ -125,8 +126,8 @@ juce::PopupMenu PianoRollEditor::buildGridMenu() const
     menu.addItem (gridComputerKeyboard, computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
     menu.addItem (gridTogglePoints, juce::String (pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
     juce::String groove ("Groove");
-    if (liveGrooveSettings.isActive())
-        groove << "  (" << juce::roundToInt (liveGrooveSettings.amount * 100.0f) << "%)";
+    if (toolPreviews->liveGrooveSettings.isActive())
+        groove << "  (" << juce::roundToInt (toolPreviews->liveGrooveSettings.amount * 100.0f) << "%)";
     menu.addItem (gridGroove, groove + "        Shift+G");
 
     juce::PopupMenu division;

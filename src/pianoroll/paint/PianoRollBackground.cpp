@@ -8,6 +8,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -217,12 +218,12 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
                                theme.keyShadeD(), theme.getAccentColour() })
         hash.add (colour);
 
-    const auto& groove = liveGrooveSettings;
+    const auto& groove = toolPreviews->liveGrooveSettings;
     hash.add (groove.swing);
     hash.add (groove.amount);
     hash.add (groove.tighten);
     hash.add (static_cast<int> (groove.stepsPerBeat));
-    hash.add ((std::uint64_t (grooveDialogOpen) << 1) | std::uint64_t (groove.enabled));
+    hash.add ((std::uint64_t (toolPreviews->grooveDialogOpen) << 1) | std::uint64_t (groove.enabled));
     hash.add (theme.getCurrentThemeIndex());
 
     // Inputs the layer follows beyond the view: the groove's step template and the scale
@@ -587,12 +588,12 @@ void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int fi
     else
         drawLevels (kStraightLevels);
 
-    const auto& groove = liveGrooveSettings;
+    const auto& groove = toolPreviews->liveGrooveSettings;
     if (! groove.isActive())
         return;
 
-    const float width = grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
-    g.setColour (theme.getAccentColour().withAlpha ((grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridOpacity));
+    const float width = toolPreviews->grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
+    g.setColour (theme.getAccentColour().withAlpha ((toolPreviews->grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridOpacity));
     const int n = std::max (1, static_cast<int> (groove.stepsPerBeat));
     const float left = static_cast<float> (keyColumnWidth);
     const float right = static_cast<float> (getWidth());

@@ -7,6 +7,8 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/paint/RollSpectrogramTrace.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +53,7 @@ juce::String brushStrokeTag (double pitch)
 //==================================================================================================
 void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
 {
-    if (! brushStrokeActive || curveTools->brushStroke.size() < 2)
+    if (! gesture->brushStrokeActive || curveTools->brushStroke.size() < 2)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -97,16 +99,16 @@ void PianoRollEditor::paintBrushStroke (juce::Graphics& g)
 
 void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 {
-    if (! spectrogramTraceActive || spectrogramTraceNotes.empty())
+    if (! spectrogramTrace->spectrogramTraceActive || spectrogramTrace->spectrogramTraceNotes.empty())
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
-    const float a = 0.5f * std::sin (tracePulsePhase) + 0.5f;
+    const float a = 0.5f * std::sin (spectrogramTrace->tracePulsePhase) + 0.5f;
     const float kh = getKeyHeight();
     const float ppb = getPixelsPerBeat();
     const auto style = [] (float width) { return juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded); };
 
-    for (const auto& note : spectrogramTraceNotes)
+    for (const auto& note : spectrogramTrace->spectrogramTraceNotes)
     {
         const float x0 = beatToX (note.startBeat);
         const float w = static_cast<float> (note.lengthBeats) * ppb;

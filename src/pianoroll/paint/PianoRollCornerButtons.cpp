@@ -8,6 +8,7 @@
 #include "theme/DrawingHelpers.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 namespace
 {
@@ -29,8 +30,8 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
 
     const float x = grid.getRight() - 32.0f * s;
     const float top = cornerButtonsTop();
-    linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
-    helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
+    cardBounds->linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
+    cardBounds->helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
 
     if (! helpPanelOpen)
     {
@@ -40,7 +41,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         const float corner = 6.0f * s;
 
         g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
-        g.fillRoundedRectangle (linkButtonBounds, corner);
+        g.fillRoundedRectangle (cardBounds->linkButtonBounds, corner);
         g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
         g.drawRoundedRectangle (linkButtonBounds, corner, s);
 
@@ -62,7 +63,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         }
 
         g.setColour (accent.withAlpha (0.15f));
-        g.fillRoundedRectangle (helpButtonBounds, corner);
+        g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
         g.setColour (accent.withAlpha (0.5f));
         g.drawRoundedRectangle (helpButtonBounds, corner, s);
         drawCardText (g, "?", juce::Font (14.0f * s), accent, helpButtonBounds);

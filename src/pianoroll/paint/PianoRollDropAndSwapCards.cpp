@@ -5,6 +5,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollDropPreview.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 namespace
 {
@@ -76,14 +77,14 @@ void PianoRollEditor::paintDropPreview (juce::Graphics& g)
 
 void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
 {
-    const bool restore = synthSwapRestoreMode;
+    const bool restore = cardBounds->synthSwapRestoreMode;
     const auto& theme = ThemeManager::instance();
     const auto c = restore ? theme.getAccent2Colour() : juce::Colour (0xff22c55e);
 
     g.fillAll (juce::Colour (0xcc000000));
     const float cardHeight = restore ? 190.0f : 240.0f;
-    swapDialogBounds = juce::Rectangle<float> (420.0f, cardHeight).withCentre (getLocalBounds().toFloat().getCentre());
-    const float x = swapDialogBounds.getX(), y = swapDialogBounds.getY();
+    cardBounds->swapDialogBounds = juce::Rectangle<float> (420.0f, cardHeight).withCentre (getLocalBounds().toFloat().getCentre());
+    const float x = cardBounds->swapDialogBounds.getX(), y = swapDialogBounds.getY();
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff141418), x, y, juce::Colour (0xff0a0a0e),
                                              swapDialogBounds.getRight(), swapDialogBounds.getBottom(), false));
@@ -93,7 +94,7 @@ void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
     g.setColour (c.withAlpha (0.3f));
     g.fillRect (x + 1.0f, y + 1.0f, 418.0f, 2.0f);
 
-    drawCardText (g, restore ? juce::String ("Restore Your Synth") : "Swap to " + synthSwapOtherName + "'s Synth",
+    drawCardText (g, restore ? juce::String ("Restore Your Synth") : "Swap to " + cardBounds->synthSwapOtherName + "'s Synth",
                   makeUiFontSemiBold (18.0f), juce::Colour (0xfff1f5f9), { x + 22.0f, y + 22.0f, 376.0f, 24.0f },
                   juce::Justification::centredLeft);
     g.setColour (juce::Colour (0xff1e293b));
@@ -132,10 +133,10 @@ void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
     }
 
     const float buttonY = y + cardHeight - 54.0f;
-    swapConfirmBounds = { x + 278.0f, buttonY, 120.0f, 36.0f };
-    swapCancelBounds = swapConfirmBounds.translated (-132.0f, 0.0f);
+    cardBounds->swapConfirmBounds = { x + 278.0f, buttonY, 120.0f, 36.0f };
+    cardBounds->swapCancelBounds = cardBounds->swapConfirmBounds.translated (-132.0f, 0.0f);
     const auto font = makeUiFontSemiBold (13.0f);
-    paintBevelledButton (g, swapCancelBounds,
+    paintBevelledButton (g, cardBounds->swapCancelBounds,
                          { 3.0f, 6.0f, 0.8f, juce::Colour (0xe0101820), juce::Colour (0xf0040810), juce::Colour (0xff475569),
                            juce::Colour (0xffcbd5e1), std::nullopt },
                          "Cancel", font);

@@ -10,6 +10,7 @@
 #include "theme/UiFonts.h"
 #include "tuning/ScaleDefinition.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <bitset>
@@ -215,7 +216,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             g.fillRect (0.0f, yTop, keyWidth, kh);
         }
 
-        const bool auditioned = p == lastAuditionPitch || p == keyAuditionNote || p == auditionNote
+        const bool auditioned = p == gesture->lastAuditionPitch || p == gesture->keyAuditionNote || p == gesture->auditionNote
                                 || (toolbarState->heldChordOn && std::find (toolbarState->heldChordPitches.begin(), toolbarState->heldChordPitches.end(), p) != toolbarState->heldChordPitches.end());
         if (auditioned)
             highlight (g, keyWidth, yTop, kh, accent.withAlpha (kAuditionAlpha), accent.withAlpha (kAuditionBarAlpha));

@@ -9,6 +9,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, 
         const auto& point = span.speedEnv[(size_t) i];
         const juce::Point<float> at (bx + static_cast<float> (point.time) * bw,
                                      bottom - static_cast<float> (std::clamp (point.value, 0.0, 1.0)) * bh);
-        const bool dragged = i == roll.lfoSpeedPointDragged;
+        const bool dragged = i == roll.gesture->lfoSpeedPointDragged;
         g.setColour (juce::Colours::black.withAlpha (0.65f));
         ring (g, at, 12.0f, 2.4f);
         g.setColour (accent2.brighter (dragged ? 0.5f : 0.2f));
@@ -205,7 +206,7 @@ void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& 
             }
         }
 
-        const bool dragged = i == roll.lfoDepthPointDragged;
+        const bool dragged = i == roll.gesture->lfoDepthPointDragged;
         g.setColour (juce::Colours::black.withAlpha (0.6f));
         ring (g, at, 10.0f, 2.2f);
         g.setColour (amber.brighter (dragged ? 0.5f : 0.2f));
@@ -213,7 +214,7 @@ void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& 
         g.setColour (juce::Colours::white);
         dot (g, at, 3.0f);
 
-        if (! dragged || roll.lfoDepthHandleSide != 0)
+        if (! dragged || roll.gesture->lfoDepthHandleSide != 0)
             continue;
 
         const auto text = juce::String (point.value * span.depth, 2) + " st";

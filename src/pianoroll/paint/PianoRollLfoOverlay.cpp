@@ -10,6 +10,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 
     for (const auto& note : localNotes)
     {
-        if (note.ghosted || ! (note.id == activeLfoSpan.first || isNoteSelected (note.id)))
+        if (note.ghosted || ! (note.id == gesture->activeLfoSpan.first || isNoteSelected (note.id)))
             continue;
 
         for (int j = 0; j < static_cast<int> (note.lfoSpans.size()); ++j)
@@ -98,7 +99,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
                 continue;
 
             const std::pair<int, int> key { note.id, j };
-            const bool detail = key == draggedLfoSpan || key == activeLfoSpan;
+            const bool detail = key == gesture->draggedLfoSpan || key == gesture->activeLfoSpan;
             if (detail)
                 lfoOverlay->paintLfoRegionDetail (g, note, j, ax, ay);
 
@@ -109,7 +110,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
                 lfoOverlay->paintLfoSpeedBadge (g, note, j);
             }
 
-            if (key == activeLfoSpan)
+            if (key == gesture->activeLfoSpan)
                 lfoOverlay->paintLfoEnvelopePoints (g, note, j);
         }
     }
@@ -165,7 +166,7 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
 
     const auto controls = roll.layoutLfoRegionControls (note, spanIndex);
 
-    if (key == roll.activeLfoSpan && ! controls.speedBox.isEmpty())
+    if (key == roll.gesture->activeLfoSpan && ! controls.speedBox.isEmpty())
         paintLfoSpeedBar (g, note, spanIndex, controls.speedBox);
 
     const auto fits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.getRight() > keyColumn + 2.0f && r.getX() < width - 2.0f; };
@@ -178,7 +179,7 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     }
 
     // The badge's label box: the span's cycles, the target of the cycles drag.
-    const bool cyclesDrag = roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase == 2;
+    const bool cyclesDrag = roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase == 2;
     if (! controls.badge.isEmpty())
     {
         const auto accent2 = ThemeManager::instance().getAccent2Colour();
@@ -190,8 +191,8 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
         g.drawText (juce::String (span.cycles, 1) + " cyc", controls.badge.toNearestInt(), juce::Justification::centred, true);
     }
 
-    const bool depthDrag = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || roll.lfoDepthPointDragged >= 0
-                           || roll.lfoSpeedPointDragged >= 0;
+    const bool depthDrag = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase != 2) || roll.gesture->lfoDepthPointDragged >= 0
+                           || roll.gesture->lfoSpeedPointDragged >= 0;
     if (! depthDrag)
         return;
 
@@ -217,7 +218,7 @@ void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto geo = roll.getNoteGeometry (note);
-    const bool emphasis = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
+    const bool emphasis = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto colour = (detailDrawn ? juce::Colour (251, 203, 79) : juce::Colour (251, 191, 36)).withAlpha (emphasis ? 1.0f : 0.8f);
     const float l0 = std::max (static_cast<float> (roll.keyColumnWidth) + 2.0f, x0);
@@ -298,7 +299,7 @@ void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note
     const auto left = boundHandle (l0 + thickness / 2.0f, 0);
     const auto right = boundHandle (l1 - thickness / 2.0f, static_cast<int> (span.depthEnv.size()) - 1);
 
-    if (roll.activeLfoSpan == std::pair<int, int> { note.id, spanIndex })
+    if (roll.gesture->activeLfoSpan == std::pair<int, int> { note.id, spanIndex })
     {
         lfoStartBoundBounds = left;
         lfoEndBoundBounds = right;
@@ -311,7 +312,7 @@ void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note
     if (! roll.getLfoBadgePosition (note, spanIndex, cx, top, bottom))
         return;
 
-    const bool emphasis = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase == 2) || hoveredLfoBadgeNote == note.id;
+    const bool emphasis = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase == 2) || hoveredLfoBadgeNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
 

@@ -9,6 +9,7 @@
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,11 +193,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         paintPitchPointMarkers (g);
     paintNoteEndBadges (g);
 
-    if (! quantizeSnapshot.empty())
+    if (! toolPreviews->quantizeSnapshot.empty())
     {
         g.setColour (theme.getAccentColour().withAlpha (kQuantizeOutlineAlpha));
 
-        for (const auto& before : quantizeSnapshot)
+        for (const auto& before : toolPreviews->quantizeSnapshot)
         {
             const auto it = std::find_if (localNotes.begin(), localNotes.end(),
                                           [&] (const NoteData& n) { return n.id == before.id; });

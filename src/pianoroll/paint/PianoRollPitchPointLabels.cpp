@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ std::vector<PianoRollEditor::PitchPointLabel> PianoRollEditor::pitchPointLabelsO
 {
     std::vector<PitchPointLabel> labels;
 
-    if (note.ghosted || note.pitchPoints.empty() || note.id == activeLfoSpan.first || note.id == draggedLfoSpan.first)
+    if (note.ghosted || note.pitchPoints.empty() || note.id == gesture->activeLfoSpan.first || note.id == gesture->draggedLfoSpan.first)
         return labels;
 
     const float keyHeight = getKeyHeight();
@@ -47,9 +48,9 @@ std::vector<PianoRollEditor::PitchPointLabel> PianoRollEditor::pitchPointLabelsO
 
     for (int i = 0; i < static_cast<int> (note.pitchPoints.size()); ++i)
     {
-        const bool dragged = pointDragActive
-                             && ((note.id == primaryNoteId && i == pointDragIndex) || selectedPoints.count ({ note.id, i }) != 0);
-        const bool moved = segmentMoveActive && note.id == segmentMoveNote && (i == segmentMoveFirst || i == segmentMoveSecond);
+        const bool dragged = gesture->pointDragActive
+                             && ((note.id == primaryNoteId && i == gesture->pointDragIndex) || selectedPoints.count ({ note.id, i }) != 0);
+        const bool moved = gesture->segmentMoveActive && note.id == gesture->segmentMoveNote && (i == gesture->segmentMoveFirst || i == gesture->segmentMoveSecond);
         const auto& point = note.pitchPoints[(size_t) i];
 
         if (! (dragged || moved) || insideRenderedSpan (note, point.time))
@@ -82,7 +83,7 @@ std::vector<PianoRollEditor::PitchPointLabel> PianoRollEditor::pitchPointLabelsO
 
 void PianoRollEditor::paintPitchPointLabels (juce::Graphics& g)
 {
-    if (pitchPointsHidden || selectedPoints.size() >= 3 || ! (pointDragActive || segmentMoveActive))
+    if (pitchPointsHidden || selectedPoints.size() >= 3 || ! (gesture->pointDragActive || gesture->segmentMoveActive))
         return;
 
     const juce::Graphics::ScopedSaveState saved (g);

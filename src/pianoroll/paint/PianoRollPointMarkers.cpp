@@ -5,6 +5,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,7 +190,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
         {
             const int index = static_cast<int> (i);
             const bool selected = isCurvePointSelected (note.id, index)
-                                  || (pointDragActive && note.id == primaryNoteId && index == pointDragIndex);
+                                  || (gesture->pointDragActive && note.id == primaryNoteId && index == gesture->pointDragIndex);
 
             if (stride > 1 && i % stride != 0 && ! selected)
                 continue;
@@ -269,7 +270,7 @@ void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
         float m = kBadgeRestAlpha;
 
         const bool emphasised = (noteEndBadgeHovered && noteEndBadgeNoteId == note.id)
-                                || (resizeActive && ! resizeFromLeft && resizeNoteId == note.id);
+                                || (gesture->resizeActive && ! gesture->resizeFromLeft && gesture->resizeNoteId == note.id);
         if (emphasised)
         {
             const float grown = kBadgeEmphasis * s;
@@ -321,7 +322,7 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
     if (! highlighted && ! anySelected())
         return;
 
-    if (note.id == lfoDialogNoteId || note.id == activeLfoSpan.first || note.id == draggedLfoSpan.first
+    if (note.id == lfoDialogNoteId || note.id == gesture->activeLfoSpan.first || note.id == gesture->draggedLfoSpan.first
         || (tool != PianoRollTool::pencil && tool != PianoRollTool::point))
         return;
 
@@ -335,7 +336,7 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
         if (! point.hasHandles() || ! isCurvePointSelected (note.id, index))
             continue;
 
-        if (segmentBendActive && segmentBendTarget.first == note.id
+        if (gesture->segmentBendActive && segmentBendTarget.first == note.id
             && (index == segmentBendTarget.second || index == segmentBendTarget.second + 1))
             continue;
 

@@ -10,6 +10,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -237,11 +238,11 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
                                       { markerX + kMarkerHalfWidth * k, header - kMarkerHeight * k }, { markerX, header });
         g.setColour (kMarkerShadow);
         g.fillPath (marker, juce::AffineTransform::translation (1.0f, 1.0f));
-        g.setColour (playheadMarkerDragging ? playheadColour.brighter (kMarkerDragLift) : playheadColour);
+        g.setColour (gesture->playheadMarkerDragging ? playheadColour.brighter (kMarkerDragLift) : playheadColour);
         g.fillPath (marker);
 
         const float w = std::max (1.0f, playheadThickness * 0.5f);
-        g.setColour (playheadColour.withAlpha (playheadMarkerDragging ? kMarkerLineDragAlpha : kMarkerLineAlpha));
+        g.setColour (playheadColour.withAlpha (gesture->playheadMarkerDragging ? kMarkerLineDragAlpha : kMarkerLineAlpha));
         g.fillRect (markerX - w / 2.0f, header, w, grid.getHeight());
     }
 

@@ -7,6 +7,7 @@
 #include "modulation/LfoPresetShapes.h"
 #include "theme/DrawingHelpers.h"
 #include "pianoroll/tools/RollLfoEditing.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -44,7 +45,7 @@ void PianoRollEditor::paintSegmentBrackets (juce::Graphics& g)
 {
     segmentBrackets.clear();
 
-    if (newLfoDepthDrag.first >= 0 || activeLfoSpan.first >= 0 || lfoEditing->lfoDialog != nullptr || toolDialogOpen)
+    if (gesture->newLfoDepthDrag.first >= 0 || gesture->activeLfoSpan.first >= 0 || lfoEditing->lfoDialog != nullptr || toolDialogOpen)
         return;
 
     const auto firstShown = [this] (int id) -> const NoteData*

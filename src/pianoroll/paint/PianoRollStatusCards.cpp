@@ -7,6 +7,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <cmath>
 
@@ -53,9 +54,9 @@ void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics& g)
             g.fillRoundedRectangle (left, top + 2.0f, filled / 2.0f, 12.0f, 4.0f);
         }
 
-        scanCancelBounds = { left + 234.0f, top + 6.0f, 16.0f, 16.0f };
+        cardBounds->scanCancelBounds = { left + 234.0f, top + 6.0f, 16.0f, 16.0f };
         g.setColour (juce::Colour (0x66ffffff));
-        g.fillRoundedRectangle (scanCancelBounds, 3.0f);
+        g.fillRoundedRectangle (cardBounds->scanCancelBounds, 3.0f);
         drawCardText (g, "X", makeUiFontSemiBold (10.0f), juce::Colours::white, scanCancelBounds);
     }
     else if (scan.failed)
@@ -129,7 +130,7 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 {
     if (! keyboardState->computerKeyboardEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesPanelOpen)
     {
-        keyboardBannerBounds = {};
+        cardBounds->keyboardBannerBounds = {};
         return;
     }
 
@@ -139,10 +140,10 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
     const auto font = makeUiFontSemiBold (11.0f);
     const float w = std::min (std::max (320.0f * s, font.getStringWidthFloat (text) + 24.0f * s),
                               std::max (120.0f, grid.getWidth() - 16.0f * s));
-    keyboardBannerBounds = { grid.getX() + (grid.getWidth() - w) / 2.0f, grid.getBottom() - 58.0f * s, w, 26.0f * s };
+    cardBounds->keyboardBannerBounds = { grid.getX() + (grid.getWidth() - w) / 2.0f, grid.getBottom() - 58.0f * s, w, 26.0f * s };
 
     g.setColour (juce::Colour (0xe00f172a));
-    g.fillRoundedRectangle (keyboardBannerBounds, 6.0f * s);
+    g.fillRoundedRectangle (cardBounds->keyboardBannerBounds, 6.0f * s);
     g.setColour (juce::Colour (0xfffbbf24).withAlpha (0.3f));
     g.drawRoundedRectangle (keyboardBannerBounds, 6.0f * s, s);
     drawCardText (g, text, font, juce::Colour (0xfffbbf24), keyboardBannerBounds);
@@ -150,7 +151,7 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 
 bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
 {
-    recordArmedBadgeBounds = {};
+    cardBounds->recordArmedBadgeBounds = {};
 
     if (processor == nullptr || ! processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
         return false;
@@ -160,7 +161,7 @@ bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
     const auto titleFont = makeUiFontSemiBold (11.0f), subFont = makeUiFont (10.0f);
     const float tw = titleFont.getStringWidthFloat (title) + 2.0f * s, sw = subFont.getStringWidthFloat (sub) + 2.0f * s;
     const float w = std::max (186.0f * s, 26.0f * s + tw + 10.0f * s + sw + 8.0f * s), h = 26.0f * s;
-    recordArmedBadgeBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
+    cardBounds->recordArmedBadgeBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
     const auto& r = recordArmedBadgeBounds;
 
     g.setColour (juce::Colour (0xe8140a0c));

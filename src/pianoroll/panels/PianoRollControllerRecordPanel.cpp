@@ -12,6 +12,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,10 +82,10 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
     // Under the pill, right edges lined up, kept right of the key column and inside the roll.
     const float keyRight = static_cast<float> (roll.keyColumnWidth) + kRollEdgeGap;
-    const float aligned = roll.recordArmedBadgeBounds.getRight() - w;
+    const float aligned = roll.cardBounds->recordArmedBadgeBounds.getRight() - w;
     const float x = aligned < keyRight ? keyRight
                                        : std::min (std::max (static_cast<float> (roll.getWidth()) - w - kRollEdgeGap, keyRight), aligned);
-    const float top = roll.recordArmedBadgeBounds.getBottom() + kPillGap;
+    const float top = roll.cardBounds->recordArmedBadgeBounds.getBottom() + kPillGap;
     l.panel = { x, top, w, h };
     l.close = { l.panel.getRight() - (kLaneMargin + kCloseSide) * s, top + kLaneMargin * s + (kLaneTitleHeight - kCloseSide) * s / 2.0f,
                 kCloseSide * s, kCloseSide * s };
@@ -113,7 +114,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
 void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
-    if (! ccRecordPanelOpen || recordArmedBadgeBounds.isEmpty())
+    if (! ccRecordPanelOpen || cardBounds->recordArmedBadgeBounds.isEmpty())
     {
         recordingPanels->ccRecordPanelBounds = {};
         recordingPanels->ccRecordCloseBounds = {};
@@ -262,7 +263,7 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
         }
     }
 
-    if (! recordArmedBadgeBounds.isEmpty() && recordArmedBadgeBounds.contains (at))
+    if (! cardBounds->recordArmedBadgeBounds.isEmpty() && cardBounds->recordArmedBadgeBounds.contains (at))
     {
         if (e.mods.isRightButtonDown())
             openRecordingPanel();

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <cmath>
 
@@ -79,7 +80,7 @@ void PianoRollEditor::auditionSelectionAt (float x)
         processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, bend));
         previewExpressionDefaults (channel);
         processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, kAuditionVelocity));
-        heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
+        gesture->heldAuditionNotes.push_back ({ note.noteNumber, channel, bend });
         ++channel;
     }
 }

@@ -10,6 +10,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,8 +61,8 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
 
     // The card's bottom-right corner sits on the "?" button's; before the button is first painted,
     // on the grid's bottom-right corner.
-    const auto anchor = roll.helpButtonBounds.isEmpty() ? roll.getGridArea().toFloat().getBottomRight()
-                                                   : roll.helpButtonBounds.getBottomRight();
+    const auto anchor = roll.cardBounds->helpButtonBounds.isEmpty() ? roll.getGridArea().toFloat().getBottomRight()
+                                                   : roll.cardBounds->helpButtonBounds.getBottomRight();
     l.panel = { anchor.x - w, anchor.y - h, w, h };
     const float x = l.panel.getX(), y = l.panel.getY();
 

@@ -14,6 +14,7 @@
 #include "tuning/PitchText.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,7 +216,7 @@ void PianoRollEditor::closeSetPitchPanel()
     releaseChildAsync (tools.setPitchReferenceField);
     setPitchPoints.clear();
     setPitchNotes.clear();
-    setPitchControlBounds = {};
+    cardBounds->setPitchControlBounds = {};
     repaint();
 }
 
@@ -254,7 +255,7 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto mouse = hoverHints->lastMousePosition;
     const auto p = l.panel;
-    setPitchControlBounds = { l.close, l.buttons[cancelButton], l.buttons[applyButton], l.buttons[noteCentsButton], l.buttons[frequencyButton] };
+    cardBounds->setPitchControlBounds = { l.close, l.buttons[cancelButton], l.buttons[applyButton], l.buttons[noteCentsButton], l.buttons[frequencyButton] };
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSetPitch);
     PanelLook::paintBody (g, p, { 0xf20e1220, 0xf2060a12, 0xff39465e, 10.0f * s });

@@ -9,6 +9,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 namespace
 {
@@ -278,5 +279,5 @@ void PianoRollEditor::paintScanAudioPanel (juce::Graphics& g)
     g.drawText ("Scan", l.scan, juce::Justification::centred, false);
 
     // The hover's pointing-hand targets: Scan, Cancel, the switch and the channel buttons.
-    scanAudioButtonBounds = { l.scan, l.cancel, l.tempoSwitchHit, l.channels[0], l.channels[1], l.channels[2] };
+    cardBounds->scanAudioButtonBounds = { l.scan, l.cancel, l.tempoSwitchHit, l.channels[0], l.channels[1], l.channels[2] };
 }

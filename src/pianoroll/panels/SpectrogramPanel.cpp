@@ -10,6 +10,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 using namespace ScanPanels;
 
@@ -229,10 +230,10 @@ SpectrogramPanelLayout ScanPanels::layoutSpectrogramPanel (juce::Rectangle<int> 
 //==================================================================================================
 void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
 {
-    scanPanelBounds = {};
-    scanPanelControlBounds.clear();
-    scanPanelOctaveBounds = {};
-    scanPanelOverlayToggleBounds = {};
+    cardBounds->scanPanelBounds = {};
+    cardBounds->scanPanelControlBounds.clear();
+    cardBounds->scanPanelOctaveBounds = {};
+    cardBounds->scanPanelOverlayToggleBounds = {};
 
     if (processor == nullptr)
         return;
@@ -295,8 +296,8 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         paintTriangle (g, { textArea.getRight(), pill.getCentreY() }, kTriangle * s, true, accent.brighter (0.3f));
     }
 
-    scanPanelBounds = l.body;
-    scanPanelControlBounds.push_back (l.fftButton);
+    cardBounds->scanPanelBounds = l.body;
+    cardBounds->scanPanelControlBounds.push_back (l.fftButton);
 
     if (collapsed)
         return;
@@ -368,7 +369,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     };
     switchRow (l.overlayRow, l.overlaySwitch, "Overlay notes", UserSettings::instance().getScanOverlayOnTop());
     switchRow (l.traceRow, l.traceSwitch, "Trace", state.traceEnabled);
-    scanPanelOverlayToggleBounds = l.overlaySwitch;
+    cardBounds->scanPanelOverlayToggleBounds = l.overlaySwitch;
 
     if (! l.bpmBox.isEmpty())
     {
@@ -389,7 +390,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         drawValueBox (g, l.channelBox, channelNames[(size_t) juce::jlimit (0, 2, settings.channel)], s);
         for (auto r : { l.bpmBox, l.offsetBox, l.octaveSteps[0], l.octaveSteps[1], l.tuneSteps[0], l.tuneSteps[1], l.channelBox })
             scanPanelControlBounds.push_back (r);
-        scanPanelOctaveBounds = l.octaveSteps;
+        cardBounds->scanPanelOctaveBounds = l.octaveSteps;
     }
 
     if (! l.monitorRow.isEmpty())

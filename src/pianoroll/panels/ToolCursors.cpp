@@ -7,6 +7,7 @@
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
+#include "pianoroll/panels/RollCursors.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ juce::MouseCursor makeSvgCursor (const juce::String& pathData)
 void PianoRollEditor::rebuildToolCursors()
 {
     const auto noteColour = ThemeManager::instance().getNoteColour();
-    pencilCursor = juce::MouseCursor (makePencilCursorImage (noteColour), kPencilHotX, kPencilHotY);
+    cursors->pencilCursor = juce::MouseCursor (makePencilCursorImage (noteColour), kPencilHotX, kPencilHotY);
     tickState->toolCursorColour = noteColour.getARGB();
 
     // The zoom cursors never change: made once, with the roll.

@@ -6,6 +6,8 @@
 #include "pianoroll/stamps/StampLibrary.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/stamps/RollStampTool.h"
+#include "pianoroll/panels/RollCursors.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -460,11 +462,11 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
             roll.selectedNoteIds = { noteId };
             roll.sequence->holdUndoSnapshot();
             roll.startNoteMove (*note, p.position(), false);
-            roll.noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
-            roll.noteMoveMicroOrigins = { { noteId, note->microPitch } };
+            roll.gesture->noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
+            roll.gesture->noteMoveMicroOrigins = { { noteId, note->microPitch } };
         }
 
-        roll.setMouseCursor (roll.moveCursor);
+        roll.setMouseCursor (roll.cursors->moveCursor);
         roll.repaint();
         return;
     }

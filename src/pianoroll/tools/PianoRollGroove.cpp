@@ -4,6 +4,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 
@@ -37,16 +38,16 @@ void PianoRollEditor::showGrooveDialog()
     if (state.grooveDialog != nullptr)
     {
         restoreGrooveSnapshot();
-        setGrooveSettings (savedGrooveSettings);
+        setGrooveSettings (toolPreviews->savedGrooveSettings);
     }
 
-    grooveSnapshot = sequence->getNotes();
-    savedGrooveSettings = liveGrooveSettings;
-    state.grooveBaseNotes = grooveSnapshot;
-    applyGrooveToNotes (state.grooveBaseNotes, savedGrooveSettings, true);
+    toolPreviews->grooveSnapshot = sequence->getNotes();
+    toolPreviews->savedGrooveSettings = toolPreviews->liveGrooveSettings;
+    state.grooveBaseNotes = toolPreviews->grooveSnapshot;
+    applyGrooveToNotes (state.grooveBaseNotes, toolPreviews->savedGrooveSettings, true);
 
     auto dialog = std::make_unique<GrooveDialog>();
-    dialog->settings = liveGrooveSettings;
+    dialog->settings = toolPreviews->liveGrooveSettings;
     dialog->settings.enabled = true;
     dialog->hasNotes = ! grooveSnapshot.empty();
 
@@ -66,7 +67,7 @@ void PianoRollEditor::showGrooveDialog()
     dialog->onKeepLive = [this] { NoteTools::applyGroove (*this, true); };
     dialog->onBake = [this] { NoteTools::applyGroove (*this, false); };
     dialog->onCancel = [this] { NoteTools::cancelGroove (*this); };
-    grooveDialogOpen = true;
+    toolPreviews->grooveDialogOpen = true;
 
     auto& shown = openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
                                       GrooveDialog::kBaseWidth, GrooveDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
@@ -99,7 +100,7 @@ void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
     roll.restoreGrooveSnapshot();
 
     if (toSelection)
-        roll.setGrooveSettings (roll.savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
 
     if (state.grooveDialog != nullptr)
         previewGroove (roll, state.grooveDialog->settings);
@@ -107,8 +108,8 @@ void NoteTools::changeGrooveScope (PianoRollEditor& roll, bool toSelection)
 
 void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
 {
-    roll.grooveDialogOpen = false;
-    roll.grooveSnapshot.clear();
+    roll.toolPreviews->grooveDialogOpen = false;
+    roll.toolPreviews->grooveSnapshot.clear();
     state.grooveBaseNotes.clear();
     roll.releaseChildAsync (state.grooveDialog);
     roll.syncNotesFromModel();
@@ -128,7 +129,7 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
     {
         // Back to the opening state first, groove included, so the one undo step returns to both.
         roll.restoreGrooveSnapshot();
-        roll.setGrooveSettings (roll.savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
         roll.sequence->pushUndoSnapshot();
         auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
         applyGrooveToNotes (notes, groove, false);
@@ -136,7 +137,7 @@ void NoteTools::applyGroove (PianoRollEditor& roll, bool keepLive)
     }
 
     if (toSelection)
-        roll.setGrooveSettings (roll.savedGrooveSettings);
+        roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
     else
         roll.setGrooveSettings (keepLive ? groove : GrooveSettings {});
 
@@ -147,6 +148,6 @@ void NoteTools::cancelGroove (PianoRollEditor& roll)
 {
     auto& state = roll.getNoteToolState();
     roll.restoreGrooveSnapshot();
-    roll.setGrooveSettings (roll.savedGrooveSettings);
+    roll.setGrooveSettings (roll.toolPreviews->savedGrooveSettings);
     closeGrooveDialog (roll, state);
 }

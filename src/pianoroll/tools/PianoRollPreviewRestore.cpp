@@ -5,15 +5,16 @@
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 void PianoRollEditor::restoreQuantizeSnapshot()
 {
-    FloatingDialogs::writeBackById (*sequence, quantizeSnapshot);
+    FloatingDialogs::writeBackById (*sequence, toolPreviews->quantizeSnapshot);
 }
 
 void PianoRollEditor::restoreGrooveSnapshot()
 {
-    FloatingDialogs::writeBackById (*sequence, grooveSnapshot);
+    FloatingDialogs::writeBackById (*sequence, toolPreviews->grooveSnapshot);
 }
 
 void PianoRollEditor::placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement,

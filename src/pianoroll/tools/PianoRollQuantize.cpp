@@ -7,6 +7,8 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <numeric>
@@ -39,14 +41,14 @@ void PianoRollEditor::showQuantizeDialog()
     if (state.quantizeDialog != nullptr)
         restoreQuantizeSnapshot();
 
-    quantizeSnapshot = NoteTools::selectedNotes (*this);
-    if (quantizeSnapshot.empty())
+    toolPreviews->quantizeSnapshot = NoteTools::selectedNotes (*this);
+    if (toolPreviews->quantizeSnapshot.empty())
         return;
 
     auto dialog = std::make_unique<QuantizeDialog>();
     if (state.hasLastQuantize)
     {
-        dialog->settings = lastQuantizeSettings;
+        dialog->settings = toolPreviews->lastQuantizeSettings;
         dialog->settings.quantizeTiming = true;
         dialog->settings.swing = 0.0f;
         dialog->settings.humanize = false;
@@ -74,15 +76,15 @@ void PianoRollEditor::quantizeRepeatOrOpen()
 
     const auto notes = NoteTools::selectedNotes (*this);
     if (! notes.empty())
-        NoteTools::applyQuantize (*this, notes, lastQuantizeSettings);
+        NoteTools::applyQuantize (*this, notes, toolPreviews->lastQuantizeSettings);
 }
 
 void NoteTools::previewQuantize (PianoRollEditor& roll, const QuantizeSettings& settings)
 {
-    if (roll.quantizeSnapshot.empty())
+    if (roll.toolPreviews->quantizeSnapshot.empty())
         return;
 
-    const auto result = quantizeNotes (roll.quantizeSnapshot, settings, tempo (roll));
+    const auto result = quantizeNotes (roll.toolPreviews->quantizeSnapshot, settings, tempo (roll));
     FloatingDialogs::writeBackById (*roll.sequence, result.notes);
 
     if (auto* dialog = roll.getNoteToolState().quantizeDialog.get();
@@ -106,7 +108,7 @@ void NoteTools::applyQuantize (PianoRollEditor& roll, const std::vector<NoteData
     roll.sequence->pushUndoSnapshot();
     FloatingDialogs::writeBackById (*roll.sequence, result.notes);
 
-    if (roll.exprLaneLock && roll.expressionLaneId >= 0)
+    if (roll.gesture->exprLaneLock && roll.expressionLaneId >= 0)
     {
         std::map<int, const NoteData*> before;
         for (const auto& note : notes)
@@ -139,19 +141,19 @@ void NoteTools::commitQuantizeDialog (PianoRollEditor& roll)
     if (state.quantizeDialog == nullptr)
         return;
 
-    roll.lastQuantizeSettings = state.quantizeDialog->settings;
+    roll.toolPreviews->lastQuantizeSettings = state.quantizeDialog->settings;
     state.hasLastQuantize = true;
     roll.restoreQuantizeSnapshot();
-    const auto notes = std::move (roll.quantizeSnapshot);
-    roll.quantizeSnapshot.clear();
-    applyQuantize (roll, notes, roll.lastQuantizeSettings);
+    const auto notes = std::move (roll.toolPreviews->quantizeSnapshot);
+    roll.toolPreviews->quantizeSnapshot.clear();
+    applyQuantize (roll, notes, roll.toolPreviews->lastQuantizeSettings);
     roll.releaseChildAsync (state.quantizeDialog);
     roll.repaint();
 }
 
 void NoteTools::cancelQuantizeDialog (PianoRollEditor& roll)
 {
-    roll.cancelFromSnapshot (roll.quantizeSnapshot, roll.getNoteToolState().quantizeDialog);
+    roll.cancelFromSnapshot (roll.toolPreviews->quantizeSnapshot, roll.getNoteToolState().quantizeDialog);
 }
 
 void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
@@ -171,7 +173,7 @@ void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
 
 void NoteTools::moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex)
 {
-    if (! roll.exprLaneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
+    if (! roll.gesture->exprLaneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
         return;
 
     auto* lane = roll.sequence->editCCLane (roll.expressionLaneId);

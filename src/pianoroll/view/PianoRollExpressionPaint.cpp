@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -271,7 +272,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             centredText (g, text, r, makeUiFontSemiBold (9.0f), on ? theme.getTextColour() : theme.getSecondaryTextColour());
         };
         toggleButton (layout.snap, "Snap", expressionEditor->expressionSnap, theme.getAccentColour());
-        toggleButton (layout.lock, "Lock", exprLaneLock, juce::Colour (kLockAmber));
+        toggleButton (layout.lock, "Lock", gesture->exprLaneLock, juce::Colour (kLockAmber));
 
         const bool armed = expressionEditor->isExpressionTabArmed();
         const auto rec = layout.record;
@@ -382,7 +383,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
         const float x1 = std::min (W, roll.beatToX (primary->startBeat + primary->lengthBeats));
         if (x1 > x0)
         {
-            const bool locked = roll.exprLaneLock && roll.expressionTab == 4;
+            const bool locked = roll.gesture->exprLaneLock && roll.expressionTab == 4;
             g.setColour (locked ? juce::Colour (0x20F59E0Bu) : rgb (kSpanBlue, 0x18));
             g.fillRect (x0, N, x1 - x0, kRulerHeight);
             g.setColour (locked ? juce::Colour (0x88F59E0Bu) : rgb (kSpanBlue, 0x66));

@@ -7,6 +7,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/panels/RollCardBounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
     const float s = uiScale();
     const auto grid = getGridArea().toFloat();
     const float w = kPanelWidth * s, h = kPanelHeight * s;
-    const float y = ! scanPanelBounds.isEmpty() ? scanPanelBounds.getBottom() + kPanelInset * s : grid.getCentreY() - h / 2.0f;
+    const float y = ! cardBounds->scanPanelBounds.isEmpty() ? cardBounds->scanPanelBounds.getBottom() + kPanelInset * s : grid.getCentreY() - h / 2.0f;
     imageOverlay->overlayPanelBounds = { grid.getRight() - w - kPanelInset * s, y, w, h };
     const auto panel = imageOverlay->overlayPanelBounds;
 

@@ -6,6 +6,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,19 +57,19 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         }
         if (xStart >= left - 1.0f && xStart <= right)
         {
-            g.setColour (accent.withAlpha (loopStartDragging ? 0.8f : 0.5f));
+            g.setColour (accent.withAlpha (gesture->loopStartDragging ? 0.8f : 0.5f));
             g.fillRect ((float) (int) xStart, top, 1.0f, height);
-            paintLoopMarker (g, xStart, true, 1.0f, loopStartDragging, accent, {}, 0.0f);
+            paintLoopMarker (g, xStart, true, 1.0f, gesture->loopStartDragging, accent, {}, 0.0f);
         }
     }
 
     if (xEnd >= left && xEnd <= right)
     {
         const float r = disabled ? 0.2f : 1.0f;
-        g.setColour (accent.withAlpha ((loopEndDragging ? 0.8f : 0.5f) * r));
+        g.setColour (accent.withAlpha ((gesture->loopEndDragging ? 0.8f : 0.5f) * r));
         g.fillRect ((float) (int) xEnd, top, 1.0f, height);
         const bool manual = loopEndManual && loopEndBeat > 0.0;
-        const float w = (manual || disabled || loopEndDragging || loopEndHovered) ? 1.0f : 0.5f;
+        const float w = (manual || disabled || gesture->loopEndDragging || loopEndHovered) ? 1.0f : 0.5f;
         juce::Colour outline;
         float outlineWidth = 0.0f;
         if (disabled)
