@@ -467,7 +467,7 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     roll->helpPanelOpen = false;
     roll->cameraPanelOpen = true;
     const auto camera = roll->settingsPanels->layoutCameraPanel();
-    EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
+    EXPECT_FALSE (handAt (camera.shakeSlider.getCentre())) << "the Camera panel keeps the arrow over all of it";
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
 

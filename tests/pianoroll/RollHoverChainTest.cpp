@@ -347,6 +347,8 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     roll->cameraPanelOpen = true;
     move ({ xOfBeat (3.0), yOfPitch (60.0) });
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the open Camera panel takes every move";
+    move (roll->settingsPanels->layoutCameraPanel().close.getCentre());
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "also over its controls";
     roll->cameraPanelOpen = false;
 
     roll->preferencesPanelOpen = true;

@@ -406,3 +406,44 @@ TEST_F (StampTool, aChordListThatCannotBeWrittenIsToldWithItsPath)
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_EQ (roll->getToastMessage(), customChordsFile().getFullPathName());
 }
+
+TEST_F (StampTool, thePatternsTabGivesAHandOverItsCardsChipsAndButtonsAndScrollsOverItsWholeList)
+{
+    // Three patterns fill the list's first row and the left card of its second.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pattern = StampPattern::fromNotes ({ makeNote (60 + i, 0.0, 1.0) });
+        pattern.name = "Riff " + juce::String (i);
+        pattern.tags = { "bass" };
+        ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
+    }
+
+    makeRoll();
+    roll->stamp->stampPanelTab = 1;
+    paintFrame();
+    const auto& cards = roll->stamp->patternCardBounds;
+    ASSERT_EQ (cards.size(), 3u);
+    ASSERT_FALSE (roll->stamp->patternTagChipBounds.empty());
+
+    const auto cursorAt = [this] (juce::Point<float> at)
+    {
+        roll->mouseMove (event (at, at, {}));
+        return roll->getMouseCursor();
+    };
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    EXPECT_TRUE (cursorAt (cards[0].first.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternTagChipBounds.back().first.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternOpenFolderBounds.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternRescanBounds.getCentre()) == hand);
+
+    // Right of the third card: inside the list, on no card.
+    const juce::Point<float> gap (cards[1].first.getCentreX(), cards[2].first.getCentreY());
+    ASSERT_TRUE (roll->stamp->patternBrowserListBounds.contains (gap));
+    EXPECT_TRUE (cursorAt (gap) == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    const int chord = roll->stamp->stampChordIndex;
+    juce::MouseWheelDetails details {};
+    details.deltaY = -1.0f;
+    roll->mouseWheelMove (event (gap, gap, {}), details);
+    EXPECT_EQ (roll->stamp->stampChordIndex, chord) << "the wheel scrolls the list, it does not step the chord";
+}

@@ -101,10 +101,11 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
         return true;
     }
 
+    // The Camera panel keeps the plain arrow over all of it.
     if (roll.cameraPanelOpen)
     {
-        const auto l = layoutCameraPanel();
-        hand (l.close.contains (at) || l.rightClickFollow.contains (at) || l.smoothSlider.contains (at) || l.shakeSlider.contains (at));
+        roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll.repaint();
         return true;
     }
 

@@ -55,7 +55,7 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
     stampWheelAccumulator += wheel.deltaY;
 
     if (std::abs (stampWheelAccumulator) < kWheelStep)
-        return true;
+        return false;
 
     const auto step = stampWheelAccumulator > 0.0f ? 1 : -1;
     stampWheelAccumulator = 0.0f;
@@ -69,11 +69,14 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
         stampChordFamily = ((stampChordFamily + step) % ChordFamilies::count + ChordFamilies::count) % ChordFamilies::count;
         const auto size = (int) getChordFamilyTable (stampChordFamily).size();
 
-        if (size > 0)
+        if (size == 0)
         {
-            stampChordIndex = juce::jlimit (0, size - 1, stampChordIndex);
-            limitInversion();
+            roll.repaint();
+            return false;
         }
+
+        stampChordIndex = juce::jlimit (0, size - 1, stampChordIndex);
+        limitInversion();
     }
     else if (mods.isShiftDown())
     {
@@ -84,11 +87,14 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
     {
         const auto size = (int) getChordFamilyTable (stampChordFamily).size();
 
-        if (size > 0)
+        if (size == 0)
         {
-            stampChordIndex = ((stampChordIndex + step) % size + size) % size;
-            limitInversion();
+            roll.repaint();
+            return false;
         }
+
+        stampChordIndex = ((stampChordIndex + step) % size + size) % size;
+        limitInversion();
     }
 
     roll.repaint();

@@ -58,7 +58,9 @@ struct RollStampTool
     void commitSaveAsPattern();
 
     // The Stamp gestures: the roll's wheel, press, drag and release handlers call into these.
-    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
+    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord.
+        True when a step was taken (the held preview is re-voiced then); false below a step and for
+        an empty chord family. */
     bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
     /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
     bool stampPanelMouseDown (const juce::MouseEvent& e);
@@ -132,6 +134,7 @@ struct RollStampTool
     juce::Rectangle<float> patternOpenFolderBounds, patternRescanBounds;
     std::vector<std::pair<juce::Rectangle<float>, juce::String>> patternTagChipBounds;   // "All" has no tag
     std::vector<std::pair<juce::Rectangle<float>, int>> patternCardBounds;               // card -> pattern index
+    juce::Rectangle<float> patternBrowserListBounds;   // the card list's area as last painted; empty when none
 
     StampPattern pendingPattern;
     juce::String pendingPatternName;
