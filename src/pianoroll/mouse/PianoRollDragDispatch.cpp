@@ -24,6 +24,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
@@ -594,6 +595,8 @@ void PianoRollEditor::followUpNoteLfos (int noteId)
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
     if (lfoDialogNoteId != noteId)
         refitNoteLfos (noteId);
+    else
+        lfoEditing->followPitchEdit (noteId);
     renderExpressionLfos (noteId);
 }
 
