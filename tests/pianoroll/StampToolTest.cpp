@@ -17,6 +17,18 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::paintStampPreview;
     using PianoRollEditor::stamp;
+    using PianoRollEditor::mpeDefaultsMode;
+    using PianoRollEditor::manualExpressionDefaults;
+    using PianoRollEditor::currentNoteDesign;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
+    {
+        shownMenus.push_back (std::move (menu));
+        chooseFromMenu = std::move (onResult);
+    }
+
+    std::vector<juce::PopupMenu> shownMenus;
+    std::function<void (int)> chooseFromMenu;
 };
 
 class StampTool : public RedirectedFolders
@@ -446,4 +458,124 @@ TEST_F (StampTool, thePatternsTabGivesAHandOverItsCardsChipsAndButtonsAndScrolls
     details.deltaY = -1.0f;
     roll->mouseWheelMove (event (gap, gap, {}), details);
     EXPECT_EQ (roll->stamp->stampChordIndex, chord) << "the wheel scrolls the list, it does not step the chord";
+
+TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesTheExpressionDefaults)
+{
+    makeRoll();
+    const int old = sequence.addNote (makeNote (40, 10.0, 1.0));
+    roll->syncNotesFromModel();
+    roll->selectedNoteIds = { old };
+    roll->primaryNoteId = old;
+    roll->mpeDefaultsMode = 1;
+    roll->manualExpressionDefaults.pressure = 0.7;
+    paintFrame();
+
+    const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
+    const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
+    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+    roll->mouseUp (event (end, press, {}));
+
+    std::set<int> placed;
+    int root = -1;
+    for (const auto& note : sequence.getNotes())
+    {
+        if (note.id == old)
+            continue;
+        placed.insert (note.id);
+        if (note.noteNumber == 60)
+            root = note.id;
+        ASSERT_FALSE (note.pressurePoints.empty()) << note.noteNumber;
+        for (const auto& point : note.pressurePoints)
+            EXPECT_DOUBLE_EQ (point.value, 0.7) << note.noteNumber;
+    }
+    EXPECT_EQ (placed.size(), 3u);
+    EXPECT_EQ (roll->selectedNoteIds, placed);
+    EXPECT_EQ (roll->primaryNoteId, root);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
+}
+
+TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioTakesItsKeyColours)
+{
+    makeRoll();
+    constexpr juce::uint32 keyRed = 0xffff0000, designBlue = 0xff0000ff;
+    std::map<int, KeyNoteSettings> keys;
+    for (int key = 0; key < 128; ++key)
+        keys[key] = { {}, true, keyRed };
+    roll->setKeyNoteSettings (keys);
+    roll->currentNoteDesign.valid = true;
+    roll->currentNoteDesign.colourA = roll->currentNoteDesign.colourB = designBlue;
+
+    struct Case
+    {
+        const char* name;
+        bool arpeggio;
+        juce::uint32 bassColour;
+    };
+
+    for (const auto& c : { Case { "arpeggio beside the bass", true, designBlue }, Case { "plain chord over the bass", false, keyRed } })
+    {
+        SCOPED_TRACE (c.name);
+        sequence.clearNotes();
+        roll->syncNotesFromModel();
+        roll->stamp->stampBassMode = true;
+        roll->stamp->stampArpEnabled = c.arpeggio;
+        roll->stamp->stampArpIncludeBass = false;
+        paintFrame();
+
+        const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
+        const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
+        roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseUp (event (end, press, {}));
+
+        int basses = 0;
+        for (const auto& note : sequence.getNotes())
+        {
+            if (note.noteNumber == 60)
+            {
+                ++basses;
+                EXPECT_EQ (note.colourA, c.bassColour);
+            }
+            else
+            {
+                EXPECT_EQ (note.colourA, keyRed) << note.noteNumber;
+            }
+        }
+        EXPECT_EQ (basses, 1);
+    }
+}
+
+TEST_F (StampTool, aPatternCardsMenuOffersRenameEditTagsAndDeleteOnlyForAUserPattern)
+{
+    makeRoll();
+    auto user = StampPattern::fromNotes ({ makeNote (60, 0.0, 1.0) });
+    user.name = "Mine";
+    ASSERT_TRUE (StampLibrary::getInstance().savePattern (user));
+    auto factory = StampPattern::fromNotes ({ makeNote (62, 0.0, 1.0) });
+    factory.name = "Shipped";
+    factory.isFactory = true;
+    StampLibrary::getInstance().patterns.push_back (factory);
+    roll->stamp->stampPanelTab = 1;
+    paintFrame();
+    ASSERT_EQ (roll->stamp->patternCardBounds.size(), 2u);
+
+    for (const auto& [rect, index] : roll->stamp->patternCardBounds)
+    {
+        const bool isFactory = StampLibrary::getInstance().patterns[(size_t) index].isFactory;
+        SCOPED_TRACE (isFactory ? "factory" : "user");
+        roll->shownMenus.clear();
+        const auto at = rect.getCentre();
+        roll->mouseDown (event (at, at, juce::ModifierKeys::rightButtonModifier));
+        roll->mouseUp (event (at, at, {}));
+
+        ASSERT_EQ (roll->shownMenus.size(), 1u);
+        std::vector<std::pair<juce::String, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (roll->shownMenus.front()); it.next();)
+            if (! it.getItem().isSeparator)
+                items.emplace_back (it.getItem().text, it.getItem().isEnabled);
+        EXPECT_EQ (items, (std::vector<std::pair<juce::String, bool>> {
+                              { "Rename...", ! isFactory }, { "Edit Tags...", ! isFactory }, { "Delete", ! isFactory } }));
+    }
 }

@@ -26,6 +26,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
@@ -611,6 +612,8 @@ void PianoRollEditor::followUpNoteLfos (int noteId)
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
     if (lfoDialogNoteId != noteId)
         refitNoteLfos (noteId);
+    else
+        lfoEditing->followPitchEdit (noteId);
     renderExpressionLfos (noteId);
 }
 

@@ -74,22 +74,28 @@ std::vector<NoteData> RollStampTool::buildStampChordNotes (int root, double star
     return result;
 }
 
-std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& notes)
+std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& notes, const std::vector<int>& kinds)
 {
     std::vector<int> ids;
     std::set<int> idSet;
+    // A bass held under an arpeggio stays in the design's colour, apart from the arpeggio's key colours.
+    const auto arpeggiated = std::find (kinds.begin(), kinds.end(), (int) arpNote) != kinds.end();
     roll.sequence->beginBatch();
 
-    for (const auto& note : notes)
+    for (size_t i = 0; i < notes.size(); ++i)
     {
+        const auto& note = notes[i];
         const auto id = roll.sequence->addNoteAt (note.noteNumber, note.startBeat, note.lengthBeats);
         roll.sequence->setNoteVelocity (id, note.velocity);
 
         if (note.microPitch != 0.0)
             roll.sequence->setNoteMicroPitch (id, note.microPitch);
 
+        roll.applyExpressionDefaultsToNote (id);
         roll.applyCurrentDesignToNote (id);
-        roll.applyKeyColourToNote (id, note.noteNumber);
+
+        if (! (arpeggiated && i < kinds.size() && kinds[i] == bassNote))
+            roll.applyKeyColourToNote (id, note.noteNumber);
         ids.push_back (id);
         idSet.insert (id);
     }

@@ -75,8 +75,10 @@ struct RollStampTool
         (an octave up over a bass note in Bass mode) or its arpeggio, pitches scale-snapped. */
     /** `kinds`, when given, receives per note 0 chord, 1 arpeggio, 2 bass (the ghost's colours). */
     std::vector<NoteData> buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds = nullptr) const;
-    /** Places the notes as new roll notes with the current design, retuned when tuning snap is on. */
-    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes);
+    /** Places the notes as new roll notes with the expression defaults and the current design,
+        coloured by key (except a bass outside an arpeggio, per `kinds` as above), retuned when
+        tuning snap is on. */
+    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes, const std::vector<int>& kinds);
 
     /** The text prompt (an AlertWindow in the product) and the folder reveal; tests answer them. */
     struct StampPrompter
