@@ -458,6 +458,7 @@ TEST_F (StampTool, thePatternsTabGivesAHandOverItsCardsChipsAndButtonsAndScrolls
     details.deltaY = -1.0f;
     roll->mouseWheelMove (event (gap, gap, {}), details);
     EXPECT_EQ (roll->stamp->stampChordIndex, chord) << "the wheel scrolls the list, it does not step the chord";
+}
 
 TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesTheExpressionDefaults)
 {
