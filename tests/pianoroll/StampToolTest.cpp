@@ -234,6 +234,45 @@ TEST_F (StampTool, noGhostIsDrawnOverThePanelOrOutsideTheGrid)
     EXPECT_EQ (ghostPixels ({ xOfBeat (2.0), 40.0f }), 0);   // over the header
 }
 
+TEST_F (StampTool, everyGhostNoteTakesTheDragsStrengthWhetherChordArpeggioOrBass)
+{
+    makeRoll();
+    paintFrame();
+    auto& stamp = *roll->stamp;
+    stamp.stampChordFamily = 2;   // Triads: Major
+    stamp.stampChordIndex = 0;
+
+    // The sampled note starts at beat 2 on pitch 60: the first arpeggio step with Arp, the bass with
+    // Bass. Full strength is 0x59 while the length is dragged, 0x40 otherwise, for every kind.
+    struct Case { const char* what; bool arp, bass, dragging; int alpha; };
+    const Case cases[] = {
+        { "chord note", false, false, false, 0x40 },
+        { "chord note, dragged", false, false, true, 0x59 },
+        { "arpeggio note", true, false, false, 0x40 },
+        { "arpeggio note, dragged", true, false, true, 0x59 },
+        { "bass note", false, true, false, 0x40 },
+        { "bass note, dragged", false, true, true, 0x59 },
+    };
+    for (const auto& c : cases)
+    {
+        stamp.stampArpEnabled = c.arp;
+        stamp.stampBassMode = c.bass;
+        stamp.stampPressActive = c.dragging;
+        stamp.stampPressBeat = 2.0;
+        stamp.stampPressPitch = 60;
+        stamp.stampHoverPosition = { xOfBeat (c.dragging ? 4.0 : 2.0), yOfPitch (60) };
+
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            roll->paintStampPreview (g);
+        }
+        const auto pixel = image.getPixelAt ((int) xOfBeat (2.0) + 6, (int) yOfPitch (60));
+        EXPECT_NEAR (pixel.getAlpha(), c.alpha, 1) << c.what;
+    }
+    stamp.stampPressActive = false;
+}
+
 TEST_F (StampTool, aPatternPlacedHighLandsItsTopNotesOn127InOneUndoStep)
 {
     makeRoll();
