@@ -54,7 +54,8 @@ protected:
     }
 
     /** A note with one span over 0.2..0.6 (a rendered wave, so its badge shows), open for editing. */
-    int addOpenRegion (std::vector<PitchPoint> depth, double t0 = 0.2, double t1 = 0.6, bool rendered = true)
+    int addOpenRegion (std::vector<PitchPoint> depth, double t0 = 0.2, double t1 = 0.6, bool rendered = true,
+                       double noteStart = 2.0)
     {
         LfoSpan span;
         span.t0 = t0;
@@ -65,7 +66,7 @@ protected:
         if (rendered)
             span.renderedPoints = { PitchPoint (t0, 0.0), PitchPoint ((t0 + t1) / 2.0, 1.0), PitchPoint (t1, 0.0) };
 
-        auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+        auto note = makeNote (60, noteStart, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
@@ -267,19 +268,7 @@ TEST_F (LfoRegionEditor, aPhaseButtonDroppedAtTheRightEdgeTakesNoPress)
 {
     // The region's centre lies at x 999: its 50 px shape button ends at x 1024 and the phase button,
     // which would run from x 1028 to 1048, past width - 2, is not painted.
-    LfoSpan span;
-    span.t0 = 0.2;
-    span.t1 = 0.6;
-    span.depth = 2.0;
-    span.depthEnv = { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) };
-    span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, 1.0), PitchPoint (0.6, 0.0) };
-    auto note = makeNote (60, 28.9, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
-    note.lfoSpans = { span };
-    const int id = store.addNote (note);
-    roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
-    roll->activeLfoSpan = { id, 0 };
+    addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) }, 0.2, 0.6, true, 28.9);
     paintOverlay();
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;

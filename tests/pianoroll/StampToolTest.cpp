@@ -62,6 +62,14 @@ protected:
                  roll.get(), roll.get(), now, pressedAt, now, 1, at != pressedAt };
     }
 
+    /** A left-button press at one point, dragged to the other and released there. */
+    void leftDrag (juce::Point<float> press, juce::Point<float> end)
+    {
+        roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseUp (event (end, press, {}));
+    }
+
     void wheel (float delta, juce::ModifierKeys mods = {})
     {
         juce::MouseWheelDetails details {};
@@ -139,9 +147,7 @@ TEST_F (StampTool, aTwoBeatDragBecomesTheLengthOfTheNextStampAndOfThePencil)
     paintFrame();
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (4.0), yOfPitch (60));
-    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseUp (event (end, press, {}));
+    leftDrag (press, end);
 
     EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
     EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
@@ -512,9 +518,7 @@ TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesThe
 
     const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
-    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseUp (event (end, press, {}));
+    leftDrag (press, end);
 
     std::set<int> placed;
     int root = -1;
@@ -566,9 +570,7 @@ TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioT
 
         const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
         const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
-        roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-        roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
-        roll->mouseUp (event (end, press, {}));
+        leftDrag (press, end);
 
         int basses = 0;
         for (const auto& note : sequence.getNotes())
