@@ -11,6 +11,7 @@
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 namespace
 {
@@ -53,17 +54,18 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (pressRecordingControls (e))
         return;
 
-    // The Note Design panel is modal: it takes every press, inside to edit, outside to close.
-    if (noteDesignPanelOpen)
+    pendingSegmentNoteId = -1;
+    pendingSegmentIndex = -1;
+    pointDragTimeOnly = false;
+    pointGroupDrag = false;
+
+    // A press on the Note Design card never reaches what lies behind it.
+    if (noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (p.position()))
     {
+        clearStaleGestureFlags();
         pressDesignPanels (e);
         return;
     }
-
-    gesture->pendingSegmentNoteId = -1;
-    gesture->pendingSegmentIndex = -1;
-    gesture->pointDragTimeOnly = false;
-    gesture->pointGroupDrag = false;
 
     if (pressPointTimeRail (p))
         return;
@@ -116,6 +118,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     // The image overlay panel comes after every modal panel: they keep their clicks.
     if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
         return;
+
+    // A press outside the Note Design card that nothing above took closes it.
+    if (noteDesignPanelOpen)
+    {
+        pressDesignPanels (e);
+        return;
+    }
 
     if (shortcutOverlayOpen)
     {
@@ -181,22 +190,24 @@ void PianoRollEditor::clearStaleGestureFlags()
     if (! stale)
         return;
 
-    gesture->pointDragActive = false;
-    gesture->noteMoveActive = false;
-    gesture->resizeActive = false;
-    gesture->resizeFromLeft = false;
-    gesture->pointHandleDragActive = false;
-    gesture->segmentBendActive = false;
-    gesture->segmentMoveActive = false;
-    gesture->cameraHandleDragActive = false;
-    gesture->loopEndDragging = false;
-    gesture->loopStartDragging = false;
-    gesture->playheadMarkerDragging = false;
-    gesture->pointDragIndex = -1;
-    gesture->noteMovePrimary = -1;
-    gesture->resizeNoteId = -1;
-    gesture->endBadgePressNoteId = -1;
-    gesture->cameraPointDragged = -1;
+    pointDragActive = false;
+    noteMoveActive = false;
+    resizeActive = false;
+    resizeFromLeft = false;
+    pointHandleDragActive = false;
+    segmentBendActive = false;
+    segmentMoveActive = false;
+    cameraHandleDragActive = false;
+    loopEndDragging = false;
+    loopStartDragging = false;
+    playheadMarkerDragging = false;
+    pointDragIndex = -1;
+    noteMovePrimary = -1;
+    resizeNoteId = -1;
+    endBadgePressNoteId = -1;
+    cameraPointDragged = -1;
+    expressionEditor->curvePointDrag = {};
+    expressionEditor->lanePointDrag = {};
 }
 
 //==================================================================================================
