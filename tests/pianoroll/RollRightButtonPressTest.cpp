@@ -190,6 +190,36 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
     EXPECT_EQ (store().getNotes().size(), 2u);
 }
 
+TEST_F (RollRightButtonPress, APitchPointPressArmsThePointMenuOrInQuickDeleteModeItsDeferredMenu)
+{
+    const int id = add (makeNote (60, 4.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 1.0, 0.0 } }));
+    const juce::Point<float> at { xOfBeat (5.0), yOfPitch (60) };
+    auto& requests = *roll->menuRequests;
+
+    for (const int mode : { 0, 1 })
+    {
+        SCOPED_TRACE ("right-click mode " + std::to_string (mode));
+        UserSettings::instance().setRightClickMode (mode);
+        roll->pendingPointMenu = {};
+        requests.deferredPointMenu = false;
+        requests.deferredPointMenuNoteId = requests.deferredPointMenuIndex = -1;
+        requests.deferredPointMenuMs = 0;
+
+        press (at);
+
+        EXPECT_EQ (roll->pendingPointMenu.active, mode == 0);
+        EXPECT_EQ (requests.deferredPointMenu, mode == 1);
+        EXPECT_EQ (requests.deferredPointMenuNoteId, mode == 1 ? id : -1);
+        EXPECT_EQ (requests.deferredPointMenuIndex, mode == 1 ? 1 : -1);
+        EXPECT_EQ (requests.deferredPointMenuMs, mode == 1 ? 5000 : 0);
+        if (mode == 1)
+            EXPECT_EQ (juce::Point<float> (requests.deferredPointMenuX, requests.deferredPointMenuY), at);
+    }
+
+    EXPECT_TRUE (shownMenus.empty());
+    EXPECT_EQ (store().getNotes().front().pitchPoints.size(), 3u);
+}
+
 TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNear)
 {
     const int id = add (makeNote (60, 1.0, 1.0));

@@ -14,6 +14,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
@@ -242,7 +243,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         pendingNoteMenu = {};
         pendingPointMenu = {};
-        quickDeletePointPress = {};
+        menuRequests->deferredPointMenu = false;
+        menuRequests->deferredPointMenuNoteId = -1;
     }
 
     if (ghostPaintActive)

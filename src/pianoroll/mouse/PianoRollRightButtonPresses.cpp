@@ -197,7 +197,14 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
     primaryNoteId = pointNote;
 
     if (quickDelete)
-        quickDeletePointPress = { true, pointNote, pointIndex, p.x, p.y, nowMs };
+    {
+        menuRequests->deferredPointMenu = true;
+        menuRequests->deferredPointMenuNoteId = pointNote;
+        menuRequests->deferredPointMenuIndex = pointIndex;
+        menuRequests->deferredPointMenuX = p.x;
+        menuRequests->deferredPointMenuY = p.y;
+        menuRequests->deferredPointMenuMs = nowMs;
+    }
     else
         pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
 
