@@ -1,5 +1,5 @@
 // Speed of the roll's paint pass and of its note copy on a large sketch (5,000 notes of 32 pitch
-// points). The frame budget is 16 ms.
+// points), in the default view and with the whole sketch in view. The frame budget is 16 ms.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
@@ -15,10 +15,21 @@ namespace
 {
 using namespace RollBenchSupport;
 
-/** One roll of a large sketch, painted into an image at a UI scale. */
+/** A roll whose view can be set from outside. */
+class ViewedRoll : public PianoRollEditor
+{
+public:
+    using PianoRollEditor::PianoRollEditor;
+    using PianoRollEditor::horizontalZoom;
+    using PianoRollEditor::verticalZoom;
+    using PianoRollEditor::scrollKey;
+};
+
+/** One roll of a large sketch, painted into an image at a UI scale, in the default view or with
+    the whole sketch in view (zoom 1 both ways, scrolled to the top). */
 struct PaintedRoll
 {
-    explicit PaintedRoll (int scalePercent)
+    explicit PaintedRoll (int scalePercent, bool wholeSketch = false)
     {
         initialiseJuceOnce();
         auto& settings = UserSettings::instance();
@@ -26,10 +37,19 @@ struct PaintedRoll
         settings.uiScale = scalePercent;
 
         fillSequence (sequence);
-        roll = std::make_unique<PianoRollEditor> (sequence);
+        roll = std::make_unique<ViewedRoll> (sequence);
         roll->setSize (kRollWidth, kRollHeight);
         image = juce::Image (juce::Image::ARGB, static_cast<int> (kRollWidth * scalePercent / 100),
                              static_cast<int> (kRollHeight * scalePercent / 100), true);
+
+        // The first paint sizes the timeline; the whole sketch then fits at zoom 1.
+        paintOnce();
+        if (wholeSketch)
+        {
+            roll->horizontalZoom = 1.0f;
+            roll->verticalZoom = 1.0f;
+            roll->scrollKey = 0.0f;
+        }
     }
 
     ~PaintedRoll() { UserSettings::instance().uiScale = savedScale; }
@@ -44,19 +64,21 @@ struct PaintedRoll
 
     int savedScale = 100;
     NoteSequence sequence;
-    std::unique_ptr<PianoRollEditor> roll;
+    std::unique_ptr<ViewedRoll> roll;
     juce::Image image;
 };
 
 void paintFrame (benchmark::State& state)
 {
-    PaintedRoll painted (static_cast<int> (state.range (0)));
+    const bool wholeSketch = state.range (1) != 0;
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
     painted.paintOnce();
 
     for (auto _ : state)
         painted.paintOnce();
 
-    state.SetLabel ("5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %");
+    state.SetLabel ("5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+                    + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
 void syncAfterOneEdit (benchmark::State& state)
@@ -94,6 +116,6 @@ void syncWithoutAnEdit (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (paintFrame)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);

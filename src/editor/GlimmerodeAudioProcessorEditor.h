@@ -52,7 +52,7 @@
 class GlimmerodeAudioProcessor;
 class InputRecorder;
 class VoiceEngine;
-class VoiceCalibration;
+struct VoiceCalibration;
 class FloatContentHost;
 class PianoRollEditor;
 class DetachedSynthWindow;

@@ -184,7 +184,7 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
 
 TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWhileItShows)
 {
-    roll->computerKeyboardEnabled = true;
+    roll->keyboardState->computerKeyboardEnabled = true;
     roll->preferencesPanelOpen = true;
     paint();
     const auto centre = roll->getGridArea().toFloat().getCentreX();

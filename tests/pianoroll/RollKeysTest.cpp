@@ -92,7 +92,7 @@ TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelp
         EXPECT_TRUE (press (c.digit, juce::ModifierKeys::altModifier, (juce::juce_wchar) c.digit)) << (char) c.digit;
         EXPECT_EQ (roll->getCurveLayer(), c.layer) << (char) c.digit;
     }
-    EXPECT_TRUE (roll->heldKeyNotes.empty()) << "no note was played";
+    EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "no note was played";
 
     roll->setCurveLayer (2);
     press ('5', juce::ModifierKeys::altModifier, '5');

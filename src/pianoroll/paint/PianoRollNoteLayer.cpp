@@ -54,15 +54,67 @@ constexpr int kMinChopRangeSamples = 16;
 constexpr float kChopRangeSamplesPerPixel = 0.25f;
 constexpr int kMaxChopRangeSamples = 1 << 16;
 
+/** The notes that can lead the Pitch Wheel channel (every note not ghosted), ordered by start, and
+    the longest of them: the notes covering a beat are then the ones starting within that length
+    before it, found by a binary search instead of a scan of every note for every sample. Rebuilt
+    once per paint pass (paintNoteBodies) or when asked about another note copy. Message thread only. */
+struct BendLeadIndex
+{
+    void build (const std::vector<NoteData>& notes)
+    {
+        byStart.clear();
+        longest = 0.0;
+        for (const auto& note : notes)
+            if (! note.ghosted)
+            {
+                byStart.push_back (&note);
+                if (note.lengthBeats > longest)
+                    longest = note.lengthBeats;
+            }
+
+        std::sort (byStart.begin(), byStart.end(), [] (const NoteData* a, const NoteData* b) { return a->startBeat < b->startBeat; });
+        builtFor = &notes;
+        builtData = notes.data();
+        builtSize = notes.size();
+    }
+
+    bool isBuiltFor (const std::vector<NoteData>& notes) const noexcept
+    {
+        return builtFor == &notes && builtData == notes.data() && builtSize == notes.size();
+    }
+
+    std::vector<const NoteData*> byStart;
+    double longest = 0.0;
+    const std::vector<NoteData>* builtFor = nullptr;
+    const NoteData* builtData = nullptr;
+    size_t builtSize = 0;
+};
+
+BendLeadIndex& bendLeadIndex()
+{
+    static BendLeadIndex index;
+    return index;
+}
+
 /** The pitch offset that the one Pitch Wheel channel plays at a beat: the curve of the covering
-    note that wins (a curved note over a straight one, then the later start, then the higher id). */
-double leadPitchOffsetAt (const std::vector<NoteData>& notes, double beat)
+    note that wins (a curved note over a straight one, then the later start, then the higher id).
+    The winner does not depend on the order the candidates are visited in. */
+double leadPitchOffsetAt (const BendLeadIndex& index, double beat)
 {
     const NoteData* lead = nullptr;
+    const auto& byStart = index.byStart;
 
-    for (const auto& note : notes)
+    // Candidates start at or before the beat and no earlier than the longest note's length before it.
+    auto it = std::upper_bound (byStart.begin(), byStart.end(), beat,
+                                [] (double b, const NoteData* n) { return b < n->startBeat; });
+
+    while (it != byStart.begin())
     {
-        if (note.ghosted || beat < note.startBeat || beat > note.startBeat + note.lengthBeats)
+        const NoteData& note = **--it;
+        if (note.startBeat < beat - index.longest)
+            break;
+
+        if (beat < note.startBeat || beat > note.startBeat + note.lengthBeats)
             continue;
 
         if (lead == nullptr)
@@ -86,6 +138,18 @@ double leadPitchOffsetAt (const std::vector<NoteData>& notes, double beat)
     }
 
     return lead != nullptr ? lead->pitchAtBeat (beat) : 0.0;
+}
+
+/** The note of an id: a binary search, since the note copy keeps the store's order (ids ascending),
+    with a scan only when that search misses (a note gone, or a copy edited out of order). */
+const NoteData* findNoteInIdOrder (const std::vector<NoteData>& notes, int id)
+{
+    const auto it = std::lower_bound (notes.begin(), notes.end(), id, [] (const NoteData& n, int key) { return n.id < key; });
+    if (it != notes.end() && it->id == id)
+        return &*it;
+
+    const auto found = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
+    return found != notes.end() ? &*found : nullptr;
 }
 
 void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratch)
@@ -147,9 +211,23 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         && std::any_of (localNotes.begin(), localNotes.end(),
                         [] (const NoteData& n) { return ! n.ghosted && ! n.pitchPoints.empty(); }))
     {
+        bendLeadIndex().build (localNotes);
+
+        // The preview follows the note's row within the same wander as the notes' own cull.
+        const auto clip = g.getClipBounds();
+        const float reach = kCurveWanderRows * kh;
+
         for (const auto& note : localNotes)
-            if (! note.ghosted)
-                paintSharedBendPreview (g, note, localNotes);
+        {
+            if (note.ghosted)
+                continue;
+
+            const float rowTop = fractionalPitchToY (note.exactPitch());
+            if (rowTop + kh < static_cast<float> (clip.getY()) - reach || rowTop > static_cast<float> (clip.getBottom()) + reach)
+                continue;
+
+            paintSharedBendPreview (g, note, localNotes);
+        }
     }
 
     // Visible notes: the clip grown by 24 px, and rows up to 8 rows beyond it because curves wander.
@@ -198,10 +276,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
         for (const auto& before : quantizeSnapshot)
         {
-            const auto it = std::find_if (localNotes.begin(), localNotes.end(),
-                                          [&] (const NoteData& n) { return n.id == before.id; });
-            if (it == localNotes.end() || (std::abs (it->startBeat - before.startBeat) < kMovedByQuantize
-                                           && std::abs (it->lengthBeats - before.lengthBeats) < kMovedByQuantize))
+            const auto* now = findNoteInIdOrder (localNotes, before.id);
+            if (now == nullptr || (std::abs (now->startBeat - before.startBeat) < kMovedByQuantize
+                                            && std::abs (now->lengthBeats - before.lengthBeats) < kMovedByQuantize))
                 continue;
 
             const auto geo = getNoteGeometry (before);
@@ -334,6 +411,10 @@ void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData&
     if (! geo.isFinite() || geo.right < grid.getX() || geo.x > grid.getRight())
         return;
 
+    auto& index = bendLeadIndex();
+    if (! index.isBuiltFor (notes))
+        index.build (notes);
+
     const int m = std::max (kMinBendSamples, clampedIntCast (geo.width / 3.0f, 0, 1 << 14));
     static std::vector<double> lead;
     lead.resize ((size_t) m + 1);
@@ -342,7 +423,7 @@ void PianoRollEditor::paintSharedBendPreview (juce::Graphics& g, const NoteData&
     for (int i = 0; i <= m; ++i)
     {
         const double beat = note.startBeat + note.lengthBeats * i / m;
-        lead[(size_t) i] = leadPitchOffsetAt (notes, beat);
+        lead[(size_t) i] = leadPitchOffsetAt (index, beat);
         if (std::abs (lead[(size_t) i] - note.pitchAtBeat (beat)) > kBendDifference)
             differs = true;
     }

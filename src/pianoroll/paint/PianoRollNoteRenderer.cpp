@@ -76,6 +76,20 @@ constexpr size_t kMaxBadgeOverrides = 4097;   // the map is emptied when it reac
 constexpr int kSemitones = 12;
 constexpr int kFarOffScreen = 1 << 24;   // pixel rows beyond any screen, for integer casts
 
+/** Below this many device pixels of width or row height a note is drawn as one rectangle. */
+constexpr float kMinDetailDevicePixels = 4.0f;
+constexpr float kMinRibbonThickness = 1.5f;   // the ribbon's own least thickness
+
+/** The rectangle that stands for a note too small for detail, at least a device pixel high: a
+    straight note's body (its row less the body inset), or a curved note's ribbon at its base
+    thickness around the row's centre, the curve's swing left out. */
+juce::Rectangle<float> simplifiedNoteBox (const PianoRollEditor::NoteGeometry& geo, bool curved, float thickness, float deviceScale)
+{
+    const float minimum = 1.0f / std::max (deviceScale, 1.0e-3f);
+    const float height = std::max (minimum, curved ? thickness : geo.keyHeight - 2.0f * kBodyInset);
+    return { geo.x, geo.rowCentre - height / 2.0f, geo.width, height };
+}
+
 /** The label font, rebuilt only when its height or the UI scale changes. */
 const juce::Font& labelFont (float height, float uiScale)
 {
@@ -123,6 +137,29 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     auto fill = makeNoteFill (note, highlighted, e);
     juce::ColourGradient expressionGradient;
     const juce::Rectangle<float> rowArea (geo.x, geo.rowTop, geo.width, kh);
+
+    // A note only a few device pixels wide or high shows none of its shadows, ribbon, label or
+    // handles: one rectangle in its fill stands for them (the whole sketch in view at any UI scale).
+    const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (std::min (geo.width, kh) * deviceScale < kMinDetailDevicePixels)
+    {
+        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+        const auto box = simplifiedNoteBox (geo, ! note.pitchPoints.empty(), std::max (kMinRibbonThickness, rowHeight * lineWidth),
+                                            deviceScale);
+
+        // Coloured over the same span as the detailed shape: a ribbon over its row, a body over itself.
+        const auto colourSpan = note.pitchPoints.empty() ? box : rowArea;
+
+        if (note.expressionColourMode != 0)
+        {
+            expressionGradient = makeExpressionGradient (note, colourSpan);
+            fill.expression = &expressionGradient;
+        }
+
+        const auto fillBox = [&] { g.fillRect (box); };
+        fillByColourRules (g, fill, kBodyGlowAlpha, box.getX(), colourSpan.getY(), colourSpan.getBottom(), fillBox, fillBox);
+        return;
+    }
 
     const int widthSource = settings.getAssignWidthSource();
 

@@ -170,6 +170,16 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
     const auto accent = ThemeManager::instance().getAccentColour();
     const bool pointTool = tool == PianoRollTool::point;
 
+    // Every way a point counts as selected below: the selection (ordered by note id), the pending
+    // segment's two ends and the point being dragged.
+    const auto hasSelectedPitchPoint = [this] (int noteId, int count)
+    {
+        for (auto it = selectedPoints.lower_bound ({ noteId, 0 }); it != selectedPoints.end() && it->first == noteId; ++it)
+            if (it->second < count)
+                return true;
+        return (noteId == pendingSegmentNoteId && pendingSegmentIndex >= 0) || (pointDragActive && noteId == primaryNoteId);
+    };
+
     for (const auto& note : localNotes)
     {
         if (note.ghosted || note.pitchPoints.empty() || note.id == lfoDialogNoteId)
@@ -180,8 +190,15 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
             continue;
 
         const auto& points = note.pitchPoints;
-        const size_t stride = points.size() <= kMaxMarkersPerNote ? 1 : (points.size() + kMaxMarkersPerNote - 1) / kMaxMarkersPerNote;
         const bool noteSelected = isNoteSelected (note.id);
+
+        // Where the row is too low for unselected markers to show, a note none of whose points is
+        // selected draws no marker at all: its points are not visited one by one.
+        if (! noteSelected && ! pointTool && kUnselectedNoteAlpha * fade <= kMinMarkerAlpha
+            && ! hasSelectedPitchPoint (note.id, static_cast<int> (points.size())))
+            continue;
+
+        const size_t stride = points.size() <= kMaxMarkersPerNote ? 1 : (points.size() + kMaxMarkersPerNote - 1) / kMaxMarkersPerNote;
         const auto own = note.hasPointColour ? juce::Colour (note.pointColour)
                                              : (note.hasCustomColours ? juce::Colour (note.colourA) : accent);
 
@@ -310,10 +327,11 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
     if (points.empty())
         return;
 
+    // The set is ordered by note id first: only this note's entries are visited, not the whole set.
     const auto anySelected = [&]
     {
-        for (const auto& selected : selectedPoints)
-            if (selected.first == note.id && selected.second >= 0 && selected.second < static_cast<int> (points.size()))
+        for (auto it = selectedPoints.lower_bound ({ note.id, 0 }); it != selectedPoints.end() && it->first == note.id; ++it)
+            if (it->second < static_cast<int> (points.size()))
                 return true;
         return false;
     };
