@@ -465,11 +465,16 @@ TEST_F (ScanPanelsTest, TheFftMenuTheBpmFieldAndTheOffsetPromptSetTheScanner)
         ASSERT_EQ (prompt->getNumButtons(), 2);
         ASSERT_NE (prompt->getTextEditor ("offset"), nullptr);
         EXPECT_EQ (prompt->getTextEditorContents ("offset"), expectedField);
-        for (int i = 0; i < 2; ++i)
+        std::vector<juce::Button*> buttons;
+        for (auto* child : prompt->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*> (child))
+                buttons.push_back (b);
+        ASSERT_EQ (buttons.size(), 2u);
+        for (auto* b : buttons)
             for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
-                EXPECT_FALSE (prompt->getButton (i)->isRegisteredForShortcut (juce::KeyPress (key))) << i;
-        EXPECT_EQ (prompt->getButton (0)->getButtonText(), "OK");
-        EXPECT_EQ (prompt->getButton (1)->getButtonText(), "Cancel");
+                EXPECT_FALSE (b->isRegisteredForShortcut (juce::KeyPress (key))) << b->getButtonText();
+        EXPECT_EQ (buttons[0]->getButtonText(), "OK");
+        EXPECT_EQ (buttons[1]->getButtonText(), "Cancel");
         prompt->getTextEditor ("offset")->setText (typed);
         prompt->exitModalState (button);
         EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));

@@ -11,6 +11,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
