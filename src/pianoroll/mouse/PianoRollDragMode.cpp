@@ -25,7 +25,7 @@ void PianoRollEditor::setDragMode (PianoRollDragMode mode)
         gesture->boxRestoreScroll = followMode == followOff;
     }
 
-    setEngineNoteDrag (processor, mode == kDragNoteResize || mode == kDragNoteMove);
+    setEngineNoteDrag (processor, mode == kDragNoteMove || mode == kDragNoteDraw);
 }
 
 void PianoRollEditor::clearDragMode()

@@ -708,12 +708,11 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     selectedNoteIds = { id };
     selectedPoints.clear();
     selectedSegments.clear();
-    gesture->pencilDragActive = true;
-    gesture->pencilNoteId = id;
-    gesture->pencilLengthChanged = false;
-    // Drawing a new note drags its length as an edge drag does: the same kind, voices held.
-    setDragMode (kDragNoteResize);
-    setMouseCursor (cursors->moveCursor);
+    pencilDragActive = true;
+    pencilNoteId = id;
+    pencilLengthChanged = false;
+    setDragMode (kDragNoteDraw);
+    setMouseCursor (moveCursor);
 
     if (processor != nullptr)
         auditionOnPreviewChannel (key, previewBendFor (pitch - key), [this] { previewExpressionDefaultsOnChannel16(); });

@@ -121,7 +121,6 @@ struct RollGesture
     bool erasePushedUndo = false;
     PendingNoteMenu pendingNoteMenu;
     PendingPointMenu pendingPointMenu;
-    QuickDeletePointPress quickDeletePointPress;
 
     // Press values of the pitch-curve drags.
     bool pendingPitchPointPress = false;

@@ -177,6 +177,9 @@ void setMonitorMode (int mode, const SliderTargets& targets);
 juce::String bpmText (double audioBpm);
 juce::String offsetText (double offsetBeats);
 juce::String octaveText (int shift);
+/** The "Set Audio Offset" prompt over the roll; OK takes the field's beats as the scan's start
+    offset and rescans, while the roll is still there. */
+void askAudioOffset (PianoRollEditor& roll, SpectrogramScanner& scanner);
 /** The FFT menu's choice: ids 1..6 the detail + 1, ids 7..9 the blend mode + 7; a change rescans. */
 void applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id);
 /** mouseDrag: the title-strip drag or the slider pressed last; false when neither is active. */
