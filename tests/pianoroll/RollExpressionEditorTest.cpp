@@ -23,7 +23,7 @@ public:
     using PianoRollEditor::ccLearnStartCounter;
     using PianoRollEditor::expressionLastTickMs;
     using PianoRollEditor::expressionEditor;
-    using PianoRollEditor::exprLaneLock;
+    using PianoRollEditor::gesture;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -163,7 +163,7 @@ TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPress
     EXPECT_EQ (roll->expressionLaneId, -1);
     EXPECT_EQ (roll->expressionEditor->velocityTarget, 0) << "Strike";
     EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
-    EXPECT_FALSE (roll->exprLaneLock) << "Lock off";
+    EXPECT_FALSE (roll->gesture->exprLaneLock) << "Lock off";
     EXPECT_TRUE (roll->recordSwitches.pressure);
     EXPECT_TRUE (roll->recordSwitches.slide);
     EXPECT_FALSE (roll->expressionEditor->recordPan);

@@ -198,11 +198,11 @@ TEST_F (LfoOverlay, theBadgeReadsTheCyclesOnlyWhileTheyAreDragged)
     // Inside the label's pill, left of its text and clear of the badge's line and cross bar.
     const auto pillAlpha = [&] { return paintOverlay().getPixelAt (juce::roundToInt (bx + 6.0f), juce::roundToInt (top + 6.0f)).getAlpha(); };
 
-    roll->draggedLfoSpan = { id, 0 };
-    roll->lfoRegionDragPhase = 1;
+    roll->gesture->draggedLfoSpan = { id, 0 };
+    roll->gesture->lfoRegionDragPhase = 1;
     EXPECT_LT (pillAlpha(), 0x40);
 
-    roll->lfoRegionDragPhase = 2;
+    roll->gesture->lfoRegionDragPhase = 2;
     EXPECT_GE (pillAlpha(), 0xD8);
 }
 

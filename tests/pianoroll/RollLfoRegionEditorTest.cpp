@@ -16,11 +16,7 @@ class LfoRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::lfoDepthPointDragged;
-    using PianoRollEditor::lfoDepthHandleSide;
-    using PianoRollEditor::lfoSpeedPointDragged;
-    using PianoRollEditor::lfoBadgeDragged;
-    using PianoRollEditor::dragMode;
+    using PianoRollEditor::gesture;
     using PianoRollEditor::paintPitchCurves;
     using PianoRollEditor::lfoOverlay;
     using PianoRollEditor::lfoSpeedBarBounds;
@@ -259,7 +255,7 @@ TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheR
     EXPECT_NEAR (shape.getCentreX(), 158.5f, 1.0e-3f);
     EXPECT_NEAR (shape.getY(), 204.0f, 1.0e-3f);
 
-    roll->activeLfoSpan = { -1, -1 };
+    roll->gesture->activeLfoSpan = { -1, -1 };
     paintOverlay();
     EXPECT_EQ (roll->lfoOverlay->lfoSpeedBarSpan, std::make_pair (-1, -1));
     EXPECT_TRUE (roll->lfoSpeedBarBounds.isEmpty());

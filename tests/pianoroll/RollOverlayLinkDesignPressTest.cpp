@@ -31,7 +31,6 @@ public:
     using PianoRollEditor::linkMergePreviewOpen;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::designPanelOpen;
-    using PianoRollEditor::shortcutScrollThumbBounds;
     using PianoRollEditor::hoverHints;
 };
 
@@ -296,7 +295,7 @@ TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNever
         EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, c.kept);
         const juce::Rectangle<float> thumb (list.track.getX(), list.top + c.kept / list.maxScroll * (list.visible - 28.0f * s),
                                             8.0f * s, 28.0f * s);
-        EXPECT_EQ (roll->shortcutScrollThumbBounds, thumb);
+        EXPECT_EQ (roll->cardBounds->shortcutScrollThumbBounds, thumb);
 
         const auto coloured = [&] (juce::Rectangle<float> area, juce::Colour colour)
         {
@@ -323,9 +322,9 @@ TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDr
     {
         SCOPED_TRACE (juce::String (look.hovered ? "hovered " : "") + (look.dragged ? "dragged" : ""));
         roll->hoverHints->panelScrollHovered = look.hovered;
-        roll->shortcutThumbDragging = look.dragged;
+        roll->gesture->shortcutThumbDragging = look.dragged;
         const RecordedPaint painted (*roll);
-        const auto thumb = roll->shortcutScrollThumbBounds;
+        const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
         ASSERT_FALSE (thumb.isEmpty());
         const auto has = [&] (juce::Rectangle<float> area, juce::Colour colour)
         {
@@ -351,26 +350,26 @@ TEST_F (PanelPresses, aPressOnTheScrollTrackCentresTheThumbAndOneNearTheThumbGra
     // Below the thumb: the thumb's middle goes to the press.
     const float pressY = list.top + 100.0f * s;
     press ({ list.track.getCentreX(), pressY });
-    EXPECT_TRUE (roll->shortcutThumbDragging);
+    EXPECT_TRUE (roll->gesture->shortcutThumbDragging);
     EXPECT_NEAR (roll->helpOverlay->helpListScroll, (pressY - 14.0f * s - list.top) / travel * list.maxScroll, 0.01f);
     release ({ list.track.getCentreX(), pressY });
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->gesture->shortcutThumbDragging);
 
     // 3 px left of the track and 3 px above the thumb still grabs it, without a jump; the drag then
     // keeps the grabbed spot under the mouse and stops at the ends.
     paintOnce();
-    const auto thumb = roll->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
     const float before = roll->helpOverlay->helpListScroll;
     const juce::Point<float> grabbed (list.track.getX() - 3.0f, thumb.getY() - 3.0f);
     press (grabbed);
-    EXPECT_TRUE (roll->shortcutThumbDragging);
+    EXPECT_TRUE (roll->gesture->shortcutThumbDragging);
     EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, before);
     drag (grabbed.translated (0.0f, 20.0f * s));
     EXPECT_NEAR (roll->helpOverlay->helpListScroll, (thumb.getY() + 20.0f * s - list.top) / travel * list.maxScroll, 0.01f);
     drag (grabbed.translated (0.0f, 1000.0f));
     EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, list.maxScroll);
     release (grabbed);
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->gesture->shortcutThumbDragging);
 }
 
 TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
@@ -380,7 +379,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     roll->setSize (1046, 400);
     roll->shortcutOverlayOpen = true;
     paintOnce();
-    const auto thumb = roll->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
     ASSERT_FALSE (thumb.isEmpty());
 
     roll->setSize (1046, 344);
@@ -388,10 +387,10 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
     ASSERT_FLOAT_EQ (l.panel.getBottom() - l.panel.getY() - 176.0f * l.s, 4.0f * 32.0f * l.s);
     paintOnce();
-    EXPECT_TRUE (roll->shortcutScrollThumbBounds.isEmpty());
+    EXPECT_TRUE (roll->cardBounds->shortcutScrollThumbBounds.isEmpty());
 
     press ({ l.panel.getRight() - 24.0f * l.s, l.panel.getY() + 120.0f * l.s });
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->gesture->shortcutThumbDragging);
 }
 
 TEST_F (PanelPresses, theShortcutEditorsKeyListUsesTheSameScrollBar)
@@ -400,7 +399,7 @@ TEST_F (PanelPresses, theShortcutEditorsKeyListUsesTheSameScrollBar)
     roll->openShortcutEditor();
     paintOnce();
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
-    const auto thumb = roll->shortcutScrollThumbBounds;
+    const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
     ASSERT_FALSE (thumb.isEmpty());
     EXPECT_FLOAT_EQ (thumb.getX(), l.panel.getRight() - 28.0f * l.s);
     EXPECT_FLOAT_EQ (thumb.getWidth(), 8.0f * l.s);

@@ -60,7 +60,7 @@ TEST_F (RollPlacedNoteLook, TheNoteAnEndBadgeClickAddsTakesTheExpressionDefaults
     roll->syncNotesFromModel();
     roll->selectedNoteIds = { curved };
     roll->primaryNoteId = curved;
-    roll->endBadgePressNoteId = curved;
+    roll->gesture->endBadgePressNoteId = curved;
     sequence().clearUndoHistory();
 
     const juce::Point<float> at { xOfBeat (4.0), yOfPitch (64) };

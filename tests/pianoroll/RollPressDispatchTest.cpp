@@ -127,11 +127,11 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
     EXPECT_TRUE (roll->isTimerRunning());
     EXPECT_FALSE (roll->expressionEditor->curvePointDrag.active);
     EXPECT_FALSE (roll->expressionEditor->lanePointDrag.active);
-    EXPECT_FALSE (roll->noteMoveActive);
-    EXPECT_FALSE (roll->resizeActive);
-    EXPECT_EQ (roll->noteMovePrimary, -1);
-    EXPECT_EQ (roll->resizeNoteId, -1);
-    EXPECT_EQ (roll->endBadgePressNoteId, -1);
+    EXPECT_FALSE (roll->gesture->noteMoveActive);
+    EXPECT_FALSE (roll->gesture->resizeActive);
+    EXPECT_EQ (roll->gesture->noteMovePrimary, -1);
+    EXPECT_EQ (roll->gesture->resizeNoteId, -1);
+    EXPECT_EQ (roll->gesture->endBadgePressNoteId, -1);
 }
 
 TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
@@ -225,8 +225,7 @@ class ClickRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::pendingClickTarget;
-    using PianoRollEditor::pendingClickPos;
+    using PianoRollEditor::gesture;
 };
 
 using DragEntry = ProcessorRollTest<ClickRoll>;
@@ -234,8 +233,8 @@ using DragEntry = ProcessorRollTest<ClickRoll>;
 
 TEST_F (DragEntry, aPressThatWandersIntoAPanelDragIsNoLongerAClick)
 {
-    roll->pendingClickTarget = 3;
-    roll->pendingClickPos = { 300.0f, 300.0f };
+    roll->gesture->pendingClickTarget = 3;
+    roll->gesture->pendingClickPos = { 300.0f, 300.0f };
     roll->recordingPanelOpen = true;
     roll->recordingPanels->recordingPanelDragging = true;
 
@@ -244,5 +243,5 @@ TEST_F (DragEntry, aPressThatWandersIntoAPanelDragIsNoLongerAClick)
     roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), to, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
                        0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, from, now, 1, true });
 
-    EXPECT_EQ (roll->pendingClickTarget, -1);
+    EXPECT_EQ (roll->gesture->pendingClickTarget, -1);
 }

@@ -203,14 +203,14 @@ TEST_F (RollRightButtonPress, APitchPointPressArmsThePointMenuOrInQuickDeleteMod
     {
         SCOPED_TRACE ("right-click mode " + std::to_string (mode));
         UserSettings::instance().setRightClickMode (mode);
-        roll->pendingPointMenu = {};
+        roll->gesture->pendingPointMenu = {};
         requests.deferredPointMenu = false;
         requests.deferredPointMenuNoteId = requests.deferredPointMenuIndex = -1;
         requests.deferredPointMenuMs = 0;
 
         press (at);
 
-        EXPECT_EQ (roll->pendingPointMenu.active, mode == 0);
+        EXPECT_EQ (roll->gesture->pendingPointMenu.active, mode == 0);
         EXPECT_EQ (requests.deferredPointMenu, mode == 1);
         EXPECT_EQ (requests.deferredPointMenuNoteId, mode == 1 ? id : -1);
         EXPECT_EQ (requests.deferredPointMenuIndex, mode == 1 ? 1 : -1);
@@ -303,7 +303,7 @@ TEST_F (RollRightButtonPress, ThePointToolOffASelectionOfSeveralNotesOffersOnlyJ
     EXPECT_EQ (shownMenus.front().front().text,
                "Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
     EXPECT_TRUE (shownMenus.front().front().enabled);
-    EXPECT_FALSE (roll->eraseStrokeActive);
+    EXPECT_FALSE (roll->gesture->eraseStrokeActive);
     EXPECT_EQ (store().getNotes().size(), 2u);
 
     shownMenus.front().front().action();

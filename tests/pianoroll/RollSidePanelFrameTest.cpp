@@ -46,7 +46,7 @@ public:
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
     using PianoRollEditor::settingsPanels;
-    using PianoRollEditor::pencilCursor;
+    using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
     using PianoRollEditor::saveAsPatternPanelOpen;
     using PianoRollEditor::synthSwapConfirmOpen;

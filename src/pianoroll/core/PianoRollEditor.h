@@ -36,7 +36,6 @@
 #include "tuning/Tuning.h"
 #include "voice/DetectedNote.h"
 #include "voice/VoiceFrameIn.h"
-#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -405,7 +404,7 @@ public:
     void setGrooveSettings (const GrooveSettings& g);
     /** Takes the playback groove back from the store (undo, redo and the hold revert use it). */
     void loadGrooveFromSequence();
-    const GrooveSettings& getGrooveSettings() const noexcept { return toolPreviews->liveGrooveSettings; }
+    const GrooveSettings& getGrooveSettings() const noexcept;
 
     //==============================================================================================
     // Helpers shared by the painters and the mouse handlers.
@@ -2021,6 +2020,9 @@ private:
     // Last, so that it goes first: its note extraction is stopped and joined before anything else
     // of the roll is taken down.
     std::unique_ptr<ScanPanelsState> scanPanels;
+
+    // Shortcut overlay: its lists' scroll bar, stored for the mouse code (PianoRollHelpOverlay.cpp).
+    void paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

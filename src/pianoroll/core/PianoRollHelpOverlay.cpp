@@ -13,6 +13,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 
@@ -41,7 +42,7 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
     if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
     {
         overlay.shortcutScrollTrackBounds = {};
-        shortcutScrollThumbBounds = {};
+        cardBounds->shortcutScrollThumbBounds = {};
         return;
     }
 
@@ -50,12 +51,12 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
     const float thumbY = y + overlay.helpListScroll / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
     overlay.shortcutScrollTrackBounds = track;
-    shortcutScrollThumbBounds = thumb;
+    cardBounds->shortcutScrollThumbBounds = thumb;
 
     g.setColour (juce::Colour (0x28000000));
     g.fillRoundedRectangle (track, radius);
 
-    const bool dragged = shortcutThumbDragging, hovered = hoverHints->panelScrollHovered;
+    const bool dragged = gesture->shortcutThumbDragging, hovered = hoverHints->panelScrollHovered;
     const auto accent = ThemeManager::instance().getAccentColour();
     g.setColour (dragged ? accent.withAlpha (1.0f) : hovered ? accent.withAlpha (kThumbHoverAlpha) : juce::Colour (0xff475569));
     g.fillRoundedRectangle (thumb.reduced (1.0f), radius - 1.0f);
@@ -183,7 +184,7 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
         // The Modifiers tab has no list to scroll: no scroll bar is left for a press to find.
         shortcutScrollTrackBounds = {};
         shortcutScrollMax = 0.0f;
-        roll.shortcutScrollThumbBounds = {};
+        roll.cardBounds->shortcutScrollThumbBounds = {};
         paintModifierRows (g, cx, cw, listTop);
     }
     else

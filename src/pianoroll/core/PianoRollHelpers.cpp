@@ -117,7 +117,7 @@ bool PianoRollEditor::isCurvePointSelected (int noteId, int pointIndex) const
         return true;
 
     return noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0
-           && (pointIndex == gesture->pendingSegmentIndex || pointIndex == pendingSegmentIndex + 1);
+           && (pointIndex == gesture->pendingSegmentIndex || pointIndex == gesture->pendingSegmentIndex + 1);
 }
 
 float PianoRollEditor::grooveAwareBeatToX (double beat) const noexcept
@@ -141,7 +141,7 @@ void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
         const bool onStep = std::abs (f - nearest) < kOnStepTolerance;
         const bool oddStep = (static_cast<long long> (nearest) % 2) != 0;
         const bool moved = toolPreviews->grooveDialogOpen && onStep && oddStep
-                           && std::abs (grooveWarpBeat (beat, liveGrooveSettings) - beat) > kMovedLineTolerance;
+                           && std::abs (grooveWarpBeat (beat, toolPreviews->liveGrooveSettings) - beat) > kMovedLineTolerance;
 
         if (moved)
         {

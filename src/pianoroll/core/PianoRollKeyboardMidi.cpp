@@ -134,7 +134,7 @@ void PianoRollEditor::focusLost (FocusChangeType)
     if (gesture->auditionNote >= 0)
     {
         processor->queuePreviewMidi (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
-        auditionNote = -1;
+        gesture->auditionNote = -1;
     }
 
     releaseHeldKeys();

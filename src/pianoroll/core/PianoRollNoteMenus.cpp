@@ -178,7 +178,7 @@ void PianoRollEditor::showNoteContextMenu()
 
     const int noteId = gesture->pendingNoteMenu.noteId;
     const float x = gesture->pendingNoteMenu.x;
-    pendingNoteMenu = {};
+    gesture->pendingNoteMenu = {};
 
     syncNotesFromModel();
     const auto context = makeNoteMenuContext (noteId, x);

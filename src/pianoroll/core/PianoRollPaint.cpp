@@ -453,10 +453,10 @@ void PianoRollEditor::paintGuideLines (juce::Graphics& g)
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
     if (static_cast<float> (keyColumnWidth) <= paintOverlays->guideX && paintOverlays->guideX <= static_cast<float> (getWidth()))
-        g.drawVerticalLine (static_cast<int> (guideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
+        g.drawVerticalLine (static_cast<int> (paintOverlays->guideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
 
     if (static_cast<float> (headerHeight) <= paintOverlays->guideY && paintOverlays->guideY <= static_cast<float> (getHeight()))
-        g.drawHorizontalLine (static_cast<int> (guideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
+        g.drawHorizontalLine (static_cast<int> (paintOverlays->guideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
 }
 
 void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch)

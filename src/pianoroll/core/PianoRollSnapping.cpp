@@ -92,7 +92,7 @@ double PianoRollEditor::snapBeat (double beat, bool bypass) const noexcept
 
     // Snapped in straight time and grooved again, so snapped notes land on grooved grid points.
     if (toolPreviews->liveGrooveSettings.isActive())
-        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, toolPreviews->liveGrooveSettings)), liveGrooveSettings);
+        return grooveWarpBeat (snapBeatToGrid (grooveUnwarpBeat (beat, toolPreviews->liveGrooveSettings)), toolPreviews->liveGrooveSettings);
 
     return snapBeatToGrid (beat);
 }

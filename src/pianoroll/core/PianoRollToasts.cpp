@@ -81,7 +81,7 @@ void PianoRollEditor::firePendingMenus()
         menuRequests->deferredNoteMenu = false;
         menuRequests->deferredNoteMenuId = -1;
         gesture->pendingNoteMenu.active = true;
-        pendingNoteMenu.x = menuRequests->deferredNoteMenuX;
+        gesture->pendingNoteMenu.x = menuRequests->deferredNoteMenuX;
         showNoteContextMenu();
     }
 

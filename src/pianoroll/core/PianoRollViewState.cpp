@@ -63,11 +63,16 @@ void PianoRollEditor::setGrooveSettings (const GrooveSettings& g)
     sequence->setPlaybackGroove ({ g.swing, g.tighten, g.stepsPerBeat, g.isActive() });
 }
 
+const GrooveSettings& PianoRollEditor::getGrooveSettings() const noexcept
+{
+    return toolPreviews->liveGrooveSettings;
+}
+
 void PianoRollEditor::loadGrooveFromSequence()
 {
     const auto groove = sequence->getPlaybackGroove();
     toolPreviews->liveGrooveSettings.enabled = groove.active;
     toolPreviews->liveGrooveSettings.swing = groove.swing;
-    liveGrooveSettings.tighten = groove.tighten;
-    liveGrooveSettings.stepsPerBeat = groove.stepsPerBeat;
+    toolPreviews->liveGrooveSettings.tighten = groove.tighten;
+    toolPreviews->liveGrooveSettings.stepsPerBeat = groove.stepsPerBeat;
 }

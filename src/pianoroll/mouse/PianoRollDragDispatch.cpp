@@ -72,9 +72,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     const auto p = dragPointOf (e);
 
     // A press that wanders off its click target is no click, whichever gesture takes the drag.
-    if (pendingClickTarget >= 0
-        && (std::abs (p.x - pendingClickPos.x) > kClickSlop || std::abs (p.y - pendingClickPos.y) > kClickSlop))
-        pendingClickTarget = -1;
+    if (gesture->pendingClickTarget >= 0
+        && (std::abs (p.x - gesture->pendingClickPos.x) > kClickSlop || std::abs (p.y - gesture->pendingClickPos.y) > kClickSlop))
+        gesture->pendingClickTarget = -1;
 
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
     if (linkMergePreviewOpen || linkPanelState->linkDragging)
@@ -212,7 +212,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 return true;
 
             queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
-            keyAuditionNote = row;
+            gesture->keyAuditionNote = row;
             queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
             queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, row, (juce::uint8) kAuditionVelocity));
             repaint();
@@ -260,8 +260,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (e.getDistanceFromDragStart() > kMenuCancelDistance)
     {
-        pendingNoteMenu = {};
-        pendingPointMenu = {};
+        gesture->pendingNoteMenu = {};
+        gesture->pendingPointMenu = {};
         menuRequests->deferredPointMenu = false;
         menuRequests->deferredPointMenuNoteId = -1;
     }
@@ -376,7 +376,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (gesture->panGestureActive)
         {
-            const float dx = x - gesture->panPressPos.x, dy = y - panPressPos.y;
+            const float dx = x - gesture->panPressPos.x, dy = y - gesture->panPressPos.y;
             const auto focus = e.mouseDownPosition;
             const bool ctrl = e.mods.isCtrlDown();
 
@@ -454,13 +454,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             const float centreY = static_cast<float> (getGridArea().getCentreY());
             const double beat = snapBeat (std::max (0.0, xToBeat (x)), alt);
             const double value = (centreY - y) / getKeyHeight();
-            auto& point = followCamera->cameraPath[(size_t) cameraPointDragged];
+            auto& point = followCamera->cameraPath[(size_t) gesture->cameraPointDragged];
             point.time = beat;
             point.value = value;
             std::stable_sort (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
             for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
                 if (std::abs (followCamera->cameraPath[i].time - beat) < kSamePoint && std::abs (followCamera->cameraPath[i].value - value) < kSamePoint)
-                    cameraPointDragged = static_cast<int> (i);
+                    gesture->cameraPointDragged = static_cast<int> (i);
             repaint();
             return true;
         }
@@ -474,7 +474,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 gesture->cameraHandlePending = false;
             }
 
-            auto& point = followCamera->cameraPath[(size_t) cameraHandlePoint];
+            auto& point = followCamera->cameraPath[(size_t) gesture->cameraHandlePoint];
             const auto at = cameraPointPosition (point);
             double hx = (x - at.x) / getPixelsPerBeat(), hy = -(y - at.y) / getKeyHeight();
             if (e.mods.isShiftDown())

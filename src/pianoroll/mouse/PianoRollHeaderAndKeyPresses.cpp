@@ -217,7 +217,7 @@ bool PianoRollEditor::pressKeyColumn (const PressPoint& p)
     const int pitch = yToPitch (p.y);
 
     if (gesture->keyAuditionNote >= 0 && gesture->keyAuditionNote != pitch)
-        queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, keyAuditionNote, (juce::uint8) 0));
+        queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
 
     queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
     queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));

@@ -201,7 +201,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
     }
 
-    if (shortcutOverlayOpen && ! shortcutScrollThumbBounds.isEmpty())
+    if (shortcutOverlayOpen && ! cardBounds->shortcutScrollThumbBounds.isEmpty())
     {
         const bool hovered = cardBounds->shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
 
@@ -275,7 +275,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
         return;
 
-    if (isOnKeyColumnEdge (mouse.x, mouse.y) || keyColumnResizing)
+    if (isOnKeyColumnEdge (mouse.x, mouse.y) || gesture->keyColumnResizing)
     {
         setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
         hoverHints->hoverHint = "Drag: resize key column  |  Double-click: auto-fit";
@@ -658,7 +658,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const auto& b = performTake->performPanelBounds;
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
-                setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : performCursor);
+                setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : cursors->performCursor);
                 followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (y), e.getPosition());
                 return true;
             }

@@ -113,10 +113,10 @@ void PianoRollEditor::dragLaneGroup (const DragPoint& p)
 
         for (const int i : expressionEditor->selectedLanePoints)
             if (i >= 0 && i < static_cast<int> (lane->points.size()))
-                laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
+                gesture->laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
 
-        const auto anchor = laneGroupOrigins.find (expressionEditor->lanePointDrag.index);
-        gesture->laneGroupAnchor = anchor != laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
+        const auto anchor = gesture->laneGroupOrigins.find (expressionEditor->lanePointDrag.index);
+        gesture->laneGroupAnchor = anchor != gesture->laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
     }
 
     if (gesture->laneGroupOrigins.empty())

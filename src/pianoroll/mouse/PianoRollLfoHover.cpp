@@ -60,8 +60,8 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     // The envelope points and handles of the span being edited, found the way the painter places them.
     const NoteData* activeNote = findLocalNote (gesture->activeLfoSpan.first);
     const LfoSpan* activeSpan = activeNote != nullptr && gesture->activeLfoSpan.second >= 0
-                                        && activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
-                                    ? &activeNote->lfoSpans[(size_t) activeLfoSpan.second] : nullptr;
+                                        && gesture->activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
+                                    ? &activeNote->lfoSpans[(size_t) gesture->activeLfoSpan.second] : nullptr;
     const auto envelopeHit = [&] (float pointReach, float handleReach, bool allHandles)
     {
         const float w = getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
@@ -70,7 +70,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         for (int k = 0; k < count; ++k)
         {
             float px, py;
-            if (! getSegmentPointScreenPos (*activeNote, activeLfoSpan.second, k, px, py))
+            if (! getSegmentPointScreenPos (*activeNote, gesture->activeLfoSpan.second, k, px, py))
                 continue;
             if (within ({ px, py }, mouse, pointReach))
                 return true;
@@ -162,7 +162,7 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     }
     else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || gesture->draggedLfoSpan.first >= 0)
     {
-        if (e.mods.isAltDown() && gesture->draggedLfoSpan.first < 0 && depth == activeLfoSpan)
+        if (e.mods.isAltDown() && gesture->draggedLfoSpan.first < 0 && depth == gesture->activeLfoSpan)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
             hoverHints->hoverHint = "LFO envelope  |  Alt+Click: add point with handles";

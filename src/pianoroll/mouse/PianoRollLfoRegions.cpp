@@ -235,7 +235,7 @@ std::pair<int, int> PianoRollEditor::hitTestLfoBadge (float x, float y) const
     if (activeNote >= 0)
         for (const auto& note : localNotes)
             if (note.id == activeNote && badgeHit (note, gesture->activeLfoSpan.second))
-                return activeLfoSpan;
+                return gesture->activeLfoSpan;
 
     for (const auto& note : localNotes)
     {
@@ -275,8 +275,8 @@ std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
     };
 
     if (gesture->activeLfoSpan.first >= 0)
-        if (const NoteData* note = findLocalNote (gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, activeLfoSpan.second))
-            return activeLfoSpan;
+        if (const NoteData* note = findLocalNote (gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, gesture->activeLfoSpan.second))
+            return gesture->activeLfoSpan;
 
     for (const auto& note : localNotes)
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)

@@ -99,7 +99,7 @@ void RollLfoOverlay::dragLfoDepthHandle (const juce::MouseEvent& e)
 
     auto points = span->depthEnv;
     auto& point = points[(size_t) roll.gesture->lfoDepthPointDragged];
-    const bool first = roll.gesture->lfoDepthPointDragged == 0, last = roll.lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
+    const bool first = roll.gesture->lfoDepthPointDragged == 0, last = roll.gesture->lfoDepthPointDragged == static_cast<int> (points.size()) - 1;
     double hx = (static_cast<double> (e.position.x) - px) / w;
     double hy = roll.pixelsToSemitones (e.position.y - py) / span->depth;
 

@@ -105,7 +105,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
     // A move carries every curve along unchanged, so only where each note sat is recorded.
     for (const auto& note : localNotes)
         if (selectedNoteIds.count (note.id) != 0)
-            gesture->boxMoveStartNotes.emplace_hint (boxMoveStartNotes.end(), note.id,
+            gesture->boxMoveStartNotes.emplace_hint (gesture->boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
     auditionSelectionAt (p.x);

@@ -90,7 +90,7 @@ void PianoRollEditor::dragPencilNote (const DragPoint& p)
         if (row != gesture->auditionNote)
         {
             if (gesture->auditionNote >= 0)
-                queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, auditionNote, (juce::uint8) 0));
+                queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
 
             gesture->auditionNote = row;
             queuePreview (wheel);
@@ -226,7 +226,7 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 
     if (! severalSelected || gesture->noteMoveOrigins.empty())
     {
-        const double start = std::max (0.0, deltaBeats + noteMovePrimaryStart);
+        const double start = std::max (0.0, deltaBeats + gesture->noteMovePrimaryStart);
         const int row = place (gesture->noteMovePrimary, gesture->noteMovePrimaryNote, gesture->noteMovePrimaryMicro, start);
 
         if (applyFine)
@@ -246,7 +246,7 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
         {
             const auto origin = gesture->noteMoveOrigins.find (id);
 
-            if (origin == noteMoveOrigins.end())
+            if (origin == gesture->noteMoveOrigins.end())
                 continue;
 
             const auto micro = gesture->noteMoveMicroOrigins.find (id);
@@ -268,28 +268,28 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 
     // Lane points under the moved notes follow them while the expression panel is locked.
     std::vector<std::pair<int, double>> ranges;
-    double minStart = noteMovePrimaryStart;
+    double minStart = gesture->noteMovePrimaryStart;
 
     if (! severalSelected || gesture->noteMoveOrigins.empty())
     {
-        ranges.emplace_back (gesture->noteMovePrimary, noteMovePrimaryStart);
+        ranges.emplace_back (gesture->noteMovePrimary, gesture->noteMovePrimaryStart);
     }
     else
     {
         minStart = gesture->noteMoveOrigins.begin()->second.second;
 
         for (const int id : selectedNoteIds)
-            if (const auto origin = noteMoveOrigins.find (id); origin != noteMoveOrigins.end())
+            if (const auto origin = gesture->noteMoveOrigins.find (id); origin != gesture->noteMoveOrigins.end())
                 ranges.emplace_back (id, origin->second.second);
 
-        for (const auto& entry : noteMoveOrigins)
+        for (const auto& entry : gesture->noteMoveOrigins)
             minStart = std::min (minStart, entry.second.second);
     }
 
     followLanePoints (deltaBeats, ranges, minStart);
 
     syncNotesFromModel();
-    autoScrollKeepingAnchor (p.x, p.y, noteMovePressPos);
+    autoScrollKeepingAnchor (p.x, p.y, gesture->noteMovePressPos);
     repaint();
 }
 
@@ -453,11 +453,11 @@ void PianoRollEditor::dragResize (const DragPoint& p)
 
         sequence->beginBatch();
 
-        for (const auto& [id, noteStart] : resizeGroupStarts)
+        for (const auto& [id, noteStart] : gesture->resizeGroupStarts)
         {
-            const auto noteLength = resizeGroup.find (id);
+            const auto noteLength = gesture->resizeGroup.find (id);
 
-            if (noteLength == resizeGroup.end())
+            if (noteLength == gesture->resizeGroup.end())
                 continue;
 
             const double newStart = std::max (0.0, delta + noteStart);
@@ -486,19 +486,19 @@ void PianoRollEditor::dragResize (const DragPoint& p)
                          - (pressLength != gesture->resizeGroup.end() ? pressLength->second : grabbed->lengthBeats);
 
     if (gesture->resizeGroupEndPitches.empty())
-        for (const auto& [id, length] : resizeGroup)
+        for (const auto& [id, length] : gesture->resizeGroup)
             if (const NoteData* note = findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
                 gesture->resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
 
     sequence->beginBatch();
 
-    for (const auto& [id, length] : resizeGroup)
+    for (const auto& [id, length] : gesture->resizeGroup)
         sequence->setNoteLength (id, std::max (kMinNoteLength, delta + length));
 
     sequence->endBatch();
     syncNotesFromModel();
 
-    grabbed = findLocalNote (resizeNoteId);
+    grabbed = findLocalNote (gesture->resizeNoteId);
 
     if (grabbed != nullptr && ! grabbed->pitchPoints.empty())
     {
@@ -510,13 +510,13 @@ void PianoRollEditor::dragResize (const DragPoint& p)
         if (snapPitch)
             target = snapPitchOffsetToDivision (grabbed->exactPitch(), target);
 
-        const auto grabbedEnd = gesture->resizeGroupEndPitches.find (resizeNoteId);
+        const auto grabbedEnd = gesture->resizeGroupEndPitches.find (gesture->resizeNoteId);
         const double grabbedEndPitch = grabbedEnd != gesture->resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
         bool clamped = false;
 
         sequence->beginBatch();
 
-        for (const auto& entry : resizeGroup)
+        for (const auto& entry : gesture->resizeGroup)
         {
             const int id = entry.first;
             const NoteData* note = findLocalNote (id);
@@ -526,10 +526,10 @@ void PianoRollEditor::dragResize (const DragPoint& p)
 
             double value = target;
 
-            if (id != resizeNoteId)
+            if (id != gesture->resizeNoteId)
             {
-                const auto end = resizeGroupEndPitches.find (id);
-                value = target - grabbedEndPitch + (end != resizeGroupEndPitches.end() ? end->second : 0.0);
+                const auto end = gesture->resizeGroupEndPitches.find (id);
+                value = target - grabbedEndPitch + (end != gesture->resizeGroupEndPitches.end() ? end->second : 0.0);
 
                 if (snapPitch)
                     value = snapPitchOffsetToDivision (note->exactPitch(), value);
@@ -556,14 +556,14 @@ void PianoRollEditor::dragResize (const DragPoint& p)
 
                 if (isFree (index))
                 {
-                    resizeGroupEndPoints[id] = index;
+                    gesture->resizeGroupEndPoints[id] = index;
                     sequence->clearPitchPointOrigin (id, index);
                     sequence->movePitchPointBetweenNeighbours (id, index, 1.0, value);
                 }
             }
             else
             {
-                resizeGroupEndPoints[id] = sequence->insertPitchPoint (id, 1.0, value);
+                gesture->resizeGroupEndPoints[id] = sequence->insertPitchPoint (id, 1.0, value);
             }
         }
 

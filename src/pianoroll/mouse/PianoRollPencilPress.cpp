@@ -708,11 +708,11 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     selectedNoteIds = { id };
     selectedPoints.clear();
     selectedSegments.clear();
-    pencilDragActive = true;
-    pencilNoteId = id;
-    pencilLengthChanged = false;
+    gesture->pencilDragActive = true;
+    gesture->pencilNoteId = id;
+    gesture->pencilLengthChanged = false;
     setDragMode (kDragNoteDraw);
-    setMouseCursor (moveCursor);
+    setMouseCursor (cursors->moveCursor);
 
     if (processor != nullptr)
         auditionOnPreviewChannel (key, previewBendFor (pitch - key), [this] { previewExpressionDefaultsOnChannel16(); });

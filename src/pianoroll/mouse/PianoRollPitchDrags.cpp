@@ -188,7 +188,7 @@ bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
             selectedPoints.insert ({ noteId, segment + 1 });
             selectedSegments.insert ({ noteId, segment });
             selectedNoteIds.insert (noteId);
-            pendingSegmentBend = { -1, -1 };
+            gesture->pendingSegmentBend = { -1, -1 };
             syncNotesFromModel();
             repaint();
             return true;
@@ -270,7 +270,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
     syncNotesFromModel();
 
     const int id = gesture->segmentMoveNote;
-    const int first = gesture->segmentMoveFirst, second = segmentMoveSecond;
+    const int first = gesture->segmentMoveFirst, second = gesture->segmentMoveSecond;
     const auto count = static_cast<int> (gesture->segmentMoveOrigins.size());
 
     double dv = pixelsToSemitones (p.y - gesture->segmentMovePressPos.y);
@@ -283,7 +283,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
     if (! p.alt)
         db = snapBeatToGrid (db);
 
-    const double s0 = gesture->segmentMoveNoteStart, l0 = segmentMoveNoteLength;
+    const double s0 = gesture->segmentMoveNoteStart, l0 = gesture->segmentMoveNoteLength;
     const double beatA = std::max (0.0, l0 * gesture->segmentMoveTimeA + s0 + db);
     const double beatB = std::max (0.0, l0 * gesture->segmentMoveTimeB + s0 + db);
     double valueA = gesture->segmentMoveValueA + dv;
@@ -313,7 +313,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
             continue;
 
         start = std::min (start, gesture->segmentMoveOrigins[(size_t) i].first);
-        end = std::max (end, segmentMoveOrigins[(size_t) i].first);
+        end = std::max (end, gesture->segmentMoveOrigins[(size_t) i].first);
     }
 
     start = std::max (0.0, start);
@@ -329,7 +329,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
         if (static_cast<int> (gesture->segmentMoveOrder.size()) != count)
         {
             gesture->segmentMoveOrder.resize ((size_t) count);
-            std::iota (segmentMoveOrder.begin(), segmentMoveOrder.end(), 0);
+            std::iota (gesture->segmentMoveOrder.begin(), gesture->segmentMoveOrder.end(), 0);
         }
 
         NoteData edited = *live;
@@ -340,7 +340,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
             const int i = gesture->segmentMoveOrder[(size_t) k];
             const double beat = i == first ? beatA : (i == second ? beatB : gesture->segmentMoveOrigins[(size_t) i].first);
             points[(size_t) k].time = juce::jlimit (0.0, 1.0, (beat - start) / length);
-            points[(size_t) k].value = i == first ? valueA : (i == second ? valueB : segmentMoveOrigins[(size_t) i].second);
+            points[(size_t) k].value = i == first ? valueA : (i == second ? valueB : gesture->segmentMoveOrigins[(size_t) i].second);
         }
 
         const auto order = stableTimeOrder (points);
@@ -373,7 +373,7 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
         gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
-    autoScrollKeepingAnchor (p.x, p.y, segmentMovePressPos);
+    autoScrollKeepingAnchor (p.x, p.y, gesture->segmentMovePressPos);
     followUpNoteLfos (id);
     repaint();
 }
@@ -566,7 +566,7 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
 
     juce::Point<float> anchor { 0.0f, gesture->pointDragPressPos.y };
     autoScrollKeepingAnchor (p.x, p.y, anchor);
-    pointDragPressPos.y = anchor.y;
+    gesture->pointDragPressPos.y = anchor.y;
 
     followUpNoteLfos (id);
     repaint();
@@ -576,7 +576,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
 {
     const auto grabbedOrigin = gesture->pointGroupNoteOrigins.find (grabbed.id);
     const double grabbedStart = grabbedOrigin != gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.first : grabbed.startBeat;
-    const double grabbedLength = grabbedOrigin != pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
+    const double grabbedLength = grabbedOrigin != gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
     const double base = grabbedStart + grabbedLength * gesture->pointTimeAtPress;
 
     double dt = (p.x - gesture->pointDragPressPos.x) / getPixelsPerBeat();
@@ -610,9 +610,9 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
     for (const auto& [noteId, indices] : indicesByNote)
     {
         const NoteData* note = findLocalNote (noteId);
-        const auto origin = pointGroupNoteOrigins.find (noteId);
+        const auto origin = gesture->pointGroupNoteOrigins.find (noteId);
 
-        if (note == nullptr || origin == pointGroupNoteOrigins.end())
+        if (note == nullptr || origin == gesture->pointGroupNoteOrigins.end())
             continue;
 
         const auto& points = note->pitchPoints;

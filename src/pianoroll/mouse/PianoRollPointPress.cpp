@@ -34,10 +34,10 @@ void PianoRollEditor::startPointBoxDrag (int handle)
 
     const auto bounds = getSelectedPointsBounds();
     gesture->pointBox.startBeat = bounds.beatMin;
-    pointBox.endBeat = bounds.beatMax;
-    pointBox.lowPitch = bounds.pitchMin;
-    pointBox.highPitch = bounds.pitchMax;
-    pointBox.notes.clear();
+    gesture->pointBox.endBeat = bounds.beatMax;
+    gesture->pointBox.lowPitch = bounds.pitchMin;
+    gesture->pointBox.highPitch = bounds.pitchMax;
+    gesture->pointBox.notes.clear();
 
     for (const auto& note : localNotes)
     {
@@ -52,7 +52,7 @@ void PianoRollEditor::startPointBoxDrag (int handle)
         }
 
         if (anySelected)
-            pointBox.notes[note.id] = std::move (boxed);
+            gesture->pointBox.notes[note.id] = std::move (boxed);
     }
 }
 

@@ -54,10 +54,10 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (pressRecordingControls (e))
         return;
 
-    pendingSegmentNoteId = -1;
-    pendingSegmentIndex = -1;
-    pointDragTimeOnly = false;
-    pointGroupDrag = false;
+    gesture->pendingSegmentNoteId = -1;
+    gesture->pendingSegmentIndex = -1;
+    gesture->pointDragTimeOnly = false;
+    gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
     if (noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (p.position()))
@@ -190,22 +190,22 @@ void PianoRollEditor::clearStaleGestureFlags()
     if (! stale)
         return;
 
-    pointDragActive = false;
-    noteMoveActive = false;
-    resizeActive = false;
-    resizeFromLeft = false;
-    pointHandleDragActive = false;
-    segmentBendActive = false;
-    segmentMoveActive = false;
-    cameraHandleDragActive = false;
-    loopEndDragging = false;
-    loopStartDragging = false;
-    playheadMarkerDragging = false;
-    pointDragIndex = -1;
-    noteMovePrimary = -1;
-    resizeNoteId = -1;
-    endBadgePressNoteId = -1;
-    cameraPointDragged = -1;
+    gesture->pointDragActive = false;
+    gesture->noteMoveActive = false;
+    gesture->resizeActive = false;
+    gesture->resizeFromLeft = false;
+    gesture->pointHandleDragActive = false;
+    gesture->segmentBendActive = false;
+    gesture->segmentMoveActive = false;
+    gesture->cameraHandleDragActive = false;
+    gesture->loopEndDragging = false;
+    gesture->loopStartDragging = false;
+    gesture->playheadMarkerDragging = false;
+    gesture->pointDragIndex = -1;
+    gesture->noteMovePrimary = -1;
+    gesture->resizeNoteId = -1;
+    gesture->endBadgePressNoteId = -1;
+    gesture->cameraPointDragged = -1;
     expressionEditor->curvePointDrag = {};
     expressionEditor->lanePointDrag = {};
 }

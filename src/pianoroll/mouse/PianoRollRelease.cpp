@@ -179,7 +179,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
 
             primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
             syncNotesFromModel();
-            spectrogramTraceNotes.clear();
+            spectrogramTrace->spectrogramTraceNotes.clear();
         }
 
         spectrogramTrace->spectrogramTraceActive = false;
@@ -193,7 +193,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     {
         if (gesture->lfoSpeedPointDragged >= 0)
         {
-            lfoSpeedPointDragged = -1;
+            gesture->lfoSpeedPointDragged = -1;
         }
         else
         {
@@ -237,7 +237,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     if (gesture->keyAuditionNote >= 0 && processor != nullptr)
     {
         queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
-        keyAuditionNote = -1;
+        gesture->keyAuditionNote = -1;
         sent = true;
         repaint();
     }
@@ -246,7 +246,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
     {
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
         queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
-        auditionNote = -1;
+        gesture->auditionNote = -1;
 
         // During playback a point drag must not silence what the sketch itself plays on the channel.
         const bool playing = processor->internalPlaying.load (std::memory_order_acquire)
@@ -302,7 +302,7 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
         {
             queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
             queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-            auditionNote = -1;
+            gesture->auditionNote = -1;
         }
 
         commitBrushStroke();
@@ -344,13 +344,13 @@ void PianoRollEditor::releaseNewLfoSpan()
 
 void PianoRollEditor::releaseLfoSpanPress()
 {
-    const auto [noteId, spanIndex] = draggedLfoSpan;
+    const auto [noteId, spanIndex] = gesture->draggedLfoSpan;
 
     // A tap on the badge of the span already open for editing opens its speed bar.
-    if (lfoBadgeDragged && lfoRegionDragPhase == 0 && draggedLfoSpan == activeLfoSpan)
-        lfoOverlay->lfoSpeedBarSpan = draggedLfoSpan;
+    if (gesture->lfoBadgeDragged && gesture->lfoRegionDragPhase == 0 && gesture->draggedLfoSpan == gesture->activeLfoSpan)
+        lfoOverlay->lfoSpeedBarSpan = gesture->draggedLfoSpan;
 
-    activeLfoSpan = draggedLfoSpan;
+    gesture->activeLfoSpan = gesture->draggedLfoSpan;
     const NoteData* note = findLocalNote (noteId);
 
     if (note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size()))
@@ -372,7 +372,7 @@ void PianoRollEditor::releaseLfoSpanPress()
         }
     }
 
-    draggedLfoSpan = { -1, -1 };
+    gesture->draggedLfoSpan = { -1, -1 };
     clearDragMode();
     repaint();
 }

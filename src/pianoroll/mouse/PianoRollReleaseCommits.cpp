@@ -36,7 +36,7 @@ int roundHalfAwayFromZero (double value) noexcept
 
 void PianoRollEditor::releaseSegmentPress (const juce::MouseEvent& e)
 {
-    const int noteId = gesture->pendingSegmentNoteId, segment = pendingSegmentIndex;
+    const int noteId = gesture->pendingSegmentNoteId, segment = gesture->pendingSegmentIndex;
 
     if (noteId < 0 || segment < 0)
         return;
@@ -141,7 +141,7 @@ bool PianoRollEditor::releaseGestureEnds()
         if (gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) > kShortestCutStroke)
         {
             sequence->pushUndoSnapshot();
-            sliceNotesAlongLine (gesture->cutLineStart.x, cutLineStart.y, gesture->cutLineEnd.x, cutLineEnd.y);
+            sliceNotesAlongLine (gesture->cutLineStart.x, gesture->cutLineStart.y, gesture->cutLineEnd.x, gesture->cutLineEnd.y);
         }
         repaint();
         return false;
@@ -171,16 +171,16 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     if (gesture->pendingClickTarget >= 0)
     {
         const int noteId = gesture->pendingClickTarget;
-        pendingClickTarget = -1;
+        gesture->pendingClickTarget = -1;
         gesture->pendingSegmentBend = { -1, -1 };
         const NoteData* found = findLocalNote (noteId);
 
         if (std::abs (x - gesture->pendingClickPos.x) <= kClickSlop && std::abs (y - gesture->pendingClickPos.y) <= kClickSlop && found != nullptr)
         {
             const NoteData note = *found;
-            const double beat = snapBeat (xToBeat (pendingClickPos.x), shift);
+            const double beat = snapBeat (xToBeat (gesture->pendingClickPos.x), shift);
             const double t = juce::jlimit (0.0, 1.0, (beat - note.startBeat) / std::max (note.lengthBeats, kMinLength));
-            double value = pitchUnder (note, pendingClickPos.y);
+            double value = pitchUnder (note, gesture->pendingClickPos.y);
 
             if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrl)
                 value = snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
@@ -221,7 +221,7 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         gesture->boxSelectActive = false;
         const float x1 = beatToX (gesture->boxAnchorBeat);
         const float y1 = keyHeight * (gesture->boxAnchorRow - scrollKey) + static_cast<float> (headerHeight);
-        const float x2 = gesture->boxCurrentPos.x, y2 = boxCurrentPos.y;
+        const float x2 = gesture->boxCurrentPos.x, y2 = gesture->boxCurrentPos.y;
         const bool pointMode = gesture->boxSelectPointMode;
         gesture->boxSelectPointMode = false;
 
@@ -283,8 +283,8 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
 
             if (scrollBeat != gesture->boxScrollOrigin.x || scrollKey != gesture->boxScrollOrigin.y)
             {
-                scrollBeat = boxScrollOrigin.x;
-                scrollKey = boxScrollOrigin.y;
+                scrollBeat = gesture->boxScrollOrigin.x;
+                scrollKey = gesture->boxScrollOrigin.y;
             }
         }
 
@@ -330,8 +330,8 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     // A press on a segment that never became a bend selects it (Shift toggles it).
     if (gesture->pendingSegmentBend.first >= 0 && gesture->pendingSegmentBend.second >= 0)
     {
-        const auto [noteId, segment] = pendingSegmentBend;
-        pendingSegmentBend = { -1, -1 };
+        const auto [noteId, segment] = gesture->pendingSegmentBend;
+        gesture->pendingSegmentBend = { -1, -1 };
         primaryNoteId = noteId;
 
         if (! shift)
@@ -376,16 +376,16 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
         const NoteData* note = findLocalNote (gesture->pointHandleNoteId);
 
         if (note != nullptr && gesture->pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
-            && note->pitchPoints[(size_t) pointHandlePointIndex].hasHandles())
+            && note->pitchPoints[(size_t) gesture->pointHandlePointIndex].hasHandles())
         {
             if (gesture->pointHandlePending)
             {
-                sequence->clearPitchPointHandles (pointHandleNoteId, pointHandlePointIndex);
+                sequence->clearPitchPointHandles (gesture->pointHandleNoteId, gesture->pointHandlePointIndex);
             }
             else
             {
-                sequence->setPitchPointHandlesBroken (pointHandleNoteId, pointHandlePointIndex, true);
-                sequence->setPitchPointHandle (pointHandleNoteId, pointHandlePointIndex, gesture->pointHandleIsIn, 0.0, 0.0);
+                sequence->setPitchPointHandlesBroken (gesture->pointHandleNoteId, gesture->pointHandlePointIndex, true);
+                sequence->setPitchPointHandle (gesture->pointHandleNoteId, gesture->pointHandlePointIndex, gesture->pointHandleIsIn, 0.0, 0.0);
             }
 
             syncNotesFromModel();
@@ -448,14 +448,14 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
             if (resized.count (note.id) == 0)
                 continue;
 
-            if (note.id == resizeNoteId)
+            if (note.id == gesture->resizeNoteId)
                 lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
 
             if (! note.pitchPoints.empty() && std::abs (note.pitchPoints.back().time - 1.0) > kCurveEndReach)
             {
                 double endValue = note.pitchAtBeat (note.startBeat + note.lengthBeats);
 
-                if (! followsCurve && note.id == resizeNoteId)
+                if (! followsCurve && note.id == gesture->resizeNoteId)
                 {
                     endValue = juce::jlimit (static_cast<double> (-note.noteNumber), static_cast<double> (127 - note.noteNumber),
                                              pitchUnder (note, y));
@@ -500,7 +500,7 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
     {
         queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
         queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-        auditionNote = -1;
+        gesture->auditionNote = -1;
     }
 
     gesture->pointDragActive = false;
@@ -523,7 +523,7 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
 
         if (const NoteData* note = findLocalNote (gesture->curvePressNoteId))
             for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
-                selectedPoints.insert ({ curvePressNoteId, i });
+                selectedPoints.insert ({ gesture->curvePressNoteId, i });
 
         gesture->transformBoxVisible = true;
     }

@@ -76,13 +76,13 @@ bool PianoRollEditor::releaseRightButtonPresses()
             return true;
         }
 
-        pendingPointMenu = { true, noteId, index, x, y };
+        gesture->pendingPointMenu = { true, noteId, index, x, y };
     }
 
     if (gesture->pendingPointMenu.active && gesture->pendingPointMenu.noteId >= 0)
     {
-        const auto menu = pendingPointMenu;
-        pendingPointMenu = {};
+        const auto menu = gesture->pendingPointMenu;
+        gesture->pendingPointMenu = {};
         showPitchPointMenu (menu.noteId, menu.pointIndex, menu.x, menu.y);
         return true;
     }

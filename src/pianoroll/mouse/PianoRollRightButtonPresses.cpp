@@ -142,7 +142,7 @@ bool PianoRollEditor::pressExpressionPointErase (const PressPoint& p)
     if (curveLayer < 1 || curveLayer > 3)
         return false;
 
-    RollGesture::CurveEraseStroke* const strokes[] = { &panEraseStroke, &pressureEraseStroke, &slideEraseStroke };
+    RollGesture::CurveEraseStroke* const strokes[] = { &gesture->panEraseStroke, &gesture->pressureEraseStroke, &gesture->slideEraseStroke };
     const auto [noteId, index] = hitTestExpressionPoint (curveLayer, p.x, p.y);
 
     if (noteId >= 0 && index > 0)

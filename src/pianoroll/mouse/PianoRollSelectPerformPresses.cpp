@@ -30,14 +30,14 @@ void PianoRollEditor::startNoteBoxDrag (int handle)
 
     const auto bounds = getSelectedNotesBounds();
     gesture->noteBox.startBeat = bounds.beatMin;
-    noteBox.endBeat = bounds.beatMax;
-    noteBox.lowPitch = bounds.pitchMin;
-    noteBox.highPitch = bounds.pitchMax;
-    noteBox.notes.clear();
+    gesture->noteBox.endBeat = bounds.beatMax;
+    gesture->noteBox.lowPitch = bounds.pitchMin;
+    gesture->noteBox.highPitch = bounds.pitchMax;
+    gesture->noteBox.notes.clear();
 
     for (const auto& note : localNotes)
         if (selectedNoteIds.count (note.id) != 0)
-            noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
+            gesture->noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
 }
 
 void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)

@@ -79,8 +79,8 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->helpListScroll = 0.0f;
     roll.helpOverlay->shortcutScrollTrackBounds = {};
     roll.helpOverlay->shortcutScrollMax = 0.0f;
-    roll.shortcutScrollThumbBounds = {};
-    roll.shortcutThumbDragging = false;
+    roll.cardBounds->shortcutScrollThumbBounds = {};
+    roll.gesture->shortcutThumbDragging = false;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
@@ -94,7 +94,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
 
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
-    const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = shortcutScrollThumbBounds;
+    const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = cardBounds->shortcutScrollThumbBounds;
     if (! track.isEmpty() && helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
         auto& grab = settingsPanels->shortcutThumbGrab;
@@ -174,7 +174,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->helpListScroll = 0.0f;
             helpOverlay->shortcutScrollTrackBounds = {};
             helpOverlay->shortcutScrollMax = 0.0f;
-            shortcutScrollThumbBounds = {};
+            cardBounds->shortcutScrollThumbBounds = {};
         }
     }
     else if (! l.panel.contains (at))

@@ -43,10 +43,10 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         g.setColour (c.withAlpha (active ? 0.2f : 0.12f));
         g.fillRoundedRectangle (cardBounds->linkButtonBounds, corner);
         g.setColour (c.withAlpha (active ? 0.6f : 0.35f));
-        g.drawRoundedRectangle (linkButtonBounds, corner, s);
+        g.drawRoundedRectangle (cardBounds->linkButtonBounds, corner, s);
 
         const float u = 14.0f * s / 24.0f;
-        const auto icon = makeLinkIconPath (linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
+        const auto icon = makeLinkIconPath (cardBounds->linkButtonBounds.getCentre() - juce::Point<float> (12.0f * u, 12.0f * u), u);
         const auto iconColour = active ? accent
                               : theme.getBackgroundColour().getBrightness() > 0.5f ? juce::Colour (0xff1e293b)
                                                                                   : juce::Colour (0xffb0bec5);
@@ -56,7 +56,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         if (count > 0)
         {
             const auto badge = juce::Rectangle<float> (14.0f * s, 14.0f * s)
-                                   .withCentre ({ linkButtonBounds.getRight() - 8.0f * s, linkButtonBounds.getY() - s });
+                                   .withCentre ({ cardBounds->linkButtonBounds.getRight() - 8.0f * s, cardBounds->linkButtonBounds.getY() - s });
             g.setColour (accent);
             g.fillEllipse (badge);
             drawCardText (g, juce::String (count), makeUiFontSemiBold (8.0f), juce::Colours::white, badge);
@@ -65,8 +65,8 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
         g.setColour (accent.withAlpha (0.15f));
         g.fillRoundedRectangle (cardBounds->helpButtonBounds, corner);
         g.setColour (accent.withAlpha (0.5f));
-        g.drawRoundedRectangle (helpButtonBounds, corner, s);
-        drawCardText (g, "?", juce::Font (14.0f * s), accent, helpButtonBounds);
+        g.drawRoundedRectangle (cardBounds->helpButtonBounds, corner, s);
+        drawCardText (g, "?", juce::Font (14.0f * s), accent, cardBounds->helpButtonBounds);
     }
 
     // The shortcut button: the mouse code computes the same rectangle.

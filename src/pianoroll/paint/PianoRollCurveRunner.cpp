@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "theme/ThemeManager.h"
+#include "pianoroll/paint/RollCurveRunner.h"
 
 #include <GlimmerodeBinaryData.h>
 
@@ -34,7 +35,7 @@ int PianoRollEditor::runnerFrameAt (double bpm, double beat) noexcept
 
 void PianoRollEditor::loadRunnerFrames()
 {
-    if (! runnerFrames.empty())
+    if (! curveRunner->runnerFrames.empty())
         return;
 
     auto strip = juce::ImageFileFormat::loadFrom (GlimmerodeBinaryData::CurveRunnerStrip_png,
@@ -49,20 +50,20 @@ void PianoRollEditor::loadRunnerFrames()
         juce::Image frame (juce::Image::ARGB, kFrameSize, kFrameSize, true);
         juce::Graphics g (frame);
         g.drawImage (strip, 0, 0, kFrameSize, kFrameSize, k * kFrameSize, 0, kFrameSize, kFrameSize);
-        runnerFrames.push_back (frame);
+        curveRunner->runnerFrames.push_back (frame);
     }
 }
 
 void PianoRollEditor::tintRunnerFrames (juce::uint32 argb)
 {
-    if (argb == runnerTintColour && ! tintedRunnerFrames.empty())
+    if (argb == curveRunner->runnerTintColour && ! curveRunner->tintedRunnerFrames.empty())
         return;
 
-    runnerTintColour = argb;
-    tintedRunnerFrames.clear();
+    curveRunner->runnerTintColour = argb;
+    curveRunner->tintedRunnerFrames.clear();
     const juce::Colour tint (argb);
 
-    for (const auto& source : runnerFrames)
+    for (const auto& source : curveRunner->runnerFrames)
     {
         auto frame = source.createCopy();
         juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
@@ -88,7 +89,7 @@ void PianoRollEditor::tintRunnerFrames (juce::uint32 argb)
 
 void PianoRollEditor::paintCurveRunner (juce::Graphics& g)
 {
-    if (! curveRunnerEnabled || ! isPlaying.load (std::memory_order_acquire) || primaryNoteId < 0)
+    if (! curveRunner->curveRunnerEnabled || ! isPlaying.load (std::memory_order_acquire) || primaryNoteId < 0)
         return;
 
     const NoteData* note = findLocalNote (primaryNoteId);
@@ -99,7 +100,7 @@ void PianoRollEditor::paintCurveRunner (juce::Graphics& g)
 
     loadRunnerFrames();
 
-    if (runnerFrames.empty())
+    if (curveRunner->runnerFrames.empty())
         return;
 
     tintRunnerFrames (note->hasCustomColours ? note->colourA : ThemeManager::instance().getAccentColour().getARGB());
@@ -119,8 +120,8 @@ void PianoRollEditor::paintCurveRunner (juce::Graphics& g)
     const double bpm = tempoSource != nullptr && tempoSource->load (std::memory_order_acquire) > 0.0
                            ? tempoSource->load (std::memory_order_acquire) : kDefaultBpm;
     const int index = runnerFrameAt (bpm, beat);
-    const auto& frame = static_cast<int> (tintedRunnerFrames.size()) > index ? tintedRunnerFrames[(size_t) index]
-                                                                            : runnerFrames[(size_t) index];
+    const auto& frame = static_cast<int> (curveRunner->tintedRunnerFrames.size()) > index ? curveRunner->tintedRunnerFrames[(size_t) index]
+                                                                            : curveRunner->runnerFrames[(size_t) index];
     const float length = std::max (kShortestFigure, keyHeight * kFigureRows);
 
     const juce::Graphics::ScopedSaveState saved (g);

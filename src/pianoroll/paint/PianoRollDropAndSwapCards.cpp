@@ -84,13 +84,13 @@ void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
     g.fillAll (juce::Colour (0xcc000000));
     const float cardHeight = restore ? 190.0f : 240.0f;
     cardBounds->swapDialogBounds = juce::Rectangle<float> (420.0f, cardHeight).withCentre (getLocalBounds().toFloat().getCentre());
-    const float x = cardBounds->swapDialogBounds.getX(), y = swapDialogBounds.getY();
+    const float x = cardBounds->swapDialogBounds.getX(), y = cardBounds->swapDialogBounds.getY();
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff141418), x, y, juce::Colour (0xff0a0a0e),
-                                             swapDialogBounds.getRight(), swapDialogBounds.getBottom(), false));
-    g.fillRoundedRectangle (swapDialogBounds, 6.0f);
+                                             cardBounds->swapDialogBounds.getRight(), cardBounds->swapDialogBounds.getBottom(), false));
+    g.fillRoundedRectangle (cardBounds->swapDialogBounds, 6.0f);
     g.setColour (juce::Colour (0xff334155));
-    g.drawRoundedRectangle (swapDialogBounds, 6.0f, 1.0f);
+    g.drawRoundedRectangle (cardBounds->swapDialogBounds, 6.0f, 1.0f);
     g.setColour (c.withAlpha (0.3f));
     g.fillRect (x + 1.0f, y + 1.0f, 418.0f, 2.0f);
 
@@ -140,7 +140,7 @@ void PianoRollEditor::paintSynthSwapConfirmation (juce::Graphics& g)
                          { 3.0f, 6.0f, 0.8f, juce::Colour (0xe0101820), juce::Colour (0xf0040810), juce::Colour (0xff475569),
                            juce::Colour (0xffcbd5e1), std::nullopt },
                          "Cancel", font);
-    const auto& confirm = swapConfirmBounds;
+    const auto& confirm = cardBounds->swapConfirmBounds;
     paintBevelledButton (g, confirm,
                          { 3.0f, 6.0f, 0.8f, c.darker (0.1f), c.darker (0.4f), c.darker (0.5f), juce::Colours::white,
                            std::make_pair (juce::Rectangle<float> (confirm.getX() + 4.0f, confirm.getY(), confirm.getWidth() - 11.0f, 1.2f),

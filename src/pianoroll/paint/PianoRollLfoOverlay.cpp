@@ -77,7 +77,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 
     // The speed bar stays open only on the span open for editing, and only while that span exists.
     auto& barSpan = lfoOverlay->lfoSpeedBarSpan;
-    const NoteData* barNote = barSpan == activeLfoSpan ? findLocalNote (barSpan.first) : nullptr;
+    const NoteData* barNote = barSpan == gesture->activeLfoSpan ? findLocalNote (barSpan.first) : nullptr;
     if (barNote == nullptr || barSpan.second < 0 || barSpan.second >= static_cast<int> (barNote->lfoSpans.size()))
         barSpan = { -1, -1 };
 
@@ -193,8 +193,8 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     if (const auto shapeButton = paintLfoShapeButton (g, note, spanIndex, centreX, baseY, right - left); ! shapeButton.isEmpty())
         paintLfoPhaseButton (g, shapeButton, note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour());
 
-    const bool depthDrag = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || roll.lfoDepthPointDragged >= 0
-                           || roll.lfoSpeedPointDragged >= 0;
+    const bool depthDrag = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase != 2) || roll.gesture->lfoDepthPointDragged >= 0
+                           || roll.gesture->lfoSpeedPointDragged >= 0;
     if (! depthDrag)
         return;
 
@@ -330,7 +330,7 @@ void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note
     g.drawLine (cx - kCrossBar, top + thickness / 2.0f, cx + kCrossBar, top + thickness / 2.0f, thickness);
 
     // The cycles read out beside the badge while it is dragged.
-    if (roll.draggedLfoSpan.first != note.id || roll.lfoRegionDragPhase != 2)
+    if (roll.gesture->draggedLfoSpan.first != note.id || roll.gesture->lfoRegionDragPhase != 2)
         return;
 
     const float s = currentUiScaleFactor();

@@ -178,7 +178,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
         for (auto it = selectedPoints.lower_bound ({ noteId, 0 }); it != selectedPoints.end() && it->first == noteId; ++it)
             if (it->second < count)
                 return true;
-        return (noteId == pendingSegmentNoteId && pendingSegmentIndex >= 0) || (pointDragActive && noteId == primaryNoteId);
+        return (noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0) || (gesture->pointDragActive && noteId == primaryNoteId);
     };
 
     for (const auto& note : localNotes)

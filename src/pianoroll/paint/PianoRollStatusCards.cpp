@@ -57,7 +57,7 @@ void PianoRollEditor::paintSpectrogramScanCard (juce::Graphics& g)
         cardBounds->scanCancelBounds = { left + 234.0f, top + 6.0f, 16.0f, 16.0f };
         g.setColour (juce::Colour (0x66ffffff));
         g.fillRoundedRectangle (cardBounds->scanCancelBounds, 3.0f);
-        drawCardText (g, "X", makeUiFontSemiBold (10.0f), juce::Colours::white, scanCancelBounds);
+        drawCardText (g, "X", makeUiFontSemiBold (10.0f), juce::Colours::white, cardBounds->scanCancelBounds);
     }
     else if (scan.failed)
     {
@@ -145,8 +145,8 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
     g.setColour (juce::Colour (0xe00f172a));
     g.fillRoundedRectangle (cardBounds->keyboardBannerBounds, 6.0f * s);
     g.setColour (juce::Colour (0xfffbbf24).withAlpha (0.3f));
-    g.drawRoundedRectangle (keyboardBannerBounds, 6.0f * s, s);
-    drawCardText (g, text, font, juce::Colour (0xfffbbf24), keyboardBannerBounds);
+    g.drawRoundedRectangle (cardBounds->keyboardBannerBounds, 6.0f * s, s);
+    drawCardText (g, text, font, juce::Colour (0xfffbbf24), cardBounds->keyboardBannerBounds);
 }
 
 bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
@@ -162,7 +162,7 @@ bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
     const float tw = titleFont.getStringWidthFloat (title) + 2.0f * s, sw = subFont.getStringWidthFloat (sub) + 2.0f * s;
     const float w = std::max (186.0f * s, 26.0f * s + tw + 10.0f * s + sw + 8.0f * s), h = 26.0f * s;
     cardBounds->recordArmedBadgeBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
-    const auto& r = recordArmedBadgeBounds;
+    const auto& r = cardBounds->recordArmedBadgeBounds;
 
     g.setColour (juce::Colour (0xe8140a0c));
     g.fillRoundedRectangle (r, 13.0f * s);

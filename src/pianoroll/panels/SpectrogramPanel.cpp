@@ -321,7 +321,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
             g.setFont (makeUiFont (9.5f));
             g.drawText (sectionSummary (k, targets, state.traceEnabled), inner, juce::Justification::centredRight, false);
         }
-        scanPanelControlBounds.push_back (header);
+        cardBounds->scanPanelControlBounds.push_back (header);
     }
 
     // Sliders (Audio vol is drawn with the monitor row's colours and a knob).
@@ -334,7 +334,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
 
         const auto row = l.sliderRows[(size_t) id];
         const float position = sliderPosition (id, targets);
-        scanPanelControlBounds.push_back (row);
+        cardBounds->scanPanelControlBounds.push_back (row);
 
         if (id == audioVolumeSlider)
         {
@@ -365,7 +365,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
             return;
         drawRowLabel (g, row, label, juce::Colour (on ? 0xffdfe7f2 : 0xff9fb0c8));
         paintSwitch (g, sw, on, accent, sw.getHeight() - 4.0f, 2.0f);
-        scanPanelControlBounds.push_back (sw);
+        cardBounds->scanPanelControlBounds.push_back (sw);
     };
     switchRow (l.overlayRow, l.overlaySwitch, "Overlay notes", UserSettings::instance().getScanOverlayOnTop());
     switchRow (l.traceRow, l.traceSwitch, "Trace", state.traceEnabled);
@@ -389,7 +389,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
         drawRowLabel (g, l.channelRow, "Channel", juce::Colour (0xff9fb0c8));
         drawValueBox (g, l.channelBox, channelNames[(size_t) juce::jlimit (0, 2, settings.channel)], s);
         for (auto r : { l.bpmBox, l.offsetBox, l.octaveSteps[0], l.octaveSteps[1], l.tuneSteps[0], l.tuneSteps[1], l.channelBox })
-            scanPanelControlBounds.push_back (r);
+            cardBounds->scanPanelControlBounds.push_back (r);
         cardBounds->scanPanelOctaveBounds = l.octaveSteps;
     }
 
@@ -416,7 +416,7 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
             g.setColour (juce::Colour (i == mode ? 0xff06121c : 0xff9fb0c8));
             g.setFont (monitorFont());
             g.drawText (kMonitorLabels[(size_t) i], b, juce::Justification::centred, false);
-            scanPanelControlBounds.push_back (b);
+            cardBounds->scanPanelControlBounds.push_back (b);
         }
     }
 
@@ -437,8 +437,8 @@ void PianoRollEditor::paintSpectrogramPanel (juce::Graphics& g)
     g.drawRoundedRectangle (l.clear.reduced (0.5f), radius, 1.0f);
     g.setColour (juce::Colour (0xffffa1a1));
     g.drawText ("Clear Scan", l.clear, juce::Justification::centred, false);
-    scanPanelControlBounds.push_back (l.extract);
-    scanPanelControlBounds.push_back (l.clear);
+    cardBounds->scanPanelControlBounds.push_back (l.extract);
+    cardBounds->scanPanelControlBounds.push_back (l.clear);
 }
 
 //==================================================================================================

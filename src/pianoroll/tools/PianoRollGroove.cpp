@@ -49,7 +49,7 @@ void PianoRollEditor::showGrooveDialog()
     auto dialog = std::make_unique<GrooveDialog>();
     dialog->settings = toolPreviews->liveGrooveSettings;
     dialog->settings.enabled = true;
-    dialog->hasNotes = ! grooveSnapshot.empty();
+    dialog->hasNotes = ! toolPreviews->grooveSnapshot.empty();
 
     state.grooveApplyToSelection = false;
     state.grooveSelectedIds = selectedNoteIds;
@@ -60,7 +60,7 @@ void PianoRollEditor::showGrooveDialog()
     dialog->selectionAvailable = count > 0;
     dialog->applyToSelection = false;
     dialog->selectionLabel = "Selection - " + juce::String (static_cast<int> (count)) + (count == 1 ? " note" : " notes");
-    dialog->anyNoteChopped = std::any_of (grooveSnapshot.begin(), grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
+    dialog->anyNoteChopped = std::any_of (toolPreviews->grooveSnapshot.begin(), toolPreviews->grooveSnapshot.end(), [] (const NoteData& n) { return n.hasChop; });
 
     dialog->onScopeChanged = [this] (bool toSelection) { NoteTools::changeGrooveScope (*this, toSelection); };
     dialog->onGrooveChanged = [this] (const GrooveSettings& g) { NoteTools::previewGroove (*this, g); };

@@ -15,6 +15,7 @@
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/mouse/RollGesture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -219,10 +220,10 @@ void RollLfoEditing::followPitchEdit (int noteId)
         anchorB.handleOutY = at (b + added).handleOutY;
     }
 
-    if (roll.pointDragActive && roll.primaryNoteId == noteId && roll.pointDragIndex >= 0
-        && roll.pointDragIndex < static_cast<int> (points.size()))
+    if (roll.gesture->pointDragActive && roll.primaryNoteId == noteId && roll.gesture->pointDragIndex >= 0
+        && roll.gesture->pointDragIndex < static_cast<int> (points.size()))
     {
-        const int index = roll.pointDragIndex;
+        const int index = roll.gesture->pointDragIndex;
         const auto& dragged = at (index);
         const auto take = [&dragged] (PitchPoint& anchor)
         {
@@ -236,9 +237,9 @@ void RollLfoEditing::followPitchEdit (int noteId)
         else if (index == b || index == b + added || std::abs (dragged.time - anchorB.time) <= kAnchorMatch)
             take (anchorB);
     }
-    else if (roll.segmentMoveActive && roll.segmentMoveNote == noteId)
+    else if (roll.gesture->segmentMoveActive && roll.gesture->segmentMoveNote == noteId)
     {
-        const auto moved = [&roll = roll] (int i) { return i == roll.segmentMoveFirst || i == roll.segmentMoveSecond; };
+        const auto moved = [&roll = roll] (int i) { return i == roll.gesture->segmentMoveFirst || i == roll.gesture->segmentMoveSecond; };
 
         if (moved (a))
             anchorA.value = at (a).value;

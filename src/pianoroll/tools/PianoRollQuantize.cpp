@@ -43,7 +43,7 @@ void PianoRollEditor::showQuantizeDialog()
     if (state.quantizeDialog != nullptr)
     {
         restoreQuantizeSnapshot();
-        quantizeSnapshot.clear();
+        toolPreviews->quantizeSnapshot.clear();
         removeChildComponent (state.quantizeDialog.get());
         state.quantizeDialog.reset();
     }

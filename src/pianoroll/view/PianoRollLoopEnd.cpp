@@ -79,10 +79,10 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         }
         else if (! manual)
         {
-            outline = juce::Colours::white.withAlpha ((loopEndDragging ? 1.0f : 0.85f) * w);
+            outline = juce::Colours::white.withAlpha ((gesture->loopEndDragging ? 1.0f : 0.85f) * w);
             outlineWidth = 1.6f;
         }
-        paintLoopMarker (g, xEnd, false, w * r, loopEndDragging, accent, outline, outlineWidth);
+        paintLoopMarker (g, xEnd, false, w * r, gesture->loopEndDragging, accent, outline, outlineWidth);
     }
 }
 
