@@ -45,7 +45,6 @@ public:
     using PianoRollEditor::clipboards;
     using PianoRollEditor::pendingNoteMenu;
     using PianoRollEditor::pendingPointMenu;
-    using PianoRollEditor::quickDeletePointPress;
     using PianoRollEditor::pressureEraseStroke;
     using PianoRollEditor::slideEraseStroke;
     using PianoRollEditor::panEraseStroke;

@@ -1359,7 +1359,6 @@ protected:
     bool erasePushedUndo = false;
     PendingNoteMenu pendingNoteMenu;
     PendingPointMenu pendingPointMenu;
-    QuickDeletePointPress quickDeletePointPress;
 
     // Press values of the pitch-curve drags.
     bool pendingPitchPointPress = false;
@@ -2224,6 +2223,9 @@ private:
     // Last, so that it goes first: its note extraction is stopped and joined before anything else
     // of the roll is taken down.
     std::unique_ptr<ScanPanelsState> scanPanels;
+
+    // Shortcut overlay: its lists' scroll bar, stored for the mouse code (PianoRollHelpOverlay.cpp).
+    void paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

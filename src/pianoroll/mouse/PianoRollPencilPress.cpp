@@ -708,8 +708,7 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     pencilDragActive = true;
     pencilNoteId = id;
     pencilLengthChanged = false;
-    // Drawing a new note drags its length as an edge drag does: the same kind, voices held.
-    setDragMode (kDragNoteResize);
+    setDragMode (kDragNoteDraw);
     setMouseCursor (moveCursor);
 
     if (processor != nullptr)

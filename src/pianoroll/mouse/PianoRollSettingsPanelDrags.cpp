@@ -19,18 +19,24 @@ bool anyContains (const Rectangles& rects, juce::Point<float> at)
 }
 } // namespace
 
+void RollSettingsPanels::dragShortcutScrollbar (float y)
+{
+    const auto& overlay = *roll.helpOverlay;
+    const auto track = overlay.shortcutScrollTrackBounds, thumb = roll.shortcutScrollThumbBounds;
+    if (track.isEmpty() || overlay.shortcutScrollMax <= 0.0f)
+        return;
+
+    const float travel = std::max (1.0f, track.getHeight() - thumb.getHeight());
+    roll.helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (y - shortcutThumbGrab - track.getY()) / travel) * overlay.shortcutScrollMax;
+}
+
 bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
     if (roll.shortcutThumbDragging && roll.shortcutOverlayOpen)
     {
-        const auto l = layoutShortcutOverlay();
-        if (l.hidden > 0.0f)
-        {
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            roll.helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
-        }
+        dragShortcutScrollbar (at.y);
         roll.repaint();
         return true;
     }

@@ -16,7 +16,7 @@ namespace
 {
 constexpr float kOverlayWidth = 780.0f, kOverlayHeight = 720.0f, kOverlayMargin = 40.0f;
 constexpr float kListTop = 106.0f, kKeyRowHeight = 38.0f, kHelpRowHeight = 32.0f;
-constexpr float kTrackGrow = 4.0f, kMinThumb = 20.0f;
+constexpr float kTrackGrow = 4.0f;                 // px around the scroll bar that still take a press
 constexpr int kNumSections = 8;
 constexpr float kPageTabWidth = 160.0f, kPageTabGap = 6.0f;
 constexpr float kModifierRowTop = 148.0f, kModifierRowStep = 48.0f, kModifierRowHeight = 28.0f;
@@ -65,12 +65,6 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
     }
 
     l.hidden = std::max (0.0f, content - visible);
-    if (l.hidden > 0.0f && visible > 0.0f)
-    {
-        l.track = { x + w - 28.0f * s, listTop, 4.0f * s, visible };
-        const float thumb = std::max (kMinThumb * s, visible * visible / content);
-        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, roll.helpOverlay->helpListScroll / l.hidden));
-    }
     return l;
 }
 
@@ -81,6 +75,10 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->shortcutCapturing = false;
     roll.helpOverlay->helpSearchText.clear();
     roll.helpOverlay->helpListScroll = 0.0f;
+    roll.helpOverlay->shortcutScrollTrackBounds = {};
+    roll.helpOverlay->shortcutScrollMax = 0.0f;
+    roll.shortcutScrollThumbBounds = {};
+    roll.shortcutThumbDragging = false;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
@@ -92,15 +90,18 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     auto& registry = ShortcutRegistry::instance();
     const auto save = [] { UserSettings::instance().save(); };
 
-    if (! l.track.isEmpty() && l.hidden > 0.0f && l.track.expanded (kTrackGrow, 0.0f).contains (at))
+    // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
+    // one beside it on the track centres the thumb there; either way the drag goes on from there.
+    const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = shortcutScrollThumbBounds;
+    if (! track.isEmpty() && helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
-        if (l.thumb.expanded (kTrackGrow).contains (at))
-            settingsPanels->shortcutThumbGrab = at.y - l.thumb.getY();
+        auto& grab = settingsPanels->shortcutThumbGrab;
+        if (thumb.expanded (kTrackGrow).contains (at))
+            grab = at.y - thumb.getY();
         else
         {
-            settingsPanels->shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            grab = thumb.getHeight() / 2.0f;
+            settingsPanels->dragShortcutScrollbar (at.y);
         }
         shortcutThumbDragging = true;
         repaint();
@@ -169,6 +170,8 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
             helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->shortcutScrollTrackBounds = {};
+            helpOverlay->shortcutScrollMax = 0.0f;
             shortcutScrollThumbBounds = {};
         }
     }

@@ -61,5 +61,7 @@ struct RollSettingsPanels
     struct ShortcutOverlayLayout;
     ShortcutOverlayLayout layoutShortcutOverlay() const;
     void closeShortcutOverlay();
+    /** Scrolls the list so that the grabbed thumb follows the mouse y along the painted track. */
+    void dragShortcutScrollbar (float y);
     float shortcutThumbGrab = 0.0f;
 };
