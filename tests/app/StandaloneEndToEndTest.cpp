@@ -432,7 +432,14 @@ protected:
     /** Types the path into the file box of the framework's chooser and confirms it. */
     void answerChooser (const std::string& title, const fs::path& file)
     {
-        ASSERT_TRUE (waitFor ([&] { return windowNamed (title).has_value(); }, stepTimeout, "chooser \"" + title + "\""));
+        // A slow build lists the dialog before the window manager shows it; a click before then lands
+        // on the window below, and the typed path goes to the roll as shortcuts.
+        const auto shown = [&]
+        {
+            const auto xWindow = x->windowTitled (app->pid, title);
+            return windowNamed (title).has_value() && xWindow.has_value() && x->isViewable (*xWindow);
+        };
+        ASSERT_TRUE (waitFor (shown, stepTimeout, "chooser \"" + title + "\""));
         const auto w = *windowNamed (title);
         const DumpedComponent* fileBox = nullptr;
 
@@ -705,8 +712,21 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
 
         if (poll ([&] { return audioSettings().has_value(); }, std::chrono::seconds (3 * timeScale())))
         {
-            x->requestClose (*audioSettings());
-            ASSERT_TRUE (waitFor ([&] { return ! audioSettings().has_value(); }, stepTimeout, "audio settings to close"));
+            // Asked again while it stays: a slow build may not yet listen for the request when it is first sent.
+            auto nextRequest = Clock::now();
+            const auto closed = [&]
+            {
+                const auto w = audioSettings();
+
+                if (w.has_value() && Clock::now() >= nextRequest)
+                {
+                    x->requestClose (*w);
+                    nextRequest = Clock::now() + std::chrono::seconds (2 * timeScale());
+                }
+
+                return ! w.has_value();
+            };
+            ASSERT_TRUE (waitFor (closed, stepTimeout, "audio settings to close"));
         }
 
         if (! voiceWindow().has_value())

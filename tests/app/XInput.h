@@ -135,6 +135,13 @@ public:
         return std::nullopt;
     }
 
+    /** True once the window is mapped and shown: input aimed at it before then reaches whatever lies under it. */
+    bool isViewable (Window w)
+    {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (display, w, &attributes) != 0 && attributes.map_state == IsViewable;
+    }
+
     /** What a window manager sends when the user presses the window's close button. */
     void requestClose (Window w)
     {

@@ -269,20 +269,20 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
     // The first rounds fill the process-wide caches (typefaces, glyphs and the renderer's shadow
     // and glyph edge tables, which the toolbar's shadowed text fills over a few dozen rounds) and
     // let the work the first editor started in the background (the plug-in scanner's list) settle:
-    // rounds go on until one hands back all that it took, sixty at most. A leak grows every round,
-    // so it never settles and still shows in the ten rounds measured after.
+    // rounds go on until three in a row hand back all that they took, a hundred at most (one equal
+    // pair can happen by chance while a cache is still filling). A leak grows every round, so it
+    // never settles and still shows in every window of ten rounds measured after.
     openAndClose();
-    for (int i = 0, last = -1; i < 60; ++i)
+    for (int i = 0, last = -1, equalRounds = 0; i < 100 && equalRounds < 3; ++i)
     {
         const auto reading = (int) bytesInUse();
-        if (reading == last)
-            break;
+        equalRounds = reading == last ? equalRounds + 1 : 0;
         last = reading;
         openAndClose();
     }
 
-    // Two windows of ten rounds each: work finishing in the background on a busy machine can land
-    // in one of them, a leak lands in both.
+    // Three windows of ten rounds each: work finishing in the background on a busy machine can land
+    // in one or two of them, a leak lands in all.
     const auto tenRoundsGrowth = [this]
     {
         const auto before = bytesInUse();
@@ -292,10 +292,10 @@ TEST_F (EditorLifetime, openingAndClosingTheEditorAgainAndAgainLeaksNothing)
         return after > before ? after - before : size_t { 0 };
     };
 
-    const auto first = tenRoundsGrowth();
-    const auto second = tenRoundsGrowth();
-    const auto grown = std::min (first, second);
-    EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind (windows: " << first << ", " << second << ")";
+    const size_t windows[] { tenRoundsGrowth(), tenRoundsGrowth(), tenRoundsGrowth() };
+    const auto grown = *std::min_element (std::begin (windows), std::end (windows));
+    EXPECT_LT (grown, 16u * 1024u) << "ten editors left " << grown << " bytes behind (windows: "
+                                   << windows[0] << ", " << windows[1] << ", " << windows[2] << ")";
 }
 
 //==================================================================================================

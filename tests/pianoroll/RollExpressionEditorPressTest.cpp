@@ -153,9 +153,18 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
     open (4);
     const int lane = addLane ({ { 2.0, 0.5 } });
     const auto before = store.getUndoCount();
-    rightPress ({ xOfBeat (2.0), yOfValue (0.5) });
-    EXPECT_EQ (lanePoints (lane).size(), 1u);
-    EXPECT_EQ (store.getUndoCount(), before) << "the only point stays and no step is taken";
+    {
+        SCOPED_TRACE ("the only point stays and takes the point menu, whose Copy value fills the lane's copy");
+        rightPress ({ xOfBeat (2.0), yOfValue (0.5) });
+        EXPECT_EQ (lanePoints (lane).size(), 1u);
+        EXPECT_EQ (store.getUndoCount(), before);
+        ASSERT_EQ (roll->opened, 1);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (64)" }));
+        EXPECT_EQ (roll->expressionEditor->selectedLanePoints, std::set<int> ({ 0 }));
+        roll->answer (2);
+        EXPECT_DOUBLE_EQ (roll->expressionEditor->laneClipboardValue, 0.5);
+        EXPECT_EQ (store.getUndoCount(), before) << "copying changes nothing";
+    }
 
     store.insertCCLanePoint (lane, 4.0, 0.2);
     roll->refreshLocalCCLanes();
@@ -171,8 +180,8 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
         roll->expressionEditor->selectedLanePointsLane = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
-        ASSERT_EQ (roll->opened, 1);
-        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Add LFO..." }));
+        ASSERT_EQ (roll->opened, 2);
+        EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Paste value (64) to 3 points", "Add LFO..." }));
         roll->answer (1);
         EXPECT_EQ (lanePoints (lane).size(), 1u) << "a lane keeps one point";
         EXPECT_EQ (store.getUndoCount(), before + 2);
@@ -341,6 +350,27 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         EXPECT_EQ (roll->dragMode, 5);
         EXPECT_EQ (store.getUndoCount(), before + 1);
     }
+}
+
+TEST_F (ExpressionPresses, anAltPressOnACurvePointMakesItTheSelectionAndShiftKeepsTheOthers)
+{
+    open (1);
+    const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } });
+    roll->primaryNoteId = id;
+    roll->selectedNoteIds = { id };
+    roll->expressionEditor->selectedCurvePoints = { 0 };
+    roll->expressionEditor->selectedCurvePointsNote = id;
+    const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+
+    press ({ xOfBeat (4.0), yOfValue (0.5) }, alt);
+    EXPECT_TRUE (roll->expressionEditor->curvePointDrag.handle);
+    EXPECT_TRUE (roll->expressionEditor->curvePointDrag.createHandles);
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1 }));
+    roll->mouseUp (event ({ xOfBeat (4.0), yOfValue (0.5) }, {}));
+
+    press ({ xOfBeat (8.0), yOfValue (0.2) }, alt.withFlags (juce::ModifierKeys::shiftModifier));
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1, 2 }));
+    EXPECT_EQ (roll->expressionEditor->selectedCurvePointsNote, id);
 }
 
 TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)

@@ -23,6 +23,7 @@ public:
     using PianoRollEditor::ccLearnStartCounter;
     using PianoRollEditor::expressionLastTickMs;
     using PianoRollEditor::expressionEditor;
+    using PianoRollEditor::exprLaneLock;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -124,10 +125,50 @@ protected:
 
     const std::vector<PitchPoint>& pressure (int id) { return sequence().findNote (id)->pressurePoints; }
 
+    /** An 8-beat note, primary, whose flat pressure curve carries one LFO span anchored on its
+        points 1 and 2 (times 0.25 and 0.75); the editor is open on the pressure tab. */
+    int addNoteWithPressureLfo()
+    {
+        const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 0.25, 0.5 }, { 0.75, 0.5 }, { 1.0, 0.5 } });
+        NoteData note = *sequence().findNote (id);
+        ExpressionLfoSpan span;
+        span.type = (int) ExpressionKind::pressure;
+        span.t0 = 0.25;
+        span.t1 = 0.75;
+        span.ai0 = 1;
+        span.ai1 = 2;
+        span.cycles = 2.0;
+        span.depth = 1.0;
+        span.shape = { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, -1.0 }, { 1.0, 0.0 } };
+        note.expressionLfoSpans = { span };
+        sequence().replaceNote (id, note);
+        roll->renderExpressionLfos (id);
+        roll->syncNotesFromModel();
+        selectPrimary (id);
+        open (1, 150);
+        roll->expressionEditor->expressionSnap = false;   // the drags land where the mouse is
+        return id;
+    }
+
     juce::Rectangle<float> body;
     juce::Point<float> pressedAt;
 };
 } // namespace
+
+TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPressureAndSlideArmed)
+{
+    EXPECT_FALSE (roll->expressionEditorOpen);
+    EXPECT_EQ (roll->expressionSlide, 0.0f);
+    EXPECT_EQ (roll->expressionTab, 0);
+    EXPECT_EQ (roll->expressionLaneId, -1);
+    EXPECT_EQ (roll->expressionEditor->velocityTarget, 0) << "Strike";
+    EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
+    EXPECT_FALSE (roll->exprLaneLock) << "Lock off";
+    EXPECT_TRUE (roll->recordSwitches.pressure);
+    EXPECT_TRUE (roll->recordSwitches.slide);
+    EXPECT_FALSE (roll->expressionEditor->recordPan);
+    EXPECT_FALSE (roll->expressionEditor->velocityRecordArm);
+}
 
 TEST_F (ExpressionEditor, valueMappingsSpanTheBodyAndTheSnapStepFollowsItsHeight)
 {
@@ -439,23 +480,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
 
 TEST_F (ExpressionEditor, anExpressionLfoFollowsItsCurveWhileAPointIsDragged)
 {
-    const int id = addNote (0.0, 8.0, { { 0.0, 0.5 }, { 0.25, 0.5 }, { 0.75, 0.5 }, { 1.0, 0.5 } });
-    NoteData note = *sequence().findNote (id);
-    ExpressionLfoSpan span;
-    span.type = (int) ExpressionKind::pressure;
-    span.t0 = 0.25;
-    span.t1 = 0.75;
-    span.ai0 = 1;
-    span.ai1 = 2;
-    span.cycles = 2.0;
-    span.depth = 1.0;
-    span.shape = { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.75, -1.0 }, { 1.0, 0.0 } };
-    note.expressionLfoSpans = { span };
-    sequence().replaceNote (id, note);
-    roll->renderExpressionLfos (id);
-    roll->syncNotesFromModel();
-    selectPrimary (id);
-    open (1, 150);
+    const int id = addNoteWithPressureLfo();
 
     const auto rendered = [this, id] { return sequence().findNote (id)->expressionLfoSpans.front().renderedPoints; };
     const auto before = rendered();
@@ -469,4 +494,49 @@ TEST_F (ExpressionEditor, anExpressionLfoFollowsItsCurveWhileAPointIsDragged)
     EXPECT_NEAR (stored->expressionLfoSpans.front().t1, stored->pressurePoints[2].time, 1e-9) << "the span ends on its anchor";
     EXPECT_NE (rendered().back().time, before.back().time) << "re-rendered over the moved curve";
     release ({ xOfBeat (7.2), yOfValue (0.5) });
+}
+
+TEST_F (ExpressionEditor, aPointDragReRendersExpressionLfosAtMostOncePer16MsAndOnceMoreAtTheRelease)
+{
+    juce::uint32 clockMs = 1000;
+    roll->setTickClocks ({ [&clockMs] { return clockMs; }, {}, {} });
+    const int id = addNoteWithPressureLfo();
+    const auto spanEnd = [this, id] { return sequence().findNote (id)->expressionLfoSpans.front().t1; };
+    const auto anchorTime = [this, id] { return pressure (id)[2].time; };
+
+    // The anchor at 0.75 (beat 6) moves to beats 7.25, 6.75, 6.5 and 7.5: 0.90625, 0.84375, 0.8125
+    // and 0.9375 of the note.
+    struct Step { double beat; juce::uint32 atMs; bool renders; };
+    const Step steps[] = {
+        { 7.25, 1000, true },    // the first step renders at once
+        { 6.75, 1008, false },   // 8 ms later
+        { 6.5, 1015, false },   // 15 ms after the last render
+        { 7.5, 1016, true },    // 16 ms after it
+    };
+    press ({ xOfBeat (6.0), yOfValue (0.5) });
+    double lastRenderedEnd = spanEnd();
+    for (const auto& step : steps)
+    {
+        clockMs = step.atMs;
+        const auto versionBefore = sequence().getNotesVersion();
+        drag ({ xOfBeat (step.beat), yOfValue (0.5) });
+        EXPECT_NEAR (anchorTime(), step.beat / 8.0, 0.01) << step.atMs;
+        // The curve is published with every step, the one span only when it is rendered.
+        EXPECT_EQ (sequence().getNotesVersion(), versionBefore + (step.renders ? 2 : 1)) << step.atMs;
+        if (step.renders)
+        {
+            EXPECT_NEAR (spanEnd(), anchorTime(), 1e-9) << "rendered at " << step.atMs;
+            lastRenderedEnd = spanEnd();
+        }
+        else
+            EXPECT_DOUBLE_EQ (spanEnd(), lastRenderedEnd) << "not rendered at " << step.atMs;
+    }
+
+    // A last step inside the 16 ms leaves the span behind until the release catches it up.
+    clockMs = 1020;
+    drag ({ xOfBeat (7.0), yOfValue (0.5) });
+    EXPECT_NEAR (spanEnd(), 0.9375, 0.01) << "still where the render at 1016 put it";
+    release ({ xOfBeat (7.0), yOfValue (0.5) });
+    EXPECT_NEAR (anchorTime(), 0.875, 0.01);
+    EXPECT_NEAR (spanEnd(), anchorTime(), 1e-9) << "the release renders what the last steps skipped";
 }

@@ -6,6 +6,7 @@
 
 #include "pianoroll/panels/SegmentPath.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
+#include "platform/UrlOpener.h"
 #include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -428,6 +429,32 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     EXPECT_FALSE (roll->preferencesPanelOpen);
 }
 
+TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPageAndTogglesNothing)
+{
+    auto& settings = UserSettings::instance();
+    roll->preferencesPanelOpen = true;
+    roll->setSize (1046, 1000);
+    paintOnce();
+    const auto l = roll->settingsPanels->layoutPreferencesPanel();
+    ASSERT_FALSE (l.privacyLink.isEmpty());
+    EXPECT_TRUE (l.usageData.contains (l.privacyLink.getCentre())) << "on the usage data row's title line";
+
+    std::vector<juce::String> opened;
+    setUrlOpener ([&opened] (const juce::String& address) { opened.push_back (address); return true; });
+    const bool usage = settings.getUsageTelemetryEnabled();
+
+    press (l.privacyLink.getCentre());
+    setUrlOpener ({});
+
+    ASSERT_EQ (opened.size(), 1u);
+    EXPECT_TRUE (opened.front().containsIgnoreCase ("privacy")) << opened.front();
+    EXPECT_EQ (settings.getUsageTelemetryEnabled(), usage);
+    EXPECT_TRUE (roll->preferencesPanelOpen);
+
+    roll->mouseMove (event (l.privacyLink.getCentre()));
+    EXPECT_EQ (roll->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+}
+
 TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
 {
     auto& settings = UserSettings::instance();
@@ -467,7 +494,7 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     roll->helpPanelOpen = false;
     roll->cameraPanelOpen = true;
     const auto camera = roll->settingsPanels->layoutCameraPanel();
-    EXPECT_TRUE (handAt (camera.shakeSlider.getCentre()));
+    EXPECT_FALSE (handAt (camera.shakeSlider.getCentre())) << "the Camera panel keeps the arrow over all of it";
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
 }
 

@@ -319,6 +319,81 @@ TEST_F (HoverChain, aToolsButtonAndTheStatusBarReadOneTable)
     settings.setRightClickMode (mode);
 }
 
+TEST_F (HoverChain, theStatusLineWarnsOfUnrecordedMidiInputAndShowsTheToolsIcon)
+{
+    struct Shown { juce::String text; const juce::Image* icon; };
+    const auto status = [this]
+    {
+        const juce::Image* icon = nullptr;
+        auto text = roll->getStatusHint (icon);
+        return Shown { text, icon };
+    };
+    const auto iconOf = [&] (PianoRollTool tool)
+    {
+        const auto before = roll->tool;
+        roll->tool = tool;
+        const auto* icon = status().icon;
+        roll->tool = before;
+        return icon;
+    };
+    roll->hoverHints->hoverHint.clear();
+    roll->hoverHints->itemHint.clear();
+
+    const auto* pencil = iconOf (PianoRollTool::pencil);
+    const auto* point = iconOf (PianoRollTool::point);
+    const auto* brush = iconOf (PianoRollTool::brush);
+    const auto* select = iconOf (PianoRollTool::select);
+    for (const auto* icon : { pencil, point, brush, select })
+    {
+        ASSERT_NE (icon, nullptr) << "a tool's hint carries the tool's icon";
+        EXPECT_TRUE (icon->isValid());
+    }
+    EXPECT_NE (pencil, point);
+    EXPECT_NE (pencil, select);
+    EXPECT_EQ (iconOf (PianoRollTool::pencil), pencil) << "drawn once, then kept";
+
+    {
+        SCOPED_TRACE ("a hover hint takes the Point or Brush icon with those tools, else the Pencil's");
+        roll->hoverHints->itemHint = "Drag: Move point";
+        const std::pair<PianoRollTool, const juce::Image*> cases[] = {
+            { PianoRollTool::select, pencil }, { PianoRollTool::point, point }, { PianoRollTool::brush, brush }, { PianoRollTool::cut, pencil } };
+        for (const auto& [tool, icon] : cases)
+        {
+            roll->tool = tool;
+            const auto shown = status();
+            EXPECT_EQ (shown.text, "Drag: Move point");
+            EXPECT_EQ (shown.icon, icon) << static_cast<int> (tool);
+        }
+        roll->hoverHints->itemHint.clear();
+        roll->hoverHints->hoverHint = "Auto Mode  |  Playback follows DAW transport automatically";
+        EXPECT_EQ (status().icon, nullptr) << "a toolbar hint shows no icon";
+        roll->hoverHints->hoverHint.clear();
+    }
+
+    {
+        SCOPED_TRACE ("a note held at the MIDI input");
+        roll->tool = PianoRollTool::select;
+        processor->soundingNoteMask[1].store (std::uint64_t { 1 } << (72 - 64));
+        processor->playbackMode.store (1);
+        const auto trigger = status();
+        EXPECT_EQ (trigger.text, "MIDI in - TRIGGER mode: notes launch cues. Switch to AUTO to play and record them.");
+        EXPECT_EQ (trigger.icon, nullptr);
+
+        processor->playbackMode.store (0);
+        processor->midiRecorder.midiRecordArmed.store (false);
+        const auto unarmed = status();
+        EXPECT_EQ (unarmed.text, "MIDI in - press the transport RECORD dot to capture what you play.");
+        EXPECT_EQ (unarmed.icon, nullptr);
+
+        processor->midiRecorder.midiRecordArmed.store (true);
+        const auto armed = status();
+        EXPECT_TRUE (armed.text.contains ("Select  |  Drag: Select")) << armed.text;
+        EXPECT_EQ (armed.icon, select);
+        processor->midiRecorder.midiRecordArmed.store (false);
+        processor->soundingNoteMask[1].store (0);
+    }
+}
+
 TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 {
     paintOnce();
@@ -347,6 +422,8 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     roll->cameraPanelOpen = true;
     move ({ xOfBeat (3.0), yOfPitch (60.0) });
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the open Camera panel takes every move";
+    move (roll->settingsPanels->layoutCameraPanel().close.getCentre());
+    EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "also over its controls";
     roll->cameraPanelOpen = false;
 
     roll->preferencesPanelOpen = true;

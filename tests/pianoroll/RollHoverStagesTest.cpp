@@ -295,3 +295,31 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
     drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
     EXPECT_NEAR (roll->loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }
+
+TEST_F (HoverStages, aHeldChordIsRevoicedOnlyWhenTheWheelCompletesAStep)
+{
+    roll->tool = PianoRollTool::stamp;
+    roll->stamp->stampHoverPosition = { 300.0f, yOfPitch (60.0) };
+    ASSERT_TRUE (roll->keyPressed (juce::KeyPress (juce::KeyPress::spaceKey, juce::ModifierKeys::shiftModifier, ' ')));
+    queued();
+
+    const auto wheel = [this] (float dy)
+    {
+        juce::MouseWheelDetails details {};
+        details.deltaY = dy;
+        const juce::Point<float> at { 300.0f, yOfPitch (60.0) };
+        roll->mouseWheelMove (event (at, at), details);
+    };
+
+    const int chord = roll->stamp->stampChordIndex;
+    wheel (0.05f);
+    wheel (0.05f);
+    EXPECT_TRUE (queued().empty()) << "0.1 of wheel is no step";
+    EXPECT_EQ (roll->stamp->stampChordIndex, chord);
+
+    wheel (0.06f);
+    EXPECT_EQ (roll->stamp->stampChordIndex, chord + 1);
+    const auto messages = queued();
+    ASSERT_FALSE (messages.empty());
+    EXPECT_TRUE (messages.front().isNoteOff()) << "the old chord stops before the new one sounds";
+}

@@ -2,6 +2,10 @@
 // the key column's grip, each with its cursor and status-bar hint.
 #include "RollGestureSupport.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/stamps/RollStampTool.h"
+
+#include <climits>
 
 using namespace RollTestSupport;
 
@@ -69,4 +73,43 @@ TEST_F (Hover, theZoomCursorStaysUntilTheMouseMovesFourPixels)
     roll->mouseMove (event ({ 42.0f, 304.0f }, { 42.0f, 304.0f }, {}));
     EXPECT_EQ (roll->hoverHints->hoverSuppressUntilMs, 0u);
     EXPECT_TRUE (roll->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+}
+
+TEST_F (Hover, whileTheZoomCursorShowsOrAnOverlayIsOpenTheToolsOverTheGridFollowNothing)
+{
+    // A Perform row band and a Stamp ghost follow the mouse only when the move reaches the grid.
+    struct Case
+    {
+        const char* state;
+        PianoRollTool tool;
+        std::function<void()> setUp;
+        juce::Point<float> at;
+    };
+    const Case cases[] = {
+        { "zoom cursor, 2 px away", PianoRollTool::perform, [&] {
+              roll->hoverHints->hoverSuppressUntilMs = 1;
+              roll->hoverHints->hoverSuppressPoint = { 300, 300 }; },
+          { 302.0f, 301.0f } },
+        { "Scan Audio panel open", PianoRollTool::perform, [&] { roll->scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
+        { "zoom cursor, 2 px away", PianoRollTool::stamp, [&] {
+              roll->hoverHints->hoverSuppressUntilMs = 1;
+              roll->hoverHints->hoverSuppressPoint = { 300, 300 }; },
+          { 302.0f, 301.0f } },
+        { "Scan Audio panel open", PianoRollTool::stamp, [&] { roll->scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        roll->tool = c.tool;
+        roll->scanAudioPanelOpen = false;
+        roll->hoverHints->hoverSuppressUntilMs = 0;
+        roll->performTake->performHoverRow = INT_MIN;
+        roll->stamp->stampHoverPosition = { -1.0f, -1.0f };
+        c.setUp();
+
+        roll->mouseMove (event (c.at, c.at, {}));
+
+        EXPECT_EQ (roll->performTake->performHoverRow, INT_MIN) << c.state;
+        EXPECT_EQ (roll->stamp->stampHoverPosition, juce::Point<float> (-1.0f, -1.0f)) << c.state;
+    }
 }

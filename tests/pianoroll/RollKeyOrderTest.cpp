@@ -120,6 +120,15 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
     }
 }
 
+TEST_F (RollKeyOrder, EscapeLeavesTheNoteDesignPanelOpenAndStopsTheNotesInstead)
+{
+    processor->stopRequested = false;
+    roll->noteDesignPanelOpen = true;
+    EXPECT_TRUE (roll->keyPressed (escapeKey()));
+    EXPECT_TRUE (roll->noteDesignPanelOpen) << "the panel closes through its own controls or a click outside";
+    EXPECT_TRUE (processor->stopRequested.load());
+}
+
 TEST_F (RollKeyOrder, EscapeCancelsTheFirstOpenToolDialogInTheirOrderWithoutStoppingPlayback)
 {
     struct Case

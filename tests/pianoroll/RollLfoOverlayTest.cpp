@@ -49,18 +49,19 @@ protected:
     }
 
     /** A selected note with one rendered span over 0.2..0.6, open for editing. */
-    int addSpan (std::vector<PitchPoint> depthEnv = {}, double depth = 2.0, double cycles = 3.0)
+    int addSpan (std::vector<PitchPoint> depthEnv = {}, double depth = 2.0, double cycles = 3.0,
+                 double t0 = 0.2, double t1 = 0.6, double length = 4.0)
     {
         LfoSpan span;
-        span.t0 = 0.2;
-        span.t1 = 0.6;
+        span.t0 = t0;
+        span.t1 = t1;
         span.depth = depth;
         span.cycles = cycles;
         span.depthEnv = std::move (depthEnv);
         span.speedEnv = { PitchPoint (0.0, 1.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 1.0) };
-        span.renderedPoints = { PitchPoint (0.2, 0.0), PitchPoint (0.4, depth), PitchPoint (0.6, 0.0) };
+        span.renderedPoints = { PitchPoint (t0, 0.0), PitchPoint ((t0 + t1) / 2.0, depth), PitchPoint (t1, 0.0) };
 
-        auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+        auto note = makeNote (60, 2.0, length, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
@@ -110,7 +111,8 @@ bool anythingDrawn (const juce::Image& image)
 
 TEST_F (LfoOverlay, anActiveSpanDrawsItsBandCurveBoundsBadgeAndButtons)
 {
-    addSpan ({ PitchPoint (0.0, 0.5), PitchPoint (1.0, 1.0) });
+    const int id = addSpan ({ PitchPoint (0.0, 0.5), PitchPoint (1.0, 1.0) });
+    roll->lfoOverlay->lfoSpeedBarSpan = { id, 0 };
     const auto image = paintOverlay();
 
     for (const auto& r : furniture())
@@ -138,6 +140,77 @@ TEST_F (LfoOverlay, belowEightPixelsPerBeatNothingIsDrawnAndTheFurnitureIsCleare
     EXPECT_FALSE (anythingDrawn (paintOverlay()));
     for (const auto& r : furniture())
         EXPECT_TRUE (r.isEmpty());
+}
+
+TEST_F (LfoOverlay, theShapeButtonIsAtMostFiftySixPixelsWideCentredOnTheBadgeWithThePhaseButtonRightOfIt)
+{
+    // A span of 30 px (0.24 of a 125 px note) and one of 200 px (0.8 of a 250 px note).
+    struct Case { double t0, t1, length; float spanWidth, buttonWidth; };
+    for (const auto& c : { Case { 0.2, 0.44, 4.0, 30.0f, 30.0f }, Case { 0.1, 0.9, 8.0, 200.0f, 56.0f } })
+    {
+        const int id = addSpan ({}, 2.0, 3.0, c.t0, c.t1, c.length);
+        paintOverlay();
+
+        const auto& notes = roll->getLocalNotes();
+        const auto note = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
+        ASSERT_NE (note, notes.end());
+        float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+        ASSERT_TRUE (roll->getLfoBadgePosition (*note, 0, bx, top, bottom));
+        const auto shape = roll->lfoOverlay->lfoShapeButtonBounds;
+        EXPECT_NEAR (shape.getWidth(), c.buttonWidth, 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (shape.getHeight(), 20.0f, 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (shape.getX(), bx - c.buttonWidth / 2.0f, 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (shape.getY(), top - 26.0f, 1.0e-3f) << c.spanWidth;
+
+        const auto phase = roll->lfoOverlay->lfoPhaseButtonBounds;
+        EXPECT_NEAR (phase.getX(), shape.getRight() + 4.0f, 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (phase.getY(), shape.getY(), 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (phase.getWidth(), 20.0f, 1.0e-3f) << c.spanWidth;
+        EXPECT_NEAR (phase.getHeight(), 20.0f, 1.0e-3f) << c.spanWidth;
+    }
+}
+
+TEST_F (LfoOverlay, theButtonsStayOnTheGridAndThePhaseButtonGivesWayAtTheRightEdge)
+{
+    // The key column ends at x 46 and the roll at x 1046; the header at y 100.
+    addSpan();
+    const auto& note = roll->getLocalNotes().front();
+    struct Case { float centreX, baseY, spanWidth, x, y; bool phase; };
+    for (const auto& c : { Case { 56.0f, 300.0f, 56.0f, 50.0f, 274.0f, true },       // 10 px right of the key column
+                           Case { 1036.0f, 300.0f, 56.0f, 986.0f, 274.0f, false },   // at the right edge
+                           Case { 500.0f, 110.0f, 200.0f, 472.0f, 102.0f, true },    // under the header
+                           Case { 1000.0f, 300.0f, 40.0f, 980.0f, 274.0f, false },   // the phase button would end at width - 2
+                           Case { 999.5f, 300.0f, 40.0f, 979.5f, 274.0f, true } })
+    {
+        roll->lfoOverlay->lfoShapeButtonBounds = roll->lfoOverlay->lfoPhaseButtonBounds = {};
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        const auto shape = roll->lfoOverlay->paintLfoShapeButton (g, note, 0, c.centreX, c.baseY, c.spanWidth);
+        EXPECT_EQ (shape, roll->lfoOverlay->lfoShapeButtonBounds) << c.centreX;
+        EXPECT_NEAR (shape.getX(), c.x, 1.0e-3f) << c.centreX;
+        EXPECT_NEAR (shape.getY(), c.y, 1.0e-3f) << c.centreX;
+        EXPECT_NEAR (shape.getWidth(), std::min (56.0f, c.spanWidth), 1.0e-3f) << c.centreX;
+
+        roll->lfoOverlay->paintLfoPhaseButton (g, shape, juce::Colours::white);
+        EXPECT_EQ (! roll->lfoOverlay->lfoPhaseButtonBounds.isEmpty(), c.phase) << c.centreX;
+    }
+}
+
+TEST_F (LfoOverlay, theBadgeReadsTheCyclesOnlyWhileTheyAreDragged)
+{
+    const int id = addSpan ({}, 2.0, 2.5);
+    paintOverlay();   // the badge settles on the band's top, which the paint records
+    float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE (roll->getLfoBadgePosition (roll->getLocalNotes().front(), 0, bx, top, bottom));
+    // Inside the label's pill, left of its text and clear of the badge's line and cross bar.
+    const auto pillAlpha = [&] { return paintOverlay().getPixelAt (juce::roundToInt (bx + 6.0f), juce::roundToInt (top + 6.0f)).getAlpha(); };
+
+    roll->draggedLfoSpan = { id, 0 };
+    roll->lfoRegionDragPhase = 1;
+    EXPECT_LT (pillAlpha(), 0x40);
+
+    roll->lfoRegionDragPhase = 2;
+    EXPECT_GE (pillAlpha(), 0xD8);
 }
 
 TEST_F (LfoOverlay, theSpeedBarTicksTheEndOfEachCycle)

@@ -1,10 +1,11 @@
-// Presses on an LFO region open for editing: its depth handles and points, its speed box, its Flip
-// button, its body and the space around it. The note sits at beat 2 for 4 beats (x 108.5 to 233.5)
-// on note 60's row; the region covers 0.2..0.6 of it (50 px).
+// Presses on an LFO region open for editing: its depth handles and points, its speed bar, its phase
+// and shape buttons, its body and the space around it. The note sits at beat 2 for 4 beats (x 108.5
+// to 233.5) on note 60's row; the region covers 0.2..0.6 of it (50 px).
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 using namespace RollTestSupport;
 
@@ -19,6 +20,9 @@ public:
     using PianoRollEditor::lfoSpeedPointDragged;
     using PianoRollEditor::lfoBadgeDragged;
     using PianoRollEditor::dragMode;
+    using PianoRollEditor::paintPitchCurves;
+    using PianoRollEditor::lfoOverlay;
+    using PianoRollEditor::lfoSpeedBarBounds;
 };
 
 PitchPoint withHandles (double t, double v, double inX, double inY, double outX, double outY)
@@ -50,7 +54,8 @@ protected:
     }
 
     /** A note with one span over 0.2..0.6 (a rendered wave, so its badge shows), open for editing. */
-    int addOpenRegion (std::vector<PitchPoint> depth, double t0 = 0.2, double t1 = 0.6, bool rendered = true)
+    int addOpenRegion (std::vector<PitchPoint> depth, double t0 = 0.2, double t1 = 0.6, bool rendered = true,
+                       double noteStart = 2.0)
     {
         LfoSpan span;
         span.t0 = t0;
@@ -61,7 +66,7 @@ protected:
         if (rendered)
             span.renderedPoints = { PitchPoint (t0, 0.0), PitchPoint ((t0 + t1) / 2.0, 1.0), PitchPoint (t1, 0.0) };
 
-        auto note = makeNote (60, 2.0, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
+        auto note = makeNote (60, noteStart, 4.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
@@ -86,6 +91,21 @@ protected:
         const auto now = juce::Time::getCurrentTime();
         roll->mouseDown ({ juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                            roll.get(), roll.get(), now, at, now, clicks, false });
+    }
+
+    void release (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                         roll.get(), roll.get(), now, at, now, 1, false });
+    }
+
+    /** The presses test what the last paint placed. */
+    void paintOverlay()
+    {
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        juce::Graphics g (image);
+        roll->paintPitchCurves (g);
     }
 
     static juce::ModifierKeys left (int extra = 0) { return juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | extra); }
@@ -147,12 +167,14 @@ TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
     const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
     const auto rendered = storedSpan().renderedPoints;
     // Each edit re-renders the span (this one has no shape to render): its wave is put back, so
-    // the badge and the box stay where they were.
+    // the badge and the bar stay where they were.
+    roll->lfoOverlay->lfoSpeedBarSpan = { id, 0 };
     const auto speedBox = [this, id, rendered]
     {
         store.setNoteLfoRenderedPoints (id, 0, rendered);
         roll->syncNotesFromModel();
-        return roll->layoutLfoRegionControls (local(), 0).speedBox;
+        paintOverlay();
+        return roll->lfoSpeedBarBounds;
     };
     ASSERT_FALSE (speedBox().isEmpty());
 
@@ -181,7 +203,8 @@ TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
 TEST_F (LfoRegionEditor, flipMirrorsTheShapeAndASpanWithoutOneGetsAMirroredSine)
 {
     addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
-    press (roll->layoutLfoRegionControls (local(), 0).flip.getCentre());
+    paintOverlay();
+    press (roll->lfoOverlay->lfoPhaseButtonBounds.getCentre());
 
     const auto shape = storedSpan().shape;
     ASSERT_EQ (shape.size(), 5u);
@@ -200,12 +223,62 @@ TEST_F (LfoRegionEditor, theDialogButtonOpensTheDialogOnTheRegionsOwnLfoAlsoWith
     store.setNoteLfoDepth (id, 0, 3.0);
     roll->syncNotesFromModel();
 
-    press (roll->layoutLfoRegionControls (local(), 0).dialogButton.getCentre());
+    paintOverlay();
+    press (roll->lfoOverlay->lfoShapeButtonBounds.getCentre());
     auto* dialog = roll->getLfoDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_DOUBLE_EQ (dialog->getCycles(), 7.0);
     EXPECT_DOUBLE_EQ (dialog->getDepth(), 3.0);
     roll->closeLfoDialog();
+}
+
+TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheRegionClosesIt)
+{
+    const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
+    paintOverlay();
+    EXPECT_TRUE (roll->lfoSpeedBarBounds.isEmpty());
+
+    float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE (roll->getLfoBadgePosition (local(), 0, bx, top, bottom));
+    const juce::Point<float> stem (std::round (bx), std::round ((top + bottom) / 2.0f));
+    press (stem);
+    release (stem);
+    EXPECT_EQ (roll->lfoOverlay->lfoSpeedBarSpan, std::make_pair (id, 0));
+
+    // The bar spans the region (0.2..0.6 of the note: x 133.5 to 183.5); the band's top lies two
+    // semitones above the row's centre (y 310), the reference 32 px above it, the bar 48 px above that.
+    paintOverlay();
+    const auto bar = roll->lfoSpeedBarBounds;
+    EXPECT_NEAR (bar.getX(), 133.5f, 1.0e-3f);
+    EXPECT_NEAR (bar.getWidth(), 50.0f, 1.0e-3f);
+    EXPECT_NEAR (bar.getY(), 230.0f, 1.0e-3f);
+    EXPECT_NEAR (bar.getHeight(), 44.0f, 1.0e-3f);
+    // The buttons stand on the bar, centred on it.
+    const auto shape = roll->lfoOverlay->lfoShapeButtonBounds;
+    EXPECT_NEAR (shape.getCentreX(), 158.5f, 1.0e-3f);
+    EXPECT_NEAR (shape.getY(), 204.0f, 1.0e-3f);
+
+    roll->activeLfoSpan = { -1, -1 };
+    paintOverlay();
+    EXPECT_EQ (roll->lfoOverlay->lfoSpeedBarSpan, std::make_pair (-1, -1));
+    EXPECT_TRUE (roll->lfoSpeedBarBounds.isEmpty());
+}
+
+TEST_F (LfoRegionEditor, aPhaseButtonDroppedAtTheRightEdgeTakesNoPress)
+{
+    // The region's centre lies at x 999: its 50 px shape button ends at x 1024 and the phase button,
+    // which would run from x 1028 to 1048, past width - 2, is not painted.
+    addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) }, 0.2, 0.6, true, 28.9);
+    paintOverlay();
+
+    float bx = 0.0f, top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE (roll->getLfoBadgePosition (local(), 0, bx, top, bottom));
+    ASSERT_NEAR (bx, 999.125f, 2.0f);
+    EXPECT_TRUE (roll->lfoOverlay->lfoPhaseButtonBounds.isEmpty());
+    ASSERT_FALSE (roll->lfoOverlay->lfoShapeButtonBounds.isEmpty());
+
+    press ({ 1034.0f, std::round (top - 8.0f) });
+    EXPECT_TRUE (storedSpan().shape.empty());
 }
 
 TEST_F (LfoRegionEditor, anAltPressInARegionNarrowerThanItsInsetsAddsTheDepthPointInItsMiddle)

@@ -18,6 +18,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::navigation;
     using PianoRollEditor::imageOverlay;
+    using PianoRollEditor::gradientPresets;
 };
 
 class MenusAndOverlays : public ProcessorRollTest<MenusRoll>
@@ -101,6 +102,33 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesOneStopPerSixPixelsBetween8And128Seg
     const std::pair<float, int> widths[] = { { 30.0f, 8 }, { 60.0f, 10 }, { 1200.0f, 128 } };
     for (const auto& [width, segments] : widths)
         EXPECT_EQ (roll->makeExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
+}
+
+TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirstPresetElseTheFallback)
+{
+    auto note = makeNote (60, 0.0, 4.0);
+    note.expressionColourMode = 1;
+    note.velocity = 127;
+    const auto colour = [&] { return roll->makeExpressionGradient (note, { 10.0f, 10.0f, 40.0f, 20.0f }).getColour (0); };
+    auto& presets = roll->gradientPresets;
+    ASSERT_GE (presets.size(), 2u);
+    const auto top = [&presets] (size_t i) { return juce::Colour (presets[i].stops.back().colour); };
+
+    note.expressionGradient = 1;
+    EXPECT_EQ (colour(), top (1));
+    for (const int beyond : { (int) presets.size(), 99, -1 })
+    {
+        note.expressionGradient = beyond;
+        EXPECT_EQ (colour(), top (0)) << "preset " << beyond << " is not in the list: the first one serves";
+    }
+    note.gradientStops = { { 0.0f, 0xFF000000 }, { 1.0f, 0xFF0000FF } };
+    EXPECT_EQ (colour(), juce::Colour (0xFF0000FFu)) << "the note's own stops win";
+
+    note.gradientStops.clear();
+    presets.clear();
+    EXPECT_EQ (colour(), juce::Colour (0xFF22C55Eu)) << "without presets: the fallback's green at 1";
+    note.velocity = 0;
+    EXPECT_EQ (colour(), juce::Colours::white) << "and its white at 0";
 }
 
 TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyInsideAHost)

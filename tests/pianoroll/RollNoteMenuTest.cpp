@@ -4,6 +4,8 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ public:
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::noteDesignPanel;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -233,6 +236,33 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     roll->selectedNoteIds = { plain };
     EXPECT_EQ (choose (plain, 1), 1);
     EXPECT_EQ (sequence().findNote (plain), nullptr);
+}
+
+TEST_F (RollNoteMenu, ConvertToStandardMidiRoundsTheCurvesOffsetOnItsOwn)
+{
+    // A curve held half a semitone down: -0.5 rounds away from zero to -1, so the note sounds 59.
+    const int bent = sequence().addNoteAt (60, 0.0, 1.0);
+    sequence().setPitchPoints (bent, { { 0.0, -0.5 }, { 1.0, -0.5 } });
+    EXPECT_EQ (choose (bent, 26), 1);
+    const auto notes = sequence().getNotes();
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_EQ (notes[0].noteNumber, 59);
+    EXPECT_NEAR (notes[0].lengthBeats, 1.0, 1e-9);
+}
+
+TEST_F (RollNoteMenu, ChangeDesignOnAPlainNoteStartsFromTheThemesNoteColour)
+{
+    const auto& theme = ThemeManager::instance().getCurrentTheme();
+    ASSERT_NE (theme.note, theme.accent) << "the theme must tell the two apart";
+    const int plain = sequence().addNoteAt (60, 0.0, 1.0);
+    EXPECT_EQ (choose (plain, 6), 0);
+
+    const juce::Colour note (theme.note);
+    const auto shade = [] (juce::uint8 c) { return (juce::uint8) (c * 0.7692308); };
+    EXPECT_EQ (roll->noteDesignPanel->designColourA, note.getARGB());
+    EXPECT_EQ (roll->noteDesignPanel->designColourB,
+               juce::Colour (shade (note.getRed()), shade (note.getGreen()), shade (note.getBlue()), note.getAlpha()).getARGB());
+    EXPECT_FALSE (roll->noteDesignPanel->designIsGradient);
 }
 
 TEST (BakedCurveThinning, ThirteenPointsBecomeTenAndTwelveStay)

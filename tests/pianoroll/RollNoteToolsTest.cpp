@@ -131,6 +131,22 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     EXPECT_NEAR (times[2], 2.05, 1e-9);
 }
 
+TEST_F (NoteTools_, reopeningQuantizeOnAnEmptySelectionEndsTheOpenDialogAndOpensNone)
+{
+    const int id = add (60, 1.1, 1);
+    const int childrenBefore = f.roll->getNumChildComponents();
+    f.roll->selectedNoteIds = { id };
+    f.roll->showQuantizeDialog();
+    ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
+    ASSERT_NE (noteOf (id).startBeat, 1.1) << "the first preview moved the note";
+
+    f.roll->selectedNoteIds.clear();
+    f.roll->showQuantizeDialog();
+    EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
+    EXPECT_DOUBLE_EQ (noteOf (id).startBeat, 1.1);
+    EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
+}
+
 TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
 {
     const int a = add (60, 0.0, 1.0), b = add (64, 2.0, 2.0);
@@ -191,6 +207,20 @@ TEST_F (NoteTools_, strumAppliesOnceAndThePlainKeyRepeatsTheStoredStrum)
     EXPECT_TRUE (press (key, {}, static_cast<juce::juce_wchar> (key)));
     EXPECT_NEAR (noteOf (g).startBeat, 0.25, 1e-9);
     EXPECT_EQ (f.roll->getNoteToolState().strumDialog, nullptr);
+}
+
+TEST_F (NoteTools_, reopeningStrumOnASelectionOfNoNotesEndsTheOpenDialogAndOpensNone)
+{
+    const int c = add (60, 0, 1), e = add (64, 0, 1);
+    const int childrenBefore = f.roll->getNumChildComponents();
+    f.roll->selectedNoteIds = { c, e };
+    f.roll->showStrumDialog();
+    ASSERT_NE (f.roll->getNoteToolState().strumDialog, nullptr);
+
+    f.roll->selectedNoteIds = { e + 100 };
+    f.roll->showStrumDialog();
+    EXPECT_EQ (f.roll->getNoteToolState().strumDialog, nullptr);
+    EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
 }
 
 TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)

@@ -4,6 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "modulation/panels/LFODialog.h"
 
 #include <algorithm>
 
@@ -257,5 +258,44 @@ TEST_F (PitchDrags, selectedPointsMoveTogetherAndTheNotesEndsFollowTheirEndPoint
         }
 
         release (press, press);
+    }
+}
+
+TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNextPreview)
+{
+    // Points at beats 0, 0.5, 1, 2, 3 and 4 of the note; the window edits the span over points 2 to 4.
+    const std::vector<PitchPoint> curve { { 0.0, 0.0 }, { 0.125, 0.0 }, { 0.25, 0.0 }, { 0.5, 0.0 }, { 0.75, 0.0 }, { 1.0, 0.0 } };
+
+    struct Case
+    {
+        const char* dragged;
+        double time;
+    };
+
+    for (const auto& c : { Case { "anchor A", 0.25 }, Case { "a point before the span", 0.125 } })
+    {
+        SCOPED_TRACE (c.dragged);
+        store().clearNotes();
+        const int id = add (makeNote (60, 0.0, 4.0, curve));
+        roll->openPitchLfoDialog (id, 2, 4);
+        ASSERT_NE (roll->getLfoDialog(), nullptr);
+        ASSERT_EQ (roll->lfoDialogNoteId, id);
+
+        const int index = c.time < 0.2 ? 1 : 2;   // points before the span keep their indices
+        const auto press = pointAt (c.time, 0.0);
+        pressPoint (id, index, press);
+        drag (pointAt (c.time, 2.0), press, kNone);
+        release (pointAt (c.time, 2.0), press, kNone);
+        const auto dragged = stored (id).pitchPoints[(size_t) index];
+        EXPECT_NEAR (dragged.value, 2.0, 1.0e-9);
+
+        // A change in the window (a slider, a shape) previews again over the curve it holds.
+        roll->getLfoDialog()->rebuildPreview();
+
+        const auto points = stored (id).pitchPoints;
+        ASSERT_GT (points.size(), (size_t) index);
+        EXPECT_NEAR (points[(size_t) index].time, dragged.time, 1.0e-9);
+        EXPECT_NEAR (points[(size_t) index].value, 2.0, 1.0e-9);
+        roll->closeLfoDialog();
     }
 }

@@ -3,6 +3,8 @@
 #include "RollGestureSupport.h"
 #include "pianoroll/view/RollExportPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 using namespace RollTestSupport;
 
@@ -115,9 +117,15 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
     roll->endBadgePressNoteId = 7;
     roll->stopTimer();
 
+    roll->expressionEditor->curvePointDrag.active = true;
+    roll->expressionEditor->lanePointDrag.active = true;
+    roll->noteDesignPanelOpen = true;   // a press outside its card still passes the safety net first
+
     press ({ 300.0f, 20.0f });   // the toolbar row: nothing takes it, but the safety net has run
 
     EXPECT_TRUE (roll->isTimerRunning());
+    EXPECT_FALSE (roll->expressionEditor->curvePointDrag.active);
+    EXPECT_FALSE (roll->expressionEditor->lanePointDrag.active);
     EXPECT_FALSE (roll->noteMoveActive);
     EXPECT_FALSE (roll->resizeActive);
     EXPECT_EQ (roll->noteMovePrimary, -1);
@@ -208,4 +216,32 @@ TEST_F (RollPressDispatch, TheBottomSwitchButtonsSetOnlyTheShownModeAndTheTrigge
 
     press ({ firstButtonX, top + 10.0f });
     EXPECT_FALSE (roll->toolbarState->bottomSwitchExpanded) << "its top strip folds it";
+}
+
+namespace
+{
+class ClickRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::pendingClickTarget;
+    using PianoRollEditor::pendingClickPos;
+};
+
+using DragEntry = ProcessorRollTest<ClickRoll>;
+} // namespace
+
+TEST_F (DragEntry, aPressThatWandersIntoAPanelDragIsNoLongerAClick)
+{
+    roll->pendingClickTarget = 3;
+    roll->pendingClickPos = { 300.0f, 300.0f };
+    roll->recordingPanelOpen = true;
+    roll->recordingPanels->recordingPanelDragging = true;
+
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> from { 300.0f, 300.0f }, to { 320.0f, 300.0f };
+    roll->mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), to, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f,
+                       0.0f, 0.0f, 0.0f, roll.get(), roll.get(), now, from, now, 1, true });
+
+    EXPECT_EQ (roll->pendingClickTarget, -1);
 }

@@ -131,3 +131,23 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
     EXPECT_EQ (roll->getLfoDialog(), nullptr);
     EXPECT_EQ (note (id).lfoSpans.size(), 1u);
 }
+
+TEST_F (QuickLfo, TheKeyTakesThePrimaryNoteOnlyWhenNothingIsSelected)
+{
+    const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
+    ASSERT_NE (key, 0);
+    const int primary = addCurve (evenPoints (3));
+    const int chosen = addCurve (evenPoints (3));
+    const juce::KeyPress plain (key, {}, static_cast<juce::juce_wchar> (key));
+
+    roll->selectedNoteIds = { chosen };
+    roll->primaryNoteId = primary;
+    roll->keyPressed (plain);
+    EXPECT_EQ (note (chosen).lfoSpans.size(), 1u);
+    EXPECT_TRUE (note (primary).lfoSpans.empty()) << "a primary note outside the selection is left alone";
+    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { chosen });
+
+    roll->selectedNoteIds.clear();
+    roll->keyPressed (plain);
+    EXPECT_EQ (note (primary).lfoSpans.size(), 1u) << "with nothing selected the primary note is the selection";
+}

@@ -82,17 +82,27 @@ TEST_F (ReleaseGestures, aQuickRightClickOnAPitchPointRemovesItInOneStep)
 {
     const int id = add (makeNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
     roll->selectedPoints = { { id, 1 } };
-    roll->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 100 };
+    auto& requests = *roll->menuRequests;
+    const auto armPointMenu = [&] (std::int64_t pressedMs)
+    {
+        requests.deferredPointMenu = true;
+        requests.deferredPointMenuNoteId = id;
+        requests.deferredPointMenuIndex = 1;
+        requests.deferredPointMenuX = requests.deferredPointMenuY = 100.0f;
+        requests.deferredPointMenuMs = pressedMs;
+    };
+    armPointMenu (nowMs - 100);
 
     releaseAt ({ 100.0f, 100.0f });
 
     EXPECT_EQ (stored (id).pitchPoints.size(), 2u);
     EXPECT_TRUE (roll->selectedPoints.empty());
-    EXPECT_FALSE (roll->quickDeletePointPress.active);
+    EXPECT_FALSE (requests.deferredPointMenu);
+    EXPECT_EQ (requests.deferredPointMenuNoteId, -1);
     EXPECT_EQ (store().getUndoCount(), 1u);
 
     // Held longer, the point stays and its menu is asked for instead.
-    roll->quickDeletePointPress = { true, id, 1, 100.0f, 100.0f, nowMs - 400 };
+    armPointMenu (nowMs - 400);
     releaseAt ({ 100.0f, 100.0f });
     EXPECT_EQ (stored (id).pitchPoints.size(), 2u);
     EXPECT_FALSE (roll->pendingPointMenu.active) << "the menu was opened and its request taken";

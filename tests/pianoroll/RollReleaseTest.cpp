@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/paint/RollNavigationView.h"
 
 using namespace RollTestSupport;
 
@@ -117,4 +118,38 @@ TEST_F (Release, aStackedPrimaryNoteIsRebasedOnceTheStoreChanged)
     store().setPitchPoints (id, { { 0.0, 3.0 }, { 1.0, 3.0 } });
     release ({ 300.0f, 300.0f }, { 300.0f, 300.0f });
     EXPECT_EQ (stored (id).noteNumber, 65);
+}
+
+TEST_F (Release, aReleaseThatEndsEarlyStillRebasesAStackedPrimaryNote)
+{
+    const int id = add (makeNote (60, 0.0, 4.0));
+    auto sibling = makeNote (67, 0.0, 4.0);
+    sibling.stackGroup = store().ensureStackGroup (id);
+    add (sibling);
+    roll->primaryNoteId = id;
+
+    struct Case
+    {
+        const char* gesture;
+        std::function<void()> setUp;
+    };
+    const Case cases[] = {
+        { "a Recording panel slider", [&] {
+              roll->recordingPanelOpen = true;
+              roll->recordingPanels->recordingActiveSlider = 0; } },
+        { "a move of the navigation panel", [&] { roll->navigation->navMovingPanel = true; } },
+        { "a Link merge dropped off the grid", [&] { roll->linkMergePreviewOpen = true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        // The curve starts a semitone above the note: the re-base moves the note up one row.
+        const int before = stored (id).noteNumber;
+        store().setPitchPoints (id, { { 0.0, 1.0 }, { 1.0, 1.0 } });
+        c.setUp();
+        release ({ 30.0f, 50.0f }, { 30.0f, 50.0f });
+
+        EXPECT_EQ (stored (id).noteNumber, before + 1) << c.gesture;
+        EXPECT_EQ (stored (id).pitchPoints.front().value, 0.0) << c.gesture;
+    }
 }

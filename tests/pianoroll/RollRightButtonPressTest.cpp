@@ -8,6 +8,8 @@
 #include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "settings/ShortcutRegistry.h"
 
 using namespace RollTestSupport;
 
@@ -190,6 +192,36 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
     EXPECT_EQ (store().getNotes().size(), 2u);
 }
 
+TEST_F (RollRightButtonPress, APitchPointPressArmsThePointMenuOrInQuickDeleteModeItsDeferredMenu)
+{
+    const int id = add (makeNote (60, 4.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.0 }, { 1.0, 0.0 } }));
+    const juce::Point<float> at { xOfBeat (5.0), yOfPitch (60) };
+    auto& requests = *roll->menuRequests;
+
+    for (const int mode : { 0, 1 })
+    {
+        SCOPED_TRACE ("right-click mode " + std::to_string (mode));
+        UserSettings::instance().setRightClickMode (mode);
+        roll->pendingPointMenu = {};
+        requests.deferredPointMenu = false;
+        requests.deferredPointMenuNoteId = requests.deferredPointMenuIndex = -1;
+        requests.deferredPointMenuMs = 0;
+
+        press (at);
+
+        EXPECT_EQ (roll->pendingPointMenu.active, mode == 0);
+        EXPECT_EQ (requests.deferredPointMenu, mode == 1);
+        EXPECT_EQ (requests.deferredPointMenuNoteId, mode == 1 ? id : -1);
+        EXPECT_EQ (requests.deferredPointMenuIndex, mode == 1 ? 1 : -1);
+        EXPECT_EQ (requests.deferredPointMenuMs, mode == 1 ? 5000 : 0);
+        if (mode == 1)   // the press lands on whole pixels
+            EXPECT_LT (juce::Point<float> (requests.deferredPointMenuX, requests.deferredPointMenuY).getDistanceFrom (at), 1.0f);
+    }
+
+    EXPECT_TRUE (shownMenus.empty());
+    EXPECT_EQ (store().getNotes().front().pitchPoints.size(), 3u);
+}
+
 TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNear)
 {
     const int id = add (makeNote (60, 1.0, 1.0));
@@ -250,5 +282,88 @@ TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsEra
     EXPECT_EQ (roll->primaryNoteId, -1);
     EXPECT_TRUE (roll->eraseStrokeActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, ThePointToolOffASelectionOfSeveralNotesOffersOnlyJoinPointsWhichJoinsThem)
+{
+    const int a = add (makeNote (60, 1.0, 1.0));
+    const int b = add (makeNote (64, 3.0, 1.0));
+    roll->tool = PianoRollTool::point;
+    roll->selectedNoteIds = { a, b };
+    roll->primaryNoteId = a;
+    store().clearUndoHistory();
+
+    // Right of both notes and of the selection's box.
+    press ({ xOfBeat (10.0), yOfPitch (70) });
+
+    ASSERT_EQ (shownMenus.size(), 1u);
+    ASSERT_EQ (shownMenus.front().size(), 1u);
+    EXPECT_EQ (shownMenus.front().front().text,
+               "Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
+    EXPECT_TRUE (shownMenus.front().front().enabled);
+    EXPECT_FALSE (roll->eraseStrokeActive);
+    EXPECT_EQ (store().getNotes().size(), 2u);
+
+    shownMenus.front().front().action();
+
+    ASSERT_EQ (store().getNotes().size(), 1u);
+    const auto joined = store().getNotes().front();
+    EXPECT_DOUBLE_EQ (joined.startBeat, 1.0);
+    EXPECT_DOUBLE_EQ (joined.lengthBeats, 3.0);
+    EXPECT_EQ (undoSteps(), 1);
+}
+
+TEST_F (RollRightButtonPress, TheSelectionMenusSetPitchAsksForNoteAndCentsAndLandsEveryNoteOnTheTarget)
+{
+    const int plain = add (makeNote (60, 1.0, 1.0));
+    const int curved = add (makeNote (62, 3.0, 1.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
+    roll->selectedNoteIds = { plain, curved };
+
+    juce::String message, initialText;
+    std::function<void (bool, const juce::String&)> answer;
+    roll->getNoteToolState().askSetPitchTarget = [&] (const juce::String& m, const juce::String& initial,
+                                                      std::function<void (bool, const juce::String&)> done)
+    {
+        message = m;
+        initialText = initial;
+        answer = std::move (done);
+    };
+
+    press ({ xOfBeat (1.5), yOfPitch (60) });
+    ASSERT_EQ (shownMenus.size(), 1u);
+    const auto* setPitch = findRow (shownMenus.front(), "Set Pitch...");
+    ASSERT_NE (setPitch, nullptr);
+    setPitch->action();
+
+    ASSERT_TRUE (answer != nullptr) << "the prompt opened";
+    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_EQ (message, "Enter target pitch for all points in 2 notes:\n(e.g. G#5, C4 +40, Eb3 -20)");
+    EXPECT_EQ (initialText, "C5") << "the first selected note's pitch";
+    store().clearUndoHistory();
+
+    struct Case
+    {
+        const char* typed;
+        bool ok;
+    };
+
+    // Text that does not parse, and Cancel, change nothing and leave no undo step.
+    for (const auto& c : { Case { "xyz", true }, Case { "C4 +40", false } })
+    {
+        SCOPED_TRACE (c.typed);
+        answer (c.ok, c.typed);
+        EXPECT_EQ (stored (plain).noteNumber, 60);
+        EXPECT_DOUBLE_EQ (stored (curved).pitchPoints[1].value, 1.0);
+        EXPECT_FALSE (store().canUndo());
+    }
+
+    // C4 +40 is 48.4: the plain note lands on key 48, each point of the curved note on 48.4 - 62.
+    answer (true, " C4 +40 ");
+    EXPECT_EQ (stored (plain).noteNumber, 48);
+    EXPECT_EQ (stored (curved).noteNumber, 62);
+    ASSERT_EQ (stored (curved).pitchPoints.size(), 2u);
+    for (const auto& point : stored (curved).pitchPoints)
+        EXPECT_NEAR (point.value, -13.6, 1e-9);
     EXPECT_EQ (undoSteps(), 1);
 }

@@ -12,6 +12,8 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/tools/NoteToolState.h"
 
 using namespace RollTestSupport;
 
@@ -44,6 +46,10 @@ public:
     using PianoRollEditor::stretchToField;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::pencilCursor;
+    using PianoRollEditor::performTake;
+    using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::linkMergePreviewOpen;
 };
 
 class SidePanelFrame : public ProcessorRollTest<FrameRoll>
@@ -388,4 +394,29 @@ TEST_F (SidePanelFrame, theRollCentresItsPanelsAtItsOwnUiScale)
     ScopedUiScale scale { 150 };
     roll->setSize (1000, 700);
     EXPECT_EQ (roll->getCentredPanelBounds(), juce::Rectangle<int> (185, 10, 630, 680));
+}
+
+TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloatingDialog)
+{
+    EXPECT_FALSE (roll->isAnyPanelOpen());
+
+    roll->performTake->performPanelOpen = true;
+    EXPECT_TRUE (roll->isAnyPanelOpen()) << "the Perform tool's option popup";
+    roll->performTake->performPanelOpen = false;
+
+    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = true;
+    EXPECT_FALSE (roll->isAnyPanelOpen()) << "panels outside the list leave the status bar shown";
+    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = false;
+
+    roll->showJoinSettingsDialog();
+    auto& join = roll->getNoteToolState().joinSettingsDialog;
+    ASSERT_NE (join, nullptr);
+    EXPECT_TRUE (roll->isAnyPanelOpen()) << "a floating edit dialog";
+    join->setVisible (false);
+    EXPECT_FALSE (roll->isAnyPanelOpen()) << "a dialog in its slot that does not show";
+    join->setVisible (true);
+
+    roll->showGrooveDialog();
+    join->setVisible (false);
+    EXPECT_TRUE (roll->isAnyPanelOpen()) << "the groove dialog";
 }

@@ -351,19 +351,7 @@ TEST_F (RollTick, DeferredMenusOpenOnceAfter250Ms)
     EXPECT_EQ (roll->menusOpened, std::vector<int> { 7 });
     EXPECT_EQ (roll->pointMenusOpened, (std::vector<std::pair<int, int>> { { 7, 2 } }));
     EXPECT_FALSE (roll->menuRequests->deferredNoteMenu);
-    EXPECT_EQ (roll->menuRequests->deferredPointMenuIndex, -1);
-
-    // A quick-delete press held on a pitch point opens its menu at 250 ms, once.
-    roll->pointMenusOpened.clear();
-    roll->quickDeletePointPress = { true, 7, 1, 50.0f, 60.0f, wall };
-    wall += 249;
-    roll->firePendingMenus();
-    EXPECT_TRUE (roll->pointMenusOpened.empty());
-    wall += 1;
-    roll->firePendingMenus();
-    roll->firePendingMenus();
-    EXPECT_EQ (roll->pointMenusOpened, (std::vector<std::pair<int, int>> { { 7, 1 } }));
-    EXPECT_FALSE (roll->quickDeletePointPress.active) << "the release has nothing left to delete";
+    EXPECT_EQ (roll->menuRequests->deferredPointMenuIndex, -1) << "the release has nothing left to delete";
 }
 
 TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)

@@ -400,3 +400,38 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     EXPECT_EQ (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 64 v100" });
     EXPECT_FALSE (store().canUndo()) << "playing is not an edit";
 }
+
+TEST_F (RollToolPress, ThePerformPanelsStrengthSlidersFollowTheirDragUntilTheRelease)
+{
+    roll->tool = PianoRollTool::perform;
+    auto& take = *roll->performTake;
+    auto& settings = UserSettings::instance();
+
+    struct Case { const char* slider; float y; std::function<float()> value; };
+    const Case cases[] = {
+        { "pitch strength", 208.0f, [&] { return settings.getRecordSimplifyStrength(); } },
+        { "expression strength", 238.0f, [&] { return settings.getRecordSimplifyStrengthExpr(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        take.performPanelOpen = true;
+        take.performPanelBounds.panel = { 600.0f, 120.0f, 200.0f, 150.0f };
+        take.performPanelBounds.pitchSlider = { 620.0f, 200.0f, 100.0f, 16.0f };
+        take.performPanelBounds.expressionSlider = { 620.0f, 230.0f, 100.0f, 16.0f };
+
+        const juce::Point<float> at { 640.0f, c.y };
+        press (at);
+        EXPECT_FLOAT_EQ (c.value(), 0.2f) << c.slider;
+        drag ({ 695.0f, c.y }, at);
+        EXPECT_FLOAT_EQ (c.value(), 0.75f) << c.slider;
+        drag ({ 780.0f, c.y }, at);
+        EXPECT_FLOAT_EQ (c.value(), 1.0f) << c.slider;
+        release ({ 780.0f, c.y }, at);
+        EXPECT_EQ (take.performSliderDragged, -1) << c.slider;
+
+        // After the release a drag moves no slider.
+        drag ({ 630.0f, c.y }, { 630.0f, c.y });
+        EXPECT_FLOAT_EQ (c.value(), 1.0f) << c.slider;
+    }
+}

@@ -155,3 +155,28 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     roll->repeatLastTuning();
     EXPECT_EQ (notes.getUndoCount(), undoNow);
 }
+
+TEST_F (RollTune, aLauncherWhoseSelectionNamesNothingStillEndsTheOpenDialog)
+{
+    const int c = notes.addNote (makeNote (60, 0.0, 1.0, { { 0.0, 0.3 } }));
+    roll->syncNotesFromModel();
+
+    struct Case { const char* launcher; bool points; };
+    for (const auto& test : { Case { "showTuneDialog", false }, Case { "showTunePointsDialog", true } })
+    {
+        roll->selectedNoteIds = { c };
+        roll->selectedPoints = { { c, 0 } };
+        roll->showTuneDialog();
+        ASSERT_NE (roll->tuneDialog, nullptr);
+        const int children = roll->getNumChildComponents();
+
+        // Ids and point indices that name nothing: no new dialog, and the old one is gone too.
+        roll->selectedNoteIds = { c + 100 };
+        roll->selectedPoints = { { c + 100, 0 } };
+        if (test.points)
+            roll->selectedPoints.insert ({ c, 7 });
+        test.points ? roll->showTunePointsDialog() : roll->showTuneDialog();
+        EXPECT_EQ (roll->tuneDialog, nullptr) << test.launcher;
+        EXPECT_EQ (roll->getNumChildComponents(), children - 1) << test.launcher;
+    }
+}

@@ -17,6 +17,18 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::paintStampPreview;
     using PianoRollEditor::stamp;
+    using PianoRollEditor::mpeDefaultsMode;
+    using PianoRollEditor::manualExpressionDefaults;
+    using PianoRollEditor::currentNoteDesign;
+
+    void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
+    {
+        shownMenus.push_back (std::move (menu));
+        chooseFromMenu = std::move (onResult);
+    }
+
+    std::vector<juce::PopupMenu> shownMenus;
+    std::function<void (int)> chooseFromMenu;
 };
 
 class StampTool : public RedirectedFolders
@@ -48,6 +60,14 @@ protected:
         const auto now = juce::Time::getCurrentTime();
         return { juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                  roll.get(), roll.get(), now, pressedAt, now, 1, at != pressedAt };
+    }
+
+    /** A left-button press at one point, dragged to the other and released there. */
+    void leftDrag (juce::Point<float> press, juce::Point<float> end)
+    {
+        roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
+        roll->mouseUp (event (end, press, {}));
     }
 
     void wheel (float delta, juce::ModifierKeys mods = {})
@@ -127,9 +147,7 @@ TEST_F (StampTool, aTwoBeatDragBecomesTheLengthOfTheNextStampAndOfThePencil)
     paintFrame();
     const juce::Point<float> press (xOfBeat (2.0), yOfPitch (60));
     const juce::Point<float> end (xOfBeat (4.0), yOfPitch (60));
-    roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
-    roll->mouseUp (event (end, press, {}));
+    leftDrag (press, end);
 
     EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
     EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
@@ -220,6 +238,45 @@ TEST_F (StampTool, noGhostIsDrawnOverThePanelOrOutsideTheGrid)
     EXPECT_EQ (ghostPixels (roll->stamp->stampPanelBounds.getCentre()), 0);
     EXPECT_EQ (ghostPixels ({ 20.0f, yOfPitch (60) }), 0);   // over the key column
     EXPECT_EQ (ghostPixels ({ xOfBeat (2.0), 40.0f }), 0);   // over the header
+}
+
+TEST_F (StampTool, everyGhostNoteTakesTheDragsStrengthWhetherChordArpeggioOrBass)
+{
+    makeRoll();
+    paintFrame();
+    auto& stamp = *roll->stamp;
+    stamp.stampChordFamily = 2;   // Triads: Major
+    stamp.stampChordIndex = 0;
+
+    // The sampled note starts at beat 2 on pitch 60: the first arpeggio step with Arp, the bass with
+    // Bass. Full strength is 0x59 while the length is dragged, 0x40 otherwise, for every kind.
+    struct Case { const char* what; bool arp, bass, dragging; int alpha; };
+    const Case cases[] = {
+        { "chord note", false, false, false, 0x40 },
+        { "chord note, dragged", false, false, true, 0x59 },
+        { "arpeggio note", true, false, false, 0x40 },
+        { "arpeggio note, dragged", true, false, true, 0x59 },
+        { "bass note", false, true, false, 0x40 },
+        { "bass note, dragged", false, true, true, 0x59 },
+    };
+    for (const auto& c : cases)
+    {
+        stamp.stampArpEnabled = c.arp;
+        stamp.stampBassMode = c.bass;
+        stamp.stampPressActive = c.dragging;
+        stamp.stampPressBeat = 2.0;
+        stamp.stampPressPitch = 60;
+        stamp.stampHoverPosition = { xOfBeat (c.dragging ? 4.0 : 2.0), yOfPitch (60) };
+
+        juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            roll->paintStampPreview (g);
+        }
+        const auto pixel = image.getPixelAt ((int) xOfBeat (2.0) + 6, (int) yOfPitch (60));
+        EXPECT_NEAR (pixel.getAlpha(), c.alpha, 1) << c.what;
+    }
+    stamp.stampPressActive = false;
 }
 
 TEST_F (StampTool, aPatternPlacedHighLandsItsTopNotesOn127InOneUndoStep)
@@ -405,4 +462,162 @@ TEST_F (StampTool, aChordListThatCannotBeWrittenIsToldWithItsPath)
     roll->stamp->saveCustomChords();
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_EQ (roll->getToastMessage(), customChordsFile().getFullPathName());
+}
+
+TEST_F (StampTool, thePatternsTabGivesAHandOverItsCardsChipsAndButtonsAndScrollsOverItsWholeList)
+{
+    // Three patterns fill the list's first row and the left card of its second.
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pattern = StampPattern::fromNotes ({ makeNote (60 + i, 0.0, 1.0) });
+        pattern.name = "Riff " + juce::String (i);
+        pattern.tags = { "bass" };
+        ASSERT_TRUE (StampLibrary::getInstance().savePattern (pattern));
+    }
+
+    makeRoll();
+    roll->stamp->stampPanelTab = 1;
+    paintFrame();
+    const auto& cards = roll->stamp->patternCardBounds;
+    ASSERT_EQ (cards.size(), 3u);
+    ASSERT_FALSE (roll->stamp->patternTagChipBounds.empty());
+
+    const auto cursorAt = [this] (juce::Point<float> at)
+    {
+        roll->mouseMove (event (at, at, {}));
+        return roll->getMouseCursor();
+    };
+    const juce::MouseCursor hand (juce::MouseCursor::PointingHandCursor);
+    EXPECT_TRUE (cursorAt (cards[0].first.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternTagChipBounds.back().first.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternOpenFolderBounds.getCentre()) == hand);
+    EXPECT_TRUE (cursorAt (roll->stamp->patternRescanBounds.getCentre()) == hand);
+
+    // Right of the third card: inside the list, on no card.
+    const juce::Point<float> gap (cards[1].first.getCentreX(), cards[2].first.getCentreY());
+    ASSERT_TRUE (roll->stamp->patternBrowserListBounds.contains (gap));
+    EXPECT_TRUE (cursorAt (gap) == juce::MouseCursor (juce::MouseCursor::NormalCursor));
+
+    const int chord = roll->stamp->stampChordIndex;
+    juce::MouseWheelDetails details {};
+    details.deltaY = -1.0f;
+    roll->mouseWheelMove (event (gap, gap, {}), details);
+    EXPECT_EQ (roll->stamp->stampChordIndex, chord) << "the wheel scrolls the list, it does not step the chord";
+}
+
+TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesTheExpressionDefaults)
+{
+    makeRoll();
+    const int old = sequence.addNote (makeNote (40, 10.0, 1.0));
+    roll->syncNotesFromModel();
+    roll->selectedNoteIds = { old };
+    roll->primaryNoteId = old;
+    roll->mpeDefaultsMode = 1;
+    roll->manualExpressionDefaults.pressure = 0.7;
+    paintFrame();
+
+    const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
+    const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
+    leftDrag (press, end);
+
+    std::set<int> placed;
+    int root = -1;
+    for (const auto& note : sequence.getNotes())
+    {
+        if (note.id == old)
+            continue;
+        placed.insert (note.id);
+        if (note.noteNumber == 60)
+            root = note.id;
+        ASSERT_FALSE (note.pressurePoints.empty()) << note.noteNumber;
+        for (const auto& point : note.pressurePoints)
+            EXPECT_DOUBLE_EQ (point.value, 0.7) << note.noteNumber;
+    }
+    EXPECT_EQ (placed.size(), 3u);
+    EXPECT_EQ (roll->selectedNoteIds, placed);
+    EXPECT_EQ (roll->primaryNoteId, root);
+    EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
+}
+
+TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioTakesItsKeyColours)
+{
+    makeRoll();
+    constexpr juce::uint32 keyRed = 0xffff0000, designBlue = 0xff0000ff;
+    std::map<int, KeyNoteSettings> keys;
+    for (int key = 0; key < 128; ++key)
+        keys[key] = { {}, true, keyRed };
+    roll->setKeyNoteSettings (keys);
+    roll->currentNoteDesign.valid = true;
+    roll->currentNoteDesign.colourA = roll->currentNoteDesign.colourB = designBlue;
+
+    struct Case
+    {
+        const char* name;
+        bool arpeggio;
+        juce::uint32 bassColour;
+    };
+
+    for (const auto& c : { Case { "arpeggio beside the bass", true, designBlue }, Case { "plain chord over the bass", false, keyRed } })
+    {
+        SCOPED_TRACE (c.name);
+        sequence.clearNotes();
+        roll->syncNotesFromModel();
+        roll->stamp->stampBassMode = true;
+        roll->stamp->stampArpEnabled = c.arpeggio;
+        roll->stamp->stampArpIncludeBass = false;
+        paintFrame();
+
+        const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
+        const juce::Point<float> end (xOfBeat (2.0), yOfPitch (60));
+        leftDrag (press, end);
+
+        int basses = 0;
+        for (const auto& note : sequence.getNotes())
+        {
+            if (note.noteNumber == 60)
+            {
+                ++basses;
+                EXPECT_EQ (note.colourA, c.bassColour);
+            }
+            else
+            {
+                EXPECT_EQ (note.colourA, keyRed) << note.noteNumber;
+            }
+        }
+        EXPECT_EQ (basses, 1);
+    }
+}
+
+TEST_F (StampTool, aPatternCardsMenuOffersRenameEditTagsAndDeleteOnlyForAUserPattern)
+{
+    makeRoll();
+    auto user = StampPattern::fromNotes ({ makeNote (60, 0.0, 1.0) });
+    user.name = "Mine";
+    ASSERT_TRUE (StampLibrary::getInstance().savePattern (user));
+    auto factory = StampPattern::fromNotes ({ makeNote (62, 0.0, 1.0) });
+    factory.name = "Shipped";
+    factory.isFactory = true;
+    StampLibrary::getInstance().patterns.push_back (factory);
+    roll->stamp->stampPanelTab = 1;
+    paintFrame();
+    ASSERT_EQ (roll->stamp->patternCardBounds.size(), 2u);
+
+    for (const auto& [rect, index] : roll->stamp->patternCardBounds)
+    {
+        const bool isFactory = StampLibrary::getInstance().patterns[(size_t) index].isFactory;
+        SCOPED_TRACE (isFactory ? "factory" : "user");
+        roll->shownMenus.clear();
+        const auto at = rect.getCentre();
+        roll->mouseDown (event (at, at, juce::ModifierKeys::rightButtonModifier));
+        roll->mouseUp (event (at, at, {}));
+
+        ASSERT_EQ (roll->shownMenus.size(), 1u);
+        std::vector<std::pair<juce::String, bool>> items;
+        for (juce::PopupMenu::MenuItemIterator it (roll->shownMenus.front()); it.next();)
+            if (! it.getItem().isSeparator)
+                items.emplace_back (it.getItem().text, it.getItem().isEnabled);
+        EXPECT_EQ (items, (std::vector<std::pair<juce::String, bool>> {
+                              { "Rename...", ! isFactory }, { "Edit Tags...", ! isFactory }, { "Delete", ! isFactory } }));
+    }
 }

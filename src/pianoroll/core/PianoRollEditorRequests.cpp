@@ -10,9 +10,33 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/core/RollTickState.h"
 
+#include <array>
+
 namespace
 {
 constexpr double kDefaultCountInBpm = 120.0;
+constexpr int kStatusIconPixels = 32;
+
+/** The status line's icon of a tool, drawn from the tool button's drawable at twice the status
+    bar's 16 px so that it stays sharp up to a UI scale of 200 %; null for a tool without one. Every
+    roll draws the same tool icons, so one image per tool serves them all (message thread only). */
+const juce::Image* statusIconOf (const RollToolbarState& toolbar, PianoRollTool which)
+{
+    static std::array<juce::Image, 8> icons;
+    const auto index = (size_t) which;
+    if (index >= toolbar.toolIcons.size() || index >= icons.size() || toolbar.toolIcons[index] == nullptr)
+        return nullptr;
+
+    auto& image = icons[index];
+    if (! image.isValid())
+    {
+        image = juce::Image (juce::Image::ARGB, kStatusIconPixels, kStatusIconPixels, true);
+        juce::Graphics g (image);
+        toolbar.toolIcons[index]->drawWithin (g, juce::Rectangle<float> ((float) kStatusIconPixels, (float) kStatusIconPixels),
+                                              juce::RectanglePlacement::centred, 1.0f);
+    }
+    return &image;
+}
 } // namespace
 
 void PianoRollEditor::togglePlayback()
@@ -99,8 +123,23 @@ juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)
         return hoverHints->hoverHint;
 
     if (hoverHints->itemHint.isNotEmpty())
+    {
+        icon = statusIconOf (*toolbarState, tool == PianoRollTool::point || tool == PianoRollTool::brush ? tool : PianoRollTool::pencil);
         return hoverHints->itemHint;
+    }
 
+    // Notes played in while the roll would not record them: say why nothing lands.
+    if (processor != nullptr
+        && (processor->soundingNoteMask[0].load (std::memory_order_acquire) != 0 || processor->soundingNoteMask[1].load (std::memory_order_acquire) != 0))
+    {
+        if (processor->playbackMode.load (std::memory_order_acquire) != 0)
+            return "MIDI in - TRIGGER mode: notes launch cues. Switch to AUTO to play and record them.";
+        if (! processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
+            return "MIDI in - press the transport RECORD dot to capture what you play.";
+    }
+
+    const auto shown = static_cast<int> (tool) >= 0 && static_cast<int> (tool) <= static_cast<int> (PianoRollTool::camera) ? tool : PianoRollTool::pencil;
+    icon = statusIconOf (*toolbarState, shown);
     ToolHintState state { stamp->stampChordFamily, stamp->getCurrentChord().name };
     state.performRecording = performTake->performRecording;
     state.performTarget = performTake->performExpressionTarget;

@@ -7,6 +7,10 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/core/RollKeyboardState.h"
+#include "pianoroll/mouse/RollPerformTake.h"
+#include "dialogs/CustomNoteSettingsDialog.h"
+#include "modulation/panels/LFODialog.h"
 
 #include <algorithm>
 
@@ -66,12 +70,27 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
-    return helpPanelOpen || designPanelOpen || noteDesignPanelOpen || exportPanelOpen || preferencesPanelOpen
-        || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen || setPitchPanelOpen || stretchPanelOpen
-        || playbackSettingsPanelOpen || recordingPanelOpen || mpeDefaultsPanelOpen
-        || saveAsPatternPanelOpen || synthSwapConfirmOpen || linkMergePreviewOpen || shortcutOverlayOpen
-        || toolDialogOpen || quickStartPanelOpen || curveTools->simplifyDialog != nullptr
-        || (noteToolState != nullptr && noteToolState->arpDialog != nullptr && noteToolState->arpDialog->isVisible());
+    if (helpPanelOpen || quickStartPanelOpen || designPanelOpen || shortcutOverlayOpen || preferencesPanelOpen
+        || noteDesignPanelOpen || cameraPanelOpen || exportPanelOpen || tuningSnapPanelOpen || scanAudioPanelOpen
+        || stretchPanelOpen || playbackSettingsPanelOpen || setPitchPanelOpen || mpeDefaultsPanelOpen || recordingPanelOpen
+        || (performTake != nullptr && performTake->performPanelOpen))
+        return true;
+
+    // A floating dialog counts while it shows: its slot may still hold one that is on its way out.
+    const auto shows = [] (const juce::Component* dialog) { return dialog != nullptr && dialog->isVisible(); };
+
+    if (shows (curveTools->simplifyDialog.get()) || shows (triggerDialog.get()) || shows (tuneDialog.get())
+        || shows (scaleHighlightDialog.get()) || shows (keyboardState->keyboardMidiDialog.get())
+        || shows (keyNoteDialog.get()) || shows (getLfoDialog()))
+        return true;
+
+    if (noteToolState == nullptr)
+        return false;
+
+    const auto& tools = *noteToolState;
+    return shows (tools.chopDialog.get()) || shows (tools.quantizeDialog.get()) || shows (tools.rampDialog.get())
+        || shows (tools.strumDialog.get()) || shows (tools.arpDialog.get()) || shows (tools.unisonDialog.get())
+        || shows (tools.grooveDialog.get()) || shows (tools.joinSettingsDialog.get());
 }
 
 bool PianoRollEditor::showQuickStartIfPending()

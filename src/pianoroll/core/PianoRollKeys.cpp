@@ -128,9 +128,6 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return designPanel->designPanelKeyPressed (key);
     }
 
-    if (escape && noteDesignPanelOpen)
-        return noteDesignPanel->noteDesignKeyPressed (key);
-
     if (escape && (cameraPanelOpen || recordingPanelOpen || setPitchPanelOpen))
     {
         // One panel per Escape, in this order.
@@ -518,7 +515,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // The LFO of the selected note with the lowest id, over its first run of selected
         // segments, else its selected points' range, else the whole curve.
         const bool giveStartPoint = ! matches (ShortcutAction::openLFODialog, key);
-        if (primaryNoteId >= 0)
+        if (selectedNoteIds.empty() && primaryNoteId >= 0)
             selectedNoteIds.insert (primaryNoteId);
 
         if (selectedNoteIds.empty())

@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/RecordedTakeCleanup.h"
+#include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -81,9 +82,9 @@ void PianoRollEditor::applyKeyColourToNote (int noteId, int key)
         sequence->setNoteColours (noteId, it->second.colour, it->second.colour);
 }
 
-void PianoRollEditor::adoptNoteDesign (int)
+void PianoRollEditor::adoptNoteDesign (int noteId)
 {
-    // Without a design of its own the roll keeps giving new notes the theme's colours.
+    noteDesignPanel->setCurrentDesignFromNote (noteId);
 }
 
 int PianoRollEditor::getNoteBendAt (int noteId, double fraction) const

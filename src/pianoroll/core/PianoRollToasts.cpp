@@ -91,15 +91,6 @@ void PianoRollEditor::firePendingMenus()
         menuRequests->deferredPointMenuIndex = -1;
         showPitchPointMenu (noteId, index, menuRequests->deferredPointMenuX, menuRequests->deferredPointMenuY);
     }
-
-    // A quick-delete right press held on a pitch point: its menu opens while the button is still down,
-    // and the release then finds nothing left to delete.
-    if (quickDeletePointPress.active && quickDeletePointPress.noteId >= 0 && now - quickDeletePointPress.timeMs >= kMenuDelayMs)
-    {
-        const auto press = quickDeletePointPress;
-        quickDeletePointPress = {};
-        showPitchPointMenu (press.noteId, press.pointIndex, press.x, press.y);
-    }
 }
 
 void PianoRollEditor::revertHeldPreview()

@@ -14,6 +14,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/view/RollMenuRequests.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
@@ -23,7 +24,9 @@
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/curves/RollCurveTools.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/core/RollFollowCamera.h"
 
 #include <algorithm>
@@ -63,6 +66,13 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
+    const auto p = dragPointOf (e);
+
+    // A press that wanders off its click target is no click, whichever gesture takes the drag.
+    if (pendingClickTarget >= 0
+        && (std::abs (p.x - pendingClickPos.x) > kClickSlop || std::abs (p.y - pendingClickPos.y) > kClickSlop))
+        pendingClickTarget = -1;
+
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
     if (linkMergePreviewOpen || linkPanelState->linkDragging)
     {
@@ -97,6 +107,19 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
         return;
     }
+    // The Perform panel's strength sliders follow the drag their press began; the value is saved
+    // at the release.
+    if (performTake->performSliderDragged >= 0)
+    {
+        const auto& panel = performTake->performPanelBounds;
+        const bool expression = performTake->performSliderDragged == RollPerformTake::kExpressionStrengthSlider;
+        const auto& slider = expression ? panel.expressionSlider : panel.pitchSlider;
+        const float v = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
+        auto& settings = UserSettings::instance();
+        expression ? settings.setRecordSimplifyStrengthExpr (v, false) : settings.setRecordSimplifyStrength (v, false);
+        repaint();
+        return;
+    }
 
     if (stamp->stampMouseDrag (e))
         return;
@@ -121,12 +144,6 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     if (navigation->navigationMouseDrag (e))
         return;
-
-    const auto p = dragPointOf (e);
-
-    if (pendingClickTarget >= 0
-        && (std::abs (p.x - pendingClickPos.x) > kClickSlop || std::abs (p.y - pendingClickPos.y) > kClickSlop))
-        pendingClickTarget = -1;
 
     // The previous step's edit of a stacked note reaches the rest of its stack group.
     if (primaryNoteId >= 0 && propagatesStackGroup (dragMode))
@@ -242,7 +259,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         pendingNoteMenu = {};
         pendingPointMenu = {};
-        quickDeletePointPress = {};
+        menuRequests->deferredPointMenu = false;
+        menuRequests->deferredPointMenuNoteId = -1;
     }
 
     if (ghostPaintActive)
@@ -594,6 +612,8 @@ void PianoRollEditor::followUpNoteLfos (int noteId)
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
     if (lfoDialogNoteId != noteId)
         refitNoteLfos (noteId);
+    else
+        lfoEditing->followPitchEdit (noteId);
     renderExpressionLfos (noteId);
 }
 

@@ -19,6 +19,7 @@ constexpr float kCreateHandleSlop = 8.0f;
 constexpr double kMinCurveRange = 0.005, kMinLaneRange = 0.01;
 constexpr double kBendLow = 0.05, kBendHigh = 0.95;
 constexpr int kTabLane = 4;
+constexpr juce::uint32 kLfoRenderIntervalMs = 16;
 
 /** Keeps the larger of the two screen offsets (Shift on a handle drag). */
 void keepLargerAxis (float& dx, float& dy) noexcept
@@ -232,12 +233,26 @@ void RollExpressionEditor::dragCurveGesture (const PianoRollEditor::DragPoint& p
         }
     }
     const int noteId = note->id;
+    const bool hasLfos = ! note->expressionLfoSpans.empty();
     writeExpressionCurvePoints (noteId, curve);
-    // The note's expression LFOs ride on this curve: re-render them with every step (some tens of
-    // microseconds for a few spans, well inside a drag step).
-    roll.renderExpressionLfos (noteId);
-    roll.syncNotesFromModel();
+    // The render brings the roll's copy up to date before it reads the curve; a step without it
+    // syncs here. Either way the copy is synced once per step.
+    const bool rendered = hasLfos && renderExpressionLfosIfDue (noteId);
+    curveLfosPending = hasLfos && ! rendered;
+    if (! rendered)
+        roll.syncNotesFromModel();
     roll.repaint();
+}
+
+bool RollExpressionEditor::renderExpressionLfosIfDue (int noteId)
+{
+    const auto now = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    if (curveLfosRendered && now - curveLfosRenderedMs < kLfoRenderIntervalMs)
+        return false;
+    roll.renderExpressionLfos (noteId);
+    curveLfosRendered = true;
+    curveLfosRenderedMs = now;
+    return true;
 }
 
 void RollExpressionEditor::rememberAutoExpressionDefault (double value) noexcept
@@ -313,6 +328,10 @@ bool RollExpressionEditor::releaseExpressionEditor()
                     selectedCurvePoints.insert (i);
         }
     }
+    // A drag whose last steps skipped the LFO render leaves them following the final curve.
+    if (curveLfosPending)
+        roll.renderExpressionLfos (curvePointDrag.owner);
+    curveLfosRendered = curveLfosPending = false;
     laneCopyRange.dragging = lanePaste.dragging = curveCopyRange.dragging = curvePaste.dragging = false;
     expressionResizing = false;
     expressionMarqueeActive = false;

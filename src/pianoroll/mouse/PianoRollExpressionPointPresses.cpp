@@ -174,10 +174,20 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     {
         if (nearest >= 0)
         {
-            if (ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0)
-                roll.showRollMenu (roll.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { roll.handleLanePointMenuResult (r); });
-            else if (points.size() > 1)
+            const bool inMultiSelection = ownSelection && selectedLanePoints.size() > 1 && selectedLanePoints.count (nearest) != 0;
+            if (! inMultiSelection && points.size() > 1)
+            {
                 removePoint (nearest);
+                return;
+            }
+            // The last point of a lane is never removed by a click: it takes the menu instead.
+            if (! inMultiSelection)
+            {
+                selectedLanePoints = { nearest };
+                selectedLanePointsLane = laneId;
+            }
+            roll.showRollMenu (roll.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { roll.handleLanePointMenuResult (r); });
+            roll.repaint();
             return;
         }
         const double beat = std::max (0.0, roll.xToBeat (p.x));
@@ -314,17 +324,23 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
 
 juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
 {
-    const int n = (int) expressionEditor->selectedLanePoints.size();
+    const auto& selected = expressionEditor->selectedLanePoints;
+    const int n = (int) selected.size();
     juce::PopupMenu menu;
-    menu.addItem (pointMenuDelete, "Delete " + juce::String (n) + " points");
+    menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
+    menu.addSeparator();
+    if (n == 1)
+        if (const CCLane* lane = findLocalLane (expressionEditor->selectedLanePointsLane))
+            if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
+                menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
     if (expressionEditor->laneClipboardValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneClipboardValue * 127.0)) + ") to "
+                                          + plural (n, "point"));
+    if (n > 1)
     {
         menu.addSeparator();
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneClipboardValue * 127.0)) + ") to "
-                                          + juce::String (n) + " points");
+        menu.addItem (pointMenuAddLfo, "Add LFO...");
     }
-    menu.addSeparator();
-    menu.addItem (pointMenuAddLfo, "Add LFO...");
     return menu;
 }
 
@@ -349,11 +365,14 @@ void PianoRollEditor::handleLanePointMenuResult (int result)
         expressionEditor->selectedLanePoints.clear();
         repaint();
     }
-    else if (result == pointMenuAddLfo && ! expressionEditor->selectedLanePoints.empty())
+    else if (result == pointMenuCopy && expressionEditor->selectedLanePoints.size() == 1)
     {
-        // One selected point stands for the segment that starts at it.
-        const int first = *expressionEditor->selectedLanePoints.begin();
-        const int last = expressionEditor->selectedLanePoints.size() > 1 ? *expressionEditor->selectedLanePoints.rbegin() : first + 1;
+        if (const int index = *expressionEditor->selectedLanePoints.begin(); index >= 0 && index < (int) lane->points.size())
+            expressionEditor->laneClipboardValue = lane->points[(size_t) index].value;
+    }
+    else if (result == pointMenuAddLfo && expressionEditor->selectedLanePoints.size() >= 2)
+    {
+        const int first = *expressionEditor->selectedLanePoints.begin(), last = *expressionEditor->selectedLanePoints.rbegin();
         if (last < (int) lane->points.size())
             openCcLaneLfoDialog (laneId, first, last);
     }
@@ -555,6 +574,10 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             roll.repaint();
             return;
         }
+        if (! p.shift() || ! ownSelection)
+            selectedCurvePoints.clear();
+        selectedCurvePoints.insert (nearestIndex);
+        selectedCurvePointsNote = nearestNote;
         curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
         roll.setDragMode (kDragPitchEdit);
         roll.repaint();

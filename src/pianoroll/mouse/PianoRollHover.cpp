@@ -130,6 +130,15 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const juce::Point<float> mouse (static_cast<float> (e.x), static_cast<float> (e.y));
     hoverHints->lastMousePosition = e.position;
 
+    // While the zoom cursor shows, a small move changes nothing at all.
+    if (hoverHints->hoverSuppressUntilMs != 0)
+    {
+        if (e.getPosition().getDistanceFrom (hoverHints->hoverSuppressPoint) <= kZoomCursorStillDistance)
+            return;
+
+        hoverHints->hoverSuppressUntilMs = 0;
+    }
+
     if (processor != nullptr && synthSwapConfirmOpen)
     {
         const bool onButton = swapConfirmBounds.contains (e.position) || swapCancelBounds.contains (e.position);
@@ -186,29 +195,6 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         loopEndHovered = false;
         repaint();
-    }
-
-    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
-        return;
-
-    // The Perform tool's row band and its label follow the mouse on every move, whichever zone takes
-    // it, since their painter reads the mouse position.
-    if (tool == PianoRollTool::perform)
-        followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (e.position.y), e.getPosition());
-
-    if (tool == PianoRollTool::stamp)
-    {
-        stamp->stampHoverPosition = e.position;
-        stamp->revoiceChordPreview (yToPitch (e.position.y), false);
-        repaint();   // the chord or pattern ghost follows the mouse
-    }
-
-    if (hoverHints->hoverSuppressUntilMs != 0)
-    {
-        if (e.getPosition().getDistanceFrom (hoverHints->hoverSuppressPoint) <= kZoomCursorStillDistance)
-            return;
-
-        hoverHints->hoverSuppressUntilMs = 0;
     }
 
     if (shortcutOverlayOpen && ! shortcutScrollThumbBounds.isEmpty())
@@ -280,6 +266,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         repaint();
         return;
     }
+
+    // The overview's frame comes after the panels that float over it.
+    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
+        return;
 
     if (isOnKeyColumnEdge (mouse.x, mouse.y) || keyColumnResizing)
     {
@@ -479,6 +469,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const float x = at.x, y = at.y;
         const bool inRuler = y >= static_cast<float> (toolbarHeight) && y < static_cast<float> (headerHeight);
 
+        if (tool == PianoRollTool::stamp)
+        {
+            stamp->stampHoverPosition = at;
+            stamp->revoiceChordPreview (yToPitch (y), false);
+            repaint();   // the chord or pattern ghost follows the mouse
+        }
+
         if (overLoopMarkerAt (at))
         {
             if (! loopEndHovered)
@@ -631,7 +628,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const auto l = stamp->layoutStampPanel();
                 if (stamp->stampPanelBounds.contains (at) && l.panel.contains (at))
                 {
-                    const bool overControl = l.chordsTab.contains (at) || l.patternsTab.contains (at)
+                    const bool overPattern = stamp->stampPanelTab == 1
+                                          && (std::any_of (stamp->patternCardBounds.begin(), stamp->patternCardBounds.end(),
+                                                           [at] (const auto& card) { return card.first.contains (at); })
+                                              || std::any_of (stamp->patternTagChipBounds.begin(), stamp->patternTagChipBounds.end(),
+                                                              [at] (const auto& chip) { return chip.first.contains (at); })
+                                              || stamp->patternOpenFolderBounds.contains (at) || stamp->patternRescanBounds.contains (at));
+                    const bool overControl = overPattern || l.chordsTab.contains (at) || l.patternsTab.contains (at)
                                           || anyContains (l.familyTabs, at) || anyContains (l.chordChips, at)
                                           || l.createButton.contains (at) || anyContains (l.inversionChips, at)
                                           || l.arpSwitch.contains (at) || l.bassSwitch.contains (at)
@@ -652,6 +655,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
                 setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : performCursor);
+                followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (y), e.getPosition());
                 return true;
             }
             case PianoRollTool::point:      // took the move above

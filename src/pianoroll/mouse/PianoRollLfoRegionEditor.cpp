@@ -1,6 +1,6 @@
 // Mouse handling: the presses on an LFO region open for editing in place: its depth envelope's
-// points and Bezier handles, its badge and bar (which move the region), its anchors, its Flip and
-// LFO-dialog buttons, its speed envelope box and its body. A press on empty space closes the region.
+// points and Bezier handles, its badge and bar (which move the region), its anchors, its phase and
+// shape buttons, its speed bar and its body. A press on empty space closes the region.
 // Every edit holds one undo snapshot at the press, also a press that only starts a drag, so the drag
 // forms one step with it; a press and drag that change nothing leave no step.
 #include "pianoroll/core/PianoRollEditor.h"
@@ -29,11 +29,7 @@ constexpr double kSpeedTimeMin = 0.001, kSpeedTimeMax = 0.999;
 constexpr double kDefaultHandleReach = 0.08;    // fraction of the region a pulled-out handle reaches
 constexpr std::size_t kMinEnvelopePoints = 2;
 
-// The controls' painted sizes at 100 % UI scale.
-constexpr float kBadgeWidth = 56.0f, kBadgeHeight = 16.0f;
-constexpr float kButtonSide = 16.0f, kButtonGap = 4.0f;
-constexpr float kSpeedBoxMinWidth = 60.0f, kSpeedBoxMaxWidth = 160.0f, kSpeedBoxHeight = 24.0f, kSpeedBoxGap = 4.0f;
-constexpr float kAnchorSide = 10.0f;
+constexpr float kAnchorSide = 10.0f;           // the anchor squares' side at 100 % UI scale
 
 float distance (juce::Point<float> a, float x, float y) noexcept
 {
@@ -71,21 +67,9 @@ PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (con
         const auto& point = note.pitchPoints[(size_t) index];
         return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (pitchPointPosition (geo, point.time, point.value));
     };
+    // The badge, the buttons and the speed bar are placed by the paint and stay empty here.
     c.startAnchor = anchor (span.ai0);
     c.endAnchor = anchor (span.ai1);
-
-    float bx, top, bottom;
-    if (! getLfoBadgePosition (note, spanIndex, bx, top, bottom))
-        return c;
-
-    c.badge = { bx - kBadgeWidth * s / 2.0f, top - kBadgeHeight * s, kBadgeWidth * s, kBadgeHeight * s };
-    const float buttonY = c.badge.getCentreY() - kButtonSide * s / 2.0f;
-    c.flip = { c.badge.getRight() + kButtonGap * s, buttonY, kButtonSide * s, kButtonSide * s };
-    c.dialogButton = c.flip.translated (c.flip.getWidth() + kButtonGap * s, 0.0f);
-
-    const float regionWidth = geo.width * static_cast<float> (span.t1 - span.t0);
-    const float boxWidth = std::clamp (regionWidth, kSpeedBoxMinWidth * s, kSpeedBoxMaxWidth * s);
-    c.speedBox = { bx - boxWidth / 2.0f, c.badge.getY() - kSpeedBoxGap * s - kSpeedBoxHeight * s, boxWidth, kSpeedBoxHeight * s };
     return c;
 }
 
@@ -112,13 +96,11 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
     if (hitTestPitchPoint (p.x, p.y).first >= 0)
         return false;
 
-    const auto controls = layoutLfoRegionControls (note, spanIndex);
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
     const bool onStem = getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
                         && top - kStemReachY <= p.y && p.y <= bottom + kStemReachY;
-    const bool onBadge = ! controls.badge.isEmpty() && controls.badge.expanded (kControlGrow).contains (p.position());
 
-    if (! p.right() && ! p.middle() && ! onStem && ! onBadge)
+    if (! p.right() && ! p.middle() && ! onStem)
     {
         float x0, x1, barY;
         if (getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
@@ -130,10 +112,10 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
         }
     }
 
-    if ((p.right() || p.middle() || (! onStem && ! onBadge)) && lfoOverlay->pressLfoRegionControls (p, note, spanIndex, controls))
+    if ((p.right() || p.middle() || ! onStem) && lfoOverlay->pressLfoRegionControls (p, note, spanIndex))
         return true;
 
-    if ((onStem || onBadge) && p.left() && ! p.right() && ! p.middle())
+    if (onStem && p.left() && ! p.right() && ! p.middle())
     {
         sequence->holdUndoSnapshot();
         lfoOverlay->startLfoRegionMove (note, spanIndex, p, true);
@@ -299,9 +281,10 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
     return false;
 }
 
-bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex,
-                                              const PianoRollEditor::LfoRegionControls& controls)
+bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
+    // The buttons and the bar are where the last paint put them: one it did not paint takes no press.
+    const auto controls = roll.layoutLfoRegionControls (note, spanIndex);
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto hits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.expanded (kControlGrow).contains (p.position()); };
     const int pointCount = static_cast<int> (note.pitchPoints.size());
@@ -317,7 +300,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         }
     }
 
-    if (! p.right() && hits (controls.flip))
+    if (! p.right() && hits (lfoPhaseButtonBounds))
     {
         auto shape = span.shape.empty() ? makeSineShapePoints() : span.shape;
         for (auto& point : shape)
@@ -335,7 +318,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         return true;
     }
 
-    if (hits (controls.dialogButton))
+    if (hits (lfoShapeButtonBounds))
     {
         int a = span.ai0, b = span.ai1;
         if (a < 0 || a >= b || b >= pointCount)
@@ -354,8 +337,8 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         return true;
     }
 
-    if (! controls.speedBox.isEmpty() && controls.speedBox.expanded (kSpeedBoxGrow).contains (p.position()))
-        return pressLfoSpeedBox (p, note, spanIndex, controls.speedBox);
+    if (const auto bar = roll.lfoSpeedBarBounds; ! bar.isEmpty() && bar.expanded (kSpeedBoxGrow).contains (p.position()))
+        return pressLfoSpeedBox (p, note, spanIndex, bar);
 
     return ! p.right() && pressLfoRegionBody (p, note, spanIndex);
 }

@@ -315,7 +315,9 @@ bool PianoRollEditor::getNoteEndBadgeBounds (const NoteData& note, juce::Rectang
     const auto geo = getNoteGeometry (note);
     const float s = std::min (geo.keyHeight + 2.0f, kMaxBadgeSize);
     const float x = geo.right + kBadgeGap;
-    const float centreY = geo.rowCentre - static_cast<float> (drawnPitch (note, 1.0)) * geo.keyHeight;
+    // A note bent only by an LFO keeps its badge on its own row.
+    const double endValue = note.pitchPoints.empty() ? 0.0 : drawnPitch (note, 1.0);
+    const float centreY = geo.rowCentre - static_cast<float> (endValue) * geo.keyHeight;
     const float margin = std::max ((kBadgeTarget - s) / 2.0f, kMinBadgeMargin);
 
     badge = { x, centreY - s / 2.0f, s, s };

@@ -9,6 +9,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollImageOverlay.h"
+#include "pianoroll/view/RollExpressionEditor.h"
 
 namespace
 {
@@ -51,17 +52,18 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (pressRecordingControls (e))
         return;
 
-    // The Note Design panel is modal: it takes every press, inside to edit, outside to close.
-    if (noteDesignPanelOpen)
-    {
-        pressDesignPanels (e);
-        return;
-    }
-
     pendingSegmentNoteId = -1;
     pendingSegmentIndex = -1;
     pointDragTimeOnly = false;
     pointGroupDrag = false;
+
+    // A press on the Note Design card never reaches what lies behind it.
+    if (noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (p.position()))
+    {
+        clearStaleGestureFlags();
+        pressDesignPanels (e);
+        return;
+    }
 
     if (pressPointTimeRail (p))
         return;
@@ -114,6 +116,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     // The image overlay panel comes after every modal panel: they keep their clicks.
     if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
         return;
+
+    // A press outside the Note Design card that nothing above took closes it.
+    if (noteDesignPanelOpen)
+    {
+        pressDesignPanels (e);
+        return;
+    }
 
     if (shortcutOverlayOpen)
     {
@@ -195,6 +204,8 @@ void PianoRollEditor::clearStaleGestureFlags()
     resizeNoteId = -1;
     endBadgePressNoteId = -1;
     cameraPointDragged = -1;
+    expressionEditor->curvePointDrag = {};
+    expressionEditor->lanePointDrag = {};
 }
 
 //==================================================================================================

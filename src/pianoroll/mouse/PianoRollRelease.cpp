@@ -21,6 +21,7 @@
 #include "pianoroll/panels/RollDesignPanel.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 
 namespace
@@ -43,6 +44,14 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         ~SettleHeldSnapshot() { notes.settleHeldUndoSnapshot(); }
     } const settleOnExit { *sequence };
 
+    // A stacked primary note is re-based after every release, also one that ends early; before the
+    // snapshot settles, so the re-base joins the gesture's undo step.
+    struct CloseOnExit
+    {
+        PianoRollEditor& roll;
+        ~CloseOnExit() { roll.closeRelease(); }
+    } const closeOnExit { *this };
+
     settingsPanels->releaseSettingsPanel();
     imageOverlay->draggedOverlaySlider = -1;
     ScanPanels::releaseSpectrogramPanel (*this);
@@ -60,6 +69,12 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
             settings.save();
         }
         designPanel->designSliderDragged = -1;
+    }
+    if (performTake->performSliderDragged >= 0)
+    {
+        // The Perform panel's strength sliders save once, at the end of their drag.
+        UserSettings::instance().save();
+        performTake->performSliderDragged = -1;
     }
     recordingPanels->recordingPanelDragging = false;
     if (recordingPanels->recordingActiveSlider >= 0)
@@ -113,8 +128,6 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
 
     if (! stamp->stampMouseUp (e))
         releaseDispatch (e);
-
-    closeRelease();
 }
 
 void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
@@ -329,6 +342,11 @@ void PianoRollEditor::releaseNewLfoSpan()
 void PianoRollEditor::releaseLfoSpanPress()
 {
     const auto [noteId, spanIndex] = draggedLfoSpan;
+
+    // A tap on the badge of the span already open for editing opens its speed bar.
+    if (lfoBadgeDragged && lfoRegionDragPhase == 0 && draggedLfoSpan == activeLfoSpan)
+        lfoOverlay->lfoSpeedBarSpan = draggedLfoSpan;
+
     activeLfoSpan = draggedLfoSpan;
     const NoteData* note = findLocalNote (noteId);
 

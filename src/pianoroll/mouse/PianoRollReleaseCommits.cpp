@@ -314,6 +314,8 @@ void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
 
             if (id > 0)
             {
+                applyExpressionDefaultsToNote (id);
+                applyCurrentDesignToNote (id);
                 retuneNote (id);
                 primaryNoteId = id;
                 selectedNoteIds = { id };

@@ -49,29 +49,33 @@ bool PianoRollEditor::releaseRightButtonPresses()
         }
     }
 
-    if (quickDeletePointPress.active && quickDeletePointPress.noteId >= 0)
+    if (menuRequests->deferredPointMenu && menuRequests->deferredPointMenuNoteId >= 0)
     {
-        const auto press = quickDeletePointPress;
-        quickDeletePointPress = {};
+        const int noteId = menuRequests->deferredPointMenuNoteId, index = menuRequests->deferredPointMenuIndex;
+        const float x = menuRequests->deferredPointMenuX, y = menuRequests->deferredPointMenuY;
+        const bool quick = now - menuRequests->deferredPointMenuMs < kQuickDeleteMs;
+        menuRequests->deferredPointMenu = false;
+        menuRequests->deferredPointMenuNoteId = -1;
+        menuRequests->deferredPointMenuIndex = -1;
 
-        if (now - press.timeMs < kQuickDeleteMs)
+        if (quick)
         {
-            const NoteData* note = sequence->findNote (press.noteId);
+            const NoteData* note = sequence->findNote (noteId);
 
-            if (note != nullptr && press.pointIndex >= 0 && press.pointIndex < static_cast<int> (note->pitchPoints.size()))
+            if (note != nullptr && index >= 0 && index < static_cast<int> (note->pitchPoints.size()))
             {
                 sequence->pushUndoSnapshot();
-                sequence->removePitchPoint (press.noteId, press.pointIndex);
-                refitNoteLfos (press.noteId);
+                sequence->removePitchPoint (noteId, index);
+                refitNoteLfos (noteId);
             }
 
-            selectedPoints.erase ({ press.noteId, press.pointIndex });
+            selectedPoints.erase ({ noteId, index });
             syncNotesFromModel();
             repaint();
             return true;
         }
 
-        pendingPointMenu = { true, press.noteId, press.pointIndex, press.x, press.y };
+        pendingPointMenu = { true, noteId, index, x, y };
     }
 
     if (pendingPointMenu.active && pendingPointMenu.noteId >= 0)

@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/NoteRemoval.h"
+#include "settings/ShortcutRegistry.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollMenuRequests.h"
@@ -18,6 +19,7 @@ namespace
 {
 constexpr float kCameraPointReach = 14.0f;   // px around a camera point that a right press deletes
 constexpr int kQuickDeleteMode = 1;
+constexpr int kJoinPointsItem = 1;
 } // namespace
 
 void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
@@ -48,6 +50,25 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
         if (onSelected || isInSelectionBox (p.x, p.y))
         {
             showRollMenu (buildSelectionMenu (onSelected ? target : *selectedNoteIds.begin()));
+            return;
+        }
+
+        if (tool == PianoRollTool::point && hitTestLfoRegionBand (p.x, p.y).first < 0)
+        {
+            // The Point tool's one-item menu: the selected notes join into one.
+            juce::PopupMenu::Item join ("Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
+            join.itemID = kJoinPointsItem;
+            join.action = [safe = juce::Component::SafePointer<PianoRollEditor> (this)]
+            {
+                if (safe == nullptr)
+                    return;
+
+                safe->joinSelectedNotes();
+                safe->syncNotesFromModel();
+            };
+            juce::PopupMenu menu;
+            menu.addItem (std::move (join));
+            showRollMenu (menu);
             return;
         }
     }
@@ -197,7 +218,14 @@ void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p
     primaryNoteId = pointNote;
 
     if (quickDelete)
-        quickDeletePointPress = { true, pointNote, pointIndex, p.x, p.y, nowMs };
+    {
+        menuRequests->deferredPointMenu = true;
+        menuRequests->deferredPointMenuNoteId = pointNote;
+        menuRequests->deferredPointMenuIndex = pointIndex;
+        menuRequests->deferredPointMenuX = p.x;
+        menuRequests->deferredPointMenuY = p.y;
+        menuRequests->deferredPointMenuMs = nowMs;
+    }
     else
         pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
 

@@ -18,7 +18,6 @@ namespace
 constexpr int kPreviewChannel = GlimmerodeAudioProcessor::kPreviewChannel;
 constexpr juce::uint8 kPerformVelocity = 100;
 constexpr float kSliderReachX = 2.0f, kSliderReachY = 4.0f;
-constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
 } // namespace
 
 void PianoRollEditor::startNoteBoxDrag (int handle)
@@ -132,17 +131,17 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
             }
 
             const auto grown = [] (juce::Rectangle<float> r) { return r.expanded (kSliderReachX, kSliderReachY); };
-            performTake->performSliderDragged = grown (panel.pitchSlider).contains (at)      ? kPitchStrengthSlider
-                                 : grown (panel.expressionSlider).contains (at) ? kExpressionStrengthSlider
+            performTake->performSliderDragged = grown (panel.pitchSlider).contains (at)      ? RollPerformTake::kPitchStrengthSlider
+                                 : grown (panel.expressionSlider).contains (at) ? RollPerformTake::kExpressionStrengthSlider
                                                                                 : -1;
 
             if (performTake->performSliderDragged < 0)
                 return;
 
-            const auto& slider = performTake->performSliderDragged == kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
+            const auto& slider = performTake->performSliderDragged == RollPerformTake::kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
             const float value = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
 
-            if (performTake->performSliderDragged == kExpressionStrengthSlider)
+            if (performTake->performSliderDragged == RollPerformTake::kExpressionStrengthSlider)
                 settings.setRecordSimplifyStrengthExpr (value, false);
             else
                 settings.setRecordSimplifyStrength (value, false);

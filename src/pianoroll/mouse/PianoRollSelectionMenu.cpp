@@ -9,6 +9,7 @@
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/tools/NoteTools.h"
 
 #include <algorithm>
 #include <limits>
@@ -129,7 +130,7 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
     add ("Set Pitch...", [safe]
     {
         if (safe != nullptr)
-            safe->askSetPitchForSelection();
+            NoteTools::showSetPitchPrompt (*safe);
     });
     menu.addSeparator();
     add ("Change Design (" + n + " notes)...", [safe, targetNote]

@@ -94,17 +94,18 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
         const bool inView = l.content.contains (at);
         const bool overRow = inView && (anyContains (l.rightClick, at) || anyContains (l.scales, at) || anyContains (l.assignWidth, at)
                                         || anyContains (std::initializer_list<juce::Rectangle<float>> {
-                                               l.speedSlider, l.autoExpand, l.hideGhosts, l.viewBeforeBarOne, l.usageData,
+                                               l.speedSlider, l.autoExpand, l.hideGhosts, l.viewBeforeBarOne, l.privacyLink, l.usageData,
                                                l.fullscreen, l.renderer }, at));
         hand (overRow || l.close.contains (at) || l.track.contains (at));
         roll.repaint();   // the close box's colour follows the pointer
         return true;
     }
 
+    // The Camera panel keeps the plain arrow over all of it.
     if (roll.cameraPanelOpen)
     {
-        const auto l = layoutCameraPanel();
-        hand (l.close.contains (at) || l.rightClickFollow.contains (at) || l.smoothSlider.contains (at) || l.shakeSlider.contains (at));
+        roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll.repaint();
         return true;
     }
 

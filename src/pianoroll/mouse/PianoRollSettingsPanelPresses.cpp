@@ -3,6 +3,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
+#include "platform/UrlOpener.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
@@ -18,6 +19,7 @@ constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
 constexpr int kMinUiScale = 100, kMaxUiScale = 200;
 constexpr float kMinWindowWidth = 600.0f, kMinWindowHeight = 400.0f;
 constexpr int kMaxEditorWidth = 2000, kMaxEditorHeight = 1200;
+constexpr const char* kPrivacyPage = "https://glimmerode.app/privacy";
 } // namespace
 
 bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
@@ -155,6 +157,11 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         settings.setViewBeforeBarOne (! settings.viewBeforeBarOne);
         if (! settings.viewBeforeBarOne)
             roll.scrollBeat = std::max (0.0f, roll.scrollBeat);
+    }
+    else if (row (l.privacyLink))
+    {
+        openUrlInBrowser (kPrivacyPage);
+        return;
     }
     else if (row (l.usageData))
         settings.setUsageTelemetryEnabled (! settings.getUsageTelemetryEnabled());

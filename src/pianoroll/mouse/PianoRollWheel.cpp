@@ -68,20 +68,17 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
         return;
     }
 
-    // The pattern browser's list is the area its cards cover.
-    juce::Rectangle<float> patternList;
-    for (const auto& card : stamp->patternCardBounds)
-        patternList = patternList.isEmpty() ? card.first : patternList.getUnion (card.first);
-
-    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && patternList.contains (e.position))
+    // The pattern browser scrolls over its whole list, also the part no card covers.
+    if (vertical && tool == PianoRollTool::stamp && stamp->stampPanelTab == 1 && stamp->patternBrowserListBounds.contains (e.position))
     {
         stamp->patternBrowserScroll = std::max (0.0f, stamp->patternBrowserScroll - kPanelScrollStep * scale * dy);
         repaint();
         return;
     }
 
-    // The Tuning Snap list scrolls under the wheel; its painter keeps the scroll above the end.
-    if (vertical && tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().panel.contains (e.position))
+    // The Tuning Snap list scrolls under the wheel, only over the list; its painter keeps the scroll
+    // above the end.
+    if (vertical && tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().viewport.contains (e.position))
     {
         auto& scroll = getNoteToolState().tuningSnapScroll;
         scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
@@ -99,6 +96,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (tool == PianoRollTool::stamp && vertical && ! e.mods.isAltDown())
     {
+        // Only a whole step re-voices the held chord: smaller wheel events would retrigger it unchanged.
         if (stamp->stampWheelMove (wheel, e.mods))
             stamp->revoiceChordPreview (stamp->chordPreview.previewRow, true);
         repaint();

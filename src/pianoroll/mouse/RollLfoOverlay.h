@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 struct RollLfoOverlay
@@ -18,14 +19,23 @@ struct RollLfoOverlay
 
     int hoveredLfoBadgeNote = -1, hoveredLfoDepthCurveNote = -1;
 
+    /** (note id, span index) whose speed bar a tap on its badge opened; (-1, -1) none. Only the
+        span open for editing keeps it: the paint drops it for any other. */
+    std::pair<int, int> lfoSpeedBarSpan { -1, -1 };
+
     static constexpr int kMaxLfoSpeedTicks = 512;
 
     void paintLfoRegionDetail (juce::Graphics& g, const NoteData& note, int spanIndex, float anchorX, float anchorY);
     void paintLfoDepthCurve (juce::Graphics& g, const NoteData& note, int spanIndex, bool detailDrawn);
     void paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note, int spanIndex);
-    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar);
-    void paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button);
-    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour);
+    /** The bar over x0..x1, lifted above the band whose top is referenceY; stores lfoSpeedBarBounds. */
+    void paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, float x0, float x1, float referenceY);
+    /** Centred on centreX above baseY, at most spanWidth wide; answers the rectangle painted (empty
+        when the button has no room on the grid, and then the phase button is not painted either). */
+    juce::Rectangle<float> paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex,
+                                                float centreX, float baseY, float spanWidth);
+    /** Right of the shape button, when it fits before the right edge. */
+    void paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> shapeButton, juce::Colour colour);
     void paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& note, int spanIndex);
     /** Where the speed bar marks the end of each cycle, as fractions of the bar; answers the count. */
     static int lfoSpeedTickFractions (const LfoSpan& span, std::array<float, kMaxLfoSpeedTicks>& fractions);
@@ -42,8 +52,8 @@ struct RollLfoOverlay
     // The open LFO region's presses, in the order the press tries them.
     bool pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
     bool pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
-    bool pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex,
-                                 const PianoRollEditor::LfoRegionControls& controls);
+    /** The anchors, then the buttons and the speed bar as the last paint placed them. */
+    bool pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
     bool pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex, juce::Rectangle<float> box);
     bool pressLfoRegionBody (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex);
     /** A press on empty space closes the region; over another region or a note-end badge the press

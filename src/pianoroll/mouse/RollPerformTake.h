@@ -17,7 +17,8 @@ struct RollPerformTake
 
     bool performPanelOpen = false;
     PerformPanelBounds performPanelBounds;
-    int performSliderDragged = -1;                // 0 pitch strength, 1 expression strength
+    static constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
+    int performSliderDragged = -1;                // the strength slider a press took; -1 none
     std::vector<PerformSample> performTrail;
     double performExpressionValue = 0.5;
     bool performRecording = false;                // a take records while the transport plays

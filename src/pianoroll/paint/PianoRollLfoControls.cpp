@@ -22,6 +22,12 @@ constexpr double kMinSpeed = 0.01, kMaxSpeed = 4.0;
 constexpr double kTickSlack = 1.0e-9;          // the running sum's rounding must not push a tick one step late
 constexpr float kHoverGrow = 3.0f;
 
+// The speed bar and the two buttons keep these sizes at every UI scale (px).
+constexpr float kSpeedBarHeight = 44.0f, kSpeedBarLift = 48.0f, kSpeedBarHeaderGap = 2.0f;
+constexpr float kShapeButtonMaxWidth = 56.0f, kButtonSide = 20.0f, kButtonLift = 26.0f, kButtonEdgeGap = 4.0f;
+constexpr float kWaveInset = 3.0f, kWaveBottom = 17.0f, kWaveHeight = 14.0f;
+constexpr float kPhaseArm = 6.0f, kPhaseHeadX = 3.6f, kPhaseHeadY = 2.4f;
+
 void ring (juce::Graphics& g, juce::Point<float> centre, float side, float thickness)
 {
     g.drawEllipse (juce::Rectangle<float> (side, side).withCentre (centre), thickness);
@@ -39,6 +45,17 @@ void buttonFrame (juce::Graphics& g, juce::Rectangle<float> r, juce::Colour colo
     g.fillRoundedRectangle (r, 3.0f);
     g.setColour (colour.withAlpha (hovered ? 0.95f : 0.45f));
     g.drawRoundedRectangle (r, 3.0f, hovered ? 1.6f : 1.0f);
+}
+
+/** The buttons answer the mouse a little outside their frame, at whole-pixel mouse positions. */
+bool hoveredOver (juce::Rectangle<float> button, juce::Point<float> mouse)
+{
+    return button.expanded (kHoverGrow).contains (mouse.toInt().toFloat());
+}
+
+juce::Colour lfoButtonColour (const NoteData& note)
+{
+    return note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour();
 }
 } // namespace
 
@@ -65,10 +82,13 @@ int RollLfoOverlay::lfoSpeedTickFractions (const LfoSpan& span, std::array<float
     return count;
 }
 
-void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> bar)
+void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, int spanIndex, float x0, float x1, float referenceY)
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
+    const float header = static_cast<float> (roll.headerHeight);
+    const juce::Rectangle<float> bar (x0, std::max (header + kSpeedBarHeaderGap, referenceY - kSpeedBarLift),
+                                      std::max (0.0f, x1 - x0), kSpeedBarHeight);
     roll.lfoSpeedBarBounds = bar;
 
     const auto frame = bar.expanded (2.0f);
@@ -119,12 +139,24 @@ void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, 
     }
 }
 
-void RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex, juce::Rectangle<float> button)
+juce::Rectangle<float> RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex,
+                                                            float centreX, float baseY, float spanWidth)
 {
-    const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto colour = note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour();
+    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
+    const float w = std::min (kShapeButtonMaxWidth, spanWidth);
+    float x = centreX - w / 2.0f;
+    x = x < keyColumn + kButtonEdgeGap ? keyColumn + kButtonEdgeGap : std::min (width - w - kButtonEdgeGap, x);
+
+    // A button pushed off the grid takes its phase button with it.
+    if (! (x + w > keyColumn + 2.0f && x < width - 2.0f))
+        return {};
+
+    const juce::Rectangle<float> button (x, std::max (static_cast<float> (roll.headerHeight) + 2.0f, baseY - kButtonLift), w, kButtonSide);
     lfoShapeButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (roll.hoverHints->lastMousePosition);
+
+    const auto& span = note.lfoSpans[(size_t) spanIndex];
+    const auto colour = lfoButtonColour (note);
+    const bool hovered = hoveredOver (button, roll.hoverHints->lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     std::array<double, kShapeSamples + 1> v;
@@ -132,38 +164,42 @@ void RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& not
         v[(size_t) m] = span.shape.empty() ? std::sin (juce::MathConstants<double>::twoPi * m / kShapeSamples)
                                            : evaluateCurveHeld (span.shape, static_cast<double> (m) / kShapeSamples);
 
+    // A flat shape has no range: it lies along the bottom of the preview.
     const auto [lo, hi] = std::minmax_element (v.begin(), v.end());
     const double range = std::max (*hi - *lo, 0.0001);
-    const float inset = 3.0f, x = button.getX(), w = button.getWidth();
-    const float low = button.getBottom() - inset, height = button.getHeight() - 2.0f * inset;
     juce::Path wave;
     for (int m = 0; m <= kShapeSamples; ++m)
     {
-        const juce::Point<float> at (x + inset + (w - 2.0f * inset) * static_cast<float> (m) / kShapeSamples,
-                                     low - static_cast<float> ((v[(size_t) m] - *lo) / range) * height);
+        const juce::Point<float> at (x + kWaveInset + (w - 2.0f * kWaveInset) * static_cast<float> (m) / kShapeSamples,
+                                     button.getY() + kWaveBottom - static_cast<float> ((v[(size_t) m] - *lo) * kWaveHeight / range));
         m == 0 ? wave.startNewSubPath (at) : wave.lineTo (at);
     }
     g.setColour (colour.withAlpha (hovered ? 1.0f : 0.85f));
     g.strokePath (wave, juce::PathStrokeType (2.3f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    return button;
 }
 
-void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> button, juce::Colour colour)
+void RollLfoOverlay::paintLfoPhaseButton (juce::Graphics& g, juce::Rectangle<float> shapeButton, juce::Colour colour)
 {
+    const float px = shapeButton.getRight() + kButtonEdgeGap;
+    if (! (static_cast<float> (roll.getWidth()) - 2.0f > px + kButtonSide))
+        return;
+
+    const juce::Rectangle<float> button (px, shapeButton.getY(), kButtonSide, kButtonSide);
     lfoPhaseButtonBounds = button;
-    const bool hovered = button.expanded (kHoverGrow).contains (roll.hoverHints->lastMousePosition);
+    const bool hovered = hoveredOver (button, roll.hoverHints->lastMousePosition);
     buttonFrame (g, button, colour, hovered);
 
     const auto c = button.getCentre();
-    const float arm = button.getHeight() * 0.3f, head = arm * 0.6f;
     juce::Path icon;
-    icon.startNewSubPath (c.x, c.y - arm);
-    icon.lineTo (c.x, c.y + arm);
-    icon.startNewSubPath (c.x - head, c.y - arm + head);
-    icon.lineTo (c.x, c.y - arm);
-    icon.lineTo (c.x + head, c.y - arm + head);
-    icon.startNewSubPath (c.x - head, c.y + arm - head);
-    icon.lineTo (c.x, c.y + arm);
-    icon.lineTo (c.x + head, c.y + arm - head);
+    icon.startNewSubPath (c.x, c.y - kPhaseArm);
+    icon.lineTo (c.x, c.y + kPhaseArm);
+    icon.startNewSubPath (c.x - kPhaseHeadX, c.y - kPhaseHeadY);
+    icon.lineTo (c.x, c.y - kPhaseArm);
+    icon.lineTo (c.x + kPhaseHeadX, c.y - kPhaseHeadY);
+    icon.startNewSubPath (c.x - kPhaseHeadX, c.y + kPhaseHeadY);
+    icon.lineTo (c.x, c.y + kPhaseArm);
+    icon.lineTo (c.x + kPhaseHeadX, c.y + kPhaseHeadY);
     g.setColour (colour.withAlpha (hovered ? 1.0f : 0.8f));
     g.strokePath (icon, juce::PathStrokeType (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }

@@ -1,7 +1,7 @@
 // Painting: the LFO overlay drawn over the note bodies: stack badges and segment brackets first,
 // then, for the notes being worked on, each LFO span's modulation band, depth curve with its bound
-// handles, speed badge and value labels. It records the rectangles the mouse handlers test; the
-// span's controls come from the same layout the presses use.
+// handles, speed badge and value labels, with the speed bar and the shape and phase buttons above
+// the span open for editing. It records the rectangles the mouse handlers test.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
@@ -23,6 +23,7 @@ constexpr float kDashOn = 5.0f, kDashOff = 4.0f;
 constexpr float kThin = 1.6f, kThick = 2.4f, kGlow = 6.0f, kGlowAlpha = 0.22f;
 constexpr float kShadowOffset = 1.2f, kShadowAlpha = 0.4f;
 constexpr float kCrossBar = 5.0f;
+constexpr float kReferenceLift = 32.0f;       // px from the band's top up to the controls' reference
 constexpr float kHandleDrop = 6.0f, kHandleReachBelow = 12.0f, kHandleGap = 8.0f, kBoundWidth = 8.0f;
 const juce::Colour kPillFill (0xE0080C14);
 
@@ -72,6 +73,12 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
     lfoOverlay->lfoShapeButtonBounds = {};
     lfoOverlay->lfoStartBoundBounds = {};
     lfoOverlay->lfoEndBoundBounds = {};
+
+    // The speed bar stays open only on the span open for editing, and only while that span exists.
+    auto& barSpan = lfoOverlay->lfoSpeedBarSpan;
+    const NoteData* barNote = barSpan == activeLfoSpan ? findLocalNote (barSpan.first) : nullptr;
+    if (barNote == nullptr || barSpan.second < 0 || barSpan.second >= static_cast<int> (barNote->lfoSpans.size()))
+        barSpan = { -1, -1 };
 
     if (getPixelsPerBeat() < kMinOverlayZoom)
         return;
@@ -156,6 +163,8 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     g.setColour (amber.withAlpha (kLowerEdgeAlpha));
     g.fillPath (dashed);
 
+    const float bandTop = top;
+
     // The badge keeps the highest band top seen while the span is edited, so it never jumps down.
     const std::pair<int, int> key { note.id, spanIndex };
     if (const auto entry = roll.lfoBadgeYOverrides.find (key); entry != roll.lfoBadgeYOverrides.end())
@@ -163,32 +172,25 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     if (top < 1.0e8f)
         roll.lfoBadgeYOverrides[key] = top;
 
-    const auto controls = roll.layoutLfoRegionControls (note, spanIndex);
+    // The speed bar and the buttons stand above the band, never over the header.
+    const float reference = std::max (bandTop - kReferenceLift, static_cast<float> (roll.headerHeight) + 1.0f);
+    const float left = spanX (geo, span.t0), right = spanX (geo, span.t1);
+    float centreX = (left + right) / 2.0f, baseY = reference, badgeX, badgeTop, badgeBottom;
 
-    if (key == roll.activeLfoSpan && ! controls.speedBox.isEmpty())
-        paintLfoSpeedBar (g, note, spanIndex, controls.speedBox);
-
-    const auto fits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.getRight() > keyColumn + 2.0f && r.getX() < width - 2.0f; };
-    if (fits (controls.dialogButton))
+    if (key == lfoSpeedBarSpan)
     {
-        paintLfoShapeButton (g, note, spanIndex, controls.dialogButton);
-        if (controls.flip.getRight() < width - 2.0f && fits (controls.flip))
-            paintLfoPhaseButton (g, controls.flip,
-                                 note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour());
+        paintLfoSpeedBar (g, note, spanIndex, left, right, reference);
+        centreX = roll.lfoSpeedBarBounds.getCentreX();
+        baseY = roll.lfoSpeedBarBounds.getY();
+    }
+    else if (roll.getLfoBadgePosition (note, spanIndex, badgeX, badgeTop, badgeBottom))
+    {
+        centreX = badgeX;
+        baseY = badgeTop;
     }
 
-    // The badge's label box: the span's cycles, the target of the cycles drag.
-    const bool cyclesDrag = roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase == 2;
-    if (! controls.badge.isEmpty())
-    {
-        const auto accent2 = ThemeManager::instance().getAccent2Colour();
-        g.setColour (kPillFill);
-        g.fillRoundedRectangle (controls.badge, 3.0f * s);
-        g.setColour (accent2.withAlpha (cyclesDrag ? 1.0f : 0.5f));
-        g.drawRoundedRectangle (controls.badge, 3.0f * s, cyclesDrag ? kThick : 1.0f);
-        g.setFont (makeUiFontSemiBold (11.0f));
-        g.drawText (juce::String (span.cycles, 1) + " cyc", controls.badge.toNearestInt(), juce::Justification::centred, true);
-    }
+    if (const auto shapeButton = paintLfoShapeButton (g, note, spanIndex, centreX, baseY, right - left); ! shapeButton.isEmpty())
+        paintLfoPhaseButton (g, shapeButton, note.hasCustomColours ? juce::Colour (note.colourA) : ThemeManager::instance().getNoteColour());
 
     const bool depthDrag = (roll.draggedLfoSpan.first == note.id && roll.lfoRegionDragPhase != 2) || roll.lfoDepthPointDragged >= 0
                            || roll.lfoSpeedPointDragged >= 0;
@@ -325,4 +327,15 @@ void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note
     g.setColour (accent2.withAlpha (emphasis ? 1.0f : 0.8f));
     g.drawLine (cx, top, cx, bottom, thickness);
     g.drawLine (cx - kCrossBar, top + thickness / 2.0f, cx + kCrossBar, top + thickness / 2.0f, thickness);
+
+    // The cycles read out beside the badge while it is dragged.
+    if (roll.draggedLfoSpan.first != note.id || roll.lfoRegionDragPhase != 2)
+        return;
+
+    const float s = currentUiScaleFactor();
+    const auto text = juce::String (note.lfoSpans[(size_t) spanIndex].cycles, 1) + " cyc";
+    const auto font = makeUiFontSemiBold (13.0f);
+    const float w = font.getStringWidthFloat (text) + 14.0f * s;
+    const float x = placeLabel (cx + 9.0f * s, w, static_cast<float> (roll.keyColumnWidth), static_cast<float> (roll.getWidth()));
+    drawPill (g, text, font, accent2, x, top - 4.0f * s, w, 20.0f * s, 5.0f * s, 4.0f * s);
 }

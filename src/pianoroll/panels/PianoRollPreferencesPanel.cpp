@@ -17,6 +17,7 @@ namespace
 constexpr int kUiScalePresets[] = { 100, 125, 150, 175, 200 };
 constexpr juce::uint32 kAmber = 0xfff59e0b, kDescription = 0xff94a3b8, kSliderLabel = 0xff64748b;
 constexpr const char* kVersion = "0.9.9.4";
+constexpr const char* kPrivacyLinkText = "Privacy Policy";
 
 /** Every size of the card at the current UI scale (the fonts scale themselves). */
 struct Metrics
@@ -225,6 +226,14 @@ float walkRows (Layout& l, juce::Graphics* g, const Metrics& m, const RowState& 
     l.viewBeforeBarOne = checkRow ("View Before Bar 1", {}, "Let the view scroll a little before the song starts, so bar 1 can sit mid-screen.",
                                    settings.viewBeforeBarOne, state.accent);
     y += 9.0f * s;
+    {
+        // What is shared is read beside the switch that shares it: the link sits on the row's title
+        // line, right-aligned, and is tested before the row's toggle.
+        const auto font = makeUiFont (11.0f);
+        const float linkWidth = std::min (cw, std::ceil (font.getStringWidthFloat (kPrivacyLinkText)) + 2.0f * s);
+        l.privacyLink = { cx + cw - linkWidth, y, linkWidth, m.title };
+        text (kPrivacyLinkText, l.privacyLink, font, state.accent, juce::Justification::centredRight);
+    }
     l.usageData = checkRow ("Share Basic Usage Data", {}, "Optional: random app ID, version, OS, and DAW name.",
                             settings.getUsageTelemetryEnabled(), state.accent);
     l.fullscreen = {};

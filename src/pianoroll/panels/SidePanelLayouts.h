@@ -27,6 +27,7 @@ struct RollSettingsPanels::PreferencesPanelLayout
     std::array<juce::Rectangle<float>, 2> rightClick;   // context menu, quick delete
     std::array<juce::Rectangle<float>, 5> scales;
     juce::Rectangle<float> speedSlider, autoExpand, hideGhosts, viewBeforeBarOne, usageData, fullscreen, renderer;
+    juce::Rectangle<float> privacyLink;                 // at the right end of the usage data row's title line
     std::array<juce::Rectangle<float>, 4> assignWidth;  // off, pressure, slide, pan
     float hiddenHeight = 0.0f;                          // how far the content can scroll
     juce::Rectangle<float> speedTrack;                  // the slider's travel, inside speedSlider

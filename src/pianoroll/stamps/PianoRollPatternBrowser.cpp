@@ -133,6 +133,7 @@ void RollStampTool::paintPatternBrowser (juce::Graphics& g, float x, float y, fl
     const auto listHeight = (y + h) - top - 58.0f * s;
     const auto filtered = library.filterPatterns (patternSearchText, selectedPatternTag);
     patternCardBounds.clear();
+    patternBrowserListBounds = {};
 
     if (filtered.empty())
     {
@@ -151,6 +152,7 @@ void RollStampTool::paintPatternBrowser (juce::Graphics& g, float x, float y, fl
         const auto content = rowStep * (float) (((int) filtered.size() + 1) / 2);
         patternBrowserScroll = juce::jlimit (0.0f, std::max (0.0f, content - listHeight), patternBrowserScroll);
         const juce::Rectangle<float> listArea (x, top, w, std::max (0.0f, listHeight));
+        patternBrowserListBounds = listArea;
 
         juce::Graphics::ScopedSaveState clip (g);
         g.reduceClipRegion (listArea.toNearestInt());

@@ -55,7 +55,7 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
     stampWheelAccumulator += wheel.deltaY;
 
     if (std::abs (stampWheelAccumulator) < kWheelStep)
-        return true;
+        return false;
 
     const auto step = stampWheelAccumulator > 0.0f ? 1 : -1;
     stampWheelAccumulator = 0.0f;
@@ -69,11 +69,14 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
         stampChordFamily = ((stampChordFamily + step) % ChordFamilies::count + ChordFamilies::count) % ChordFamilies::count;
         const auto size = (int) getChordFamilyTable (stampChordFamily).size();
 
-        if (size > 0)
+        if (size == 0)
         {
-            stampChordIndex = juce::jlimit (0, size - 1, stampChordIndex);
-            limitInversion();
+            roll.repaint();
+            return false;
         }
+
+        stampChordIndex = juce::jlimit (0, size - 1, stampChordIndex);
+        limitInversion();
     }
     else if (mods.isShiftDown())
     {
@@ -84,11 +87,14 @@ bool RollStampTool::stampWheelMove (const juce::MouseWheelDetails& wheel, juce::
     {
         const auto size = (int) getChordFamilyTable (stampChordFamily).size();
 
-        if (size > 0)
+        if (size == 0)
         {
-            stampChordIndex = ((stampChordIndex + step) % size + size) % size;
-            limitInversion();
+            roll.repaint();
+            return false;
         }
+
+        stampChordIndex = ((stampChordIndex + step) % size + size) % size;
+        limitInversion();
     }
 
     roll.repaint();
@@ -193,18 +199,18 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
             {
                 if (e.mods.isPopupMenu())
                 {
-                    const auto file = library.patterns[(size_t) index].file;
+                    const auto& pattern = library.patterns[(size_t) index];
+                    const auto file = pattern.file;
+                    // A factory pattern is read-only: a change to it would live in memory only and
+                    // come back at the next rescan.
+                    const auto editable = ! pattern.isFactory;
                     juce::PopupMenu menu;
-                    menu.addItem (1, "Rename Pattern");
-                    menu.addItem (2, "Edit Tags");
+                    menu.addItem (1, "Rename...", editable);
+                    menu.addItem (2, "Edit Tags...", editable);
                     menu.addSeparator();
-                    menu.addItem (3, "Delete Pattern");
-                    juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-                    menu.showMenuAsync (juce::PopupMenu::Options(), [roll, file] (int id)
-                    {
-                        if (roll != nullptr)
-                            roll->stamp->applyPatternMenuResult (id, file);
-                    });
+                    menu.addItem (3, "Delete", editable);
+                    roll.showRollMenu (std::move (menu), e.getPosition(), 0,
+                                       [&tool = *this, file] (int id) { tool.applyPatternMenuResult (id, file); });
                 }
                 else
                 {
@@ -544,12 +550,16 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
         length = stampDefaultLength;
     }
 
-    const auto notes = buildStampChordNotes (stampPressPitch, stampPressBeat, length);
+    std::vector<int> kinds;
+    const auto notes = buildStampChordNotes (stampPressPitch, stampPressBeat, length, &kinds);
 
     if (! notes.empty())
     {
         roll.sequence->pushUndoSnapshot();
-        addStampedNotes (notes);
+        const auto ids = addStampedNotes (notes, kinds);
+        // The placed chord becomes the selection, so the next edit acts on it.
+        roll.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
+        roll.primaryNoteId = ids.front();
         roll.syncNotesFromModel();
     }
 

@@ -17,6 +17,9 @@ constexpr double kArpStepBeats[7] { 4.0, 2.0, 1.0, 0.5, 0.25, 0.125, 0.0625 };
 constexpr int kArpSeed = 42;
 constexpr double kGhostMinimumDrag = 0.2;     // the release's own minimum is 0.25 beat
 const juce::Colour kArpGreen { 0xff22c55e }, kBassAmber { 0xfff59e0b };
+// Every ghost note, chord, arpeggio or bass, is filled at 35 % of full strength while the length
+// is dragged and at 25 % otherwise.
+constexpr juce::uint8 kDraggedGhostAlpha = 0x59, kGhostAlpha = 0x40;
 
 enum GhostKind { chordNote = 0, arpNote = 1, bassNote = 2 };
 } // namespace
@@ -74,22 +77,28 @@ std::vector<NoteData> RollStampTool::buildStampChordNotes (int root, double star
     return result;
 }
 
-std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& notes)
+std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& notes, const std::vector<int>& kinds)
 {
     std::vector<int> ids;
     std::set<int> idSet;
+    // A bass held under an arpeggio stays in the design's colour, apart from the arpeggio's key colours.
+    const auto arpeggiated = std::find (kinds.begin(), kinds.end(), (int) arpNote) != kinds.end();
     roll.sequence->beginBatch();
 
-    for (const auto& note : notes)
+    for (size_t i = 0; i < notes.size(); ++i)
     {
+        const auto& note = notes[i];
         const auto id = roll.sequence->addNoteAt (note.noteNumber, note.startBeat, note.lengthBeats);
         roll.sequence->setNoteVelocity (id, note.velocity);
 
         if (note.microPitch != 0.0)
             roll.sequence->setNoteMicroPitch (id, note.microPitch);
 
+        roll.applyExpressionDefaultsToNote (id);
         roll.applyCurrentDesignToNote (id);
-        roll.applyKeyColourToNote (id, note.noteNumber);
+
+        if (! (arpeggiated && i < kinds.size() && kinds[i] == bassNote))
+            roll.applyKeyColourToNote (id, note.noteNumber);
         ids.push_back (id);
         idSet.insert (id);
     }
@@ -152,7 +161,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
             const auto& note = notes[i];
             const auto kind = kinds[i];
             const auto colour = kind == arpNote ? kArpGreen : (kind == bassNote ? kBassAmber : accent);
-            const auto fillAlpha = kind == chordNote ? (dragging ? 0x59 : 0x40) : (int) std::lround ((kind == arpNote ? 0.35 : 0.25) * 255.0);
+            const auto fillAlpha = dragging ? kDraggedGhostAlpha : kGhostAlpha;
             const auto rows = tuned ? currentTuning.centsForNote (note.noteNumber, tuningRoot, tuneSnapHz) / 100.0 : 0.0;
             const auto x = beatToX (note.startBeat);
             const auto right = std::min (beatToX (note.startBeat + note.lengthBeats), grid.getRight() + 2.0f);

@@ -82,6 +82,7 @@ void forgetPatternBrowser (RollStampTool& stamp, juce::Component& roll)
     stamp.patternOpenFolderBounds = stamp.patternRescanBounds = {};
     stamp.patternTagChipBounds.clear();
     stamp.patternCardBounds.clear();
+    stamp.patternBrowserListBounds = {};
 
     if (stamp.patternSearchField != nullptr)
     {

@@ -58,7 +58,9 @@ struct RollStampTool
     void commitSaveAsPattern();
 
     // The Stamp gestures: the roll's wheel, press, drag and release handlers call into these.
-    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord. */
+    /** One step per 0.15 of summed wheel: Ctrl the family, Shift the inversion, else the chord.
+        True when a step was taken (the held preview is re-voiced then); false below a step and for
+        an empty chord family. */
     bool stampWheelMove (const juce::MouseWheelDetails& wheel, juce::ModifierKeys mods);
     /** A press over the panel, the chord editor or the Save as Pattern panel; false when not taken. */
     bool stampPanelMouseDown (const juce::MouseEvent& e);
@@ -73,8 +75,10 @@ struct RollStampTool
         (an octave up over a bass note in Bass mode) or its arpeggio, pitches scale-snapped. */
     /** `kinds`, when given, receives per note 0 chord, 1 arpeggio, 2 bass (the ghost's colours). */
     std::vector<NoteData> buildStampChordNotes (int root, double start, double length, std::vector<int>* kinds = nullptr) const;
-    /** Places the notes as new roll notes with the current design, retuned when tuning snap is on. */
-    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes);
+    /** Places the notes as new roll notes with the expression defaults and the current design,
+        coloured by key (except a bass outside an arpeggio, per `kinds` as above), retuned when
+        tuning snap is on. */
+    std::vector<int> addStampedNotes (const std::vector<NoteData>& notes, const std::vector<int>& kinds);
 
     /** The text prompt (an AlertWindow in the product) and the folder reveal; tests answer them. */
     struct StampPrompter
@@ -132,6 +136,7 @@ struct RollStampTool
     juce::Rectangle<float> patternOpenFolderBounds, patternRescanBounds;
     std::vector<std::pair<juce::Rectangle<float>, juce::String>> patternTagChipBounds;   // "All" has no tag
     std::vector<std::pair<juce::Rectangle<float>, int>> patternCardBounds;               // card -> pattern index
+    juce::Rectangle<float> patternBrowserListBounds;   // the card list's area as last painted; empty when none
 
     StampPattern pendingPattern;
     juce::String pendingPatternName;

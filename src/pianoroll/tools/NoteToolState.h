@@ -98,6 +98,13 @@ struct NoteToolState
         askStretchTempos = makeStretchPrompt();
     static std::function<void (double, std::function<void (bool, const juce::String&, const juce::String&)>)> makeStretchPrompt();
 
+    /** Asks for the target pitch of a selection of notes, showing `message` and starting at
+        `initialText`; an AlertWindow in the product, answered directly by tests. */
+    std::function<void (const juce::String& message, const juce::String& initialText,
+                        std::function<void (bool ok, const juce::String& text)>)>
+        askSetPitchTarget = makeSetPitchPrompt();
+    static std::function<void (const juce::String&, const juce::String&, std::function<void (bool, const juce::String&)>)> makeSetPitchPrompt();
+
     // The Set Pitch panel's frequency and reference fields (its target pitch field is the roll's)
     // and the values it opened with; the Tuning Snap list's scroll in pixels.
     std::unique_ptr<juce::TextEditor> setPitchFrequencyField, setPitchReferenceField;

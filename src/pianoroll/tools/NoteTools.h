@@ -74,6 +74,11 @@ struct NoteTools
         undo step; nothing with fewer than two selected points. */
     static void joinSelectedPoints (PianoRollEditor& roll);
 
+    /** Asks for one target pitch ("C4 +40") for the selected notes, then in one undo step moves a
+        note without a pitch curve to the nearest key and every point of a curved note onto the
+        target. A text that does not parse changes nothing. */
+    static void showSetPitchPrompt (PianoRollEditor& roll);
+
     /** The selection becomes these notes, the first the primary one. */
     static void selectOnly (PianoRollEditor& roll, const std::vector<int>& ids);
 

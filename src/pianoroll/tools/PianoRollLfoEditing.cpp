@@ -16,6 +16,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/curves/RollCurveTools.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -184,6 +185,85 @@ void RollLfoEditing::restorePitchLfoEditState()
     roll.sequence->setPitchPoints (roll.lfoDialogNoteId, lfoEditSavedPoints);
     if (roll.lfoDialogSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
         roll.sequence->setNoteLfoRenderedPoints (roll.lfoDialogNoteId, roll.lfoDialogSpanIndex, lfoEditSavedRendered);
+}
+
+void RollLfoEditing::followPitchEdit (int noteId)
+{
+    auto& copy = lfoEditSavedPoints;
+    const NoteData* note = roll.sequence->findNote (noteId);
+    const int a = lfoEditAnchor0, b = lfoEditAnchor1;
+
+    if (lfoDialog == nullptr || roll.lfoDialogNoteId != noteId || note == nullptr || copy.empty()
+        || note->pitchPoints.size() < copy.size() || a < 0 || a > b || b >= static_cast<int> (copy.size()))
+        return;
+
+    const auto before = copy;
+    const auto& points = note->pitchPoints;
+    // The preview stands in the note for the span's inside: points after the span sit this much further on.
+    const int added = static_cast<int> (points.size() - copy.size());
+    const auto at = [&points] (int i) -> const PitchPoint& { return points[static_cast<size_t> (i)]; };
+
+    for (int i = 0; i < a; ++i)
+        copy[static_cast<size_t> (i)] = at (i);
+    for (int i = b + 1; i < static_cast<int> (copy.size()); ++i)
+        copy[static_cast<size_t> (i)] = at (i + added);
+
+    auto& anchorA = copy[static_cast<size_t> (a)];
+    auto& anchorB = copy[static_cast<size_t> (b)];
+
+    if (lfoDialog->getShapeCanvas().areEndsLinked())
+    {
+        anchorA.handleInX = at (a).handleInX;
+        anchorA.handleInY = at (a).handleInY;
+        anchorB.handleOutX = at (b + added).handleOutX;
+        anchorB.handleOutY = at (b + added).handleOutY;
+    }
+
+    if (roll.pointDragActive && roll.primaryNoteId == noteId && roll.pointDragIndex >= 0
+        && roll.pointDragIndex < static_cast<int> (points.size()))
+    {
+        const int index = roll.pointDragIndex;
+        const auto& dragged = at (index);
+        const auto take = [&dragged] (PitchPoint& anchor)
+        {
+            anchor.time = dragged.time;
+            anchor.value = dragged.value;
+            anchor.origin = false;
+        };
+
+        if (index == a || std::abs (dragged.time - anchorA.time) <= kAnchorMatch)
+            take (anchorA);
+        else if (index == b || index == b + added || std::abs (dragged.time - anchorB.time) <= kAnchorMatch)
+            take (anchorB);
+    }
+    else if (roll.segmentMoveActive && roll.segmentMoveNote == noteId)
+    {
+        const auto moved = [&roll = roll] (int i) { return i == roll.segmentMoveFirst || i == roll.segmentMoveSecond; };
+
+        if (moved (a))
+            anchorA.value = at (a).value;
+        if (moved (b + added))
+            anchorB.value = at (b + added).value;
+    }
+
+    // A drag inside the span (of a point the preview placed) leaves the dialog alone.
+    const auto same = [] (const PitchPoint& x, const PitchPoint& y)
+    {
+        return x.time == y.time && x.value == y.value && x.handleInX == y.handleInX && x.handleInY == y.handleInY
+               && x.handleOutX == y.handleOutX && x.handleOutY == y.handleOutY && x.handlesBroken == y.handlesBroken
+               && x.origin == y.origin;
+    };
+    if (std::equal (copy.begin(), copy.end(), before.begin(), same))
+        return;
+
+    lfoEditBasePoints = copy;
+    lfoEditT0 = anchorA.time;
+    lfoEditV0 = anchorA.value;
+    lfoEditT1 = anchorB.time;
+    lfoEditV1 = anchorB.value;
+    lfoDialog->setBaseCurveFunction ([base = lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
+    // Renders the span over the new curve and writes the preview back into the note.
+    lfoDialog->setSpanEnds (lfoEditT0, lfoEditV0, lfoEditT1, lfoEditV1);
 }
 
 LfoSpan RollLfoEditing::pitchLfoSpanFromEdit() const

@@ -38,6 +38,13 @@ juce::String plainNumber (double value)
 
 int roundedPitch (double pitch) { return juce::jlimit (0, 127, (int) std::round (pitch)); }
 
+/** The key a converted sample sounds on: the curve's offset is rounded on its own (halves away
+    from zero), so an offset of -0.5 lands a key lower. */
+int pitchOfConvertedSample (const NoteData& source, double beat)
+{
+    return juce::jlimit (0, 127, source.noteNumber + (int) std::round (source.pitchAtBeat (beat)));
+}
+
 /** The last point lying within the tolerance of t, or `fallback`. */
 int lastPointNear (const std::vector<PitchPoint>& points, double t, int fallback)
 {
@@ -325,9 +332,9 @@ void PianoRollEditor::convertNotesToStandardMidi (const std::set<int>& ids)
             const double beat = source.startBeat + i * kStandardMidiStep;
             if (beat >= end)
                 break;
-            samples.emplace_back (beat, roundedPitch (source.noteNumber + source.pitchAtBeat (beat)));
+            samples.emplace_back (beat, pitchOfConvertedSample (source, beat));
         }
-        samples.emplace_back (end, roundedPitch (source.noteNumber + source.pitchAtBeat (end - 0.001)));
+        samples.emplace_back (end, pitchOfConvertedSample (source, end - 0.001));
 
         size_t runStart = 0;
         for (size_t i = 1; i < samples.size(); ++i)
@@ -451,11 +458,12 @@ void PianoRollEditor::openNoteDesignFor (int noteId)
     }
     else
     {
-        // Without colours of its own the panel starts from the accent, its second colour a shade darker.
-        const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
-        noteDesignPanel->designColourA = accent.getARGB();
-        noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (accent.getRed() * kDarkerShade), (juce::uint8) (accent.getGreen() * kDarkerShade),
-                                      (juce::uint8) (accent.getBlue() * kDarkerShade), accent.getAlpha())
+        // Without colours of its own the panel starts from the theme's note colour, the one the note
+        // is drawn in, its second colour a shade darker.
+        const juce::Colour themed (ThemeManager::instance().getCurrentTheme().note);
+        noteDesignPanel->designColourA = themed.getARGB();
+        noteDesignPanel->designColourB = juce::Colour ((juce::uint8) (themed.getRed() * kDarkerShade), (juce::uint8) (themed.getGreen() * kDarkerShade),
+                                      (juce::uint8) (themed.getBlue() * kDarkerShade), themed.getAlpha())
                             .getARGB();
         noteDesignPanel->designIsGradient = false;
     }

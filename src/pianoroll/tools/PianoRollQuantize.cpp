@@ -36,8 +36,15 @@ void PianoRollEditor::showQuantizeDialog()
 {
     auto& state = getNoteToolState();
 
+    // The old dialog goes before the new selection is looked at: left open over an emptied
+    // snapshot, it would preview and apply nothing.
     if (state.quantizeDialog != nullptr)
+    {
         restoreQuantizeSnapshot();
+        quantizeSnapshot.clear();
+        removeChildComponent (state.quantizeDialog.get());
+        state.quantizeDialog.reset();
+    }
 
     quantizeSnapshot = NoteTools::selectedNotes (*this);
     if (quantizeSnapshot.empty())

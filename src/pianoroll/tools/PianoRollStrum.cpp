@@ -47,6 +47,12 @@ void PianoRollEditor::showStrumDialog()
 
     auto& state = getNoteToolState();
     helpPanelOpen = false;
+    // An open dialog goes without its callbacks, even when no new one opens below.
+    if (state.strumDialog != nullptr)
+    {
+        removeChildComponent (state.strumDialog.get());
+        state.strumDialog.reset();
+    }
     syncNotesFromModel();
     state.strumSnapshot.clear();
     for (const auto& n : localNotes)

@@ -84,6 +84,13 @@ void PianoRollEditor::showTuneDialog()
     if (ids.empty())
         return;
 
+    // The open dialog goes first, also when the selection turns out to name no note.
+    if (tuneDialog != nullptr)
+    {
+        removeChildComponent (tuneDialog.get());
+        tuneDialog.reset();
+    }
+
     std::vector<NoteData> copies;
     for (const auto& n : sequence->getNotes())
         if (ids.count (n.id) > 0)
@@ -120,6 +127,11 @@ void PianoRollEditor::showTunePointsDialog()
 {
     if (selectedPoints.empty())
         return;
+    if (tuneDialog != nullptr)
+    {
+        removeChildComponent (tuneDialog.get());
+        tuneDialog.reset();
+    }
     const auto live = sequence->getNotes();
     std::vector<NoteData> pointNotes;
     std::vector<std::pair<int, int>> points;

@@ -27,6 +27,11 @@ struct RollLfoEditing
     /** The saved curve back in the note and, for an edited span, its rendered points: the state an
         undo snapshot of the edit must hold. */
     void restorePitchLfoEditState();
+    /** A drag of the pitch curve of the note the dialog edits: the dialog's copy of the curve
+        (`lfoEditSavedPoints`) takes the points outside the span, the outer handles of its anchors
+        and a dragged anchor, and the dialog previews over the new curve. Without that the next
+        preview would rebuild the note from the curve as it was at the opening. */
+    void followPitchEdit (int noteId);
 
     std::shared_ptr<LFODialog> lfoDialog;          // shared so a close can outlive the callback
     int lfoEditAnchor0 = -1, lfoEditAnchor1 = -1;  // lfoDialogNoteId / lfoDialogSpanIndex: the edit

@@ -24,10 +24,19 @@ constexpr int kMinStops = 8;
 constexpr int kMaxStops = 128;
 constexpr float kMinGradientLength = 1.0f;   // a gradient of zero length divides by zero when drawn
 
+constexpr float kNarrowestSegment = 1.0e-4f;   // a narrower segment shows its left colour
+
+/** The preset of a roll that has none: white at 0, green at 1. */
+const std::vector<GradientStop>& fallbackGradientStops()
+{
+    static const std::vector<GradientStop> stops { { 0.0f, 0xFFFFFFFF }, { 1.0f, 0xFF22C55E } };
+    return stops;
+}
+
 juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
 {
     if (stops.empty())
-        return juce::Colours::transparentBlack;
+        return juce::Colours::white;
 
     const auto x = static_cast<float> (std::isnan (v) ? kNeutralValue : std::clamp (v, 0.0, 1.0));
 
@@ -41,7 +50,7 @@ juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
         if (a.position <= x && x <= b.position)
         {
             const float gap = b.position - a.position;
-            const float f = gap > 0.0f ? (x - a.position) / gap : 0.0f;
+            const float f = gap >= kNarrowestSegment ? (x - a.position) / gap : 0.0f;
             return juce::Colour (a.colour).interpolatedWith (juce::Colour (b.colour), f);
         }
     }
@@ -52,10 +61,11 @@ juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
 
 juce::ColourGradient PianoRollEditor::makeExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
 {
-    const auto& stops = ! note.gradientStops.empty() || gradientPresets.empty()
-                            ? note.gradientStops
-                            : gradientPresets[(size_t) std::clamp (note.expressionGradient, 0,
-                                                                   (int) gradientPresets.size() - 1)].stops;
+    // The note's own stops win; a preset index outside the list takes the first preset.
+    const auto& stops = ! note.gradientStops.empty() ? note.gradientStops
+                      : gradientPresets.empty()      ? fallbackGradientStops()
+                      : gradientPresets[note.expressionGradient >= 0 && note.expressionGradient < (int) gradientPresets.size()
+                                            ? (size_t) note.expressionGradient : 0].stops;
 
     const float left = area.getX();
     const float right = std::max (area.getRight(), left + kMinGradientLength);

@@ -24,6 +24,9 @@ struct RollExpressionEditor
     bool dragHandleSide (ExpressionPointDrag& drag, const PianoRollEditor::DragPoint& p);
     static void takeDragOrigins (ExpressionPointDrag& drag, const std::vector<PitchPoint>& points);
     void rememberAutoExpressionDefault (double value) noexcept;
+    /** Re-renders the dragged note's expression LFOs unless they were rendered less than 16 ms
+        ago; true when it rendered. */
+    bool renderExpressionLfosIfDue (int noteId);
     /** The fraction of the note under x, 0..1, snapped through the time snap when asked. */
     double noteFractionAt (const NoteData& note, float x, bool snap) const;
 
@@ -50,7 +53,7 @@ struct RollExpressionEditor
     std::vector<juce::Rectangle<float>> laneTabBounds;   // one per local lane, in lane order
     juce::Rectangle<float> addLaneButtonBounds, expressionOpenHandleBounds;
     int velocityTarget = 0;                       // 0 strike, 1 release
-    bool expressionSnap = false;                  // "Snap": inserted points snap to grid and value steps
+    bool expressionSnap = true;                   // "Snap": inserted points snap to grid and value steps
     bool velocityRecordArm = false, recordPan = false;
     ExpressionBeatRange laneCopyRange;            // beats
     ExpressionMark lanePaste;
@@ -68,6 +71,10 @@ struct RollExpressionEditor
     int selectedCurvePointsNote = -1;
     double laneClipboardValue = -1.0, curveClipboardValue = -1.0;   // negative: empty
     ExpressionPointDrag lanePointDrag, curvePointDrag;
+    // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
+    // a step that skips them leaves them pending for the next step or the release.
+    bool curveLfosRendered = false, curveLfosPending = false;
+    juce::uint32 curveLfosRenderedMs = 0;
     bool expressionMarqueeActive = false;
     juce::Point<float> expressionMarqueeStart, expressionMarqueeEnd;
 

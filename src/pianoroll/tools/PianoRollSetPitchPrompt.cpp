@@ -1,0 +1,68 @@
+// Edit operations: the Set Pitch prompt of a selection of notes, one target pitch for all of them.
+#include "pianoroll/core/PianoRollEditor.h"
+
+#include "model/NoteSequence.h"
+#include "pianoroll/mouse/PitchTargets.h"
+#include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
+#include "tuning/PitchText.h"
+
+namespace
+{
+constexpr int kPromptOk = 1, kPromptCancel = 0;
+} // namespace
+
+std::function<void (const juce::String&, const juce::String&, std::function<void (bool, const juce::String&)>)> NoteToolState::makeSetPitchPrompt()
+{
+    return [] (const juce::String& message, const juce::String& initialText, std::function<void (bool, const juce::String&)> done)
+    {
+        auto window = std::make_shared<juce::AlertWindow> ("Set Pitch", message, juce::MessageBoxIconType::NoIcon);
+        window->addTextEditor ("pitch", initialText, "Note + Cents");
+        window->addButton ("OK", kPromptOk, juce::KeyPress (juce::KeyPress::returnKey));
+        window->addButton ("Cancel", kPromptCancel, juce::KeyPress (juce::KeyPress::escapeKey));
+        window->enterModalState (true, juce::ModalCallbackFunction::create ([window, done] (int result)
+        {
+            if (done)
+                done (result == kPromptOk, window->getTextEditorContents ("pitch"));
+        }), false);
+    };
+}
+
+void NoteTools::showSetPitchPrompt (PianoRollEditor& roll)
+{
+    // The notes the menu was opened for: the selection may change while the prompt is up.
+    const std::set<int> ids = roll.selectedNoteIds;
+    juce::String initialText = "C5";
+
+    for (const auto& note : roll.localNotes)
+    {
+        if (ids.count (note.id) == 0)
+            continue;
+
+        initialText = note.pitchPoints.empty() ? noteNameForPitch (note.noteNumber)
+                                               : formatPitchWithCents (note.noteNumber, note.pitchPoints.front().value);
+        break;
+    }
+
+    const auto message = "Enter target pitch for all points in " + juce::String ((int) ids.size())
+                         + " notes:\n(e.g. G#5, C4 +40, Eb3 -20)";
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
+
+    roll.getNoteToolState().askSetPitchTarget (message, initialText, [safe, ids] (bool ok, const juce::String& text)
+    {
+        if (! ok || safe == nullptr)
+            return;
+
+        const double target = parseNoteName (text.trim());
+
+        if (target < 0.0)
+            return;
+
+        safe->sequence->pushUndoSnapshot();
+        safe->sequence->beginBatch();
+        landNotesOnPitch (*safe->sequence, ids, target);
+        safe->sequence->endBatch();
+        safe->syncNotesFromModel();
+        safe->repaint();
+    });
+}
