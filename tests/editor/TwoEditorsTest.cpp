@@ -120,10 +120,12 @@ struct PlayingHost : juce::AudioPlayHead
     }
 };
 
-/** Fifteen overlapping notes played until all fifteen MPE voices sound. */
+/** Fifteen overlapping notes played until fifteen voices sound. MPE has fourteen member channels,
+    so only Pitch Wheel mode (sixteen voices on one channel) can reach the warning's count. */
 void soundFifteenVoices (GlimmerodeAudioProcessor& processor, PlayingHost& host)
 {
     processor.useBuiltInSynth = false;
+    processor.midiOutputMode.store (1);
     for (int key = 48; key < 63; ++key)
     {
         NoteData note;

@@ -303,3 +303,66 @@ TEST_F (RollNoteRender, DamagedNotesWhoseNumbersAreNotNumbersAreNeitherDrawnNorH
     EXPECT_EQ (roll->hitTestPitchSegment (kBodyX, 350.0f), std::make_pair (-1, -1));
     EXPECT_EQ (roll->hitTestPitchPoint (kBodyX, 350.0f), std::make_pair (-1, -1));
 }
+
+TEST_F (RollNoteRender, AtFourPixelsWideANoteSwitchesToOneRectangleThatKeepsItsColourAndPlace)
+{
+    // 4 px at 31.25 px per beat is 0.128 beats: a note of 4.25 px keeps its detail, one of 3.75 px
+    // is one rectangle. Both start at x 108.5, so column 110 lies inside either at the row's centre
+    // (y 350), and either drawing begins at the body's top (y 342) or, curved, near the ribbon's top.
+    // The switch is about the body: the point markers, drawn the same over either, are hidden so
+    // that their anti-aliased rims (placed by the note's width) do not stand for the body's edge.
+    struct Case { const char* name; bool curved; };
+    for (const auto& c : { Case { "straight", false }, Case { "curved", true } })
+    {
+        const auto paintWidth = [&] (double widthPx)
+        {
+            NoteSequence notes;
+            ProbeRoll probe (notes);
+            probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
+            probe.setCleanView (true);
+            probe.pitchPointsHidden = true;
+            auto note = plainNote();
+            note.lengthBeats = widthPx / 31.25;
+            if (c.curved)
+                note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) };
+            notes.addNote (note);
+
+            juce::Image image (juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
+            juce::Graphics g (image);
+            probe.paint (g);
+            return image;
+        };
+
+        const auto detailed = paintWidth (4.25);
+        const auto simplified = paintWidth (3.75);
+
+        EXPECT_TRUE (near (detailed.getPixelAt (110, 350), simplified.getPixelAt (110, 350), 24))
+            << c.name << ": " << describe (detailed.getPixelAt (110, 350)) << " / " << describe (simplified.getPixelAt (110, 350));
+
+        // The rectangle draws nowhere the detailed note left untouched; a ribbon's rounded start may
+        // leave the rectangle's quarter-covered corner pixels bare, so curved, a pixel may lie next
+        // to the detailed drawing.
+        const auto inked = [&] (const juce::Image& image, int x, int y) { return image.getPixelAt (x, y) != empty.getPixelAt (x, y); };
+        const int reach = c.curved ? 1 : 0;
+        const auto inkedNear = [&] (const juce::Image& image, int x, int y)
+        {
+            for (int dy = -reach; dy <= reach; ++dy)
+                for (int dx = -reach; dx <= reach; ++dx)
+                    if (inked (image, x + dx, y + dy))
+                        return true;
+            return false;
+        };
+        int topDetailed = -1, topSimplified = -1;
+        for (int y = 330; y < 372; ++y)
+        {
+            if (topDetailed < 0 && inked (detailed, 110, y))
+                topDetailed = y;
+            if (topSimplified < 0 && inked (simplified, 110, y))
+                topSimplified = y;
+            for (int x = 100; x < 120; ++x)
+                EXPECT_FALSE (inked (simplified, x, y) && ! inkedNear (detailed, x, y)) << c.name << " at " << x << ", " << y;
+        }
+
+        EXPECT_NEAR (topSimplified, topDetailed, c.curved ? 1 : 0) << c.name;
+    }
+}

@@ -138,3 +138,78 @@ TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
     press ({ 5.0f, 5.0f });
     EXPECT_FALSE (roll->mpeDefaultsPanelOpen);
 }
+
+namespace
+{
+/** Collects the areas the roll marks dirty (the roll has no window here). */
+struct DirtyAreas : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        area = area.getUnion (r);
+        return false;
+    }
+    void releaseResources() override {}
+    void reset()
+    {
+        all = false;
+        area = {};
+    }
+
+    bool all = false;
+    juce::Rectangle<int> area;
+};
+} // namespace
+
+TEST_F (RecordingPanels, hoverInsideTheRecordingPanelRepaintsOnlyThePanelAfterTheMoveThatEntersIt)
+{
+    roll->recordingPanelOpen = true;
+    roll->setVisible (true);
+    auto* dirty = new DirtyAreas();
+    roll->setCachedComponentImage (dirty);   // the roll owns it
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);   // the painter stores the panel's rectangle
+    }
+    const auto panel = roll->recordingPanels->recordingPanelBounds;
+    ASSERT_FALSE (panel.isEmpty());
+    const auto inside = panel.getCentre(), elsewhere = panel.getCentre().withX (panel.getX() - 40.0f);
+    ASSERT_FALSE (panel.contains (elsewhere));
+
+    // What each move must repaint at least: the whole roll, or the panel; and whether it must
+    // leave the rest of the roll alone.
+    struct Move
+    {
+        const char* what;
+        juce::Point<float> at;
+        bool whole, onlyThePanel;
+    };
+    const Move moves[] = { { "entering", inside, true, false },
+                           { "inside", inside.translated (6.0f, 4.0f), false, true },
+                           { "leaving", elsewhere, false, false },
+                           { "entering again", inside, true, false } };
+
+    for (const auto& m : moves)
+    {
+        dirty->reset();
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), m.at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, m.at, now, 0, false });
+        const bool wholeRoll = dirty->all || dirty->area.contains (roll->getLocalBounds());
+        const auto shownPanel = panel.getSmallestIntegerContainer().getIntersection (roll->getLocalBounds());
+        EXPECT_TRUE (wholeRoll || (! m.whole && dirty->area.contains (shownPanel)))
+            << m.what << ": " << dirty->area.toString() << " of the panel " << shownPanel.toString();
+        if (m.onlyThePanel)
+        {
+            EXPECT_FALSE (wholeRoll) << m.what;
+        }
+    }
+}

@@ -454,40 +454,32 @@ TEST_F (ScanPanelsTest, TheFftMenuTheBpmFieldAndTheOffsetPromptSetTheScanner)
     EXPECT_EQ (scanner().settings.audioBpm, -1.0);
     EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("--", l.bpmBox));
 
-    // Offset: a question over the roll whose buttons take no keys; OK takes the field (a word
+    // Offset: the question starts from the offset with two decimals; OK takes the field (a word
     // reads as 0), Cancel keeps the offset.
-    const auto answerOffset = [&] (const juce::String& expectedField, const juce::String& typed, int button)
+    std::vector<juce::String> asked;
+    std::function<void (int, const juce::String&)> answer;
+    state().askOffset = [&] (PianoRollEditor& owner, const juce::String& initialText, std::function<void (int, const juce::String&)> done)
     {
-        press (l.offsetBox.getCentre());
-        auto* prompt = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
-        ASSERT_NE (prompt, nullptr);
-        EXPECT_EQ (prompt->getName(), "Set Audio Offset");
-        EXPECT_EQ (prompt->getAlertType(), juce::MessageBoxIconType::QuestionIcon);
-        ASSERT_EQ (prompt->getNumButtons(), 2);
-        ASSERT_NE (prompt->getTextEditor ("offset"), nullptr);
-        EXPECT_EQ (prompt->getTextEditorContents ("offset"), expectedField);
-        std::vector<juce::Button*> buttons;
-        for (auto* child : prompt->getChildren())
-            if (auto* b = dynamic_cast<juce::TextButton*> (child))
-                buttons.push_back (b);
-        ASSERT_EQ (buttons.size(), 2u);
-        for (auto* b : buttons)
-            for (const auto key : { juce::KeyPress::returnKey, juce::KeyPress::escapeKey })
-                EXPECT_FALSE (b->isRegisteredForShortcut (juce::KeyPress (key))) << b->getButtonText();
-        EXPECT_EQ (buttons[0]->getButtonText(), "OK");
-        EXPECT_EQ (buttons[1]->getButtonText(), "Cancel");
-        prompt->getTextEditor ("offset")->setText (typed);
-        prompt->exitModalState (button);
-        EXPECT_TRUE (pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }));
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        EXPECT_EQ (&owner, roll.get());
+        asked.push_back (initialText);
+        answer = std::move (done);
     };
-    answerOffset ("0.00", " 2.5 ", 1);
+    const auto answerOffset = [&] (const juce::String& typed, int button)
+    {
+        answer = nullptr;
+        press (l.offsetBox.getCentre());
+        ASSERT_TRUE (answer != nullptr) << "the Offset box asks";
+        answer (button, typed);
+    };
+    answerOffset (" 2.5 ", 1);
     EXPECT_DOUBLE_EQ (scanner().settings.offsetBeats, 2.5);
     EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("2.50 b", l.offsetBox));
-    answerOffset ("2.50", "7", 0);
-    EXPECT_DOUBLE_EQ (scanner().settings.offsetBeats, 2.5);
-    answerOffset ("2.50", "soon", 1);
+    answerOffset ("7", 0);
+    EXPECT_DOUBLE_EQ (scanner().settings.offsetBeats, 2.5) << "Cancel keeps the offset";
+    answerOffset ("soon", 1);
     EXPECT_EQ (scanner().settings.offsetBeats, 0.0);
+    EXPECT_EQ (asked, (std::vector<juce::String> { "0.00", "2.50", "2.50" }));
+
 }
 
 TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)

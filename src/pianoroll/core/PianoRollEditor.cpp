@@ -136,8 +136,10 @@ void PianoRollEditor::syncNotesFromModel()
     if (version == localNotesVersion)
         return;
 
-    auto notesCopy = sequence->getNotes();
-    localNotes.swap (notesCopy);
+    // The old copy goes first: its freed blocks are the sizes the new copy asks for, and a big
+    // sketch's copy made while the old one still lives costs several times as long.
+    localNotes = {};
+    localNotes = sequence->getNotes();
 
     auto lanesCopy = sequence->getCCLanes();
     localLanes.swap (lanesCopy);

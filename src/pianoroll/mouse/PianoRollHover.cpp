@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -228,12 +229,26 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (settingsPanels->hoverSettingsPanel (e))
         return;
 
+    // While the mouse stays over the Recording panel only the panel's hover changes, and repainting
+    // the whole roll under it costs a frame with a big sketch. The move that enters the panel may end
+    // a hover elsewhere on the roll, and the one that leaves it un-hovers the panel's controls.
+    const auto recordingPanelArea = recordingPanels->recordingPanelBounds.getSmallestIntegerContainer().expanded (2);
+
     if (recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
-        repaint();
+
+        if (recordingPanels->mouseInsideRecordingPanel)
+            repaint (recordingPanelArea);
+        else
+            repaint();
+
+        recordingPanels->mouseInsideRecordingPanel = true;
         return;
     }
+
+    if (std::exchange (recordingPanels->mouseInsideRecordingPanel, false) && recordingPanelOpen)
+        repaint (recordingPanelArea);
 
     const bool overRecordBadge = cardBounds->recordArmedBadgeBounds.contains (mouse);
 

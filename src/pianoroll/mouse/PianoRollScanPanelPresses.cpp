@@ -240,26 +240,44 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
 //==================================================================================================
 void ScanPanels::askAudioOffset (PianoRollEditor& roll, SpectrogramScanner& scanner)
 {
-    // OK and Cancel answer clicks only: Return and Escape stay with the text field.
-    auto prompt = std::make_shared<juce::AlertWindow> ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.",
-                                                       juce::MessageBoxIconType::QuestionIcon, &roll);
-    prompt->addTextEditor ("offset", juce::String (scanner.settings.offsetBeats, 2), "Beats");
-    prompt->addButton ("OK", 1);
-    prompt->addButton ("Cancel", 0);
+    auto& state = ScanPanelsState::of (roll);
+    if (! state.askOffset)
+        state.askOffset = showAudioOffsetWindow;
 
     juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     auto* owner = &scanner;
-    prompt->enterModalState (true, juce::ModalCallbackFunction::create ([safe, owner, prompt] (int result) mutable
+    state.askOffset (roll, juce::String (scanner.settings.offsetBeats, 2), [safe, owner] (int result, const juce::String& text)
+    {
+        if (safe != nullptr)
+            onAudioOffsetResult (*safe, *owner, result, text);
+    });
+}
+
+void ScanPanels::onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int result, const juce::String& text)
+{
+    if (result != 1)
+        return;
+    scanner.settings.offsetBeats = readAudioOffsetBeats (text.trim());
+    rescan (roll, scanner);
+    roll.repaint();
+}
+
+void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
+                                        std::function<void (int, const juce::String&)> done)
+{
+    // OK and Cancel answer clicks only: Return and Escape stay with the text field.
+    auto prompt = std::make_shared<juce::AlertWindow> ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.",
+                                                       juce::MessageBoxIconType::QuestionIcon, &roll);
+    prompt->addTextEditor ("offset", initialText, "Beats");
+    prompt->addButton ("OK", 1);
+    prompt->addButton ("Cancel", 0);
+
+    prompt->enterModalState (true, juce::ModalCallbackFunction::create ([prompt, done = std::move (done)] (int result) mutable
     {
         const auto text = prompt->getTextEditorContents ("offset");
         // The modal manager still watches the window while it calls back: release it afterwards.
         juce::MessageManager::callAsync ([window = std::move (prompt)] {});
-
-        if (result != 1 || safe == nullptr)
-            return;
-        owner->settings.offsetBeats = readAudioOffsetBeats (text.trim());
-        rescan (*safe, *owner);
-        safe->repaint();
+        done (result, text);
     }), false);
 }
 

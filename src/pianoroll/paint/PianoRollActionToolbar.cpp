@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/paint/ActionToolbar.h"
+#include "pianoroll/paint/ClippedDropShadow.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
@@ -111,7 +112,7 @@ void drawFlyoutShadow (juce::Graphics& g, juce::Rectangle<float> r, float corner
 {
     juce::Path body;
     body.addRoundedRectangle (r, corner);
-    juce::DropShadow (juce::Colours::black.withAlpha (alphaByte (a * kShadowAlpha)), kShadowRadius, kShadowOffset).drawForPath (g, body);
+    drawDropShadowForPath (g, juce::DropShadow (juce::Colours::black.withAlpha (alphaByte (a * kShadowAlpha)), kShadowRadius, kShadowOffset), body);
 }
 
 /** The icon of action button i in the square of side m at (x, y). */

@@ -70,6 +70,7 @@ struct RollRecordingPanels
     juce::Point<float> recordingDragOffset;
     int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
     int mpeActiveSlider = -1;
+    bool mouseInsideRecordingPanel = false;                  // the last move was over the open panel
 
     bool pressRecordingPanel (const juce::MouseEvent& e);
     void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);

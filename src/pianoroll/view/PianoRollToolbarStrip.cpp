@@ -9,6 +9,7 @@
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "tuning/ScaleDefinition.h"
+#include "pianoroll/paint/ClippedDropShadow.h"
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ void dropShadow (juce::Graphics& g, juce::Rectangle<float> r, int radius, int of
 {
     juce::Path p;
     p.addRoundedRectangle (r, 2.5f);
-    juce::DropShadow (juce::Colour (0x60000000u), radius, { 0, offsetY }).drawForPath (g, p);
+    drawDropShadowForPath (g, juce::DropShadow (juce::Colour (0x60000000u), radius, { 0, offsetY }), p);
 }
 
 /** A glyph drawn twice: a shadow, then a vertical gradient from brighter to darker. */

@@ -1,0 +1,17 @@
+// Painting: drop shadows drawn within their own area, shared by the roll's toolbars and buttons.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** The shadow of a path, drawn with the clip first reduced to the shadow's own area. The software
+    renderer lays the shadow's image over the clip as an edge table: left at the whole frame's clip,
+    that costs as many rows as the frame has device pixels (milliseconds per shadow at 200 %), where
+    the shadow's area has a few dozen. The pixels are the same, since the shadow's image lies inside. */
+inline void drawDropShadowForPath (juce::Graphics& g, const juce::DropShadow& shadow, const juce::Path& path)
+{
+    const auto area = (path.getBounds().getSmallestIntegerContainer() + shadow.offset).expanded (shadow.radius + 2);
+    juce::Graphics::ScopedSaveState saved (g);
+
+    if (g.reduceClipRegion (area))
+        shadow.drawForPath (g, path);
+}
