@@ -30,7 +30,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
     const Case cases[] = {
         { "key column grip", [] {}, { 42.0f, 300.0f }, juce::MouseCursor::LeftRightResizeCursor, keyColumnHint, {} },
         { "key column above the grid", [] {}, { 42.0f, 90.0f }, juce::MouseCursor::NormalCursor, {}, {} },
-        { "record badge", [&] { roll->cardBounds->recordArmedBadgeBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
+        { "record badge", [&] { roll->cardBounds->recArmedBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
           juce::MouseCursor::PointingHandCursor, {}, "Click: what gets recorded  |  Right-click: capture + reduction settings" },
         { "Scan Audio panel over a note, off its buttons", [&] {
               roll->scanAudioPanelOpen = true;
@@ -48,7 +48,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         roll->hoverHints->hoverHint.clear();
         roll->hoverHints->itemHint = "stale";
         roll->scanAudioPanelOpen = false;
-        roll->cardBounds->recordArmedBadgeBounds = {};
+        roll->cardBounds->recArmedBounds = {};
         c.setUp();
 
         roll->mouseMove (event (c.at, c.at, {}));

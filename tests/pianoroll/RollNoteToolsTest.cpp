@@ -116,7 +116,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     EXPECT_NEAR (noteOf (a).startBeat, 1.1, 1e-12);
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
 
-    f.roll->gesture->exprLaneLock = true;
+    f.roll->gesture->laneLock = true;
     f.roll->expressionLaneId = lane;
     QuantizeSettings q;
     q.autoStart = false;

@@ -33,7 +33,7 @@ public:
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::animateExpressionPanel;
     using PianoRollEditor::timerCallback;
@@ -48,9 +48,9 @@ public:
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
-    using PianoRollEditor::saveAsPatternPanelOpen;
-    using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::saveAsPatternOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
+    using PianoRollEditor::linkMergeDragging;
 };
 
 class SidePanelFrame : public ProcessorRollTest<FrameRoll>
@@ -203,7 +203,7 @@ TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAt
     roll->setTickClocks ({ [&] { return now; }, {}, {} });
 
     roll->toggleExpressionPanel();
-    ASSERT_TRUE (roll->expressionEditorOpen);
+    ASSERT_TRUE (roll->expressionPanelOpen);
     for (int tick = 0; tick < 5; ++tick)
     {
         now += 34;
@@ -232,12 +232,12 @@ TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuild
 //==================================================================================================
 TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 {
-    roll->cardBounds->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     processor->midiRecorder.midiRecordArmed.store (true);
     roll->timerCallback();
     EXPECT_TRUE (roll->ccRecordPanelOpen);
 
-    press (roll->cardBounds->recordArmedBadgeBounds.getCentre());   // the pill toggles it between the edges
+    press (roll->cardBounds->recArmedBounds.getCentre());           // the pill toggles it between the edges
     EXPECT_FALSE (roll->ccRecordPanelOpen);
     roll->timerCallback();
     EXPECT_FALSE (roll->ccRecordPanelOpen);
@@ -251,7 +251,7 @@ TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 
 TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
-    roll->cardBounds->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     roll->ccRecordPanelOpen = true;
     const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 
@@ -262,7 +262,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
     const auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].cc, 1);
-    EXPECT_TRUE (roll->ccLaneRecordArmed[lanes[0].id]);
+    EXPECT_TRUE (roll->laneRecordArmed[lanes[0].id]);
     EXPECT_EQ (laneRow (4, 1), nullptr);
     EXPECT_NE (laneRow (2, lanes[0].id), nullptr);
 
@@ -405,9 +405,9 @@ TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloating
     EXPECT_TRUE (roll->isAnyPanelOpen()) << "the Perform tool's option popup";
     roll->performTake->performPanelOpen = false;
 
-    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = true;
+    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = true;
     EXPECT_FALSE (roll->isAnyPanelOpen()) << "panels outside the list leave the status bar shown";
-    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = false;
+    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = false;
 
     roll->showJoinSettingsDialog();
     auto& join = roll->getNoteToolState().joinSettingsDialog;

@@ -55,9 +55,9 @@ public:
     using PianoRollEditor::paintOverlays;
     using PianoRollEditor::helpPanelOpen;
     using PianoRollEditor::designPanelOpen;
-    using PianoRollEditor::noteDesignPanelOpen;
+    using PianoRollEditor::noteDesignOpen;
     using PianoRollEditor::exportPanelOpen;
-    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::scanAudioPanelOpen;
     using PianoRollEditor::tuningSnapPanelOpen;
@@ -65,11 +65,11 @@ public:
     using PianoRollEditor::stretchPanelOpen;
     using PianoRollEditor::playbackSettingsPanelOpen;
     using PianoRollEditor::recordingPanelOpen;
-    using PianoRollEditor::mpeDefaultsPanelOpen;
+    using PianoRollEditor::mpeDefaultsOpen;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::saveAsPatternPanelOpen;
-    using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::saveAsPatternOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
+    using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::filesDraggedOver;
     using PianoRollEditor::linkPanelOpen;
@@ -95,8 +95,8 @@ public:
     using PianoRollEditor::pitchPointsHidden;
     using PianoRollEditor::hoveredPoint;
     using PianoRollEditor::segmentBendTarget;
-    using PianoRollEditor::lfoDialogNoteId;
-    using PianoRollEditor::lfoDialogSpanIndex;
+    using PianoRollEditor::lfoEditNoteId;
+    using PianoRollEditor::lfoEditSpanIndex;
     using PianoRollEditor::lfoSpeedBarBounds;
     using PianoRollEditor::lfoBadgeYOverrides;
     using PianoRollEditor::toolPreviews;
@@ -104,7 +104,7 @@ public:
     using PianoRollEditor::pitchPointSize;
     using PianoRollEditor::noteWidthFactor;
     using PianoRollEditor::tool;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
     using PianoRollEditor::curveTools;
@@ -113,7 +113,7 @@ public:
     using PianoRollEditor::renderBackground;
     using PianoRollEditor::scalePredictor;
     using PianoRollEditor::loopStartBar;
-    using PianoRollEditor::markerBeat;
+    using PianoRollEditor::playheadMarkerBeat;
     using PianoRollEditor::playheadThickness;
     using PianoRollEditor::playheadColour;
     using PianoRollEditor::playheadOpacity;

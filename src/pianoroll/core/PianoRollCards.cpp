@@ -60,7 +60,7 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     {
         const auto& key = followCamera->cameraPath[(size_t) i];
         const auto p = at (key);
-        const bool marked = i == gesture->cameraPointDragged || i == gesture->selectedCameraPoint;
+        const bool marked = i == gesture->cameraPointDragged || i == gesture->cameraSelectedKey;
         const float r = marked ? 7.0f : 5.5f;
 
         if (editing)

@@ -45,7 +45,7 @@ constexpr int kSlideController = 74, kPanController = 10;
 //==================================================================================================
 bool PianoRollEditor::isExpressionPanelSettled() const noexcept
 {
-    return expressionEditorOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
+    return expressionPanelOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
 }
 
 double PianoRollEditor::getLoopStartOffsetBeats() const noexcept
@@ -73,12 +73,12 @@ void PianoRollEditor::timerCallback()
     }
 
     // A flashed cursor goes back once its time is up.
-    if (tickState->cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - tickState->cursorFlashDeadlineMs) >= 0)
+    if (tickState->zoomCursorDeadline != 0 && (std::int32_t) (counterNow() - tickState->zoomCursorDeadline) >= 0)
     {
-        tickState->cursorFlashDeadlineMs = 0;
+        tickState->zoomCursorDeadline = 0;
         const auto current = getMouseCursor();
-        if (current == tickState->flashCursorA || current == tickState->flashCursorB)
-            setMouseCursor (tickState->flashSavedCursor);
+        if (current == tickState->zoomCursors[0] || current == tickState->zoomCursors[1])
+            setMouseCursor (tickState->savedCursor);
     }
 
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
@@ -111,8 +111,8 @@ void PianoRollEditor::timerCallback()
                 setTimeSignature (signature.numerator, signature.denominator, true);
         }
 
-        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! cardBounds->recordArmedBadgeBounds.isEmpty())
-            repaint (cardBounds->recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
+        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! cardBounds->recArmedBounds.isEmpty())
+            repaint (cardBounds->recArmedBounds.expanded (2.0f).getSmallestIntegerContainer());
     }
 
     if (tickState->pendingRebaseNoteId >= 0 && gesture->dragMode == kDragIdle)
@@ -400,7 +400,7 @@ void PianoRollEditor::idleStep()
     const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || tickState->countIn.active || paintOverlays->holdRingActive || tickState->linkMessageAlpha > 0.0f
-                   || tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
+                   || tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
 

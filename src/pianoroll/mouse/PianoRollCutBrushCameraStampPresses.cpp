@@ -92,7 +92,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
     if (onSlider)
     {
         settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
-        gesture->brushSliderDragging = true;
+        gesture->brushSimplifyDragging = true;
     }
     else if (curveTools->brushSnapRowBounds.contains (p.position()))
     {
@@ -110,7 +110,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 
     // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
     // value under the mouse (a slider the painter hid hands the drag on).
-    if (gesture->brushSliderDragging || gesture->brushPanelDragging)
+    if (gesture->brushSimplifyDragging || gesture->brushPanelDragging)
         BrushPanelDrag::begin (*this, [this] (juce::Point<float> at)
         {
             if (gesture->brushPanelDragging)
@@ -119,7 +119,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
                 gesture->brushPanelDragOrigin = at;
                 setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
-            else if (gesture->brushSliderDragging && ! curveTools->brushSliderBounds.isEmpty())
+            else if (gesture->brushSimplifyDragging && ! curveTools->brushSliderBounds.isEmpty())
             {
                 UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (curveTools->brushSliderBounds, at.x));
             }
@@ -186,7 +186,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
     {
         if (cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
         {
-            gesture->selectedCameraPoint = static_cast<int> (i);
+            gesture->cameraSelectedKey = static_cast<int> (i);
             repaint();
             return;
         }
@@ -203,7 +203,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
 
     const auto at = std::find_if (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
                                   { return existing.time >= point.time; });
-    gesture->selectedCameraPoint = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
+    gesture->cameraSelectedKey = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
     repaint();
 }
 

@@ -121,7 +121,7 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
     if (pressCueMarkers (p, false))
         return true;
 
-    markerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
+    playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
     gesture->playheadMarkerDragging = true;
     setDragMode (kDragPlayhead);
     repaint();
@@ -162,7 +162,7 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
         }
 
         gesture->cueDragging = true;
-        gesture->cueMarkerKind = static_cast<int> (nearest);
+        gesture->cueDragPart = static_cast<int> (nearest);
         toolbarState->cueEditor->repaint();
         repaint();
         return true;

@@ -144,7 +144,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    if (processor != nullptr && synthSwapConfirmOpen)
+    if (processor != nullptr && synthSwapDialogOpen)
     {
         const bool onButton = cardBounds->swapConfirmBounds.contains (e.position) || cardBounds->swapCancelBounds.contains (e.position);
         setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
@@ -170,7 +170,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         designPanel->designPanelMouseMove (e.position);
         return;
     }
-    if (noteDesignPanelOpen)
+    if (noteDesignOpen)
     {
         noteDesignPanel->noteDesignHover = e.position;
         repaint();
@@ -196,9 +196,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
     const bool overLoopMarker = overLoopMarkerAt (e.position);
-    if (! overLoopMarker && loopEndHovered)
+    if (! overLoopMarker && loopMarkerHovered)
     {
-        loopEndHovered = false;
+        loopMarkerHovered = false;
         repaint();
     }
 
@@ -250,7 +250,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (std::exchange (recordingPanels->mouseInsideRecordingPanel, false) && recordingPanelOpen)
         repaint (recordingPanelArea);
 
-    const bool overRecordBadge = cardBounds->recordArmedBadgeBounds.contains (mouse);
+    const bool overRecordBadge = cardBounds->recArmedBounds.contains (mouse);
 
     if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
@@ -314,7 +314,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        if (synthSwapConfirmOpen)
+        if (synthSwapDialogOpen)
         {
             setMouseCursor (handOrArrow (cardBounds->swapConfirmBounds.contains (mouse) || cardBounds->swapCancelBounds.contains (mouse)));
             return true;
@@ -497,9 +497,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (overLoopMarkerAt (at))
         {
-            if (! loopEndHovered)
+            if (! loopMarkerHovered)
             {
-                loopEndHovered = true;
+                loopMarkerHovered = true;
                 repaint();
             }
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -572,23 +572,23 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
             const bool ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
             const float guide = ctrl ? beatToX (snapBeat (xToBeat (x), false)) : x;
-            paintOverlays->guideLinesShown = alt || ctrl;
-            if (paintOverlays->guideLinesShown)
+            paintOverlays->snapGuideVisible = alt || ctrl;
+            if (paintOverlays->snapGuideVisible)
             {
-                paintOverlays->guideX = guide;
-                paintOverlays->guideY = alt ? rowCentreY() : y;
+                paintOverlays->snapGuideX = guide;
+                paintOverlays->snapGuideY = alt ? rowCentreY() : y;
                 repaint();
             }
             return true;
         }
 
-        if (paintOverlays->guideLinesShown)
+        if (paintOverlays->snapGuideVisible)
         {
-            paintOverlays->guideLinesShown = false;
+            paintOverlays->snapGuideVisible = false;
             repaint();
         }
 
-        if (saveAsPatternPanelOpen)
+        if (saveAsPatternOpen)
         {
             const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
             const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
@@ -630,11 +630,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             {
                 setMouseCursor (cursors->cutCursor);
                 const bool alt = e.mods.isAltDown(), shift = e.mods.isShiftDown();
-                paintOverlays->guideLinesShown = shift || ! alt;
-                if (paintOverlays->guideLinesShown)
+                paintOverlays->snapGuideVisible = shift || ! alt;
+                if (paintOverlays->snapGuideVisible)
                 {
-                    paintOverlays->guideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
-                    paintOverlays->guideY = shift ? rowCentreY() : y;
+                    paintOverlays->snapGuideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
+                    paintOverlays->snapGuideY = shift ? rowCentreY() : y;
                     repaint();
                 }
                 return true;
@@ -719,7 +719,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         const float stripTop = static_cast<float> (getGridArea().getBottom());
         const float stripBottom = stripTop + expressionStripHeight;
-        const bool open = expressionEditorOpen;
+        const bool open = expressionPanelOpen;
         const NoteData* primary = findLocalNote (primaryNoteId);
         const auto hand = [this] (const juce::String& hint)
         {
@@ -778,7 +778,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (bar.snap.contains (at))
                     return hand ("Snap expression points to beat grid");
                 if (expressionTab == 4 && bar.lock.contains (at))
-                    return hand (gesture->exprLaneLock ? "Locked: CC points move with notes  |  Click to unlock"
+                    return hand (gesture->laneLock ? "Locked: CC points move with notes  |  Click to unlock"
                                               : "Lock CC points to move with notes when dragged");
                 if (bar.record.contains (at))
                     return hand (armed ? "Recording armed  |  Press Record on transport + Play to capture  |  Click to disarm"
@@ -822,7 +822,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                     : expressionTab == 2 ? "Slide / Y (CC74)"
                                     : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
                                                                             : expressionChipText (*lane);
-            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLane == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
+            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
                                                     : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
                 hoverHints->itemHint = name + "  |  Select a note to edit expression";
@@ -848,7 +848,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float ppb = getPixelsPerBeat();
             const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
 
-            if (expressionEditor->selectedLanePointsLane == lane->id)
+            if (expressionEditor->selectedLanePointsLaneId == lane->id)
                 for (const int index : expressionEditor->selectedLanePoints)
                 {
                     if (index < 0 || index >= (int) lane->points.size())

@@ -34,7 +34,7 @@ bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
     if (processor == nullptr)
         return false;
 
-    if (synthSwapConfirmOpen)
+    if (synthSwapDialogOpen)
         return linkPanelState->pressLinkPrompt (e.position);
 
     return linkPanelOpen && linkPanelState->pressLinkPanel (e.position);
@@ -65,7 +65,7 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
     else if (roll.cardBounds->swapDialogBounds.contains (at) && ! roll.cardBounds->swapCancelBounds.contains (at))
         return true;
 
-    roll.synthSwapConfirmOpen = false;
+    roll.synthSwapDialogOpen = false;
     linkPromptTarget = nullptr;
     roll.repaint();
     return true;
@@ -97,7 +97,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
-        linkDragging = true;
+        linkPanelMoving = true;
         linkDragOffset = at - l.panel.getPosition();
         return true;
     }
@@ -127,7 +127,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
         if (row.synthButton.contains (at))
         {
-            roll.synthSwapConfirmOpen = true;
+            roll.synthSwapDialogOpen = true;
             linkPromptTarget = row.instance;
             roll.cardBounds->synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
             roll.cardBounds->synthSwapOtherName = registry.getInstanceName (row.instance);
@@ -149,16 +149,16 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     {
         if (row.preview.contains (at))
         {
-            roll.linkMergePreviewOpen = true;
-            mergeSource = row.instance;
+            roll.linkMergeDragging = true;
+            linkMergeSourceId = row.instance;
             mergeSourceName = row.name;
             mergePress = at;
 
             // Every instance under that name gives its notes: the musician sees one name.
-            mergeNotes.clear();
+            linkMergeNotes.clear();
             for (auto& foreign : registry.collectForeignNotes (roll.processor, {}))
                 if (foreign.sourceName == row.name)
-                    mergeNotes.push_back (std::move (foreign.note));
+                    linkMergeNotes.push_back (std::move (foreign.note));
 
             roll.linkPanelOpen = false;
             roll.repaint();

@@ -296,7 +296,7 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 void PianoRollEditor::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
                                         double minStart)
 {
-    if (! gesture->exprLaneLock || expressionLaneId < 0)
+    if (! gesture->laneLock || expressionLaneId < 0)
         return;
 
     if (gesture->lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)

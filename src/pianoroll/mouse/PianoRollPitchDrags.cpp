@@ -175,7 +175,7 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
 bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
 {
     if (gesture->pendingSegmentBend.first >= 0 && ! gesture->segmentBendActive && ! gesture->noteMoveActive && ! gesture->pointDragActive
-        && ! gesture->resizeActive && ! gesture->pointHandleDragActive && ! expressionEditorOpen && ! gesture->boxSelectActive && ! gesture->groupDragActive)
+        && ! gesture->resizeActive && ! gesture->pointHandleDragActive && ! expressionPanelOpen && ! gesture->boxSelectActive && ! gesture->groupDragActive)
     {
         if (gesture->segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
             return true;
@@ -518,9 +518,9 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
         }
         else
         {
-            const LfoSpan* dialogSpan = lfoDialogNoteId == id && lfoDialogSpanIndex >= 0
-                                                && lfoDialogSpanIndex < static_cast<int> (note.lfoSpans.size())
-                                            ? &note.lfoSpans[(size_t) lfoDialogSpanIndex]
+            const LfoSpan* dialogSpan = lfoEditNoteId == id && lfoEditSpanIndex >= 0
+                                                && lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
+                                            ? &note.lfoSpans[(size_t) lfoEditSpanIndex]
                                             : nullptr;
 
             if (dialogSpan != nullptr && (index == dialogSpan->ai0 || index == dialogSpan->ai1))

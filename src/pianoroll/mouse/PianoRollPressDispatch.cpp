@@ -60,7 +60,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
-    if (noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (p.position()))
+    if (noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
     {
         clearStaleGestureFlags();
         pressDesignPanels (e);
@@ -80,13 +80,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (p.left() && pressNoteToolStrip (e))
         return;
 
-    if (saveAsPatternPanelOpen)
+    if (saveAsPatternOpen)
     {
         pressSaveAsPatternPanel (e);
         return;
     }
 
-    const bool settingsPanelShown = preferencesPanelOpen || cameraPanelOpen || mpeDefaultsPanelOpen || recordingPanelOpen
+    const bool settingsPanelShown = preferencesOpen || cameraPanelOpen || mpeDefaultsOpen || recordingPanelOpen
                                     || tuningSnapPanelOpen || setPitchPanelOpen || playbackSettingsPanelOpen;
 
     if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
@@ -120,7 +120,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     // A press outside the Note Design card that nothing above took closes it.
-    if (noteDesignPanelOpen)
+    if (noteDesignOpen)
     {
         pressDesignPanels (e);
         return;

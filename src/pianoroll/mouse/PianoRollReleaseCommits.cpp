@@ -113,7 +113,7 @@ bool PianoRollEditor::releaseGestureEnds()
     if (gesture->playheadMarkerDragging)
     {
         gesture->playheadMarkerDragging = false;
-        markerBeat = std::max (markerBeat, 0.0);
+        playheadMarkerBeat = std::max (playheadMarkerBeat, 0.0);
         repaint();
         return false;
     }

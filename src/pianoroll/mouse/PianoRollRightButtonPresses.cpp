@@ -259,7 +259,7 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
         return false;
 
     followCamera->cameraPath.erase (followCamera->cameraPath.begin() + nearest);
-    gesture->selectedCameraPoint = -1;
+    gesture->cameraSelectedKey = -1;
     repaint();
     return true;
 }

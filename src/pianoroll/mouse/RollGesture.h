@@ -60,7 +60,7 @@ struct RollGesture
     bool loopStartDragging = false;
     bool loopEndDragging = false;
     bool cueDragging = false;
-    int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
+    int cueDragPart = 0;                          // 0 start, 1 end, 2 return marker
     float loopEndPressX = 0.0f;
     double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
 
@@ -113,7 +113,7 @@ struct RollGesture
     std::map<int, int> groupDragCopyIds;
     std::vector<CCLanePointRef> lanePointsCaptured;   // lane points that follow moved notes
     double laneShiftApplied = 0.0;
-    bool exprLaneLock = false;                    // the expression panel's "Lock": lane points follow notes
+    bool laneLock = false;                        // the expression panel's "Lock": lane points follow notes
     NoteTransformBox noteBox;
     bool ghostTargetState = false;
     bool ghostTargetDecided = false;
@@ -178,9 +178,9 @@ struct RollGesture
         int noteId = -1, pointIndex = -1;
     };
     NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
-    int selectedCameraPoint = -1;
+    int cameraSelectedKey = -1;
     juce::Point<float> cutLineStart, cutLineEnd;
-    bool brushSliderDragging = false, brushPanelDragging = false;
+    bool brushSimplifyDragging = false, brushPanelDragging = false;
     juce::Point<float> brushPanelDragOrigin;
     bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
     juce::Point<float> boxMovePressPos;
@@ -198,7 +198,7 @@ struct RollGesture
     juce::Point<float> lastSegmentPressPos;
 
     // Slider and lane drags of the panels and the expression editor.
-    bool shortcutThumbDragging = false;
+    bool panelScrollDragging = false;
     std::map<int, std::pair<double, double>> laneGroupOrigins;   // index -> (beat, value) at the press
     std::pair<double, double> laneGroupAnchor;
     juce::Point<float> laneGroupPress;

@@ -14,8 +14,8 @@ struct RollPaintOverlays
     PianoRollEditor& roll;
 
     // Overlays drawn by paint itself.
-    bool guideLinesShown = false;
-    float guideX = 0.0f, guideY = 0.0f;
+    bool snapGuideVisible = false;
+    float snapGuideX = 0.0f, snapGuideY = 0.0f;
     bool holdRingActive = false;
     bool holdSegmentActive = false;
     int holdNoteId = -1;

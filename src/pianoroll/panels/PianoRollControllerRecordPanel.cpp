@@ -82,10 +82,10 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
     // Under the pill, right edges lined up, kept right of the key column and inside the roll.
     const float keyRight = static_cast<float> (roll.keyColumnWidth) + kRollEdgeGap;
-    const float aligned = roll.cardBounds->recordArmedBadgeBounds.getRight() - w;
+    const float aligned = roll.cardBounds->recArmedBounds.getRight() - w;
     const float x = aligned < keyRight ? keyRight
                                        : std::min (std::max (static_cast<float> (roll.getWidth()) - w - kRollEdgeGap, keyRight), aligned);
-    const float top = roll.cardBounds->recordArmedBadgeBounds.getBottom() + kPillGap;
+    const float top = roll.cardBounds->recArmedBounds.getBottom() + kPillGap;
     l.panel = { x, top, w, h };
     l.close = { l.panel.getRight() - (kLaneMargin + kCloseSide) * s, top + kLaneMargin * s + (kLaneTitleHeight - kCloseSide) * s / 2.0f,
                 kCloseSide * s, kCloseSide * s };
@@ -114,7 +114,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
 void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
-    if (! ccRecordPanelOpen || cardBounds->recordArmedBadgeBounds.isEmpty())
+    if (! ccRecordPanelOpen || cardBounds->recArmedBounds.isEmpty())
     {
         recordingPanels->ccRecordPanelBounds = {};
         recordingPanels->ccRecordCloseBounds = {};
@@ -187,8 +187,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         {
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
             label = names[row.value];
-            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressure
-               : row.value == 2 ? recordSwitches.slide : expressionEditor->recordPan;
+            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressureRecordArmed
+               : row.value == 2 ? recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
             indented = true;
         }
         else
@@ -205,8 +205,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             else
             {
                 label = lane->name.isNotEmpty() ? lane->name : "CC " + juce::String (lane->cc);
-                const auto armed = ccLaneRecordArmed.find (lane->id);
-                on = armed != ccLaneRecordArmed.end() && armed->second;
+                const auto armed = laneRecordArmed.find (lane->id);
+                on = armed != laneRecordArmed.end() && armed->second;
             }
         }
 
@@ -263,7 +263,7 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
         }
     }
 
-    if (! cardBounds->recordArmedBadgeBounds.isEmpty() && cardBounds->recordArmedBadgeBounds.contains (at))
+    if (! cardBounds->recArmedBounds.isEmpty() && cardBounds->recArmedBounds.contains (at))
     {
         if (e.mods.isRightButtonDown())
             openRecordingPanel();
@@ -299,8 +299,8 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         }
         else if (row.kind == 1)
         {
-            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressure
-                       : row.value == 2 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
+            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressureRecordArmed
+                       : row.value == 2 ? &roll.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure
@@ -308,16 +308,16 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         }
         else if (row.kind == 2 && row.value >= 0)
         {
-            roll.ccLaneRecordArmed[row.value] = ! roll.ccLaneRecordArmed[row.value];
+            roll.laneRecordArmed[row.value] = ! roll.laneRecordArmed[row.value];
         }
         else if (row.kind == 4)
         {
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
             roll.refreshLocalCCLanes();
-            roll.ccLaneRecordArmed[id] = true;
+            roll.laneRecordArmed[id] = true;
             roll.expressionTab = kLaneTab;
             roll.expressionLaneId = id;
-            if (! roll.expressionEditorOpen)
+            if (! roll.expressionPanelOpen)
                 roll.toggleExpressionPanel();
         }
         return;

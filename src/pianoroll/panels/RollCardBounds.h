@@ -19,7 +19,7 @@ struct RollCardBounds
     // Rectangles the side panels store when they paint; empty while hidden.
     juce::Rectangle<float> shortcutScrollThumbBounds;
     std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
-    juce::Rectangle<float> recordArmedBadgeBounds;
+    juce::Rectangle<float> recArmedBounds;
     std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
     juce::Rectangle<float> scanPanelBounds;
     std::vector<juce::Rectangle<float>> scanPanelControlBounds;

@@ -115,7 +115,7 @@ void NoteTools::applyQuantize (PianoRollEditor& roll, const std::vector<NoteData
     roll.sequence->pushUndoSnapshot();
     FloatingDialogs::writeBackById (*roll.sequence, result.notes);
 
-    if (roll.gesture->exprLaneLock && roll.expressionLaneId >= 0)
+    if (roll.gesture->laneLock && roll.expressionLaneId >= 0)
     {
         std::map<int, const NoteData*> before;
         for (const auto& note : notes)
@@ -180,7 +180,7 @@ void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
 
 void NoteTools::moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex)
 {
-    if (! roll.gesture->exprLaneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
+    if (! roll.gesture->laneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
         return;
 
     auto* lane = roll.sequence->editCCLane (roll.expressionLaneId);
