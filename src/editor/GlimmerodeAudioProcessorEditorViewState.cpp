@@ -184,8 +184,8 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         auto& recorderSwitches = p.midiRecorder;
         recorderSwitches.midiRecordEnabled.store (roll.recordSwitches.notes, release);
         recorderSwitches.recordBend.store (roll.recordSwitches.pitchBend, release);
-        recorderSwitches.recordPressure.store (roll.recordSwitches.pressure, release);
-        recorderSwitches.recordSlide.store (roll.recordSwitches.slide, release);
+        recorderSwitches.recordPressure.store (roll.recordSwitches.pressureRecordArmed, release);
+        recorderSwitches.recordSlide.store (roll.recordSwitches.slideRecordArmed, release);
     });
 }
 

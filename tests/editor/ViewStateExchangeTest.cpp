@@ -81,7 +81,7 @@ TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
     roll.setViewState (30.0f, 40.0f, 3.0f, 6.0f);
     roll.setLoopRegion ({ true, 4.0, 8.0 });
     roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
-    roll.recordSwitches.pressure = false;
+    roll.recordSwitches.pressureRecordArmed = false;
     roll.setLoopMarkerGhosted (false);
     EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
 

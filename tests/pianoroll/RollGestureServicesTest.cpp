@@ -142,8 +142,8 @@ TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRan
         note.microPitch = c.microPitch;
         const int id = sequence().addNote (note);
         roll->syncNotesFromModel();
-        EXPECT_EQ (roll->getNoteBendAt (id, c.t), c.wheel);
-        EXPECT_EQ (roll->getNoteBendAt (id + 99, c.t), 8192) << "no such note: the centre";
+        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id, c.t), c.wheel);
+        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id + 99, c.t), 8192) << "no such note: the centre";
     }
 }
 

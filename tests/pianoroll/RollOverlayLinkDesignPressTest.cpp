@@ -25,11 +25,11 @@ public:
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::helpOverlay;
     using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapCancelBounds;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::designPanelOpen;
     using PianoRollEditor::shortcutScrollThumbBounds;
@@ -195,13 +195,13 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u);
 
     press (row.synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapConfirmOpen);
+    ASSERT_TRUE (roll->synthSwapDialogOpen);
     EXPECT_EQ (roll->synthSwapOtherName, registry.getInstanceName (other.get()));
     paintOnce();
     press (roll->swapDialogBounds.getCentre());
-    EXPECT_TRUE (roll->synthSwapConfirmOpen) << "a press inside the card off its buttons keeps it";
+    EXPECT_TRUE (roll->synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";
     press (roll->swapCancelBounds.getCentre());
-    EXPECT_FALSE (roll->synthSwapConfirmOpen);
+    EXPECT_FALSE (roll->synthSwapDialogOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 
     paintOnce();
@@ -211,9 +211,9 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     EXPECT_TRUE (roll->linkPanelOpen);
 
     press (row.preview.getCentre());
-    EXPECT_TRUE (roll->linkMergePreviewOpen);
-    ASSERT_EQ (roll->linkPanelState->mergeNotes.size(), 1u);
-    EXPECT_EQ (roll->linkPanelState->mergeNotes[0].noteNumber, 64);
+    EXPECT_TRUE (roll->linkMergeDragging);
+    ASSERT_EQ (roll->linkPanelState->linkMergeNotes.size(), 1u);
+    EXPECT_EQ (roll->linkPanelState->linkMergeNotes[0].noteNumber, 64);
     EXPECT_FALSE (roll->linkPanelOpen);
 }
 
@@ -292,9 +292,9 @@ TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNever
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.scroll);
-        roll->helpOverlay->helpListScroll = c.scroll;
+        roll->helpOverlay->panelScrollOffset = c.scroll;
         const RecordedPaint painted (*roll);
-        EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, c.kept);
+        EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, c.kept);
         const juce::Rectangle<float> thumb (list.track.getX(), list.top + c.kept / list.maxScroll * (list.visible - 28.0f * s),
                                             8.0f * s, 28.0f * s);
         EXPECT_EQ (roll->shortcutScrollThumbBounds, thumb);
@@ -324,7 +324,7 @@ TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDr
     {
         SCOPED_TRACE (juce::String (look.hovered ? "hovered " : "") + (look.dragged ? "dragged" : ""));
         roll->hoverHints->panelScrollHovered = look.hovered;
-        roll->shortcutThumbDragging = look.dragged;
+        roll->panelScrollDragging = look.dragged;
         const RecordedPaint painted (*roll);
         const auto thumb = roll->shortcutScrollThumbBounds;
         ASSERT_FALSE (thumb.isEmpty());
@@ -352,26 +352,26 @@ TEST_F (PanelPresses, aPressOnTheScrollTrackCentresTheThumbAndOneNearTheThumbGra
     // Below the thumb: the thumb's middle goes to the press.
     const float pressY = list.top + 100.0f * s;
     press ({ list.track.getCentreX(), pressY });
-    EXPECT_TRUE (roll->shortcutThumbDragging);
-    EXPECT_NEAR (roll->helpOverlay->helpListScroll, (pressY - 14.0f * s - list.top) / travel * list.maxScroll, 0.01f);
+    EXPECT_TRUE (roll->panelScrollDragging);
+    EXPECT_NEAR (roll->helpOverlay->panelScrollOffset, (pressY - 14.0f * s - list.top) / travel * list.maxScroll, 0.01f);
     release ({ list.track.getCentreX(), pressY });
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->panelScrollDragging);
 
     // 3 px left of the track and 3 px above the thumb still grabs it, without a jump; the drag then
     // keeps the grabbed spot under the mouse and stops at the ends.
     paintOnce();
     const auto thumb = roll->shortcutScrollThumbBounds;
-    const float before = roll->helpOverlay->helpListScroll;
+    const float before = roll->helpOverlay->panelScrollOffset;
     const juce::Point<float> grabbed (list.track.getX() - 3.0f, thumb.getY() - 3.0f);
     press (grabbed);
-    EXPECT_TRUE (roll->shortcutThumbDragging);
-    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, before);
+    EXPECT_TRUE (roll->panelScrollDragging);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, before);
     drag (grabbed.translated (0.0f, 20.0f * s));
-    EXPECT_NEAR (roll->helpOverlay->helpListScroll, (thumb.getY() + 20.0f * s - list.top) / travel * list.maxScroll, 0.01f);
+    EXPECT_NEAR (roll->helpOverlay->panelScrollOffset, (thumb.getY() + 20.0f * s - list.top) / travel * list.maxScroll, 0.01f);
     drag (grabbed.translated (0.0f, 1000.0f));
-    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, list.maxScroll);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, list.maxScroll);
     release (grabbed);
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->panelScrollDragging);
 }
 
 TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
@@ -392,7 +392,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     EXPECT_TRUE (roll->shortcutScrollThumbBounds.isEmpty());
 
     press ({ l.panel.getRight() - 24.0f * l.s, l.panel.getY() + 120.0f * l.s });
-    EXPECT_FALSE (roll->shortcutThumbDragging);
+    EXPECT_FALSE (roll->panelScrollDragging);
 }
 
 TEST_F (PanelPresses, theShortcutEditorsKeyListUsesTheSameScrollBar)

@@ -18,13 +18,13 @@ public:
     using PianoRollEditor::recordingPanelOpen;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::recordArmedBadgeBounds;
-    using PianoRollEditor::mpeDefaultsPanelOpen;
+    using PianoRollEditor::recArmedBounds;
+    using PianoRollEditor::mpeDefaultsOpen;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
 };
 
 class RecordingPanels : public ProcessorRollTest<PanelRoll>
@@ -66,11 +66,11 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 {
     roll->recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
-    const bool pressure = roll->recordSwitches.pressure;
+    const bool pressure = roll->recordSwitches.pressureRecordArmed;
 
     press (l.expressionToggles[0].getCentre());
-    EXPECT_NE (roll->recordSwitches.pressure, pressure);
-    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordSwitches.pressure);
+    EXPECT_NE (roll->recordSwitches.pressureRecordArmed, pressure);
+    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordSwitches.pressureRecordArmed);
 
     press (l.bendChoices[1].getCentre());
     EXPECT_EQ (processor->mpePitchBendRange.load(), 24);
@@ -89,8 +89,8 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 
 TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeader)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    press (roll->recordArmedBadgeBounds.getCentre());
+    roll->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    press (roll->recArmedBounds.getCentre());
     ASSERT_TRUE (roll->ccRecordPanelOpen);
 
     // Recording of notes off hides the expression rows.
@@ -108,21 +108,21 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     ASSERT_EQ (lanes.size(), lanesBefore + 1);
     EXPECT_EQ (lanes.back().cc, -1);
     EXPECT_EQ (lanes.back().name, "Pitch Bend");
-    EXPECT_TRUE (roll->ccLaneRecordArmed[lanes.back().id]);
+    EXPECT_TRUE (roll->laneRecordArmed[lanes.back().id]);
     EXPECT_EQ (roll->expressionTab, 4);
     EXPECT_EQ (roll->expressionLaneId, lanes.back().id);
-    EXPECT_TRUE (roll->expressionEditorOpen);
+    EXPECT_TRUE (roll->expressionPanelOpen);
 
     press (row (2, lanes.back().id)->bounds.getCentre());
-    EXPECT_FALSE (roll->ccLaneRecordArmed[lanes.back().id]);
+    EXPECT_FALSE (roll->laneRecordArmed[lanes.back().id]);
 
-    press (roll->recordArmedBadgeBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    press (roll->recArmedBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (roll->recordingPanelOpen);
 }
 
 TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
 {
-    roll->mpeDefaultsPanelOpen = true;
+    roll->mpeDefaultsOpen = true;
     const auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
@@ -135,7 +135,7 @@ TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
     EXPECT_NEAR (roll->manualExpressionDefaults.slide, 0.75, 1.0e-6);
 
     press ({ 5.0f, 5.0f });
-    EXPECT_FALSE (roll->mpeDefaultsPanelOpen);
+    EXPECT_FALSE (roll->mpeDefaultsOpen);
 }
 
 namespace

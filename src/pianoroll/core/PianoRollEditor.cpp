@@ -198,12 +198,12 @@ bool PianoRollEditor::isCountInActive() const noexcept
 
 bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
 {
-    return keyboardState->computerKeyboardEnabled;
+    return keyboardState->keyboardMidiEnabled;
 }
 
 void PianoRollEditor::setComputerKeyboardEnabled (bool on) noexcept
 {
-    keyboardState->computerKeyboardEnabled = on;
+    keyboardState->keyboardMidiEnabled = on;
 }
 
 const std::vector<PianoRollEditor::VoiceTracePoint>& PianoRollEditor::getVoiceTrace() const noexcept

@@ -34,7 +34,7 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
 {
     auto& overlay = *helpOverlay;
     overlay.shortcutScrollMax = std::max (0.0f, contentHeight - visibleHeight);
-    overlay.helpListScroll = std::min (overlay.helpListScroll, overlay.shortcutScrollMax);
+    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.shortcutScrollMax);
 
     // A list that fits leaves nothing for a press to grab.
     if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
@@ -46,7 +46,7 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
 
     const float width = kScrollbarWidth * s, radius = kScrollbarRadius * s;
     const float thumbHeight = std::max (visibleHeight * visibleHeight / contentHeight, kMinScrollThumb * s);
-    const float thumbY = y + overlay.helpListScroll / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
+    const float thumbY = y + overlay.panelScrollOffset / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
     overlay.shortcutScrollTrackBounds = track;
     shortcutScrollThumbBounds = thumb;
@@ -54,7 +54,7 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
     g.setColour (juce::Colour (0x28000000));
     g.fillRoundedRectangle (track, radius);
 
-    const bool dragged = shortcutThumbDragging, hovered = hoverHints->panelScrollHovered;
+    const bool dragged = panelScrollDragging, hovered = hoverHints->panelScrollHovered;
     const auto accent = ThemeManager::instance().getAccentColour();
     g.setColour (dragged ? accent.withAlpha (1.0f) : hovered ? accent.withAlpha (kThumbHoverAlpha) : juce::Colour (0xff475569));
     g.fillRoundedRectangle (thumb.reduced (1.0f), radius - 1.0f);
@@ -135,7 +135,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 
     for (int k = 0; k < (int) rows.size(); ++k)
     {
-        const float top = listTop - helpOverlay->helpListScroll + (float) k * rowHeight;
+        const float top = listTop - helpOverlay->panelScrollOffset + (float) k * rowHeight;
         if (top + rowHeight < listTop - rowHeight || top > listTop + listHeight + rowHeight)
             continue;
 
@@ -298,7 +298,7 @@ void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<f
 
     for (int k = 0; k < (int) order.size(); ++k)
     {
-        const float top = listTop - helpListScroll + kKeyRowHeight * s * (float) k;
+        const float top = listTop - panelScrollOffset + kKeyRowHeight * s * (float) k;
         if (top + kKeyRowHeight * s < listTop - kKeyRowHeight * s || top > listTop + listHeight + kKeyRowHeight * s)
             continue;
 

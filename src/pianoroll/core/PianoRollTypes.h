@@ -177,7 +177,7 @@ struct PerformPanelBounds
 };
 
 /** One sample of a Perform take: play position, pitch under the mouse and expression value. */
-struct PerformSample
+struct PitchPaintPoint
 {
     double beat = 0.0;
     double pitch = 0.0;

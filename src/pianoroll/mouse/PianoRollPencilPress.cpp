@@ -537,7 +537,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         recordSelection (altDuplicateOrigins, altDuplicateMicroOrigins);
 
         if (processor != nullptr && selectedNoteIds.size() < 2)
-            auditionOnPreviewChannel (note.noteNumber, getNoteBendAt (noteId, clampedFraction),
+            auditionOnPreviewChannel (note.noteNumber, pitchWheelValueForNoteAt (noteId, clampedFraction),
                                       [this] { previewExpressionDefaultsOnChannel16(); });
 
         repaint();

@@ -74,11 +74,11 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->shortcutPageOpen = false;
     roll.helpOverlay->shortcutCapturing = false;
     roll.helpOverlay->helpSearchText.clear();
-    roll.helpOverlay->helpListScroll = 0.0f;
+    roll.helpOverlay->panelScrollOffset = 0.0f;
     roll.helpOverlay->shortcutScrollTrackBounds = {};
     roll.helpOverlay->shortcutScrollMax = 0.0f;
     roll.shortcutScrollThumbBounds = {};
-    roll.shortcutThumbDragging = false;
+    roll.panelScrollDragging = false;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
@@ -95,7 +95,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = shortcutScrollThumbBounds;
     if (! track.isEmpty() && helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
-        auto& grab = settingsPanels->shortcutThumbGrab;
+        auto& grab = settingsPanels->panelScrollGrabY;
         if (thumb.expanded (kTrackGrow).contains (at))
             grab = at.y - thumb.getY();
         else
@@ -103,7 +103,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             grab = thumb.getHeight() / 2.0f;
             settingsPanels->dragShortcutScrollbar (at.y);
         }
-        shortcutThumbDragging = true;
+        panelScrollDragging = true;
         repaint();
         return;
     }
@@ -115,13 +115,13 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutPageOpen = true;
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
         {
             const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
             helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (! l.panel.contains (at))
             settingsPanels->closeShortcutOverlay();
@@ -169,7 +169,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutPageTab = second ? 1 : 0;
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
             helpOverlay->shortcutScrollTrackBounds = {};
             helpOverlay->shortcutScrollMax = 0.0f;
             shortcutScrollThumbBounds = {};
@@ -207,12 +207,12 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const auto& order = ShortcutRegistry::shortcutDisplayOrder;
         const float listTop = y0 + kListTop * s;
         const bool inList = at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s && at.y >= listTop && at.y <= y0 + h - 54.0f * s;
-        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->helpListScroll) / (kKeyRowHeight * s)) : -1;
+        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->panelScrollOffset) / (kKeyRowHeight * s)) : -1;
 
         if (row >= 0 && row < static_cast<int> (order.size()))
         {
             const auto action = order[(size_t) row];
-            const float rowTop = listTop - helpOverlay->helpListScroll + kKeyRowHeight * s * static_cast<float> (row);
+            const float rowTop = listTop - helpOverlay->panelScrollOffset + kKeyRowHeight * s * static_cast<float> (row);
             const float boxTop = rowTop + (kKeyRowHeight - kKeyBoxHeight) * s / 2.0f;
             const bool inBoxRows = at.y >= boxTop && at.y <= boxTop + kKeyBoxHeight * s;
             const bool onPrimary = inBoxRows && at.x >= x0 + 30.0f * s && at.x <= x0 + (30.0f + kKeyBoxWidth) * s;
