@@ -472,9 +472,11 @@ namespace
 
     /** Follows a text one character at a time for the numbers the framework's double reader could
         read from it, starting at the text's start or after any character but a letter, a digit or
-        a point: digits and points with at least one digit, 'e' or 'E', at most one sign, then the
-        exponent's digits. Refuses (false) once such an exponent passes nine digits, leading zeros
-        aside. A run of several points is taken as a number too: a reader may start after one. */
+        a point or an underscore: digits and points with at least one digit, 'e' or 'E', at most one
+        sign, then the exponent's digits. Refuses (false) once such an exponent passes nine digits,
+        leading zeros aside. A run of several points is taken as a number too: a reader may start
+        after one. Digits after an underscore belong to a name ("take_73e1234567890" in a folder
+        name of a path): no reader of ours splits a text at underscores. */
     class ExponentWatch
     {
     public:
@@ -513,7 +515,7 @@ namespace
                 if (! inMantissa)
                 {
                     inMantissa = true;
-                    mantissaStartsNumber = ! isAsciiLetter (previous);
+                    mantissaStartsNumber = ! isAsciiLetter (previous) && previous != '_';
                     mantissaHasDigit = false;
                 }
                 mantissaHasDigit = mantissaHasDigit || isAsciiDigit (c);

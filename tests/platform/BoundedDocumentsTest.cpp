@@ -143,6 +143,8 @@ TEST (BoundedDocuments, XmlAttributeNumbersWhoseExponentOverflowsTheDoubleReader
         { "no digit before the 'e'", "Take e1234567890", true },
         { "only a point before the 'e'", ".e1234567890", true },
         { "digits after a letter belong to a name", "pad3e1234567890", true },
+        { "digits after an underscore belong to a name", "/tmp/test_73e1234567890_ab/Gone.vst3", true },
+        { "a ratio's denominator is read as a number", "3/2e1234567890", false },
         { "an 'e' without digits after it", "1e+", true },
         { "a reference that is no character", "1e&foo;1234567890", true },
     };
