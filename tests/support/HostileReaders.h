@@ -127,7 +127,9 @@ namespace HostileReaders
     }
 
     /** Reads every attribute of the element and of those inside it as numbers. Iterative: the
-        document may nest as deep as the reader allows. */
+        document may nest as deep as the reader allows. Text between elements is the framework's
+        "text" attribute of a text element; no reader of ours takes a number from it (the reader
+        does not check numbers there), so it is not read here. */
     inline void readAttributesAsNumbers (const juce::XmlElement& root)
     {
         std::vector<const juce::XmlElement*> pending { &root };
@@ -136,6 +138,8 @@ namespace HostileReaders
         {
             const auto* element = pending.back();
             pending.pop_back();
+            if (element->isTextElement())
+                continue;
             for (int i = 0; i < element->getNumAttributes(); ++i)
             {
                 const auto& value = element->getAttributeValue (i);

@@ -83,7 +83,7 @@ void PianoRollEditor::tintRunnerFrames (juce::uint32 argb)
             }
         }
 
-        tintedRunnerFrames.push_back (frame);
+        curveRunner->tintedRunnerFrames.push_back (frame);
     }
 }
 
