@@ -1,5 +1,6 @@
 // The note tools' costs: one groove preview per knob step on a large sketch (through the roll, so
-// the write-back and the roll's sync are counted), one quantize preview of a dense selection, and
+// the write-back and the roll's sync are counted; notes on eighths, which swing leaves in place,
+// and on sixteenths, half of which it moves), one quantize preview of a dense selection, and
 // one join of 200 curved notes.
 #include "RollBenchSupport.h"
 #include "pianoroll/core/PianoRollEditor.h"
@@ -27,10 +28,22 @@ std::unique_ptr<BenchRoll> makeRoll (NoteSequence& sequence)
     return roll;
 }
 
+/** One note per sixteenth over 60 pitches: swing moves every other one. */
+void fillSixteenths (NoteSequence& sequence, int count)
+{
+    sequence.beginBatch();
+    for (int i = 0; i < count; ++i)
+        sequence.addNoteAt (36 + (i * 7) % 60, 0.25 * i, 0.25);
+    sequence.endBatch();
+}
+
 void BM_GroovePreviewPerKnobStep (benchmark::State& state)
 {
     NoteSequence sequence;
-    RollBenchSupport::fillSequence (sequence, false, static_cast<int> (state.range (0)));
+    if (state.range (1) == 0)
+        RollBenchSupport::fillSequence (sequence, false, static_cast<int> (state.range (0)));
+    else
+        fillSixteenths (sequence, static_cast<int> (state.range (0)));
     auto roll = makeRoll (sequence);
     roll->showGrooveDialog();
     GrooveSettings groove = roll->getNoteToolState().grooveDialog->settings;
@@ -43,8 +56,9 @@ void BM_GroovePreviewPerKnobStep (benchmark::State& state)
         NoteTools::previewGroove (*roll, groove);
     }
     roll->getNoteToolState().grooveDialog->onCancel();
+    state.SetLabel (state.range (1) == 0 ? "notes on eighths (swing moves none)" : "notes on sixteenths (swing moves half)");
 }
-BENCHMARK (BM_GroovePreviewPerKnobStep)->Arg (10000)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_GroovePreviewPerKnobStep)->Args ({ 10000, 0 })->Args ({ 10000, 1 })->Unit (benchmark::kMillisecond);
 
 void BM_QuantizePreviewDenseCurves (benchmark::State& state)
 {

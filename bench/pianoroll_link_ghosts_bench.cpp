@@ -2,7 +2,8 @@
 // instances of 5,000 notes each (straight, or with 32 pitch points each), all shown, painted into a
 // 1400 x 800 image; the ghosts also with this instance's own 5,000 notes set aside as "Original"
 // while it edits a linked instance's part; the Link panel also right after another instance's notes
-// change (one note's velocity), when that row's mini roll is drawn anew. The frame budget is 16 ms.
+// change (one note's velocity), when that row's mini roll is drawn anew, also at 200 %. The frame
+// budget is 16 ms.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <memory>
 
 namespace
@@ -107,19 +109,25 @@ void linkPanelAfterAChange (benchmark::State& state)
     auto& changed = linked.others.front()->getNoteSequence();
     const int id = changed.getNotes().front().id;
     int velocity = 1;
+    // At 200 % the panel is drawn under a scale into an image of twice the size, as on a
+    // high-density screen.
+    const int scale = static_cast<int> (state.range (1));
+    juce::Image image (juce::Image::ARGB, kRollWidth * scale, kRollHeight * scale, true);
 
     for (auto _ : state)
     {
         changed.setNoteVelocity (id, 1 + velocity++ % 126);
-        juce::Graphics g (linked.image);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (static_cast<float> (scale)));
         linked.roll->paintLinkPanel (g);
         benchmark::ClobberMemory();
     }
-    state.SetLabel (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes");
+    state.SetLabel (std::string (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes")
+                    + (scale > 1 ? ", 200 %" : ""));
 }
 } // namespace
 
 BENCHMARK (ghostLayer)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (ghostLayerWithOriginal)->Unit (benchmark::kMillisecond);
 BENCHMARK (linkPanel)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
-BENCHMARK (linkPanelAfterAChange)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (linkPanelAfterAChange)->Args ({ 0, 1 })->Args ({ 1, 1 })->Args ({ 1, 2 })->Unit (benchmark::kMillisecond);

@@ -171,6 +171,15 @@ std::vector<NoteData> NoteSequence::getNotes() const
     return notes.toVector();
 }
 
+void NoteSequence::copyNotesInto (std::vector<NoteData>& into) const
+{
+    Lock lock (mutex);
+    into.resize (notes.size());
+    auto target = into.begin();
+    for (const auto& note : notes)
+        *target++ = note;
+}
+
 std::int32_t NoteSequence::getNoteCount() const
 {
     Lock lock (mutex);

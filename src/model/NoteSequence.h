@@ -100,6 +100,9 @@ public:
     std::int32_t addNoteAt (std::int32_t noteNumber, double startBeat, double lengthBeats);
     /** A copy of the live notes, taken under the mutex. */
     std::vector<NoteData> getNotes() const;
+    /** The same copy assigned over the notes `into` holds, so their buffers are reused: a mirror
+        of a big sketch kept in step allocates nothing while its notes keep their sizes. */
+    void copyNotesInto (std::vector<NoteData>& into) const;
     std::int32_t getNoteCount() const;
     /** Pointer to the live note for an edit in place (message thread only). Valid until the next
         call on the store; the edit reaches the snapshot with the next publication. */

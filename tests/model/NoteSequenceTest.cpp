@@ -110,6 +110,33 @@ TEST (NoteSequence, SnapshotIsAFullImmutableCopy)
     EXPECT_EQ (fresh.notes()[0].velocity, 5);
 }
 
+TEST (NoteSequence, CopyIntoAVectorOfAnySizeLeavesExactlyTheLiveNotes)
+{
+    NoteSequence seq;
+    for (int i = 0; i < 5; ++i)
+        seq.addNoteAt (60 + i, i, 1.0);
+    seq.setPitchPoints (seq.getNotes()[2].id, { pt (0.0, 0.0), pt (1.0, 2.0) });
+
+    // A vector that held fewer, as many and more notes (with curves of their own) before.
+    for (const std::size_t held : { 0u, 3u, 5u, 9u })
+    {
+        std::vector<NoteData> into (held);
+        for (auto& n : into)
+            n.pitchPoints = { pt (0.0, 5.0), pt (0.5, 6.0), pt (1.0, 7.0) };
+
+        seq.copyNotesInto (into);
+        const auto expected = seq.getNotes();
+        ASSERT_EQ (into.size(), 5u) << held;
+        for (std::size_t i = 0; i < into.size(); ++i)
+        {
+            EXPECT_EQ (into[i].id, expected[i].id) << held;
+            EXPECT_EQ (into[i].noteNumber, 60 + (int) i) << held;
+            EXPECT_EQ (into[i].pitchPoints.size(), expected[i].pitchPoints.size()) << held << ", note " << i;
+        }
+        EXPECT_EQ (into[2].pitchPoints.back().value, 2.0) << held;
+    }
+}
+
 // ======================================================================================== reclaiming
 
 TEST (NoteSequence, RetiredSnapshotsAreFreedAtOnceWhenNotAnnounced)

@@ -4,6 +4,7 @@
 
 #include "../dialogs/ToolDialogTestSupport.h"
 #include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/NoteTools.h"
 
 #include <gtest/gtest.h>
 
@@ -153,4 +154,40 @@ TEST_F (Groove_, theSelectionScopeMovesOnlyTheSelectedNotesAndLeavesTheLiveGroov
     EXPECT_NEAR (startOf (3), 0.75, 1e-12);
     EXPECT_FALSE (f.roll->getGrooveSettings().isActive());
     EXPECT_EQ (f.sequence.getUndoCount(), undoAtStart + 1);
+}
+
+TEST_F (Groove_, eachKnobStepLeavesTheNotesAsItsValueAloneWouldAlsoAfterAnotherEdit)
+{
+    auto& dialog = open();
+    auto groove = dialog.settings;
+    const int velocity = f.sequence.getNotes()[1].velocity;
+    const auto step = [&] (float swing)
+    {
+        groove.swing = swing;
+        NoteTools::previewGroove (*f.roll, groove);
+    };
+
+    // Full swing moves the odd sixteenths by a third of a sixteenth; none moves the notes back.
+    const std::pair<float, double> steps[] = { { 1.0f, 1.0 / 12.0 }, { 0.0f, 0.0 }, { 1.0f, 1.0 / 12.0 }, { 1.0f, 1.0 / 12.0 } };
+    for (const auto& [swing, moved] : steps)
+    {
+        step (swing);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR (startOf (i), 0.25 * i + (i % 2 == 1 ? moved : 0.0), 1e-6) << swing << ", note " << i;
+        EXPECT_NEAR (f.roll->getLocalNotes()[3].startBeat, 0.75 + moved, 1e-6) << "the roll's copy follows";
+    }
+
+    // An edit between two steps: the next step, even at the same value, writes the preview's notes
+    // again over it, as every step does.
+    auto edited = f.sequence.getNotes()[1];
+    edited.startBeat = 2.0;
+    edited.velocity = velocity == 99 ? 98 : 99;
+    f.sequence.replaceNote (edited.id, edited);
+    step (1.0f);
+    EXPECT_NEAR (startOf (1), 0.25 + 1.0 / 12.0, 1e-6);
+    EXPECT_EQ (f.sequence.getNotes()[1].velocity, velocity);
+    EXPECT_NEAR (f.roll->getLocalNotes()[1].startBeat, 0.25 + 1.0 / 12.0, 1e-6);
+
+    dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    runMessageLoop();
 }

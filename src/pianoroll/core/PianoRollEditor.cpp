@@ -136,10 +136,9 @@ void PianoRollEditor::syncNotesFromModel()
     if (version == localNotesVersion)
         return;
 
-    // The old copy goes first: its freed blocks are the sizes the new copy asks for, and a big
-    // sketch's copy made while the old one still lives costs several times as long.
-    localNotes = {};
-    localNotes = sequence->getNotes();
+    // Assigned over the old copy: a big sketch re-synced on every step of a preview would otherwise
+    // free and allocate every note's curves each time.
+    sequence->copyNotesInto (localNotes);
 
     auto lanesCopy = sequence->getCCLanes();
     localLanes.swap (lanesCopy);

@@ -3,7 +3,7 @@
 // preview that follows the mouse during a merge drag.
 #include "pianoroll/panels/SidePanelLayouts.h"
 
-#include "model/CurveEvaluation.h"
+#include "pianoroll/panels/LinkMiniRoll.h"
 #include "pianoroll/panels/PanelLook.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -77,67 +77,7 @@ void drawSymbolAndText (juce::Graphics& g, juce::juce_wchar symbol, const juce::
     line.setWordWrap (juce::AttributedString::none);
     line.draw (g, box);
 }
-} // namespace
 
-static void paintLinkMiniRoll (juce::Graphics& g, const std::vector<NoteData>& notes, juce::Rectangle<float> box,
-                        juce::Colour colour, float minimumStroke)
-{
-    if (notes.empty())
-        return;
-
-    double first = notes.front().startBeat, last = first, lo = 127.0, hi = 0.0;
-    for (const auto& n : notes)
-    {
-        first = std::min (first, n.startBeat);
-        last = std::max (last, n.startBeat + n.lengthBeats);
-        lo = std::min (lo, static_cast<double> (n.noteNumber));
-        hi = std::max (hi, static_cast<double> (n.noteNumber));
-        for (const auto& p : n.pitchPoints)
-        {
-            lo = std::min (lo, n.noteNumber + p.value);
-            hi = std::max (hi, n.noteNumber + p.value);
-        }
-    }
-
-    const double range = last - first;
-    if (! (range > 0.0))
-        return;
-
-    const float c = static_cast<float> (box.getWidth() / range);
-    const float r = box.getHeight() / static_cast<float> (std::max (1.0, hi - lo + 1.0));
-    const float b = box.getBottom();
-    g.setColour (colour);
-
-    for (const auto& n : notes)
-    {
-        const float x0 = box.getX() + static_cast<float> (n.startBeat - first) * c;
-        const float w = std::max (1.0f, static_cast<float> (n.lengthBeats) * c);
-
-        if (n.pitchPoints.empty())
-        {
-            g.fillRect (x0, b - static_cast<float> (n.noteNumber - lo + 1.0) * r, w, std::max (1.0f, 0.8f * r));
-            continue;
-        }
-
-        const int steps = std::max (8, static_cast<int> (w / 2.0f));
-        juce::Path line;
-        for (int j = 0; j <= steps; ++j)
-        {
-            const double t = static_cast<double> (j) / steps;
-            const float y = b - static_cast<float> (pitchCurveValueAt (n.pitchPoints, t) + n.noteNumber - lo + 0.5) * r;
-            const float x = x0 + w * static_cast<float> (t);
-            if (j == 0)
-                line.startNewSubPath (x, y);
-            else
-                line.lineTo (x, y);
-        }
-        g.strokePath (line, juce::PathStrokeType (std::max (minimumStroke, r / 2.0f), juce::PathStrokeType::curved,
-                                                  juce::PathStrokeType::rounded));
-    }
-}
-
-namespace
-{
 /** A row's mini roll, drawn once per change of the instance's notes: a long sketch of curved notes
     takes far longer to stroke than a frame lasts, and the panel repaints with every roll paint. */
 struct CachedMiniRoll

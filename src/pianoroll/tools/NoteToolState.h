@@ -18,6 +18,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -31,6 +32,11 @@ struct NoteToolState
     std::vector<NoteData> grooveBaseNotes;
     std::set<int> grooveSelectedIds;
     bool grooveApplyToSelection = false;
+    // The notes the last preview step wrote and the store's note version right after it: while the
+    // store is still at that version, a step writes only the notes whose groove result changed
+    // (a knob step on a big sketch moves only the notes off the grid). Both buffers are reused.
+    std::vector<NoteData> groovePreviewWritten, groovePreviewNext;
+    std::uint64_t groovePreviewVersion = 0;
 
     // Quantize: the selected notes at opening lie in the roll's quantize snapshot; the last
     // committed settings are the roll's and live as long as it.

@@ -22,6 +22,30 @@ std::vector<NoteData> notesWithIds (const std::vector<NoteData>& notes, const st
             kept.push_back (note);
     return kept;
 }
+
+/** The same notes assigned over those `into` holds, reusing their buffers. */
+void assignNotesWithIds (const std::vector<NoteData>& notes, const std::set<int>* ids, std::vector<NoteData>& into)
+{
+    std::size_t count = 0;
+    for (const auto& note : notes)
+    {
+        if (ids != nullptr && ids->count (note.id) == 0)
+            continue;
+
+        if (count < into.size())
+            into[count] = note;
+        else
+            into.push_back (note);
+        ++count;
+    }
+    into.resize (count);
+}
+
+/** Only what a groove changes of a note. */
+bool sameGrooveResult (const NoteData& a, const NoteData& b) noexcept
+{
+    return a.id == b.id && a.startBeat == b.startBeat && a.lengthBeats == b.lengthBeats && a.velocity == b.velocity;
+}
 } // namespace
 
 NoteToolState& PianoRollEditor::getNoteToolState()
@@ -84,9 +108,23 @@ void NoteTools::previewGroove (PianoRollEditor& roll, const GrooveSettings& sett
     const bool toSelection = state.grooveApplyToSelection;
     if (! state.grooveBaseNotes.empty() && (! toSelection || ! state.grooveSelectedIds.empty()))
     {
-        auto notes = notesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr);
-        applyGrooveToNotes (notes, settings, false);
-        FloatingDialogs::writeBackById (*roll.sequence, notes);
+        auto& sequence = *roll.sequence;
+        auto& next = state.groovePreviewNext;
+        auto& written = state.groovePreviewWritten;
+        assignNotesWithIds (state.grooveBaseNotes, toSelection ? &state.grooveSelectedIds : nullptr, next);
+        applyGrooveToNotes (next, settings, false);
+
+        // Any other edit since the last step (a scope change, an undo) publishes a new version;
+        // then every note is written again.
+        const bool storeHoldsWritten = sequence.getNotesVersion() == state.groovePreviewVersion && written.size() == next.size();
+        sequence.beginBatch();
+        for (std::size_t i = 0; i < next.size(); ++i)
+            if (! storeHoldsWritten || ! sameGrooveResult (written[i], next[i]))
+                sequence.replaceNote (next[i].id, next[i]);
+        sequence.endBatch();
+
+        state.groovePreviewVersion = sequence.getNotesVersion();
+        std::swap (written, next);
     }
 
     roll.syncNotesFromModel();
@@ -111,6 +149,9 @@ void NoteTools::closeGrooveDialog (PianoRollEditor& roll, NoteToolState& state)
     roll.toolPreviews->grooveDialogOpen = false;
     roll.toolPreviews->grooveSnapshot.clear();
     state.grooveBaseNotes.clear();
+    state.groovePreviewWritten = {};
+    state.groovePreviewNext = {};
+    state.groovePreviewVersion = 0;
     roll.releaseChildAsync (state.grooveDialog);
     roll.syncNotesFromModel();
     roll.repaint();

@@ -47,6 +47,9 @@ struct SharedTrace
     juce::uint32 colour = 0;
     float glow = -1.0f;
     bool valid = false;
+    // What the layer was drawn from: the XY view's path, the XYZ view's segments.
+    juce::Path path;
+    std::vector<Oscilloscope::PhaseSegment> segments;
 
     /** Clears what the last trace left, at the size asked for. */
     void restart (int w, int h)
@@ -413,9 +416,8 @@ void Oscilloscope::paintXy (juce::Graphics& g, juce::Rectangle<float> area)
     juce::Rectangle<int> drawn;
     if (! xyPath.isEmpty())
     {
-        static juce::Path sharedPath;
         auto& shared = sharedXyTrace();
-        if (! shared.matches (w, h, traceColour, glow) || sharedPath != xyPath)
+        if (! shared.matches (w, h, traceColour, glow) || shared.path != xyPath)
         {
             shared.restart (w, h);
             juce::Graphics layer (shared.layer);
@@ -433,7 +435,7 @@ void Oscilloscope::paintXy (juce::Graphics& g, juce::Rectangle<float> area)
             shared.drawn = xyPath.getBoundsTransformed (transform).expanded (reach).getSmallestIntegerContainer()
                                .getIntersection (shared.layer.getBounds());
             shared.keep (traceColour, glow);
-            sharedPath = xyPath;
+            shared.path = xyPath;
         }
         drawn = shared.blendInto (trailImage);
     }
@@ -459,9 +461,8 @@ void Oscilloscope::paintXyz (juce::Graphics& g, juce::Rectangle<float> area)
     if (! beginTrail (w, h, faded))
         return;
 
-    static std::vector<PhaseSegment> sharedSegments;
     auto& shared = sharedXyzTrace();
-    if (! shared.matches (w, h, traceColour, glow) || ! sameSegments (sharedSegments, phaseSegments))
+    if (! shared.matches (w, h, traceColour, glow) || ! sameSegments (shared.segments, phaseSegments))
     {
         shared.restart (w, h);
         juce::Image::BitmapData pixels (shared.layer, juce::Image::BitmapData::readWrite);
@@ -478,7 +479,7 @@ void Oscilloscope::paintXyz (juce::Graphics& g, juce::Rectangle<float> area)
         }
         shared.drawn = drawn;
         shared.keep (traceColour, glow);
-        sharedSegments = phaseSegments;
+        shared.segments = phaseSegments;
     }
     const auto drawn = shared.blendInto (trailImage);
     endTrail (g, area, faded, drawn);
