@@ -804,6 +804,17 @@ namespace BoundedDocuments
         return parseXml (textFromUtf8 (bytes + kBinaryXmlHeaderBytes, length));
     }
 
+    juce::String textFromFileBytes (const void* data, size_t numBytes)
+    {
+        const auto* start = static_cast<const char*> (data);
+        if (start != nullptr && numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
+        {
+            start += 3;
+            numBytes -= 3;
+        }
+        return textFromUtf8 (start, numBytes);
+    }
+
     bool readTextFile (const juce::File& file, juce::String& text, juce::int64 maxBytes)
     {
         text.clear();
@@ -823,15 +834,7 @@ namespace BoundedDocuments
         if (size > 0 && in.readIntoMemoryBlock (bytes, (ssize_t) size) != (size_t) size)
             return false;
 
-        // A UTF-8 byte-order mark is not part of the text, as the framework's readers treat it.
-        const auto* start = static_cast<const char*> (bytes.getData());
-        auto count = bytes.getSize();
-        if (count >= 3 && juce::CharPointer_UTF8::isByteOrderMark (start))
-        {
-            start += 3;
-            count -= 3;
-        }
-        text = textFromUtf8 (start, count);
+        text = textFromFileBytes (bytes.getData(), bytes.getSize());
         return true;
     }
 

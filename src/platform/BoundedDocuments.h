@@ -29,6 +29,10 @@ namespace BoundedDocuments
         A zero byte ends the text. */
     juce::String textFromUtf8 (const void* data, size_t numBytes);
 
+    /** The text of a file's bytes: a UTF-8 byte-order mark is skipped (it is not part of the
+        text, as the framework's readers treat it), the rest read by textFromUtf8. */
+    juce::String textFromFileBytes (const void* data, size_t numBytes);
+
     /** True when no array or object of the JSON text nests deeper than `maxDepth`. Strings are
         skipped as the framework's parser skips them. The scan is linear and uses no recursion. */
     bool jsonDepthWithin (const juce::String& text, int maxDepth = kMaxNestingDepth);

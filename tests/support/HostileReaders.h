@@ -121,9 +121,11 @@ namespace HostileReaders
         std::function<void (Context&, const void*, size_t)> read;
     };
 
+    /** The bytes as the product's file reader turns them into text. (The framework's
+        createStringFromData reads a byte past the end of a buffer holding only a byte-order mark.) */
     inline juce::String textOf (const void* data, size_t size)
     {
-        return juce::String::createStringFromData (data, (int) size);
+        return BoundedDocuments::textFromFileBytes (data, size);
     }
 
     /** Reads every attribute of the element and of those inside it as numbers. Iterative: the
