@@ -23,6 +23,8 @@ public:
     using PianoRollEditor::horizontalZoom;
     using PianoRollEditor::verticalZoom;
     using PianoRollEditor::scrollKey;
+    using PianoRollEditor::playheadBeat;
+    using PianoRollEditor::isPlaying;
 };
 
 /** One roll of a large sketch, painted into an image at a UI scale, in the default view or with
@@ -81,6 +83,28 @@ void paintFrame (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
+/** Frames of a playing sketch where only the play head moved since the last: the layers that do not
+    follow the play head are reused. */
+void paintFramePlayHeadMoved (benchmark::State& state)
+{
+    const bool wholeSketch = state.range (1) != 0;
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
+    painted.roll->isPlaying.store (true);
+    double beat = 4.0;
+    painted.roll->playheadBeat.store (beat);
+    painted.paintOnce();
+
+    for (auto _ : state)
+    {
+        beat += 1.0 / 64.0;
+        painted.roll->playheadBeat.store (beat);
+        painted.paintOnce();
+    }
+
+    state.SetLabel ("play head moved, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+                    + (wholeSketch ? ", whole sketch in view" : ", default view"));
+}
+
 void syncAfterOneEdit (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -117,5 +141,6 @@ void syncWithoutAnEdit (benchmark::State& state)
 } // namespace
 
 BENCHMARK (paintFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFramePlayHeadMoved)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);
