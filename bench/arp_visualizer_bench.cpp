@@ -79,6 +79,15 @@ void sixVisualizersPerTick (benchmark::State& state)
     }
 
     juce::Image frame (juce::Image::ARGB, 1200, 700, true);
+    {
+        // The first paint of a process loads fonts and fills the glyph caches: not a tick's work.
+        juce::Graphics g (frame);
+        for (auto& scope : windows)
+        {
+            scope->tick();
+            scope->paintEntireComponent (g, true);
+        }
+    }
     for (auto _ : state)
     {
         beat += 0.066;   // 120 bpm

@@ -153,7 +153,7 @@ class LaneRoll : public PianoRollEditor
 public:
     LaneRoll (NoteSequence& s, int laneId) : PianoRollEditor (s)
     {
-        expressionEditorOpen = true;
+        expressionPanelOpen = true;
         expressionTab = 4;
         expressionLaneId = laneId;
     }

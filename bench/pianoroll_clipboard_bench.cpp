@@ -20,7 +20,7 @@ class ClipboardRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::markerBeat;
+    using PianoRollEditor::playheadMarkerBeat;
     using PianoRollEditor::copyKey;
     using PianoRollEditor::pasteKey;
     using PianoRollEditor::duplicateAfterSelection;
@@ -75,7 +75,7 @@ void pasteIntoLargeSketch (benchmark::State& state, bool duplicate)
         roll.syncNotesFromModel();
         roll.selectedNoteIds = firstIds (sequence, kSelected);
         roll.copyKey();
-        roll.markerBeat = 2000.0;
+        roll.playheadMarkerBeat = 2000.0;
         state.ResumeTiming();
 
         if (duplicate)

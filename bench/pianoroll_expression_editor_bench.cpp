@@ -16,7 +16,7 @@ class BenchRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
@@ -42,7 +42,7 @@ void paintEditor (benchmark::State& state, int tab)
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
     roll.refreshLocalCCLanes();
-    roll.expressionEditorOpen = true;
+    roll.expressionPanelOpen = true;
     roll.expressionSlide = 1.0f;
     roll.expressionTab = tab;
     roll.expressionLaneId = lane;
@@ -74,7 +74,7 @@ void BM_RelativePitchGradients2000Notes (benchmark::State& state)
         for (auto note : roll.localNotes)
         {
             note.expressionColourMode = 3;
-            benchmark::DoNotOptimize (roll.makeExpressionGradient (note, { 0.0f, 0.0f, 300.0f, 20.0f }));
+            benchmark::DoNotOptimize (roll.buildNoteExpressionGradient (note, { 0.0f, 0.0f, 300.0f, 20.0f }));
         }
     }
 }

@@ -17,7 +17,7 @@ class LaneRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
@@ -37,7 +37,7 @@ void pressLane (benchmark::State& state, bool onPoint)
 
     LaneRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
-    roll.expressionEditorOpen = true;
+    roll.expressionPanelOpen = true;
     roll.expressionSlide = 1.0f;
     roll.expressionTab = 4;
     roll.expressionLaneId = lane;

@@ -1,7 +1,8 @@
 // Speed of the roll's ghost layer and of the Link panel that lists the instances: three other open
 // instances of 5,000 notes each (straight, or with 32 pitch points each), all shown, painted into a
 // 1400 x 800 image; the ghosts also with this instance's own 5,000 notes set aside as "Original"
-// while it edits a linked instance's part. The frame budget is 16 ms.
+// while it edits a linked instance's part; the Link panel also right after another instance's notes
+// change (one note's velocity), when that row's mini roll is drawn anew. The frame budget is 16 ms.
 #include "pianoroll/core/PianoRollEditor.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -100,8 +101,25 @@ void linkPanel (benchmark::State& state)
     paintEachIteration (state, linked, &GhostRoll::paintLinkPanel);
     state.SetLabel (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes");
 }
+void linkPanelAfterAChange (benchmark::State& state)
+{
+    LinkedInstances linked (state.range (0) != 0);
+    auto& changed = linked.others.front()->getNoteSequence();
+    const int id = changed.getNotes().front().id;
+    int velocity = 1;
+
+    for (auto _ : state)
+    {
+        changed.setNoteVelocity (id, 1 + velocity++ % 126);
+        juce::Graphics g (linked.image);
+        linked.roll->paintLinkPanel (g);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel (state.range (0) != 0 ? "3 rows of 5,000 curved notes" : "3 rows of 5,000 straight notes");
+}
 } // namespace
 
 BENCHMARK (ghostLayer)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (ghostLayerWithOriginal)->Unit (benchmark::kMillisecond);
 BENCHMARK (linkPanel)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (linkPanelAfterAChange)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // What the editor's tick remembers from one tick to the next: counters, last-seen values and
 // cooldowns. Each editor keeps its own, so that two instances in one host never compare one
-// processor's counters with the other's. Message thread only.
+// processor's counters with the other's; only the toast cool-downs are shared. Message thread only.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -9,6 +9,21 @@
 #include <cstdint>
 #include <map>
 #include <utility>
+
+/** The polyphony and stuck-note toasts' counters. Unlike the rest of the tick's memory they are
+    one set for the whole process: every open editor's tick counts them down, so two windows show
+    one warning per cool-down between them, not one each. Message thread only. */
+struct ToastCooldowns
+{
+    int polyphonyCooldown = 0;           // ticks
+    int stuckCounter = 0, stuckCooldown = 0;
+
+    static ToastCooldowns& shared() noexcept
+    {
+        static ToastCooldowns cooldowns;
+        return cooldowns;
+    }
+};
 
 struct EditorTickWatch
 {
@@ -44,8 +59,6 @@ struct EditorTickWatch
     bool transportMoving = false;
     int externalEdits = 0;
     std::array<std::uint64_t, 2> synthKeyMasks {};
-    int polyphonyCooldown = 0;           // ticks
-    int stuckCounter = 0, stuckCooldown = 0;
     int chordCountdown = 0;
     juce::String chordReadout;
 

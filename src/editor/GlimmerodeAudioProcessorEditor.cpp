@@ -99,7 +99,7 @@ GlimmerodeAudioProcessorEditor::~GlimmerodeAudioProcessorEditor()
     processorRef.getSynthHost().onBeforePluginRelease = nullptr;
     pianoRoll->onUnloadSynthView = nullptr;
     pianoRoll->onCloseHostedWindow = nullptr;
-    pianoRoll->onFullscreenToggle = nullptr;
+    pianoRoll->onToggleFullscreen = nullptr;
     pianoRoll->onFullscreenQuery = nullptr;
     pianoRoll->onTogglePlayback = nullptr;
     pianoRoll->onExportMidi = nullptr;
@@ -214,7 +214,7 @@ void GlimmerodeAudioProcessorEditor::installHeaderWidgets()
     if (standalone)
         addAndMakeVisible (fullscreenButton);
 
-    pianoRoll->onMidiSettings = [this] { showRoutingDialog(); };
+    pianoRoll->onOpenMidiSettings = [this] { showRoutingDialog(); };
 
     followButton.onClick = [this] { toggleFollow(); };
     revealButton.onClick = [this] { toggleReveal(); };
@@ -491,7 +491,7 @@ void GlimmerodeAudioProcessorEditor::installRollRequests()
     // Only the stand-alone window can go full screen; without these the Preferences row stays hidden.
     if (processorRef.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
     {
-        pianoRoll->onFullscreenToggle = [this]
+        pianoRoll->onToggleFullscreen = [this]
         {
             toggleFullscreen();
             fullscreenButton.repaint();

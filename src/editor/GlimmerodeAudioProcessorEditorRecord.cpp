@@ -137,11 +137,11 @@ void GlimmerodeAudioProcessorEditor::controllerTargetStage()
 
     // The armed lanes themselves are compared, not only their number: arming a lane that already
     // has settings must reach the recorder too.
-    if (version == watch.targetLaneVersion && pianoRoll->ccLaneRecordArmed == watch.targetLaneArmed)
+    if (version == watch.targetLaneVersion && pianoRoll->laneRecordArmed == watch.targetLaneArmed)
         return;
 
     watch.targetLaneVersion = version;
-    watch.targetLaneArmed = pianoRoll->ccLaneRecordArmed;
+    watch.targetLaneArmed = pianoRoll->laneRecordArmed;
 
     std::vector<MidiNoteRecorder::ControllerTarget> targets;
     for (const auto& lane : sequence.getCCLanes())
@@ -334,20 +334,20 @@ void GlimmerodeAudioProcessorEditor::controllerPointStage()
 
 void GlimmerodeAudioProcessorEditor::laneLearnStage()
 {
-    if (pianoRoll->ccLearnLaneId < 0)
+    if (pianoRoll->learnLaneId < 0)
         return;
 
     auto& moved = processorRef.lastControllerMoved;
-    if (moved.counter.load (std::memory_order_acquire) == pianoRoll->ccLearnStartCounter)
+    if (moved.counter.load (std::memory_order_acquire) == pianoRoll->learnCounterSnapshot)
         return;
 
-    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll->ccLearnLaneId))
+    if (auto* lane = processorRef.getNoteSequence().editCCLane (pianoRoll->learnLaneId))
     {
         lane->cc = moved.controller.load (std::memory_order_relaxed);
         lane->channel = moved.channel.load (std::memory_order_relaxed);
         lane->name = ccControllerName (lane->cc);
     }
 
-    pianoRoll->ccLearnLaneId = -1;
+    pianoRoll->learnLaneId = -1;
     pianoRoll->repaint();
 }

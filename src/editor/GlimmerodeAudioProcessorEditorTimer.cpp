@@ -421,27 +421,28 @@ void GlimmerodeAudioProcessorEditor::voiceCountStages()
 {
     auto& p = processorRef;
     const int voices = p.getPlaybackEngine().getActiveVoiceCount();
+    auto& cooldowns = ToastCooldowns::shared();
 
-    if (watch.polyphonyCooldown > 0)
-        --watch.polyphonyCooldown;
-    if (voices >= kMaxPolyphony && watch.polyphonyCooldown == 0)
+    if (cooldowns.polyphonyCooldown > 0)
+        --cooldowns.polyphonyCooldown;
+    if (voices >= kMaxPolyphony && cooldowns.polyphonyCooldown == 0)
     {
         pianoRoll->toastMaxPolyphony();
-        watch.polyphonyCooldown = kPolyphonyCooldownTicks;
+        cooldowns.polyphonyCooldown = kPolyphonyCooldownTicks;
     }
 
-    if (watch.stuckCooldown > 0)
-        --watch.stuckCooldown;
+    if (cooldowns.stuckCooldown > 0)
+        --cooldowns.stuckCooldown;
 
     const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);
     if (voices == 0 || moving || p.triggerPlayer.heldTriggerKeysShown.load (std::memory_order_acquire) > 0)
     {
-        watch.stuckCounter = 0;
+        cooldowns.stuckCounter = 0;
     }
-    else if (++watch.stuckCounter > kStuckNoteTicks && watch.stuckCooldown == 0)
+    else if (++cooldowns.stuckCounter > kStuckNoteTicks && cooldowns.stuckCooldown == 0)
     {
         pianoRoll->toastStuckNotes();
-        watch.stuckCooldown = kStuckNoteCooldownTicks;
+        cooldowns.stuckCooldown = kStuckNoteCooldownTicks;
     }
 }
 

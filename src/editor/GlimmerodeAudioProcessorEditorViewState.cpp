@@ -16,6 +16,7 @@ constexpr int kMinExpressionPanelHeight = 150;
 constexpr int kMinEdo = 1, kMaxEdo = 128;
 constexpr int kMaxFollowMode = 3;
 constexpr int kMaxTool = 7;
+constexpr int kMaxCurveLayer = 3;               // pitch, pan, slide, pressure
 } // namespace
 
 void GlimmerodeAudioProcessorEditor::copyViewStateIntoRoll()
@@ -73,6 +74,7 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     roll.setStrumKeep (p.uiStrumKeep);
     roll.setLastNoteLength (p.uiNoteLen);
     roll.setKeyboardOctave (p.uiKbOctave);
+    roll.setCurveLayer (juce::jlimit (0, kMaxCurveLayer, p.uiCurveLayer));
 
     roll.setAutoNoteColour (p.autoColor);
     roll.setExpressionPitchGlobal (p.exprPitchGlobal);
@@ -149,6 +151,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.uiStrumKeep = roll.getStrumKeep();
         p.uiNoteLen = roll.getLastNoteLength();
         p.uiKbOctave = roll.getKeyboardOctave();
+        p.uiCurveLayer = roll.getCurveLayer();
         p.uiTab = activeTab == Tab::synthView ? 1 : 0;
 
         const auto look = roll.getLookSettings();
@@ -181,8 +184,8 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         auto& recorderSwitches = p.midiRecorder;
         recorderSwitches.midiRecordEnabled.store (roll.recordSwitches.notes, release);
         recorderSwitches.recordBend.store (roll.recordSwitches.pitchBend, release);
-        recorderSwitches.recordPressure.store (roll.recordSwitches.pressure, release);
-        recorderSwitches.recordSlide.store (roll.recordSwitches.slide, release);
+        recorderSwitches.recordPressure.store (roll.recordSwitches.pressureRecordArmed, release);
+        recorderSwitches.recordSlide.store (roll.recordSwitches.slideRecordArmed, release);
     });
 }
 

@@ -76,14 +76,14 @@ void GlimmerodeAudioProcessorEditor::voiceTimerStep()
     const bool live = rec.isWritingTakeFile() || rec.isRecordingHostFed();
     if (isVoiceModeOn() && (live || rec.isRunning()))
     {
-        pianoRoll->setLiveVoicePitch (engine.displayOutputPitch.load (std::memory_order_relaxed),
+        pianoRoll->setVoicePitchMarkers (engine.displayOutputPitch.load (std::memory_order_relaxed),
                                      engine.displayInputPitch.load (std::memory_order_relaxed));
         if (live)
             appendLiveTraceFrame();
     }
     else
     {
-        pianoRoll->setLiveVoicePitch (-1.0f, -1.0f);
+        pianoRoll->setVoicePitchMarkers (-1.0f, -1.0f);
     }
 }
 

@@ -505,6 +505,7 @@ public:
     bool uiStrumKeep = true;
     double uiNoteLen = 1.0;
     int uiKbOctave = 3;
+    int uiCurveLayer = 0;                               // the roll's point-gesture curve; not saved
     bool autoColor = true, exprPitchGlobal = false;
     std::atomic<float> metroVol { 1.0f };
     std::atomic<int> metroSound { 0 };

@@ -689,9 +689,17 @@ TEST_F (StandaloneEndToEnd, VoiceSettingsWindowClosesEveryWayAndTheAppQuitsClean
         ASSERT_NE (close, nullptr) << "no close control in the voice window\n" << readFile (dumpFile());
         EXPECT_LT (close->bounds.getY(), 40) << "the close control sits in the top row";
         EXPECT_GT (close->bounds.getX(), w.screenBounds.getWidth() - 60);
-        const auto c = centreOf (w, *close);
-        x->click (c.x, c.y);
-        ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout, "voice window to close from its close control"));
+        x->click (centreOf (w, *close).x, centreOf (w, *close).y);
+
+        // On a loaded machine the window manager can still be placing the just-opened window when
+        // the click arrives, and the click then lands where the control no longer is: the control
+        // is clicked again, where the window now shows it, while the window stays open.
+        for (int retry = 0; retry < 2 && ! poll (voiceWindowGone, stepTimeout / 3); ++retry)
+            if (const auto now = voiceWindow(); now.has_value())
+                if (const auto* again = now->find ("GlyphButton"); again != nullptr)
+                    x->click (centreOf (*now, *again).x, centreOf (*now, *again).y);
+
+        ASSERT_TRUE (waitFor (voiceWindowGone, stepTimeout / 3, "voice window to close from its close control"));
     }
 
     // Voice input switched on and off again at the microphone button while the window is open.

@@ -26,7 +26,7 @@ TEST_F (EditorRollRequests, theRollCanCloseTheHostedWindowEverywhereButGoFullScr
         auto& shell = openEditor();
         auto& roll = *shell.getPianoRoll();
         EXPECT_TRUE ((bool) roll.onCloseHostedWindow);
-        ASSERT_EQ ((bool) roll.onFullscreenToggle, standalone);
+        ASSERT_EQ ((bool) roll.onToggleFullscreen, standalone);
         ASSERT_EQ ((bool) roll.onFullscreenQuery, standalone);
         if (standalone)
             EXPECT_EQ (roll.onFullscreenQuery(), shell.isFullscreenNow());

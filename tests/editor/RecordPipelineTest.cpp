@@ -172,7 +172,7 @@ TEST_F (RecordPipeline, aRecordingThatStartsWithAKeyHeldSaysWhichKeyAndChannel)
 TEST_F (RecordPipeline, anArmedLaneRecordsTheControllerThatTheAudioThreadSees)
 {
     const int lane = sequence().addCCLane (7, "Volume");
-    editor->getPianoRoll()->ccLaneRecordArmed[lane] = true;
+    editor->getPianoRoll()->laneRecordArmed[lane] = true;
     Access::tick (*editor);   // the recorder learns the armed lane's controller
 
     juce::MidiBuffer midi;
@@ -283,17 +283,17 @@ TEST_F (RecordPipeline, aLaneWaitingForLearnTakesTheNextMovedController)
     auto& roll = *editor->getPianoRoll();
     const int lane = sequence().addCCLane (1, "Learning...");
     auto& moved = processor->lastControllerMoved;
-    roll.ccLearnLaneId = lane;
-    roll.ccLearnStartCounter = moved.counter.load();
+    roll.learnLaneId = lane;
+    roll.learnCounterSnapshot = moved.counter.load();
 
     Access::tick (*editor);
-    EXPECT_EQ (roll.ccLearnLaneId, lane) << "nothing moved yet";
+    EXPECT_EQ (roll.learnLaneId, lane) << "nothing moved yet";
 
     moved.controller.store (74);
     moved.channel.store (3);
     moved.counter.fetch_add (1);
     Access::tick (*editor);
-    EXPECT_EQ (roll.ccLearnLaneId, -1);
+    EXPECT_EQ (roll.learnLaneId, -1);
 
     const auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);

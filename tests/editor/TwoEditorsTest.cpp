@@ -104,3 +104,80 @@ TEST_F (TwoEditors, oneInstancesRecordingNeverTripsTheOthersRunawayGuard)
     EXPECT_TRUE (a->status().startsWith ("Recorder emitted 200 notes/s"));
     EXPECT_FALSE (b->status().contains ("runaway"));
 }
+
+namespace
+{
+/** A host transport held at one playing position: the notes under it keep sounding. */
+struct PlayingHost : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setPpqPosition (1.0);
+        info.setIsPlaying (true);
+        info.setBpm (120.0);
+        return info;
+    }
+};
+
+/** Fifteen overlapping notes played until fifteen voices sound. MPE has fourteen member channels,
+    so only Pitch Wheel mode (sixteen voices on one channel) can reach the warning's count. */
+void soundFifteenVoices (GlimmerodeAudioProcessor& processor, PlayingHost& host)
+{
+    processor.useBuiltInSynth = false;
+    processor.midiOutputMode.store (1);
+    for (int key = 48; key < 63; ++key)
+    {
+        NoteData note;
+        note.noteNumber = key;
+        note.startBeat = 0.0;
+        note.lengthBeats = 8.0;
+        processor.getNoteSequence().addNote (note);
+    }
+    processor.setPlayHead (&host);
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        buffer.clear();
+        midi.clear();
+        processor.processBlock (buffer, midi);
+    }
+}
+} // namespace
+
+TEST_F (TwoEditors, thePolyphonyWarningsCoolDownIsSharedByEveryOpenWindow)
+{
+    PlayingHost host;
+    soundFifteenVoices (a->processor, host);
+    soundFifteenVoices (b->processor, host);
+    ASSERT_EQ (a->processor.getPlaybackEngine().getActiveVoiceCount(), 15);
+    ASSERT_EQ (b->processor.getPlaybackEngine().getActiveVoiceCount(), 15);
+    const juce::String warning ("Max polyphony reached (15 voices)");
+
+    // Both windows' ticks count one cool-down of 180 ticks down: the first tick warns, the next
+    // 179 ticks (a's and b's alternately) stay quiet, the 181st warns again.
+    Access::tick (*a->shell);
+    EXPECT_EQ (a->toast(), warning);
+    a->shell->getPianoRoll()->showToast ("seen", {});
+
+    for (int round = 0; round < 90; ++round)
+    {
+        Access::tick (*b->shell);
+        EXPECT_NE (b->toast(), warning) << "b's tick " << round + 1;
+        if (round < 89)
+        {
+            Access::tick (*a->shell);
+            EXPECT_NE (a->toast(), warning) << "a's tick " << round + 2;
+        }
+    }
+
+    Access::tick (*a->shell);
+    EXPECT_EQ (a->toast(), warning) << "the 181st tick of the two windows";
+
+    a->processor.releaseResources();
+    b->processor.releaseResources();
+    a->processor.setPlayHead (nullptr);
+    b->processor.setPlayHead (nullptr);
+}

@@ -81,7 +81,7 @@ TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
     roll.setViewState (30.0f, 40.0f, 3.0f, 6.0f);
     roll.setLoopRegion ({ true, 4.0, 8.0 });
     roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
-    roll.recordSwitches.pressure = false;
+    roll.recordSwitches.pressureRecordArmed = false;
     roll.setLoopMarkerGhosted (false);
     EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
 
@@ -162,3 +162,26 @@ TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForIts
     EXPECT_EQ (roll.getKeyColumnWidth(), expectedWidth (roll)) << "reopened";
 }
 
+
+TEST_F (ViewStateExchange_, theCurveLayerOutlivesTheEditorButIsNotSavedWithTheProject)
+{
+    auto& shell = openEditor();
+    Access::tick (shell, 2);
+    shell.getPianoRoll()->setCurveLayer (2);
+    Access::tick (shell);
+    editor.reset();
+
+    auto& reopened = openEditor();
+    Access::tick (reopened, 2);
+    EXPECT_EQ (reopened.getPianoRoll()->getCurveLayer(), 2) << "kept by the processor while the editor was closed";
+
+    // A project saved now and loaded into a fresh instance starts on the pitch curve.
+    editor.reset();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    processor = std::make_unique<GlimmerodeAudioProcessor>();
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    auto& fresh = openEditor();
+    Access::tick (fresh, 2);
+    EXPECT_EQ (fresh.getPianoRoll()->getCurveLayer(), 0);
+}

@@ -259,11 +259,11 @@ TEST (LfoRollEditing, aLaneDeletedUnderItsDialogLeavesApplyWithoutEffectAndExpre
     ASSERT_NE (f.roll->getLfoDialog(), nullptr);
     f.sequence.removeCCLane (laneId);
     f.sequence.clearUndoHistory();
-    f.roll->expressionEditor->selectedLanePointsLane = laneId;
+    f.roll->expressionEditor->selectedLanePointsLaneId = laneId;
     f.roll->getLfoDialog()->getApplyButton().onClick();
     EXPECT_NE (f.roll->getLfoDialog(), nullptr) << "the dialog stays for Cancel";
     EXPECT_FALSE (f.sequence.canUndo());
-    EXPECT_EQ (f.roll->expressionEditor->selectedLanePointsLane, laneId);
+    EXPECT_EQ (f.roll->expressionEditor->selectedLanePointsLaneId, laneId);
     f.roll->getLfoDialog()->getCancelButton().onClick();
     EXPECT_EQ (f.roll->getLfoDialog(), nullptr);
     settle();

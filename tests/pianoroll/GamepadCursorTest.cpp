@@ -39,8 +39,8 @@ TEST_F (Cursor, WakesOnTheVisibleCentreAndMovesByTheSquaredDeflection)
 
     tick (0.0f, -1.0f);
     EXPECT_NEAR (cursor.pitch, 60.08, 1.0e-9) << "pushing up raises the pitch";
-    EXPECT_EQ (cursor.snappedPitch, 60);
-    EXPECT_NEAR (cursor.pulsePhase, 0.04f, 1.0e-6f);
+    EXPECT_EQ (cursor.note, 60);
+    EXPECT_NEAR (cursor.blinkPhase, 0.04f, 1.0e-6f);
 }
 
 TEST_F (Cursor, StaysInsideTheRollAndHidesAfterFiveSeconds)
@@ -50,7 +50,7 @@ TEST_F (Cursor, StaysInsideTheRollAndHidesAfterFiveSeconds)
         cursor.update (stick (-1.0f, -1.0f), 8.0, 16.0, 48, 72, 10.0f);
     EXPECT_EQ (cursor.beat, 0.0);
     EXPECT_EQ (cursor.pitch, 127.0);
-    EXPECT_EQ (cursor.snappedPitch, 127);
+    EXPECT_EQ (cursor.note, 127);
 
     now += 5000;
     tick (0.0f, 0.0f);

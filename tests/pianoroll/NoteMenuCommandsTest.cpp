@@ -25,7 +25,7 @@ public:
     using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::noteDesignPanel;
-    using PianoRollEditor::noteDesignPanelOpen;
+    using PianoRollEditor::noteDesignOpen;
 };
 
 class NoteMenuCommands : public ProcessorRollTest<CommandRoll>
@@ -63,7 +63,7 @@ TEST_F (NoteMenuCommands, PastePitchFlattensCurvesAtTheCopiedPitchAndMovesFlatNo
     sequence().setPitchPoints (curved, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, -1.0 } });
     const int flat = sequence().addNoteAt (50, 2.0, 1.0);
     sequence().setPitchPoints (flat, {});
-    roll->clipboards->copiedPitch = 62.5;
+    roll->clipboards->pitchClipboard = 62.5;
     roll->selectedNoteIds = { curved, flat };
 
     EXPECT_EQ (choose (curved, 15), 1);
@@ -106,7 +106,7 @@ TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheThemesN
     EXPECT_EQ (choose (plain, 6), 0);
     const auto accent = ThemeManager::instance().getCurrentTheme().note;
     const juce::Colour shown (accent);
-    EXPECT_TRUE (roll->noteDesignPanelOpen);
+    EXPECT_TRUE (roll->noteDesignOpen);
     EXPECT_EQ (roll->noteDesignPanel->noteDesignNoteId, plain);
     EXPECT_EQ (roll->noteDesignPanel->designColourA, accent);
     const juce::Colour b (roll->noteDesignPanel->designColourB);

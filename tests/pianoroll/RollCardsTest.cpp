@@ -30,23 +30,23 @@ public:
     using PianoRollEditor::linkButtonBounds;
     using PianoRollEditor::helpButtonBounds;
     using PianoRollEditor::keyboardBannerBounds;
-    using PianoRollEditor::recordArmedBadgeBounds;
+    using PianoRollEditor::recArmedBounds;
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapConfirmBounds;
     using PianoRollEditor::swapCancelBounds;
-    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
     using PianoRollEditor::synthSwapRestoreMode;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::helpPanelOpen;
     using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::keyboardState;
     using PianoRollEditor::filesDraggedOver;
     using PianoRollEditor::fileDrop;
     using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::performTake;
     using PianoRollEditor::hoverHints;
-    using PianoRollEditor::markerBeat;
+    using PianoRollEditor::playheadMarkerBeat;
     using PianoRollEditor::helpOverlay;
 };
 
@@ -140,18 +140,18 @@ TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
 TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
 {
     const auto grid = roll->getGridArea().toFloat();
-    roll->keyboardState->computerKeyboardEnabled = true;
+    roll->keyboardState->keyboardMidiEnabled = true;
     paint();
     const auto banner = roll->keyboardBannerBounds;
     EXPECT_FLOAT_EQ (banner.getHeight(), 26.0f);
     EXPECT_FLOAT_EQ (banner.getY(), grid.getBottom() - 58.0f);
     EXPECT_GE (banner.getWidth(), 320.0f);
     EXPECT_NEAR (banner.getCentreX(), grid.getCentreX(), 0.01f);
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paint();
     EXPECT_TRUE (roll->keyboardBannerBounds.isEmpty()) << "a click there reaches the Preferences panel";
-    roll->preferencesPanelOpen = false;
-    roll->keyboardState->computerKeyboardEnabled = false;
+    roll->preferencesOpen = false;
+    roll->keyboardState->keyboardMidiEnabled = false;
 
     // A short toast is still 520 px wide, plus 20 px of margin each side.
     const auto plain = paint();
@@ -169,30 +169,30 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     processor->hostSuspended = false;
 
     paint();
-    EXPECT_TRUE (roll->recordArmedBadgeBounds.isEmpty());
+    EXPECT_TRUE (roll->recArmedBounds.isEmpty());
     processor->midiRecorder.midiRecordArmed = true;
     paint();
-    const auto badge = roll->recordArmedBadgeBounds;
+    const auto badge = roll->recArmedBounds;
     EXPECT_GE (badge.getWidth(), 186.0f);
     EXPECT_FLOAT_EQ (badge.getRight(), roll->getWidth() - 52.0f);
     EXPECT_FLOAT_EQ (badge.getY(), roll->headerHeight + 10.0f);
     EXPECT_FLOAT_EQ (badge.getHeight(), 26.0f);
     processor->midiRecorder.midiRecordArmed = false;
     paint();
-    EXPECT_TRUE (roll->recordArmedBadgeBounds.isEmpty()) << "no badge, no panel anchored to it";
+    EXPECT_TRUE (roll->recArmedBounds.isEmpty()) << "no badge, no panel anchored to it";
 }
 
 TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWhileItShows)
 {
-    roll->keyboardState->computerKeyboardEnabled = true;
-    roll->preferencesPanelOpen = true;
+    roll->keyboardState->keyboardMidiEnabled = true;
+    roll->preferencesOpen = true;
     paint();
     const auto centre = roll->getGridArea().toFloat().getCentreX();
     const juce::Point<float> bannerCentre { centre, roll->getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
     roll->mouseDown (press (bannerCentre));
     EXPECT_EQ (roll->getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
 
-    roll->preferencesPanelOpen = false;
+    roll->preferencesOpen = false;
     paint();
     ASSERT_TRUE (roll->keyboardBannerBounds.contains (bannerCentre));
     roll->mouseDown (press (bannerCentre));
@@ -202,7 +202,7 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 
 TEST_F (RollCards, SwapCardAndDropPreview)
 {
-    roll->synthSwapConfirmOpen = true;
+    roll->synthSwapDialogOpen = true;
     roll->synthSwapRestoreMode = true;
     paint();
     EXPECT_EQ (roll->swapDialogBounds.getHeight(), 190.0f);
@@ -216,7 +216,7 @@ TEST_F (RollCards, SwapCardAndDropPreview)
     EXPECT_EQ (roll->swapDialogBounds.getHeight(), 240.0f);
     EXPECT_EQ (roll->swapConfirmBounds, juce::Rectangle<float> (roll->swapDialogBounds.getX() + 278.0f,
                                                                   roll->swapDialogBounds.getY() + 186.0f, 120.0f, 36.0f));
-    roll->synthSwapConfirmOpen = false;
+    roll->synthSwapDialogOpen = false;
 
     const auto plain = paint();
     roll->filesDraggedOver = true;
@@ -298,7 +298,7 @@ TEST_F (RollCards, ThePitchPaintTrailAndItsBand)
 
 TEST_F (RollCards, MarkerHandleHitTest)
 {
-    roll->markerBeat = 4.0;
+    roll->playheadMarkerBeat = 4.0;
     const float cx = xOfBeat (4.0), header = (float) roll->headerHeight;
     const struct { float dx, y; bool hit; } cases[] = {
         { 7.0f, header - 10.0f, true }, { 7.1f, header, false }, { -7.0f, header + 4.0f, true }, { 0.0f, header - 10.5f, false },
@@ -308,7 +308,7 @@ TEST_F (RollCards, MarkerHandleHitTest)
     for (const auto& c : cases)
         EXPECT_EQ (roll->hitTestPlayheadHandle (cx + c.dx, c.y), c.hit) << c.dx << ", " << c.y;
 
-    roll->markerBeat = -4.0;
+    roll->playheadMarkerBeat = -4.0;
     EXPECT_FALSE (roll->hitTestPlayheadHandle (xOfBeat (-4.0), header + 50.0f)) << "left of the key column";
 }
 

@@ -22,13 +22,13 @@ public:
     using PianoRollEditor::tool;
     using PianoRollEditor::primaryNoteId;
     using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
     using PianoRollEditor::clipboards;
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::toolbarState;
-    using PianoRollEditor::markerBeat;
+    using PianoRollEditor::playheadMarkerBeat;
     using PianoRollEditor::callAfterDelay;
     using PianoRollEditor::keyboardState;
 };
@@ -47,7 +47,7 @@ protected:
     {
         const int id = sequence().addCCLane (11, "Expression");
         sequence().reanchorCCLaneLfos (id, points);
-        roll->expressionEditorOpen = true;
+        roll->expressionPanelOpen = true;
         roll->expressionTab = 4;
         roll->expressionLaneId = id;
         return id;
@@ -110,7 +110,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
 {
     const int id = sequence().addNoteAt (60, 0.0, 4.0);
     sequence().setPressurePoints (id, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
-    roll->expressionEditorOpen = true;
+    roll->expressionPanelOpen = true;
     roll->expressionTab = 1;
     roll->expressionEditor->curveCopyRange = { true, 0.25, 0.75, false };
     roll->expressionEditor->curveCopyNoteId = id;
@@ -124,7 +124,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     roll->expressionEditor->curveCopyRange.active = false;
     roll->expressionTab = 2;
     roll->primaryNoteId = id;
-    roll->markerBeat = 0.0;
+    roll->playheadMarkerBeat = 0.0;
     EXPECT_TRUE (press ('v', ctrl));
     const auto slide = note (id)->slidePoints;
     ASSERT_FALSE (slide.empty());
@@ -175,7 +175,7 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
     roll->toolbarState->timeRangeShown = false;
     roll->selectedNoteIds = { b };
     EXPECT_TRUE (press ('c', ctrl));
-    roll->markerBeat = 10.0;
+    roll->playheadMarkerBeat = 10.0;
     const auto undo = sequence().getUndoCount();
     EXPECT_TRUE (press ('v', ctrl));
     EXPECT_EQ (sequence().getUndoCount(), undo + 1);
@@ -208,13 +208,13 @@ TEST_F (RollClipboardKeys, DeleteKeepsTwoLanePointsAndRemovesPointsOrNotes)
 {
     const int lane = laneWithPoints ({ { 0.0, 0.1 }, { 1.0, 0.2 }, { 2.0, 0.3 } });
     roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
-    roll->expressionEditor->selectedLanePointsLane = lane;
+    roll->expressionEditor->selectedLanePointsLaneId = lane;
     EXPECT_TRUE (press (juce::KeyPress::deleteKey));
     const auto left = lanePoints (lane);
     ASSERT_EQ (left.size(), 2u);
     EXPECT_DOUBLE_EQ (left[0].time, 0.0);
     EXPECT_DOUBLE_EQ (left[1].time, 1.0);
-    roll->expressionEditorOpen = false;
+    roll->expressionPanelOpen = false;
 
     const int id = sequence().addNoteAt (60, 0.0, 2.0);
     sequence().setPitchPoints (id, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });

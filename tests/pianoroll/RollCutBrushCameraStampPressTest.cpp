@@ -65,7 +65,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushSlidersEdgesGiveItsLimitsAndTheTog
 
     press ({ slider.getX(), slider.getCentreY() });
     EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 0.05f);
-    EXPECT_TRUE (roll->brushSliderDragging);
+    EXPECT_TRUE (roll->brushSimplifyDragging);
 
     press ({ slider.getRight(), slider.getCentreY() });
     EXPECT_FLOAT_EQ (UserSettings::instance().brushSimplify, 1.0f);
@@ -110,7 +110,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushPanelFollowsItsHeaderAndItsSliderU
     }
 
     release ({ slider.getCentreX(), slider.getCentreY() }, start);
-    EXPECT_FALSE (roll->brushSliderDragging);
+    EXPECT_FALSE (roll->brushSimplifyDragging);
     drag ({ slider.getRight(), slider.getCentreY() }, start);
     EXPECT_NEAR (UserSettings::instance().brushSimplify, 0.525f, 1.0e-5f);
     EXPECT_FALSE (roll->brushStrokeActive);
@@ -162,13 +162,13 @@ TEST_F (RollCutBrushCameraStampPress, ACameraPressPicksAPointWithinTwelvePixelsE
     roll->followCamera->cameraPath = { PitchPoint (2.0, 0.0), PitchPoint (6.0, 1.0) };
 
     press ({ xOfBeat (6.0) + 8.0f, centreY - kRowHeight });
-    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_EQ (roll->cameraSelectedKey, 1);
     EXPECT_EQ (roll->followCamera->cameraPath.size(), 2u);
 
     // Same beat as the second point, two rows lower: a new point before it.
     press ({ xOfBeat (6.0), centreY + kRowHeight });
     ASSERT_EQ (roll->followCamera->cameraPath.size(), 3u);
-    EXPECT_EQ (roll->selectedCameraPoint, 1);
+    EXPECT_EQ (roll->cameraSelectedKey, 1);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].time, 6.0);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[1].value, -1.0);
     EXPECT_DOUBLE_EQ (roll->followCamera->cameraPath[2].value, 1.0);

@@ -26,10 +26,10 @@ public:
     using ProbeRoll::ProbeRoll;
     using DesignPanelLayout = RollDesignPanel::DesignPanelLayout;
     using PianoRollEditor::designPanelOpen;
-    using PianoRollEditor::noteDesignPanelOpen;
+    using PianoRollEditor::noteDesignOpen;
     using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::currentNoteDesign;
-    using PianoRollEditor::autoNoteColour;
+    using PianoRollEditor::currentDesign;
+    using PianoRollEditor::designDefault;
     using PianoRollEditor::playheadColour;
     using PianoRollEditor::gradientPresets;
     using PianoRollEditor::noteWidthFactor;
@@ -112,7 +112,7 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
         ThemeManager::instance().setCurrentTheme (0);
         roll->designPanelOpen = true;
         press (roll->designPanel->layoutDesignPanel().slots[noteSlot].getCentre());
-        ASSERT_EQ (roll->designPanel->customSlot, noteSlot);
+        ASSERT_EQ (roll->designPanel->themeColourSlot, noteSlot);
         const auto before = customSlotColour (noteSlot);
 
         press (roll->designPanel->layoutDesignPanel().hexBox.getCentre());
@@ -219,7 +219,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     // Cancel after moving the picker writes nothing.
     press (noteDesign().square.getCentre());
     press (noteDesign().cancel.getCentre());
-    EXPECT_FALSE (roll->noteDesignPanelOpen);
+    EXPECT_FALSE (roll->noteDesignOpen);
     EXPECT_FALSE (sequence().findNote (edited)->hasCustomColours);
 
     openNoteDesign (edited, 0);
@@ -230,7 +230,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     press (noteDesign().apply.getCentre());
 
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
-    EXPECT_FALSE (roll->noteDesignPanelOpen);
+    EXPECT_FALSE (roll->noteDesignOpen);
     for (const int id : { edited, selected, follower })
     {
         const auto* n = sequence().findNote (id);
@@ -239,7 +239,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     }
     EXPECT_TRUE (sequence().findNote (follower)->usesDefaultDesign);
     EXPECT_EQ (sequence().findNote (own)->colourA, 0xff222222u);
-    EXPECT_TRUE (roll->currentNoteDesign.valid);
+    EXPECT_TRUE (roll->currentDesign.valid);
 
     const int next = sequence().addNoteAt (67, 4.0, 1.0);
     roll->applyCurrentDesignToNote (next);
@@ -255,13 +255,13 @@ TEST_F (DesignPanels, theDefaultToggleGivesTheAccentPairAndDropsExpressionColour
     const int id = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setNoteExpressionColouring (id, 3, 2);
     openNoteDesign (id, 0);
-    ASSERT_FALSE (roll->autoNoteColour);
+    ASSERT_FALSE (roll->designDefault);
     const auto undoBefore = sequence().getUndoCount();
 
     press (noteDesign().defaultToggle.getCentre());
     const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
     const auto* n = sequence().findNote (id);
-    EXPECT_TRUE (roll->autoNoteColour);
+    EXPECT_TRUE (roll->designDefault);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
     EXPECT_EQ (n->colourA, accent.getARGB());
     EXPECT_EQ (juce::Colour (n->colourB).getRed(), (juce::uint8) (accent.getRed() / 1.3f));
@@ -270,7 +270,7 @@ TEST_F (DesignPanels, theDefaultToggleGivesTheAccentPairAndDropsExpressionColour
 
     // A click in the square turns it off again, even when the colour stays.
     press (noteDesign().square.getCentre());
-    EXPECT_FALSE (roll->autoNoteColour);
+    EXPECT_FALSE (roll->designDefault);
 }
 
 TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCanBeDraggedPastItsNeighbour)
@@ -384,8 +384,8 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         EXPECT_EQ (after.note, builtIn.note) << "the built-in palette keeps its colours";
         EXPECT_EQ (after.playhead, builtIn.playhead);
         const juce::Colour edited (customSlotColour (c.slot));
-        EXPECT_NEAR (roll->designPanel->designPickerHue, 0.5f, 0.01f) << c.slot;
-        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPanel->designPickerHue, roll->designPanel->designPickerSaturation, roll->designPanel->designPickerBrightness, 1.0f))
+        EXPECT_NEAR (roll->designPanel->themePickerHue, 0.5f, 0.01f) << c.slot;
+        EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPanel->themePickerHue, roll->designPanel->themePickerSaturation, roll->designPanel->themePickerBrightness, 1.0f))
             << c.slot;
         EXPECT_EQ (customSlotColour (2), builtIn.accent) << "the other slots come from the palette that was in use";
         EXPECT_EQ (roll->playheadColour == edited, c.movesPlayhead) << c.slot;

@@ -7,15 +7,15 @@
 
 class RollDragMode : public RedirectedFolders {};
 
-TEST_F (RollDragMode, onlyNoteResizeAndMoveKeepDraggedVoicesSoundingUntilTheMouseIsReleased)
+TEST_F (RollDragMode, onlyMovingAndDrawingNotesKeepDraggedVoicesSoundingUntilTheMouseIsReleased)
 {
     GlimmerodeAudioProcessor processor;
     PianoRollEditor roll (processor.getNoteSequence());
     roll.setProcessor (&processor);
     auto& dragging = processor.getPlaybackEngine().noteDragActive;
 
-    const std::pair<PianoRollDragMode, bool> cases[] { { 1, false }, { 2, false }, { kDragNoteResize, true },
-                                                       { kDragNoteMove, true }, { 5, false }, { kDragIdle, false } };
+    const std::pair<PianoRollDragMode, bool> cases[] { { 1, false }, { 2, false }, { 3, true }, { 4, true },
+                                                       { 5, false }, { 12, false }, { 15, false }, { kDragIdle, false } };
     for (const auto& [mode, held] : cases)
     {
         roll.setDragMode (mode);

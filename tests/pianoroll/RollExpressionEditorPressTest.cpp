@@ -23,7 +23,7 @@ class ExpressionRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::ccLaneRecordArmed;
+    using PianoRollEditor::laneRecordArmed;
     using PianoRollEditor::expressionEditor;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int minimumWidth, std::function<void (int)> onResult) override
@@ -69,7 +69,7 @@ protected:
 
     void open (int tab)
     {
-        roll->expressionEditorOpen = true;
+        roll->expressionPanelOpen = true;
         roll->expressionSlide = 1.0f;
         roll->expressionTab = tab;
         paint();
@@ -162,7 +162,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 1 point", "Copy value (64)" }));
         EXPECT_EQ (roll->expressionEditor->selectedLanePoints, std::set<int> ({ 0 }));
         roll->answer (2);
-        EXPECT_DOUBLE_EQ (roll->expressionEditor->laneClipboardValue, 0.5);
+        EXPECT_DOUBLE_EQ (roll->expressionEditor->laneCopiedValue, 0.5);
         EXPECT_EQ (store.getUndoCount(), before) << "copying changes nothing";
     }
 
@@ -178,7 +178,7 @@ TEST_F (ExpressionPresses, rightAndDoublePressesDeleteLanePointsButNeverTheLast)
         store.insertCCLanePoint (lane, 6.0, 0.8);
         roll->refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 0, 1, 2 };
-        roll->expressionEditor->selectedLanePointsLane = lane;
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
         rightPress ({ xOfBeat (4.0), yOfValue (0.2) });
         ASSERT_EQ (roll->opened, 2);
         EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Delete 3 points", "Paste value (64) to 3 points", "Add LFO..." }));
@@ -232,7 +232,7 @@ TEST_F (ExpressionPresses, velocityStrokeOffEveryNoteTakesItsOwnUndoStepAtItsFir
     const auto before = store.getUndoCount();
 
     press ({ xOfBeat (2.5), yOfVelocity (40) });
-    EXPECT_TRUE (roll->expressionEditor->velocityPainting);
+    EXPECT_TRUE (roll->expressionEditor->velocityPaintActive);
     EXPECT_EQ (roll->dragMode, kDragLanePoint);
     EXPECT_EQ (store.getUndoCount(), before) << "nothing changed yet";
 
@@ -276,14 +276,14 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         const auto layout = roll->layoutExpressionBar();
         press (layout.tabs[2].getCentre());
         EXPECT_EQ (roll->expressionTab, 2);
-        ASSERT_EQ (roll->expressionEditor->laneTabBounds.size(), 1u);
-        press (roll->expressionEditor->laneTabBounds[0].getCentre());
+        ASSERT_EQ (roll->expressionEditor->laneChipBounds.size(), 1u);
+        press (roll->expressionEditor->laneChipBounds[0].getCentre());
         EXPECT_EQ (roll->expressionTab, 4);
         EXPECT_EQ (roll->expressionLaneId, lane);
         const auto record = roll->layoutExpressionBar().record;
-        ASSERT_EQ (roll->ccLaneRecordArmed.count (lane), 0u);
+        ASSERT_EQ (roll->laneRecordArmed.count (lane), 0u);
         press (record.getCentre());
-        EXPECT_TRUE (roll->ccLaneRecordArmed.at (lane));
+        EXPECT_TRUE (roll->laneRecordArmed.at (lane));
         const bool snapBefore = roll->timeSnap;
         press ({ timeChip.getCentreX(), kBarMiddle });
         EXPECT_EQ (roll->timeSnap, snapBefore) << "the chips are gone while the editor is open";
@@ -386,7 +386,7 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         point.handleInX = -1.0;
         roll->refreshLocalCCLanes();
         roll->expressionEditor->selectedLanePoints = { 1 };
-        roll->expressionEditor->selectedLanePointsLane = lane;
+        roll->expressionEditor->selectedLanePointsLaneId = lane;
         const auto before = store.getUndoCount();
 
         press ({ xOfBeat (5.0), yOfValue (0.5) - 0.2f * valueScale });
@@ -424,7 +424,7 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         open (0);
         const int id = addNote (2.0, 1.0);
         press ({ xOfBeat (2.0), kHeaderMiddle });
-        EXPECT_TRUE (roll->expressionEditor->velocityPainting);
+        EXPECT_TRUE (roll->expressionEditor->velocityPaintActive);
         EXPECT_EQ (store.findNote (id)->velocity, 127);
         roll->mouseUp (event ({ xOfBeat (2.0), kHeaderMiddle }, juce::ModifierKeys()));
     }

@@ -19,11 +19,11 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::expressionPanelHeight;
-    using PianoRollEditor::ccLearnLaneId;
-    using PianoRollEditor::ccLearnStartCounter;
+    using PianoRollEditor::learnLaneId;
+    using PianoRollEditor::learnCounterSnapshot;
     using PianoRollEditor::expressionLastTickMs;
     using PianoRollEditor::expressionEditor;
-    using PianoRollEditor::exprLaneLock;
+    using PianoRollEditor::laneLock;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -66,7 +66,7 @@ protected:
     void open (int tab, int bodyHeight = 150)
     {
         roll->setExpressionPanelHeight (bodyHeight);
-        roll->expressionEditorOpen = true;
+        roll->expressionPanelOpen = true;
         roll->expressionSlide = 1.0f;
         roll->expressionTab = tab;
         paint();
@@ -157,17 +157,17 @@ protected:
 
 TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPressureAndSlideArmed)
 {
-    EXPECT_FALSE (roll->expressionEditorOpen);
+    EXPECT_FALSE (roll->expressionPanelOpen);
     EXPECT_EQ (roll->expressionSlide, 0.0f);
     EXPECT_EQ (roll->expressionTab, 0);
     EXPECT_EQ (roll->expressionLaneId, -1);
-    EXPECT_EQ (roll->expressionEditor->velocityTarget, 0) << "Strike";
+    EXPECT_EQ (roll->expressionEditor->velocityEditMode, 0) << "Strike";
     EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
-    EXPECT_FALSE (roll->exprLaneLock) << "Lock off";
-    EXPECT_TRUE (roll->recordSwitches.pressure);
-    EXPECT_TRUE (roll->recordSwitches.slide);
-    EXPECT_FALSE (roll->expressionEditor->recordPan);
-    EXPECT_FALSE (roll->expressionEditor->velocityRecordArm);
+    EXPECT_FALSE (roll->laneLock) << "Lock off";
+    EXPECT_TRUE (roll->recordSwitches.pressureRecordArmed);
+    EXPECT_TRUE (roll->recordSwitches.slideRecordArmed);
+    EXPECT_FALSE (roll->expressionEditor->panRecordArmed);
+    EXPECT_FALSE (roll->expressionEditor->velocityRecordArmed);
 }
 
 TEST_F (ExpressionEditor, valueMappingsSpanTheBodyAndTheSnapStepFollowsItsHeight)
@@ -225,9 +225,9 @@ TEST_F (ExpressionEditor, aVelocityStrokeAcrossThreeBarsSetsEachInOneUndoStep)
     EXPECT_EQ (sequence().findNote (b)->velocity, 60) << "a start 6 px away is painted";
     EXPECT_EQ (sequence().findNote (c)->velocity, 90) << "a start 9 px away is painted";
     EXPECT_EQ (sequence().getUndoCount(), before + 1);
-    EXPECT_FALSE (roll->expressionEditor->velocityPainting);
+    EXPECT_FALSE (roll->expressionEditor->velocityPaintActive);
 
-    roll->expressionEditor->velocityTarget = 1;
+    roll->expressionEditor->velocityEditMode = 1;
     press ({ xOfBeat (3.0), yOfVelocity (10) });
     release ({ xOfBeat (3.0), yOfVelocity (10) });
     EXPECT_EQ (sequence().findNote (b)->releaseVelocity, 10) << "Release mode paints the release velocity";
@@ -246,7 +246,7 @@ TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
     roll->selectedNoteIds = { second };
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
-    roll->expressionEditorOpen = false;
+    roll->expressionPanelOpen = false;
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
     EXPECT_EQ (roll->findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
 }
@@ -357,7 +357,7 @@ TEST_F (ExpressionEditor, laneDragsMoveOnePointOrTheBoxedOnes)
     drag ({ xOfBeat (5.5), body.getBottom() - 2.0f }, ctrl);
     release ({ xOfBeat (5.5), body.getBottom() - 2.0f });
     EXPECT_EQ (roll->expressionEditor->selectedLanePoints, (std::set<int> { 0, 1, 2 }));
-    EXPECT_EQ (roll->expressionEditor->selectedLanePointsLane, lane);
+    EXPECT_EQ (roll->expressionEditor->selectedLanePointsLaneId, lane);
 }
 
 TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
@@ -443,7 +443,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     const int lane = lanes[0].id;
     EXPECT_EQ (lanes[0].cc, 1);
     EXPECT_EQ (lanes[0].name, "Learning...");
-    EXPECT_EQ (roll->ccLearnLaneId, lane);
+    EXPECT_EQ (roll->learnLaneId, lane);
 
     // A real block carrying a pitch wheel on channel 3 moves the processor's controller record.
     processor->prepareToPlay (48000.0, 256);
@@ -452,7 +452,7 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     midi.addEvent (juce::MidiMessage::pitchWheel (3, 9000), 10);
     processor->processBlock (audio, midi);
     auto& moved = processor->lastControllerMoved;
-    ASSERT_NE (moved.counter.load(), roll->ccLearnStartCounter);
+    ASSERT_NE (moved.counter.load(), roll->learnCounterSnapshot);
     EXPECT_EQ (moved.controller.load(), -1);
     EXPECT_EQ (moved.channel.load(), 3);
 
@@ -462,14 +462,14 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     roll->answer (116);
     EXPECT_EQ (sequence().getCCLanes()[0].channel, 16);
     roll->answer (3);
-    EXPECT_EQ (roll->ccLearnLaneId, -1);
+    EXPECT_EQ (roll->learnLaneId, -1);
     EXPECT_EQ (sequence().getCCLanes()[0].name, "Learning...") << "a cancel leaves the lane as it was";
 
     roll->answer (3);
-    EXPECT_EQ (roll->ccLearnLaneId, lane);
+    EXPECT_EQ (roll->learnLaneId, lane);
     roll->answer (2);
     EXPECT_TRUE (sequence().getCCLanes().empty());
-    EXPECT_EQ (roll->ccLearnLaneId, -1);
+    EXPECT_EQ (roll->learnLaneId, -1);
     EXPECT_EQ (roll->expressionTab, 0);
     EXPECT_EQ (roll->expressionLaneId, -1);
 

@@ -119,27 +119,27 @@ TEST_F (RollFileDropTest, AnImageTakesTheDropAloneAndAnAnimatedGifKeepsItsFrames
 
     roll.filesDropped (files, 300, 300);
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0) << "the image took the drop; the notes are not imported";
-    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown);
-    ASSERT_EQ (roll.imageOverlay->backgroundImageFrames.size(), 2u);
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (0, 0), juce::Colour (0xFFFF0000));
-    EXPECT_FLOAT_EQ (roll.imageOverlay->backgroundImageKey, 60.0f);
+    ASSERT_TRUE (roll.imageOverlay->overlayShown);
+    ASSERT_EQ (roll.imageOverlay->overlayFrames.size(), 2u);
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getPixelAt (0, 0), juce::Colour (0xFFFF0000));
+    EXPECT_FLOAT_EQ (roll.imageOverlay->overlayPitch, 60.0f);
 
-    roll.imageOverlay->backgroundImageFrameClockMs = clock;
+    roll.imageOverlay->overlayLastTickMs = clock;
     clock += 49;
     roll.advanceOverlayAnimation();
-    EXPECT_EQ (roll.imageOverlay->backgroundImageFrameIndex, 0);
+    EXPECT_EQ (roll.imageOverlay->overlayFrameIndex, 0);
     clock += 1;
     roll.advanceOverlayAnimation();
-    EXPECT_EQ (roll.imageOverlay->backgroundImageFrameIndex, 1);
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (1, 1), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (roll.imageOverlay->overlayFrameIndex, 1);
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getPixelAt (1, 1), juce::Colour (0xFF00FF00));
 
     // One frame only: the framework's loader gives a still overlay.
     const auto still = documents.getChildFile ("still.gif");
     const auto one = GifWriter (2, 2, palette).image (0, 0, 2, 2, { 3, 3, 3, 3 }).finish();
     ASSERT_TRUE (still.replaceWithData (one.data(), one.size()));
     roll.filesDropped ({ still.getFullPathName() }, 300, 300);
-    EXPECT_TRUE (roll.imageOverlay->backgroundImageFrames.empty());
-    EXPECT_TRUE (roll.imageOverlay->backgroundImage.isValid());
+    EXPECT_TRUE (roll.imageOverlay->overlayFrames.empty());
+    EXPECT_TRUE (roll.imageOverlay->overlayImage.isValid());
 }
 
 TEST_F (RollFileDropTest, AnMpeDropSkipsNotesWithoutLengthOrEndingPastAMillionBeats)
@@ -187,8 +187,8 @@ TEST_F (RollFileDropTest, AGifTheDecoderRefusesIsNotLoadedAndTheToastSaysWhy)
         const auto file = documents.getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         roll.filesDropped ({ file.getFullPathName() }, 300, 300);
-        EXPECT_FALSE (roll.imageOverlay->backgroundImageShown) << c.name;
-        EXPECT_FALSE (roll.imageOverlay->backgroundImage.isValid()) << c.name;
+        EXPECT_FALSE (roll.imageOverlay->overlayShown) << c.name;
+        EXPECT_FALSE (roll.imageOverlay->overlayImage.isValid()) << c.name;
         EXPECT_EQ (roll.getToastTitle(), "Image not loaded: " + juce::String (c.name));
         EXPECT_EQ (roll.getToastMessage(), c.message);
         file.deleteFile();
@@ -205,10 +205,10 @@ TEST_F (RollFileDropTest, ASingleFrameGifIsAStillOverlayTheSizeOfItsScreen)
 
     auto& roll = *fixture.roll;
     roll.filesDropped ({ file.getFullPathName() }, 300, 300);
-    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown);
-    EXPECT_TRUE (roll.imageOverlay->backgroundImageFrames.empty());
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getBounds(), juce::Rectangle<int> (0, 0, 2, 2));
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (1, 0), juce::Colour (0xFFFF0000));
+    ASSERT_TRUE (roll.imageOverlay->overlayShown);
+    EXPECT_TRUE (roll.imageOverlay->overlayFrames.empty());
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getBounds(), juce::Rectangle<int> (0, 0, 2, 2));
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getPixelAt (1, 0), juce::Colour (0xFFFF0000));
 }
 
 TEST_F (RollFileDropTest, AnMpeFileLargerThanSixteenMegabytesIsNotImported)
@@ -299,7 +299,7 @@ TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096Is
         const auto file = documents.getChildFile (c.name);
         ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
         roll.filesDropped ({ file.getFullPathName() }, 300, 300);
-        EXPECT_FALSE (roll.imageOverlay->backgroundImageShown) << c.name;
+        EXPECT_FALSE (roll.imageOverlay->overlayShown) << c.name;
         EXPECT_EQ (roll.getToastTitle(), "Image not loaded: " + juce::String (c.name));
         EXPECT_EQ (roll.getToastMessage(), c.message);
     }
@@ -311,7 +311,7 @@ TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096Is
     const auto damaged = documents.getChildFile ("damaged.png");
     ASSERT_TRUE (damaged.replaceWithData (noData.data(), noData.size()));
     roll.filesDropped ({ damaged.getFullPathName() }, 300, 300);
-    EXPECT_FALSE (roll.imageOverlay->backgroundImageShown);
+    EXPECT_FALSE (roll.imageOverlay->overlayShown);
     EXPECT_EQ (roll.getToastTitle(), "Image not loaded: wide.jpg") << "no toast of its own";
 
     juce::Image picture (juce::Image::ARGB, 3, 2, true);
@@ -322,7 +322,7 @@ TEST_F (RollFileDropTest, AStillPictureWhoseHeaderClaimsMoreThan4096Square4096Is
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
     }
     roll.filesDropped ({ file.getFullPathName() }, 300, 300);
-    ASSERT_TRUE (roll.imageOverlay->backgroundImageShown) << "a picture within the budget loads";
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getBounds(), juce::Rectangle<int> (0, 0, 3, 2));
-    EXPECT_EQ (roll.imageOverlay->backgroundImage.getPixelAt (2, 1), juce::Colour (0xFFFF0000));
+    ASSERT_TRUE (roll.imageOverlay->overlayShown) << "a picture within the budget loads";
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getBounds(), juce::Rectangle<int> (0, 0, 3, 2));
+    EXPECT_EQ (roll.imageOverlay->overlayImage.getPixelAt (2, 1), juce::Colour (0xFFFF0000));
 }

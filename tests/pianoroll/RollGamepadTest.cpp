@@ -75,7 +75,7 @@ TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthens
     const auto dpadUp = [] (GamepadState& s) { s.dpadUp = true; };
     read ({}, dpadUp);                            // the cursor wakes on 61, which C major lacks
     read();
-    ASSERT_EQ (roll->gamepad->gamepadCursor.snappedPitch, 61);
+    ASSERT_EQ (roll->gamepad->gamepadCursor.note, 61);
     const auto before = sequence().getUndoCount();
 
     const auto holdA = [] (GamepadState& s) { s.a = true; };
@@ -111,7 +111,7 @@ TEST_F (Gamepad, theTriggerBoxSelectsAndItsMenuCountsTheNotes)
     roll->syncNotesFromModel();
     roll->gamepad->gamepadCursor.beat = 0.0;
     roll->gamepad->gamepadCursor.pitch = 60.0;
-    roll->gamepad->gamepadCursor.snappedPitch = 60;
+    roll->gamepad->gamepadCursor.note = 60;
 
     read ([] (GamepadState& s) { s.leftTrigger = 0.8f; });
     EXPECT_TRUE (roll->gamepad->gamepadBoxSelecting);
@@ -244,9 +244,9 @@ TEST_F (Gamepad, TheCursorNamesItsNoteAndBeatAndLeavesTheRowCentreFree)
     auto& pad = *roll->gamepad;
     pad.gamepadActive = true;
     pad.gamepadCursor.active = true;
-    pad.gamepadCursor.snappedPitch = 60;
+    pad.gamepadCursor.note = 60;
     pad.gamepadCursor.snappedBeat = 12.5;
-    pad.gamepadCursor.pulsePhase = 0.25f;
+    pad.gamepadCursor.blinkPhase = 0.25f;
     pad.gamepadMode = 2;
 
     // Note 60's row spans y 340..360 (centre 350, key height 20, gap 12); beat 12.5 lies at x 436.625.

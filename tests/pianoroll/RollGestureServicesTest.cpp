@@ -65,10 +65,12 @@ TEST_F (RollGestureServices, MovingNotesAndDrawingANewOneAreNoteDragsThatHoldThe
     paintOnce();
     auto& dragging = processor->getPlaybackEngine().noteDragActive;
 
+    // The gestures' numbers: 3 moving notes, 4 drawing a new note (an edge drag counts as drawing).
     struct Case { const char* gesture; juce::Point<float> at; PianoRollDragMode mode; };
     const Case cases[] = {
-        { "press on the middle of a note: move", { xOfBeat (2.0), yOfPitch (60) }, kDragNoteMove },
-        { "Pencil press on the empty grid: a new note drawn", { xOfBeat (8.0), yOfPitch (67) }, kDragNoteResize },
+        { "press on the middle of a note: move", { xOfBeat (2.0), yOfPitch (60) }, 3 },
+        { "Pencil press on the empty grid: a new note drawn", { xOfBeat (8.0), yOfPitch (67) }, 4 },
+        { "press on the note's right edge: its length drawn", { xOfBeat (3.0) - 2.0f, yOfPitch (60) }, 4 },
     };
 
     for (const auto& c : cases)
@@ -140,8 +142,8 @@ TEST_F (RollGestureServices, ThePitchWheelSoundsTheCurveAtAPointWithinTheBendRan
         note.microPitch = c.microPitch;
         const int id = sequence().addNote (note);
         roll->syncNotesFromModel();
-        EXPECT_EQ (roll->getNoteBendAt (id, c.t), c.wheel);
-        EXPECT_EQ (roll->getNoteBendAt (id + 99, c.t), 8192) << "no such note: the centre";
+        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id, c.t), c.wheel);
+        EXPECT_EQ (roll->pitchWheelValueForNoteAt (id + 99, c.t), 8192) << "no such note: the centre";
     }
 }
 

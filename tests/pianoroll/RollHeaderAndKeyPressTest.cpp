@@ -49,12 +49,12 @@ TEST_F (RollHeaderAndKeyPress, ALeftRulerPressAwayFromMarkersSetsTheSnappedPlayh
 {
     roll->tool = PianoRollTool::pencil;
     press ({ xOfBeat (5.02), kRulerY });
-    EXPECT_DOUBLE_EQ (roll->markerBeat, 5.0);
+    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 5.0);
     EXPECT_TRUE (roll->playheadMarkerDragging);
     EXPECT_EQ (roll->dragMode, 1);
 
     press ({ xOfBeat (5.1), kRulerY }, left.withFlags (juce::ModifierKeys::altModifier));
-    EXPECT_NEAR (roll->markerBeat, 5.1, 0.04);   // whole pixels
+    EXPECT_NEAR (roll->playheadMarkerBeat, 5.1, 0.04);  // whole pixels
 }
 
 TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
@@ -74,18 +74,18 @@ TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
     const auto alt = left.withFlags (juce::ModifierKeys::altModifier);
 
     press ({ xOfBeat (4.3), kRulerY }, alt);   // nearer the end: moved onto the start it stays a beat after
-    EXPECT_EQ (roll->cueMarkerKind, 1);
+    EXPECT_EQ (roll->cueDragPart, 1);
     EXPECT_TRUE (roll->cueDragging);
     EXPECT_DOUBLE_EQ (dialog.getWorkingCues()[0].endBeat, 5.0);
     EXPECT_DOUBLE_EQ (processor->getTriggerCues().at (0).endBeat, 5.0);
 
     press ({ xOfBeat (3.9), kRulerY }, alt);
-    EXPECT_EQ (roll->cueMarkerKind, 0);
+    EXPECT_EQ (roll->cueDragPart, 0);
     EXPECT_NEAR (dialog.getWorkingCues()[0].startBeat, 3.9, 0.04);
 
-    roll->markerBeat = 0.0;
+    roll->playheadMarkerBeat = 0.0;
     press ({ xOfBeat (12.0), kRulerY });
-    EXPECT_DOUBLE_EQ (roll->markerBeat, 0.0) << "with a cue selected the playhead stays";
+    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 0.0) << "with a cue selected the playhead stays";
     EXPECT_EQ (dialog.getSelectedCueIndex(), 0);
 
     press ({ xOfBeat (20.0) + 8.0f, kRulerY });

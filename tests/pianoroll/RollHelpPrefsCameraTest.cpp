@@ -23,7 +23,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PreferencesPanelLayout = RollSettingsPanels::PreferencesPanelLayout;
     using PianoRollEditor::helpButtonBounds;
-    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::scrollBeat;
     using PianoRollEditor::settingsPanels;
@@ -45,7 +45,7 @@ protected:
         saved = { settings.trackpadScrollSpeed, settings.rightClickMode, settings.usageTelemetryEnabled,
                   settings.showQuickStartOnOpen, settings.cameraRightClickFollow };
         savedTheme = ThemeManager::instance().getCurrentThemeIndex();
-        savedTab = RollSettingsPanels::helpTab;
+        savedTab = RollSettingsPanels::helpTabIndex;
         settings.trackpadScrollSpeed = 4.0f;
         settings.rightClickMode = 0;
         ShortcutRegistry::instance().resetToDefaults();
@@ -60,7 +60,7 @@ protected:
         settings.showQuickStartOnOpen = saved.quickStart;
         settings.cameraRightClickFollow = saved.follow;
         ThemeManager::instance().setCurrentTheme (savedTheme);
-        RollSettingsPanels::helpTab = savedTab;
+        RollSettingsPanels::helpTabIndex = savedTab;
         ShortcutRegistry::instance().resetToDefaults();
         ProcessorRollTest<PanelRoll>::TearDown();
     }
@@ -116,7 +116,7 @@ TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLine
 
     for (int tab = 0; tab < HelpHints::numTabs; ++tab)
     {
-        RollSettingsPanels::helpTab = tab;
+        RollSettingsPanels::helpTabIndex = tab;
         paintOnce();
         const auto l = roll->settingsPanels->layoutHelpPanel();
         ASSERT_EQ (l.lines.size(), expected[tab]) << HelpHints::tabName (tab);
@@ -125,7 +125,7 @@ TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLine
         EXPECT_FLOAT_EQ (l.panel.getWidth(), 560.0f);
     }
 
-    RollSettingsPanels::helpTab = 42;
+    RollSettingsPanels::helpTabIndex = 42;
     EXPECT_EQ (roll->settingsPanels->layoutHelpPanel().lines.size(), 8) << "a tab index out of range reads as the last tab";
 }
 
@@ -178,14 +178,14 @@ TEST_F (HelpPrefsCamera, segmentShapesCutAndRoundOnlyTheStripsOuterCorners)
 TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTabFollows)
 {
     roll->helpPanelOpen = true;
-    RollSettingsPanels::helpTab = 0;
+    RollSettingsPanels::helpTabIndex = 0;
     paintOnce();
     auto l = roll->settingsPanels->layoutHelpPanel();
     const auto probe = [&l] (int tab) { return l.tabs[(size_t) tab].getBottomLeft().translated (12.0f, -4.0f).toInt(); };
     const auto before = paintOnce();
 
     press (l.tabs[2].getCentre());
-    ASSERT_EQ (RollSettingsPanels::helpTab, 2);
+    ASSERT_EQ (RollSettingsPanels::helpTabIndex, 2);
     const auto after = paintOnce();
     EXPECT_NE (after.getPixelAt (probe (2).x, probe (2).y), before.getPixelAt (probe (2).x, probe (2).y)) << "the chosen tab lights up";
     EXPECT_NE (after.getPixelAt (probe (0).x, probe (0).y), before.getPixelAt (probe (0).x, probe (0).y)) << "the old one goes dark";
@@ -201,7 +201,7 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
 
     ASSERT_FALSE (l.rendererLink.isEmpty());
     press (l.rendererLink.getCentre());
-    ASSERT_TRUE (roll->settingsPanels->helpTroubleshootOpen);
+    ASSERT_TRUE (roll->settingsPanels->helpRendererRowOpen);
     paintOnce();
     l = roll->settingsPanels->layoutHelpPanel();
     EXPECT_FLOAT_EQ (l.panel.getHeight(), 124.0f + 150.0f + 30.0f) << "the renderer row adds 30 px";
@@ -210,9 +210,9 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
     press (l.rendererRow.getCentre());
     EXPECT_NE (UserSettings::instance().getUseSoftwareRenderer(), software);
 
-    const int tab = RollSettingsPanels::helpTab;
+    const int tab = RollSettingsPanels::helpTabIndex;
     press ({ l.panel.getX() + 30.0f, l.panel.getY() + 100.0f });
-    EXPECT_EQ (RollSettingsPanels::helpTab, tab) << "a press on a hint line is swallowed";
+    EXPECT_EQ (RollSettingsPanels::helpTabIndex, tab) << "a press on a hint line is swallowed";
     EXPECT_TRUE (roll->helpPanelOpen);
 }
 
@@ -260,7 +260,7 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
     HoldingEditor editor (*processor);
     editor.setSize (1000, 700);
     editor.addAndMakeVisible (*roll);
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paintOnce();
 
     press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
@@ -277,7 +277,7 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
 TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTakeNoPress)
 {
     roll->setSize (1046, 400);
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_GT (l.hiddenHeight, 100.0f);
@@ -316,10 +316,10 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
     press (l.rightClick[1].getCentre());
     EXPECT_EQ (UserSettings::instance().getRightClickMode(), 0);
-    EXPECT_TRUE (roll->preferencesPanelOpen);
+    EXPECT_TRUE (roll->preferencesOpen);
 
     press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
-    EXPECT_FALSE (roll->preferencesPanelOpen);
+    EXPECT_FALSE (roll->preferencesOpen);
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f) << "it reopens at the top";
 }
 
@@ -334,7 +334,7 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
         float low, high;
     };
     const Case cases[] = {
-        { "trackpadScrollSpeed", [this] { roll->preferencesPanelOpen = true; },
+        { "trackpadScrollSpeed", [this] { roll->preferencesOpen = true; },
           [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().speedTrack; },
           [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
         { "cameraFollowSmoothing", [this] { roll->cameraPanelOpen = true; },
@@ -368,14 +368,14 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
         EXPECT_FLOAT_EQ (c.value(), c.high) << c.key << ": after the release a drag moves nothing";
         EXPECT_FALSE (settingsFile().existsAsFile()) << c.key;
 
-        roll->preferencesPanelOpen = roll->cameraPanelOpen = false;
+        roll->preferencesOpen = roll->cameraPanelOpen = false;
     }
 }
 
 TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowOnlyWithBothCallbacks)
 {
     auto& settings = UserSettings::instance();
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     roll->setSize (1046, 1000);
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
@@ -414,7 +414,7 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
 
     int toggled = 0;
     bool fullscreen = false;
-    roll->onFullscreenToggle = [&] { ++toggled; fullscreen = ! fullscreen; };
+    roll->onToggleFullscreen = [&] { ++toggled; fullscreen = ! fullscreen; };
     roll->onFullscreenQuery = [&] { return fullscreen; };
     paintOnce();
     const auto withFullscreen = roll->settingsPanels->layoutPreferencesPanel();
@@ -424,15 +424,15 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     EXPECT_EQ (toggled, 1);
 
     press (withFullscreen.panel.getTopLeft().translated (6.0f, withFullscreen.panel.getHeight() - 6.0f));
-    EXPECT_TRUE (roll->preferencesPanelOpen) << "a press inside the card between rows is swallowed";
+    EXPECT_TRUE (roll->preferencesOpen) << "a press inside the card between rows is swallowed";
     press (withFullscreen.close.getCentre());
-    EXPECT_FALSE (roll->preferencesPanelOpen);
+    EXPECT_FALSE (roll->preferencesOpen);
 }
 
 TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPageAndTogglesNothing)
 {
     auto& settings = UserSettings::instance();
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     roll->setSize (1046, 1000);
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
@@ -449,7 +449,7 @@ TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPa
     ASSERT_EQ (opened.size(), 1u);
     EXPECT_TRUE (opened.front().containsIgnoreCase ("privacy")) << opened.front();
     EXPECT_EQ (settings.getUsageTelemetryEnabled(), usage);
-    EXPECT_TRUE (roll->preferencesPanelOpen);
+    EXPECT_TRUE (roll->preferencesOpen);
 
     roll->mouseMove (event (l.privacyLink.getCentre()));
     EXPECT_EQ (roll->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
@@ -513,12 +513,12 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
         { 640, 100, 560.0f, true },
     };
     roll->helpPanelOpen = true;
-    RollSettingsPanels::helpTab = 0;
+    RollSettingsPanels::helpTabIndex = 0;
     for (const auto& c : cases)
     {
         UserSettings::instance().uiScale = c.percent;
         roll->setSize (c.rollWidth, 700);
-        roll->settingsPanels->helpTroubleshootOpen = false;
+        roll->settingsPanels->helpRendererRowOpen = false;
         paintOnce();
         const auto l = roll->settingsPanels->layoutHelpPanel();
         EXPECT_FLOAT_EQ (l.panel.getWidth(), c.cardWidth) << c.rollWidth << " at " << c.percent;
@@ -529,7 +529,7 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
         if (probe.x < l.scales[0].getX())
         {
             press (probe);
-            EXPECT_EQ (roll->settingsPanels->helpTroubleshootOpen, c.link) << c.rollWidth << " at " << c.percent;
+            EXPECT_EQ (roll->settingsPanels->helpRendererRowOpen, c.link) << c.rollWidth << " at " << c.percent;
         }
     }
 }

@@ -19,15 +19,15 @@ class ChainRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::loopEndHovered;
+    using PianoRollEditor::loopMarkerHovered;
     using PianoRollEditor::loopMarkerGhosted;
     using PianoRollEditor::loopEndManual;
     using PianoRollEditor::loopEndBeat;
-    using PianoRollEditor::guideLinesShown;
-    using PianoRollEditor::guideX;
-    using PianoRollEditor::guideY;
+    using PianoRollEditor::snapGuideVisible;
+    using PianoRollEditor::snapGuideX;
+    using PianoRollEditor::snapGuideY;
     using PianoRollEditor::hoveredPoint;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
@@ -37,7 +37,7 @@ public:
     using PianoRollEditor::expressionValueToY;
     using PianoRollEditor::playbackMode;
     using PianoRollEditor::cameraPanelOpen;
-    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
     using PianoRollEditor::toolbarHintAt;
@@ -134,12 +134,12 @@ TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
         roll->loopEndBeat = c.manual ? 10.0 : -1.0;
         // No notes: four bars of 4/4, else the manual end.
         move ({ xOfBeat (c.beat) + 11.0f, rulerY });
-        EXPECT_TRUE (roll->loopEndHovered) << c.hintStart;
+        EXPECT_TRUE (roll->loopMarkerHovered) << c.hintStart;
         EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << roll->hoverHints->hoverHint;
         EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
         move ({ xOfBeat (c.beat) + 13.0f, rulerY });
-        EXPECT_FALSE (roll->loopEndHovered) << "12 px is out of reach";
+        EXPECT_FALSE (roll->loopMarkerHovered) << "12 px is out of reach";
     }
 }
 
@@ -150,23 +150,23 @@ TEST_F (HoverChain, theSnapGuidesFollowTheirModifiers)
 
     roll->tool = PianoRollTool::point;
     move (at);
-    EXPECT_FALSE (roll->guideLinesShown) << "the Point tool shows no guide without Ctrl or Alt";
+    EXPECT_FALSE (roll->snapGuideVisible) << "the Point tool shows no guide without Ctrl or Alt";
     move (at, juce::ModifierKeys::ctrlModifier);
-    ASSERT_TRUE (roll->guideLinesShown);
-    EXPECT_FLOAT_EQ (roll->guideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
-    EXPECT_FLOAT_EQ (roll->guideY, at.y);
+    ASSERT_TRUE (roll->snapGuideVisible);
+    EXPECT_FLOAT_EQ (roll->snapGuideX, roll->beatToX (roll->snapBeat (roll->xToBeat (at.x), false))) << "Ctrl snaps the guide";
+    EXPECT_FLOAT_EQ (roll->snapGuideY, at.y);
     move (at, juce::ModifierKeys::altModifier);
-    EXPECT_FLOAT_EQ (roll->guideX, at.x);
-    EXPECT_FLOAT_EQ (roll->guideY, yOfPitch (60.0)) << "Alt puts it on the row's centre";
+    EXPECT_FLOAT_EQ (roll->snapGuideX, at.x);
+    EXPECT_FLOAT_EQ (roll->snapGuideY, yOfPitch (60.0)) << "Alt puts it on the row's centre";
     move (at);
-    EXPECT_FALSE (roll->guideLinesShown) << "gone as soon as neither key is held";
+    EXPECT_FALSE (roll->snapGuideVisible) << "gone as soon as neither key is held";
 
     roll->tool = PianoRollTool::cut;
     move (at);
-    EXPECT_TRUE (roll->guideLinesShown) << "the Cut tool shows it whenever Alt is not held";
+    EXPECT_TRUE (roll->snapGuideVisible) << "the Cut tool shows it whenever Alt is not held";
     EXPECT_TRUE (cursorIs (roll->cutCursor));
     move (at, juce::ModifierKeys::altModifier);
-    EXPECT_FALSE (roll->guideLinesShown);
+    EXPECT_FALSE (roll->snapGuideVisible);
 }
 
 TEST_F (HoverChain, thePerformRowGoesWhenTheMouseLeaves)
@@ -426,11 +426,11 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "also over its controls";
     roll->cameraPanelOpen = false;
 
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paintOnce();
     const auto slider = roll->settingsPanels->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
-    roll->settingsPanels->prefsSpeedDragging = true;
+    roll->settingsPanels->trackpadSpeedDragging = true;
     move ({ slider.getX() + slider.getWidth() * 0.25f, slider.getCentreY() });
     EXPECT_NEAR (UserSettings::instance().trackpadScrollSpeed, 2.0f, 1.0e-4f) << "1 + 4 x 0.25 while the slider is held";
 }
@@ -440,7 +440,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     const int id = addNote (makeNote (60, 2.0, 4.0));
     roll->primaryNoteId = id;
     roll->selectedNoteIds = { id };
-    roll->expressionEditorOpen = true;
+    roll->expressionPanelOpen = true;
     roll->expressionSlide = 1.0f;
     paintOnce();
 

@@ -29,7 +29,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
     const Case cases[] = {
         { "key column grip", [] {}, { 42.0f, 300.0f }, juce::MouseCursor::LeftRightResizeCursor, keyColumnHint, {} },
         { "key column above the grid", [] {}, { 42.0f, 90.0f }, juce::MouseCursor::NormalCursor, {}, {} },
-        { "record badge", [&] { roll->recordArmedBadgeBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
+        { "record badge", [&] { roll->recArmedBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
           juce::MouseCursor::PointingHandCursor, {}, "Click: what gets recorded  |  Right-click: capture + reduction settings" },
         { "Scan Audio panel over a note, off its buttons", [&] {
               roll->scanAudioPanelOpen = true;
@@ -47,7 +47,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         roll->hoverHints->hoverHint.clear();
         roll->hoverHints->itemHint = "stale";
         roll->scanAudioPanelOpen = false;
-        roll->recordArmedBadgeBounds = {};
+        roll->recArmedBounds = {};
         c.setUp();
 
         roll->mouseMove (event (c.at, c.at, {}));

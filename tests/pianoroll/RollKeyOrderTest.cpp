@@ -89,17 +89,17 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
           [] (OrderRoll& r) { r.exportPanelOpen = true; r.designPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.exportPanelOpen); EXPECT_TRUE (r.designPanelOpen); } },
         { "the Note Design name entry takes a key before the Design theme-name entry",
-          [] (OrderRoll& r) { r.noteDesignPanelOpen = r.noteDesignPanel->namingDesign = true; r.designPanelOpen = r.designPanel->themeNameEntryOpen = true; }, letter ('x'),
+          [] (OrderRoll& r) { r.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.designPanelOpen = r.designPanel->themeNameEntryOpen = true; }, letter ('x'),
           [] (OrderRoll& r) { EXPECT_EQ (r.noteDesignPanel->designNameText, "x"); EXPECT_TRUE (r.designPanel->themeNameEntryText.isEmpty()); } },
         { "the Note Design name entry takes Escape before the Export panel",
-          [] (OrderRoll& r) { r.noteDesignPanelOpen = r.noteDesignPanel->namingDesign = true; r.exportPanelOpen = true; }, escapeKey(),
+          [] (OrderRoll& r) { r.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.exportPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.noteDesignPanel->namingDesign); EXPECT_TRUE (r.exportPanelOpen); } },
         { "the Export panel takes Escape before the Design theme-name entry",
           [] (OrderRoll& r) { r.designPanelOpen = r.designPanel->themeNameEntryOpen = true; r.designPanel->themeNameEntryText = "Dusk"; r.exportPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.exportPanelOpen); EXPECT_TRUE (r.designPanel->themeNameEntryOpen); EXPECT_EQ (r.designPanel->themeNameEntryText, "Dusk"); } },
         { "Escape closes the Design panel with its colour picker",
-          [] (OrderRoll& r) { r.designPanelOpen = true; r.designPanel->customSlot = 2; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.designPanelOpen); EXPECT_EQ (r.designPanel->customSlot, -1); } },
+          [] (OrderRoll& r) { r.designPanelOpen = true; r.designPanel->themeColourSlot = 2; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.designPanelOpen); EXPECT_EQ (r.designPanel->themeColourSlot, -1); } },
         { "the Camera panel closes before the Set Pitch panel",
           [] (OrderRoll& r) { r.cameraPanelOpen = true; r.setPitchPanelOpen = true; }, escapeKey(),
           [] (OrderRoll& r) { EXPECT_FALSE (r.cameraPanelOpen); EXPECT_TRUE (r.setPitchPanelOpen); } },
@@ -123,9 +123,9 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
 TEST_F (RollKeyOrder, EscapeLeavesTheNoteDesignPanelOpenAndStopsTheNotesInstead)
 {
     processor->stopRequested = false;
-    roll->noteDesignPanelOpen = true;
+    roll->noteDesignOpen = true;
     EXPECT_TRUE (roll->keyPressed (escapeKey()));
-    EXPECT_TRUE (roll->noteDesignPanelOpen) << "the panel closes through its own controls or a click outside";
+    EXPECT_TRUE (roll->noteDesignOpen) << "the panel closes through its own controls or a click outside";
     EXPECT_TRUE (processor->stopRequested.load());
 }
 

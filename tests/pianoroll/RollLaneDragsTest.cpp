@@ -31,7 +31,7 @@ protected:
         roll = std::make_unique<LaneRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
         roll->setExpressionPanelHeight ((int) kBodyHeight);
-        roll->expressionEditorOpen = true;
+        roll->expressionPanelOpen = true;
         roll->expressionSlide = 1.0f;
         roll->expressionTab = 4;
         roll->tool = PianoRollTool::pencil;
@@ -134,7 +134,7 @@ TEST_F (LaneDrags, theSelectedPointsMoveAsOneAndStopAtTheFirstUnmovedNeighbour)
 {
     const int id = addLane ({ { 1.0, 0.2 }, { 2.0, 0.2 }, { 3.0, 0.2 }, { 6.0, 0.2 } });
     roll->expressionEditor->selectedLanePoints = { 1, 2 };
-    roll->expressionEditor->selectedLanePointsLane = id;
+    roll->expressionEditor->selectedLanePointsLaneId = id;
 
     // Grab point 1 and pull 10 beats right and up: the pair stops before point 3 at beat 6.
     gesture ({ xOfBeat (2.0), yOfValue (0.2) }, { { xOfBeat (7.0), yOfValue (0.5) }, { xOfBeat (12.0), yOfValue (0.6) } });
@@ -195,7 +195,7 @@ TEST_F (LaneDrags, aHandleMirrorsItsPartnerUnlessBrokenAndAStripRangeSelectsTheP
 {
     const int id = addLane ({ { 2.0, 0.5 }, { 4.0, 0.5 }, { 6.0, 0.5 } });
     roll->expressionEditor->selectedLanePoints = { 1 };
-    roll->expressionEditor->selectedLanePointsLane = id;
+    roll->expressionEditor->selectedLanePointsLaneId = id;
 
     // A plain-point Alt press pulls new handles out; the side follows the mouse.
     gesture ({ xOfBeat (4.0), yOfValue (0.5) }, { { xOfBeat (5.0), yOfValue (0.7) } },

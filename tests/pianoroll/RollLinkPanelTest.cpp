@@ -24,11 +24,11 @@ public:
     using PianoRollEditor::linkPanelOpen;
     using PianoRollEditor::linkPanelBounds;
     using PianoRollEditor::tickState;
-    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
     using PianoRollEditor::synthSwapRestoreMode;
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapConfirmBounds;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::linkRenameEditor;
     using PianoRollEditor::finishLinkRename;
@@ -280,20 +280,20 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
     openPanel();
 
     press (rowOf (other).synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapConfirmOpen);
+    ASSERT_TRUE (roll->synthSwapDialogOpen);
     EXPECT_FALSE (roll->synthSwapRestoreMode);
     paintOnce();
     EXPECT_EQ (roll->swapDialogBounds.getHeight(), 240.0f);
 
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (0.5), yOfPitch (40) });
-    EXPECT_FALSE (roll->synthSwapConfirmOpen) << "a press outside closes the card";
+    EXPECT_FALSE (roll->synthSwapDialogOpen) << "a press outside closes the card";
     EXPECT_EQ (sequence().getNotes().size(), before) << "and reaches nothing under it";
 
     press (rowOf (other).synthButton.getCentre());
     paintOnce();
     press (roll->swapConfirmBounds.getCentre());
-    EXPECT_FALSE (roll->synthSwapConfirmOpen);
+    EXPECT_FALSE (roll->synthSwapDialogOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), &other);
 
     paintOnce();
@@ -320,13 +320,13 @@ TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
         openPanel();
         const auto before = sequence().getNotes();
         press (rowOf (other).preview.getCentre());
-        ASSERT_TRUE (roll->linkMergePreviewOpen);
+        ASSERT_TRUE (roll->linkMergeDragging);
         EXPECT_FALSE (roll->linkPanelOpen);
         roll->mouseDrag (eventAt (*roll, c.drop));
         paintOnce();
         release (c.drop);
-        EXPECT_FALSE (roll->linkMergePreviewOpen);
-        EXPECT_TRUE (roll->linkPanelState->mergeNotes.empty());
+        EXPECT_FALSE (roll->linkMergeDragging);
+        EXPECT_TRUE (roll->linkPanelState->linkMergeNotes.empty());
 
         const auto after = sequence().getNotes();
         ASSERT_EQ (after.size(), before.size() + c.added) << c.drop.toString();
@@ -358,9 +358,9 @@ TEST_F (LinkPanel, aMergeFromEitherOfTwoInstancesOfOneNameTakesTheNotesOfBoth)
     {
         openPanel();
         press (rowOf (*source).preview.getCentre());
-        ASSERT_TRUE (roll->linkMergePreviewOpen);
+        ASSERT_TRUE (roll->linkMergeDragging);
         std::multiset<int> pitches;
-        for (const auto& n : roll->linkPanelState->mergeNotes)
+        for (const auto& n : roll->linkPanelState->linkMergeNotes)
             pitches.insert (n.noteNumber);
         EXPECT_EQ (pitches, (std::multiset<int> { 60, 62, 72 }));
         release ({ 20.0f, yOfPitch (60) });

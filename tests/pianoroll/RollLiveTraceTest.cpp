@@ -12,7 +12,7 @@ class TraceRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionPanelHeight;
@@ -92,7 +92,7 @@ TEST_F (LiveTrace, theTakeTargetIsTheExpressionKindTheEditorShows)
     struct Case { bool open; int tab; int target; };
     for (const auto& c : { Case { false, 2, -1 }, Case { true, 0, -1 }, Case { true, 1, 1 }, Case { true, 3, 3 }, Case { true, 4, 4 } })
     {
-        roll().expressionEditorOpen = c.open;
+        roll().expressionPanelOpen = c.open;
         roll().expressionTab = c.tab;
         EXPECT_EQ (roll().getVoiceTakeTarget(), c.target) << c.open << " tab " << c.tab;
     }
@@ -149,7 +149,7 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
     for (double beat = 1.0; beat <= 3.0001; beat += 0.25)
         append (beat, -1.0f, 60.0f, 0.5f, -1.0f, 2);
 
-    roll().expressionEditorOpen = true;
+    roll().expressionPanelOpen = true;
     roll().expressionSlide = 1.0f;
     const auto body = roll().getExpressionPanelBounds();
     const float laneY = body.getY() + (float) roll().expressionPanelHeight * 0.5f;
@@ -160,7 +160,7 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
     EXPECT_GT (lane.getBlue(), 0xe0);
     EXPECT_LT (lane.getRed(), 0x80);
 
-    roll().expressionEditorOpen = false;
+    roll().expressionPanelOpen = false;
     const auto closed = paintTrace();
     EXPECT_TRUE (isBlank (closed.getPixelAt ((int) roll().beatToX (2.1), (int) laneY)));
 }
@@ -190,7 +190,7 @@ TEST_F (LiveTrace, theVoiceMarkersRepaintTheKeyColumnOnlyWhenTheyMove)
                               Step { -1.0f, -1.0f, true }, Step { -1.0f, -1.0f, false } })
     {
         log.clear();
-        roll().setLiveVoicePitch (step.held, step.live);
+        roll().setVoicePitchMarkers (step.held, step.live);
         if (step.repaints)
         {
             ASSERT_EQ (log.areas.size(), 1u) << step.held << " " << step.live;

@@ -108,7 +108,7 @@ TEST_F (RollMarkers, ThePlayheadMarkerTriangleFollowsItsSize)
     for (const auto& c : { Case { 2.0f, 8.0f, 7.0f }, Case { 5.0f, 11.6f, 10.15f } })
     {
         roll().playheadThickness = c.size;
-        roll().markerBeat = 2.0;
+        roll().playheadMarkerBeat = 2.0;
         const RecordedPaint painted (roll());
         const float x = roll().beatToX (2.0);
         const float header = static_cast<float> (roll().headerHeight);

@@ -119,7 +119,7 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
         }
     }
 
-    EXPECT_EQ (roll->ccLearnLaneId, roll->expressionLaneId);
+    EXPECT_EQ (roll->learnLaneId, roll->expressionLaneId);
     EXPECT_FALSE (laneIdForMenuResult (0).has_value()) << "a dismissed menu asks for nothing";
 }
 

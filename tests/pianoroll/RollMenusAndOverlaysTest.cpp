@@ -101,7 +101,7 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesOneStopPerSixPixelsBetween8And128Seg
     note.expressionColourMode = 4;
     const std::pair<float, int> widths[] = { { 30.0f, 8 }, { 60.0f, 10 }, { 1200.0f, 128 } };
     for (const auto& [width, segments] : widths)
-        EXPECT_EQ (roll->makeExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
+        EXPECT_EQ (roll->buildNoteExpressionGradient (note, { 10.0f, 10.0f, width, 20.0f }).getNumColours(), segments + 1) << width;
 }
 
 TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirstPresetElseTheFallback)
@@ -109,7 +109,7 @@ TEST_F (MenusAndOverlays, aNoteGradientTakesItsOwnStopsElseItsPresetElseTheFirst
     auto note = makeNote (60, 0.0, 4.0);
     note.expressionColourMode = 1;
     note.velocity = 127;
-    const auto colour = [&] { return roll->makeExpressionGradient (note, { 10.0f, 10.0f, 40.0f, 20.0f }).getColour (0); };
+    const auto colour = [&] { return roll->buildNoteExpressionGradient (note, { 10.0f, 10.0f, 40.0f, 20.0f }).getColour (0); };
     auto& presets = roll->gradientPresets;
     ASSERT_GE (presets.size(), 2u);
     const auto top = [&presets] (size_t i) { return juce::Colour (presets[i].stops.back().colour); };
@@ -194,8 +194,8 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
     roll->setTickClocks ({ [&clock] { return clock; }, {}, {} });
     roll->filesDropped ({ file.getFullPathName() }, 300, 300);
     file.deleteFile();
-    ASSERT_EQ (roll->imageOverlay->backgroundImageFrames.size(), 3u);
-    roll->imageOverlay->backgroundImageFrameClockMs = clock;
+    ASSERT_EQ (roll->imageOverlay->overlayFrames.size(), 3u);
+    roll->imageOverlay->overlayLastTickMs = clock;
 
     // 10 ms ticks: each frame's time on screen, from the tick it appeared to the tick it went.
     std::vector<int> shown;
@@ -205,11 +205,11 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
         clock += 10;
         since += 10;
         roll->advanceOverlayAnimation();
-        if (roll->imageOverlay->backgroundImageFrameIndex != frame)
+        if (roll->imageOverlay->overlayFrameIndex != frame)
         {
             shown.push_back (since);
             since = 0;
-            frame = roll->imageOverlay->backgroundImageFrameIndex;
+            frame = roll->imageOverlay->overlayFrameIndex;
         }
     }
     EXPECT_EQ (shown, (std::vector<int> { 100, 50, 200 }));
@@ -217,8 +217,8 @@ TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASe
 
 TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
 {
-    roll->imageOverlay->backgroundImage = juce::Image (juce::Image::ARGB, 40, 20, true);
-    roll->imageOverlay->backgroundImageShown = true;
+    roll->imageOverlay->overlayImage = juce::Image (juce::Image::ARGB, 40, 20, true);
+    roll->imageOverlay->overlayShown = true;
     paint();
     const auto scaleW = roll->imageOverlay->overlaySliderBounds[3];
     ASSERT_FALSE (scaleW.isEmpty());
@@ -227,27 +227,27 @@ TEST_F (MenusAndOverlays, theImagePanelsSlidersLockAndClearActOnTheOverlay)
     const float at = (2.5f - 0.1f) / 9.9f;
     roll->mouseDown (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
     roll->mouseUp (event ({ scaleW.getX() + at * scaleW.getWidth(), scaleW.getCentreY() }));
-    EXPECT_NEAR (roll->imageOverlay->backgroundImageScaleX, 2.5f, 1e-4f);
-    EXPECT_EQ (roll->imageOverlay->backgroundImageScaleY, roll->imageOverlay->backgroundImageScaleX) << "locked, the height follows";
+    EXPECT_NEAR (roll->imageOverlay->overlayScaleW, 2.5f, 1e-4f);
+    EXPECT_EQ (roll->imageOverlay->overlayScaleH, roll->imageOverlay->overlayScaleW) << "locked, the height follows";
 
     const auto positionY = roll->imageOverlay->overlaySliderBounds[2];
     roll->mouseDown (event ({ positionY.getX() - 1.0f + 1.0f, positionY.getCentreY() }));
     roll->mouseDrag (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
     roll->mouseUp (event ({ positionY.getRight() + 50.0f, positionY.getCentreY() }));
-    EXPECT_FLOAT_EQ (roll->imageOverlay->backgroundImageKey, 147.0f);
+    EXPECT_FLOAT_EQ (roll->imageOverlay->overlayPitch, 147.0f);
 
     // The panel gone under a drag (its bounds emptied): the slider keeps its value.
     roll->mouseDown (event ({ positionY.getCentreX(), positionY.getCentreY() }));
-    const float kept = roll->imageOverlay->backgroundImageKey;
+    const float kept = roll->imageOverlay->overlayPitch;
     roll->imageOverlay->overlaySliderBounds.fill ({});
     roll->mouseDrag (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
     roll->mouseUp (event ({ positionY.getX() + 2.0f, positionY.getCentreY() }));
-    EXPECT_FLOAT_EQ (roll->imageOverlay->backgroundImageKey, kept);
+    EXPECT_FLOAT_EQ (roll->imageOverlay->overlayPitch, kept);
     paint();
 
     const auto clear = roll->imageOverlay->overlayClearBounds.getCentre();
     roll->mouseDown (event (clear));
-    EXPECT_FALSE (roll->imageOverlay->backgroundImageShown);
+    EXPECT_FALSE (roll->imageOverlay->overlayShown);
     EXPECT_TRUE (roll->imageOverlay->overlayClearBounds.isEmpty()) << "the next press there reaches the roll";
 }
 

@@ -17,10 +17,10 @@ class HelperRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::currentNoteDesign;
+    using PianoRollEditor::currentDesign;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
 };
@@ -182,7 +182,7 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
         EXPECT_EQ (p.colourB, 0xFF1DAB51u) << "29, 171, 81";
     }
 
-    auto& design = roll->currentNoteDesign;
+    auto& design = roll->currentDesign;
     design.valid = true;
     design.colourA = 0xFF112233u;
     design.colourB = 0xFF445566u;
@@ -223,7 +223,7 @@ TEST_F (RollNoteHelpers, AParameterLaneIsMadeOnceAndShownInTheExpressionEditor)
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].cc, -1005);
     EXPECT_EQ (lanes[0].name, "Cutoff");
-    EXPECT_TRUE (roll->expressionEditorOpen);
+    EXPECT_TRUE (roll->expressionPanelOpen);
     EXPECT_EQ (roll->expressionTab, 4);
     EXPECT_EQ (roll->expressionLaneId, lanes[0].id);
 

@@ -25,7 +25,7 @@ public:
     using PianoRollEditor::followCamera;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::makeNoteMenuContext;
-    using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::saveAsPatternOpen;
     using PianoRollEditor::noteDesignPanel;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
@@ -170,7 +170,7 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
     const int curved = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setPitchPoints (curved, { { 0.0, 2.0 }, { 1.0, 2.0 } });
     EXPECT_EQ (choose (curved, 40), 0);
-    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.0);
+    EXPECT_DOUBLE_EQ (roll->clipboards->pitchClipboard, 62.0);
     const int flat = sequence().addNoteAt (50, 4.0, 1.0);
     EXPECT_EQ (choose (flat, 15), 1);
     EXPECT_EQ (sequence().findNote (flat)->noteNumber, 62);
@@ -289,13 +289,13 @@ TEST_F (RollNoteMenu, SaveAsPatternOpensThePanelOnTheSelectionOrTheClickedNote)
     const int outside = sequence().addNoteAt (67, 4.0, 1.0);
     roll->selectedNoteIds = { first, second };
     EXPECT_EQ (choose (second, 27), 0);
-    EXPECT_TRUE (roll->saveAsPatternPanelOpen);
+    EXPECT_TRUE (roll->saveAsPatternOpen);
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { first, second }));
 
-    roll->saveAsPatternPanelOpen = false;
+    roll->saveAsPatternOpen = false;
     roll->selectedNoteIds.clear();
     EXPECT_EQ (choose (outside, 27), 0);
-    EXPECT_TRUE (roll->saveAsPatternPanelOpen);
+    EXPECT_TRUE (roll->saveAsPatternOpen);
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { outside }));
 }
 

@@ -19,7 +19,7 @@ public:
     using PianoRollEditor::toolbarState;
     using PianoRollEditor::joinLength;
     using PianoRollEditor::lfoDialogSegmentRuns;
-    using PianoRollEditor::saveAsPatternPanelOpen;
+    using PianoRollEditor::saveAsPatternOpen;
     using PianoRollEditor::stamp;
 
     void runNoteToolButton (int index, bool shift) override
@@ -150,12 +150,12 @@ TEST_F (NoteToolStrip, aPatternSavedWithoutANameAfterFourIsPatternFiveAndAPressO
     roll->selectedNoteIds = { addNote() };
     roll->stamp->openSaveAsPatternPanel();
     press ({ 10.0f, 10.0f });
-    EXPECT_FALSE (roll->saveAsPatternPanelOpen);
+    EXPECT_FALSE (roll->saveAsPatternOpen);
 
     roll->stamp->openSaveAsPatternPanel();
     paint();
     press (roll->stamp->saveAsPatternSaveBounds.getCentre());
-    EXPECT_FALSE (roll->saveAsPatternPanelOpen);
+    EXPECT_FALSE (roll->saveAsPatternOpen);
     ASSERT_EQ (library.getNumPatterns(), 5);
     EXPECT_EQ (library.patterns.back().name, "Pattern 5");
 }

@@ -19,7 +19,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::exprLaneLock;
+    using PianoRollEditor::laneLock;
     using PianoRollEditor::expressionLaneId;
     using PianoRollEditor::lastQuantizeSettings;
 };
@@ -115,7 +115,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     EXPECT_NEAR (noteOf (a).startBeat, 1.1, 1e-12);
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
 
-    f.roll->exprLaneLock = true;
+    f.roll->laneLock = true;
     f.roll->expressionLaneId = lane;
     QuantizeSettings q;
     q.autoStart = false;

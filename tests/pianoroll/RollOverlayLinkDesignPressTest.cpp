@@ -8,6 +8,9 @@
 #include "settings/ShortcutRegistry.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/core/ShortcutHelpTable.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "PaintRecorder.h"
 
 using namespace RollTestSupport;
 
@@ -22,13 +25,15 @@ public:
     using PianoRollEditor::shortcutOverlayOpen;
     using PianoRollEditor::helpOverlay;
     using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::synthSwapConfirmOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
     using PianoRollEditor::synthSwapOtherName;
     using PianoRollEditor::swapDialogBounds;
     using PianoRollEditor::swapCancelBounds;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::designPanelOpen;
+    using PianoRollEditor::shortcutScrollThumbBounds;
+    using PianoRollEditor::hoverHints;
 };
 
 class PanelPresses : public ProcessorRollTest<PanelRoll>
@@ -53,6 +58,30 @@ protected:
     void paintOnce() { paintRollOnce (*roll); }
 
     void press (juce::Point<float> at, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier) { pressRollAt (*roll, at, mods); }
+
+    juce::MouseEvent leftEvent (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return { juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f,
+                 0.0f, 0.0f, roll.get(), roll.get(), now, at, now, 1, false };
+    }
+    void drag (juce::Point<float> at) { roll->mouseDrag (leftEvent (at)); }
+    void release (juce::Point<float> at) { roll->mouseUp (leftEvent (at)); }
+
+    /** The gesture list's scroll bar at the roll's current size: track, list height and hidden part. */
+    struct ListScroll
+    {
+        float s, top, visible, content, maxScroll;
+        juce::Rectangle<float> track;
+    };
+    ListScroll listScroll()
+    {
+        const auto l = roll->settingsPanels->layoutShortcutOverlay();
+        const float s = l.s, x = l.panel.getX(), y = l.panel.getY(), w = l.panel.getWidth(), h = l.panel.getHeight();
+        const float top = y + 106.0f * s, visible = y + h - top - 70.0f * s;
+        const float content = static_cast<float> (filterShortcutHelpRows (buildShortcutHelpRows(), 0, {}).size()) * 32.0f * s;
+        return { s, top, visible, content, content - visible, { x + w - 28.0f * s, top, 8.0f * s, visible } };
+    }
 
     /** The choice button of a modifier row on the editor's second page. */
     juce::Point<float> modifierButton (int row)
@@ -166,13 +195,13 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u);
 
     press (row.synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapConfirmOpen);
+    ASSERT_TRUE (roll->synthSwapDialogOpen);
     EXPECT_EQ (roll->synthSwapOtherName, registry.getInstanceName (other.get()));
     paintOnce();
     press (roll->swapDialogBounds.getCentre());
-    EXPECT_TRUE (roll->synthSwapConfirmOpen) << "a press inside the card off its buttons keeps it";
+    EXPECT_TRUE (roll->synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";
     press (roll->swapCancelBounds.getCentre());
-    EXPECT_FALSE (roll->synthSwapConfirmOpen);
+    EXPECT_FALSE (roll->synthSwapDialogOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 
     paintOnce();
@@ -182,9 +211,9 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     EXPECT_TRUE (roll->linkPanelOpen);
 
     press (row.preview.getCentre());
-    EXPECT_TRUE (roll->linkMergePreviewOpen);
-    ASSERT_EQ (roll->linkPanelState->mergeNotes.size(), 1u);
-    EXPECT_EQ (roll->linkPanelState->mergeNotes[0].noteNumber, 64);
+    EXPECT_TRUE (roll->linkMergeDragging);
+    ASSERT_EQ (roll->linkPanelState->linkMergeNotes.size(), 1u);
+    EXPECT_EQ (roll->linkPanelState->linkMergeNotes[0].noteNumber, 64);
     EXPECT_FALSE (roll->linkPanelOpen);
 }
 
@@ -247,4 +276,134 @@ TEST_F (PanelPresses, theGridToneSnapsToZeroNearTheMiddleAndAPressOutsideClosesT
 
     press ({ 3.0f, 3.0f });
     EXPECT_FALSE (roll->designPanelOpen);
+}
+
+TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNeverShorterThan28)
+{
+    roll->setSize (1046, 400);
+    roll->shortcutOverlayOpen = true;
+    const auto list = listScroll();
+    const float s = list.s;
+    ASSERT_LT (list.visible * list.visible / list.content, 28.0f * s) << "a list long enough for the shortest thumb";
+
+    // At the top, half way, and past the end (the offset is taken back to the last row).
+    const struct { float scroll, kept; } cases[] = { { 0.0f, 0.0f }, { list.maxScroll / 2.0f, list.maxScroll / 2.0f },
+                                                     { list.maxScroll + 500.0f, list.maxScroll } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.scroll);
+        roll->helpOverlay->panelScrollOffset = c.scroll;
+        const RecordedPaint painted (*roll);
+        EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, c.kept);
+        const juce::Rectangle<float> thumb (list.track.getX(), list.top + c.kept / list.maxScroll * (list.visible - 28.0f * s),
+                                            8.0f * s, 28.0f * s);
+        EXPECT_EQ (roll->shortcutScrollThumbBounds, thumb);
+
+        const auto coloured = [&] (juce::Rectangle<float> area, juce::Colour colour)
+        {
+            for (const auto& f : painted.recorder->fillsWithin (area.expanded (0.5f), true))
+                if (f.colour == colour)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (coloured (list.track, juce::Colour (0x28000000))) << "the track";
+        EXPECT_TRUE (coloured (thumb.reduced (1.0f), juce::Colour (0xff475569))) << "the resting thumb, inset by 1 px";
+        EXPECT_FALSE (coloured (thumb, juce::Colours::white.withAlpha ((juce::uint8) 0x38))) << "no highlight at rest";
+    }
+}
+
+TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDragged)
+{
+    roll->setSize (1046, 400);
+    roll->shortcutOverlayOpen = true;
+    const auto accent = ThemeManager::instance().getAccentColour();
+    const struct { bool hovered, dragged; juce::Colour thumb; } looks[] = {
+        { true, false, accent.withAlpha (0.85f) }, { false, true, accent.withAlpha (1.0f) }, { true, true, accent.withAlpha (1.0f) } };
+
+    for (const auto& look : looks)
+    {
+        SCOPED_TRACE (juce::String (look.hovered ? "hovered " : "") + (look.dragged ? "dragged" : ""));
+        roll->hoverHints->panelScrollHovered = look.hovered;
+        roll->panelScrollDragging = look.dragged;
+        const RecordedPaint painted (*roll);
+        const auto thumb = roll->shortcutScrollThumbBounds;
+        ASSERT_FALSE (thumb.isEmpty());
+        const auto has = [&] (juce::Rectangle<float> area, juce::Colour colour)
+        {
+            for (const auto& f : painted.recorder->fillsWithin (area.expanded (0.5f), true))
+                if (f.colour == colour)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE (has (thumb.reduced (1.0f), look.thumb));
+        EXPECT_TRUE (has ({ thumb.getX() + 1.0f, thumb.getY() + 1.0f, thumb.getWidth() - 2.0f, 2.0f },
+                          juce::Colours::white.withAlpha ((juce::uint8) 0x38))) << "the highlight strip";
+    }
+}
+
+TEST_F (PanelPresses, aPressOnTheScrollTrackCentresTheThumbAndOneNearTheThumbGrabsItWhereItWasPressed)
+{
+    roll->setSize (1046, 400);
+    roll->shortcutOverlayOpen = true;
+    const auto list = listScroll();
+    const float s = list.s, travel = list.visible - 28.0f * s;
+    paintOnce();
+
+    // Below the thumb: the thumb's middle goes to the press.
+    const float pressY = list.top + 100.0f * s;
+    press ({ list.track.getCentreX(), pressY });
+    EXPECT_TRUE (roll->panelScrollDragging);
+    EXPECT_NEAR (roll->helpOverlay->panelScrollOffset, (pressY - 14.0f * s - list.top) / travel * list.maxScroll, 0.01f);
+    release ({ list.track.getCentreX(), pressY });
+    EXPECT_FALSE (roll->panelScrollDragging);
+
+    // 3 px left of the track and 3 px above the thumb still grabs it, without a jump; the drag then
+    // keeps the grabbed spot under the mouse and stops at the ends.
+    paintOnce();
+    const auto thumb = roll->shortcutScrollThumbBounds;
+    const float before = roll->helpOverlay->panelScrollOffset;
+    const juce::Point<float> grabbed (list.track.getX() - 3.0f, thumb.getY() - 3.0f);
+    press (grabbed);
+    EXPECT_TRUE (roll->panelScrollDragging);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, before);
+    drag (grabbed.translated (0.0f, 20.0f * s));
+    EXPECT_NEAR (roll->helpOverlay->panelScrollOffset, (thumb.getY() + 20.0f * s - list.top) / travel * list.maxScroll, 0.01f);
+    drag (grabbed.translated (0.0f, 1000.0f));
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, list.maxScroll);
+    release (grabbed);
+    EXPECT_FALSE (roll->panelScrollDragging);
+}
+
+TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
+{
+    // The last tab lists four rows: at 344 px the list shows exactly 4 x 32 px.
+    ASSERT_EQ (filterShortcutHelpRows (buildShortcutHelpRows(), 7, {}).size(), 4u);
+    roll->setSize (1046, 400);
+    roll->shortcutOverlayOpen = true;
+    paintOnce();
+    const auto thumb = roll->shortcutScrollThumbBounds;
+    ASSERT_FALSE (thumb.isEmpty());
+
+    roll->setSize (1046, 344);
+    roll->helpOverlay->helpCategoryTab = 7;
+    const auto l = roll->settingsPanels->layoutShortcutOverlay();
+    ASSERT_FLOAT_EQ (l.panel.getBottom() - l.panel.getY() - 176.0f * l.s, 4.0f * 32.0f * l.s);
+    paintOnce();
+    EXPECT_TRUE (roll->shortcutScrollThumbBounds.isEmpty());
+
+    press ({ l.panel.getRight() - 24.0f * l.s, l.panel.getY() + 120.0f * l.s });
+    EXPECT_FALSE (roll->panelScrollDragging);
+}
+
+TEST_F (PanelPresses, theShortcutEditorsKeyListUsesTheSameScrollBar)
+{
+    roll->setSize (1046, 400);
+    roll->openShortcutEditor();
+    paintOnce();
+    const auto l = roll->settingsPanels->layoutShortcutOverlay();
+    const auto thumb = roll->shortcutScrollThumbBounds;
+    ASSERT_FALSE (thumb.isEmpty());
+    EXPECT_FLOAT_EQ (thumb.getX(), l.panel.getRight() - 28.0f * l.s);
+    EXPECT_FLOAT_EQ (thumb.getWidth(), 8.0f * l.s);
+    EXPECT_GE (thumb.getHeight(), 28.0f * l.s);
 }

@@ -102,11 +102,11 @@ public:
 
     void openEveryPanel()
     {
-        for (bool* flag : { &helpPanelOpen, &designPanelOpen, &noteDesignPanelOpen, &exportPanelOpen,
-                            &preferencesPanelOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
+        for (bool* flag : { &helpPanelOpen, &designPanelOpen, &noteDesignOpen, &exportPanelOpen,
+                            &preferencesOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
                             &setPitchPanelOpen, &stretchPanelOpen, &playbackSettingsPanelOpen, &recordingPanelOpen,
-                            &mpeDefaultsPanelOpen, &ccRecordPanelOpen, &saveAsPatternPanelOpen, &synthSwapConfirmOpen,
-                            &linkMergePreviewOpen, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelOpen })
+                            &mpeDefaultsOpen, &ccRecordPanelOpen, &saveAsPatternOpen, &synthSwapDialogOpen,
+                            &linkMergeDragging, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelOpen })
             *flag = true;
 
         recordArmedBadgeDrawn = true;
@@ -312,11 +312,11 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 {
     juce::Image red (juce::Image::ARGB, 20, 20, true);
     red.clear (red.getBounds(), juce::Colours::red);
-    roll->imageOverlay->backgroundImage = red;
-    roll->imageOverlay->backgroundImageShown = true;
-    roll->imageOverlay->backgroundImageOpacity = 1.0f;
-    roll->imageOverlay->backgroundImageBeat = 4.0;
-    roll->imageOverlay->backgroundImageKey = 70.0f;
+    roll->imageOverlay->overlayImage = red;
+    roll->imageOverlay->overlayShown = true;
+    roll->imageOverlay->overlayOpacity = 1.0f;
+    roll->imageOverlay->overlayBeat = 4.0;
+    roll->imageOverlay->overlayPitch = 70.0f;
 
     const auto image = paintFrame();
     const int x = (int) roll->beatToX (4.0);
@@ -333,9 +333,9 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
 TEST_F (RollPaint, GuideLinesAreDrawnAcrossTheGridOnly)
 {
     const auto plain = paintFrame();
-    roll->guideLinesShown = true;
-    roll->guideX = 300.0f;
-    roll->guideY = 250.0f;
+    roll->snapGuideVisible = true;
+    roll->snapGuideX = 300.0f;
+    roll->snapGuideY = 250.0f;
     const auto guided = paintFrame();
 
     const auto changed = [&] (int x, int y) { return plain.getPixelAt (x, y) != guided.getPixelAt (x, y); };

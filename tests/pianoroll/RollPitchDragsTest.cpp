@@ -279,7 +279,7 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         const int id = add (makeNote (60, 0.0, 4.0, curve));
         roll->openPitchLfoDialog (id, 2, 4);
         ASSERT_NE (roll->getLfoDialog(), nullptr);
-        ASSERT_EQ (roll->lfoDialogNoteId, id);
+        ASSERT_EQ (roll->lfoEditNoteId, id);
 
         const int index = c.time < 0.2 ? 1 : 2;   // points before the span keep their indices
         const auto press = pointAt (c.time, 0.0);

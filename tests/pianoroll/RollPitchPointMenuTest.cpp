@@ -105,7 +105,7 @@ TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
 
     for (const auto& c : cases)
     {
-        roll->clipboards->copiedPitch = c.copied;
+        roll->clipboards->pitchClipboard = c.copied;
         roll->selectedPoints = c.points;
         roll->showPitchPointMenu (a, 1, 10.0f, 10.0f);
         const auto items = itemsOf (roll->shown);
@@ -144,6 +144,36 @@ TEST_F (PitchPointMenu, DeletingRemovesFromTheHighestIndexDownAndShortensToTheNe
     EXPECT_DOUBLE_EQ (note (tail).lengthBeats, 4.0);
 }
 
+TEST_F (PitchPointMenu, DeletingPointsOfSeveralNotesIsOneEditPublishedOnce)
+{
+    const int inner = addCurve (60, ramp (5));
+    const int tail = addCurve (62, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 3.0 } });
+    const int third = addCurve (64, ramp (3));
+    const int untouched = addCurve (66, ramp (4));
+    sequence().clearUndoHistory();
+    const auto version = sequence().getNotesVersion();
+
+    choose ({ { inner, 1 }, { inner, 3 }, { tail, 2 }, { tail, 3 }, { third, 1 } }, 1);
+
+    EXPECT_EQ (sequence().getNotesVersion(), version + 1) << "one publication for the whole command";
+    EXPECT_EQ (valuesOf (note (inner)), (std::vector<double> { 0.0, 2.0, 4.0 }));
+    EXPECT_DOUBLE_EQ (note (inner).lengthBeats, 4.0);
+    EXPECT_EQ (note (tail).pitchPoints.size(), 2u);
+    EXPECT_DOUBLE_EQ (note (tail).lengthBeats, 1.0) << "ends at the old point 1, beat 1";
+    EXPECT_EQ (valuesOf (note (third)), (std::vector<double> { 0.0, 2.0 }));
+    EXPECT_EQ (valuesOf (note (untouched)), (std::vector<double> { 0.0, 1.0, 2.0, 3.0 }));
+    EXPECT_EQ (sequence().getNoteCount(), 4);
+    ASSERT_NE (roll->findLocalNote (inner), nullptr);
+    EXPECT_EQ (roll->findLocalNote (inner)->pitchPoints.size(), 3u) << "the roll's copy follows";
+
+    sequence().undo();
+    EXPECT_FALSE (sequence().canUndo()) << "one undo step";
+    EXPECT_EQ (note (inner).pitchPoints.size(), 5u);
+    EXPECT_EQ (note (tail).pitchPoints.size(), 4u);
+    EXPECT_DOUBLE_EQ (note (tail).lengthBeats, 4.0);
+    EXPECT_EQ (note (third).pitchPoints.size(), 3u);
+}
+
 TEST_F (PitchPointMenu, CopiedPitchPastesAsTheSameAbsolutePitchInOneUndoStep)
 {
     const int source = addCurve (60, { { 0.0, 2.5 }, { 1.0, 0.0 } });
@@ -151,7 +181,7 @@ TEST_F (PitchPointMenu, CopiedPitchPastesAsTheSameAbsolutePitchInOneUndoStep)
     const int down = addCurve (55, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
 
     choose ({ { source, 0 } }, 3);
-    EXPECT_DOUBLE_EQ (roll->clipboards->copiedPitch, 62.5);
+    EXPECT_DOUBLE_EQ (roll->clipboards->pitchClipboard, 62.5);
 
     sequence().clearUndoHistory();
     choose ({ { up, 0 }, { down, 1 }, { down, 7 } }, 4);   // index 7 no longer resolves: skipped
@@ -229,7 +259,7 @@ TEST_F (PitchPointMenu, AddLfoOpensTheDialogOnTheFirstRunOfSelectedSegments)
     roll->selectedSegments = { { id, 3 }, { id, 4 } };
     choose ({ { id, 1 }, { id, 3 }, { id, 4 }, { id, 5 } }, 6);
     ASSERT_NE (roll->getLfoDialog(), nullptr);
-    EXPECT_EQ (roll->lfoDialogNoteId, id);
+    EXPECT_EQ (roll->lfoEditNoteId, id);
     roll->closeLfoDialog();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

@@ -17,7 +17,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::currentNoteDesign;
+    using PianoRollEditor::currentDesign;
 };
 
 class RollPlacedNoteLook : public ProcessorRollTest<LookRoll>
@@ -53,9 +53,9 @@ TEST_F (RollPlacedNoteLook, TheNoteAnEndBadgeClickAddsTakesTheExpressionDefaults
 {
     roll->mpeDefaultsMode = 1;
     roll->manualExpressionDefaults.pressure = 0.7;
-    roll->currentNoteDesign.valid = true;
-    roll->currentNoteDesign.colourA = roll->currentNoteDesign.colourB = kDesignBlue;
-    roll->currentNoteDesign.lineWidth = 3.0f;
+    roll->currentDesign.valid = true;
+    roll->currentDesign.colourA = roll->currentDesign.colourB = kDesignBlue;
+    roll->currentDesign.lineWidth = 3.0f;
     const int curved = sequence().addNote (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 2.0) }));
     roll->syncNotesFromModel();
     roll->selectedNoteIds = { curved };

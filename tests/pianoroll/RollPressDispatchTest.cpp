@@ -119,7 +119,7 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
 
     roll->expressionEditor->curvePointDrag.active = true;
     roll->expressionEditor->lanePointDrag.active = true;
-    roll->noteDesignPanelOpen = true;   // a press outside its card still passes the safety net first
+    roll->noteDesignOpen = true;        // a press outside its card still passes the safety net first
 
     press ({ 300.0f, 20.0f });   // the toolbar row: nothing takes it, but the safety net has run
 

@@ -18,13 +18,13 @@ public:
     using PianoRollEditor::recordingPanelOpen;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::recordArmedBadgeBounds;
-    using PianoRollEditor::mpeDefaultsPanelOpen;
+    using PianoRollEditor::recArmedBounds;
+    using PianoRollEditor::mpeDefaultsOpen;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::expressionTab;
     using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::expressionPanelOpen;
 };
 
 class RecordingPanels : public ProcessorRollTest<PanelRoll>
@@ -66,11 +66,11 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 {
     roll->recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
-    const bool pressure = roll->recordSwitches.pressure;
+    const bool pressure = roll->recordSwitches.pressureRecordArmed;
 
     press (l.expressionToggles[0].getCentre());
-    EXPECT_NE (roll->recordSwitches.pressure, pressure);
-    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordSwitches.pressure);
+    EXPECT_NE (roll->recordSwitches.pressureRecordArmed, pressure);
+    EXPECT_EQ (processor->midiRecorder.recordPressure.load(), roll->recordSwitches.pressureRecordArmed);
 
     press (l.bendChoices[1].getCentre());
     EXPECT_EQ (processor->mpePitchBendRange.load(), 24);
@@ -89,8 +89,8 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
 
 TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeader)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    press (roll->recordArmedBadgeBounds.getCentre());
+    roll->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    press (roll->recArmedBounds.getCentre());
     ASSERT_TRUE (roll->ccRecordPanelOpen);
 
     // Recording of notes off hides the expression rows.
@@ -108,21 +108,21 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     ASSERT_EQ (lanes.size(), lanesBefore + 1);
     EXPECT_EQ (lanes.back().cc, -1);
     EXPECT_EQ (lanes.back().name, "Pitch Bend");
-    EXPECT_TRUE (roll->ccLaneRecordArmed[lanes.back().id]);
+    EXPECT_TRUE (roll->laneRecordArmed[lanes.back().id]);
     EXPECT_EQ (roll->expressionTab, 4);
     EXPECT_EQ (roll->expressionLaneId, lanes.back().id);
-    EXPECT_TRUE (roll->expressionEditorOpen);
+    EXPECT_TRUE (roll->expressionPanelOpen);
 
     press (row (2, lanes.back().id)->bounds.getCentre());
-    EXPECT_FALSE (roll->ccLaneRecordArmed[lanes.back().id]);
+    EXPECT_FALSE (roll->laneRecordArmed[lanes.back().id]);
 
-    press (roll->recordArmedBadgeBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
+    press (roll->recArmedBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (roll->recordingPanelOpen);
 }
 
 TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
 {
-    roll->mpeDefaultsPanelOpen = true;
+    roll->mpeDefaultsOpen = true;
     const auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
@@ -135,5 +135,80 @@ TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
     EXPECT_NEAR (roll->manualExpressionDefaults.slide, 0.75, 1.0e-6);
 
     press ({ 5.0f, 5.0f });
-    EXPECT_FALSE (roll->mpeDefaultsPanelOpen);
+    EXPECT_FALSE (roll->mpeDefaultsOpen);
+}
+
+namespace
+{
+/** Collects the areas the roll marks dirty (the roll has no window here). */
+struct DirtyAreas : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        all = true;
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& r) override
+    {
+        area = area.getUnion (r);
+        return false;
+    }
+    void releaseResources() override {}
+    void reset()
+    {
+        all = false;
+        area = {};
+    }
+
+    bool all = false;
+    juce::Rectangle<int> area;
+};
+} // namespace
+
+TEST_F (RecordingPanels, hoverInsideTheRecordingPanelRepaintsOnlyThePanelAfterTheMoveThatEntersIt)
+{
+    roll->recordingPanelOpen = true;
+    roll->setVisible (true);
+    auto* dirty = new DirtyAreas();
+    roll->setCachedComponentImage (dirty);   // the roll owns it
+
+    juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        roll->paint (g);   // the painter stores the panel's rectangle
+    }
+    const auto panel = roll->recordingPanels->recordingPanelBounds;
+    ASSERT_FALSE (panel.isEmpty());
+    const auto inside = panel.getCentre(), elsewhere = panel.getCentre().withX (panel.getX() - 40.0f);
+    ASSERT_FALSE (panel.contains (elsewhere));
+
+    // What each move must repaint at least: the whole roll, or the panel; and whether it must
+    // leave the rest of the roll alone.
+    struct Move
+    {
+        const char* what;
+        juce::Point<float> at;
+        bool whole, onlyThePanel;
+    };
+    const Move moves[] = { { "entering", inside, true, false },
+                           { "inside", inside.translated (6.0f, 4.0f), false, true },
+                           { "leaving", elsewhere, false, false },
+                           { "entering again", inside, true, false } };
+
+    for (const auto& m : moves)
+    {
+        dirty->reset();
+        const auto now = juce::Time::getCurrentTime();
+        roll->mouseMove ({ juce::Desktop::getInstance().getMainMouseSource(), m.at, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                           roll.get(), roll.get(), now, m.at, now, 0, false });
+        const bool wholeRoll = dirty->all || dirty->area.contains (roll->getLocalBounds());
+        const auto shownPanel = panel.getSmallestIntegerContainer().getIntersection (roll->getLocalBounds());
+        EXPECT_TRUE (wholeRoll || (! m.whole && dirty->area.contains (shownPanel)))
+            << m.what << ": " << dirty->area.toString() << " of the panel " << shownPanel.toString();
+        if (m.onlyThePanel)
+        {
+            EXPECT_FALSE (wholeRoll) << m.what;
+        }
+    }
 }

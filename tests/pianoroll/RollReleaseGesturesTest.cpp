@@ -124,7 +124,7 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
 
     EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { late, early }));
     EXPECT_EQ (roll->primaryNoteId, late) << "the first in the roll's order";
-    EXPECT_DOUBLE_EQ (roll->markerBeat, 4.0);
+    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 4.0);
     EXPECT_TRUE (roll->toolbarState->timeRangeShown);
     EXPECT_FALSE (roll->timeRangeSelecting);
     EXPECT_FALSE (store().canUndo());
@@ -141,7 +141,7 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
     struct Case
     {
         const char* what;
-        std::vector<PerformSample> trail;
+        std::vector<PitchPaintPoint> trail;
         double releaseBeat;
         double start, length;
         int pitch;

@@ -136,9 +136,9 @@ TEST_F (Release, aReleaseThatEndsEarlyStillRebasesAStackedPrimaryNote)
     const Case cases[] = {
         { "a Recording panel slider", [&] {
               roll->recordingPanelOpen = true;
-              roll->recordingPanels->recordingActiveSlider = 0; } },
+              roll->recordingPanels->recordSimplifySliderDragged = 0; } },
         { "a move of the navigation panel", [&] { roll->navigation->navMovingPanel = true; } },
-        { "a Link merge dropped off the grid", [&] { roll->linkMergePreviewOpen = true; } },
+        { "a Link merge dropped off the grid", [&] { roll->linkMergeDragging = true; } },
     };
 
     for (const auto& c : cases)

@@ -118,7 +118,7 @@ TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsT
     const int a = add (makeNote (60, 4.0, 1.0));
     const int b = add (makeNote (64, 5.0, 1.0));
     roll->selectedNoteIds = { a, b };
-    roll->markerBeat = 10.0;
+    roll->playheadMarkerBeat = 10.0;
 
     // Inside the selection's box, on no note: the menu still opens.
     press ({ xOfBeat (4.5), yOfPitch (62) });
@@ -238,12 +238,12 @@ TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNe
     const float centreY = static_cast<float> (roll->getGridArea().getCentreY());
     PitchPoint near (10.0, (centreY - (empty.y + 10.0f)) / kRowHeight), far (20.0, 0.0);
     roll->followCamera->cameraPath = { near, far };
-    roll->selectedCameraPoint = 0;
+    roll->cameraSelectedKey = 0;
 
     press (empty);
     ASSERT_EQ (roll->followCamera->cameraPath.size(), 1u);
     EXPECT_EQ (roll->followCamera->cameraPath.front().time, 20.0);
-    EXPECT_EQ (roll->selectedCameraPoint, -1);
+    EXPECT_EQ (roll->cameraSelectedKey, -1);
     EXPECT_FALSE (roll->eraseStrokeActive);
 }
 

@@ -453,23 +453,32 @@ TEST_F (ScanPanelsTest, TheFftMenuTheBpmFieldAndTheOffsetPromptSetTheScanner)
     EXPECT_EQ (scanner().settings.audioBpm, -1.0);
     EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("--", l.bpmBox));
 
-    // Offset: the prompt's text, a word reads as 0.
-    std::function<void (bool, const juce::String&)> answer;
-    juce::String title;
-    roll->stamp->stampPrompter.askText = [&] (const juce::String& t, const juce::String&, const juce::String&, const juce::String&,
-                                       const juce::String&, std::function<void (bool, const juce::String&)> done)
+    // Offset: the question starts from the offset with two decimals; OK takes the field (a word
+    // reads as 0), Cancel keeps the offset.
+    std::vector<juce::String> asked;
+    std::function<void (int, const juce::String&)> answer;
+    state().askOffset = [&] (PianoRollEditor& owner, const juce::String& initialText, std::function<void (int, const juce::String&)> done)
     {
-        title = t;
+        EXPECT_EQ (&owner, roll.get());
+        asked.push_back (initialText);
         answer = std::move (done);
     };
-    press (l.offsetBox.getCentre());
-    EXPECT_EQ (title, "Set Audio Offset");
-    answer (true, " 2.5 ");
+    const auto answerOffset = [&] (const juce::String& typed, int button)
+    {
+        answer = nullptr;
+        press (l.offsetBox.getCentre());
+        ASSERT_TRUE (answer != nullptr) << "the Offset box asks";
+        answer (button, typed);
+    };
+    answerOffset (" 2.5 ", 1);
     EXPECT_DOUBLE_EQ (scanner().settings.offsetBeats, 2.5);
     EXPECT_TRUE (RecordedPaint (*roll).recorder->wrote ("2.50 b", l.offsetBox));
-    press (l.offsetBox.getCentre());
-    answer (true, "soon");
+    answerOffset ("7", 0);
+    EXPECT_DOUBLE_EQ (scanner().settings.offsetBeats, 2.5) << "Cancel keeps the offset";
+    answerOffset ("soon", 1);
     EXPECT_EQ (scanner().settings.offsetBeats, 0.0);
+    EXPECT_EQ (asked, (std::vector<juce::String> { "0.00", "2.50", "2.50" }));
+
 }
 
 TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)

@@ -16,7 +16,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using HelpPanelLayout = RollSettingsPanels::HelpPanelLayout;
     using PianoRollEditor::helpPanelOpen;
-    using PianoRollEditor::preferencesPanelOpen;
+    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::tuningSnapPanelOpen;
     using PianoRollEditor::stretchPanelOpen;
@@ -71,7 +71,7 @@ TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwit
 {
     UserSettings::instance().autoExpandTimeline = true;
     roll->timelineBeats = roll->storedTimelineBeats = 256;
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
 
@@ -83,12 +83,12 @@ TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwit
     press (l.autoExpand.getCentre());
     EXPECT_TRUE (UserSettings::instance().getAutoExpandTimeline());
     EXPECT_EQ (roll->timelineBeats, 64);
-    EXPECT_TRUE (roll->preferencesPanelOpen);
+    EXPECT_TRUE (roll->preferencesOpen);
 }
 
 TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsideOnlyCloses)
 {
-    roll->preferencesPanelOpen = true;
+    roll->preferencesOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
@@ -105,7 +105,7 @@ TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsi
 
     const size_t before = noteCount();
     press ({ l.panel.getX() - 20.0f, l.panel.getCentreY() });
-    EXPECT_FALSE (roll->preferencesPanelOpen);
+    EXPECT_FALSE (roll->preferencesOpen);
     EXPECT_EQ (noteCount(), before);
 }
 
@@ -126,7 +126,7 @@ TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
         press ({ c.x, l.smoothSlider.getCentreY() });
         EXPECT_NEAR (settings.getCameraFollowSmoothing(), c.expected, 1.0e-4f) << c.x;
     }
-    EXPECT_TRUE (roll->settingsPanels->cameraSmoothDragging);
+    EXPECT_TRUE (roll->settingsPanels->cameraSmoothingDragging);
 
     press ({ l.shakeSlider.getRight() - 1.0f, l.shakeSlider.getCentreY() });
     EXPECT_FLOAT_EQ (settings.getCameraShakeAmount(), 1.0f);
@@ -146,7 +146,7 @@ TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScal
     const auto l = roll->settingsPanels->layoutHelpPanel();
 
     press (l.tabs[3].getCentre());
-    EXPECT_EQ (RollSettingsPanels::helpTab, 3);
+    EXPECT_EQ (RollSettingsPanels::helpTabIndex, 3);
 
     const bool startup = UserSettings::instance().getShowQuickStartOnOpen();
     press (l.startup.getCentre());

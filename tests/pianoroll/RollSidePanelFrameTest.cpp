@@ -31,8 +31,8 @@ public:
     using PianoRollEditor::recordingPanelOpen;
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::ccRecordPanelOpen;
-    using PianoRollEditor::recordArmedBadgeBounds;
-    using PianoRollEditor::expressionEditorOpen;
+    using PianoRollEditor::recArmedBounds;
+    using PianoRollEditor::expressionPanelOpen;
     using PianoRollEditor::expressionSlide;
     using PianoRollEditor::animateExpressionPanel;
     using PianoRollEditor::timerCallback;
@@ -47,9 +47,9 @@ public:
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::pencilCursor;
     using PianoRollEditor::performTake;
-    using PianoRollEditor::saveAsPatternPanelOpen;
-    using PianoRollEditor::synthSwapConfirmOpen;
-    using PianoRollEditor::linkMergePreviewOpen;
+    using PianoRollEditor::saveAsPatternOpen;
+    using PianoRollEditor::synthSwapDialogOpen;
+    using PianoRollEditor::linkMergeDragging;
 };
 
 class SidePanelFrame : public ProcessorRollTest<FrameRoll>
@@ -202,7 +202,7 @@ TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAt
     roll->setTickClocks ({ [&] { return now; }, {}, {} });
 
     roll->toggleExpressionPanel();
-    ASSERT_TRUE (roll->expressionEditorOpen);
+    ASSERT_TRUE (roll->expressionPanelOpen);
     for (int tick = 0; tick < 5; ++tick)
     {
         now += 34;
@@ -231,12 +231,12 @@ TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuild
 //==================================================================================================
 TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     processor->midiRecorder.midiRecordArmed.store (true);
     roll->timerCallback();
     EXPECT_TRUE (roll->ccRecordPanelOpen);
 
-    press (roll->recordArmedBadgeBounds.getCentre());   // the pill toggles it between the edges
+    press (roll->recArmedBounds.getCentre());           // the pill toggles it between the edges
     EXPECT_FALSE (roll->ccRecordPanelOpen);
     roll->timerCallback();
     EXPECT_FALSE (roll->ccRecordPanelOpen);
@@ -250,7 +250,7 @@ TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
 
 TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
-    roll->recordArmedBadgeBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
+    roll->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     roll->ccRecordPanelOpen = true;
     const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 
@@ -261,7 +261,7 @@ TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
     const auto lanes = sequence().getCCLanes();
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].cc, 1);
-    EXPECT_TRUE (roll->ccLaneRecordArmed[lanes[0].id]);
+    EXPECT_TRUE (roll->laneRecordArmed[lanes[0].id]);
     EXPECT_EQ (laneRow (4, 1), nullptr);
     EXPECT_NE (laneRow (2, lanes[0].id), nullptr);
 
@@ -404,9 +404,9 @@ TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloating
     EXPECT_TRUE (roll->isAnyPanelOpen()) << "the Perform tool's option popup";
     roll->performTake->performPanelOpen = false;
 
-    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = true;
+    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = true;
     EXPECT_FALSE (roll->isAnyPanelOpen()) << "panels outside the list leave the status bar shown";
-    roll->saveAsPatternPanelOpen = roll->synthSwapConfirmOpen = roll->linkMergePreviewOpen = false;
+    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = false;
 
     roll->showJoinSettingsDialog();
     auto& join = roll->getNoteToolState().joinSettingsDialog;

@@ -428,7 +428,7 @@ TEST_F (RollToolPress, ThePerformPanelsStrengthSlidersFollowTheirDragUntilTheRel
         drag ({ 780.0f, c.y }, at);
         EXPECT_FLOAT_EQ (c.value(), 1.0f) << c.slider;
         release ({ 780.0f, c.y }, at);
-        EXPECT_EQ (take.performSliderDragged, -1) << c.slider;
+        EXPECT_EQ (take.recordSimplifySliderDragged2, -1) << c.slider;
 
         // After the release a drag moves no slider.
         drag ({ 630.0f, c.y }, { 630.0f, c.y });

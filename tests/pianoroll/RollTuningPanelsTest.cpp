@@ -26,7 +26,7 @@ public:
     using PianoRollEditor::recordingPanels;
     using PianoRollEditor::manualExpressionDefaults;
     using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::mpeDefaultsPanelOpen;
+    using PianoRollEditor::mpeDefaultsOpen;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::setPitchTargetField;
     using PianoRollEditor::tuningSnapPanelOpen;
@@ -309,7 +309,7 @@ TEST_F (TuningPanels, expressionDefaultsGoOutAsPanSlideAndPressureOnAClampedChan
 
 TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditions)
 {
-    roll->mpeDefaultsPanelOpen = true;
+    roll->mpeDefaultsOpen = true;
     paint();
     auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     press (l.modeChoices[1].getCentre());
@@ -344,5 +344,5 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
     EXPECT_DOUBLE_EQ (roll->autoExpressionDefaults.pan, 0.5);
     paint();
     press (l.close.getCentre());
-    EXPECT_FALSE (roll->mpeDefaultsPanelOpen);
+    EXPECT_FALSE (roll->mpeDefaultsOpen);
 }

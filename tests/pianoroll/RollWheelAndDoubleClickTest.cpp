@@ -199,11 +199,11 @@ TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
     const float key = roll->scrollKey;
 
     wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, std::min (80.0f, hidden));
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, std::min (80.0f, hidden));
     wheel ({ 400.0f, 300.0f }, 0.0f, -1000.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, hidden);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, hidden);
     wheel ({ 400.0f, 300.0f }, 0.0f, 1000.0f, false);
-    EXPECT_FLOAT_EQ (roll->helpOverlay->helpListScroll, 0.0f);
+    EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, 0.0f);
     EXPECT_FLOAT_EQ (roll->scrollKey, key) << "the view behind stays";
     roll->shortcutOverlayOpen = false;
 }

@@ -256,7 +256,7 @@ TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
         sequence.housekeep();
     }
 
-    roll->expressionEditorOpen = true;
+    roll->expressionPanelOpen = true;
     roll->expressionTab = 4;
     roll->expressionLaneId = laneId;
     roll->openCCLaneSimplify();

@@ -19,7 +19,7 @@ public:
     using PianoRollEditor::stamp;
     using PianoRollEditor::mpeDefaultsMode;
     using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::currentNoteDesign;
+    using PianoRollEditor::currentDesign;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -300,9 +300,9 @@ TEST_F (StampTool, selectedNotesAreSavedAsAPatternAndAFailedWriteIsToldAndNotLis
         roll->selectedNoteIds.insert (sequence.addNote (n));
 
     roll->stamp->openSaveAsPatternPanel();
-    ASSERT_TRUE (roll->saveAsPatternPanelOpen);
+    ASSERT_TRUE (roll->saveAsPatternOpen);
     roll->stamp->commitSaveAsPattern();
-    EXPECT_FALSE (roll->saveAsPatternPanelOpen);
+    EXPECT_FALSE (roll->saveAsPatternOpen);
     ASSERT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (StampLibrary::getInstance().patterns[0].name, "Pattern 1");
     EXPECT_EQ (roll->stamp->stampPanelTab, 1);
@@ -316,7 +316,7 @@ TEST_F (StampTool, selectedNotesAreSavedAsAPatternAndAFailedWriteIsToldAndNotLis
     EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_TRUE (roll->getToastMessage().endsWith ("Pattern_2.glkstamp"));
-    EXPECT_TRUE (roll->saveAsPatternPanelOpen);             // the work is still there
+    EXPECT_TRUE (roll->saveAsPatternOpen);                  // the work is still there
 }
 
 TEST_F (StampTool, aChordFileHoldingAnObjectIsLeftAloneAndOneIntervalChordsAreRefused)
@@ -548,8 +548,8 @@ TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioT
     for (int key = 0; key < 128; ++key)
         keys[key] = { {}, true, keyRed };
     roll->setKeyNoteSettings (keys);
-    roll->currentNoteDesign.valid = true;
-    roll->currentNoteDesign.colourA = roll->currentNoteDesign.colourB = designBlue;
+    roll->currentDesign.valid = true;
+    roll->currentDesign.colourA = roll->currentDesign.colourB = designBlue;
 
     struct Case
     {

@@ -331,6 +331,61 @@ TEST_F (OscilloscopeFixture, aTrailFadesToNothingOnceTheSignalStops)
     }
 }
 
+TEST_F (OscilloscopeFixture, windowsOnOneRingDrawTheSameTraceOnlyWithTheSameLook)
+{
+    feedSine (220.0, 20000);
+    Oscilloscope other (*processor);
+    other.nowMs = [this] { return clockMs; };
+    parent.addAndMakeVisible (other);
+    other.setBounds (100, 100, 420, 220);
+
+    auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    struct Look
+    {
+        const char* what;
+        float glow;
+        bool custom;
+        bool sameTrace;
+    };
+    const Look looks[] = { { "same look", 1.5f, false, true },
+                           { "other glow", 3.5f, false, false },
+                           { "custom colour", 1.5f, true, false } };
+
+    for (const auto view : { Oscilloscope::xy, Oscilloscope::xyz })
+        for (const auto& look : looks)
+        {
+            for (auto* s : { scope.get(), &other })
+            {
+                s->viewMode = view;
+                s->trailImage = {};
+                s->glow = 1.5f;
+                s->useCustomColour = false;
+            }
+            other.glow = look.glow;
+            other.useCustomColour = look.custom;
+            other.customColour = juce::Colour (0xff22c55e);
+
+            scope->tick();
+            other.tick();
+            paintInto (*scope);
+            paintInto (other);
+            const auto first = scope->trailImage.createCopy();
+            const auto second = other.trailImage.createCopy();
+            EXPECT_EQ (same (first, second), look.sameTrace) << look.what << ", view " << view;
+        }
+    parent.removeChildComponent (&other);
+}
+
 TEST_F (OscilloscopeFixture, theSlowFrameLineNamesEveryPeak)
 {
     EXPECT_TRUE (scope->slowFrameText().isEmpty());

@@ -33,9 +33,9 @@ void GamepadCursor::update (const GamepadState& state, double visibleStartBeat, 
     const auto sign = [] (double v) { return v > 0.0 ? 1.0 : -1.0; };
     beat = std::max (0.0, beat + sign (x) * x * x * 0.05 * tickScale);
     pitch = std::clamp (pitch - sign (y) * y * y * 0.08 * tickScale, 0.0, 127.0);
-    snappedPitch = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
-    pulsePhase += 0.02f;
+    note = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
+    blinkPhase += 0.02f;
 
-    if (pulsePhase > 1.0f)
-        pulsePhase -= 1.0f;
+    if (blinkPhase > 1.0f)
+        blinkPhase -= 1.0f;
 }

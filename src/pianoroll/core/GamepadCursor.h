@@ -16,8 +16,8 @@ struct GamepadCursor
     bool active = false;                          // shown and moving
     std::int64_t lastMoveMs = 0;                  // wall clock of the last stick movement
     double snappedBeat = 0.0;                     // the grid beat the controller code snapped the cursor to
-    int snappedPitch = 60;                        // pitch rounded, 0..127
-    float pulsePhase = 0.0f;                      // 0..1, advanced every tick
+    int note = 60;                                // pitch rounded, 0..127
+    float blinkPhase = 0.0f;                      // 0..1, advanced every tick
 
     /** The wall clock in ms; tests put their own clock here. */
     std::function<std::int64_t()> wallClockMs;

@@ -16,7 +16,7 @@ double lockedPitch (const PianoRollEditor& roll, double pitch, bool ctrlDown)
     return roll.snapPitchToScale (static_cast<int> (std::lround (pitch)));
 }
 
-void closeAtLoopEnd (std::vector<PerformSample>& trail, double loopEnd)
+void closeAtLoopEnd (std::vector<PitchPaintPoint>& trail, double loopEnd)
 {
     // Without a loop the play position jumped back for another reason (a click in the ruler, the
     // host): the take ends where it was, not a million beats later.
@@ -24,7 +24,7 @@ void closeAtLoopEnd (std::vector<PerformSample>& trail, double loopEnd)
         trail.push_back ({ loopEnd, trail.back().pitch, trail.back().value });
 }
 
-int addTrailAsNote (NoteSequence& sequence, const std::vector<PerformSample>& trail, int expressionTarget)
+int addTrailAsNote (NoteSequence& sequence, const std::vector<PitchPaintPoint>& trail, int expressionTarget)
 {
     if (trail.size() < 2 || trail.back().beat - trail.front().beat <= kShortestTake)
         return -1;
@@ -41,7 +41,7 @@ int addTrailAsNote (NoteSequence& sequence, const std::vector<PerformSample>& tr
     sequence.setNoteVelocity (id, kTakeVelocity);
     sequence.setPitchPoints (id, {});
 
-    const auto timeOf = [&] (const PerformSample& s) { return juce::jlimit (0.0, 1.0, (s.beat - start) / length); };
+    const auto timeOf = [&] (const PitchPaintPoint& s) { return juce::jlimit (0.0, 1.0, (s.beat - start) / length); };
 
     for (const auto& sample : trail)
         sequence.insertPitchPoint (id, timeOf (sample), sample.pitch - pitch);

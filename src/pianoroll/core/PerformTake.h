@@ -27,14 +27,14 @@ double lockedPitch (const PianoRollEditor& roll, double pitch, bool ctrlDown);
 
 /** Appends the loop end (last pitch and value) when it lies after the trail's last sample and the
     loop is on. */
-void closeAtLoopEnd (std::vector<PerformSample>& trail, double loopEnd);
+void closeAtLoopEnd (std::vector<PitchPaintPoint>& trail, double loopEnd);
 
 /** Adds the trail as one note in one undo step: the mean pitch rounded (0..127), from the first to
     the last sample, velocity 100, a pitch curve relative to the note with one point per sample and a
     last one at time 1, and for an expression target 1, 2 or 3 a pressure, slide or pan curve of the
     samples' values. Answers the new note's id, or -1 (nothing added) for fewer than two samples or a
     span of kShortestTake beats or less. */
-int addTrailAsNote (NoteSequence& sequence, const std::vector<PerformSample>& trail, int expressionTarget);
+int addTrailAsNote (NoteSequence& sequence, const std::vector<PitchPaintPoint>& trail, int expressionTarget);
 
 /** The mouse position in the roll as the live take reads it: the roll's performMouseSource when
     set, else the framework's current mouse position relative to the roll. */

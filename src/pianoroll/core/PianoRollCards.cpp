@@ -59,7 +59,7 @@ void PianoRollEditor::paintCameraPath (juce::Graphics& g)
     {
         const auto& key = followCamera->cameraPath[(size_t) i];
         const auto p = at (key);
-        const bool marked = i == cameraPointDragged || i == selectedCameraPoint;
+        const bool marked = i == cameraPointDragged || i == cameraSelectedKey;
         const float r = marked ? 7.0f : 5.5f;
 
         if (editing)

@@ -128,7 +128,7 @@ void PianoRollEditor::copyKey()
     syncNotesFromModel();
     refreshLocalCCLanes();
 
-    if (expressionEditor->laneCopyRange.active && expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0)
+    if (expressionEditor->laneCopyRange.active && expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0)
     {
         const double start = std::min (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
         const double end = std::max (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
@@ -157,7 +157,7 @@ void PianoRollEditor::copyKey()
         }
     }
 
-    if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId >= 0 && expressionEditorOpen && expressionTab != 0)
+    if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId >= 0 && expressionPanelOpen && expressionTab != 0)
     {
         const double start = std::min (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
         const double end = std::max (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
@@ -238,7 +238,7 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
 
     const bool anyRange = ! clipboards->laneClipboard.empty() || ! clipboards->expressionClipboard.empty();
 
-    if (expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && anyRange)
+    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && anyRange)
     {
         if (const auto* lane = findLane (localLanes, expressionLaneId))
         {
@@ -255,7 +255,7 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             }
             else
             {
-                start = expressionEditor->lanePaste.set ? expressionEditor->lanePaste.at : markerBeat;
+                start = expressionEditor->lanePaste.set ? expressionEditor->lanePaste.at : playheadMarkerBeat;
                 end = start + span;
             }
 
@@ -267,13 +267,13 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
             refreshLocalCCLanes();
             expressionEditor->selectedLanePoints.clear();
-            expressionEditor->selectedLanePointsLane = -1;
+            expressionEditor->selectedLanePointsLaneId = -1;
             repaint();
             return;
         }
     }
 
-    if (! clipboards->expressionClipboard.empty() && expressionEditorOpen && expressionTab >= 1 && expressionTab <= 3 && primaryNoteId >= 0)
+    if (! clipboards->expressionClipboard.empty() && expressionPanelOpen && expressionTab >= 1 && expressionTab <= 3 && primaryNoteId >= 0)
     {
         if (const auto* note = findLocalNote (primaryNoteId))
         {
@@ -289,7 +289,7 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
             {
                 start = expressionEditor->curvePaste.set && expressionEditor->curvePasteNoteId == primaryNoteId
                             ? expressionEditor->curvePaste.at
-                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (markerBeat - note->startBeat) / note->lengthBeats : 0.0);
+                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
                 end = std::min (1.0, start + (clipboards->expressionClipboardSpan > 0.01 ? clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
 
@@ -317,7 +317,7 @@ void PianoRollEditor::pasteNotes (bool keepStackGroups)
         const int sourceId = note.id;
         // The store does not clamp: a note copied from before a ruler range, pasted near beat 0,
         // would otherwise start before the sketch does.
-        note.startBeat = std::max (0.0, note.startBeat + markerBeat);
+        note.startBeat = std::max (0.0, note.startBeat + playheadMarkerBeat);
         note.stackGroup = keepStackGroups && sequence->findNote (sourceId) != nullptr ? sequence->ensureStackGroup (sourceId) : 0;
     }
 

@@ -123,8 +123,10 @@ void PianoRollEditor::syncNotesFromModel()
     if (version == localNotesVersion)
         return;
 
-    auto notesCopy = sequence->getNotes();
-    localNotes.swap (notesCopy);
+    // The old copy goes first: its freed blocks are the sizes the new copy asks for, and a big
+    // sketch's copy made while the old one still lives costs several times as long.
+    localNotes = {};
+    localNotes = sequence->getNotes();
 
     auto lanesCopy = sequence->getCCLanes();
     localLanes.swap (lanesCopy);
@@ -197,12 +199,12 @@ bool PianoRollEditor::isCountInActive() const noexcept
 
 bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
 {
-    return keyboardState->computerKeyboardEnabled;
+    return keyboardState->keyboardMidiEnabled;
 }
 
 void PianoRollEditor::setComputerKeyboardEnabled (bool on) noexcept
 {
-    keyboardState->computerKeyboardEnabled = on;
+    keyboardState->keyboardMidiEnabled = on;
 }
 
 const std::vector<PianoRollEditor::VoiceTracePoint>& PianoRollEditor::getVoiceTrace() const noexcept

@@ -194,12 +194,12 @@ public:
     bool setTimeSignature (int numerator, int denominator, bool fromHost);
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;
-    double getMarkerBeat() const noexcept { return markerBeat; }
+    double getMarkerBeat() const noexcept { return playheadMarkerBeat; }
 
-    std::function<void()> onMidiSettings;
+    std::function<void()> onOpenMidiSettings;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
     std::function<void()> onUnloadSynthView;
-    std::function<void()> onFullscreenToggle;
+    std::function<void()> onToggleFullscreen;
     std::function<bool()> onFullscreenQuery;
 
     //==============================================================================================
@@ -333,14 +333,14 @@ public:
     void setCurveLayer (int layer) noexcept { curveLayer = layer; }
     bool isCleanViewOn() const noexcept { return cleanView; }
     void setCleanView (bool on) noexcept { cleanView = on; }
-    double getUiRampD() const noexcept { return uiRampDepth; }
-    void setUiRampD (double v) noexcept { uiRampDepth = v; }
-    double getUiRampT() const noexcept { return uiRampTime; }
-    void setUiRampT (double v) noexcept { uiRampTime = v; }
-    bool getUiRampExt() const noexcept { return uiRampExtend; }
-    void setUiRampExt (bool v) noexcept { uiRampExtend = v; }
-    bool getUiRampEnd() const noexcept { return uiRampAtEnd; }
-    void setUiRampEnd (bool v) noexcept { uiRampAtEnd = v; }
+    double getUiRampD() const noexcept { return rampDepth; }
+    void setUiRampD (double v) noexcept { rampDepth = v; }
+    double getUiRampT() const noexcept { return rampTime; }
+    void setUiRampT (double v) noexcept { rampTime = v; }
+    bool getUiRampExt() const noexcept { return rampExtend; }
+    void setUiRampExt (bool v) noexcept { rampExtend = v; }
+    bool getUiRampEnd() const noexcept { return rampAtEnd; }
+    void setUiRampEnd (bool v) noexcept { rampAtEnd = v; }
     double getStrumAmount() const noexcept { return strumAmount; }
     void setStrumAmount (double v) noexcept { strumAmount = v; }
     int getStrumDirection() const noexcept { return strumDirection; }
@@ -351,7 +351,7 @@ public:
     void setLastNoteLength (double v) noexcept { lastNoteLength = v; }
     int getKeyboardOctave() const noexcept { return keyboardOctave; }
     void setKeyboardOctave (int v) noexcept { keyboardOctave = v; }
-    bool isExpressionEditorOpen() const noexcept { return expressionEditorOpen; }
+    bool isExpressionEditorOpen() const noexcept { return expressionPanelOpen; }
     int getExpressionTab() const noexcept { return expressionTab; }
 
     // Requests of the toolbar and the panels that the press passes on.
@@ -475,7 +475,7 @@ public:
     /** The key's custom name when it has one, else the note name ("C5" for 60). */
     juce::String getKeyLabel (int note) const;
     /** A left-to-right gradient across the area that colours the note by its expression colour mode. */
-    juce::ColourGradient makeExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
+    juce::ColourGradient buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const;
     /** The note's end badge (a selected note with a pitch curve or a rendered LFO span) and the box
         that takes its clicks; false when the note shows none. The painter draws at the same place. */
     bool getNoteEndBadgeBounds (const NoteData& note, juce::Rectangle<float>& badge,
@@ -528,7 +528,7 @@ public:
     /** Makes the note's design the current one (a pressed note lends its look to the next). */
     void adoptNoteDesign (int noteId);
     /** The 14-bit wheel that sounds the note's fine pitch plus its curve at the fraction (clamped 0..1). */
-    int getNoteBendAt (int noteId, double fraction) const;
+    int pitchWheelValueForNoteAt (int noteId, double fraction) const;
     /** With several notes selected, sounds those under x on channels 2, 3, ... and holds them. */
     void auditionSelectionAt (float x);
 
@@ -665,7 +665,7 @@ public:
     void setLoopRegion (const LoopRegion& region) noexcept { loopRegion = region; }
     int getTriggerNote() const noexcept { return triggerNote; }
     void setTriggerNote (int note) noexcept { triggerNote = note; }
-    void setMarkerBeat (double beat) noexcept { markerBeat = beat; }
+    void setMarkerBeat (double beat) noexcept { playheadMarkerBeat = beat; }
 
     struct JoinSettings
     {
@@ -697,16 +697,16 @@ public:
     };
     LookSettings getLookSettings() const noexcept { return { noteWidthFactor, pitchPointSize, playheadColour, playheadOpacity, playheadThickness }; }
     void setLookSettings (const LookSettings& look) noexcept;
-    bool isAutoNoteColourOn() const noexcept { return autoNoteColour; }
-    void setAutoNoteColour (bool on) noexcept { autoNoteColour = on; }
+    bool isAutoNoteColourOn() const noexcept { return designDefault; }
+    void setAutoNoteColour (bool on) noexcept { designDefault = on; }
     bool isExpressionPitchGlobal() const noexcept { return expressionPitchGlobal; }
     void setExpressionPitchGlobal (bool on) noexcept { expressionPitchGlobal = on; }
     bool isLinkPanelShown() const noexcept { return linkPanelOpen; }
 
     const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return savedDesigns; }
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { savedDesigns = std::move (designs); }
-    const std::vector<SavedExpressionGradient>& getSavedExpressionGradients() const noexcept { return savedExprGradients; }
-    void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { savedExprGradients = std::move (g); }
+    const std::vector<SavedExpressionGradient>& getSavedExpressionGradients() const noexcept { return savedGradients; }
+    void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { savedGradients = std::move (g); }
     const std::map<int, KeyNoteSettings>& getKeyNoteSettings() const noexcept { return keyNoteSettings; }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { keyNoteSettings = std::move (settings); }
     /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
@@ -727,7 +727,7 @@ public:
     /** The Recording panel's switches, which the audio block's recorder follows. */
     struct RecordSwitches
     {
-        bool notes = true, pitchBend = true, pressure = true, slide = true;
+        bool notes = true, pitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
     };
     RecordSwitches recordSwitches;
 
@@ -735,11 +735,11 @@ public:
     bool midiInputPanelOpen = false;
 
     /** Controller lanes armed for recording, by lane id. */
-    std::map<int, bool> ccLaneRecordArmed;
+    std::map<int, bool> laneRecordArmed;
     /** The lane waiting for its controller to be learned (-1 none), and the processor's learn
         counter when the learn started. */
-    int ccLearnLaneId = -1;
-    int ccLearnStartCounter = 0;
+    int learnLaneId = -1;
+    int learnCounterSnapshot = 0;
 
     // Per-tick services.
     void advanceToast();
@@ -831,7 +831,7 @@ public:
     int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
     /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
     /** Stores both (-1 for none) and repaints the key column with its margin when either moved. */
-    void setLiveVoicePitch (float smoothed, float raw);
+    void setVoicePitchMarkers (float smoothed, float raw);
 
     // Print settings, written by the editor before every take or file print.
     const std::atomic<double>* tempoSource = nullptr;   // bpm
@@ -1098,10 +1098,10 @@ protected:
     PianoRollDragMode dragMode = 0;
     double lastNoteLength = 1.0;                  // "uiNoteLen"
     int keyboardOctave = 3;                       // "uiKbOctave"
-    double uiRampDepth = 7.0;                     // "uiRampD", semitones
-    double uiRampTime = 0.25;                     // "uiRampT", beats
-    bool uiRampExtend = false;                    // "uiRampExt"
-    bool uiRampAtEnd = false;                     // "uiRampEnd"
+    double rampDepth = 7.0;                       // "uiRampD", semitones
+    double rampTime = 0.25;                       // "uiRampT", beats
+    bool rampExtend = false;                      // "uiRampExt"
+    bool rampAtEnd = false;                       // "uiRampEnd"
     double strumAmount = 0.125;                   // "uiStrumAmt", beats
     int strumDirection = 0;                       // "uiStrumDir"
     bool strumKeep = true;                        // "uiStrumKeep"
@@ -1118,17 +1118,17 @@ protected:
     float playheadThickness = 2.0f;               // "playheadThickness", px
     bool revealOn = false;                        // "uiReveal"
     int followMode = followOff;                   // "uiFollow"
-    double markerBeat = 0.0;                      // "uiMarker"
+    double playheadMarkerBeat = 0.0;              // "uiMarker"
     bool linkPanelOpen = false;                   // "uiLinkPanel"
     bool cleanView = false;                       // "uiClean"
     int expressionPanelHeight = kDefaultExpressionPanelHeight;   // "uiExprH", px
     bool spaceBarToHost = false;                  // "spaceBarDAW"
-    bool autoNoteColour = true;                   // "autoColor"
+    bool designDefault = true;                    // "autoColor"
     bool expressionPitchGlobal = false;           // "exprPitchGlobal"
     LoopRegion loopRegion;                        // the ruler's loop region
     int triggerNote = -1;                         // "triggerNote", -1 any key
     std::vector<SavedNoteDesign> savedDesigns;    // "SavedDesigns"
-    std::vector<SavedExpressionGradient> savedExprGradients;   // "SavedExprGrads"
+    std::vector<SavedExpressionGradient> savedGradients;       // "SavedExprGrads"
     bool quickStartPanelOpen = false;
     juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
 
@@ -1156,7 +1156,7 @@ protected:
 
     // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
     // automatic set, or the manual one while mpeDefaultsMode is Manual).
-    CurrentNoteDesign currentNoteDesign;
+    CurrentNoteDesign currentDesign;
     ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
 
@@ -1177,7 +1177,7 @@ protected:
     double loopCount = 0.0;                       // "loopCount"; 0 or less: endless
 
     // Expression editor.
-    bool expressionEditorOpen = false;
+    bool expressionPanelOpen = false;
     float expressionSlide = 0.0f;                 // 0 closed .. 1 open
     float expressionStripHeight = kUnscaledExpressionStripHeight;   // rescaled by the timer
     int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
@@ -1195,8 +1195,8 @@ protected:
     bool quickBarCollapsed = false;
 
     // Overlays drawn by paint itself.
-    bool guideLinesShown = false;
-    float guideX = 0.0f, guideY = 0.0f;
+    bool snapGuideVisible = false;
+    float snapGuideX = 0.0f, snapGuideY = 0.0f;
     bool holdRingActive = false;
     bool holdSegmentActive = false;
     int holdNoteId = -1;
@@ -1207,9 +1207,9 @@ protected:
     // Open flags of the panels and cards that paint selects.
     bool helpPanelOpen = false;
     bool designPanelOpen = false;
-    bool noteDesignPanelOpen = false;
+    bool noteDesignOpen = false;
     bool exportPanelOpen = false;
-    bool preferencesPanelOpen = false;
+    bool preferencesOpen = false;
     bool cameraPanelOpen = false;
     bool scanAudioPanelOpen = false;
     bool tuningSnapPanelOpen = false;
@@ -1217,11 +1217,11 @@ protected:
     bool stretchPanelOpen = false;
     bool playbackSettingsPanelOpen = false;
     bool recordingPanelOpen = false;
-    bool mpeDefaultsPanelOpen = false;
+    bool mpeDefaultsOpen = false;
     bool ccRecordPanelOpen = false;
-    bool saveAsPatternPanelOpen = false;
-    bool synthSwapConfirmOpen = false;
-    bool linkMergePreviewOpen = false;
+    bool saveAsPatternOpen = false;
+    bool synthSwapDialogOpen = false;
+    bool linkMergeDragging = false;
     bool shortcutOverlayOpen = false;
     bool filesDraggedOver = false;
     bool toolDialogOpen = false;
@@ -1270,7 +1270,7 @@ protected:
     bool loopStartDragging = false;
     bool loopEndDragging = false;
     bool cueDragging = false;
-    int cueMarkerKind = 0;                        // 0 start, 1 end, 2 return marker
+    int cueDragPart = 0;                          // 0 start, 1 end, 2 return marker
     float loopEndPressX = 0.0f;
     double timeRangeAnchor = 0.0;                 // beats; the ruler press that began the selection
     /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
@@ -1352,7 +1352,7 @@ protected:
     std::map<int, int> groupDragCopyIds;
     std::vector<CCLanePointRef> lanePointsCaptured;   // lane points that follow moved notes
     double laneShiftApplied = 0.0;
-    bool exprLaneLock = false;                    // the expression panel's "Lock": lane points follow notes
+    bool laneLock = false;                        // the expression panel's "Lock": lane points follow notes
     NoteTransformBox noteBox;
     bool ghostTargetState = false;
     bool ghostTargetDecided = false;
@@ -1360,7 +1360,6 @@ protected:
     bool erasePushedUndo = false;
     PendingNoteMenu pendingNoteMenu;
     PendingPointMenu pendingPointMenu;
-    QuickDeletePointPress quickDeletePointPress;
 
     // Press values of the pitch-curve drags.
     bool pendingPitchPointPress = false;
@@ -1418,9 +1417,9 @@ protected:
         int noteId = -1, pointIndex = -1;
     };
     NoteLanePointDrag panPointDrag, pressurePointDrag, slidePointDrag;
-    int selectedCameraPoint = -1;
+    int cameraSelectedKey = -1;
     juce::Point<float> cutLineStart, cutLineEnd;
-    bool brushSliderDragging = false, brushPanelDragging = false;
+    bool brushSimplifyDragging = false, brushPanelDragging = false;
     juce::Point<float> brushPanelDragOrigin;
     bool boxMoveActive = false, boxMoveShiftAtPress = false, boxMoved = false;
     juce::Point<float> boxMovePressPos;
@@ -1447,7 +1446,7 @@ protected:
     // Rectangles the side panels store when they paint; empty while hidden.
     juce::Rectangle<float> shortcutScrollThumbBounds;
     std::array<juce::Rectangle<float>, 6> scanAudioButtonBounds {};
-    juce::Rectangle<float> recordArmedBadgeBounds;
+    juce::Rectangle<float> recArmedBounds;
     std::array<juce::Rectangle<float>, 5> setPitchControlBounds {};
     juce::Rectangle<float> scanPanelBounds;
     std::vector<juce::Rectangle<float>> scanPanelControlBounds;
@@ -1495,8 +1494,8 @@ protected:
     bool noteEndBadgeHovered = false;
     int noteEndBadgeNoteId = -1;
     std::pair<int, int> segmentBendTarget { -1, -1 };   // (noteId, segmentIndex) while segmentBendActive
-    int lfoDialogNoteId = -1;                     // the note and span the open LFO dialog edits
-    int lfoDialogSpanIndex = -1;
+    int lfoEditNoteId = -1;                       // the note and span the open LFO dialog edits
+    int lfoEditSpanIndex = -1;
     juce::Rectangle<float> lfoSpeedBarBounds;     // empty while no speed bar is shown
     std::map<std::pair<int, int>, float> lfoBadgeYOverrides;   // (noteId, spanIndex) -> badge y
     std::map<std::uint64_t, juce::Image> pointMarkerSprites;   // rasterised point markers by look and phase
@@ -1688,7 +1687,7 @@ private:
     // The note grid: what every tool shares, then the tools.
     bool pressNoteAreaBeforeTools (const juce::MouseEvent& e);
     /** Above note 127's row or below note 0's. */
-    bool isOutsideKeyRange (float y) const noexcept;
+    bool isYOutsideKeyRange (float y) const noexcept;
     bool pressOutsideTheRows (const PressPoint& p);
     bool pressAltPitchHandle (const PressPoint& p);
     bool pressLinkBadge (const PressPoint& p);
@@ -1849,7 +1848,7 @@ public:
     /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
     void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
     double capturedLoopEndBeat = 0.0;
-    bool loopEndHovered = false;
+    bool loopMarkerHovered = false;
     // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
     // playback switch, the gear and the Space switch).
     void paintToolbarStrip (juce::Graphics& g);
@@ -1912,7 +1911,7 @@ public:
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
 
-    bool shortcutThumbDragging = false;
+    bool panelScrollDragging = false;
 
 private:
     /** Sets the roll's meter and the processor's, which playback and the saved state read. */
@@ -2093,7 +2092,7 @@ protected:
     /** The pitch under y, between rows: the row's note plus the offset from its centre. */
     double fractionalPitchAt (float y) const;
     /** The samples before the play position wrapped at the loop end, closed at the loop end. */
-    std::vector<PerformSample> takeBeforeLoopWrap (std::vector<PerformSample> trail) const;
+    std::vector<PitchPaintPoint> takeBeforeLoopWrap (std::vector<PitchPaintPoint> trail) const;
 
     // Controller-lane drags of the expression editor.
     bool dragControllerLane (const DragPoint& p);
@@ -2226,6 +2225,9 @@ private:
     // Last, so that it goes first: its note extraction is stopped and joined before anything else
     // of the roll is taken down.
     std::unique_ptr<ScanPanelsState> scanPanels;
+
+    // Shortcut overlay: its lists' scroll bar, stored for the mouse code (PianoRollHelpOverlay.cpp).
+    void paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float scale);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };

@@ -69,7 +69,7 @@ void PianoRollEditor::togglePlayback()
 
 double PianoRollEditor::getPlaybackStartBeat() const
 {
-    double start = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeStart : markerBeat;
+    double start = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeStart : playheadMarkerBeat;
     const double offset = UserSettings::instance().followOffset;
 
     if (followMode != followOff && offset > 0.0)

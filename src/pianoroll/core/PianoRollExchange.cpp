@@ -41,38 +41,38 @@ void PianoRollEditor::setTuningSnap (const TuningSnap& t) noexcept
 void PianoRollEditor::advanceOverlayAnimation()
 {
     // A still image has no frames to step through.
-    if (! imageOverlay->backgroundImageShown || imageOverlay->backgroundImageFrames.size() < 2)
+    if (! imageOverlay->overlayShown || imageOverlay->overlayFrames.size() < 2)
         return;
 
     const juce::uint32 now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    imageOverlay->backgroundImageElapsedMs += (double) (now - imageOverlay->backgroundImageFrameClockMs);
-    imageOverlay->backgroundImageFrameClockMs = now;
+    imageOverlay->overlayElapsedMs += (double) (now - imageOverlay->overlayLastTickMs);
+    imageOverlay->overlayLastTickMs = now;
 
-    const auto count = (int) imageOverlay->backgroundImageFrames.size();
-    const int before = imageOverlay->backgroundImageFrameIndex;
-    imageOverlay->backgroundImageFrameIndex = juce::jlimit (0, count - 1, imageOverlay->backgroundImageFrameIndex);
+    const auto count = (int) imageOverlay->overlayFrames.size();
+    const int before = imageOverlay->overlayFrameIndex;
+    imageOverlay->overlayFrameIndex = juce::jlimit (0, count - 1, imageOverlay->overlayFrameIndex);
 
     // One frame at most per tick: each frame shows for its delay, up to a tick longer.
-    const int delayMs = imageOverlay->backgroundImageFrames[(size_t) imageOverlay->backgroundImageFrameIndex].delayMs;
+    const int delayMs = imageOverlay->overlayFrames[(size_t) imageOverlay->overlayFrameIndex].delayMs;
     const double delay = delayMs > 0 ? delayMs : 100.0;
-    if (imageOverlay->backgroundImageElapsedMs >= delay)
+    if (imageOverlay->overlayElapsedMs >= delay)
     {
-        imageOverlay->backgroundImageElapsedMs -= delay;
-        imageOverlay->backgroundImageFrameIndex = (imageOverlay->backgroundImageFrameIndex + 1) % count;
+        imageOverlay->overlayElapsedMs -= delay;
+        imageOverlay->overlayFrameIndex = (imageOverlay->overlayFrameIndex + 1) % count;
     }
 
-    if (imageOverlay->backgroundImageFrameIndex != before)
+    if (imageOverlay->overlayFrameIndex != before)
     {
-        imageOverlay->backgroundImage = imageOverlay->backgroundImageFrames[(size_t) imageOverlay->backgroundImageFrameIndex].image;
+        imageOverlay->overlayImage = imageOverlay->overlayFrames[(size_t) imageOverlay->overlayFrameIndex].image;
         repaint();
     }
 }
 
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
-    if (helpPanelOpen || quickStartPanelOpen || designPanelOpen || shortcutOverlayOpen || preferencesPanelOpen
-        || noteDesignPanelOpen || cameraPanelOpen || exportPanelOpen || tuningSnapPanelOpen || scanAudioPanelOpen
-        || stretchPanelOpen || playbackSettingsPanelOpen || setPitchPanelOpen || mpeDefaultsPanelOpen || recordingPanelOpen
+    if (helpPanelOpen || quickStartPanelOpen || designPanelOpen || shortcutOverlayOpen || preferencesOpen
+        || noteDesignOpen || cameraPanelOpen || exportPanelOpen || tuningSnapPanelOpen || scanAudioPanelOpen
+        || stretchPanelOpen || playbackSettingsPanelOpen || setPitchPanelOpen || mpeDefaultsOpen || recordingPanelOpen
         || (performTake != nullptr && performTake->performPanelOpen))
         return true;
 

@@ -233,17 +233,17 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
 
     if (frames.size() >= 2)
     {
-        imageOverlay->backgroundImage = frames.front().image;
-        imageOverlay->backgroundImageFrames = std::move (frames);
-        imageOverlay->backgroundImageFrameIndex = 0;
-        imageOverlay->backgroundImageElapsedMs = 0.0;
-        imageOverlay->backgroundImageFrameClockMs = juce::Time::getMillisecondCounter();
+        imageOverlay->overlayImage = frames.front().image;
+        imageOverlay->overlayFrames = std::move (frames);
+        imageOverlay->overlayFrameIndex = 0;
+        imageOverlay->overlayElapsedMs = 0.0;
+        imageOverlay->overlayLastTickMs = juce::Time::getMillisecondCounter();
     }
     else if (frames.size() == 1)
     {
         // A single-frame GIF is a still overlay: the decoder's picture, clipped to the screen.
-        imageOverlay->backgroundImageFrames.clear();
-        imageOverlay->backgroundImage = frames.front().image;
+        imageOverlay->overlayFrames.clear();
+        imageOverlay->overlayImage = frames.front().image;
     }
     else
     {
@@ -257,17 +257,17 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
                 showToast ("Image not loaded: " + file.getFileName(), refusal);
             return false;
         }
-        imageOverlay->backgroundImageFrames.clear();
-        imageOverlay->backgroundImage = image;
+        imageOverlay->overlayFrames.clear();
+        imageOverlay->overlayImage = image;
     }
 
-    imageOverlay->backgroundImageShown = true;
-    imageOverlay->backgroundImageBeat = scrollBeat;
-    imageOverlay->backgroundImageKey = kOverlayAnchorKey;
-    imageOverlay->backgroundImageScaleX = imageOverlay->backgroundImageScaleY = 1.0f;
-    imageOverlay->backgroundImageOpacity = kOverlayOpacity;
-    imageOverlay->backgroundImageZoomX = horizontalZoom;
-    imageOverlay->backgroundImageZoomY = verticalZoom;
+    imageOverlay->overlayShown = true;
+    imageOverlay->overlayBeat = scrollBeat;
+    imageOverlay->overlayPitch = kOverlayAnchorKey;
+    imageOverlay->overlayScaleW = imageOverlay->overlayScaleH = 1.0f;
+    imageOverlay->overlayOpacity = kOverlayOpacity;
+    imageOverlay->overlayRefZoomX = horizontalZoom;
+    imageOverlay->overlayRefZoomY = verticalZoom;
     repaint();
     return true;
 }

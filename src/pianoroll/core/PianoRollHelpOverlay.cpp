@@ -11,6 +11,7 @@
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <algorithm>
 
@@ -18,17 +19,9 @@ namespace
 {
 constexpr float kHelpRowHeight = 32.0f, kKeyRowHeight = 38.0f;
 
-/** A thin thumb at the right of the list when the content is taller than the view. */
-void paintListScrollbar (juce::Graphics& g, float trackX, float top, float visible, float content, float scroll, float s)
-{
-    if (content <= visible || visible <= 0.0f)
-        return;
-
-    const float thumb = std::max (20.0f * s, visible * visible / content);
-    const float y = top + (visible - thumb) * juce::jlimit (0.0f, 1.0f, scroll / (content - visible));
-    g.setColour (juce::Colour (0x40ffffff));
-    g.fillRoundedRectangle (trackX, y, 4.0f * s, thumb, 2.0f * s);
-}
+constexpr float kScrollbarWidth = 8.0f, kMinScrollThumb = 28.0f, kScrollbarRadius = 4.0f;
+constexpr float kThumbHoverAlpha = 0.85f;
+constexpr juce::uint8 kThumbHighlightAlpha = 0x38;
 
 void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce::Font& f, juce::Rectangle<float> r,
            juce::Justification j = juce::Justification::centredLeft)
@@ -36,6 +29,42 @@ void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce:
     drawCardText (g, t, f, c, r, j);
 }
 } // namespace
+
+void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float s)
+{
+    auto& overlay = *helpOverlay;
+    overlay.shortcutScrollMax = std::max (0.0f, contentHeight - visibleHeight);
+    overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.shortcutScrollMax);
+
+    // A list that fits leaves nothing for a press to grab.
+    if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
+    {
+        overlay.shortcutScrollTrackBounds = {};
+        shortcutScrollThumbBounds = {};
+        return;
+    }
+
+    const float width = kScrollbarWidth * s, radius = kScrollbarRadius * s;
+    const float thumbHeight = std::max (visibleHeight * visibleHeight / contentHeight, kMinScrollThumb * s);
+    const float thumbY = y + overlay.panelScrollOffset / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
+    const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
+    overlay.shortcutScrollTrackBounds = track;
+    shortcutScrollThumbBounds = thumb;
+
+    g.setColour (juce::Colour (0x28000000));
+    g.fillRoundedRectangle (track, radius);
+
+    const bool dragged = panelScrollDragging, hovered = hoverHints->panelScrollHovered;
+    const auto accent = ThemeManager::instance().getAccentColour();
+    g.setColour (dragged ? accent.withAlpha (1.0f) : hovered ? accent.withAlpha (kThumbHoverAlpha) : juce::Colour (0xff475569));
+    g.fillRoundedRectangle (thumb.reduced (1.0f), radius - 1.0f);
+
+    if (dragged || hovered)
+    {
+        g.setColour (juce::Colours::white.withAlpha (kThumbHighlightAlpha));
+        g.fillRoundedRectangle (thumb.getX() + 1.0f, thumb.getY() + 1.0f, std::max (thumb.getWidth() - 2.0f, 0.0f), 2.0f, 1.0f);
+    }
+}
 
 void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 {
@@ -106,7 +135,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
 
     for (int k = 0; k < (int) rows.size(); ++k)
     {
-        const float top = listTop - helpOverlay->helpListScroll + (float) k * rowHeight;
+        const float top = listTop - helpOverlay->panelScrollOffset + (float) k * rowHeight;
         if (top + rowHeight < listTop - rowHeight || top > listTop + listHeight + rowHeight)
             continue;
 
@@ -120,7 +149,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
         text (g, rows[(size_t) k].description, juce::Colour (0xff94a3b8), makeUiFont (14.0f), { descriptionX, top, descriptionWidth, rowHeight });
     }
 
-    paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, helpOverlay->helpListScroll, s);
+    paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, s);
     g.restoreState();
 
     text (g, juce::String ((int) rows.size()) + " commands", juce::Colour (0xff475569), makeUiFont (11.0f),
@@ -130,7 +159,6 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
     const auto layout = settingsPanels->layoutShortcutOverlay();
     const auto button = layout.customize;
     helpOverlay->customizeButtonBounds = button;
-    shortcutScrollThumbBounds = layout.thumb;
     g.setColour (juce::Colour (0xff334155));
     g.fillRoundedRectangle (button, 6.0f * s);
     g.setColour (juce::Colour (0xff94a3b8));
@@ -150,7 +178,13 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     auto& registry = ShortcutRegistry::instance();
 
     if (shortcutPageTab == 1)
+    {
+        // The Modifiers tab has no list to scroll: no scroll bar is left for a press to find.
+        shortcutScrollTrackBounds = {};
+        shortcutScrollMax = 0.0f;
+        roll.shortcutScrollThumbBounds = {};
         paintModifierRows (g, cx, cw, listTop);
+    }
     else
         paintShortcutKeyRows (g, card, listTop, bottomRow - listTop - 4.0f * s);
 
@@ -160,7 +194,6 @@ void RollHelpOverlay::paintCustomizeShortcutsPage (juce::Graphics& g, juce::Rect
     const auto layout = roll.settingsPanels->layoutShortcutOverlay();
     resetDefaultsBounds = layout.reset;
     doneButtonBounds = layout.done;
-    roll.shortcutScrollThumbBounds = layout.thumb;
     paintBevelledButton (g, resetDefaultsBounds,
                          { 3.0f * s, 6.0f * s, 0.8f * s, juce::Colour (0xff5f1a1a), juce::Colour (0xff3f0d0d),
                            juce::Colour (0xffef4444).withAlpha (0.4f), juce::Colour (0xfffca5a5), std::nullopt },
@@ -265,7 +298,7 @@ void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<f
 
     for (int k = 0; k < (int) order.size(); ++k)
     {
-        const float top = listTop - helpListScroll + kKeyRowHeight * s * (float) k;
+        const float top = listTop - panelScrollOffset + kKeyRowHeight * s * (float) k;
         if (top + kKeyRowHeight * s < listTop - kKeyRowHeight * s || top > listTop + listHeight + kKeyRowHeight * s)
             continue;
 
@@ -306,6 +339,6 @@ void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<f
               juce::Justification::centredRight);
     }
 
-    paintListScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, helpListScroll, s);
+    roll.paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, s);
     g.restoreState();
 }

@@ -221,20 +221,20 @@ juce::String formatPercent (float x)
 float PianoRollEditor::drawHueRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth, float rowHeight,
                                    float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::hue, "H", rowX, y, s, rowWidth, rowHeight, value, designPanel->designPickerHue,
-                          designPanel->designPickerSaturation, designPanel->designPickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::hue, "H", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
+                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
 }
 
 float PianoRollEditor::drawSaturationRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
                                           float rowHeight, float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::saturation, "S", rowX, y, s, rowWidth, rowHeight, value, designPanel->designPickerHue,
-                          designPanel->designPickerSaturation, designPanel->designPickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::saturation, "S", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
+                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
 }
 
 float PianoRollEditor::drawBrightnessRow (juce::Graphics& g, float rowX, float y, float s, float rowWidth,
                                           float rowHeight, float value, juce::Rectangle<float>& barOut) const
 {
-    return drawPickerRow (g, PickerRow::brightness, "B", rowX, y, s, rowWidth, rowHeight, value, designPanel->designPickerHue,
-                          designPanel->designPickerSaturation, designPanel->designPickerBrightness, barOut);
+    return drawPickerRow (g, PickerRow::brightness, "B", rowX, y, s, rowWidth, rowHeight, value, designPanel->themePickerHue,
+                          designPanel->themePickerSaturation, designPanel->themePickerBrightness, barOut);
 }

@@ -42,8 +42,8 @@ void PianoRollEditor::deleteKey()
     syncNotesFromModel();
     refreshLocalCCLanes();
 
-    if (expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0
-        && expressionEditor->selectedLanePointsLane == expressionLaneId && ! expressionEditor->selectedLanePoints.empty())
+    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0
+        && expressionEditor->selectedLanePointsLaneId == expressionLaneId && ! expressionEditor->selectedLanePoints.empty())
     {
         for (const auto& lane : localLanes)
             if (lane.id == expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
@@ -52,13 +52,13 @@ void PianoRollEditor::deleteKey()
                 sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, expressionEditor->selectedLanePoints));
                 refreshLocalCCLanes();
                 expressionEditor->selectedLanePoints.clear();
-                expressionEditor->selectedLanePointsLane = -1;
+                expressionEditor->selectedLanePointsLaneId = -1;
                 repaint();
                 return;
             }
     }
 
-    if (expressionEditorOpen && expressionTab != 0 && ! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
+    if (expressionPanelOpen && expressionTab != 0 && ! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
     {
         if (const auto* note = findLocalNote (expressionEditor->selectedCurvePointsNote))
         {
@@ -305,7 +305,7 @@ void PianoRollEditor::rebaseNotesToCurveStarts (const std::set<int>& ids)
 
 bool PianoRollEditor::simplifyKey()
 {
-    if (expressionEditorOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && selectedNoteIds.empty() && primaryNoteId < 0)
+    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && selectedNoteIds.empty() && primaryNoteId < 0)
     {
         openCCLaneSimplify();
         return true;

@@ -70,7 +70,7 @@ void PianoRollEditor::sendKeyboardMidi (const juce::MidiMessage& message)
 
 bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 {
-    if (isKeyDown || ! keyboardState->computerKeyboardEnabled || processor == nullptr || keyboardState->heldKeyNotes.empty())
+    if (isKeyDown || ! keyboardState->keyboardMidiEnabled || processor == nullptr || keyboardState->heldKeyNotes.empty())
         return false;
 
     const int defaultChannel = defaultKeyboardChannel();

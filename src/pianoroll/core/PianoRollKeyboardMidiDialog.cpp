@@ -22,16 +22,16 @@ void PianoRollEditor::showKeyboardMidiDialog()
     }
 
     auto dialog = std::make_unique<KeyboardMidiDialog>();
-    dialog->enabledSource = &keyboardState->computerKeyboardEnabled;
+    dialog->enabledSource = &keyboardState->keyboardMidiEnabled;
     dialog->octaveSource = &keyboardOctave;
     dialog->heldKeysSource = &keyboardState->heldKeyNotes;
 
     dialog->onEnabledChanged = [this] (bool on)
     {
         // Without a processor nothing sounds, so the held keys stay as they are.
-        if (keyboardState->computerKeyboardEnabled && ! on && processor != nullptr)
+        if (keyboardState->keyboardMidiEnabled && ! on && processor != nullptr)
             releaseHeldKeys();
-        keyboardState->computerKeyboardEnabled = on;
+        keyboardState->keyboardMidiEnabled = on;
         if (keyboardState->keyboardMidiDialog != nullptr)
             keyboardState->keyboardMidiDialog->repaint();
         repaint();

@@ -89,17 +89,17 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         {
             shortcutOverlayOpen = false;
             helpOverlay->helpSearchText.clear();
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (code == juce::KeyPress::backspaceKey)
         {
             helpOverlay->helpSearchText = helpOverlay->helpSearchText.dropLastCharacters (1);
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (isPrintable (text))
         {
             helpOverlay->helpSearchText += juce::String::charToString (text);
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else
         {
@@ -112,7 +112,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     // The name entries of the colour panels take every key while they are open; the Note Design
     // panel's entry comes before the Export panel's Escape, the Design panel's after it.
-    if (noteDesignPanelOpen && (noteDesignPanel->namingGradient || noteDesignPanel->namingDesign))
+    if (noteDesignOpen && (noteDesignPanel->namingGradient || noteDesignPanel->namingDesign))
         return noteDesignPanel->noteDesignKeyPressed (key);
 
     if (escape && exportPanelOpen)
@@ -124,7 +124,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     if (escape && designPanelOpen)
     {
         // The colour picker closes with the panel, so that the panel opens again without it.
-        designPanel->customSlot = -1;
+        designPanel->themeColourSlot = -1;
         return designPanel->designPanelKeyPressed (key);
     }
 
@@ -160,7 +160,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (keyboardState->computerKeyboardEnabled && processor != nullptr && ! mods.isCtrlDown())
+    if (keyboardState->keyboardMidiEnabled && processor != nullptr && ! mods.isCtrlDown())
     {
         if (code == '-' || code == juce::KeyPress::numberPadSubtract || code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
         {
@@ -401,7 +401,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         shortcutOverlayOpen = ! shortcutOverlayOpen;
         helpOverlay->helpSearchText.clear();
         helpOverlay->helpCategoryTab = 0;
-        helpOverlay->helpListScroll = 0.0f;
+        helpOverlay->panelScrollOffset = 0.0f;
         repaint();
         return true;
     }
@@ -702,8 +702,8 @@ void PianoRollEditor::handSpaceToHost()
 void PianoRollEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
 {
     // The Point tool's snap guides show only while Ctrl or Alt is held over the grid.
-    if (tool == PianoRollTool::point && guideLinesShown && ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
-        guideLinesShown = false;
+    if (tool == PianoRollTool::point && snapGuideVisible && ! modifiers.isCtrlDown() && ! modifiers.isAltDown())
+        snapGuideVisible = false;
 
     // Ctrl turns the Pencil into a selector for as long as it is held.
     if (tool == PianoRollTool::pencil)

@@ -5,15 +5,15 @@
 
 bool PianoRollEditor::hasOverlayImage() const noexcept
 {
-    return imageOverlay->backgroundImageShown && imageOverlay->backgroundImage.isValid();
+    return imageOverlay->overlayShown && imageOverlay->overlayImage.isValid();
 }
 
 void PianoRollEditor::clearOverlayImage()
 {
-    imageOverlay->backgroundImageShown = false;
-    imageOverlay->backgroundImage = {};
-    imageOverlay->backgroundImageFrames.clear();
-    imageOverlay->backgroundImageFrameIndex = 0;
+    imageOverlay->overlayShown = false;
+    imageOverlay->overlayImage = {};
+    imageOverlay->overlayFrames.clear();
+    imageOverlay->overlayFrameIndex = 0;
     repaint();
 }
 
@@ -42,7 +42,7 @@ bool PianoRollEditor::isPanelOpen (MenuPanel panel) const noexcept
         case MenuPanel::help:        return helpPanelOpen;
         case MenuPanel::shortcuts:   return shortcutOverlayOpen;
         case MenuPanel::design:      return designPanelOpen;
-        case MenuPanel::preferences: return preferencesPanelOpen;
+        case MenuPanel::preferences: return preferencesOpen;
         case MenuPanel::camera:      return cameraPanelOpen;
         case MenuPanel::stretch:     return stretchPanelOpen;
     }

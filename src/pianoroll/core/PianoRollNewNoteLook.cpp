@@ -46,7 +46,7 @@ void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 
 void PianoRollEditor::applyCurrentDesignToNote (int noteId)
 {
-    const auto& design = currentNoteDesign;
+    const auto& design = currentDesign;
     sequence->beginBatch();
 
     if (! design.valid)
@@ -87,7 +87,7 @@ void PianoRollEditor::adoptNoteDesign (int noteId)
     noteDesignPanel->setCurrentDesignFromNote (noteId);
 }
 
-int PianoRollEditor::getNoteBendAt (int noteId, double fraction) const
+int PianoRollEditor::pitchWheelValueForNoteAt (int noteId, double fraction) const
 {
     const NoteData* note = findLocalNote (noteId);
 
@@ -159,9 +159,9 @@ void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::Strin
     expressionTab = kLanesTab;
     expressionLaneId = laneId;
 
-    if (! expressionEditorOpen)
+    if (! expressionPanelOpen)
     {
-        expressionEditorOpen = true;
+        expressionPanelOpen = true;
         if (! isTimerRunning())
             startTimer (kTimerPeriodMs);
         repaint();

@@ -140,7 +140,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     menu.addSeparator();
     menu.addItem (10, "Set Pitch...");
     menu.addItem (40, "Copy Pitch");
-    menu.addItem (15, "Paste Pitch", clipboards->copiedPitch >= 0.0);
+    menu.addItem (15, "Paste Pitch", clipboards->pitchClipboard >= 0.0);
     menu.addItem (9, "Simplify Pitch Points  (Ctrl+Q)");
     menu.addItem (48, "Convert vibrato to LFO", hasCurve);
     menu.addItem (49, "Polish Take", hasCurve);

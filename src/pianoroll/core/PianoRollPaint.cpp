@@ -284,7 +284,7 @@ void PianoRollEditor::paintControlLayer (juce::Graphics& g)
     paintPitchPointLabels (g);
     paintKeyColumn (g);
 
-    if (saveAsPatternPanelOpen)
+    if (saveAsPatternOpen)
         paintSaveAsPatternPanel (g);
 
     paintPitchPaintHeader (g);
@@ -306,7 +306,7 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     paintImageOverlayPanel (g);
     paintCornerButtons (g);
 
-    if (noteDesignPanelOpen)
+    if (noteDesignOpen)
         paintNoteDesignPanel (g);
 
     paintHelpPanelWithFade (g);
@@ -330,7 +330,7 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
     if (filesDraggedOver)
         paintDropPreview (g);
 
-    if (preferencesPanelOpen)
+    if (preferencesOpen)
         paintPreferencesPanel (g);
 
     if (cameraPanelOpen)
@@ -354,10 +354,10 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
         linkPanelRowBounds.clear();
     }
 
-    if (synthSwapConfirmOpen)
+    if (synthSwapDialogOpen)
         paintSynthSwapConfirmation (g);
 
-    if (linkMergePreviewOpen)
+    if (linkMergeDragging)
         paintLinkMergePreview (g);
 
     const bool recordArmedShown = paintRecordArmedBadge (g);
@@ -373,7 +373,7 @@ void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
         recordingPanels->ccRecordRowBounds.clear();
     }
 
-    if (mpeDefaultsPanelOpen)
+    if (mpeDefaultsOpen)
         paintMpeDefaultsPanel (g);
 
     if (recordingPanelOpen)
@@ -419,43 +419,43 @@ void PianoRollEditor::paintBottomShadow (juce::Graphics& g)
 
 void PianoRollEditor::paintImageOverlay (juce::Graphics& g)
 {
-    if (! imageOverlay->backgroundImageShown || ! imageOverlay->backgroundImage.isValid())
+    if (! imageOverlay->overlayShown || ! imageOverlay->overlayImage.isValid())
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (getGridArea());
 
-    const float x = beatToX (imageOverlay->backgroundImageBeat);
-    const float y = pitchToY (static_cast<int> (imageOverlay->backgroundImageKey));
+    const float x = beatToX (imageOverlay->overlayBeat);
+    const float y = pitchToY (static_cast<int> (imageOverlay->overlayPitch));
 
     const float refPixelsPerBeat = static_cast<float> (getWidth() - keyColumnWidth)
-                                   / (static_cast<float> (timelineBeats) / imageOverlay->backgroundImageZoomX);
+                                   / (static_cast<float> (timelineBeats) / imageOverlay->overlayRefZoomX);
     const float refKeyHeight = static_cast<float> (getHeight() - headerHeight)
-                               / (static_cast<float> (kNumKeys) / imageOverlay->backgroundImageZoomY);
+                               / (static_cast<float> (kNumKeys) / imageOverlay->overlayRefZoomY);
 
-    const float w = static_cast<float> (imageOverlay->backgroundImage.getWidth()) * imageOverlay->backgroundImageScaleX * getPixelsPerBeat()
+    const float w = static_cast<float> (imageOverlay->overlayImage.getWidth()) * imageOverlay->overlayScaleW * getPixelsPerBeat()
                     / refPixelsPerBeat;
-    const float h = static_cast<float> (imageOverlay->backgroundImage.getHeight()) * imageOverlay->backgroundImageScaleY * getKeyHeight() / refKeyHeight;
+    const float h = static_cast<float> (imageOverlay->overlayImage.getHeight()) * imageOverlay->overlayScaleH * getKeyHeight() / refKeyHeight;
 
-    g.setOpacity (imageOverlay->backgroundImageOpacity);
-    g.drawImage (imageOverlay->backgroundImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
-                 0, 0, imageOverlay->backgroundImage.getWidth(), imageOverlay->backgroundImage.getHeight());
+    g.setOpacity (imageOverlay->overlayOpacity);
+    g.drawImage (imageOverlay->overlayImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
+                 0, 0, imageOverlay->overlayImage.getWidth(), imageOverlay->overlayImage.getHeight());
     g.setOpacity (1.0f);
 }
 
 void PianoRollEditor::paintGuideLines (juce::Graphics& g)
 {
-    if (! guideLinesShown)
+    if (! snapGuideVisible)
         return;
 
     const auto grid = getGridArea();
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
-    if (static_cast<float> (keyColumnWidth) <= guideX && guideX <= static_cast<float> (getWidth()))
-        g.drawVerticalLine (static_cast<int> (guideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
+    if (static_cast<float> (keyColumnWidth) <= snapGuideX && snapGuideX <= static_cast<float> (getWidth()))
+        g.drawVerticalLine (static_cast<int> (snapGuideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
 
-    if (static_cast<float> (headerHeight) <= guideY && guideY <= static_cast<float> (getHeight()))
-        g.drawHorizontalLine (static_cast<int> (guideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
+    if (static_cast<float> (headerHeight) <= snapGuideY && snapGuideY <= static_cast<float> (getHeight()))
+        g.drawHorizontalLine (static_cast<int> (snapGuideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
 }
 
 void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch)
@@ -502,8 +502,8 @@ void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voi
 
 void PianoRollEditor::paintPitchMarkers (juce::Graphics& g)
 {
-    if (voiceTake->liveVoicePitch > 0.0f)
-        drawPitchMarker (g, voiceTake->liveVoicePitch, true, voiceTake->liveVoiceRawPitch);
+    if (voiceTake->voiceHeldPitch > 0.0f)
+        drawPitchMarker (g, voiceTake->voiceHeldPitch, true, voiceTake->voiceLivePitch);
 
     if (processor == nullptr)
         return;

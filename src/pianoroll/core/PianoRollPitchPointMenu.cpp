@@ -31,12 +31,6 @@ struct LfoRun
     int noteId = -1, first = -1, last = -1;
 };
 
-const NoteData* findIn (const std::vector<NoteData>& notes, int id)
-{
-    const auto it = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
-    return it != notes.end() ? &*it : nullptr;
-}
-
 bool hasPoint (const NoteData* note, int index)
 {
     return note != nullptr && index >= 0 && index < static_cast<int> (note->pitchPoints.size());
@@ -53,7 +47,7 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
     menu.addSeparator();
     menu.addItem (setPitchItem, "Set Pitch...");
     menu.addItem (copyPitchItem, "Copy Pitch");
-    menu.addItem (pastePitchItem, "Paste Pitch", clipboards->copiedPitch >= 0.0);
+    menu.addItem (pastePitchItem, "Paste Pitch", clipboards->pitchClipboard >= 0.0);
     menu.addItem (tunePointsItem, "Tune Points...");
 
     LfoRun run;
@@ -97,11 +91,14 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                 std::sort (order.begin(), order.end(), [] (const auto& a, const auto& b)
                            { return a.first != b.first ? a.first < b.first : a.second > b.second; });
 
+                // Each removal reads the live note it edits (the store's pointer holds only until the
+                // next call on the store) and the batch publishes once: a copy of every note per
+                // point made a delete across a big sketch quadratic.
                 roll->sequence->pushUndoSnapshot();
+                roll->sequence->beginBatch();
                 for (const auto& [id, index] : order)
                 {
-                    roll->syncNotesFromModel();
-                    const NoteData* note = roll->findLocalNote (id);
+                    const NoteData* note = roll->sequence->findNote (id);
                     if (! hasPoint (note, index))
                         continue;
 
@@ -111,11 +108,11 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     if (! wasLast)
                         continue;
 
-                    const auto notes = roll->sequence->getNotes();
-                    if (const NoteData* after = findIn (notes, id); after != nullptr && ! after->pitchPoints.empty())
+                    if (const NoteData* after = roll->sequence->findNote (id); after != nullptr && ! after->pitchPoints.empty())
                         roll->sequence->setNoteLength (id, std::max (after->lengthBeats * after->pitchPoints.back().time,
                                                                      kMinNoteLengthBeats));
                 }
+                roll->sequence->endBatch();
 
                 roll->selectedPoints.clear();
                 roll->selectedSegments.clear();
@@ -132,23 +129,26 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                     const auto [id, index] = *points.begin();
                     const NoteData* note = roll->findLocalNote (id);
                     if (hasPoint (note, index))
-                        roll->clipboards->copiedPitch = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
+                        roll->clipboards->pitchClipboard = note->noteNumber + note->pitchPoints[static_cast<size_t> (index)].value;
                 }
                 break;
             case pastePitchItem:
             {
-                if (roll->clipboards->copiedPitch < 0.0)
+                if (roll->clipboards->pitchClipboard < 0.0)
                     break;
 
                 roll->sequence->pushUndoSnapshot();
                 roll->sequence->beginBatch();
                 for (const auto& [id, index] : points)
                 {
-                    const auto notes = roll->sequence->getNotes();
-                    const NoteData* note = findIn (notes, id);
+                    // The live note: a move can reorder its points, and the next point reads them after it.
+                    const NoteData* note = roll->sequence->findNote (id);
                     if (hasPoint (note, index))
-                        roll->sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time,
-                                                        roll->clipboards->copiedPitch - note->noteNumber);
+                    {
+                        const double time = note->pitchPoints[static_cast<size_t> (index)].time;
+                        const double value = roll->clipboards->pitchClipboard - note->noteNumber;
+                        roll->sequence->movePitchPoint (id, index, time, value);
+                    }
                 }
                 roll->sequence->endBatch();
                 roll->syncNotesFromModel();

@@ -290,7 +290,7 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
 
 bool PianoRollEditor::hitTestPlayheadHandle (float x, float y) const
 {
-    const float cx = beatToX (markerBeat);
+    const float cx = beatToX (playheadMarkerBeat);
 
     if (cx < static_cast<float> (keyColumnWidth) || cx > static_cast<float> (getWidth()))
         return false;

@@ -42,7 +42,7 @@ constexpr int kSlideController = 74, kPanController = 10;
 //==================================================================================================
 bool PianoRollEditor::isExpressionPanelSettled() const noexcept
 {
-    return expressionEditorOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
+    return expressionPanelOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
 }
 
 double PianoRollEditor::getLoopStartOffsetBeats() const noexcept
@@ -70,12 +70,12 @@ void PianoRollEditor::timerCallback()
     }
 
     // A flashed cursor goes back once its time is up.
-    if (tickState->cursorFlashDeadlineMs != 0 && (std::int32_t) (counterNow() - tickState->cursorFlashDeadlineMs) >= 0)
+    if (tickState->zoomCursorDeadline != 0 && (std::int32_t) (counterNow() - tickState->zoomCursorDeadline) >= 0)
     {
-        tickState->cursorFlashDeadlineMs = 0;
+        tickState->zoomCursorDeadline = 0;
         const auto current = getMouseCursor();
-        if (current == tickState->flashCursorA || current == tickState->flashCursorB)
-            setMouseCursor (tickState->flashSavedCursor);
+        if (current == tickState->zoomCursors[0] || current == tickState->zoomCursors[1])
+            setMouseCursor (tickState->savedCursor);
     }
 
     // A drag that ended without a mouse-up (focus lost, window closed) must not keep voices held.
@@ -108,8 +108,8 @@ void PianoRollEditor::timerCallback()
                 setTimeSignature (signature.numerator, signature.denominator, true);
         }
 
-        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! recordArmedBadgeBounds.isEmpty())
-            repaint (recordArmedBadgeBounds.expanded (2.0f).getSmallestIntegerContainer());
+        if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire) && ! recArmedBounds.isEmpty())
+            repaint (recArmedBounds.expanded (2.0f).getSmallestIntegerContainer());
     }
 
     if (tickState->pendingRebaseNoteId >= 0 && dragMode == kDragIdle)
@@ -397,7 +397,7 @@ void PianoRollEditor::idleStep()
     const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || tickState->countIn.active || holdRingActive || tickState->linkMessageAlpha > 0.0f
-                   || tickState->cursorFlashDeadlineMs != 0 || ! isExpressionPanelSettled()
+                   || tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
 

@@ -12,11 +12,15 @@
 #include <vector>
 
 /** The roll's current gesture kind: 0 idle, 1 to 15 the gestures of the mouse handlers
-    (3 note resize, 4 note move, ...). Set and cleared through setDragMode and clearDragMode. */
+    (3 moving notes, 4 drawing a new note, ...). Set and cleared through setDragMode and
+    clearDragMode; never stored, so the numbers are free to follow the gestures' table. */
 using PianoRollDragMode = std::int32_t;
 inline constexpr PianoRollDragMode kDragIdle = 0;
-inline constexpr PianoRollDragMode kDragNoteResize = 3;
-inline constexpr PianoRollDragMode kDragNoteMove = 4;
+inline constexpr PianoRollDragMode kDragNoteMove = 3;
+inline constexpr PianoRollDragMode kDragNoteDraw = 4;
+/** Dragging an existing note's edge is drawn like a new note's length: its voice is held, and its
+    stacked copies take the new length at the release rather than on every step. */
+inline constexpr PianoRollDragMode kDragNoteResize = kDragNoteDraw;
 
 /** A named colour gradient that colours notes by an expression value (0..1 along the stops). */
 struct GradientPreset
@@ -55,16 +59,6 @@ struct PendingPointMenu
     int noteId = -1;
     int pointIndex = -1;
     float x = 0.0f, y = 0.0f;
-};
-
-/** A right press on a pitch point in quick-delete mode: a short click deletes the point. */
-struct QuickDeletePointPress
-{
-    bool active = false;
-    int noteId = -1;
-    int pointIndex = -1;
-    float x = 0.0f, y = 0.0f;
-    std::int64_t timeMs = 0;          // wall clock at the press
 };
 
 /** A note auditioned on its own channel that still sounds; baseBend is the wheel it started with. */
@@ -183,7 +177,7 @@ struct PerformPanelBounds
 };
 
 /** One sample of a Perform take: play position, pitch under the mouse and expression value. */
-struct PerformSample
+struct PitchPaintPoint
 {
     double beat = 0.0;
     double pitch = 0.0;

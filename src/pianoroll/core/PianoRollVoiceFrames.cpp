@@ -19,7 +19,7 @@ void PianoRollEditor::beginVoiceFrames (int routeKind)
 
 int PianoRollEditor::getVoiceTakeTarget() const noexcept
 {
-    if (! expressionEditorOpen || expressionTab < kFirstExpressionKind || expressionTab > kLastExpressionKind)
+    if (! expressionPanelOpen || expressionTab < kFirstExpressionKind || expressionTab > kLastExpressionKind)
         return -1;
     return expressionTab;
 }
@@ -53,13 +53,13 @@ void PianoRollEditor::setLiveTraceOn (bool on)
     repaint();
 }
 
-void PianoRollEditor::setLiveVoicePitch (float smoothed, float raw)
+void PianoRollEditor::setVoicePitchMarkers (float smoothed, float raw)
 {
-    if (smoothed == voiceTake->liveVoicePitch && raw == voiceTake->liveVoiceRawPitch)
+    if (smoothed == voiceTake->voiceHeldPitch && raw == voiceTake->voiceLivePitch)
         return;
 
-    voiceTake->liveVoicePitch = smoothed;
-    voiceTake->liveVoiceRawPitch = raw;
+    voiceTake->voiceHeldPitch = smoothed;
+    voiceTake->voiceLivePitch = raw;
     // The markers sit on the key column and reach 24 px past it.
     repaint (0, headerHeight, keyColumnWidth + 24, getHeight() - headerHeight);
 }

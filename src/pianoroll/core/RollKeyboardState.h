@@ -26,7 +26,7 @@ struct RollKeyboardState
     bool noteRiderOn = false;
     std::int64_t noteRiderClock = 0;
     // The computer keyboard as MIDI: the keys down, by key code.
-    bool computerKeyboardEnabled = false;
+    bool keyboardMidiEnabled = false;
     std::map<int, int> heldKeyNotes, heldKeyChannels;
     std::unique_ptr<KeyboardMidiDialog> keyboardMidiDialog;
     std::map<int, double> heldKeyStartBeats;

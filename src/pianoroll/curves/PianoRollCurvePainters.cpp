@@ -58,12 +58,12 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     }
 
     // Another popup of the roll owns the space; the panel's rectangles stay as they were.
-    const bool otherPopupOpen = helpPanelOpen || designPanelOpen || noteDesignPanelOpen || exportPanelOpen
-                                || preferencesPanelOpen || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen
+    const bool otherPopupOpen = helpPanelOpen || designPanelOpen || noteDesignOpen || exportPanelOpen
+                                || preferencesOpen || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen
                                 || setPitchPanelOpen || stretchPanelOpen || playbackSettingsPanelOpen
-                                || recordingPanelOpen || mpeDefaultsPanelOpen || ccRecordPanelOpen
-                                || saveAsPatternPanelOpen || shortcutOverlayOpen || synthSwapConfirmOpen
-                                || linkMergePreviewOpen || toolDialogOpen;
+                                || recordingPanelOpen || mpeDefaultsOpen || ccRecordPanelOpen
+                                || saveAsPatternOpen || shortcutOverlayOpen || synthSwapDialogOpen
+                                || linkMergeDragging || toolDialogOpen;
 
     if (otherPopupOpen)
         return;

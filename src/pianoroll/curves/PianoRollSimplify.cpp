@@ -80,7 +80,7 @@ int RollCurveTools::simplifyCurveMode() const noexcept
 {
     // The curve under edit is the expression editor's tab while it is open: 1 to 3 an expression
     // curve, 4 a lane; otherwise the notes themselves.
-    return roll.expressionEditorOpen ? roll.expressionTab : 0;
+    return roll.expressionPanelOpen ? roll.expressionTab : 0;
 }
 
 void RollCurveTools::showSimplifyDialog (int largestCount, int curveCount, int totalPoints,

@@ -89,7 +89,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
     if (onSlider)
     {
         settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
-        brushSliderDragging = true;
+        brushSimplifyDragging = true;
     }
     else if (curveTools->brushSnapRowBounds.contains (p.position()))
     {
@@ -107,7 +107,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 
     // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
     // value under the mouse (a slider the painter hid hands the drag on).
-    if (brushSliderDragging || brushPanelDragging)
+    if (brushSimplifyDragging || brushPanelDragging)
         BrushPanelDrag::begin (*this, [this] (juce::Point<float> at)
         {
             if (brushPanelDragging)
@@ -116,7 +116,7 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
                 brushPanelDragOrigin = at;
                 setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
-            else if (brushSliderDragging && ! curveTools->brushSliderBounds.isEmpty())
+            else if (brushSimplifyDragging && ! curveTools->brushSliderBounds.isEmpty())
             {
                 UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (curveTools->brushSliderBounds, at.x));
             }
@@ -183,7 +183,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
     {
         if (cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
         {
-            selectedCameraPoint = static_cast<int> (i);
+            cameraSelectedKey = static_cast<int> (i);
             repaint();
             return;
         }
@@ -200,7 +200,7 @@ void PianoRollEditor::pressCamera (const PressPoint& p)
 
     const auto at = std::find_if (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
                                   { return existing.time >= point.time; });
-    selectedCameraPoint = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
+    cameraSelectedKey = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
     repaint();
 }
 

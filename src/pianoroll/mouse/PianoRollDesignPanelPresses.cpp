@@ -29,7 +29,7 @@ void PianoRollEditor::openShortcutEditor()
     helpOverlay->shortcutPageTab = 0;
     helpOverlay->shortcutCapturing = false;
     helpOverlay->shortcutPageMessage.clear();
-    helpOverlay->helpListScroll = 0.0f;
+    helpOverlay->panelScrollOffset = 0.0f;
     repaint();
 }
 
@@ -41,7 +41,7 @@ void PianoRollEditor::openDesignPanel()
 
 void PianoRollEditor::openPreferencesPanel()
 {
-    preferencesPanelOpen = true;
+    preferencesOpen = true;
     settingsPanels->prefsScroll = 0.0f;
     repaint();
 }
@@ -67,7 +67,7 @@ void PianoRollEditor::pressDesignPanels (const juce::MouseEvent& e)
 {
     if (designPanelOpen)
         designPanel->pressDesignPanel (e.position);
-    else if (noteDesignPanelOpen)
+    else if (noteDesignOpen)
         noteDesignPanel->pressNoteDesignPanel (e);
 }
 
@@ -100,10 +100,10 @@ void RollDesignPanel::applyThemeChoice (int theme)
         roll.sequence->endBatch();
     }
 
-    if (roll.currentNoteDesign.valid && (roll.currentNoteDesign.colourA == old1 || roll.currentNoteDesign.colourA == old2))
+    if (roll.currentDesign.valid && (roll.currentDesign.colourA == old1 || roll.currentDesign.colourA == old2))
     {
-        roll.currentNoteDesign.colourA = newA.getARGB();
-        roll.currentNoteDesign.colourB = themes.getNoteHighlightColour().getARGB();
+        roll.currentDesign.colourA = newA.getARGB();
+        roll.currentDesign.colourB = themes.getNoteHighlightColour().getARGB();
     }
 
     // The Note Design panel starts from the new theme's colours.
@@ -199,23 +199,23 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
 
         if (const int slot = PanelLayout::indexContaining (l.slots, at); slot >= 0)
         {
-            customSlot = slot;
+            themeColourSlot = slot;
             applyDesignHexText (false);
             const juce::Colour c (NoteDesignColours::paletteSlot (themes.getCurrentTheme(), slot));
-            designPickerHue = c.getHue();
-            designPickerSaturation = c.getSaturation();
-            designPickerBrightness = c.getBrightness();
+            themePickerHue = c.getHue();
+            themePickerSaturation = c.getSaturation();
+            themePickerBrightness = c.getBrightness();
             roll.repaint();
             return;
         }
 
-        if (customSlot >= 0 && l.hexBox.contains (at))
+        if (themeColourSlot >= 0 && l.hexBox.contains (at))
         {
             openDesignHexField();
             return;
         }
 
-        if (customSlot >= 0 && l.eyedropper.contains (at))
+        if (themeColourSlot >= 0 && l.eyedropper.contains (at))
         {
             themeEyedropperArmed = ! themeEyedropperArmed;
             roll.setMouseCursor (themeEyedropperArmed ? juce::MouseCursor::CrosshairCursor : juce::MouseCursor::NormalCursor);
@@ -224,7 +224,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
         }
     }
 
-    if (themeEyedropperArmed && customSlot >= 0)
+    if (themeEyedropperArmed && themeColourSlot >= 0)
     {
         pickDesignColourAt (at);
         return;
@@ -241,7 +241,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
     if (! inView)
         return;
 
-    if (const int picked = PanelLayout::indexContaining (l.picker, at); picked >= 0 && customSlot >= 0)
+    if (const int picked = PanelLayout::indexContaining (l.picker, at); picked >= 0 && themeColourSlot >= 0)
     {
         designSliderDragged = picked;
         dragDesignPanel (at);
@@ -268,11 +268,11 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
     const auto l = layoutDesignPanel();
     if (designSliderDragged < 3)
     {
-        if (customSlot < 0)
+        if (themeColourSlot < 0)
             return true;
         const float v = PanelLayout::sliderValueAt (l.picker[(size_t) designSliderDragged], at.x);
-        (designSliderDragged == 0 ? designPickerHue : designSliderDragged == 1 ? designPickerSaturation : designPickerBrightness) = v;
-        applyCustomPaletteColour (juce::Colour::fromHSV (designPickerHue, designPickerSaturation, designPickerBrightness, 1.0f));
+        (designSliderDragged == 0 ? themePickerHue : designSliderDragged == 1 ? themePickerSaturation : themePickerBrightness) = v;
+        applyCustomPaletteColour (juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f));
         return true;
     }
 

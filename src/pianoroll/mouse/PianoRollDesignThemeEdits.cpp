@@ -39,8 +39,8 @@ void RollDesignPanel::applyCustomPaletteColour (juce::Colour colour)
         themes.copyThemeToCustom (themes.getCurrentThemeIndex());
         themes.setCurrentTheme (themes.getCustomThemeIndex());
     }
-    themes.setCustomColour (customSlot, colour.getARGB());
-    if (customSlot == kPlayheadSlot)
+    themes.setCustomColour (themeColourSlot, colour.getARGB());
+    if (themeColourSlot == kPlayheadSlot)
         roll.playheadColour = colour;
 
     roll.repaint();
@@ -63,7 +63,7 @@ void RollDesignPanel::openDesignHexField()
     field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff60a5fa));
     field->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff3b82f6));
     field->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
-    const auto colour = juce::Colour::fromHSV (designPickerHue, designPickerSaturation, designPickerBrightness, 1.0f);
+    const auto colour = juce::Colour::fromHSV (themePickerHue, themePickerSaturation, themePickerBrightness, 1.0f);
     field->setText ("#" + colour.toDisplayString (false).toUpperCase(), false);
     field->selectAll();
 
@@ -96,9 +96,9 @@ void RollDesignPanel::applyDesignHexText (bool apply)
         if (const auto argb = parseHexColour (themeHexField->getText()))
         {
             const juce::Colour c (*argb);
-            designPickerHue = c.getHue();
-            designPickerSaturation = c.getSaturation();
-            designPickerBrightness = c.getBrightness();
+            themePickerHue = c.getHue();
+            themePickerSaturation = c.getSaturation();
+            themePickerBrightness = c.getBrightness();
             applyCustomPaletteColour (c);
         }
 
@@ -114,9 +114,9 @@ void RollDesignPanel::pickDesignColourAt (juce::Point<float> at)
     {
         const auto pixel = image.getPixelAt (juce::jlimit (0, image.getWidth() - 1, (int) at.x),
                                              juce::jlimit (0, image.getHeight() - 1, (int) at.y));
-        designPickerHue = pixel.getHue();
-        designPickerSaturation = pixel.getSaturation();
-        designPickerBrightness = pixel.getBrightness();
+        themePickerHue = pixel.getHue();
+        themePickerSaturation = pixel.getSaturation();
+        themePickerBrightness = pixel.getBrightness();
         applyCustomPaletteColour (pixel);
     }
 
@@ -188,11 +188,11 @@ void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
     bool hand = l.close.contains (at);
     if (l.viewport.contains (at))
     {
-        const juce::Rectangle<float> single[] = { l.saveTheme, l.sliders[0], customSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
-                                                  customSlot >= 0 ? l.eyedropper : juce::Rectangle<float>() };
+        const juce::Rectangle<float> single[] = { l.saveTheme, l.sliders[0], themeColourSlot >= 0 ? l.hexBox : juce::Rectangle<float>(),
+                                                  themeColourSlot >= 0 ? l.eyedropper : juce::Rectangle<float>() };
         hand = hand || PanelLayout::indexContaining (l.themes, at) >= 0 || PanelLayout::indexContaining (l.savedRows, at) >= 0
                || PanelLayout::indexContaining (l.slots, at) >= 0 || PanelLayout::indexContaining (l.toggles, at) >= 0
-               || (customSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
+               || (themeColourSlot >= 0 && PanelLayout::indexContaining (l.picker, at) >= 0) || PanelLayout::indexContaining (single, at) >= 0;
     }
     roll.setMouseCursor (hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }

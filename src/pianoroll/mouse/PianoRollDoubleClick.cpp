@@ -149,7 +149,7 @@ bool PianoRollEditor::doubleClickLfoWindow (const juce::MouseEvent& e)
 
     const LfoSpan taken = span;
     openPitchLfoDialog (noteId, a, b);
-    lfoDialogSpanIndex = spanIndex;
+    lfoEditSpanIndex = spanIndex;
     if (auto* dialog = getLfoDialog())
         dialog->loadSpan (taken);
     return true;

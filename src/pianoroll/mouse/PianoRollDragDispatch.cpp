@@ -74,9 +74,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         pendingClickTarget = -1;
 
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
-    if (linkMergePreviewOpen || linkPanelState->linkDragging)
+    if (linkMergeDragging || linkPanelState->linkPanelMoving)
     {
-        if (linkMergePreviewOpen)
+        if (linkMergeDragging)
             linkPanelState->mergePress = e.position;
         else
             linkPanelState->linkPanelPos = e.position - linkPanelState->linkDragOffset;
@@ -96,23 +96,23 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         repaint();
         return;
     }
-    if (recordingPanelOpen && recordingPanels->recordingActiveSlider >= 0)
+    if (recordingPanelOpen && recordingPanels->recordSimplifySliderDragged >= 0)
     {
-        if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordingActiveSlider, 1)]; ! slider.isEmpty())
+        if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
             const float v = PanelLayout::sliderValueAt (slider, e.position.x);
             auto& settings = UserSettings::instance();
-            recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
+            recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
             repaint();
         }
         return;
     }
     // The Perform panel's strength sliders follow the drag their press began; the value is saved
     // at the release.
-    if (performTake->performSliderDragged >= 0)
+    if (performTake->recordSimplifySliderDragged2 >= 0)
     {
         const auto& panel = performTake->performPanelBounds;
-        const bool expression = performTake->performSliderDragged == RollPerformTake::kExpressionStrengthSlider;
+        const bool expression = performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider;
         const auto& slider = expression ? panel.expressionSlider : panel.pitchSlider;
         const float v = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
         auto& settings = UserSettings::instance();
@@ -157,7 +157,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         }
     }
 
-    if (expressionEditor->velocityPainting && dragMode == kDragLanePoint)
+    if (expressionEditor->velocityPaintActive && dragMode == kDragLanePoint)
     {
         expressionEditor->dragVelocityStroke (p.x, p.y);
         return;
@@ -189,11 +189,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
-    if (mpeDefaultsPanelOpen && mpeDefaultsMode == 1 && recordingPanels->mpeActiveSlider >= 0 && recordingPanels->mpeActiveSlider < 3)
+    if (mpeDefaultsOpen && mpeDefaultsMode == 1 && recordingPanels->mpeDefaultsSliderDragged >= 0 && recordingPanels->mpeDefaultsSliderDragged < 3)
     {
-        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeActiveSlider];
+        const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
         auto& d = manualExpressionDefaults;
-        (recordingPanels->mpeActiveSlider == 0 ? d.pressure : recordingPanels->mpeActiveSlider == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
+        (recordingPanels->mpeDefaultsSliderDragged == 0 ? d.pressure : recordingPanels->mpeDefaultsSliderDragged == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();
         return;
     }
@@ -302,7 +302,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (playheadMarkerDragging)
         {
-            markerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
             repaint();
             return true;
         }
@@ -341,7 +341,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             {
                 auto& cue = cues[(size_t) selected];
                 const double b = snapBeat (xToBeat (x), alt);
-                if (cueMarkerKind == 0)
+                if (cueDragPart == 0)
                 {
                     cue.startBeat = std::max (0.0, b);
                     if (cue.endBeat > 0.0)
@@ -350,7 +350,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                         cue.loopDur = cue.endBeat - cue.startBeat;
                     }
                 }
-                else if (cueMarkerKind == 1)
+                else if (cueDragPart == 1)
                 {
                     cue.endBeat = std::max (cue.startBeat + kShortestCue, b);
                     cue.loopDur = cue.endBeat - cue.startBeat;
@@ -610,7 +610,7 @@ void PianoRollEditor::autoScrollKeepingAnchor (float x, float y, juce::Point<flo
 void PianoRollEditor::followUpNoteLfos (int noteId)
 {
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
-    if (lfoDialogNoteId != noteId)
+    if (lfoEditNoteId != noteId)
         refitNoteLfos (noteId);
     else
         lfoEditing->followPitchEdit (noteId);

@@ -24,7 +24,7 @@ void PianoRollEditor::setDragMode (PianoRollDragMode mode)
         boxRestoreScroll = followMode == followOff;
     }
 
-    setEngineNoteDrag (processor, mode == kDragNoteResize || mode == kDragNoteMove);
+    setEngineNoteDrag (processor, mode == kDragNoteMove || mode == kDragNoteDraw);
 }
 
 void PianoRollEditor::clearDragMode()

@@ -125,7 +125,7 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
         if (const CCLane* lane = roll.findLocalLane (roll.expressionLaneId))
         {
             selectedLanePoints.clear();
-            selectedLanePointsLane = lane->id;
+            selectedLanePointsLaneId = lane->id;
             for (int i = 0; i < (int) lane->points.size(); ++i)
             {
                 const auto& pt = lane->points[(size_t) i];
@@ -309,7 +309,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
         if (laneCopyRange.active && roll.findLocalLane (roll.expressionLaneId) != nullptr)
         {
             selectedLanePoints.clear();
-            selectedLanePointsLane = roll.expressionLaneId;
+            selectedLanePointsLaneId = roll.expressionLaneId;
             for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, start, end))
                 selectedLanePoints.insert (ref.pointIndex);
         }
@@ -337,7 +337,7 @@ bool RollExpressionEditor::releaseExpressionEditor()
     expressionMarqueeActive = false;
     lanePointDrag = {};
     curvePointDrag = {};
-    velocityDragActive = velocityPainting = false;
+    velocityDragActive = velocityPaintActive = false;
     velocityDragNoteId = -1;
     roll.repaint();
     return true;

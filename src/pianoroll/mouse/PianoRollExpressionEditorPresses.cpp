@@ -29,8 +29,8 @@ bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent& e)
     if (expressionEditor->pressExpressionResizeEdge (p))
         return true;
     if (p.y >= barTop && p.y < barBottom)
-        return expressionEditorOpen ? expressionEditor->pressExpressionBarOpen (e, p) : expressionEditor->pressExpressionBarClosed (e, p);
-    if (! expressionEditorOpen || p.y < barBottom)
+        return expressionPanelOpen ? expressionEditor->pressExpressionBarOpen (e, p) : expressionEditor->pressExpressionBarClosed (e, p);
+    if (! expressionPanelOpen || p.y < barBottom)
         return false;
     if (expressionEditor->pressExpressionHeader (p))
         return true;
@@ -46,7 +46,7 @@ bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent& e)
 
 bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::PressPoint& p)
 {
-    if (! roll.expressionEditorOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
+    if (! roll.expressionPanelOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionResizing = true;
     expressionResizeStartY = p.y;
@@ -79,7 +79,7 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
         roll.repaint();
         return true;
     }
-    if (hit (expressionOpenHandleBounds, at))
+    if (hit (expressionHandleBounds, at))
         roll.toggleExpressionPanel();
     return true;
 }
@@ -99,9 +99,9 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         }
     }
 
-    for (size_t i = 0; i < laneTabBounds.size(); ++i)
+    for (size_t i = 0; i < laneChipBounds.size(); ++i)
     {
-        if (! hit (laneTabBounds[i], at))
+        if (! hit (laneChipBounds[i], at))
             continue;
         // A tab left over from a lane deleted since the last paint changes nothing.
         if (i < roll.localLanes.size())
@@ -120,7 +120,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         return true;
     }
 
-    if (hit (addLaneButtonBounds, at))
+    if (hit (addLaneChipBounds, at))
     {
         roll.showAddLaneMenu (e.getScreenPosition());
         return true;
@@ -128,7 +128,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.strike, at) || hit (layout.release, at))
     {
-        velocityTarget = hit (layout.strike, at) ? 0 : 1;
+        velocityEditMode = hit (layout.strike, at) ? 0 : 1;
         roll.repaint();
         return true;
     }
@@ -146,16 +146,16 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
     if (hit (layout.snap, at))
         toggled = &expressionSnap;
     else if (hit (layout.lock, at))
-        toggled = &roll.exprLaneLock;
+        toggled = &roll.laneLock;
     else if (hit (layout.record, at))
     {
         switch (roll.expressionTab)
         {
-            case 0:  toggled = &velocityRecordArm; break;
-            case 1:  toggled = &roll.recordSwitches.pressure; break;
-            case 2:  toggled = &roll.recordSwitches.slide; break;
-            case 3:  toggled = &recordPan; break;
-            default: toggled = &roll.ccLaneRecordArmed[roll.expressionLaneId]; break;
+            case 0:  toggled = &velocityRecordArmed; break;
+            case 1:  toggled = &roll.recordSwitches.pressureRecordArmed; break;
+            case 2:  toggled = &roll.recordSwitches.slideRecordArmed; break;
+            case 3:  toggled = &panRecordArmed; break;
+            default: toggled = &roll.laneRecordArmed[roll.expressionLaneId]; break;
         }
     }
     if (toggled != nullptr)
@@ -165,7 +165,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         return true;
     }
 
-    if (hit (expressionOpenHandleBounds, at))
+    if (hit (expressionHandleBounds, at))
         roll.toggleExpressionPanel();
     return true;
 }
@@ -220,7 +220,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
 void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint& p)
 {
     velocityDragActive = true;
-    velocityPainting = true;
+    velocityPaintActive = true;
     velocityDragNoteId = -1;
     velocityUndoTaken = false;
     roll.setDragMode (kDragLanePoint);
@@ -241,7 +241,7 @@ void RollExpressionEditor::paintVelocityOf (int noteId, float y)
         roll.sequence->holdUndoSnapshot();
         velocityUndoTaken = true;
     }
-    if (velocityTarget == 1)
+    if (velocityEditMode == 1)
         roll.sequence->setReleaseVelocity (noteId, velocity);
     else
         roll.sequence->setNoteVelocity (noteId, velocity);

@@ -144,7 +144,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     const auto positionOf = [this, body] (const PitchPoint& pt)
     { return juce::Point<float> (roll.beatToX (pt.time), roll.expressionValueToY (pt.value, body)); };
     const auto [nearest, distance] = nearestPoint (points, p.position(), positionOf);
-    const bool ownSelection = selectedLanePointsLane == laneId;
+    const bool ownSelection = selectedLanePointsLaneId == laneId;
 
     if (! p.right() && (nearest < 0 || distance > kUnderReach) && ownSelection)
     {
@@ -184,7 +184,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             if (! inMultiSelection)
             {
                 selectedLanePoints = { nearest };
-                selectedLanePointsLane = laneId;
+                selectedLanePointsLaneId = laneId;
             }
             roll.showRollMenu (roll.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { roll.handleLanePointMenuResult (r); });
             roll.repaint();
@@ -238,7 +238,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             if (! p.shift() || ! ownSelection)
                 selectedLanePoints.clear();
             selectedLanePoints.insert (nearest);
-            selectedLanePointsLane = laneId;
+            selectedLanePointsLaneId = laneId;
             lanePointDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
             roll.setDragMode (kDragPitchEdit);
             roll.repaint();
@@ -256,7 +256,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             if (! p.shift() && ! (ownSelection && selectedLanePoints.count (nearest) != 0))
                 selectedLanePoints.clear();
             selectedLanePoints.insert (nearest);
-            selectedLanePointsLane = laneId;
+            selectedLanePointsLaneId = laneId;
         }
         roll.setDragMode (kDragLanePoint);
         roll.repaint();
@@ -286,7 +286,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             }
             roll.refreshLocalCCLanes();
             selectedLanePoints = { segment, segment + 1 };
-            selectedLanePointsLane = laneId;
+            selectedLanePointsLaneId = laneId;
             lanePointDrag = {};
             lanePointDrag.active = lanePointDrag.segment = true;
             lanePointDrag.owner = laneId;
@@ -330,11 +330,11 @@ juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
-        if (const CCLane* lane = findLocalLane (expressionEditor->selectedLanePointsLane))
+        if (const CCLane* lane = findLocalLane (expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
                 menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
-    if (expressionEditor->laneClipboardValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneClipboardValue * 127.0)) + ") to "
+    if (expressionEditor->laneCopiedValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneCopiedValue * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -346,7 +346,7 @@ juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
 
 void PianoRollEditor::handleLanePointMenuResult (int result)
 {
-    CCLane* lane = sequence->editCCLane (expressionEditor->selectedLanePointsLane);
+    CCLane* lane = sequence->editCCLane (expressionEditor->selectedLanePointsLaneId);
     if (lane == nullptr)
         return;
     const int laneId = lane->id;
@@ -368,7 +368,7 @@ void PianoRollEditor::handleLanePointMenuResult (int result)
     else if (result == pointMenuCopy && expressionEditor->selectedLanePoints.size() == 1)
     {
         if (const int index = *expressionEditor->selectedLanePoints.begin(); index >= 0 && index < (int) lane->points.size())
-            expressionEditor->laneClipboardValue = lane->points[(size_t) index].value;
+            expressionEditor->laneCopiedValue = lane->points[(size_t) index].value;
     }
     else if (result == pointMenuAddLfo && expressionEditor->selectedLanePoints.size() >= 2)
     {
@@ -376,13 +376,13 @@ void PianoRollEditor::handleLanePointMenuResult (int result)
         if (last < (int) lane->points.size())
             openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && expressionEditor->laneClipboardValue >= 0.0)
+    else if (result == pointMenuPaste && expressionEditor->laneCopiedValue >= 0.0)
     {
         sequence->pushUndoSnapshot();
         for (const int index : expressionEditor->selectedLanePoints)
             if (index < (int) lane->points.size())
                 sequence->moveCCLanePoint (laneId, index, sequence->editCCLane (laneId)->points[(size_t) index].time,
-                                           expressionEditor->laneClipboardValue);
+                                           expressionEditor->laneCopiedValue);
         refreshLocalCCLanes();
         repaint();
     }
@@ -657,8 +657,8 @@ juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
     menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
-    if (expressionEditor->curveClipboardValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->curveClipboardValue * 127.0)) + ") to "
+    if (expressionEditor->copiedExpressionValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->copiedExpressionValue * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -694,15 +694,15 @@ void PianoRollEditor::handleCurvePointMenuResult (int result)
         }
         case pointMenuCopy:
             if (*expressionEditor->selectedCurvePoints.begin() < (int) curve.size())
-                expressionEditor->curveClipboardValue = curve[(size_t) *expressionEditor->selectedCurvePoints.begin()].value;
+                expressionEditor->copiedExpressionValue = curve[(size_t) *expressionEditor->selectedCurvePoints.begin()].value;
             return;
         case pointMenuPaste:
-            if (expressionEditor->curveClipboardValue < 0.0)
+            if (expressionEditor->copiedExpressionValue < 0.0)
                 return;
             sequence->pushUndoSnapshot();
             for (const int index : expressionEditor->selectedCurvePoints)
                 if (index < (int) curve.size())
-                    curve[(size_t) index].value = expressionEditor->curveClipboardValue;
+                    curve[(size_t) index].value = expressionEditor->copiedExpressionValue;
             expressionEditor->writeExpressionCurvePoints (noteId, curve);
             break;
         case pointMenuSimplify:

@@ -120,7 +120,7 @@ bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
     if (pressCueMarkers (p, false))
         return true;
 
-    markerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
+    playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
     playheadMarkerDragging = true;
     setDragMode (kDragPlayhead);
     repaint();
@@ -161,7 +161,7 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
         }
 
         cueDragging = true;
-        cueMarkerKind = static_cast<int> (nearest);
+        cueDragPart = static_cast<int> (nearest);
         toolbarState->cueEditor->repaint();
         repaint();
         return true;

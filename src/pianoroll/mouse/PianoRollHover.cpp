@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -139,7 +140,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    if (processor != nullptr && synthSwapConfirmOpen)
+    if (processor != nullptr && synthSwapDialogOpen)
     {
         const bool onButton = swapConfirmBounds.contains (e.position) || swapCancelBounds.contains (e.position);
         setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
@@ -165,7 +166,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         designPanel->designPanelMouseMove (e.position);
         return;
     }
-    if (noteDesignPanelOpen)
+    if (noteDesignOpen)
     {
         noteDesignPanel->noteDesignHover = e.position;
         repaint();
@@ -191,9 +192,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
     const bool overLoopMarker = overLoopMarkerAt (e.position);
-    if (! overLoopMarker && loopEndHovered)
+    if (! overLoopMarker && loopMarkerHovered)
     {
-        loopEndHovered = false;
+        loopMarkerHovered = false;
         repaint();
     }
 
@@ -224,14 +225,28 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (settingsPanels->hoverSettingsPanel (e))
         return;
 
+    // While the mouse stays over the Recording panel only the panel's hover changes, and repainting
+    // the whole roll under it costs a frame with a big sketch. The move that enters the panel may end
+    // a hover elsewhere on the roll, and the one that leaves it un-hovers the panel's controls.
+    const auto recordingPanelArea = recordingPanels->recordingPanelBounds.getSmallestIntegerContainer().expanded (2);
+
     if (recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
-        repaint();
+
+        if (recordingPanels->mouseInsideRecordingPanel)
+            repaint (recordingPanelArea);
+        else
+            repaint();
+
+        recordingPanels->mouseInsideRecordingPanel = true;
         return;
     }
 
-    const bool overRecordBadge = recordArmedBadgeBounds.contains (mouse);
+    if (std::exchange (recordingPanels->mouseInsideRecordingPanel, false) && recordingPanelOpen)
+        repaint (recordingPanelArea);
+
+    const bool overRecordBadge = recArmedBounds.contains (mouse);
 
     if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
@@ -295,7 +310,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        if (synthSwapConfirmOpen)
+        if (synthSwapDialogOpen)
         {
             setMouseCursor (handOrArrow (swapConfirmBounds.contains (mouse) || swapCancelBounds.contains (mouse)));
             return true;
@@ -478,9 +493,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (overLoopMarkerAt (at))
         {
-            if (! loopEndHovered)
+            if (! loopMarkerHovered)
             {
-                loopEndHovered = true;
+                loopMarkerHovered = true;
                 repaint();
             }
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -553,23 +568,23 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
             const bool ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
             const float guide = ctrl ? beatToX (snapBeat (xToBeat (x), false)) : x;
-            guideLinesShown = alt || ctrl;
-            if (guideLinesShown)
+            snapGuideVisible = alt || ctrl;
+            if (snapGuideVisible)
             {
-                guideX = guide;
-                guideY = alt ? rowCentreY() : y;
+                snapGuideX = guide;
+                snapGuideY = alt ? rowCentreY() : y;
                 repaint();
             }
             return true;
         }
 
-        if (guideLinesShown)
+        if (snapGuideVisible)
         {
-            guideLinesShown = false;
+            snapGuideVisible = false;
             repaint();
         }
 
-        if (saveAsPatternPanelOpen)
+        if (saveAsPatternOpen)
         {
             const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
             const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
@@ -611,11 +626,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             {
                 setMouseCursor (cutCursor);
                 const bool alt = e.mods.isAltDown(), shift = e.mods.isShiftDown();
-                guideLinesShown = shift || ! alt;
-                if (guideLinesShown)
+                snapGuideVisible = shift || ! alt;
+                if (snapGuideVisible)
                 {
-                    guideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
-                    guideY = shift ? rowCentreY() : y;
+                    snapGuideX = alt ? x : beatToX (snapBeat (xToBeat (x), false));
+                    snapGuideY = shift ? rowCentreY() : y;
                     repaint();
                 }
                 return true;
@@ -700,7 +715,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         const float stripTop = static_cast<float> (getGridArea().getBottom());
         const float stripBottom = stripTop + expressionStripHeight;
-        const bool open = expressionEditorOpen;
+        const bool open = expressionPanelOpen;
         const NoteData* primary = findLocalNote (primaryNoteId);
         const auto hand = [this] (const juce::String& hint)
         {
@@ -759,7 +774,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 if (bar.snap.contains (at))
                     return hand ("Snap expression points to beat grid");
                 if (expressionTab == 4 && bar.lock.contains (at))
-                    return hand (exprLaneLock ? "Locked: CC points move with notes  |  Click to unlock"
+                    return hand (laneLock ? "Locked: CC points move with notes  |  Click to unlock"
                                               : "Lock CC points to move with notes when dragged");
                 if (bar.record.contains (at))
                     return hand (armed ? "Recording armed  |  Press Record on transport + Play to capture  |  Click to disarm"
@@ -803,7 +818,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                                     : expressionTab == 2 ? "Slide / Y (CC74)"
                                     : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
                                                                             : expressionChipText (*lane);
-            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLane == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
+            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
                                                     : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
                 hoverHints->itemHint = name + "  |  Select a note to edit expression";
@@ -829,7 +844,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float ppb = getPixelsPerBeat();
             const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
 
-            if (expressionEditor->selectedLanePointsLane == lane->id)
+            if (expressionEditor->selectedLanePointsLaneId == lane->id)
                 for (const int index : expressionEditor->selectedLanePoints)
                 {
                     if (index < 0 || index >= (int) lane->points.size())

@@ -330,7 +330,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         // The dialog shows the region's own LFO, also when its anchors no longer name its points.
         const LfoSpan copy = span;
         roll.openPitchLfoDialog (note.id, a, b);
-        roll.lfoDialogSpanIndex = spanIndex;
+        roll.lfoEditSpanIndex = spanIndex;
         if (roll.lfoEditing->lfoDialog != nullptr)
             roll.lfoEditing->lfoDialog->loadSpan (copy);
         roll.repaint();

@@ -33,7 +33,7 @@ bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
     if (processor == nullptr)
         return false;
 
-    if (synthSwapConfirmOpen)
+    if (synthSwapDialogOpen)
         return linkPanelState->pressLinkPrompt (e.position);
 
     return linkPanelOpen && linkPanelState->pressLinkPanel (e.position);
@@ -64,7 +64,7 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
     else if (roll.swapDialogBounds.contains (at) && ! roll.swapCancelBounds.contains (at))
         return true;
 
-    roll.synthSwapConfirmOpen = false;
+    roll.synthSwapDialogOpen = false;
     linkPromptTarget = nullptr;
     roll.repaint();
     return true;
@@ -96,7 +96,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
     if (at.y < l.panel.getY() + kLinkTitleStrip)
     {
-        linkDragging = true;
+        linkPanelMoving = true;
         linkDragOffset = at - l.panel.getPosition();
         return true;
     }
@@ -126,7 +126,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
         if (row.synthButton.contains (at))
         {
-            roll.synthSwapConfirmOpen = true;
+            roll.synthSwapDialogOpen = true;
             linkPromptTarget = row.instance;
             roll.synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
             roll.synthSwapOtherName = registry.getInstanceName (row.instance);
@@ -148,16 +148,16 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     {
         if (row.preview.contains (at))
         {
-            roll.linkMergePreviewOpen = true;
-            mergeSource = row.instance;
+            roll.linkMergeDragging = true;
+            linkMergeSourceId = row.instance;
             mergeSourceName = row.name;
             mergePress = at;
 
             // Every instance under that name gives its notes: the musician sees one name.
-            mergeNotes.clear();
+            linkMergeNotes.clear();
             for (auto& foreign : registry.collectForeignNotes (roll.processor, {}))
                 if (foreign.sourceName == row.name)
-                    mergeNotes.push_back (std::move (foreign.note));
+                    linkMergeNotes.push_back (std::move (foreign.note));
 
             roll.linkPanelOpen = false;
             roll.repaint();

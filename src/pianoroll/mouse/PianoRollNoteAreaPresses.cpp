@@ -22,7 +22,7 @@ constexpr float kEndZoneFraction = 0.15f, kMinEndZone = 3.0f, kMaxEndZone = 6.0f
 constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 } // namespace
 
-bool PianoRollEditor::isOutsideKeyRange (float y) const noexcept
+bool PianoRollEditor::isYOutsideKeyRange (float y) const noexcept
 {
     const float row = (y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey;
     return row < 0.0f || row >= 128.0f;
@@ -49,7 +49,7 @@ bool PianoRollEditor::pressOutsideTheRows (const PressPoint& p)
 {
     const bool beforeBarOne = xToBeat (p.x) < 0.0;
 
-    if (! beforeBarOne && ! isOutsideKeyRange (p.y))
+    if (! beforeBarOne && ! isYOutsideKeyRange (p.y))
         return false;
 
     showStatusText (beforeBarOne ? "Before bar 1 - the song starts at the bright line"
@@ -119,7 +119,7 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
     {
         const auto geo = getNoteGeometry (*pressed);
         const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
-        auditionOnPreviewChannel (pressed->noteNumber, getNoteBendAt (noteId, fraction),
+        auditionOnPreviewChannel (pressed->noteNumber, pitchWheelValueForNoteAt (noteId, fraction),
                                   [this] { previewExpressionDefaultsOnChannel16(); });
     }
 

@@ -55,7 +55,7 @@ void RollNoteDesignPanel::designedNotesDo (const std::function<void (int)>& writ
 
 void RollNoteDesignPanel::closeNoteDesignPanel()
 {
-    roll.noteDesignPanelOpen = false;
+    roll.noteDesignOpen = false;
     noteDesignNoteId = -1;
     noteDesignDrag = 0;
     roll.repaint();
@@ -63,7 +63,7 @@ void RollNoteDesignPanel::closeNoteDesignPanel()
 
 void RollNoteDesignPanel::applyDesignColourPick()
 {
-    roll.autoNoteColour = false;
+    roll.designDefault = false;
     const auto colour = juce::Colour::fromHSV (designHue, designSaturation, designBrightness, 1.0f).getARGB();
 
     if (noteDesignTab == 2 && selectedGradientStop >= 0)
@@ -86,7 +86,7 @@ void RollNoteDesignPanel::setCurrentDesignFromNote (int noteId)
     if (found == nullptr)
         return;
     const NoteData n = *found;
-    auto& design = roll.currentNoteDesign;
+    auto& design = roll.currentDesign;
 
     bool changed = false;
     if (! n.hasCustomColours || n.usesDefaultDesign)
@@ -142,7 +142,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         designColourA = a;
         designColourB = b;
         hsbFrom (designEditSlot == 1 ? b : a);
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     };
 
     if (! l.panel.contains (p))
@@ -175,7 +175,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
     else if (l.solid.contains (p) || l.gradient.contains (p))
     {
         designIsGradient = l.gradient.contains (p);
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (l.slotTop.contains (p) || l.slotBottom.contains (p))
     {
@@ -225,15 +225,15 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
 
 void RollNoteDesignPanel::toggleDesignDefault()
 {
-    roll.autoNoteColour = ! roll.autoNoteColour;
+    roll.designDefault = ! roll.designDefault;
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
 
-    if (roll.autoNoteColour)
+    if (roll.designDefault)
     {
         const auto accent = ThemeManager::instance().getCurrentTheme().accent;
-        const auto a = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourA : accent;
-        const auto b = roll.currentNoteDesign.valid ? roll.currentNoteDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
+        const auto a = roll.currentDesign.valid ? roll.currentDesign.colourA : accent;
+        const auto b = roll.currentDesign.valid ? roll.currentDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
         designedNotesDo ([&] (int id)
         {
             roll.sequence->setNoteColours (id, a, b);
@@ -271,10 +271,10 @@ void RollNoteDesignPanel::applyNoteDesign()
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
     designedNotesDo ([&] (int id) { roll.sequence->setNoteColours (id, a, b); });
-    roll.currentNoteDesign.colourA = a;
-    roll.currentNoteDesign.colourB = b;
-    roll.currentNoteDesign.isGradient = a != b;
-    roll.currentNoteDesign.valid = true;
+    roll.currentDesign.colourA = a;
+    roll.currentDesign.colourB = b;
+    roll.currentDesign.isGradient = a != b;
+    roll.currentDesign.valid = true;
     for (const auto& n : roll.sequence->getNotes())
         if (n.usesDefaultDesign && n.id != edited && roll.selectedNoteIds.count (n.id) == 0)
         {
@@ -297,8 +297,8 @@ void RollNoteDesignPanel::saveNamedDesign()
 
 void RollNoteDesignPanel::saveNamedGradient()
 {
-    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (roll.savedExprGradients.size() + 1) : gradientNameText;
-    roll.savedExprGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
+    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (roll.savedGradients.size() + 1) : gradientNameText;
+    roll.savedGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
     namingGradient = false;
     gradientNameText.clear();
 }
@@ -362,13 +362,13 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.sequence->holdUndoSnapshot();
         const bool on = l.exprOn.contains (p);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (const int source = PanelLayout::indexContaining (l.sources, p); source >= 0)
     {
         roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (l.relative.contains (p) || l.global.contains (p))
         roll.expressionPitchGlobal = l.global.contains (p);
@@ -398,7 +398,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             roll.sequence->setGradientStops (id, stops);
         });
         selectedGradientStop = -1;
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (l.reset.contains (p))
     {
@@ -409,7 +409,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             roll.sequence->setNoteExpressionColouring (id, mode, 0);
         });
         selectedGradientStop = -1;
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (const int marker = PanelLayout::indexContaining (l.stopMarkers, p); marker >= 0)
     {
@@ -433,7 +433,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             designBrightness = c.getBrightness();
             noteDesignDrag = 4;
         }
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (l.bar.contains (p))
     {
@@ -450,7 +450,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
                 selectedGradientStop = (int) i;
                 break;
             }
-        roll.autoNoteColour = false;
+        roll.designDefault = false;
     }
     else if (l.gradientSave.contains (p))
     {
@@ -460,11 +460,11 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
     else if (namingGradient && l.gradientOk.contains (p))
         saveNamedGradient();
     else if (const int del = PanelLayout::indexContaining (l.gradientDeletes, p); del >= 0)
-        roll.savedExprGradients.erase (roll.savedExprGradients.begin() + del);
+        roll.savedGradients.erase (roll.savedGradients.begin() + del);
     else if (const int row = PanelLayout::indexContaining (l.gradientRows, p); row >= 0)
     {
         roll.sequence->holdUndoSnapshot();
-        writeStops (roll.savedExprGradients[(size_t) row].stops);
+        writeStops (roll.savedGradients[(size_t) row].stops);
         selectedGradientStop = -1;
     }
     else
@@ -480,14 +480,14 @@ void PianoRollEditor::onExpressionCcLaneMenuResult (int result)
         return;
     sequence->pushUndoSnapshot();
     noteDesignPanel->designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
-    autoNoteColour = false;
+    designDefault = false;
     syncNotesFromModel();
     repaint();
 }
 
 bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 {
-    if (! roll.noteDesignPanelOpen || noteDesignDrag == 0)
+    if (! roll.noteDesignOpen || noteDesignDrag == 0)
         return false;
 
     const auto l = layoutNoteDesignPanel();
@@ -530,7 +530,7 @@ bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 
 bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
 {
-    if (! roll.noteDesignPanelOpen)
+    if (! roll.noteDesignOpen)
         return false;
 
     const bool gradientRow = namingGradient;
@@ -562,7 +562,7 @@ bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
 
 bool RollNoteDesignPanel::noteDesignWheel (float deltaY)
 {
-    if (! roll.noteDesignPanelOpen)
+    if (! roll.noteDesignOpen)
         return false;
     noteDesignScroll = std::max (0.0f, noteDesignScroll - kWheelStep * deltaY);
     roll.repaint();

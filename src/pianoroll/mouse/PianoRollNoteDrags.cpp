@@ -294,7 +294,7 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
 void PianoRollEditor::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
                                         double minStart)
 {
-    if (! exprLaneLock || expressionLaneId < 0)
+    if (! laneLock || expressionLaneId < 0)
         return;
 
     if (lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)

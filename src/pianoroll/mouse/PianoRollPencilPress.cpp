@@ -537,7 +537,7 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         recordSelection (altDuplicateOrigins, altDuplicateMicroOrigins);
 
         if (processor != nullptr && selectedNoteIds.size() < 2)
-            auditionOnPreviewChannel (note.noteNumber, getNoteBendAt (noteId, clampedFraction),
+            auditionOnPreviewChannel (note.noteNumber, pitchWheelValueForNoteAt (noteId, clampedFraction),
                                       [this] { previewExpressionDefaultsOnChannel16(); });
 
         repaint();
@@ -708,8 +708,7 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
     pencilDragActive = true;
     pencilNoteId = id;
     pencilLengthChanged = false;
-    // Drawing a new note drags its length as an edge drag does: the same kind, voices held.
-    setDragMode (kDragNoteResize);
+    setDragMode (kDragNoteDraw);
     setMouseCursor (moveCursor);
 
     if (processor != nullptr)

@@ -173,7 +173,7 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
 bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
 {
     if (pendingSegmentBend.first >= 0 && ! segmentBendActive && ! noteMoveActive && ! pointDragActive
-        && ! resizeActive && ! pointHandleDragActive && ! expressionEditorOpen && ! boxSelectActive && ! groupDragActive)
+        && ! resizeActive && ! pointHandleDragActive && ! expressionPanelOpen && ! boxSelectActive && ! groupDragActive)
     {
         if (segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
             return true;
@@ -516,9 +516,9 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
         }
         else
         {
-            const LfoSpan* dialogSpan = lfoDialogNoteId == id && lfoDialogSpanIndex >= 0
-                                                && lfoDialogSpanIndex < static_cast<int> (note.lfoSpans.size())
-                                            ? &note.lfoSpans[(size_t) lfoDialogSpanIndex]
+            const LfoSpan* dialogSpan = lfoEditNoteId == id && lfoEditSpanIndex >= 0
+                                                && lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
+                                            ? &note.lfoSpans[(size_t) lfoEditSpanIndex]
                                             : nullptr;
 
             if (dialogSpan != nullptr && (index == dialogSpan->ai0 || index == dialogSpan->ai1))

@@ -58,7 +58,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
-    if (noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (p.position()))
+    if (noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
     {
         clearStaleGestureFlags();
         pressDesignPanels (e);
@@ -78,13 +78,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (p.left() && pressNoteToolStrip (e))
         return;
 
-    if (saveAsPatternPanelOpen)
+    if (saveAsPatternOpen)
     {
         pressSaveAsPatternPanel (e);
         return;
     }
 
-    const bool settingsPanelShown = preferencesPanelOpen || cameraPanelOpen || mpeDefaultsPanelOpen || recordingPanelOpen
+    const bool settingsPanelShown = preferencesOpen || cameraPanelOpen || mpeDefaultsOpen || recordingPanelOpen
                                     || tuningSnapPanelOpen || setPitchPanelOpen || playbackSettingsPanelOpen;
 
     if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
@@ -118,7 +118,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     // A press outside the Note Design card that nothing above took closes it.
-    if (noteDesignPanelOpen)
+    if (noteDesignOpen)
     {
         pressDesignPanels (e);
         return;

@@ -70,20 +70,20 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         }
         designPanel->designSliderDragged = -1;
     }
-    if (performTake->performSliderDragged >= 0)
+    if (performTake->recordSimplifySliderDragged2 >= 0)
     {
         // The Perform panel's strength sliders save once, at the end of their drag.
         UserSettings::instance().save();
-        performTake->performSliderDragged = -1;
+        performTake->recordSimplifySliderDragged2 = -1;
     }
     recordingPanels->recordingPanelDragging = false;
-    if (recordingPanels->recordingActiveSlider >= 0)
+    if (recordingPanels->recordSimplifySliderDragged >= 0)
     {
         // A strength drag saves once, at its end.
         auto& settings = UserSettings::instance();
-        recordingPanels->recordingActiveSlider == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
+        recordingPanels->recordSimplifySliderDragged == 0 ? settings.setRecordSimplifyStrength (settings.getRecordSimplifyStrength(), true)
                                    : settings.setRecordSimplifyStrengthExpr (settings.getRecordSimplifyStrengthExpr(), true);
-        recordingPanels->recordingActiveSlider = -1;
+        recordingPanels->recordSimplifySliderDragged = -1;
         return;
     }
     // A navigation gesture's release is not the tool's.
@@ -93,34 +93,34 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    if (linkPanelState->linkDragging)
+    if (linkPanelState->linkPanelMoving)
     {
-        linkPanelState->linkDragging = false;
+        linkPanelState->linkPanelMoving = false;
         return;
     }
 
     // A merge dropped on the note grid adds the notes at their own beats; anywhere else, nothing.
-    if (linkMergePreviewOpen)
+    if (linkMergeDragging)
     {
-        linkMergePreviewOpen = false;
-        if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->mergeNotes.empty())
+        linkMergeDragging = false;
+        if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->linkMergeNotes.empty())
         {
-            mergeLinkedNotes (*sequence, linkPanelState->mergeNotes);
+            mergeLinkedNotes (*sequence, linkPanelState->linkMergeNotes);
             syncNotesFromModel();
         }
-        linkPanelState->mergeNotes.clear();
-        linkPanelState->mergeSource = nullptr;
+        linkPanelState->linkMergeNotes.clear();
+        linkPanelState->linkMergeSourceId = nullptr;
         repaint();
         return;
     }
 
-    if (brushPanelDragging || brushSliderDragging)
+    if (brushPanelDragging || brushSimplifyDragging)
     {
         // The Simplify value reaches the settings file once the slider lets go.
-        if (brushSliderDragging)
+        if (brushSimplifyDragging)
             UserSettings::instance().save();
 
-        brushPanelDragging = brushSliderDragging = false;
+        brushPanelDragging = brushSimplifyDragging = false;
         BrushPanelDrag::end (*this);
         setMouseCursor (brushCursor);
         repaint();

@@ -111,7 +111,7 @@ bool PianoRollEditor::releaseGestureEnds()
     if (playheadMarkerDragging)
     {
         playheadMarkerDragging = false;
-        markerBeat = std::max (markerBeat, 0.0);
+        playheadMarkerBeat = std::max (playheadMarkerBeat, 0.0);
         repaint();
         return false;
     }

@@ -95,7 +95,7 @@ void PianoRollEditor::releaseTimeRange()
 
     if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
     {
-        markerBeat = toolbarState->timeRangeStart;
+        playheadMarkerBeat = toolbarState->timeRangeStart;
         selectedNoteIds.clear();
         primaryNoteId = -1;
 
@@ -122,7 +122,7 @@ double PianoRollEditor::fractionalPitchAt (float y) const
     return row + pixelsToSemitones (y - pitchToY (row) - getKeyHeight() / 2.0f);
 }
 
-std::vector<PerformSample> PianoRollEditor::takeBeforeLoopWrap (std::vector<PerformSample> trail) const
+std::vector<PitchPaintPoint> PianoRollEditor::takeBeforeLoopWrap (std::vector<PitchPaintPoint> trail) const
 {
     // The play position jumps back at the loop end; what came after the jump belongs to the next
     // pass, and the take ends at the loop end.
@@ -151,7 +151,7 @@ void PianoRollEditor::releasePerformance (const juce::MouseEvent& e)
         performTake->performRecording = false;
     }
 
-    const auto trail = performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (performTake->performTrail) : std::vector<PerformSample>();
+    const auto trail = performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (performTake->performTrail) : std::vector<PitchPaintPoint>();
     performTake->performTrail.clear();
 
     if (const int id = PerformTake::addTrailAsNote (*sequence, trail, performTake->performExpressionTarget); id >= 0)

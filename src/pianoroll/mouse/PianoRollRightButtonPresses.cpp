@@ -258,7 +258,7 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
         return false;
 
     followCamera->cameraPath.erase (followCamera->cameraPath.begin() + nearest);
-    selectedCameraPoint = -1;
+    cameraSelectedKey = -1;
     repaint();
     return true;
 }

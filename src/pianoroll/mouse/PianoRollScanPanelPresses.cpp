@@ -9,7 +9,6 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
-#include "pianoroll/stamps/RollStampTool.h"
 
 #include <cmath>
 
@@ -205,17 +204,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     }
     if (l.offsetBox.contains (at))
     {
-        juce::Component::SafePointer<PianoRollEditor> safe (this);
-        auto* owner = &scanner;
-        stamp->stampPrompter.askText ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.", "offset", "Beats",
-                               juce::String (settings.offsetBeats, 2), [safe, owner] (bool ok, const juce::String& text)
-                               {
-                                   if (safe == nullptr || ! ok)
-                                       return;
-                                   owner->settings.offsetBeats = readAudioOffsetBeats (text.trim());
-                                   rescan (*safe, *owner);
-                                   safe->repaint();
-                               });
+        askAudioOffset (*this, scanner);
         return true;
     }
     if (l.extract.contains (at))
@@ -248,6 +237,49 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
 }
 
 //==================================================================================================
+void ScanPanels::askAudioOffset (PianoRollEditor& roll, SpectrogramScanner& scanner)
+{
+    auto& state = ScanPanelsState::of (roll);
+    if (! state.askOffset)
+        state.askOffset = showAudioOffsetWindow;
+
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
+    auto* owner = &scanner;
+    state.askOffset (roll, juce::String (scanner.settings.offsetBeats, 2), [safe, owner] (int result, const juce::String& text)
+    {
+        if (safe != nullptr)
+            onAudioOffsetResult (*safe, *owner, result, text);
+    });
+}
+
+void ScanPanels::onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int result, const juce::String& text)
+{
+    if (result != 1)
+        return;
+    scanner.settings.offsetBeats = readAudioOffsetBeats (text.trim());
+    rescan (roll, scanner);
+    roll.repaint();
+}
+
+void ScanPanels::showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
+                                        std::function<void (int, const juce::String&)> done)
+{
+    // OK and Cancel answer clicks only: Return and Escape stay with the text field.
+    auto prompt = std::make_shared<juce::AlertWindow> ("Set Audio Offset", "Enter the start offset in beats.\n0 = no offset.",
+                                                       juce::MessageBoxIconType::QuestionIcon, &roll);
+    prompt->addTextEditor ("offset", initialText, "Beats");
+    prompt->addButton ("OK", 1);
+    prompt->addButton ("Cancel", 0);
+
+    prompt->enterModalState (true, juce::ModalCallbackFunction::create ([prompt, done = std::move (done)] (int result) mutable
+    {
+        const auto text = prompt->getTextEditorContents ("offset");
+        // The modal manager still watches the window while it calls back: release it afterwards.
+        juce::MessageManager::callAsync ([window = std::move (prompt)] {});
+        done (result, text);
+    }), false);
+}
+
 void ScanPanels::applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id)
 {
     auto& settings = scanner.settings;

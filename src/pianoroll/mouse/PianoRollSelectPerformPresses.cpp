@@ -131,17 +131,17 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
             }
 
             const auto grown = [] (juce::Rectangle<float> r) { return r.expanded (kSliderReachX, kSliderReachY); };
-            performTake->performSliderDragged = grown (panel.pitchSlider).contains (at)      ? RollPerformTake::kPitchStrengthSlider
+            performTake->recordSimplifySliderDragged2 = grown (panel.pitchSlider).contains (at)      ? RollPerformTake::kPitchStrengthSlider
                                  : grown (panel.expressionSlider).contains (at) ? RollPerformTake::kExpressionStrengthSlider
                                                                                 : -1;
 
-            if (performTake->performSliderDragged < 0)
+            if (performTake->recordSimplifySliderDragged2 < 0)
                 return;
 
-            const auto& slider = performTake->performSliderDragged == RollPerformTake::kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
+            const auto& slider = performTake->recordSimplifySliderDragged2 == RollPerformTake::kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
             const float value = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
 
-            if (performTake->performSliderDragged == RollPerformTake::kExpressionStrengthSlider)
+            if (performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider)
                 settings.setRecordSimplifyStrengthExpr (value, false);
             else
                 settings.setRecordSimplifyStrength (value, false);

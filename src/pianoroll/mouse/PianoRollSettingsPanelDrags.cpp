@@ -19,23 +19,29 @@ bool anyContains (const Rectangles& rects, juce::Point<float> at)
 }
 } // namespace
 
+void RollSettingsPanels::dragShortcutScrollbar (float y)
+{
+    const auto& overlay = *roll.helpOverlay;
+    const auto track = overlay.shortcutScrollTrackBounds, thumb = roll.shortcutScrollThumbBounds;
+    if (track.isEmpty() || overlay.shortcutScrollMax <= 0.0f)
+        return;
+
+    const float travel = std::max (1.0f, track.getHeight() - thumb.getHeight());
+    roll.helpOverlay->panelScrollOffset = juce::jlimit (0.0f, 1.0f, (y - panelScrollGrabY - track.getY()) / travel) * overlay.shortcutScrollMax;
+}
+
 bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.shortcutThumbDragging && roll.shortcutOverlayOpen)
+    if (roll.panelScrollDragging && roll.shortcutOverlayOpen)
     {
-        const auto l = layoutShortcutOverlay();
-        if (l.hidden > 0.0f)
-        {
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            roll.helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
-        }
+        dragShortcutScrollbar (at.y);
         roll.repaint();
         return true;
     }
 
-    if (roll.preferencesPanelOpen && (prefsThumbDragging || prefsSpeedDragging))
+    if (roll.preferencesOpen && (prefsThumbDragging || trackpadSpeedDragging))
     {
         const auto l = layoutPreferencesPanel();
         if (prefsThumbDragging)
@@ -49,11 +55,11 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
         return true;
     }
 
-    if (roll.cameraPanelOpen && (cameraSmoothDragging || cameraShakeDragging))
+    if (roll.cameraPanelOpen && (cameraSmoothingDragging || cameraShakeDragging))
     {
         const auto l = layoutCameraPanel();
         auto& settings = UserSettings::instance();
-        if (cameraSmoothDragging)
+        if (cameraSmoothingDragging)
             settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
         if (cameraShakeDragging)
             settings.setCameraShakeAmount (cameraSliderValue (l.shakeSlider, at.x));
@@ -66,14 +72,14 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 
 void RollSettingsPanels::releaseSettingsPanel()
 {
-    if (prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging)
+    if (trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging)
         UserSettings::instance().save();
 
-    const bool wasDragging = prefsThumbDragging || prefsSpeedDragging || cameraSmoothDragging || cameraShakeDragging
-                          || roll.shortcutThumbDragging;
-    prefsThumbDragging = prefsSpeedDragging = false;
-    cameraSmoothDragging = cameraShakeDragging = false;
-    roll.shortcutThumbDragging = false;
+    const bool wasDragging = prefsThumbDragging || trackpadSpeedDragging || cameraSmoothingDragging || cameraShakeDragging
+                          || roll.panelScrollDragging;
+    prefsThumbDragging = trackpadSpeedDragging = false;
+    cameraSmoothingDragging = cameraShakeDragging = false;
+    roll.panelScrollDragging = false;
     if (wasDragging)
         roll.repaint();
 }
@@ -86,10 +92,10 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
         roll.setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     };
 
-    if (roll.preferencesPanelOpen)
+    if (roll.preferencesOpen)
     {
         const auto l = layoutPreferencesPanel();
-        if (prefsSpeedDragging)
+        if (trackpadSpeedDragging)
             UserSettings::instance().setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
         const bool inView = l.content.contains (at);
         const bool overRow = inView && (anyContains (l.rightClick, at) || anyContains (l.scales, at) || anyContains (l.assignWidth, at)

@@ -39,7 +39,7 @@ bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
         settingsPanels->pressTuningSnapPanel (at);
     else if (recordingPanels->pressMpeDefaultsPanel (e) || recordingPanels->pressRecordingPanel (e))
         return true;
-    else if (preferencesPanelOpen)
+    else if (preferencesOpen)
         settingsPanels->pressPreferencesPanel (at);
     else if (cameraPanelOpen)
         settingsPanels->pressCameraPanel (at);
@@ -59,7 +59,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
     if (l.close.contains (at))
         roll.helpPanelOpen = false;
     else if (const int tab = PanelLayout::indexContaining (l.tabs, at); tab >= 0)
-        helpTab = tab;
+        helpTabIndex = tab;
     else if (l.startup.contains (at))
         UserSettings::instance().setShowQuickStartOnOpen (! UserSettings::instance().getShowQuickStartOnOpen());
     else if (l.themePair.contains (at))
@@ -74,7 +74,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
         return true;
     }
     else if (l.rendererLink.contains (at))
-        helpTroubleshootOpen = ! helpTroubleshootOpen;
+        helpRendererRowOpen = ! helpRendererRowOpen;
     else if (l.rendererRow.contains (at))
         switchRenderer();
     else if (const int i = PanelLayout::indexContaining (l.scales, at); i >= 0)
@@ -101,7 +101,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        roll.preferencesPanelOpen = false;
+        roll.preferencesOpen = false;
         prefsScroll = 0.0f;
         roll.repaint();
         return;
@@ -141,7 +141,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
     }
     else if (row (l.speedSlider))
     {
-        prefsSpeedDragging = true;
+        trackpadSpeedDragging = true;
         settings.setTrackpadScrollSpeed (trackpadSpeedAt (l.speedTrack, at.x));
     }
     else if (row (l.autoExpand))
@@ -167,8 +167,8 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         settings.setUsageTelemetryEnabled (! settings.getUsageTelemetryEnabled());
     else if (row (l.fullscreen))
     {
-        if (roll.onFullscreenToggle)
-            roll.onFullscreenToggle();
+        if (roll.onToggleFullscreen)
+            roll.onToggleFullscreen();
     }
     else if (row (l.renderer))
         switchRenderer();
@@ -191,7 +191,7 @@ void RollSettingsPanels::pressCameraPanel (juce::Point<float> at)
         settings.setCameraRightClickFollow (! settings.getCameraRightClickFollow());
     else if (l.smoothSlider.contains (at))
     {
-        cameraSmoothDragging = true;
+        cameraSmoothingDragging = true;
         settings.setCameraFollowSmoothing (cameraSliderValue (l.smoothSlider, at.x));
     }
     else if (l.shakeSlider.contains (at))

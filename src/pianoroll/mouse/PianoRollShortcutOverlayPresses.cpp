@@ -16,7 +16,7 @@ namespace
 {
 constexpr float kOverlayWidth = 780.0f, kOverlayHeight = 720.0f, kOverlayMargin = 40.0f;
 constexpr float kListTop = 106.0f, kKeyRowHeight = 38.0f, kHelpRowHeight = 32.0f;
-constexpr float kTrackGrow = 4.0f, kMinThumb = 20.0f;
+constexpr float kTrackGrow = 4.0f;                 // px around the scroll bar that still take a press
 constexpr int kNumSections = 8;
 constexpr float kPageTabWidth = 160.0f, kPageTabGap = 6.0f;
 constexpr float kModifierRowTop = 148.0f, kModifierRowStep = 48.0f, kModifierRowHeight = 28.0f;
@@ -65,12 +65,6 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
     }
 
     l.hidden = std::max (0.0f, content - visible);
-    if (l.hidden > 0.0f && visible > 0.0f)
-    {
-        l.track = { x + w - 28.0f * s, listTop, 4.0f * s, visible };
-        const float thumb = std::max (kMinThumb * s, visible * visible / content);
-        l.thumb = l.track.withHeight (thumb).withY (listTop + (visible - thumb) * juce::jlimit (0.0f, 1.0f, roll.helpOverlay->helpListScroll / l.hidden));
-    }
     return l;
 }
 
@@ -80,7 +74,11 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.helpOverlay->shortcutPageOpen = false;
     roll.helpOverlay->shortcutCapturing = false;
     roll.helpOverlay->helpSearchText.clear();
-    roll.helpOverlay->helpListScroll = 0.0f;
+    roll.helpOverlay->panelScrollOffset = 0.0f;
+    roll.helpOverlay->shortcutScrollTrackBounds = {};
+    roll.helpOverlay->shortcutScrollMax = 0.0f;
+    roll.shortcutScrollThumbBounds = {};
+    roll.panelScrollDragging = false;
 }
 
 void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
@@ -92,17 +90,20 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     auto& registry = ShortcutRegistry::instance();
     const auto save = [] { UserSettings::instance().save(); };
 
-    if (! l.track.isEmpty() && l.hidden > 0.0f && l.track.expanded (kTrackGrow, 0.0f).contains (at))
+    // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
+    // one beside it on the track centres the thumb there; either way the drag goes on from there.
+    const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = shortcutScrollThumbBounds;
+    if (! track.isEmpty() && helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
-        if (l.thumb.expanded (kTrackGrow).contains (at))
-            settingsPanels->shortcutThumbGrab = at.y - l.thumb.getY();
+        auto& grab = settingsPanels->panelScrollGrabY;
+        if (thumb.expanded (kTrackGrow).contains (at))
+            grab = at.y - thumb.getY();
         else
         {
-            settingsPanels->shortcutThumbGrab = l.thumb.getHeight() / 2.0f;
-            const float travel = std::max (1.0f, l.track.getHeight() - l.thumb.getHeight());
-            helpOverlay->helpListScroll = juce::jlimit (0.0f, 1.0f, (at.y - settingsPanels->shortcutThumbGrab - l.track.getY()) / travel) * l.hidden;
+            grab = thumb.getHeight() / 2.0f;
+            settingsPanels->dragShortcutScrollbar (at.y);
         }
-        shortcutThumbDragging = true;
+        panelScrollDragging = true;
         repaint();
         return;
     }
@@ -114,13 +115,13 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutPageOpen = true;
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
         {
             const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
             helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (! l.panel.contains (at))
             settingsPanels->closeShortcutOverlay();
@@ -168,7 +169,9 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             helpOverlay->shortcutPageTab = second ? 1 : 0;
             helpOverlay->shortcutCapturing = false;
             helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->helpListScroll = 0.0f;
+            helpOverlay->panelScrollOffset = 0.0f;
+            helpOverlay->shortcutScrollTrackBounds = {};
+            helpOverlay->shortcutScrollMax = 0.0f;
             shortcutScrollThumbBounds = {};
         }
     }
@@ -204,12 +207,12 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const auto& order = ShortcutRegistry::shortcutDisplayOrder;
         const float listTop = y0 + kListTop * s;
         const bool inList = at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s && at.y >= listTop && at.y <= y0 + h - 54.0f * s;
-        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->helpListScroll) / (kKeyRowHeight * s)) : -1;
+        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->panelScrollOffset) / (kKeyRowHeight * s)) : -1;
 
         if (row >= 0 && row < static_cast<int> (order.size()))
         {
             const auto action = order[(size_t) row];
-            const float rowTop = listTop - helpOverlay->helpListScroll + kKeyRowHeight * s * static_cast<float> (row);
+            const float rowTop = listTop - helpOverlay->panelScrollOffset + kKeyRowHeight * s * static_cast<float> (row);
             const float boxTop = rowTop + (kKeyRowHeight - kKeyBoxHeight) * s / 2.0f;
             const bool inBoxRows = at.y >= boxTop && at.y <= boxTop + kKeyBoxHeight * s;
             const bool onPrimary = inBoxRows && at.x >= x0 + 30.0f * s && at.x <= x0 + (30.0f + kKeyBoxWidth) * s;

@@ -236,7 +236,7 @@ void PianoRollEditor::handleGridMenuResult (int result)
                 dialog->toFront (true);
                 return;
             }
-            case gridMpeDefaults:      mpeDefaultsPanelOpen = true; break;
+            case gridMpeDefaults:      mpeDefaultsOpen = true; break;
             case gridComputerKeyboard: showKeyboardMidiDialog(); return;
             case gridTogglePoints:     pitchPointsHidden = ! pitchPointsHidden; break;
             case gridGroove:           showGrooveDialog(); break;

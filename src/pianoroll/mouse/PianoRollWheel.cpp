@@ -50,18 +50,18 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     if (vertical && shortcutOverlayOpen)
     {
-        helpOverlay->helpListScroll = std::clamp (helpOverlay->helpListScroll - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
+        helpOverlay->panelScrollOffset = std::clamp (helpOverlay->panelScrollOffset - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
         repaint();
         return;
     }
 
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
-    if (vertical && noteDesignPanelOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
+    if (vertical && noteDesignOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
         return;
     if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;
 
-    if (vertical && preferencesPanelOpen)
+    if (vertical && preferencesOpen)
     {
         settingsPanels->prefsScroll = std::clamp (settingsPanels->prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, settingsPanels->prefsContentHeight));
         repaint();

@@ -18,8 +18,8 @@ struct RollPerformTake
     bool performPanelOpen = false;
     PerformPanelBounds performPanelBounds;
     static constexpr int kPitchStrengthSlider = 0, kExpressionStrengthSlider = 1;
-    int performSliderDragged = -1;                // the strength slider a press took; -1 none
-    std::vector<PerformSample> performTrail;
+    int recordSimplifySliderDragged2 = -1;        // the strength slider a press took; -1 none
+    std::vector<PitchPaintPoint> performTrail;
     double performExpressionValue = 0.5;
     bool performRecording = false;                // a take records while the transport plays
     bool performNoteHeld = false;                 // the mouse plays without recording

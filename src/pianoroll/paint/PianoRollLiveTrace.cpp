@@ -101,7 +101,7 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
     }
 
     const float bodyHeight = (float) expressionPanelHeight;
-    if (! expressionEditorOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
+    if (! expressionPanelOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
         return;
 
     const float bodyTop = getExpressionPanelBounds().getY();

@@ -152,7 +152,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = makeExpressionGradient (note, colourSpan);
+            expressionGradient = buildNoteExpressionGradient (note, colourSpan);
             fill.expression = &expressionGradient;
         }
 
@@ -167,7 +167,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     {
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = makeExpressionGradient (note, rowArea);
+            expressionGradient = buildNoteExpressionGradient (note, rowArea);
             fill.expression = &expressionGradient;
         }
 
@@ -257,7 +257,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = makeExpressionGradient (note, rowArea);
+            expressionGradient = buildNoteExpressionGradient (note, rowArea);
             fill.expression = &expressionGradient;
         }
 
@@ -292,7 +292,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (note.expressionColourMode != 0)
         {
-            expressionGradient = makeExpressionGradient (note, body);
+            expressionGradient = buildNoteExpressionGradient (note, body);
             fill.expression = &expressionGradient;
         }
 
@@ -352,7 +352,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         for (size_t i = 0; i < note.lfoSpans.size(); ++i)
         {
-            if (note.id == lfoDialogNoteId && static_cast<int> (i) == lfoDialogSpanIndex)
+            if (note.id == lfoEditNoteId && static_cast<int> (i) == lfoEditSpanIndex)
                 continue;
 
             const auto& span = note.lfoSpans[i];

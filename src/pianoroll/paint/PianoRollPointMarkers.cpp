@@ -182,7 +182,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
 
     for (const auto& note : localNotes)
     {
-        if (note.ghosted || note.pitchPoints.empty() || note.id == lfoDialogNoteId)
+        if (note.ghosted || note.pitchPoints.empty() || note.id == lfoEditNoteId)
             continue;
 
         const auto geo = getNoteGeometry (note);
@@ -339,7 +339,7 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
     if (! highlighted && ! anySelected())
         return;
 
-    if (note.id == lfoDialogNoteId || note.id == activeLfoSpan.first || note.id == draggedLfoSpan.first
+    if (note.id == lfoEditNoteId || note.id == activeLfoSpan.first || note.id == draggedLfoSpan.first
         || (tool != PianoRollTool::pencil && tool != PianoRollTool::point))
         return;
 

@@ -229,7 +229,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
     }
 
     // The marker from which the roll's own playback starts.
-    const float markerX = beatToX (markerBeat);
+    const float markerX = beatToX (playheadMarkerBeat);
     if (left <= markerX && markerX <= width)
     {
         const float k = (playheadThickness - 1.0f) * kMarkerScalePerSize + kMarkerBaseScale;

@@ -127,7 +127,7 @@ void PianoRollEditor::paintToast (juce::Graphics& g)
 
 void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 {
-    if (! keyboardState->computerKeyboardEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesPanelOpen)
+    if (! keyboardState->keyboardMidiEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesOpen)
     {
         keyboardBannerBounds = {};
         return;
@@ -150,7 +150,7 @@ void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 
 bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
 {
-    recordArmedBadgeBounds = {};
+    recArmedBounds = {};
 
     if (processor == nullptr || ! processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
         return false;
@@ -160,8 +160,8 @@ bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
     const auto titleFont = makeUiFontSemiBold (11.0f), subFont = makeUiFont (10.0f);
     const float tw = titleFont.getStringWidthFloat (title) + 2.0f * s, sw = subFont.getStringWidthFloat (sub) + 2.0f * s;
     const float w = std::max (186.0f * s, 26.0f * s + tw + 10.0f * s + sw + 8.0f * s), h = 26.0f * s;
-    recordArmedBadgeBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
-    const auto& r = recordArmedBadgeBounds;
+    recArmedBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
+    const auto& r = recArmedBounds;
 
     g.setColour (juce::Colour (0xe8140a0c));
     g.fillRoundedRectangle (r, 13.0f * s);

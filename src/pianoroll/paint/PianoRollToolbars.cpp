@@ -243,8 +243,8 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
     toolbarState->pitchSnapButtonBounds = {};
     toolbarState->scaleLockButtonBounds = {};
 
-    if (helpPanelOpen || designPanelOpen || preferencesPanelOpen || cameraPanelOpen || shortcutOverlayOpen || exportPanelOpen
-        || tool == PianoRollTool::perform || expressionEditorOpen)
+    if (helpPanelOpen || designPanelOpen || preferencesOpen || cameraPanelOpen || shortcutOverlayOpen || exportPanelOpen
+        || tool == PianoRollTool::perform || expressionPanelOpen)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();

@@ -81,10 +81,10 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
     // Under the pill, right edges lined up, kept right of the key column and inside the roll.
     const float keyRight = static_cast<float> (roll.keyColumnWidth) + kRollEdgeGap;
-    const float aligned = roll.recordArmedBadgeBounds.getRight() - w;
+    const float aligned = roll.recArmedBounds.getRight() - w;
     const float x = aligned < keyRight ? keyRight
                                        : std::min (std::max (static_cast<float> (roll.getWidth()) - w - kRollEdgeGap, keyRight), aligned);
-    const float top = roll.recordArmedBadgeBounds.getBottom() + kPillGap;
+    const float top = roll.recArmedBounds.getBottom() + kPillGap;
     l.panel = { x, top, w, h };
     l.close = { l.panel.getRight() - (kLaneMargin + kCloseSide) * s, top + kLaneMargin * s + (kLaneTitleHeight - kCloseSide) * s / 2.0f,
                 kCloseSide * s, kCloseSide * s };
@@ -113,7 +113,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
 void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
-    if (! ccRecordPanelOpen || recordArmedBadgeBounds.isEmpty())
+    if (! ccRecordPanelOpen || recArmedBounds.isEmpty())
     {
         recordingPanels->ccRecordPanelBounds = {};
         recordingPanels->ccRecordCloseBounds = {};
@@ -186,8 +186,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
         {
             static const char* names[] = { "Pitch bend", "Pressure", "Slide (CC74)", "Pan (CC10)" };
             label = names[row.value];
-            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressure
-               : row.value == 2 ? recordSwitches.slide : expressionEditor->recordPan;
+            on = row.value == 0 ? recordSwitches.pitchBend : row.value == 1 ? recordSwitches.pressureRecordArmed
+               : row.value == 2 ? recordSwitches.slideRecordArmed : expressionEditor->panRecordArmed;
             indented = true;
         }
         else
@@ -204,8 +204,8 @@ void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
             else
             {
                 label = lane->name.isNotEmpty() ? lane->name : "CC " + juce::String (lane->cc);
-                const auto armed = ccLaneRecordArmed.find (lane->id);
-                on = armed != ccLaneRecordArmed.end() && armed->second;
+                const auto armed = laneRecordArmed.find (lane->id);
+                on = armed != laneRecordArmed.end() && armed->second;
             }
         }
 
@@ -262,7 +262,7 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
         }
     }
 
-    if (! recordArmedBadgeBounds.isEmpty() && recordArmedBadgeBounds.contains (at))
+    if (! recArmedBounds.isEmpty() && recArmedBounds.contains (at))
     {
         if (e.mods.isRightButtonDown())
             openRecordingPanel();
@@ -298,8 +298,8 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         }
         else if (row.kind == 1)
         {
-            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressure
-                       : row.value == 2 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
+            bool* flag = row.value == 0 ? &roll.recordSwitches.pitchBend : row.value == 1 ? &roll.recordSwitches.pressureRecordArmed
+                       : row.value == 2 ? &roll.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
             *flag = ! *flag;
             if (recorder != nullptr)
                 (row.value == 0 ? recorder->recordBend : row.value == 1 ? recorder->recordPressure
@@ -307,16 +307,16 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
         }
         else if (row.kind == 2 && row.value >= 0)
         {
-            roll.ccLaneRecordArmed[row.value] = ! roll.ccLaneRecordArmed[row.value];
+            roll.laneRecordArmed[row.value] = ! roll.laneRecordArmed[row.value];
         }
         else if (row.kind == 4)
         {
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
             roll.refreshLocalCCLanes();
-            roll.ccLaneRecordArmed[id] = true;
+            roll.laneRecordArmed[id] = true;
             roll.expressionTab = kLaneTab;
             roll.expressionLaneId = id;
-            if (! roll.expressionEditorOpen)
+            if (! roll.expressionPanelOpen)
                 roll.toggleExpressionPanel();
         }
         return;

@@ -154,7 +154,7 @@ RollDesignPanel::DesignPanelLayout RollDesignPanel::layoutDesignPanel() const
     l.slots = PanelLayout::chipRow<8> ({ x, y, W, 28.0f * s }, 4.0f * s);
     y += 34.0f * s;
 
-    if (customSlot >= 0)
+    if (themeColourSlot >= 0)
     {
         for (size_t i = 0; i < l.picker.size(); ++i)
             l.picker[i] = { x + 16.0f * s, y + (float) i * 17.0f * s, W - 16.0f * s, 14.0f * s };
@@ -324,20 +324,20 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
         const juce::Colour c (NoteDesignColours::paletteSlot (palette, (int) i));
         g.setColour (c);
         g.fillRoundedRectangle (l.slots[i], 3.0f);
-        g.setColour ((int) i == designPanel->customSlot ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x35));
-        g.drawRoundedRectangle (l.slots[i], 3.0f, (int) i == designPanel->customSlot ? 1.5f : 0.6f);
+        g.setColour ((int) i == designPanel->themeColourSlot ? juce::Colours::white : juce::Colours::white.withAlpha ((juce::uint8) 0x35));
+        g.drawRoundedRectangle (l.slots[i], 3.0f, (int) i == designPanel->themeColourSlot ? 1.5f : 0.6f);
         g.setColour ((c.getBrightness() > 0.5f ? juce::Colours::black : juce::Colours::white).withAlpha (0.6f));
         g.setFont (makeUiFontSemiBold (8.0f));
         g.drawText (kSlotLabels[i], l.slots[i], juce::Justification::centred, true);
     }
-    if (designPanel->customSlot >= 0)
+    if (designPanel->themeColourSlot >= 0)
     {
         juce::Rectangle<float> bar;
         const float barX = l.picker[0].getX() - 16.0f * s, barW = l.picker[0].getRight() - barX;
-        drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->designPickerHue, bar);
-        drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->designPickerSaturation, bar);
-        drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->designPickerBrightness, bar);
-        const auto colour = juce::Colour::fromHSV (designPanel->designPickerHue, designPanel->designPickerSaturation, designPanel->designPickerBrightness, 1.0f);
+        drawHueRow (g, barX, l.picker[0].getY(), s, barW, l.picker[0].getHeight(), designPanel->themePickerHue, bar);
+        drawSaturationRow (g, barX, l.picker[1].getY(), s, barW, l.picker[1].getHeight(), designPanel->themePickerSaturation, bar);
+        drawBrightnessRow (g, barX, l.picker[2].getY(), s, barW, l.picker[2].getHeight(), designPanel->themePickerBrightness, bar);
+        const auto colour = juce::Colour::fromHSV (designPanel->themePickerHue, designPanel->themePickerSaturation, designPanel->themePickerBrightness, 1.0f);
         g.setColour (colour);
         g.fillRoundedRectangle (l.preview, 2.0f);
         g.setColour (juce::Colour (PanelLook::disabledColour));

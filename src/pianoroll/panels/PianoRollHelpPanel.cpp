@@ -40,11 +40,11 @@ void paintRule (juce::Graphics& g, float x, float y, float w)
 }
 } // namespace
 
-int RollSettingsPanels::helpTab = 0;
+int RollSettingsPanels::helpTabIndex = 0;
 
 int RollSettingsPanels::HelpPanelLayout::selectedTab() noexcept
 {
-    return std::clamp (RollSettingsPanels::helpTab, 0, HelpHints::numTabs - 1);
+    return std::clamp (RollSettingsPanels::helpTabIndex, 0, HelpHints::numTabs - 1);
 }
 
 RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
@@ -54,7 +54,7 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     l.s = s;
     l.lines = HelpHints::linesOf (HelpPanelLayout::selectedTab());
     const int rows = (l.lines.size() + 1) / 2;
-    const float renderer = helpTroubleshootOpen ? kRendererRow * s : 0.0f;
+    const float renderer = helpRendererRowOpen ? kRendererRow * s : 0.0f;
     const float w = std::min (static_cast<float> (roll.getWidth()) - 40.0f, kMaxWidth * s);
     const float h = kBaseHeight * s + kRowHeight * s * static_cast<float> (rows) + renderer;
 
@@ -81,7 +81,7 @@ RollSettingsPanels::HelpPanelLayout RollSettingsPanels::layoutHelpPanel() const
     const float linkLeft = x + kLinkLeft * s, linkWidth = scalesLeft - 8.0f * s - linkLeft;
     if (linkWidth > kMinLinkWidth * s)
         l.rendererLink = { linkLeft, f, linkWidth, kFooterHeight * s };
-    if (helpTroubleshootOpen)
+    if (helpRendererRowOpen)
         l.rendererRow = { x + 16.0f * s, f + kFooterHeight * s, w - 32.0f * s, kRendererRow * s };
     return l;
 }
@@ -163,7 +163,7 @@ void PianoRollEditor::paintHelpPanel (juce::Graphics& g)
 
     if (! l.rendererLink.isEmpty())
     {
-        g.setColour (settingsPanels->helpTroubleshootOpen ? accent : juce::Colour (0xff7c8ba1));
+        g.setColour (settingsPanels->helpRendererRowOpen ? accent : juce::Colour (0xff7c8ba1));
         g.drawText ("Laggy or glitchy?", l.rendererLink, juce::Justification::centred, false);
     }
 

@@ -354,16 +354,16 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 void PianoRollEditor::paintLinkMergePreview (juce::Graphics& g)
 {
     const float mx = linkPanelState->mergePress.x, my = linkPanelState->mergePress.y;
-    const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (linkPanelState->mergeSource));
+    const auto colour = juce::Colour (InstanceLinkRegistry::instance().getColour (linkPanelState->linkMergeSourceId));
     const juce::Rectangle<float> box (mx + 12.0f, my - 30.0f, 100.0f, 60.0f);
 
     g.setColour (juce::Colour (0xdd0f172a));
     g.fillRoundedRectangle (box, 6.0f);
     g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x99)));
     g.drawRoundedRectangle (box, 6.0f, 1.5f);
-    paintLinkMiniRoll (g, linkPanelState->mergeNotes, { mx + 16.0f, my - 26.0f, 92.0f, 38.0f },
+    paintLinkMiniRoll (g, linkPanelState->linkMergeNotes, { mx + 16.0f, my - 26.0f, 92.0f, 38.0f },
                        colour.withAlpha (static_cast<juce::uint8> (0xbf)), 1.5f);
-    drawText (g, "+ MERGE " + juce::String (static_cast<int> (linkPanelState->mergeNotes.size())) + " notes", makeUiFontSemiBold (9.0f),
+    drawText (g, "+ MERGE " + juce::String (static_cast<int> (linkPanelState->linkMergeNotes.size())) + " notes", makeUiFontSemiBold (9.0f),
               juce::Colours::white.withAlpha (static_cast<juce::uint8> (230)), { mx + 12.0f, my + 16.0f, 100.0f, 12.0f },
               juce::Justification::centred);
 }

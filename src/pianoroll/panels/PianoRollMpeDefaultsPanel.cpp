@@ -224,16 +224,16 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
 
 bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 {
-    if (! roll.mpeDefaultsPanelOpen)
+    if (! roll.mpeDefaultsOpen)
         return false;
 
     const auto at = e.position;
     const auto l = layoutMpeDefaultsPanel();
-    mpeActiveSlider = -1;
+    mpeDefaultsSliderDragged = -1;
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        roll.mpeDefaultsPanelOpen = false;
+        roll.mpeDefaultsOpen = false;
         roll.repaint();
         return true;
     }
@@ -250,7 +250,7 @@ bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
         if (const int i = PanelLayout::indexContaining (l.sliders, at); i >= 0)
         {
             // The drag dispatch moves it on from here.
-            mpeActiveSlider = i;
+            mpeDefaultsSliderDragged = i;
             auto& d = roll.manualExpressionDefaults;
             (i == 0 ? d.pressure : i == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
             roll.repaint();

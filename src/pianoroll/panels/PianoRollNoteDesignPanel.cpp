@@ -201,7 +201,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
                 l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
                 y += 22.0f;
             }
-            for (size_t i = 0; i < roll.savedExprGradients.size(); ++i, y += 20.0f)
+            for (size_t i = 0; i < roll.savedGradients.size(); ++i, y += 20.0f)
             {
                 l.gradientRows.push_back ({ L, y, W, 18.0f });
                 l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });
@@ -232,13 +232,13 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 
     // Default toggle.
-    g.setColour (autoNoteColour ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
+    g.setColour (designDefault ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
     g.fillRoundedRectangle (l.defaultToggle, 4.0f);
-    g.setColour (autoNoteColour ? accent : juce::Colour (PanelLook::disabledColour));
+    g.setColour (designDefault ? accent : juce::Colour (PanelLook::disabledColour));
     g.drawRoundedRectangle (l.defaultToggle.reduced (0.5f), 4.0f, 1.0f);
-    g.setColour (autoNoteColour ? accent : juce::Colour (PanelLook::bodyTextColour));
+    g.setColour (designDefault ? accent : juce::Colour (PanelLook::bodyTextColour));
     g.setFont (makeUiFontSemiBold (11.0f));
-    g.drawText (autoNoteColour ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
+    g.drawText (designDefault ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
 
     label (g, { l.panel.getX() + m, l.panel.getY() + m + 28.0f, l.panel.getWidth() - 2.0f * m, 16.0f },
            noteDesignPanel->noteDesignTab == 2 && noteDesignPanel->selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
@@ -468,14 +468,14 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 if (noteDesignPanel->namingGradient)
                 {
                     nameField (g, l.gradientNameField,
-                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (savedExprGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
+                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (savedGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
                     button (g, l.gradientOk, "OK", true, accent, 8.5f);
                 }
                 for (size_t i = 0; i < l.gradientRows.size(); ++i)
                 {
                     const auto r = l.gradientRows[i];
-                    fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), savedExprGradients[i].stops, 2.0f);
-                    label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), savedExprGradients[i].name,
+                    fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), savedGradients[i].stops, 2.0f);
+                    label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), savedGradients[i].name,
                            juce::Colour (0xffc0c8d8), 9.5f);
                     deleteBox (g, l.gradientDeletes[i]);
                 }

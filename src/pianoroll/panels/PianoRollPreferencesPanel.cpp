@@ -278,7 +278,7 @@ RollSettingsPanels::PreferencesPanelLayout RollSettingsPanels::layoutPreferences
     const float s = m.s;
     l.s = s;
     l.headerRow = m.headerRow;
-    const bool fullscreenRow = roll.onFullscreenToggle != nullptr && roll.onFullscreenQuery != nullptr;
+    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.onFullscreenQuery != nullptr;
     const auto state = rowState (fullscreenRow, false);
 
     l.contentHeight = walkRows (l, nullptr, m, state, 0.0f);
@@ -310,7 +310,7 @@ float RollSettingsPanels::paintPreferencesContent (juce::Graphics& g, float star
 {
     PreferencesPanelLayout l;
     const Metrics m (static_cast<float> (roll.getWidth()));
-    const bool fullscreenRow = roll.onFullscreenToggle != nullptr && roll.onFullscreenQuery != nullptr;
+    const bool fullscreenRow = roll.onToggleFullscreen != nullptr && roll.onFullscreenQuery != nullptr;
     const auto state = rowState (fullscreenRow, fullscreenRow && roll.onFullscreenQuery());
     return walkRows (l, measureOnly ? nullptr : &g, m, state, startY);
 }

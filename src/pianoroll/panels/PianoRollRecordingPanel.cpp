@@ -278,7 +278,7 @@ void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 
     // Left column: expression chips, bend range, capture.
     static const char* chipNames[] = { "Pressure", "Slide", "Pan" };
-    const bool armed[] = { recordSwitches.pressure, recordSwitches.slide, expressionEditor->recordPan };
+    const bool armed[] = { recordSwitches.pressureRecordArmed, recordSwitches.slideRecordArmed, expressionEditor->panRecordArmed };
     PanelControls::paintSegment (g, l.pitchChip, "Pitch", true, accent, 11.0f);
     for (size_t i = 0; i < 3; ++i)
         PanelControls::paintSegment (g, l.expressionToggles[i], chipNames[i], armed[i], accent, 11.0f);
@@ -412,7 +412,7 @@ void RollRecordingPanels::closeRecordingPanel()
 {
     roll.recordingPanelOpen = false;
     recordingPanelDragging = false;
-    recordingActiveSlider = -1;
+    recordSimplifySliderDragged = -1;
     roll.repaint();
 }
 
@@ -453,7 +453,7 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 
     if (const int i = indexIn (l.expressionToggles); i >= 0)
     {
-        bool* flag = i == 0 ? &roll.recordSwitches.pressure : i == 1 ? &roll.recordSwitches.slide : &roll.expressionEditor->recordPan;
+        bool* flag = i == 0 ? &roll.recordSwitches.pressureRecordArmed : i == 1 ? &roll.recordSwitches.slideRecordArmed : &roll.expressionEditor->panRecordArmed;
         *flag = ! *flag;
         if (recorder != nullptr)
             (i == 0 ? recorder->recordPressure : i == 1 ? recorder->recordSlide : recorder->recordPan).store (*flag);
@@ -485,7 +485,7 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 
         const float v = PanelLayout::sliderValueAt (slider, at.x);
         i == 0 ? settings.setRecordSimplifyStrength (v, false) : settings.setRecordSimplifyStrengthExpr (v, false);
-        recordingActiveSlider = i;
+        recordSimplifySliderDragged = i;
         roll.repaint();
         return true;
     }
@@ -493,8 +493,8 @@ bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
     if (l.midiSettings.contains (at))
     {
         closeRecordingPanel();
-        if (roll.onMidiSettings)
-            roll.onMidiSettings();
+        if (roll.onOpenMidiSettings)
+            roll.onOpenMidiSettings();
         return true;
     }
 

@@ -15,9 +15,9 @@ struct RollDesignPanel
     PianoRollEditor& roll;
 
     // The Design panel's colour picker, 0..1 each.
-    float designPickerHue = 0.0f;
-    float designPickerSaturation = 1.0f;
-    float designPickerBrightness = 1.0f;
+    float themePickerHue = 0.0f;
+    float themePickerSaturation = 1.0f;
+    float themePickerBrightness = 1.0f;
 
     // The Design panel.
     struct DesignPanelLayout;
@@ -25,7 +25,7 @@ struct RollDesignPanel
     void pressDesignPanel (juce::Point<float> at);
     void applyThemeChoice (int theme);
     void closeDesignPanel();
-    int customSlot = -1;                          // the Custom theme's colour being edited, -1 none
+    int themeColourSlot = -1;                     // the Custom theme's colour being edited, -1 none
     int designSliderDragged = -1;                 // 0..2 hue, saturation, brightness; 3..8 the layout sliders
 
     // The Design panel's scrolling, theme-name entry, hex field and eyedropper.

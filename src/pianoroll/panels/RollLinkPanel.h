@@ -24,11 +24,11 @@ struct RollLinkPanel
     bool pressLinkPanel (juce::Point<float> at);
     void toggleShownInstance (GlimmerodeAudioProcessor* instance);
     juce::Point<float> linkPanelPos { -1.0f, -1.0f };   // negative: the grid's top-right corner
-    bool linkDragging = false;
+    bool linkPanelMoving = false;
     juce::Point<float> linkDragOffset;
     GlimmerodeAudioProcessor* linkPromptTarget = nullptr;
-    GlimmerodeAudioProcessor* mergeSource = nullptr;
+    GlimmerodeAudioProcessor* linkMergeSourceId = nullptr;
     juce::String mergeSourceName;
     juce::Point<float> mergePress;
-    std::vector<NoteData> mergeNotes;
+    std::vector<NoteData> linkMergeNotes;
 };

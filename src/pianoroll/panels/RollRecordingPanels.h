@@ -68,8 +68,9 @@ struct RollRecordingPanels
     juce::Point<float> recordingPanelPos { -1.0f, -1.0f };   // negative: centred in the roll
     bool recordingPanelDragging = false;
     juce::Point<float> recordingDragOffset;
-    int recordingActiveSlider = -1;                          // 0 pitch strength, 1 expression strength
-    int mpeActiveSlider = -1;
+    int recordSimplifySliderDragged = -1;                    // 0 pitch strength, 1 expression strength
+    int mpeDefaultsSliderDragged = -1;
+    bool mouseInsideRecordingPanel = false;                  // the last move was over the open panel
 
     bool pressRecordingPanel (const juce::MouseEvent& e);
     void pressControllerRecordPanel (const ControllerRecordLayout& layout, juce::Point<float> at);

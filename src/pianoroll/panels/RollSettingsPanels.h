@@ -40,11 +40,11 @@ struct RollSettingsPanels
     void pressButtonPanel (const ButtonPanelLayout& layout, juce::Point<float> at, const std::function<void (int)>& act);
     /** Flips the software renderer setting and gives the window the renderer it had before. */
     void switchRenderer();
-    static int helpTab;                           // the Help panel's tab, one for every roll
-    bool helpTroubleshootOpen = false;
+    static int helpTabIndex;                      // the Help panel's tab, one for every roll
+    bool helpRendererRowOpen = false;
     float prefsScroll = 0.0f, prefsContentHeight = 0.0f, prefsThumbGrab = 0.0f;
-    bool prefsThumbDragging = false, prefsSpeedDragging = false;
-    bool cameraSmoothDragging = false, cameraShakeDragging = false;
+    bool prefsThumbDragging = false, trackpadSpeedDragging = false;
+    bool cameraSmoothingDragging = false, cameraShakeDragging = false;
     /** The drags of the settings panels' sliders and scroll bars and of the shortcut overlay's
         scroll bar; true when one of them took the drag. */
     bool dragSettingsPanel (const juce::MouseEvent& e);
@@ -61,5 +61,7 @@ struct RollSettingsPanels
     struct ShortcutOverlayLayout;
     ShortcutOverlayLayout layoutShortcutOverlay() const;
     void closeShortcutOverlay();
-    float shortcutThumbGrab = 0.0f;
+    /** Scrolls the list so that the grabbed thumb follows the mouse y along the painted track. */
+    void dragShortcutScrollbar (float y);
+    float panelScrollGrabY = 0.0f;
 };

@@ -90,6 +90,11 @@ public:
     std::unique_ptr<SpectrogramNoteExtraction> noteExtraction;
     bool scanWasRunning = false;                  // the roll's timer saw the scan running
 
+    /** Shows the "Set Audio Offset" question over the roll with the field's first text and
+        answers with the button's result (1 OK, 0 Cancel) and the field's text; tests answer it. */
+    std::function<void (PianoRollEditor& roll, const juce::String& initialText,
+                        std::function<void (int result, const juce::String& text)> done)> askOffset;
+
     /** The extraction job and trace analysis of the roll, made on first use. */
     SpectrogramNoteExtraction& extraction (PianoRollEditor& roll, SpectrogramScanner& scanner);
     bool isExtracting() const;
@@ -177,6 +182,16 @@ void setMonitorMode (int mode, const SliderTargets& targets);
 juce::String bpmText (double audioBpm);
 juce::String offsetText (double offsetBeats);
 juce::String octaveText (int shift);
+/** The "Set Audio Offset" prompt over the roll; its answer goes to onAudioOffsetResult while the
+    roll is still there. */
+void askAudioOffset (PianoRollEditor& roll, SpectrogramScanner& scanner);
+/** The prompt's answer: on 1 (OK) the trimmed text's beats (0 for a text that is no number)
+    become the scan's start offset, the scan reruns and the roll repaints; 0 (Cancel) keeps it. */
+void onAudioOffsetResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int result, const juce::String& text);
+/** The alert window itself: the question icon, the roll as associated component, one "offset"
+    field labelled "Beats", and "OK" (1) / "Cancel" (0) that answer clicks only. */
+void showAudioOffsetWindow (PianoRollEditor& roll, const juce::String& initialText,
+                            std::function<void (int result, const juce::String& text)> done);
 /** The FFT menu's choice: ids 1..6 the detail + 1, ids 7..9 the blend mode + 7; a change rescans. */
 void applyFftMenuResult (PianoRollEditor& roll, SpectrogramScanner& scanner, int id);
 /** mouseDrag: the title-strip drag or the slider pressed last; false when neither is active. */

@@ -79,8 +79,8 @@ struct RollSettingsPanels::ButtonPanelLayout
 
 struct RollSettingsPanels::ShortcutOverlayLayout
 {
-    juce::Rectangle<float> panel, customize, done, reset, track, thumb;
-    float hidden = 0.0f;                                // how far the list can scroll
+    juce::Rectangle<float> panel, customize, done, reset;
+    float hidden = 0.0f;                                // how far the list can scroll (the wheel's limit)
     float s = 1.0f;                                     // the UI scale it was laid out at
 };
 

@@ -63,25 +63,25 @@ void PianoRollEditor::rebuildToolCursors()
     tickState->toolCursorColour = noteColour.getARGB();
 
     // The zoom cursors never change: made once, with the roll.
-    if (tickState->flashCursorA == juce::MouseCursor() && tickState->flashCursorB == juce::MouseCursor())
+    if (tickState->zoomCursors[0] == juce::MouseCursor() && tickState->zoomCursors[1] == juce::MouseCursor())
     {
-        tickState->flashCursorA = makeSvgCursor (ToolCursorPaths::horizontalZoom);
-        tickState->flashCursorB = makeSvgCursor (ToolCursorPaths::verticalZoom);
+        tickState->zoomCursors[0] = makeSvgCursor (ToolCursorPaths::horizontalZoom);
+        tickState->zoomCursors[1] = makeSvgCursor (ToolCursorPaths::verticalZoom);
     }
 }
 
 void PianoRollEditor::showZoomAxisCursor (bool horizontalDominant)
 {
-    if (tickState->cursorFlashDeadlineMs == 0)
-        tickState->flashSavedCursor = getMouseCursor();
-    setMouseCursor (horizontalDominant ? tickState->flashCursorA : tickState->flashCursorB);
+    if (tickState->zoomCursorDeadline == 0)
+        tickState->savedCursor = getMouseCursor();
+    setMouseCursor (horizontalDominant ? tickState->zoomCursors[0] : tickState->zoomCursors[1]);
     hoverHints->hoverSuppressPoint = getMouseXYRelative();
 
     // A set deadline is never 0: the counter may wrap onto it.
     const auto now = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    tickState->cursorFlashDeadlineMs = now + kZoomCursorMs;
-    if (tickState->cursorFlashDeadlineMs <= 1)
-        tickState->cursorFlashDeadlineMs = 1;
+    tickState->zoomCursorDeadline = now + kZoomCursorMs;
+    if (tickState->zoomCursorDeadline <= 1)
+        tickState->zoomCursorDeadline = 1;
 
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);

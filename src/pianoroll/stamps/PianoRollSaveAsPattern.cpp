@@ -27,7 +27,7 @@ void RollStampTool::openSaveAsPatternPanel()
     pendingPattern = StampPattern::fromNotes (chosen);
     pendingPatternName = {};
     pendingPatternTags.clear();
-    roll.saveAsPatternPanelOpen = true;
+    roll.saveAsPatternOpen = true;
 
     if (patternNameField != nullptr)
         roll.removeChildComponent (patternNameField.get());
@@ -48,7 +48,7 @@ void RollStampTool::openSaveAsPatternPanel()
     {
         // The field is deleted when the panel closes; never inside its own key handler.
         juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternPanelOpen) roll->stamp->commitSaveAsPattern(); });
+        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternOpen) roll->stamp->commitSaveAsPattern(); });
     };
     roll.addAndMakeVisible (field);
     roll.repaint();
@@ -56,7 +56,7 @@ void RollStampTool::openSaveAsPatternPanel()
 
 void RollStampTool::closeSaveAsPatternPanel()
 {
-    roll.saveAsPatternPanelOpen = false;
+    roll.saveAsPatternOpen = false;
 
     if (patternNameField != nullptr)
     {

@@ -106,7 +106,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.saveAsPatternPanelOpen)
+    if (roll.saveAsPatternOpen)
     {
         for (const auto& [rect, tag] : saveAsPatternTagBounds)
         {

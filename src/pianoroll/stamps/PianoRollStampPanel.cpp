@@ -279,7 +279,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
         stamp->stampPanelBounds = stamp->stampCreateButtonBounds = stamp->stampGateTrackBounds = {};
         forgetPatternBrowser (*stamp, *this);
 
-        if (stamp->patternNameField != nullptr && ! saveAsPatternPanelOpen)
+        if (stamp->patternNameField != nullptr && ! saveAsPatternOpen)
         {
             removeChildComponent (stamp->patternNameField.get());
             stamp->patternNameField.reset();

@@ -172,8 +172,8 @@ void PianoRollEditor::closeLfoDialog()
 
 void RollLfoEditing::endPitchLfoEdit()
 {
-    roll.lfoDialogNoteId = -1;
-    roll.lfoDialogSpanIndex = -1;
+    roll.lfoEditNoteId = -1;
+    roll.lfoEditSpanIndex = -1;
     lfoEditPreviewPoints.clear();
     lfoEditPreviewDepth = 0.0;
     lfoEditSegmentRuns.clear();
@@ -182,9 +182,9 @@ void RollLfoEditing::endPitchLfoEdit()
 
 void RollLfoEditing::restorePitchLfoEditState()
 {
-    roll.sequence->setPitchPoints (roll.lfoDialogNoteId, lfoEditSavedPoints);
-    if (roll.lfoDialogSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
-        roll.sequence->setNoteLfoRenderedPoints (roll.lfoDialogNoteId, roll.lfoDialogSpanIndex, lfoEditSavedRendered);
+    roll.sequence->setPitchPoints (roll.lfoEditNoteId, lfoEditSavedPoints);
+    if (roll.lfoEditSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
+        roll.sequence->setNoteLfoRenderedPoints (roll.lfoEditNoteId, roll.lfoEditSpanIndex, lfoEditSavedRendered);
 }
 
 void RollLfoEditing::followPitchEdit (int noteId)
@@ -193,7 +193,7 @@ void RollLfoEditing::followPitchEdit (int noteId)
     const NoteData* note = roll.sequence->findNote (noteId);
     const int a = lfoEditAnchor0, b = lfoEditAnchor1;
 
-    if (lfoDialog == nullptr || roll.lfoDialogNoteId != noteId || note == nullptr || copy.empty()
+    if (lfoDialog == nullptr || roll.lfoEditNoteId != noteId || note == nullptr || copy.empty()
         || note->pitchPoints.size() < copy.size() || a < 0 || a > b || b >= static_cast<int> (copy.size()))
         return;
 
@@ -288,18 +288,18 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     const double tB = points[static_cast<size_t> (last)].time, vB = points[static_cast<size_t> (last)].value;
     const double lengthBeats = note->lengthBeats;
 
-    lfoDialogNoteId = noteId;
+    lfoEditNoteId = noteId;
     lfoEditing->lfoEditAnchor0 = first;
     lfoEditing->lfoEditAnchor1 = last;
     lfoEditing->lfoEditSavedPoints = points;
-    lfoDialogSpanIndex = -1;
+    lfoEditSpanIndex = -1;
     for (size_t i = 0; i < note->lfoSpans.size(); ++i)
         if (std::abs (note->lfoSpans[i].t0 - tA) <= kAnchorMatch && std::abs (note->lfoSpans[i].t1 - tB) <= kAnchorMatch)
         {
-            lfoDialogSpanIndex = static_cast<int> (i);
+            lfoEditSpanIndex = static_cast<int> (i);
             break;
         }
-    const LfoSpan existing = lfoDialogSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoDialogSpanIndex)] : LfoSpan();
+    const LfoSpan existing = lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoEditSpanIndex)] : LfoSpan();
 
     closeLfoDialog();
     lfoEditing->lfoDialog = std::make_shared<LFODialog>();
@@ -315,19 +315,19 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     dialog.setBaseCurveFunction ([base = lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
 
     lfoEditing->lfoEditSavedRendered.clear();
-    if (lfoDialogSpanIndex >= 0)
+    if (lfoEditSpanIndex >= 0)
     {
         dialog.loadSpan (existing);
         lfoEditing->lfoEditSavedRendered = existing.renderedPoints;
         // The live preview is what sounds while the dialog is open.
-        sequence->setNoteLfoRenderedPoints (noteId, lfoDialogSpanIndex, {});
+        sequence->setNoteLfoRenderedPoints (noteId, lfoEditSpanIndex, {});
         dialog.editingExisting = true;
         dialog.getDeleteButton().setVisible (true);
     }
 
     dialog.onPreview = [this] (std::vector<PitchPoint> rendered)
     {
-        if (lfoDialogNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
+        if (lfoEditNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
             return;
         const auto& saved = lfoEditing->lfoEditSavedPoints;
         const double a = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)].time, b = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)].time;
@@ -371,7 +371,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             curve.insert (curve.end(), rendered.begin(), rendered.end());
         }
         curve.insert (curve.end(), saved.begin() + lfoEditing->lfoEditAnchor1 + 1, saved.end());
-        sequence->setPitchPoints (lfoDialogNoteId, curve);
+        sequence->setPitchPoints (lfoEditNoteId, curve);
         lfoEditing->lfoEditPreviewPoints = std::move (rendered);
         lfoEditing->lfoEditPreviewDepth = lfoEditing->lfoDialog != nullptr ? lfoEditing->lfoDialog->getDepth() : 0.0;
         syncNotesFromModel();
@@ -381,7 +381,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     auto commit = [this] (bool bake)
     {
         const auto span = lfoEditing->pitchLfoSpanFromEdit();
-        const int id = lfoDialogNoteId, editedSpan = lfoDialogSpanIndex;
+        const int id = lfoEditNoteId, editedSpan = lfoEditSpanIndex;
         const auto runs = lfoEditing->lfoEditSegmentRuns;
         const auto saved = lfoEditing->lfoEditSavedPoints;
         closeLfoDialog();
@@ -431,7 +431,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     dialog.onBake = [commit] { commit (true); };
     dialog.onDelete = [this]
     {
-        const int id = lfoDialogNoteId, editedSpan = lfoDialogSpanIndex;
+        const int id = lfoEditNoteId, editedSpan = lfoEditSpanIndex;
         if (id >= 0)
         {
             lfoEditing->restorePitchLfoEditState();
@@ -446,7 +446,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     };
     dialog.onCancel = [this]
     {
-        if (lfoDialogNoteId >= 0)
+        if (lfoEditNoteId >= 0)
             lfoEditing->restorePitchLfoEditState();
         closeLfoDialog();
         lfoEditing->endPitchLfoEdit();
@@ -639,7 +639,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
         pushLaneSpan (span);
         roll.closeLfoDialog();
         roll.expressionEditor->selectedLanePoints.clear();
-        roll.expressionEditor->selectedLanePointsLane = -1;
+        roll.expressionEditor->selectedLanePointsLaneId = -1;
         roll.repaint();
     };
     dialog.onCancel = [this, captured, takenSpan, setLanePoints, pushLaneSpan]
@@ -764,14 +764,14 @@ void PianoRollEditor::handlePitchLfoMenuResult (int noteId, int spanIndex, int r
         }
     lfoEditing->lfoEditSegmentRuns.clear();
     openPitchLfoDialog (noteId, first, last);
-    if (lfoEditing->lfoDialog == nullptr || lfoDialogNoteId != noteId)
+    if (lfoEditing->lfoDialog == nullptr || lfoEditNoteId != noteId)
         return;
     // "Edit LFO" edits the span it was opened on, whatever the anchors matched.
-    if (lfoDialogSpanIndex != spanIndex)
+    if (lfoEditSpanIndex != spanIndex)
     {
-        if (lfoDialogSpanIndex >= 0 && ! lfoEditing->lfoEditSavedRendered.empty())
-            sequence->setNoteLfoRenderedPoints (noteId, lfoDialogSpanIndex, lfoEditing->lfoEditSavedRendered);
-        lfoDialogSpanIndex = spanIndex;
+        if (lfoEditSpanIndex >= 0 && ! lfoEditing->lfoEditSavedRendered.empty())
+            sequence->setNoteLfoRenderedPoints (noteId, lfoEditSpanIndex, lfoEditing->lfoEditSavedRendered);
+        lfoEditSpanIndex = spanIndex;
         lfoEditing->lfoEditSavedRendered = span.renderedPoints;
         sequence->setNoteLfoRenderedPoints (noteId, spanIndex, {});
         lfoEditing->lfoDialog->editingExisting = true;

@@ -176,7 +176,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             break;
         case 40:
             if (clicked != nullptr)
-                clipboards->copiedPitch = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
+                clipboards->pitchClipboard = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
             break;
         case 15: pastePitch (selectionWithNote (noteId)); break;
         case 9:
@@ -281,7 +281,7 @@ void PianoRollEditor::bakeChopOf (int noteId)
 
 void PianoRollEditor::pastePitch (const std::set<int>& ids)
 {
-    if (clipboards->copiedPitch < 0.0)
+    if (clipboards->pitchClipboard < 0.0)
         return;
 
     sequence->pushUndoSnapshot();
@@ -293,10 +293,10 @@ void PianoRollEditor::pastePitch (const std::set<int>& ids)
             continue;
 
         if (note.pitchPoints.empty())
-            sequence->moveNote (note.id, roundedPitch (clipboards->copiedPitch), note.startBeat);
+            sequence->moveNote (note.id, roundedPitch (clipboards->pitchClipboard), note.startBeat);
         else
             for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, clipboards->copiedPitch - note.noteNumber);
+                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, clipboards->pitchClipboard - note.noteNumber);
     }
 
     sequence->endBatch();
@@ -468,13 +468,13 @@ void PianoRollEditor::openNoteDesignFor (int noteId)
         noteDesignPanel->designIsGradient = false;
     }
 
-    autoNoteColour = note != nullptr && note->usesDefaultDesign;
+    designDefault = note != nullptr && note->usesDefaultDesign;
     const juce::Colour a (noteDesignPanel->designColourA);
     noteDesignPanel->designHue = a.getHue();
     noteDesignPanel->designSaturation = a.getSaturation();
     noteDesignPanel->designBrightness = a.getBrightness();
     noteDesignPanel->designEditSlot = 0;
     noteDesignPanel->noteDesignScroll = 0.0f;
-    noteDesignPanelOpen = true;
+    noteDesignOpen = true;
     repaint();
 }

@@ -86,7 +86,7 @@ void NoteTools::stretchSelection (PianoRollEditor& roll, double factor)
 
     // The lane points under each note, by index, taken before anything moves.
     std::vector<CCLanePointRef> lanePoints;
-    if (roll.exprLaneLock && roll.expressionLaneId >= 0)
+    if (roll.laneLock && roll.expressionLaneId >= 0)
         for (const auto& n : notes)
             for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, n.startBeat, n.startBeat + n.lengthBeats))
                 lanePoints.push_back (ref);

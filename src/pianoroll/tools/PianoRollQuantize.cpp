@@ -113,7 +113,7 @@ void NoteTools::applyQuantize (PianoRollEditor& roll, const std::vector<NoteData
     roll.sequence->pushUndoSnapshot();
     FloatingDialogs::writeBackById (*roll.sequence, result.notes);
 
-    if (roll.exprLaneLock && roll.expressionLaneId >= 0)
+    if (roll.laneLock && roll.expressionLaneId >= 0)
     {
         std::map<int, const NoteData*> before;
         for (const auto& note : notes)
@@ -178,7 +178,7 @@ void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
 
 void NoteTools::moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex)
 {
-    if (! roll.exprLaneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
+    if (! roll.laneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
         return;
 
     auto* lane = roll.sequence->editCCLane (roll.expressionLaneId);

@@ -107,10 +107,10 @@ void NoteTools::commitRamp (PianoRollEditor& roll)
 
     auto& dialog = *state.rampDialog;
     const auto settings = dialogRamp (dialog);
-    roll.uiRampDepth = dialog.getDepth();
-    roll.uiRampTime = settings.timeBeats;
-    roll.uiRampExtend = settings.extend;
-    roll.uiRampAtEnd = settings.atEnd;
+    roll.rampDepth = dialog.getDepth();
+    roll.rampTime = settings.timeBeats;
+    roll.rampExtend = settings.extend;
+    roll.rampAtEnd = settings.atEnd;
     state.rampRandom = dialog.randomDepth;
     state.rampShape = settings.shape;
 
@@ -143,8 +143,8 @@ void NoteTools::reapplyRamp (PianoRollEditor& roll)
 
     auto& state = roll.getNoteToolState();
     roll.syncNotesFromModel();
-    const RampSettings settings { roll.uiRampTime, roll.uiRampExtend, roll.uiRampAtEnd,
-                                  state.rampShape.empty() ? defaultRampShape (roll.uiRampAtEnd) : state.rampShape };
+    const RampSettings settings { roll.rampTime, roll.rampExtend, roll.rampAtEnd,
+                                  state.rampShape.empty() ? defaultRampShape (roll.rampAtEnd) : state.rampShape };
     roll.sequence->pushUndoSnapshot();
 
     for (const auto& n : roll.localNotes)
@@ -153,7 +153,7 @@ void NoteTools::reapplyRamp (PianoRollEditor& roll)
             continue;
         if (! settings.extend && std::min (n.lengthBeats, settings.timeBeats) < kShortestNote)
             continue;
-        const double half = roll.uiRampDepth / 2.0 * (state.rampRandom ? hashUnit (n.id, 0) : 1.0);
+        const double half = roll.rampDepth / 2.0 * (state.rampRandom ? hashUnit (n.id, 0) : 1.0);
         writeRampedNote (*roll.sequence, n.id, rampNote (n.pitchPoints, n.startBeat, n.lengthBeats, half, settings), settings.extend);
     }
 

@@ -111,7 +111,7 @@ bool PianoRollEditor::isPrimaryOrSelected (int noteId) const
 
 int PianoRollEditor::findNoteStartNearX (float x) const
 {
-    if (! expressionEditorOpen)
+    if (! expressionPanelOpen)
         return -1;
     const bool onlySelected = ! selectedNoteIds.empty();
     for (const auto& note : localNotes)
@@ -128,12 +128,12 @@ int PianoRollEditor::findVelocityHandleAt (float x, float y) const
 {
     const auto body = getExpressionPanelBounds();
     const float right = (float) getWidth(), left = (float) keyColumnWidth;
-    if (! expressionEditorOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
+    if (! expressionPanelOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
         return -1;
 
     const auto knobOf = [this, body] (const NoteData& note)
     {
-        const int v = expressionEditor->velocityTarget == 1 ? note.releaseVelocity : note.velocity;
+        const int v = expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
         return juce::Point<float> (beatToX (note.startBeat), velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
@@ -221,7 +221,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     }
 
     // Closed and settled, nothing but the title lies in the strip: the rest is free.
-    const bool settledClosed = ! expressionEditorOpen && expressionSlide <= 0.0f;
+    const bool settledClosed = ! expressionPanelOpen && expressionSlide <= 0.0f;
     const float freeLeft = settledClosed ? tw + kFreeLead * s : std::max (tw + kFreeLead * s, leftEnd + kFreeGap * s);
     const float freeRight = settledClosed ? (float) getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
     layout.freeStart = freeLeft;
@@ -233,14 +233,14 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
 void RollExpressionEditor::storeExpressionBarBounds()
 {
     const auto layout = roll.layoutExpressionBar();
-    expressionOpenHandleBounds = layout.handle;
-    laneTabBounds.clear();
-    addLaneButtonBounds = {};
-    const bool visible = roll.expressionEditorOpen || roll.expressionSlide > 0.001f;
+    expressionHandleBounds = layout.handle;
+    laneChipBounds.clear();
+    addLaneChipBounds = {};
+    const bool visible = roll.expressionPanelOpen || roll.expressionSlide > 0.001f;
     if (visible)
     {
-        laneTabBounds.assign (layout.chips.begin(), layout.chips.end());
-        addLaneButtonBounds = layout.addChip;
+        laneChipBounds.assign (layout.chips.begin(), layout.chips.end());
+        addLaneChipBounds = layout.addChip;
     }
     roll.stripFreeAreaStart = layout.freeStart;
     if (layout.free != roll.stripFreeArea)
@@ -253,7 +253,7 @@ void RollExpressionEditor::storeExpressionBarBounds()
 
 void PianoRollEditor::toggleExpressionPanel()
 {
-    expressionEditorOpen = ! expressionEditorOpen;
+    expressionPanelOpen = ! expressionPanelOpen;
     expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     wakeAnimationTimer();
     repaint();
@@ -261,7 +261,7 @@ void PianoRollEditor::toggleExpressionPanel()
 
 bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
 {
-    const float target = expressionEditorOpen ? 1.0f : 0.0f;
+    const float target = expressionPanelOpen ? 1.0f : 0.0f;
     if (expressionSlide == target)
         return false;
     const double elapsed = std::clamp ((double) (nowMs - expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);

@@ -59,7 +59,7 @@ juce::Colour colourFromStops (const std::vector<GradientStop>& stops, double v)
 }
 } // namespace
 
-juce::ColourGradient PianoRollEditor::makeExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
+juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteData& note, juce::Rectangle<float> area) const
 {
     // The note's own stops win; a preset index outside the list takes the first preset.
     const auto& stops = ! note.gradientStops.empty() ? note.gradientStops

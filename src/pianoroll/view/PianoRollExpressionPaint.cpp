@@ -137,7 +137,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     const bool light = theme.isLightTheme();
     const float s = uiScale();
     const float u = (float) getGridArea().getBottom(), S = expressionStripHeight, W = (float) getWidth();
-    const bool visible = expressionEditorOpen || expressionSlide > 0.001f;
+    const bool visible = expressionPanelOpen || expressionSlide > 0.001f;
     const float tw = expressionTitleWidth();
 
     // Strip.
@@ -155,7 +155,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     {
         const float cx = tw + 27.0f * s, cy = u + S / 2.0f, hw = 3.5f * s, hh = 2.0f * s;
         juce::Path chevron;
-        if (expressionEditorOpen)
+        if (expressionPanelOpen)
             chevron.addTriangle (cx - hw, cy - hh, cx + hw, cy - hh, cx, cy + hh);
         else
             chevron.addTriangle (cx - hw, cy + hh, cx + hw, cy + hh, cx, cy - hh);
@@ -204,7 +204,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             const auto r = layout.chips[i];
             const auto colour = juce::Colour (lane.colour);
             juce::Colour label;
-            if (lane.id == ccLearnLaneId)
+            if (lane.id == learnLaneId)
             {
                 fill (g, r, 4.0f * s, juce::Colour (0x30EF4444u));
                 g.setColour (juce::Colour (kRecordRed));
@@ -240,7 +240,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             for (const int mode : { 0, 1 })
             {
                 const auto r = mode == 0 ? layout.strike : layout.release;
-                const bool on = expressionEditor->velocityTarget == mode;
+                const bool on = expressionEditor->velocityEditMode == mode;
                 if (on)
                 {
                     fill (g, r, 4.0f * s, theme.getAccent2Colour().withAlpha (0.25f));
@@ -271,7 +271,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             centredText (g, text, r, makeUiFontSemiBold (9.0f), on ? theme.getTextColour() : theme.getSecondaryTextColour());
         };
         toggleButton (layout.snap, "Snap", expressionEditor->expressionSnap, theme.getAccentColour());
-        toggleButton (layout.lock, "Lock", exprLaneLock, juce::Colour (kLockAmber));
+        toggleButton (layout.lock, "Lock", laneLock, juce::Colour (kLockAmber));
 
         const bool armed = expressionEditor->isExpressionTabArmed();
         const auto rec = layout.record;
@@ -314,14 +314,14 @@ bool RollExpressionEditor::isExpressionTabArmed() const
 {
     switch (roll.expressionTab)
     {
-        case 0:  return velocityRecordArm;
-        case 1:  return roll.recordSwitches.pressure;
-        case 2:  return roll.recordSwitches.slide;
-        case 3:  return recordPan;
+        case 0:  return velocityRecordArmed;
+        case 1:  return roll.recordSwitches.pressureRecordArmed;
+        case 2:  return roll.recordSwitches.slideRecordArmed;
+        case 3:  return panRecordArmed;
         default:
         {
-            const auto it = roll.ccLaneRecordArmed.find (roll.expressionLaneId);
-            return it != roll.ccLaneRecordArmed.end() && it->second;
+            const auto it = roll.laneRecordArmed.find (roll.expressionLaneId);
+            return it != roll.laneRecordArmed.end() && it->second;
         }
     }
 }
@@ -382,7 +382,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
         const float x1 = std::min (W, roll.beatToX (primary->startBeat + primary->lengthBeats));
         if (x1 > x0)
         {
-            const bool locked = roll.exprLaneLock && roll.expressionTab == 4;
+            const bool locked = roll.laneLock && roll.expressionTab == 4;
             g.setColour (locked ? juce::Colour (0x20F59E0Bu) : rgb (kSpanBlue, 0x18));
             g.fillRect (x0, N, x1 - x0, kRulerHeight);
             g.setColour (locked ? juce::Colour (0x88F59E0Bu) : rgb (kSpanBlue, 0x66));
@@ -430,7 +430,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
             for (size_t j = 0; j + 1 < slices.size(); ++j)
             {
                 int v = note.releaseVelocity;
-                if (velocityTarget != 1)
+                if (velocityEditMode != 1)
                 {
                     const double middle = (slices[j] + slices[j + 1]) / 2.0;
                     const double c = note.chop.velocityPoints.empty() ? 1.0 : std::clamp (evaluateCurveHeld (note.chop.velocityPoints, middle), 0.0, 1.0);
@@ -446,7 +446,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
         if (startsDrawn.count (note.startBeat) != 0 && ! sel)
             continue;
         startsDrawn.insert (note.startBeat);
-        paintVelocityBar (g, x, velocityTarget == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
+        paintVelocityBar (g, x, velocityEditMode == 1 ? note.releaseVelocity : note.velocity, note.id, sel, false);
     }
 }
 
@@ -734,7 +734,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
     const int stride = k <= m ? 1 : (k + m - 1) / m;
     const auto& drag = lanePointDrag;
     const bool ownDrag = drag.active && drag.owner == lane->id;
-    const bool ownSelection = selectedLanePointsLane == lane->id;
+    const bool ownSelection = selectedLanePointsLaneId == lane->id;
     const float pixelsPerBeat = roll.getPixelsPerBeat();
     const bool lightBackground = theme.getBackgroundColour().getBrightness() > 0.5f;
     for (int i = first; i < last; ++i)

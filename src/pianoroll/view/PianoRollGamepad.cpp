@@ -94,7 +94,7 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
             cursor.beat = std::max (cursor.beat - step, 0.0);
         if (edges.dpadUpPressed || edges.dpadDownPressed || edges.dpadRightPressed || edges.dpadLeftPressed)
         {
-            cursor.snappedPitch = std::clamp ((int) std::lround (cursor.pitch), 0, 127);
+            cursor.note = std::clamp ((int) std::lround (cursor.pitch), 0, 127);
             cursor.snappedBeat = snapToStep (cursor.beat);
             cursor.active = true;
             cursor.lastMoveMs = cursor.wallClockMs ? cursor.wallClockMs() : juce::Time::currentTimeMillis();
@@ -104,7 +104,7 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
 
     if (cursor.active)
     {
-        const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.snappedPitch);
+        const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.note);
         if (x < kEdgeBand)
             scrollBeat = std::max (scrollBeat - (float) kEdgeScrollBeats, -getScrollMarginBeats());
         else if (x > (float) getWidth() - kEdgeBand)
@@ -149,7 +149,7 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
         {
             gamepad->gamepadBoxSelecting = true;
             gamepad->gamepadBoxAnchorBeat = cursor.snappedBeat;
-            gamepad->gamepadBoxAnchorPitch = cursor.snappedPitch;
+            gamepad->gamepadBoxAnchorPitch = cursor.note;
             selectedNoteIds.clear();
             primaryNoteId = -1;
         }
@@ -197,7 +197,7 @@ void RollGamepad::gamepadPressA()
 {
     auto& cursor = gamepadCursor;
     gamepadHoldTicks = 0;
-    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch) + roll.getKeyHeight() / 2.0f;
+    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.note) + roll.getKeyHeight() / 2.0f;
     if (const int hit = roll.hitTestNote (x, y, false, false); hit >= 0)
     {
         roll.primaryNoteId = hit;
@@ -209,7 +209,7 @@ void RollGamepad::gamepadPressA()
     }
 
     gamepadGrabbedNoteId = -1;
-    const int pitch = roll.snapPitchToScale (cursor.snappedPitch);
+    const int pitch = roll.snapPitchToScale (cursor.note);
     const double beat = cursor.snappedBeat;
     const bool taken = std::any_of (roll.localNotes.begin(), roll.localNotes.end(), [pitch, beat] (const NoteData& n)
     {
@@ -258,7 +258,7 @@ void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
             roll.sequence->moveNote (note->id, number, start);
             gamepadCursor.beat = gamepadCursor.snappedBeat = start;
             gamepadCursor.pitch = number;
-            gamepadCursor.snappedPitch = number;
+            gamepadCursor.note = number;
         }
         roll.syncNotesFromModel();
     }
@@ -299,7 +299,7 @@ void RollGamepad::updateGamepadBoxSelection()
     const double loBeat = std::min (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const double hiBeat = std::max (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const int anchorPitch = (int) gamepadBoxAnchorPitch;
-    const int loPitch = std::min (anchorPitch, gamepadCursor.snappedPitch), hiPitch = std::max (anchorPitch, gamepadCursor.snappedPitch);
+    const int loPitch = std::min (anchorPitch, gamepadCursor.note), hiPitch = std::max (anchorPitch, gamepadCursor.note);
     for (const auto& note : roll.localNotes)
     {
         if (note.ghosted || note.startBeat + note.lengthBeats <= loBeat || note.startBeat >= hiBeat + 0.001
@@ -327,7 +327,7 @@ juce::PopupMenu RollGamepad::buildGamepadNoteMenu() const
 
 void RollGamepad::showGamepadNoteMenu()
 {
-    const juce::Point<int> cell ((int) roll.beatToX (gamepadCursor.snappedBeat), (int) roll.pitchToY (gamepadCursor.snappedPitch));
+    const juce::Point<int> cell ((int) roll.beatToX (gamepadCursor.snappedBeat), (int) roll.pitchToY (gamepadCursor.note));
     roll.showRollMenu (buildGamepadNoteMenu(), cell, 0, [this] (int result) { applyGamepadNoteMenuChoice (result); });
 }
 
@@ -373,9 +373,9 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
         return;
     const auto& cursor = gamepadCursor;
     const auto accent = ThemeManager::instance().getAccentColour();
-    const float pulse = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.pulsePhase);
+    const float pulse = 0.65f + 0.35f * std::sin (juce::MathConstants<float>::twoPi * cursor.blinkPhase);
     const float h = roll.getKeyHeight();
-    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.snappedPitch);
+    const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.note);
     const float cy = y + h / 2.0f;
     const float arm = kCrossGapPerRow * h;
 
@@ -395,7 +395,7 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
 
     g.setColour (accent.withAlpha (pulse));
     g.setFont (makeUiFont (12.0f));
-    g.drawText (cursorLabel (cursor.snappedPitch, cursor.snappedBeat),
+    g.drawText (cursorLabel (cursor.note, cursor.snappedBeat),
                 juce::Rectangle<int> ((int) (x - 40.0f), (int) (cy - kCrossArm - arm - 18.0f), 80, 16),
                 juce::Justification::centred, false);
 

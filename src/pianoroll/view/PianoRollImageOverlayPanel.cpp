@@ -29,7 +29,7 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
 {
     imageOverlay->overlayPanelBounds = imageOverlay->overlayLockBounds = imageOverlay->overlayClearBounds = {};
     imageOverlay->overlaySliderBounds.fill ({});
-    if (! imageOverlay->backgroundImageShown || ! imageOverlay->backgroundImage.isValid())
+    if (! imageOverlay->overlayShown || ! imageOverlay->overlayImage.isValid())
         return;
 
     const float s = uiScale();
@@ -54,11 +54,11 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
     const float timeline = timelineBeats < 2 ? 1.0f : (float) timelineBeats;
     struct Row { const char* label; juce::String value; float position; std::uint32_t colour; };
     const Row rows[numSliders] = {
-        { "Opacity", juce::String ((int) (imageOverlay->backgroundImageOpacity * 100.0f)) + "%", imageOverlay->backgroundImageOpacity, kViolet },
-        { "Position X", juce::String (imageOverlay->backgroundImageBeat, 1) + "b", (float) imageOverlay->backgroundImageBeat / timeline, kSky },
-        { "Position Y", juce::String ((int) imageOverlay->backgroundImageKey), (imageOverlay->backgroundImageKey - kPitchLow) / kPitchSpan, kSky },
-        { "Scale W", juce::String (imageOverlay->backgroundImageScaleX, 2) + "x", (imageOverlay->backgroundImageScaleX - kScaleLow) / kScaleSpan, kGreen },
-        { "Scale H", juce::String (imageOverlay->backgroundImageScaleY, 2) + "x", (imageOverlay->backgroundImageScaleY - kScaleLow) / kScaleSpan, kGreen },
+        { "Opacity", juce::String ((int) (imageOverlay->overlayOpacity * 100.0f)) + "%", imageOverlay->overlayOpacity, kViolet },
+        { "Position X", juce::String (imageOverlay->overlayBeat, 1) + "b", (float) imageOverlay->overlayBeat / timeline, kSky },
+        { "Position Y", juce::String ((int) imageOverlay->overlayPitch), (imageOverlay->overlayPitch - kPitchLow) / kPitchSpan, kSky },
+        { "Scale W", juce::String (imageOverlay->overlayScaleW, 2) + "x", (imageOverlay->overlayScaleW - kScaleLow) / kScaleSpan, kGreen },
+        { "Scale H", juce::String (imageOverlay->overlayScaleH, 2) + "x", (imageOverlay->overlayScaleH - kScaleLow) / kScaleSpan, kGreen },
     };
     const auto labelFont = makeUiFont (8.0f);
     const float labelHeight = rowHeight (labelFont, 2.0f, 12.0f, s);
@@ -110,18 +110,18 @@ void RollImageOverlay::applyOverlaySlider (int slider, float t)
 {
     switch (slider)
     {
-        case opacitySlider:   backgroundImageOpacity = t; break;
-        case positionXSlider: backgroundImageBeat = (double) roll.timelineBeats * t; break;
-        case positionYSlider: backgroundImageKey = t * kPitchSpan + kPitchLow; break;
+        case opacitySlider:   overlayOpacity = t; break;
+        case positionXSlider: overlayBeat = (double) roll.timelineBeats * t; break;
+        case positionYSlider: overlayPitch = t * kPitchSpan + kPitchLow; break;
         case scaleWSlider:
-            backgroundImageScaleX = t * kScaleSpan + kScaleLow;
+            overlayScaleW = t * kScaleSpan + kScaleLow;
             if (overlayAspectLocked)
-                backgroundImageScaleY = backgroundImageScaleX;
+                overlayScaleH = overlayScaleW;
             break;
         case scaleHSlider:
-            backgroundImageScaleY = t * kScaleSpan + kScaleLow;
+            overlayScaleH = t * kScaleSpan + kScaleLow;
             if (overlayAspectLocked)
-                backgroundImageScaleX = backgroundImageScaleY;
+                overlayScaleW = overlayScaleH;
             break;
         default: break;
     }
@@ -155,14 +155,14 @@ bool RollImageOverlay::pressImageOverlayPanel (const juce::MouseEvent& e)
     {
         overlayAspectLocked = ! overlayAspectLocked;
         if (overlayAspectLocked)
-            backgroundImageScaleY = backgroundImageScaleX;
+            overlayScaleH = overlayScaleW;
         roll.repaint();
     }
     else if (overlayClearBounds.contains (at))
     {
-        backgroundImageShown = false;
-        backgroundImage = {};
-        backgroundImageFrames.clear();
+        overlayShown = false;
+        overlayImage = {};
+        overlayFrames.clear();
         overlayPanelBounds = overlayLockBounds = overlayClearBounds = {};
         overlaySliderBounds.fill ({});
         roll.repaint();

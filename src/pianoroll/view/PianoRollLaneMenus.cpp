@@ -104,9 +104,9 @@ void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint, std::functi
 
 void PianoRollEditor::startLaneLearn (int laneId)
 {
-    ccLearnLaneId = laneId;
+    learnLaneId = laneId;
     if (processor != nullptr)
-        ccLearnStartCounter = processor->lastControllerMoved.counter.load (std::memory_order_acquire);
+        learnCounterSnapshot = processor->lastControllerMoved.counter.load (std::memory_order_acquire);
 }
 
 void PianoRollEditor::addLaneFromMenu (int laneCc)
@@ -160,7 +160,7 @@ juce::PopupMenu PianoRollEditor::buildCCLaneMenu (int laneId) const
 {
     juce::PopupMenu menu;
     const CCLane* lane = findLocalLane (laneId);
-    menu.addItem (laneLearn, ccLearnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
+    menu.addItem (laneLearn, learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
     menu.addSeparator();
     menu.addItem (laneChangeNumber, "Change CC Number...");
     juce::PopupMenu channels;
@@ -185,8 +185,8 @@ void PianoRollEditor::handleCCLaneMenuResult (int laneId, int result)
 {
     if (result == laneLearn)
     {
-        if (ccLearnLaneId == laneId)
-            ccLearnLaneId = -1;
+        if (learnLaneId == laneId)
+            learnLaneId = -1;
         else
             startLaneLearn (laneId);
         repaint();
@@ -211,8 +211,8 @@ void PianoRollEditor::handleCCLaneMenuResult (int laneId, int result)
             expressionTab = 0;
             expressionLaneId = -1;
         }
-        if (ccLearnLaneId == laneId)
-            ccLearnLaneId = -1;
+        if (learnLaneId == laneId)
+            learnLaneId = -1;
         repaint();
     }
 }

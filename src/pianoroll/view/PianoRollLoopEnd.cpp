@@ -68,7 +68,7 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         g.setColour (accent.withAlpha ((loopEndDragging ? 0.8f : 0.5f) * r));
         g.fillRect ((float) (int) xEnd, top, 1.0f, height);
         const bool manual = loopEndManual && loopEndBeat > 0.0;
-        const float w = (manual || disabled || loopEndDragging || loopEndHovered) ? 1.0f : 0.5f;
+        const float w = (manual || disabled || loopEndDragging || loopMarkerHovered) ? 1.0f : 0.5f;
         juce::Colour outline;
         float outlineWidth = 0.0f;
         if (disabled)

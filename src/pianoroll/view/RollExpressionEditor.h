@@ -50,26 +50,26 @@ struct RollExpressionEditor
     bool expressionResizing = false;
     float expressionResizeStartY = 0.0f;
     int expressionResizeStartHeight = 0;
-    std::vector<juce::Rectangle<float>> laneTabBounds;   // one per local lane, in lane order
-    juce::Rectangle<float> addLaneButtonBounds, expressionOpenHandleBounds;
-    int velocityTarget = 0;                       // 0 strike, 1 release
+    std::vector<juce::Rectangle<float>> laneChipBounds;  // one per local lane, in lane order
+    juce::Rectangle<float> addLaneChipBounds, expressionHandleBounds;
+    int velocityEditMode = 0;                     // 0 strike, 1 release
     bool expressionSnap = true;                   // "Snap": inserted points snap to grid and value steps
-    bool velocityRecordArm = false, recordPan = false;
+    bool velocityRecordArmed = false, panRecordArmed = false;
     ExpressionBeatRange laneCopyRange;            // beats
     ExpressionMark lanePaste;
     ExpressionBeatRange curveCopyRange;           // fractions of curveCopyNoteId
     ExpressionMark curvePaste;
     int curveCopyNoteId = -1, curvePasteNoteId = -1;
-    bool velocityDragActive = false, velocityPainting = false;
+    bool velocityDragActive = false, velocityPaintActive = false;
     int velocityDragNoteId = -1;
     /** The velocity stroke took its undo snapshot: a stroke that starts off every note takes it at
         its first change, so it never merges into the step before. */
     bool velocityUndoTaken = false;
     std::set<int> selectedLanePoints;
-    int selectedLanePointsLane = -1;
+    int selectedLanePointsLaneId = -1;
     std::set<int> selectedCurvePoints;
     int selectedCurvePointsNote = -1;
-    double laneClipboardValue = -1.0, curveClipboardValue = -1.0;   // negative: empty
+    double laneCopiedValue = -1.0, copiedExpressionValue = -1.0;    // negative: empty
     ExpressionPointDrag lanePointDrag, curvePointDrag;
     // The dragged note's expression LFOs follow its curve at most once per 16 ms (counter clock);
     // a step that skips them leaves them pending for the next step or the release.

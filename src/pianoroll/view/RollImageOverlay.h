@@ -17,19 +17,19 @@ struct RollImageOverlay
     PianoRollEditor& roll;
 
     // Image overlay: keeps its place and size in beats and rows at any zoom.
-    juce::Image backgroundImage;
-    bool backgroundImageShown = false;
-    float backgroundImageOpacity = 0.5f;
-    double backgroundImageBeat = 0.0;
-    float backgroundImageKey = 60.0f;
-    float backgroundImageScaleX = 1.0f;
-    float backgroundImageScaleY = 1.0f;
-    float backgroundImageZoomX = PianoRollEditor::kDefaultHorizontalZoom;
-    float backgroundImageZoomY = PianoRollEditor::kDefaultVerticalZoom;
-    std::vector<GifFrame> backgroundImageFrames;  // an animated overlay's frames; empty for a still one
-    int backgroundImageFrameIndex = 0;
-    double backgroundImageElapsedMs = 0.0;
-    juce::uint32 backgroundImageFrameClockMs = 0;
+    juce::Image overlayImage;
+    bool overlayShown = false;
+    float overlayOpacity = 0.5f;
+    double overlayBeat = 0.0;
+    float overlayPitch = 60.0f;
+    float overlayScaleW = 1.0f;
+    float overlayScaleH = 1.0f;
+    float overlayRefZoomX = PianoRollEditor::kDefaultHorizontalZoom;
+    float overlayRefZoomY = PianoRollEditor::kDefaultVerticalZoom;
+    std::vector<GifFrame> overlayFrames;  // an animated overlay's frames; empty for a still one
+    int overlayFrameIndex = 0;
+    double overlayElapsedMs = 0.0;
+    juce::uint32 overlayLastTickMs = 0;
 
     // The image overlay's panel.
     bool pressImageOverlayPanel (const juce::MouseEvent& e);

@@ -12,8 +12,8 @@ struct RollVoiceTrace
 
     PianoRollEditor& roll;
 
-    float liveVoicePitch = -1.0f;                 // smoothed voice pitch, -1 none
-    float liveVoiceRawPitch = -1.0f;
+    float voiceHeldPitch = -1.0f;                 // smoothed voice pitch, -1 none
+    float voiceLivePitch = -1.0f;
     bool liveTraceOn = true;                      // the voice option "Live trace"
     std::vector<PianoRollEditor::VoiceTracePoint> voiceTrace;      // the take being sung, at most kMaxVoiceTracePoints
     int voiceRouteKind = -1;                      // what the frames' routed value holds, -1 none

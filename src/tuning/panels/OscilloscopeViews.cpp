@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -34,6 +35,72 @@ struct SliderSpec
     const char* unit;
     float rangeStart, rangeEnd;
 };
+
+/** The newest trace of one view drawn on its own, for every open window to blend into its trail.
+    The windows tick together from one ring, so with equal settings they draw the same trace: it is
+    drawn once a tick instead of once a window (its strokes are the cost of the view). Message
+    thread only. */
+struct SharedTrace
+{
+    juce::Image layer;
+    juce::Rectangle<int> drawn;
+    juce::uint32 colour = 0;
+    float glow = -1.0f;
+    bool valid = false;
+
+    /** Clears what the last trace left, at the size asked for. */
+    void restart (int w, int h)
+    {
+        if (layer.isNull() || layer.getWidth() != w || layer.getHeight() != h)
+            layer = juce::Image (juce::Image::ARGB, w, h, true);
+        else if (! drawn.isEmpty())
+            layer.clear (drawn);
+        drawn = {};
+        valid = false;
+    }
+
+    bool matches (int w, int h, juce::Colour traceColour, float traceGlow) const
+    {
+        return valid && layer.getWidth() == w && layer.getHeight() == h && colour == traceColour.getARGB() && glow == traceGlow;
+    }
+
+    void keep (juce::Colour traceColour, float traceGlow)
+    {
+        colour = traceColour.getARGB();
+        glow = traceGlow;
+        valid = true;
+    }
+
+    /** Blends the trace over the trail; returns what it covered. */
+    juce::Rectangle<int> blendInto (juce::Image& trail) const
+    {
+        if (! drawn.isEmpty())
+        {
+            juce::Graphics g (trail);
+            g.setOpacity (1.0f);
+            g.drawImage (layer, drawn.getX(), drawn.getY(), drawn.getWidth(), drawn.getHeight(), drawn.getX(), drawn.getY(),
+                         drawn.getWidth(), drawn.getHeight());
+        }
+        return drawn;
+    }
+};
+
+SharedTrace& sharedXyTrace()
+{
+    static SharedTrace trace;
+    return trace;
+}
+
+SharedTrace& sharedXyzTrace()
+{
+    static SharedTrace trace;
+    return trace;
+}
+
+bool sameSegments (const std::vector<Oscilloscope::PhaseSegment>& a, const std::vector<Oscilloscope::PhaseSegment>& b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp (a.data(), b.data(), a.size() * sizeof (a.front())) == 0);
+}
 
 constexpr SliderSpec kXySliders[] { { "Offset", "ms", 0.0f, 10.0f }, { "Persist", "%", 0.0f, 98.0f }, { "Glow", "", 0.0f, 4.0f } };
 constexpr SliderSpec kXyzSliders[] { { "Depth", "", 0.5f, 4.0f }, { "Persist", "%", 0.0f, 98.0f }, { "Glow", "", 0.0f, 4.0f },
@@ -346,19 +413,29 @@ void Oscilloscope::paintXy (juce::Graphics& g, juce::Rectangle<float> area)
     juce::Rectangle<int> drawn;
     if (! xyPath.isEmpty())
     {
-        juce::Graphics trail (trailImage);
-        const float r = (float) std::min (w, h) * 0.42f;
-        const auto transform = juce::AffineTransform::scale (r).translated ((float) w / 2.0f, (float) h / 2.0f);
-        const float glowWidth = glow * 2.5f, coreWidth = std::max (glow * 0.7f, 0.8f);
-        if (glow > 0.3f)
+        static juce::Path sharedPath;
+        auto& shared = sharedXyTrace();
+        if (! shared.matches (w, h, traceColour, glow) || sharedPath != xyPath)
         {
-            trail.setColour (traceColour.withAlpha ((juce::uint8) 20));
-            trail.strokePath (xyPath, juce::PathStrokeType (glowWidth), transform);
+            shared.restart (w, h);
+            juce::Graphics layer (shared.layer);
+            const float r = (float) std::min (w, h) * 0.42f;
+            const auto transform = juce::AffineTransform::scale (r).translated ((float) w / 2.0f, (float) h / 2.0f);
+            const float glowWidth = glow * 2.5f, coreWidth = std::max (glow * 0.7f, 0.8f);
+            if (glow > 0.3f)
+            {
+                layer.setColour (traceColour.withAlpha ((juce::uint8) 20));
+                layer.strokePath (xyPath, juce::PathStrokeType (glowWidth), transform);
+            }
+            layer.setColour (traceColour.withAlpha ((juce::uint8) 217));
+            layer.strokePath (xyPath, juce::PathStrokeType (coreWidth), transform);
+            const auto reach = (glow > 0.3f ? std::max (glowWidth, coreWidth) : coreWidth) * 0.5f + 2.0f;
+            shared.drawn = xyPath.getBoundsTransformed (transform).expanded (reach).getSmallestIntegerContainer()
+                               .getIntersection (shared.layer.getBounds());
+            shared.keep (traceColour, glow);
+            sharedPath = xyPath;
         }
-        trail.setColour (traceColour.withAlpha ((juce::uint8) 217));
-        trail.strokePath (xyPath, juce::PathStrokeType (coreWidth), transform);
-        const auto reach = (glow > 0.3f ? std::max (glowWidth, coreWidth) : coreWidth) * 0.5f + 2.0f;
-        drawn = xyPath.getBoundsTransformed (transform).expanded (reach).getSmallestIntegerContainer();
+        drawn = shared.blendInto (trailImage);
     }
     endTrail (g, area, faded, drawn);
 
@@ -382,12 +459,16 @@ void Oscilloscope::paintXyz (juce::Graphics& g, juce::Rectangle<float> area)
     if (! beginTrail (w, h, faded))
         return;
 
-    juce::Rectangle<int> drawn;
+    static std::vector<PhaseSegment> sharedSegments;
+    auto& shared = sharedXyzTrace();
+    if (! shared.matches (w, h, traceColour, glow) || ! sameSegments (sharedSegments, phaseSegments))
     {
-        juce::Image::BitmapData pixels (trailImage, juce::Image::BitmapData::readWrite);
+        shared.restart (w, h);
+        juce::Image::BitmapData pixels (shared.layer, juce::Image::BitmapData::readWrite);
         const float r = (float) std::min (w, h) * 0.42f, hw = (float) w / 2.0f, hh = (float) h / 2.0f;
         const float glowWidth = glow * 2.5f, coreWidth = std::max (glow * 0.6f, 0.8f);
         auto alphaOf = [] (float share) { return (juce::uint8) juce::roundToInt (juce::jlimit (0.0f, 1.0f, share) * 255.0f); };
+        juce::Rectangle<int> drawn;
         for (const auto& segment : phaseSegments)
         {
             const juce::Line<float> line (r * segment.x1 + hw, r * segment.y1 + hh, r * segment.x2 + hw, r * segment.y2 + hh);
@@ -395,7 +476,11 @@ void Oscilloscope::paintXyz (juce::Graphics& g, juce::Rectangle<float> area)
                 drawn = drawn.getUnion (TraceRaster::drawLine (pixels, line, glowWidth, traceColour.withAlpha (alphaOf (segment.fade * 0.06f))));
             drawn = drawn.getUnion (TraceRaster::drawLine (pixels, line, coreWidth, traceColour.withAlpha (alphaOf (segment.fade * 0.85f))));
         }
+        shared.drawn = drawn;
+        shared.keep (traceColour, glow);
+        sharedSegments = phaseSegments;
     }
+    const auto drawn = shared.blendInto (trailImage);
     endTrail (g, area, faded, drawn);
     g.setColour (juce::Colour (0x08FFFFFF));
     g.fillRect (area.getX(), area.getCentreY(), area.getWidth(), 1.0f);
