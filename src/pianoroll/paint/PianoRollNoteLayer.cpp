@@ -216,8 +216,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
         for (const int v : { hoveredPoint.first, hoveredPoint.second, pendingSegmentNoteId, pendingSegmentIndex,
                              static_cast<int> (pointDragActive), pointDragIndex, static_cast<int> (noteEndBadgeHovered), noteEndBadgeNoteId,
-                             static_cast<int> (resizeActive), static_cast<int> (resizeFromLeft), resizeNoteId, lfoDialogNoteId,
-                             lfoDialogSpanIndex, activeLfoSpan.first, activeLfoSpan.second, draggedLfoSpan.first, draggedLfoSpan.second,
+                             static_cast<int> (resizeActive), static_cast<int> (resizeFromLeft), resizeNoteId, lfoEditNoteId,
+                             lfoEditSpanIndex, activeLfoSpan.first, activeLfoSpan.second, draggedLfoSpan.first, draggedLfoSpan.second,
                              static_cast<int> (segmentBendActive), segmentBendTarget.first, segmentBendTarget.second })
             hash.add (v);
 
