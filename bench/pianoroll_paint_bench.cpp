@@ -1,5 +1,8 @@
 // Speed of the roll's paint pass and of its note copy on a large sketch (5,000 notes of 32 pitch
 // points), in the default view and with the whole sketch in view. The frame budget is 16 ms.
+// paintFrame repaints with nothing changed (the background and note layer come from their images);
+// paintFramePlayHeadMoved moves only the play head; paintFrameNoteLayerRedrawn changes what the notes
+// show at every frame, so the note layer is drawn directly.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
@@ -23,6 +26,9 @@ public:
     using PianoRollEditor::horizontalZoom;
     using PianoRollEditor::verticalZoom;
     using PianoRollEditor::scrollKey;
+    using PianoRollEditor::playheadBeat;
+    using PianoRollEditor::isPlaying;
+    using PianoRollEditor::hoveredPoint;
 };
 
 /** One roll of a large sketch, painted into an image at a UI scale, in the default view or with
@@ -81,6 +87,49 @@ void paintFrame (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
+/** Frames of a playing sketch where only the play head moved since the last: the layers that do not
+    follow the play head are reused. */
+void paintFramePlayHeadMoved (benchmark::State& state)
+{
+    const bool wholeSketch = state.range (1) != 0;
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
+    painted.roll->isPlaying.store (true);
+    double beat = 4.0;
+    painted.roll->playheadBeat.store (beat);
+    painted.paintOnce();
+
+    for (auto _ : state)
+    {
+        beat += 1.0 / 64.0;
+        painted.roll->playheadBeat.store (beat);
+        painted.paintOnce();
+    }
+
+    state.SetLabel ("play head moved, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+                    + (wholeSketch ? ", whole sketch in view" : ", default view"));
+}
+
+/** Frames where the hover moves between two points of a note in view: the note layer shows
+    something new at every frame and is drawn directly, as every frame was before it was kept. */
+void paintFrameNoteLayerRedrawn (benchmark::State& state)
+{
+    const bool wholeSketch = state.range (1) != 0;
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
+    const int hoveredNote = painted.sequence.getNotes().front().id;
+    int index = 0;
+    painted.paintOnce();
+
+    for (auto _ : state)
+    {
+        index = 1 - index;
+        painted.roll->hoveredPoint = { hoveredNote, index };
+        painted.paintOnce();
+    }
+
+    state.SetLabel ("note layer redrawn, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+                    + (wholeSketch ? ", whole sketch in view" : ", default view"));
+}
+
 void syncAfterOneEdit (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -117,5 +166,7 @@ void syncWithoutAnEdit (benchmark::State& state)
 } // namespace
 
 BENCHMARK (paintFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFramePlayHeadMoved)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFrameNoteLayerRedrawn)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);

@@ -268,8 +268,11 @@ TEST_F (RollNoteRender, TheLabelNeedsSevenPixelsOfFontAndEighteenOfRoom)
             return image;
         };
 
-        paintWith (false);   // both compared frames then blit the same cached background
+        // The second frame of each look: both compared frames blit the same cached background and
+        // lay the note layer from its image, so only the label can tell them apart.
+        paintWith (false);
         const auto labelled = paintWith (false);
+        paintWith (true);
         const auto clean = paintWith (true);
         const auto geometry = probe.getNoteGeometry (probe.getLocalNotes().front());
         bool differs = false;

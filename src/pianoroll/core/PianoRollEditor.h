@@ -92,6 +92,7 @@ struct RollCursors;
 struct RollSpectrogramTrace;
 struct RollCurveRunner;
 struct RollNoteToolPreviews;
+struct RollNoteLayerCache;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -1569,6 +1570,7 @@ private:
     std::pair<int, int> hitTestAnySegment (float x, float y) const;
     /** Note-off of the sounding audition, then the wheel, expression and note-on of the new one. */
     void auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression);
+    std::unique_ptr<RollNoteLayerCache> noteLayerCache;   // made on the first paint of the note layer
 
     //==============================================================================================
     // The toolbar's snapping and grid menus, the expression editor's presses, the LFO region editor

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/paint/PaintKeyHash.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -17,26 +18,7 @@
 
 namespace
 {
-constexpr std::uint64_t kKeySeed = 0x14650fb0739d0383ull;
-constexpr std::uint64_t kKeyPrime = 0x100000001b3ull;
-
-/** One step of the background key's hash. */
-struct KeyHash
-{
-    std::uint64_t state = kKeySeed;
-
-    void add (std::uint64_t bits) noexcept { state = (state ^ bits) * kKeyPrime; }
-    void add (double v) noexcept
-    {
-        std::uint64_t bits;
-        std::memcpy (&bits, &v, sizeof bits);
-        add (bits);
-    }
-    void add (float v) noexcept { add (static_cast<double> (v)); }
-    void add (std::int64_t v) noexcept { add (static_cast<std::uint64_t> (v)); }
-    void add (int v) noexcept { add (static_cast<std::int64_t> (v)); }
-    void add (juce::Colour c) noexcept { add (static_cast<std::uint64_t> (c.getARGB())); }
-};
+using KeyHash = PaintKeyHash;
 
 constexpr int kSemitones = 12;
 constexpr int kBarsPerBlock = 4;

@@ -7,7 +7,10 @@
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/paint/PaintKeyHash.h"
+#include "pianoroll/paint/RollNoteLayerCache.h"
 #include "processor/GlimmerodeAudioProcessor.h"
+#include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 
@@ -163,7 +166,153 @@ void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratc
 //==================================================================================================
 void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 {
-    ScopedPaintTimer timer (&paintSectionMs[sectionNotes], isPaintTimingEnabled());
+    if (noteLayerCache == nullptr)
+        noteLayerCache = std::make_unique<RollNoteLayerCache>();
+
+    auto& cache = *noteLayerCache;
+    const bool intoCache = cache.rendering;
+    ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && isPaintTimingEnabled());
+
+    // Everything the layer shows beyond the play head: the notes, the view, the selection, hovers and
+    // drags that mark notes or points, the looks, the labels and the modes the notes are drawn in.
+    const auto noteLayerKey = [this] (float scale)
+    {
+        const auto& theme = ThemeManager::instance();
+        const auto& settings = UserSettings::instance();
+        const auto grid = getGridArea();
+        PaintKeyHash hash;
+
+        hash.add (localNotesVersion);
+        hash.add (scale);
+        hash.add (UserSettings::getUiScaleFactor (settings));
+        for (const int v : { getWidth(), getHeight(), grid.getX(), grid.getY(), grid.getWidth(), grid.getHeight(), keyColumnWidth, edoDivision })
+            hash.add (v);
+        for (const float v : { scrollBeat, scrollKey, horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), beatToX (0.0),
+                               pitchToY (60), noteWidthFactor, pitchPointSize })
+            hash.add (v);
+
+        for (const auto colour : { theme.getAccentColour(), theme.getAccent2Colour(), theme.getNoteColour(), theme.getNoteHighlightColour(),
+                                   theme.getSelectedNoteGlowColour(), theme.getBackgroundColour() })
+            hash.add (colour);
+
+        for (const int v : { static_cast<int> (cleanView), static_cast<int> (pitchPointsHidden), static_cast<int> (tool),
+                             static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (usesPitchDivision()),
+                             static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
+                             static_cast<int> (expressionPitchGlobal) })
+            hash.add (v);
+
+        if (processor != nullptr)
+        {
+            hash.add (processor->midiOutputMode.load (std::memory_order_acquire));
+            hash.add (static_cast<int> (processor->getSpectrogramScanner().hasImage()));
+        }
+
+        hash.add (primaryNoteId);
+        hash.add (static_cast<std::int64_t> (selectedNoteIds.size()));
+        for (const int id : selectedNoteIds)
+            hash.add (id);
+        hash.add (static_cast<std::int64_t> (selectedPoints.size()));
+        for (const auto& [noteId, index] : selectedPoints)
+            hash.add ((static_cast<std::int64_t> (noteId) << 32) ^ index);
+
+        for (const int v : { hoveredPoint.first, hoveredPoint.second, pendingSegmentNoteId, pendingSegmentIndex,
+                             static_cast<int> (pointDragActive), pointDragIndex, static_cast<int> (noteEndBadgeHovered), noteEndBadgeNoteId,
+                             static_cast<int> (resizeActive), static_cast<int> (resizeFromLeft), resizeNoteId, lfoEditNoteId,
+                             lfoEditSpanIndex, activeLfoSpan.first, activeLfoSpan.second, draggedLfoSpan.first, draggedLfoSpan.second,
+                             static_cast<int> (segmentBendActive), segmentBendTarget.first, segmentBendTarget.second })
+            hash.add (v);
+
+        hash.add (static_cast<std::int64_t> (quantizeSnapshot.size()));
+        for (const auto& before : quantizeSnapshot)
+        {
+            hash.add (before.id);
+            hash.add (before.startBeat);
+            hash.add (before.lengthBeats);
+            hash.add (before.noteNumber);
+        }
+
+        for (const auto& preset : gradientPresets)
+            for (const auto& stop : preset.stops)
+            {
+                hash.add (stop.position);
+                hash.add (static_cast<std::uint64_t> (stop.colour));
+            }
+
+        // The labels follow the key names, the scale degrees and the naming settings.
+        if (! cleanView)
+            for (int note = 0; note < 128; ++note)
+                hash.add (getKeyLabel (note));
+
+        // 0 stands for "no image".
+        return hash.state != 0 ? hash.state : std::uint64_t { 1 };
+    };
+
+    if (! intoCache)
+    {
+        // Notes being recorded pulse and grow from frame to frame: that layer is always drawn live.
+        const bool live = processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
+        const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
+        const std::uint64_t key = live ? 0 : noteLayerKey (scale);
+        const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
+
+        // The image is laid under the same clip as the direct drawing, the play head's reveal included,
+        // so a frame where only the play head moved costs one image.
+        const auto layImage = [&]
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (getGridArea());
+            clipToRevealedArea (g);
+            g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale));
+        };
+
+        if (key != 0 && sizeMatches && key == cache.imageKey)
+        {
+            layImage();
+            return;
+        }
+
+        // A state that changes from paint to paint (a drag, a scroll, a hover) is drawn directly and
+        // never costs an image render; the image is rendered on the second paint with the same state.
+        const bool render = key != 0 && key == cache.lastKey;
+        cache.lastKey = key;
+
+        if (render)
+        {
+            cache.imageKey = 0;
+
+            if (sizeMatches)
+            {
+                cache.image.clear (cache.image.getBounds());
+            }
+            else
+            {
+                try
+                {
+                    cache.image = juce::Image (juce::Image::ARGB, w, h, true, juce::NativeImageType());
+                }
+                catch (const std::bad_alloc&)
+                {
+                    cache.image = {};
+                }
+            }
+
+            if (cache.image.isValid())
+            {
+                {
+                    juce::Graphics cg (cache.image);
+                    cg.addTransform (juce::AffineTransform::scale (scale));
+                    const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
+                    paintNoteBodies (cg);
+                }
+
+                cache.imageKey = key;
+                layImage();
+                return;
+            }
+        }
+    }
 
     const auto gridInt = getGridArea();
     const auto grid = gridInt.toFloat();
@@ -173,7 +322,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     g.saveState();
     g.reduceClipRegion (gridInt);
-    clipToRevealedArea (g);
+    if (! intoCache)
+        clipToRevealedArea (g);
 
     const auto overlapsGrid = [&] (const NoteGeometry& geo)
     {
@@ -348,7 +498,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     g.restoreState();
     g.saveState();
     g.reduceClipRegion (gridInt);
-    clipToRevealedArea (g);
+    if (! intoCache)
+        clipToRevealedArea (g);
 
     {
         static juce::Path curve, dashed;
