@@ -7,12 +7,13 @@
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
+#include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
-#include "pianoroll/tools/RollNoteToolPreviews.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,15 +216,15 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         for (const auto& [noteId, index] : selectedPoints)
             hash.add ((static_cast<std::int64_t> (noteId) << 32) ^ index);
 
-        for (const int v : { hoveredPoint.first, hoveredPoint.second, pendingSegmentNoteId, pendingSegmentIndex,
-                             static_cast<int> (pointDragActive), pointDragIndex, static_cast<int> (noteEndBadgeHovered), noteEndBadgeNoteId,
-                             static_cast<int> (resizeActive), static_cast<int> (resizeFromLeft), resizeNoteId, lfoEditNoteId,
-                             lfoEditSpanIndex, activeLfoSpan.first, activeLfoSpan.second, draggedLfoSpan.first, draggedLfoSpan.second,
-                             static_cast<int> (segmentBendActive), segmentBendTarget.first, segmentBendTarget.second })
+        for (const int v : { hoveredPoint.first, hoveredPoint.second, gesture->pendingSegmentNoteId, gesture->pendingSegmentIndex,
+                             static_cast<int> (gesture->pointDragActive), gesture->pointDragIndex, static_cast<int> (noteEndBadgeHovered), noteEndBadgeNoteId,
+                             static_cast<int> (gesture->resizeActive), static_cast<int> (gesture->resizeFromLeft), gesture->resizeNoteId, lfoEditNoteId,
+                             lfoEditSpanIndex, gesture->activeLfoSpan.first, gesture->activeLfoSpan.second, gesture->draggedLfoSpan.first, gesture->draggedLfoSpan.second,
+                             static_cast<int> (gesture->segmentBendActive), segmentBendTarget.first, segmentBendTarget.second })
             hash.add (v);
 
-        hash.add (static_cast<std::int64_t> (quantizeSnapshot.size()));
-        for (const auto& before : quantizeSnapshot)
+        hash.add (static_cast<std::int64_t> (toolPreviews->quantizeSnapshot.size()));
+        for (const auto& before : toolPreviews->quantizeSnapshot)
         {
             hash.add (before.id);
             hash.add (before.startBeat);
