@@ -10,20 +10,8 @@
 
 namespace
 {
-/** The notes of `notes` whose id is in `ids` (all of them when `ids` is null). */
-std::vector<NoteData> notesWithIds (const std::vector<NoteData>& notes, const std::set<int>* ids)
-{
-    if (ids == nullptr)
-        return notes;
-
-    std::vector<NoteData> kept;
-    for (const auto& note : notes)
-        if (ids->count (note.id) != 0)
-            kept.push_back (note);
-    return kept;
-}
-
-/** The same notes assigned over those `into` holds, reusing their buffers. */
+/** The notes of `notes` whose id is in `ids` (all of them when `ids` is null), assigned over those
+    `into` holds, reusing their buffers. */
 void assignNotesWithIds (const std::vector<NoteData>& notes, const std::set<int>* ids, std::vector<NoteData>& into)
 {
     std::size_t count = 0;
@@ -39,6 +27,13 @@ void assignNotesWithIds (const std::vector<NoteData>& notes, const std::set<int>
         ++count;
     }
     into.resize (count);
+}
+
+std::vector<NoteData> notesWithIds (const std::vector<NoteData>& notes, const std::set<int>* ids)
+{
+    std::vector<NoteData> kept;
+    assignNotesWithIds (notes, ids, kept);
+    return kept;
 }
 
 /** Only what a groove changes of a note. */
