@@ -63,11 +63,17 @@ TEST_F (RollBackground, ANewKeyIsDrawnDirectlyThenCachedOnTheSecondPaintAndBlitt
     const auto blitted = paintFrame();
     EXPECT_EQ (roll->renders, 2);
 
-    for (const auto& [x, y] : { std::pair { 300, 250 }, { 47, 101 }, { 1000, 500 } })
-    {
-        EXPECT_EQ (cached.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
-        EXPECT_EQ (blitted.getPixelAt (x, y), direct.getPixelAt (x, y)) << x << ", " << y;
-    }
+    // The whole frame, the toolbar band included, is the same however the layer came.
+    int cachedDiffers = 0, blittedDiffers = 0;
+    for (int y = 0; y < direct.getHeight(); ++y)
+        for (int x = 0; x < direct.getWidth(); ++x)
+        {
+            cachedDiffers += cached.getPixelAt (x, y) != direct.getPixelAt (x, y) ? 1 : 0;
+            blittedDiffers += blitted.getPixelAt (x, y) != direct.getPixelAt (x, y) ? 1 : 0;
+        }
+
+    EXPECT_EQ (cachedDiffers, 0);
+    EXPECT_EQ (blittedDiffers, 0);
 }
 
 TEST_F (RollBackground, ScrollingDrawsDirectlyWithoutTouchingTheImageAndStoppingCachesOnce)
@@ -138,6 +144,7 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
         { "time signature", [this] { roll->timeSigNumerator = 3; } },
         { "groove swing", [this] { roll->toolPreviews->liveGrooveSettings.swing = 0.4f; } },
         { "size", [this] { roll->setSize (roll->getWidth() + 1, roll->getHeight()); } },
+        { "toolbar height", [this] { roll->toolbarHeight += 4; } },
     };
 
     for (const auto& [name, change] : changes)

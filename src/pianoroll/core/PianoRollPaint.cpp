@@ -146,7 +146,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 }
 
 //==================================================================================================
-void PianoRollEditor::prepareFrame (juce::Graphics& g)
+void PianoRollEditor::prepareFrame (juce::Graphics&)
 {
     syncNotesFromModel();
 
@@ -162,8 +162,6 @@ void PianoRollEditor::prepareFrame (juce::Graphics& g)
     }
 
     horizontalZoom = std::clamp (horizontalZoom, 1.0f, maxHorizontalZoom());
-
-    g.fillAll (ThemeManager::instance().getBackgroundColour());
 
     const float visibleBeats = static_cast<float> (timelineBeats) / horizontalZoom;
     const float maxScroll = std::max (0.0f, static_cast<float> (timelineBeats) - visibleBeats);

@@ -6,6 +6,7 @@
 
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/paint/PaintKeyHash.h"
+#include "pianoroll/paint/ToolbarStripBackdrop.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -103,11 +104,22 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
     const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
     const auto drawCache = [&] { g.drawImageTransformed (backgroundCache, juce::AffineTransform::scale (1.0f / scale)); };
+    const auto background = ThemeManager::instance().getBackgroundColour();
+
+    // The layer, drawn into its image or directly: the theme's background, the rows and lines, and the
+    // toolbar band's backdrop.
+    const auto drawLayer = [&] (juce::Graphics& target)
+    {
+        target.fillAll (background);
+        renderBackground (target);
+        ToolbarStripLook::drawBackdrop (target, static_cast<float> (getWidth()), static_cast<float> (toolbarHeight), background);
+    };
+    const auto drawDirectly = [&] { drawLayer (g); };
 
     if (UserSettings::instance().getUseSoftwareRenderer())
     {
         lastBackgroundKey = key;
-        renderBackground (g);
+        drawDirectly();
         return;
     }
 
@@ -124,19 +136,17 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     if (key != lastBackgroundKey)
     {
         lastBackgroundKey = key;
-        renderBackground (g);
+        drawDirectly();
         return;
     }
 
-    if (sizeMatches)
-    {
-        backgroundCache.clear (backgroundCache.getBounds());
-    }
-    else
+    // The image is opaque (the background colour under everything), so laying it is a plain copy
+    // of its pixels and nothing needs filling under it.
+    if (! sizeMatches)
     {
         try
         {
-            backgroundCache = juce::Image (juce::Image::ARGB, w, h, true, juce::NativeImageType());
+            backgroundCache = juce::Image (juce::Image::RGB, w, h, false, juce::NativeImageType());
         }
         catch (const std::bad_alloc&)
         {
@@ -147,14 +157,14 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     if (! backgroundCache.isValid())
     {
         backgroundCacheImageKey = 0;
-        renderBackground (g);
+        drawDirectly();
         return;
     }
 
     {
         juce::Graphics imageGraphics (backgroundCache);
         imageGraphics.addTransform (juce::AffineTransform::scale (scale));
-        renderBackground (imageGraphics);
+        drawLayer (imageGraphics);
     }
 
     backgroundCacheImageKey = key;
@@ -186,6 +196,7 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
               | static_cast<std::uint32_t> (getHeight()));
     hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (keyColumnWidth)) << 32)
               | static_cast<std::uint32_t> (headerHeight));
+    hash.add (toolbarHeight);
     hash.add (grid.getY() + grid.getHeight());
 
     const std::uint64_t scale = static_cast<std::uint64_t> (static_cast<std::uint32_t> (scaleRoot))
@@ -197,7 +208,7 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
 
     for (const auto colour : { theme.tonedGridColour(), theme.gridLineColour(), theme.gridLineColourMedium(),
                                theme.gridLineColourStrong(), theme.keyShadeA(), theme.keyShadeC(), theme.keyShadeB(),
-                               theme.keyShadeD(), theme.getAccentColour() })
+                               theme.keyShadeD(), theme.getAccentColour(), theme.getBackgroundColour() })
         hash.add (colour);
 
     const auto& groove = toolPreviews->liveGrooveSettings;

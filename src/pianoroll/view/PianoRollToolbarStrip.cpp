@@ -11,6 +11,7 @@
 #include "tuning/ScaleDefinition.h"
 #include "pianoroll/paint/ClippedDropShadow.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/paint/ToolbarStripBackdrop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,11 +29,7 @@ const char* const kPitchClasses[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G",
 
 float uiScale() { return UserSettings::getUiScaleFactor (UserSettings::instance()); }
 
-juce::Colour darker (juce::Colour c, float a)
-{
-    const float f = 1.0f / (1.0f + a);
-    return juce::Colour ((juce::uint8) (c.getRed() * f), (juce::uint8) (c.getGreen() * f), (juce::uint8) (c.getBlue() * f), c.getAlpha());
-}
+using ToolbarStripLook::darker;
 
 juce::Colour brighter (juce::Colour c, float a)
 {
@@ -155,13 +152,7 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
     strip = {};
     strip.helpButton = help;
 
-    g.setGradientFill (juce::ColourGradient (darker (bg, 0.02f), 0.0f, 0.0f, darker (bg, 0.16f), 0.0f, T, false));
-    g.fillRect (0.0f, 0.0f, W, T);
-    g.setColour (juce::Colours::white.withAlpha (8.0f / 255.0f));
-    g.fillRect (0.0f, T - 2.0f, W, 1.0f);
-    g.setColour (juce::Colour (0xff3a4555u));
-    g.fillRect (0.0f, 0.0f, W, 1.0f);
-    g.fillRect (0.0f, T - 1.0f, W, 1.0f);
+    // The backdrop (ToolbarStripLook::drawBackdrop) lies in the background layer, under this.
 
     // Grid settings button.
     const juce::Rectangle<float> grid (kGridButtonX, (T - kGridButtonHeight * s) / 2.0f, kGridButtonWidth * s, kGridButtonHeight * s);
