@@ -369,10 +369,14 @@ void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigat
     const auto accent = ThemeManager::instance().getAccentColour();
     const juce::Point<int> origin (static_cast<int> (std::floor (area.getX())), static_cast<int> (std::floor (area.getY())));
     const auto within = area.translated (static_cast<float> (-origin.x), static_cast<float> (-origin.y));
-    const int imageW = std::max (1, static_cast<int> (std::ceil (within.getRight())));
-    const int imageH = std::max (1, static_cast<int> (std::ceil (within.getBottom())));
-    const bool keyMatches = cache.image.isValid() && cache.width == imageW && cache.height == imageH && cache.pitchLow == pitchLow
-                            && cache.pitchHigh == pitchHigh && cache.totalBeats == total && cache.accent == accent.getARGB();
+
+    // The image holds device pixels, so a scaled display lays it as it is instead of resampling it.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int imageW = std::max (1, static_cast<int> (std::ceil (within.getRight() * scale)));
+    const int imageH = std::max (1, static_cast<int> (std::ceil (within.getBottom() * scale)));
+    const bool keyMatches = cache.image.isValid() && cache.width == imageW && cache.height == imageH && cache.scale == scale
+                            && cache.pitchLow == pitchLow && cache.pitchHigh == pitchHigh && cache.totalBeats == total
+                            && cache.accent == accent.getARGB();
     const double now = roll.rollClockMs();
     bool render = ! keyMatches || (! throttled && cache.notesVersion != roll.localNotesVersion);
     if (throttled && keyMatches && cache.notesVersion != roll.localNotesVersion)
@@ -392,10 +396,12 @@ void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigat
 
         {
             juce::Graphics imageGraphics (cache.image);
+            imageGraphics.addTransform (juce::AffineTransform::scale (scale));
             roll.paintOverviewNotes (imageGraphics, within, 0.0, total, pitchLow, pitchHigh);
         }
 
         cache.width = imageW;
+        cache.scale = scale;
         cache.height = imageH;
         cache.pitchLow = pitchLow;
         cache.pitchHigh = pitchHigh;
@@ -405,7 +411,8 @@ void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigat
         cache.renderedAtMs = now;
     }
 
-    g.drawImageAt (cache.image, origin.x, origin.y);
+    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale)
+                                             .translated (static_cast<float> (origin.x), static_cast<float> (origin.y)));
 }
 
 void RollNavigationView::OverviewRefresh::timerCallback()

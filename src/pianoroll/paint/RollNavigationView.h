@@ -21,7 +21,8 @@ struct RollNavigationView
     struct NavigationOverviewCache
     {
         juce::Image image;
-        int width = 0, height = 0;
+        int width = 0, height = 0;          // device pixels
+        float scale = 0.0f;                 // device pixels per roll pixel
         int pitchLow = -1, pitchHigh = -1;
         double totalBeats = -1.0;
         juce::uint32 accent = 0;
