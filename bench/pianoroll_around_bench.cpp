@@ -202,7 +202,8 @@ NoteData makeChoppedNote (int i)
 }
 
 /** 200 chopped notes of 8 slices each, with bent curves, all in view. Range 0 paints them as they
-    are; range 1 edits one note first, which rebuilds every note's pieces. */
+    are; range 1 edits one note's velocity first, which rebuilds that note's pieces and redraws the
+    layer's image where the note lies. */
 void chopPiecesAfterAnEdit (benchmark::State& state)
 {
     Roll r (kRollWidth, kRollHeight);
@@ -215,6 +216,9 @@ void chopPiecesAfterAnEdit (benchmark::State& state)
     roll.horizontalZoom = 1.0f;
     roll.verticalZoom = 4.0f;
     roll.scrollKey = 127.0f - 75.0f;
+
+    // Two frames of the same state, as any idle moment gives: the note layer's image is drawn.
+    r.paint();
     r.paint();
 
     const int edited = r.sequence.getNotes().front().id;

@@ -1,8 +1,8 @@
 // Speed of the roll's paint pass and of its note copy on a large sketch (5,000 notes of 32 pitch
 // points), in the default view and with the whole sketch in view. The frame budget is 16 ms.
 // paintFrame repaints with nothing changed (the background and note layer come from their images);
-// paintFramePlayHeadMoved moves only the play head; paintFrameNoteLayerRedrawn changes what the notes
-// show at every frame, so the note layer is drawn directly.
+// paintFramePlayHeadMoved moves only the play head; paintFrameNoteLayerRedrawn changes what one note
+// shows at every frame, so the note layer's image is redrawn where that note lies.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
@@ -110,13 +110,16 @@ void paintFramePlayHeadMoved (benchmark::State& state)
 }
 
 /** Frames where the hover moves between two points of a note in view: the note layer shows
-    something new at every frame and is drawn directly, as every frame was before it was kept. */
+    something new at every frame, over the pixels of that one note. */
 void paintFrameNoteLayerRedrawn (benchmark::State& state)
 {
     const bool wholeSketch = state.range (1) != 0;
     PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
     const int hoveredNote = painted.sequence.getNotes().front().id;
     int index = 0;
+
+    // Two frames of the view, as any idle moment gives: the note layer's image is drawn.
+    painted.paintOnce();
     painted.paintOnce();
 
     for (auto _ : state)

@@ -2,11 +2,14 @@
 // top), and what lies under and over them: base-pitch guides, the Pitch Wheel mode's shared-bend
 // preview, point markers and end badges, pre-quantize outlines, notes being recorded and the
 // chop-range curves, all clipped to the grid and, in Reveal Mode, to the part already played.
+// The layer is kept as an image; a change to some notes redraws the image only where they were
+// and are.
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <unordered_map>
 #include <vector>
 
 namespace
@@ -162,6 +167,95 @@ void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratc
     juce::PathStrokeType (1.0f).createDashedStroke (scratch, path, kDashes, 2);
     g.fillPath (scratch);
 }
+
+// Region redraw of the note layer image.
+constexpr double kMaxRegionShare = 0.5;   // of the image's pixels; above it the whole layer is drawn again
+constexpr int kContentBandRows = 32;
+constexpr int kSliverColumns = 2;      // device rows per band of the image's content bounds
+constexpr float kMarkerReach = 8.0f;      // beyond half a marker's size: hover growth, sprite padding, drop shadow
+constexpr float kBadgeReach = 3.0f;       // beyond a badge's growth when emphasised: its shadow and outline
+constexpr float kBadgeGrowth = 0.06f;     // half the emphasised badge's growth, with room to spare
+
+void addPoints (PaintKeyHash& hash, const std::vector<PitchPoint>& points)
+{
+    hash.add (static_cast<std::int64_t> (points.size()));
+    for (const auto& p : points)
+    {
+        for (const double v : { p.time, p.value, p.handleInX, p.handleInY, p.handleOutX, p.handleOutY })
+            hash.add (v);
+        hash.add (static_cast<int> (p.handlesBroken) | static_cast<int> (p.origin) << 1);
+    }
+}
+
+template <typename Span>
+void addSpan (PaintKeyHash& hash, const Span& span)
+{
+    for (const double v : { span.t0, span.t1, span.startValue, span.endValue, span.cycles, span.depth })
+        hash.add (v);
+    for (const int v : { span.ai0, span.ai1, static_cast<int> (span.tiedEndpoints), static_cast<int> (span.perpMode) })
+        hash.add (v);
+    addPoints (hash, span.shape);
+    addPoints (hash, span.depthEnv);
+    addPoints (hash, span.speedEnv);
+    addPoints (hash, span.renderedPoints);
+}
+
+/** Every field of a note: a note whose hash is unchanged draws the same (a field added to the note
+    record must be added here, or an edit of it alone would leave the image stale). */
+std::uint64_t hashNoteData (const NoteData& n)
+{
+    PaintKeyHash hash;
+    for (const int v : { n.noteNumber, n.velocity, n.releaseVelocity, n.id, n.expressionColourMode, n.expressionGradient, n.exprCCLane,
+                         n.stackGroup, static_cast<int> (n.pressureEdited), static_cast<int> (n.slideEdited), static_cast<int> (n.panEdited),
+                         static_cast<int> (n.ghosted), static_cast<int> (n.hasCustomColours), static_cast<int> (n.usesDefaultDesign),
+                         static_cast<int> (n.hasRecordedCurves), static_cast<int> (n.hasPointColour), static_cast<int> (n.hasChop) })
+        hash.add (v);
+    for (const double v : { n.microPitch, n.startBeat, n.lengthBeats, n.playEndBeat, n.curveOriginBeat })
+        hash.add (v);
+    hash.add (n.lineWidth);
+    hash.add (n.opacity);
+    for (const std::uint32_t v : { n.colourA, n.colourB, n.pointColour })
+        hash.add (static_cast<std::uint64_t> (v));
+
+    for (const auto* points : { &n.pitchPoints, &n.pressurePoints, &n.slidePoints, &n.panPoints })
+        addPoints (hash, *points);
+
+    hash.add (static_cast<std::int64_t> (n.gradientStops.size()));
+    for (const auto& stop : n.gradientStops)
+    {
+        hash.add (stop.position);
+        hash.add (static_cast<std::uint64_t> (stop.colour));
+    }
+
+    hash.add (static_cast<std::int64_t> (n.lfoSpans.size()));
+    for (const auto& span : n.lfoSpans)
+        addSpan (hash, span);
+    hash.add (static_cast<std::int64_t> (n.expressionLfoSpans.size()));
+    for (const auto& span : n.expressionLfoSpans)
+    {
+        hash.add (span.type);
+        addSpan (hash, span);
+    }
+
+    const auto& chop = n.chop;
+    for (const int v : { chop.mode, chop.slices, chop.ra0, chop.ra1, static_cast<int> (chop.curve) })
+        hash.add (v);
+    for (const double v : { chop.gap, chop.rhythmLength, chop.rhythmRate, chop.rangeStart, chop.rangeEnd })
+        hash.add (v);
+    for (const auto* points : { &chop.shapePoints, &chop.velocityPoints, &chop.gapPoints })
+        addPoints (hash, *points);
+    hash.add (static_cast<std::int64_t> (chop.sliceTimes.size()));
+    for (const double t : chop.sliceTimes)
+        hash.add (t);
+    hash.add (static_cast<std::int64_t> (chop.ranges.size()));
+    for (const auto& range : chop.ranges)
+    {
+        hash.add (range.start);
+        hash.add (range.end);
+    }
+
+    return hash.state;
+}
 } // namespace
 
 //==================================================================================================
@@ -174,110 +268,448 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     const bool intoCache = cache.rendering;
     ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && isPaintTimingEnabled());
 
-    // Everything the layer shows beyond the play head: the notes, the view, the selection, hovers and
-    // drags that mark notes or points, the looks, the labels and the modes the notes are drawn in.
-    const auto noteLayerKey = [this] (float scale)
+    const auto gridInt = getGridArea();
+    const auto grid = gridInt.toFloat();
+    const auto& theme = ThemeManager::instance();
+    const float kh = getKeyHeight();
+    const float ppb = getPixelsPerBeat();
+
+    const auto overlapsGrid = [&] (const NoteGeometry& geo)
     {
-        const auto& theme = ThemeManager::instance();
-        const auto& settings = UserSettings::instance();
-        const auto grid = getGridArea();
-        PaintKeyHash hash;
+        return geo.isFinite() && geo.right >= grid.getX() && geo.x <= grid.getRight();
+    };
 
-        hash.add (localNotesVersion);
-        hash.add (scale);
-        hash.add (UserSettings::getUiScaleFactor (settings));
-        for (const int v : { getWidth(), getHeight(), grid.getX(), grid.getY(), grid.getWidth(), grid.getHeight(), keyColumnWidth, edoDivision })
-            hash.add (v);
-        for (const float v : { scrollBeat, scrollKey, horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), beatToX (0.0),
-                               pitchToY (60), noteWidthFactor, pitchPointSize })
-            hash.add (v);
+    // Visible notes: the area grown by 24 px, and rows up to 8 rows beyond it because curves wander.
+    const float wander = kCurveWanderRows * kh;
+    const auto isVisibleIn = [&] (const NoteGeometry& geo, juce::Rectangle<int> area)
+    {
+        const auto bounds = area.expanded (kCullMargin);
+        return overlapsGrid (geo) && ! (geo.right < static_cast<float> (bounds.getX()) || geo.x > static_cast<float> (bounds.getRight())
+                                        || geo.rowTop < static_cast<float> (bounds.getY()) - wander
+                                        || geo.rowTop > static_cast<float> (bounds.getBottom()) + wander);
+    };
 
-        for (const auto colour : { theme.getAccentColour(), theme.getAccent2Colour(), theme.getNoteColour(), theme.getNoteHighlightColour(),
-                                   theme.getSelectedNoteGlowColour(), theme.getBackgroundColour() })
-            hash.add (colour);
+    // The passes of one note drawn outside its renderer, each for one note, so that everything a
+    // note draws can also be measured alone.
+    const auto drawGuide = [&] (juce::Graphics& gg, const NoteData& note)
+    {
+        if (note.ghosted || note.pitchPoints.empty())
+            return;
 
-        for (const int v : { static_cast<int> (cleanView), static_cast<int> (pitchPointsHidden), static_cast<int> (tool),
-                             static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (usesPitchDivision()),
-                             static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
-                             static_cast<int> (expressionPitchGlobal) })
-            hash.add (v);
+        const auto geo = getNoteGeometry (note);
+        if (! overlapsGrid (geo))
+            return;
 
-        if (processor != nullptr)
+        const auto clip = gg.getClipBounds();
+        const int y = clampedIntCast (geo.rowTop + kh / 2.0f, clip.getY() - 1, clip.getBottom());
+        if (y < clip.getY() || y >= clip.getBottom())
+            return;
+
+        gg.setColour (kGuideColour.withAlpha (kGuideAlpha));
+
+        // Doubles: far along a zoomed-in note a float step of 8 px could round away and never end.
+        const double xs = geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
+        const double len = geo.right - xs;
+        const double end = std::min (grid.getRight() - xs, len);
+
+        for (double k = std::max (0.0, kGuidePeriod * std::floor ((grid.getX() - xs) / kGuidePeriod)); k < end; k += kGuidePeriod)
+            gg.drawHorizontalLine (y, static_cast<float> (xs + k), static_cast<float> (xs + std::min (len, k + kGuideDash)));
+    };
+
+    const auto drawQuantizeOutline = [&] (juce::Graphics& gg, const NoteData& before)
+    {
+        const auto* now = findNoteInIdOrder (localNotes, before.id);
+        if (now == nullptr || (std::abs (now->startBeat - before.startBeat) < kMovedByQuantize
+                                        && std::abs (now->lengthBeats - before.lengthBeats) < kMovedByQuantize))
+            return;
+
+        const auto geo = getNoteGeometry (before);
+        gg.setColour (theme.getAccentColour().withAlpha (kQuantizeOutlineAlpha));
+        gg.drawRoundedRectangle (geo.x, geo.rowTop + 1.0f, geo.width, kh - 2.0f, kQuantizeOutlineCorner, 1.0f);
+    };
+
+    const auto drawChopRange = [&] (juce::Graphics& gg, const NoteData& note)
+    {
+        if (! note.hasChop || note.pitchPoints.empty())
+            return;
+
+        const auto geo = getNoteGeometry (note);
+        if (! overlapsGrid (geo))
+            return;
+
+        static juce::Path curve, dashed;
+        const double rs = note.chop.rangeStart;
+        const double re = note.chop.rangeEnd;
+        const int n = std::max (kMinChopRangeSamples, clampedIntCast (kChopRangeSamplesPerPixel * (re - rs) * geo.width, 0, kMaxChopRangeSamples));
+
+        curve.clear();
+        for (int i = 0; i <= n; ++i)
         {
-            hash.add (processor->midiOutputMode.load (std::memory_order_acquire));
-            hash.add (static_cast<int> (processor->getSpectrogramScanner().hasImage()));
+            const double t = rs + (re - rs) * i / n;
+            const juce::Point<float> p (geo.x + geo.width * static_cast<float> (t),
+                                        geo.rowCentre - kh * static_cast<float> (pitchCurveValueAt (note.pitchPoints, t)));
+            if (i == 0)
+                curve.startNewSubPath (p);
+            else
+                curve.lineTo (p);
         }
 
-        hash.add (primaryNoteId);
-        hash.add (static_cast<std::int64_t> (selectedNoteIds.size()));
-        for (const int id : selectedNoteIds)
-            hash.add (id);
-        hash.add (static_cast<std::int64_t> (selectedPoints.size()));
-        for (const auto& [noteId, index] : selectedPoints)
-            hash.add ((static_cast<std::int64_t> (noteId) << 32) ^ index);
+        gg.setColour (kChopRangeColour);
+        strokeDashed (gg, curve, dashed);
+    };
 
-        for (const int v : { hoveredPoint.first, hoveredPoint.second, gesture->pendingSegmentNoteId, gesture->pendingSegmentIndex,
-                             static_cast<int> (gesture->pointDragActive), gesture->pointDragIndex, static_cast<int> (noteEndBadgeHovered), noteEndBadgeNoteId,
-                             static_cast<int> (gesture->resizeActive), static_cast<int> (gesture->resizeFromLeft), gesture->resizeNoteId, lfoEditNoteId,
-                             lfoEditSpanIndex, gesture->activeLfoSpan.first, gesture->activeLfoSpan.second, gesture->draggedLfoSpan.first, gesture->draggedLfoSpan.second,
-                             static_cast<int> (gesture->segmentBendActive), segmentBendTarget.first, segmentBendTarget.second })
-            hash.add (v);
+    // In Pitch Wheel mode a note's preview shows the bend that other notes lead: its drawing depends
+    // on them, so a change to one note is drawn into the whole image again.
+    const bool sharedBendShown = processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode
+                                 && std::any_of (localNotes.begin(), localNotes.end(),
+                                                 [] (const NoteData& n) { return ! n.ghosted && ! n.pitchPoints.empty(); });
 
-        hash.add (static_cast<std::int64_t> (toolPreviews->quantizeSnapshot.size()));
-        for (const auto& before : toolPreviews->quantizeSnapshot)
-        {
-            hash.add (before.id);
-            hash.add (before.startBeat);
-            hash.add (before.lengthBeats);
-            hash.add (before.noteNumber);
-        }
-
-        for (const auto& preset : gradientPresets)
-            for (const auto& stop : preset.stops)
-            {
-                hash.add (stop.position);
-                hash.add (static_cast<std::uint64_t> (stop.colour));
-            }
-
-        // The labels follow the key names, the scale degrees and the naming settings.
-        if (! cleanView)
-            for (int note = 0; note < 128; ++note)
-                hash.add (getKeyLabel (note));
-
-        // 0 stands for "no image".
-        return hash.state != 0 ? hash.state : std::uint64_t { 1 };
+    const bool regionPass = intoCache && cache.redrawRegion != nullptr;
+    const auto skippedInRegion = [&] (const NoteData& note)
+    {
+        return regionPass && cache.touchesRegion[static_cast<size_t> (&note - localNotes.data())] == 0;
     };
 
     if (! intoCache)
     {
+        // Everything the layer shows beyond the play head and the notes' own state: the view, the
+        // looks, the labels and the modes the notes are drawn in.
+        const auto layerKey = [this] (float scale)
+        {
+            const auto& settings = UserSettings::instance();
+            const auto& looks = ThemeManager::instance();
+            const auto area = getGridArea();
+            PaintKeyHash hash;
+
+            hash.add (scale);
+            hash.add (UserSettings::getUiScaleFactor (settings));
+            for (const int v : { getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), keyColumnWidth, edoDivision })
+                hash.add (v);
+            for (const float v : { scrollBeat, scrollKey, horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), beatToX (0.0),
+                                   pitchToY (60), noteWidthFactor, pitchPointSize })
+                hash.add (v);
+
+            for (const auto colour : { looks.getAccentColour(), looks.getAccent2Colour(), looks.getNoteColour(), looks.getNoteHighlightColour(),
+                                       looks.getSelectedNoteGlowColour(), looks.getBackgroundColour() })
+                hash.add (colour);
+
+            for (const int v : { static_cast<int> (cleanView), static_cast<int> (pitchPointsHidden), static_cast<int> (tool),
+                                 static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (usesPitchDivision()),
+                                 static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
+                                 static_cast<int> (expressionPitchGlobal) })
+                hash.add (v);
+
+            if (processor != nullptr)
+            {
+                hash.add (processor->midiOutputMode.load (std::memory_order_acquire));
+                hash.add (static_cast<int> (processor->getSpectrogramScanner().hasImage()));
+            }
+
+            for (const auto& preset : gradientPresets)
+                for (const auto& stop : preset.stops)
+                {
+                    hash.add (stop.position);
+                    hash.add (static_cast<std::uint64_t> (stop.colour));
+                }
+
+            // The labels follow the key names, the scale degrees and the naming settings.
+            if (! cleanView)
+                for (int note = 0; note < 128; ++note)
+                    hash.add (getKeyLabel (note));
+
+            // 0 stands for "no image".
+            return hash.state != 0 ? hash.state : std::uint64_t { 1 };
+        };
+
+        // Each note's state: its data (hashed again only when the note copy moved) and the marks
+        // the selection, the hovers and the drags put on it. Returns all of them in one hash.
+        const auto noteStates = [this, &cache]
+        {
+            const size_t count = localNotes.size();
+            if (cache.hashedVersion != localNotesVersion || cache.dataHashes.size() != count)
+            {
+                cache.dataHashes.resize (count);
+                for (size_t i = 0; i < count; ++i)
+                    cache.dataHashes[i] = hashNoteData (localNotes[i]);
+                cache.hashedVersion = localNotesVersion;
+            }
+
+            cache.states.resize (count);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const int id = localNotes[i].id;
+                PaintKeyHash hash;
+                hash.add (cache.dataHashes[i]);
+                hash.add (static_cast<int> (isNoteSelected (id)) | static_cast<int> (id == primaryNoteId) << 1);
+
+                for (auto it = selectedPoints.lower_bound ({ id, std::numeric_limits<int>::min() }); it != selectedPoints.end() && it->first == id; ++it)
+                    hash.add (it->second);
+
+                int tag = 0;
+                const auto mark = [&] (bool on, int value)
+                {
+                    ++tag;
+                    if (on)
+                    {
+                        hash.add (tag);
+                        hash.add (value);
+                    }
+                };
+                mark (hoveredPoint.first == id, hoveredPoint.second);
+                mark (gesture->pendingSegmentNoteId == id, gesture->pendingSegmentIndex);
+                mark (gesture->pointDragActive && id == primaryNoteId, gesture->pointDragIndex);
+                mark (noteEndBadgeHovered && noteEndBadgeNoteId == id, 0);
+                mark (gesture->resizeActive && gesture->resizeNoteId == id, static_cast<int> (gesture->resizeFromLeft));
+                mark (lfoEditNoteId == id, lfoEditSpanIndex);
+                mark (gesture->activeLfoSpan.first == id, gesture->activeLfoSpan.second);
+                mark (gesture->draggedLfoSpan.first == id, gesture->draggedLfoSpan.second);
+                mark (gesture->segmentBendActive && segmentBendTarget.first == id, segmentBendTarget.second);
+                cache.states[i] = hash.state;
+            }
+
+            // A note's outline from before a quantize is drawn as one of its marks.
+            for (const auto& before : toolPreviews->quantizeSnapshot)
+                if (const auto* now = findNoteInIdOrder (localNotes, before.id))
+                {
+                    PaintKeyHash hash;
+                    hash.state = cache.states[static_cast<size_t> (now - localNotes.data())];
+                    hash.add (before.startBeat);
+                    hash.add (before.lengthBeats);
+                    hash.add (before.noteNumber);
+                    cache.states[static_cast<size_t> (now - localNotes.data())] = hash.state;
+                }
+
+            PaintKeyHash all;
+            all.add (static_cast<std::int64_t> (count));
+            for (const auto state : cache.states)
+                all.add (state);
+            return all.state;
+        };
+
+        // The device pixels of the image that one note's drawing touches in the current state:
+        // its renderer's drawing and its own passes measured by a context that draws nothing, and
+        // the point markers and end badge by their reach.
+        const auto measureNote = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        {
+            recorder.takeBounds();
+            juce::Graphics mg (recorder);
+            mg.reduceClipRegion (gridInt);
+
+            if (! cleanView)
+                drawGuide (mg, note);
+
+            // The renderer's own drawing, not an override's: measuring draws nothing.
+            const auto geo = getNoteGeometry (note);
+            if (isVisibleIn (geo, gridInt))
+                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
+
+            if (! pitchPointsHidden && ! note.ghosted && note.id != lfoEditNoteId && overlapsGrid (geo))
+            {
+                const float reach = pitchPointSize * 0.5f + kMarkerReach;
+                for (const auto& point : note.pitchPoints)
+                {
+                    const double value = point.origin ? pitchCurveValueAt (note.pitchPoints, point.time) : point.value;
+                    const float x = geo.x + geo.width * static_cast<float> (point.time);
+                    const float y = geo.rowCentre - static_cast<float> (value) * kh;
+                    if (std::isfinite (x) && std::isfinite (y))
+                        mg.fillRect (juce::Rectangle<float> (x - reach, y - reach, 2.0f * reach, 2.0f * reach));
+                }
+            }
+
+            juce::Rectangle<float> badge, hitBox;
+            if (primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
+                mg.fillRect (badge.expanded (kBadgeGrowth * badge.getWidth() + kBadgeReach));
+
+            for (const auto& before : toolPreviews->quantizeSnapshot)
+                if (before.id == note.id)
+                    drawQuantizeOutline (mg, before);
+
+            drawChopRange (mg, note);
+            return recorder.takeBounds();
+        };
+
+        // Where the image has content, in bands of device rows, laid instead of the whole image.
+        const auto findContent = [&] (float scale)
+        {
+            cache.content.clear();
+            cache.contentKnown = cache.boundsKnown;
+            if (! cache.boundsKnown)
+                return;
+
+            static std::vector<juce::Range<int>> spans;
+            spans.assign (static_cast<size_t> ((cache.image.getHeight() + kContentBandRows - 1) / kContentBandRows), {});
+
+            for (const auto& drawn : cache.drawnNotes)
+            {
+                const auto& b = drawn.bounds;
+                if (b.isEmpty())
+                    continue;
+
+                const juce::Range<int> span (b.getX(), b.getRight());
+                for (int band = b.getY() / kContentBandRows; band <= (b.getBottom() - 1) / kContentBandRows; ++band)
+                {
+                    auto& s = spans[static_cast<size_t> (band)];
+                    s = s.isEmpty() ? span : s.getUnionWith (span);
+                }
+            }
+
+            for (size_t band = 0; band < spans.size(); ++band)
+                if (! spans[band].isEmpty())
+                {
+                    const juce::Rectangle<float> device (static_cast<float> (spans[band].getStart()), static_cast<float> (band) * kContentBandRows,
+                                                         static_cast<float> (spans[band].getLength()), static_cast<float> (kContentBandRows));
+                    cache.content.add ((device / scale).getSmallestIntegerContainer());
+                }
+        };
+
         // Notes being recorded pulse and grow from frame to frame: that layer is always drawn live.
         const bool live = processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
-        const std::uint64_t key = live ? 0 : noteLayerKey (scale);
+        const std::uint64_t key = live ? 0 : layerKey (scale);
+        const std::uint64_t states = key != 0 ? noteStates() : 0;
         const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
 
         // The image is laid under the same clip as the direct drawing, the play head's reveal included,
-        // so a frame where only the play head moved costs one image.
+        // so a frame where only the play head moved costs one image. Most of it is transparent:
+        // only the parts with content are blended.
         const auto layImage = [&]
         {
             juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (getGridArea());
+            g.reduceClipRegion (gridInt);
             clipToRevealedArea (g);
+            if (cache.contentKnown)
+                g.reduceClipRegion (cache.content);
             g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / scale));
+        };
+
+        // The notes whose state moved since the image was drawn: the pixels they covered and cover
+        // now are cleared and drawn again, clipped to them, by every note that touches them, in the
+        // order of a whole drawing. False (and the image untouched) when that would cost about as
+        // much as drawing the whole layer.
+        const auto redrawChangedNotes = [&]
+        {
+            const auto imageArea = cache.image.getBounds();
+            DrawnBoundsRecorder recorder (imageArea, scale);
+            static juce::RectangleList<int> region;
+            static std::vector<RollNoteLayerCache::DrawnNote> next;
+            static std::vector<char> seen;
+            static std::unordered_map<int, size_t> oldIndexOf;
+
+            const auto& old = cache.drawnNotes;
+            const size_t count = localNotes.size();
+            const bool aligned = old.size() == count
+                                 && std::equal (old.begin(), old.end(), localNotes.begin(),
+                                                [] (const RollNoteLayerCache::DrawnNote& d, const NoteData& n) { return d.id == n.id; });
+            if (! aligned)
+            {
+                oldIndexOf.clear();
+                for (size_t j = 0; j < old.size(); ++j)
+                    oldIndexOf.emplace (old[j].id, j);
+            }
+
+            region.clear();
+            next.resize (count);
+            seen.assign (old.size(), 0);
+
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto& note = localNotes[i];
+                const RollNoteLayerCache::DrawnNote* before = nullptr;
+                if (aligned)
+                {
+                    before = &old[i];
+                }
+                else if (const auto found = oldIndexOf.find (note.id); found != oldIndexOf.end() && seen[found->second] == 0)
+                {
+                    before = &old[found->second];
+                }
+
+                if (before != nullptr)
+                    seen[static_cast<size_t> (before - old.data())] = 1;
+
+                next[i].id = note.id;
+                next[i].state = cache.states[i];
+
+                if (before != nullptr && before->state == cache.states[i])
+                {
+                    next[i].bounds = before->bounds;
+                    continue;
+                }
+
+                if (before != nullptr)
+                    region.add (before->bounds);
+                next[i].bounds = measureNote (recorder, note);
+                region.add (next[i].bounds);
+            }
+
+            for (size_t j = 0; j < old.size(); ++j)
+                if (seen[j] == 0)
+                    region.add (old[j].bounds);
+
+            region.clipTo (imageArea);
+            double pixels = 0.0;
+            for (const auto& r : region)
+                pixels += static_cast<double> (r.getWidth()) * r.getHeight();
+            if (pixels > kMaxRegionShare * imageArea.getWidth() * imageArea.getHeight())
+                return false;
+
+            // The renderer pins the path edges that lie beyond its clip's right end inside the clip's
+            // last pixel column. A sliver at the grid's right end makes the region's clip reach as far
+            // as a whole drawing's, so a shape crossing the region's right side fills as it does there.
+            if (! region.isEmpty())
+            {
+                const auto gridDevice = (grid * scale).getSmallestIntegerContainer().getIntersection (imageArea);
+                region.add (gridDevice.withLeft (gridDevice.getRight() - kSliverColumns).withHeight (1));
+            }
+
+            cache.drawnNotes.swap (next);
+            cache.drawnStates = states;
+            cache.touchesRegion.resize (count);
+            for (size_t i = 0; i < count; ++i)
+                cache.touchesRegion[i] = region.intersectsRectangle (cache.drawnNotes[i].bounds) ? 1 : 0;
+
+            for (const auto& r : region)
+                cache.image.clear (r);
+
+            if (! region.isEmpty())
+            {
+                juce::Graphics cg (cache.image);
+                cg.reduceClipRegion (region);
+                cg.addTransform (juce::AffineTransform::scale (scale));
+                const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
+                const juce::ScopedValueSetter<const juce::RectangleList<int>*> redrawn (cache.redrawRegion, &region);
+                paintNoteBodies (cg);
+            }
+
+            findContent (scale);
+            return true;
         };
 
         if (key != 0 && sizeMatches && key == cache.imageKey)
         {
-            layImage();
-            return;
+            if (states == cache.drawnStates)
+            {
+                layImage();
+                return;
+            }
+
+            if (cache.boundsKnown && ! sharedBendShown && redrawChangedNotes())
+            {
+                layImage();
+                return;
+            }
         }
 
-        // A state that changes from paint to paint (a drag, a scroll, a hover) is drawn directly and
-        // never costs an image render; the image is rendered on the second paint with the same state.
-        const bool render = key != 0 && key == cache.lastKey;
-        cache.lastKey = key;
+        // A state that changes from paint to paint (a drag, a scroll) is drawn directly and never
+        // costs an image render; the image is rendered on the second paint with the same state.
+        PaintKeyHash combined;
+        combined.add (key);
+        combined.add (states);
+        const std::uint64_t paintKey = key != 0 ? combined.state : 0;
+        const bool render = paintKey != 0 && paintKey == cache.lastKey;
+        cache.lastKey = paintKey;
 
         if (render)
         {
@@ -309,65 +741,42 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 }
 
                 cache.imageKey = key;
+                cache.drawnStates = states;
+                cache.drawnNotes.resize (localNotes.size());
+                cache.boundsKnown = ! sharedBendShown;
+
+                DrawnBoundsRecorder recorder (cache.image.getBounds(), scale);
+                for (size_t i = 0; i < localNotes.size(); ++i)
+                {
+                    auto& drawn = cache.drawnNotes[i];
+                    drawn.id = localNotes[i].id;
+                    drawn.state = cache.states[i];
+                    drawn.bounds = cache.boundsKnown ? measureNote (recorder, localNotes[i]) : juce::Rectangle<int>();
+                }
+
+                findContent (scale);
                 layImage();
                 return;
             }
         }
     }
 
-    const auto gridInt = getGridArea();
-    const auto grid = gridInt.toFloat();
-    const auto& theme = ThemeManager::instance();
-    const float kh = getKeyHeight();
-    const float ppb = getPixelsPerBeat();
-
     g.saveState();
     g.reduceClipRegion (gridInt);
     if (! intoCache)
         clipToRevealedArea (g);
 
-    const auto overlapsGrid = [&] (const NoteGeometry& geo)
-    {
-        return geo.isFinite() && geo.right >= grid.getX() && geo.x <= grid.getRight();
-    };
-
     if (! cleanView)
-    {
-        const auto clip = g.getClipBounds();
-        g.setColour (kGuideColour.withAlpha (kGuideAlpha));
-
         for (const auto& note : localNotes)
-        {
-            if (note.ghosted || note.pitchPoints.empty())
-                continue;
+            if (! skippedInRegion (note))
+                drawGuide (g, note);
 
-            const auto geo = getNoteGeometry (note);
-            if (! overlapsGrid (geo))
-                continue;
-
-            const int y = clampedIntCast (geo.rowTop + kh / 2.0f, clip.getY() - 1, clip.getBottom());
-            if (y < clip.getY() || y >= clip.getBottom())
-                continue;
-
-            // Doubles: far along a zoomed-in note a float step of 8 px could round away and never end.
-            const double xs = geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
-            const double len = geo.right - xs;
-            const double end = std::min (grid.getRight() - xs, len);
-
-            for (double k = std::max (0.0, kGuidePeriod * std::floor ((grid.getX() - xs) / kGuidePeriod)); k < end; k += kGuidePeriod)
-                g.drawHorizontalLine (y, static_cast<float> (xs + k), static_cast<float> (xs + std::min (len, k + kGuideDash)));
-        }
-    }
-
-    if (processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode
-        && std::any_of (localNotes.begin(), localNotes.end(),
-                        [] (const NoteData& n) { return ! n.ghosted && ! n.pitchPoints.empty(); }))
+    if (sharedBendShown)
     {
         bendLeadIndex().build (localNotes);
 
         // The preview follows the note's row within the same wander as the notes' own cull.
         const auto clip = g.getClipBounds();
-        const float reach = kCurveWanderRows * kh;
 
         for (const auto& note : localNotes)
         {
@@ -375,26 +784,23 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 continue;
 
             const float rowTop = fractionalPitchToY (note.exactPitch());
-            if (rowTop + kh < static_cast<float> (clip.getY()) - reach || rowTop > static_cast<float> (clip.getBottom()) + reach)
+            if (rowTop + kh < static_cast<float> (clip.getY()) - wander || rowTop > static_cast<float> (clip.getBottom()) + wander)
                 continue;
 
             paintSharedBendPreview (g, note, localNotes);
         }
     }
 
-    // Visible notes: the clip grown by 24 px, and rows up to 8 rows beyond it because curves wander.
     static std::vector<const NoteData*> unselected, selected;
     unselected.clear();
     selected.clear();
 
-    const auto bounds = g.getClipBounds().expanded (kCullMargin);
-    const float wander = kCurveWanderRows * kh;
+    // A region is redrawn with the notes a whole drawing would draw there, whatever the clip.
+    const auto cullArea = regionPass ? gridInt : g.getClipBounds();
 
     for (const auto& note : localNotes)
     {
-        const auto geo = getNoteGeometry (note);
-        if (! overlapsGrid (geo) || geo.right < static_cast<float> (bounds.getX()) || geo.x > static_cast<float> (bounds.getRight())
-            || geo.rowTop < static_cast<float> (bounds.getY()) - wander || geo.rowTop > static_cast<float> (bounds.getBottom()) + wander)
+        if (skippedInRegion (note) || ! isVisibleIn (getNoteGeometry (note), cullArea))
             continue;
 
         (isNoteSelected (note.id) ? selected : unselected).push_back (&note);
@@ -418,26 +824,15 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     for (const auto* note : selected)
         renderNote (g, *note, true);
 
+    // The markers are laid as sprites, which the renderer composites at the alpha of the current
+    // colour: left as the last note set it, markers would fade with whatever note was drawn last.
+    g.setOpacity (1.0f);
     if (! pitchPointsHidden)
         paintPitchPointMarkers (g);
     paintNoteEndBadges (g);
 
-    if (! toolPreviews->quantizeSnapshot.empty())
-    {
-        g.setColour (theme.getAccentColour().withAlpha (kQuantizeOutlineAlpha));
-
-        for (const auto& before : toolPreviews->quantizeSnapshot)
-        {
-            const auto* now = findNoteInIdOrder (localNotes, before.id);
-            if (now == nullptr || (std::abs (now->startBeat - before.startBeat) < kMovedByQuantize
-                                            && std::abs (now->lengthBeats - before.lengthBeats) < kMovedByQuantize))
-                continue;
-
-            const auto geo = getNoteGeometry (before);
-            g.drawRoundedRectangle (geo.x, geo.rowTop + 1.0f, geo.width, kh - 2.0f, kQuantizeOutlineCorner, 1.0f);
-        }
-    }
-
+    for (const auto& before : toolPreviews->quantizeSnapshot)
+        drawQuantizeOutline (g, before);
     if (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
     {
         // The slots are written by the audio thread without a lock: a frame may show a slot mid-update.
@@ -502,39 +897,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     if (! intoCache)
         clipToRevealedArea (g);
 
-    {
-        static juce::Path curve, dashed;
-
-        for (const auto& note : localNotes)
-        {
-            if (! note.hasChop || note.pitchPoints.empty())
-                continue;
-
-            const auto geo = getNoteGeometry (note);
-            if (! overlapsGrid (geo))
-                continue;
-
-            const double rs = note.chop.rangeStart;
-            const double re = note.chop.rangeEnd;
-            const int n = std::max (kMinChopRangeSamples,
-                                    clampedIntCast (kChopRangeSamplesPerPixel * (re - rs) * geo.width, 0, kMaxChopRangeSamples));
-
-            curve.clear();
-            for (int i = 0; i <= n; ++i)
-            {
-                const double t = rs + (re - rs) * i / n;
-                const juce::Point<float> p (geo.x + geo.width * static_cast<float> (t),
-                                            geo.rowCentre - kh * static_cast<float> (pitchCurveValueAt (note.pitchPoints, t)));
-                if (i == 0)
-                    curve.startNewSubPath (p);
-                else
-                    curve.lineTo (p);
-            }
-
-            g.setColour (kChopRangeColour);
-            strokeDashed (g, curve, dashed);
-        }
-    }
+    for (const auto& note : localNotes)
+        if (! skippedInRegion (note))
+            drawChopRange (g, note);
 
     g.restoreState();
 }

@@ -1,0 +1,105 @@
+// The note layer's image redrawn by region: after one note changes (its data, the selection, a
+// hovered point), the frame drawn from the image patched where that note was and is looks pixel for
+// pixel like the frame of a roll drawn from scratch in the new state, at whole and fractional device
+// scales, with chopped and overlapping notes.
+#include "RollTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace RollTestSupport;
+
+namespace
+{
+/** The number of pixels of an area where two images of one size differ in any channel. */
+int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int differing = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                ++differing;
+    return differing;
+}
+
+/** Five notes in the default view: two chopped curves, a straight note overlapped by both a curve
+    and a chopped note, and a note far from the others. */
+struct OverlappingSketch : RollFixture<>
+{
+    OverlappingSketch()
+    {
+        const auto add = [this] (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
+        {
+            NoteData note;
+            note.noteNumber = number;
+            note.startBeat = start;
+            note.lengthBeats = length;
+            note.pitchPoints = std::move (curve);
+            if (chopped)
+            {
+                note.hasChop = true;
+                note.chop.sliceTimes = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+                note.chop.gap = 0.2;
+            }
+            ids.push_back (sequence.addNote (note));
+        };
+
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        add (60, 2.0, 4.0, bend, true);     // chopped, bent over the row above
+        add (61, 3.0, 2.0, {}, false);      // straight, under the chopped note's bend
+        add (61, 4.0, 3.0, bend, false);    // curved, over the straight note's end
+        add (55, 8.0, 3.0, bend, true);     // chopped, alone
+        add (66, 12.0, 1.0, {}, false);     // straight, far away
+    }
+
+    /** One frame at a device scale, as a display that scales the roll would paint it. */
+    juce::Image paintScaled (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (roll->getWidth() * scale), juce::roundToInt (roll->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        roll->paint (g);
+        return image;
+    }
+
+    std::vector<int> ids;
+};
+} // namespace
+
+TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDrawnFromScratch)
+{
+    struct Case { const char* name; std::function<void (OverlappingSketch&)> change; };
+    const Case cases[] {
+        { "the straight note moved under the curves", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[1], 62, 3.5); } },
+        { "the lone chopped note moved onto the others", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 61, 4.5); } },
+        { "the chopped note's curve bent further", [] (OverlappingSketch& t)
+          { t.sequence.setPitchPoints (t.ids[0], { PitchPoint (0.0, 0.0), PitchPoint (0.5, 3.0), PitchPoint (1.0, -2.0) }); } },
+        { "the far note removed", [] (OverlappingSketch& t) { t.sequence.removeNote (t.ids[4]); } },
+        { "the straight note selected, drawn over the curves", [] (OverlappingSketch& t) { t.roll->selectedNoteIds.insert (t.ids[1]); } },
+        { "the chopped note made primary, with its end badge", [] (OverlappingSketch& t) { t.roll->primaryNoteId = t.ids[0]; } },
+        { "a point of the curved note hovered", [] (OverlappingSketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
+    };
+
+    for (const float scale : { 1.0f, 1.5f })
+        for (const auto& c : cases)
+        {
+            OverlappingSketch patched;
+            patched.paintScaled (scale);
+            patched.paintScaled (scale);   // the image is drawn
+            c.change (patched);
+            patched.roll->syncNotesFromModel();
+            const auto afterChange = patched.paintScaled (scale);
+
+            OverlappingSketch fresh;
+            c.change (fresh);
+            fresh.roll->syncNotesFromModel();
+            fresh.paintScaled (scale);
+            const auto fromScratch = fresh.paintScaled (scale);   // laid from an image drawn whole in the new state
+
+            // The note layer lies in the grid; the layers around it are not redrawn by region.
+            const auto grid = (patched.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            EXPECT_EQ (differingPixels (afterChange, fromScratch, grid), 0) << c.name << ", scale " << scale;
+        }
+}
+
