@@ -11,6 +11,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollHelpOverlay.h"
 
 #include <cmath>
 
@@ -28,6 +29,7 @@ public:
     using PianoRollEditor::cameraPanelOpen;
     using PianoRollEditor::scrollBeat;
     using PianoRollEditor::settingsPanels;
+    using PianoRollEditor::helpOverlay;
 };
 
 /** The plug-in editor that holds a roll, as the shell does, so a UI-scale change can resize it. */
@@ -181,6 +183,8 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
     roll->helpPanelOpen = true;
     RollSettingsPanels::helpTabIndex = 0;
     paintOnce();
+    // The card fades in over 150 ms from its first paint; the probes compare the card fully shown.
+    roll->helpOverlay->helpFadeStartMs -= 1000;
     auto l = roll->settingsPanels->layoutHelpPanel();
     const auto probe = [&l] (int tab) { return l.tabs[(size_t) tab].getBottomLeft().translated (12.0f, -4.0f).toInt(); };
     const auto before = paintOnce();
