@@ -9,6 +9,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace
@@ -187,9 +188,17 @@ juce::Rectangle<float> PianoRollEditor::getToolButtonBounds (int index) const no
 
 void PianoRollEditor::paintToolButtons (juce::Graphics& g)
 {
+    if (std::exchange (toolbarState->toolButtonsDrawnWithBand, false))
+        return;
+
+    toolbarState->drawToolButtonRow (g);
+}
+
+void RollToolbarState::drawToolButtonRow (juce::Graphics& g)
+{
     const float s = currentUiScaleFactor();
-    for (int i = 0; i < kNumToolButtons; ++i)
-        drawToolButton (g, i, static_cast<int> (tool) == i, toolbarState->toolIcons[(size_t) i].get(), kIconSizes[i] * s);
+    for (int i = 0; i < PianoRollEditor::kNumToolButtons; ++i)
+        roll.drawToolButton (g, i, static_cast<int> (roll.tool) == i, toolIcons[(size_t) i].get(), kIconSizes[i] * s);
 }
 
 void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize)

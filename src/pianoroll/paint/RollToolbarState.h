@@ -6,6 +6,7 @@
 
 #include "pianoroll/core/PianoRollEditor.h"
 #include "pianoroll/paint/ActionToolbar.h"
+#include "pianoroll/paint/FingerprintedLayer.h"
 
 #include <array>
 #include <memory>
@@ -23,6 +24,12 @@ struct RollToolbarState
 
     // The toolbar row's strip controls and the hidden playback switch at the bottom centre.
     PlaybackStripBounds playbackStripBounds;
+
+    // The toolbar band (its backdrop, the strip controls and the tool buttons) as last drawn; the
+    // tool buttons are drawn with the band when it is kept, and their own layer then skips them.
+    FingerprintedLayer band;
+    bool toolButtonsDrawnWithBand = false;
+    void drawToolButtonRow (juce::Graphics& g);
     bool bottomSwitchExpanded = false;
 
     // Marker strip.

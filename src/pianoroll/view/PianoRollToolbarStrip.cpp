@@ -138,7 +138,30 @@ bool PianoRollEditor::isSpaceSwitchAvailable() const
 
 void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
 {
-    paintToolbarStrip (g);
+    toolbarState->toolButtonsDrawnWithBand = false;
+
+    if (UserSettings::instance().getUseSoftwareRenderer())
+    {
+        paintToolbarStrip (g);
+        return;
+    }
+
+    // The band is kept as one image while what it draws stays the same (most frames): the tool
+    // buttons are drawn with it, over the same backdrop, since nothing drawn in between reaches it.
+    const auto background = ThemeManager::instance().getBackgroundColour();
+    toolbarState->band.paint (
+        g, { 0, 0, getWidth(), toolbarHeight },
+        [this, background] (juce::Graphics& under)
+        {
+            under.fillAll (background);
+            ToolbarStripLook::drawBackdrop (under, static_cast<float> (getWidth()), static_cast<float> (toolbarHeight), background);
+        },
+        [this] (juce::Graphics& band)
+        {
+            paintToolbarStrip (band);
+            toolbarState->drawToolButtonRow (band);
+        });
+    toolbarState->toolButtonsDrawnWithBand = true;
 }
 
 void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
