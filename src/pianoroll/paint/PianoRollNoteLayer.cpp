@@ -486,23 +486,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return all.state;
         };
 
-        // The device pixels of the image that one note's drawing touches in the current state:
-        // its renderer's drawing and its own passes measured by a context that draws nothing, and
-        // the point markers and end badge by their reach.
-        const auto measureNote = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        // The point markers and end badge of a note, by their reach: their passes draw every note's
+        // at once.
+        const auto drawMarkReach = [&] (juce::Graphics& mg, const NoteData& note)
         {
-            recorder.takeBounds();
-            juce::Graphics mg (recorder);
-            mg.reduceClipRegion (gridInt);
-
-            if (! cleanView)
-                drawGuide (mg, note);
-
-            // The renderer's own drawing, not an override's: measuring draws nothing.
             const auto geo = getNoteGeometry (note);
-            if (isVisibleIn (geo, gridInt))
-                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
-
             if (! pitchPointsHidden && ! note.ghosted && note.id != lfoEditNoteId && overlapsGrid (geo))
             {
                 const float reach = pitchPointSize * 0.5f + kMarkerReach;
@@ -519,6 +507,34 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             juce::Rectangle<float> badge, hitBox;
             if (primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
                 mg.fillRect (badge.expanded (kBadgeGrowth * badge.getWidth() + kBadgeReach));
+        };
+
+        const auto measureMarks = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        {
+            recorder.takeBounds();
+            juce::Graphics mg (recorder);
+            mg.reduceClipRegion (gridInt);
+            drawMarkReach (mg, note);
+            return recorder.takeBounds();
+        };
+
+        // The device pixels of the image that one note's drawing touches in the current state:
+        // its renderer's drawing and its own passes measured by a context that draws nothing, and
+        // its marks by their reach.
+        const auto measureNote = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        {
+            recorder.takeBounds();
+            juce::Graphics mg (recorder);
+            mg.reduceClipRegion (gridInt);
+
+            if (! cleanView)
+                drawGuide (mg, note);
+
+            // The renderer's own drawing, not an override's: measuring draws nothing.
+            if (isVisibleIn (getNoteGeometry (note), gridInt))
+                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
+
+            drawMarkReach (mg, note);
 
             for (const auto& before : toolPreviews->quantizeSnapshot)
                 if (before.id == note.id)
@@ -733,25 +749,34 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             if (cache.image.isValid())
             {
+                // Drawn through a recorder that passes the drawing on, so that where each note lands
+                // is known without drawing it twice.
+                cache.drawnNotes.assign (localNotes.size(), {});
                 {
                     juce::Graphics cg (cache.image);
                     cg.addTransform (juce::AffineTransform::scale (scale));
+                    DrawnBoundsRecorder recorder (cg.getInternalContext(), cache.image.getBounds(), scale);
+                    juce::Graphics rg (recorder);
                     const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
-                    paintNoteBodies (cg);
+                    const juce::ScopedValueSetter<DrawnBoundsRecorder*> recording (cache.recorder, &recorder);
+                    paintNoteBodies (rg);
                 }
 
                 cache.imageKey = key;
                 cache.drawnStates = states;
-                cache.drawnNotes.resize (localNotes.size());
                 cache.boundsKnown = ! sharedBendShown;
 
-                DrawnBoundsRecorder recorder (cache.image.getBounds(), scale);
+                DrawnBoundsRecorder marks (cache.image.getBounds(), scale);
                 for (size_t i = 0; i < localNotes.size(); ++i)
                 {
                     auto& drawn = cache.drawnNotes[i];
                     drawn.id = localNotes[i].id;
                     drawn.state = cache.states[i];
-                    drawn.bounds = cache.boundsKnown ? measureNote (recorder, localNotes[i]) : juce::Rectangle<int>();
+
+                    if (! cache.boundsKnown)
+                        drawn.bounds = {};
+                    else if (const auto reach = measureMarks (marks, localNotes[i]); ! reach.isEmpty())
+                        drawn.bounds = drawn.bounds.isEmpty() ? reach : drawn.bounds.getUnion (reach);
                 }
 
                 findContent (scale);
@@ -761,6 +786,24 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         }
     }
 
+    // While the whole image is drawn, what each note's own passes draw is added to its bounds.
+    auto* const recorder = intoCache && ! regionPass ? cache.recorder : nullptr;
+    const auto beginNote = [recorder]
+    {
+        if (recorder != nullptr)
+            recorder->takeBounds();
+    };
+    const auto endNote = [&] (const NoteData& note)
+    {
+        if (recorder == nullptr)
+            return;
+
+        const auto drawn = recorder->takeBounds();
+        auto& bounds = cache.drawnNotes[static_cast<size_t> (&note - localNotes.data())].bounds;
+        if (! drawn.isEmpty())
+            bounds = bounds.isEmpty() ? drawn : bounds.getUnion (drawn);
+    };
+
     g.saveState();
     g.reduceClipRegion (gridInt);
     if (! intoCache)
@@ -769,7 +812,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     if (! cleanView)
         for (const auto& note : localNotes)
             if (! skippedInRegion (note))
+            {
+                beginNote();
                 drawGuide (g, note);
+                endNote (note);
+            }
 
     if (sharedBendShown)
     {
@@ -820,9 +867,17 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     std::sort (selected.begin(), selected.end(), drawOrder);
 
     for (const auto* note : unselected)
+    {
+        beginNote();
         renderNote (g, *note, false);
+        endNote (*note);
+    }
     for (const auto* note : selected)
+    {
+        beginNote();
         renderNote (g, *note, true);
+        endNote (*note);
+    }
 
     // The markers are laid as sprites, which the renderer composites at the alpha of the current
     // colour: left as the last note set it, markers would fade with whatever note was drawn last.
@@ -832,7 +887,12 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     paintNoteEndBadges (g);
 
     for (const auto& before : toolPreviews->quantizeSnapshot)
+    {
+        beginNote();
         drawQuantizeOutline (g, before);
+        if (const auto* now = findNoteInIdOrder (localNotes, before.id))
+            endNote (*now);
+    }
     if (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
     {
         // The slots are written by the audio thread without a lock: a frame may show a slot mid-update.
@@ -899,7 +959,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     for (const auto& note : localNotes)
         if (! skippedInRegion (note))
+        {
+            beginNote();
             drawChopRange (g, note);
+            endNote (note);
+        }
 
     g.restoreState();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class DrawnBoundsRecorder;
+
 struct RollNoteLayerCache
 {
     /** One note as the image shows it. */
@@ -34,6 +36,10 @@ struct RollNoteLayerCache
     // drawing touches them (notes that do not are skipped).
     const juce::RectangleList<int>* redrawRegion = nullptr;
     std::vector<char> touchesRegion;
+
+    // While the whole image is drawn: the context that passes the drawing on and records where each
+    // note's drawing lands.
+    DrawnBoundsRecorder* recorder = nullptr;
 
     // The parts of the component (logical pixels) where the image has content, laid instead of the
     // whole image; everything when not known.
