@@ -12,6 +12,8 @@ using namespace RollTestSupport;
 
 namespace
 {
+constexpr int kColourByPitch = 3;   // a note's expression colour mode: its pitch among the sketch's
+
 /** The number of pixels of an area where two images of one size differ in any channel. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
@@ -69,7 +71,13 @@ struct OverlappingSketch : RollFixture<>
 
 TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDrawnFromScratch)
 {
-    struct Case { const char* name; std::function<void (OverlappingSketch&)> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (OverlappingSketch&)> change;
+        std::function<void (OverlappingSketch&)> before = [] (OverlappingSketch&) {};
+        bool redrawsWhole = false;   // the change reaches notes that did not change themselves
+    };
     const Case cases[] {
         { "the straight note moved under the curves", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[1], 62, 3.5); } },
         { "the lone chopped note moved onto the others", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 61, 4.5); } },
@@ -79,19 +87,29 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
         { "the straight note selected, drawn over the curves", [] (OverlappingSketch& t) { t.roll->selectedNoteIds.insert (t.ids[1]); } },
         { "the chopped note made primary, with its end badge", [] (OverlappingSketch& t) { t.roll->primaryNoteId = t.ids[0]; } },
         { "a point of the curved note hovered", [] (OverlappingSketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
+        // The far note takes its colour from where its pitch lies among all the notes' pitches.
+        { "a note moved above all others, recolouring a note coloured by pitch", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 90, 8.0); },
+          [] (OverlappingSketch& t) { t.sequence.setNoteExpressionColouring (t.ids[4], kColourByPitch, 0); }, true },
     };
 
     for (const float scale : { 1.0f, 1.5f })
         for (const auto& c : cases)
         {
             OverlappingSketch patched;
+            c.before (patched);
+            patched.roll->syncNotesFromModel();
             patched.paintScaled (scale);
             patched.paintScaled (scale);   // the image is drawn
             c.change (patched);
             patched.roll->syncNotesFromModel();
-            const auto afterChange = patched.paintScaled (scale);
+            auto afterChange = patched.paintScaled (scale);
+
+            // A whole redraw draws the first frame directly and the image at the second.
+            if (c.redrawsWhole)
+                afterChange = patched.paintScaled (scale);
 
             OverlappingSketch fresh;
+            c.before (fresh);
             c.change (fresh);
             fresh.roll->syncNotesFromModel();
             fresh.paintScaled (scale);

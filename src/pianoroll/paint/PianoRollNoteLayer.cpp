@@ -175,6 +175,7 @@ constexpr int kSliverColumns = 2;      // device rows per band of the image's co
 constexpr float kMarkerReach = 8.0f;      // beyond half a marker's size: hover growth, sprite padding, drop shadow
 constexpr float kBadgeReach = 3.0f;       // beyond a badge's growth when emphasised: its shadow and outline
 constexpr float kBadgeGrowth = 0.06f;     // half the emphasised badge's growth, with room to spare
+constexpr int kColourByPitch = 3;         // a note's expression colour mode: its pitch among all the notes' pitches
 
 void addPoints (PaintKeyHash& hash, const std::vector<PitchPoint>& points)
 {
@@ -399,6 +400,13 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                                  static_cast<int> (expressionPitchGlobal) })
                 hash.add (v);
 
+            // Notes coloured by pitch take their colour from where it lies among all the notes'
+            // pitches, and notes coloured by a lane from the lane: a change to either recolours
+            // notes that did not change themselves.
+            if (! expressionPitchGlobal)
+                hash.add (noteLayerCache->pitchRange);
+            hash.add (localLanesVersion);
+
             if (processor != nullptr)
             {
                 hash.add (processor->midiOutputMode.load (std::memory_order_acquire));
@@ -429,8 +437,29 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             if (cache.hashedVersion != localNotesVersion || cache.dataHashes.size() != count)
             {
                 cache.dataHashes.resize (count);
+                double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
                 for (size_t i = 0; i < count; ++i)
-                    cache.dataHashes[i] = hashNoteData (localNotes[i]);
+                {
+                    const auto& note = localNotes[i];
+                    cache.dataHashes[i] = hashNoteData (note);
+                    low = std::min (low, static_cast<double> (note.noteNumber));
+                    high = std::max (high, static_cast<double> (note.noteNumber));
+                    for (const auto& point : note.pitchPoints)
+                    {
+                        low = std::min (low, note.noteNumber + point.value);
+                        high = std::max (high, note.noteNumber + point.value);
+                    }
+                }
+
+                // Only a note coloured by pitch shows the range: without one, moving the highest
+                // note keeps the region redraw.
+                PaintKeyHash range;
+                if (std::any_of (localNotes.begin(), localNotes.end(), [] (const NoteData& n) { return n.expressionColourMode == kColourByPitch; }))
+                {
+                    range.add (low);
+                    range.add (high);
+                }
+                cache.pitchRange = range.state;
                 cache.hashedVersion = localNotesVersion;
             }
 
@@ -583,8 +612,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
+        const std::uint64_t states = live ? 0 : noteStates();
         const std::uint64_t key = live ? 0 : layerKey (scale);
-        const std::uint64_t states = key != 0 ? noteStates() : 0;
         const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
 
         // The image is laid under the same clip as the direct drawing, the play head's reveal included,

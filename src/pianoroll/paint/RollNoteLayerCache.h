@@ -49,5 +49,6 @@ struct RollNoteLayerCache
     // The note data hashes of the note copy of a version, and the scratch of each paint's states.
     std::int64_t hashedVersion = -1;
     std::vector<std::uint64_t> dataHashes;
+    std::uint64_t pitchRange = 0;   // the lowest and highest pitch the notes of that version reach
     std::vector<std::uint64_t> states;
 };
