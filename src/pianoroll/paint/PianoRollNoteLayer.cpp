@@ -170,8 +170,9 @@ void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratc
 
 // Region redraw of the note layer image.
 constexpr double kMaxRegionShare = 0.5;   // of the image's pixels; above it the whole layer is drawn again
-constexpr int kContentBandRows = 32;
-constexpr int kSliverColumns = 2;      // device rows per band of the image's content bounds
+constexpr int kContentBandRows = 32;      // device rows per band of the image's content cells
+constexpr int kContentCellColumns = 64;   // device columns per content cell
+constexpr int kSliverColumns = 2;         // device columns of the sliver that widens a redrawn region's clip
 constexpr float kMarkerReach = 8.0f;      // beyond half a marker's size: hover growth, sprite padding, drop shadow
 constexpr float kBadgeReach = 3.0f;       // beyond a badge's growth when emphasised: its shadow and outline
 constexpr float kBadgeGrowth = 0.06f;     // half the emphasised badge's growth, with room to spare
@@ -573,7 +574,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return recorder.takeBounds();
         };
 
-        // Where the image has content, in bands of device rows, laid instead of the whole image.
+        // Where the image has content, in cells of device pixels, laid instead of the whole image.
         const auto findContent = [&] (float scale)
         {
             cache.content.clear();
@@ -581,28 +582,40 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             if (! cache.boundsKnown)
                 return;
 
-            static std::vector<juce::Range<int>> spans;
-            spans.assign (static_cast<size_t> ((cache.image.getHeight() + kContentBandRows - 1) / kContentBandRows), {});
+            const auto imageArea = cache.image.getBounds();
+            const int columns = (imageArea.getWidth() + kContentCellColumns - 1) / kContentCellColumns;
+            const int bands = (imageArea.getHeight() + kContentBandRows - 1) / kContentBandRows;
+            static std::vector<char> cells;
+            cells.assign (static_cast<size_t> (columns * bands), 0);
 
             for (const auto& drawn : cache.drawnNotes)
             {
-                const auto& b = drawn.bounds;
+                const auto b = drawn.bounds.getIntersection (imageArea);
                 if (b.isEmpty())
                     continue;
 
-                const juce::Range<int> span (b.getX(), b.getRight());
                 for (int band = b.getY() / kContentBandRows; band <= (b.getBottom() - 1) / kContentBandRows; ++band)
-                {
-                    auto& s = spans[static_cast<size_t> (band)];
-                    s = s.isEmpty() ? span : s.getUnionWith (span);
-                }
+                    for (int column = b.getX() / kContentCellColumns; column <= (b.getRight() - 1) / kContentCellColumns; ++column)
+                        cells[static_cast<size_t> (band * columns + column)] = 1;
             }
 
-            for (size_t band = 0; band < spans.size(); ++band)
-                if (! spans[band].isEmpty())
+            for (int band = 0; band < bands; ++band)
+                for (int column = 0; column < columns;)
                 {
-                    const juce::Rectangle<float> device (static_cast<float> (spans[band].getStart()), static_cast<float> (band) * kContentBandRows,
-                                                         static_cast<float> (spans[band].getLength()), static_cast<float> (kContentBandRows));
+                    if (cells[static_cast<size_t> (band * columns + column)] == 0)
+                    {
+                        ++column;
+                        continue;
+                    }
+
+                    const int first = column;
+                    while (column < columns && cells[static_cast<size_t> (band * columns + column)] != 0)
+                        ++column;
+
+                    const auto device = juce::Rectangle<int> (first * kContentCellColumns, band * kContentBandRows,
+                                                              (column - first) * kContentCellColumns, kContentBandRows)
+                                            .getIntersection (imageArea)
+                                            .toFloat();
                     cache.content.add ((device / scale).getSmallestIntegerContainer());
                 }
         };
