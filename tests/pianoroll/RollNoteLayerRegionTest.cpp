@@ -12,7 +12,8 @@ using namespace RollTestSupport;
 
 namespace
 {
-constexpr int kColourByPitch = 3;   // a note's expression colour mode: its pitch among the sketch's
+// Expression colour modes of a note: its pitch among the sketch's, the value of a controller lane.
+constexpr int kColourByPitch = 3, kColourByLane = 7;
 
 /** The number of pixels of an area where two images of one size differ in any channel. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
@@ -65,7 +66,17 @@ struct OverlappingSketch : RollFixture<>
         return image;
     }
 
+    /** Colours the far note by a new lane that holds 0.1. */
+    void colourFarNoteByALane()
+    {
+        lane = sequence.addCCLane (74, "Slide");
+        sequence.addCCLanePoints (lane, { PitchPoint (0.0, 0.1) });
+        sequence.setNoteExpressionCCLane (ids[4], lane);
+        sequence.setNoteExpressionColouring (ids[4], kColourByLane, 0);
+    }
+
     std::vector<int> ids;
+    int lane = -1;
 };
 } // namespace
 
@@ -90,6 +101,8 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
         // The far note takes its colour from where its pitch lies among all the notes' pitches.
         { "a note moved above all others, recolouring a note coloured by pitch", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 90, 8.0); },
           [] (OverlappingSketch& t) { t.sequence.setNoteExpressionColouring (t.ids[4], kColourByPitch, 0); }, true },
+        { "a lane raised under a note coloured by it", [] (OverlappingSketch& t) { t.sequence.addCCLanePoints (t.lane, { PitchPoint (12.5, 0.9) }); },
+          [] (OverlappingSketch& t) { t.colourFarNoteByALane(); }, true },
     };
 
     for (const float scale : { 1.0f, 1.5f })
@@ -98,10 +111,12 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             OverlappingSketch patched;
             c.before (patched);
             patched.roll->syncNotesFromModel();
+            patched.roll->refreshLocalCCLanes();
             patched.paintScaled (scale);
             patched.paintScaled (scale);   // the image is drawn
             c.change (patched);
             patched.roll->syncNotesFromModel();
+            patched.roll->refreshLocalCCLanes();
             auto afterChange = patched.paintScaled (scale);
 
             // A whole redraw draws the first frame directly and the image at the second.
@@ -112,6 +127,7 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
             c.before (fresh);
             c.change (fresh);
             fresh.roll->syncNotesFromModel();
+            fresh.roll->refreshLocalCCLanes();
             fresh.paintScaled (scale);
             const auto fromScratch = fresh.paintScaled (scale);   // laid from an image drawn whole in the new state
 
