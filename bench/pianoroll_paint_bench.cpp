@@ -26,6 +26,7 @@ public:
     using PianoRollEditor::horizontalZoom;
     using PianoRollEditor::verticalZoom;
     using PianoRollEditor::scrollKey;
+    using PianoRollEditor::scrollBeat;
     using PianoRollEditor::playheadBeat;
     using PianoRollEditor::isPlaying;
     using PianoRollEditor::hoveredPoint;
@@ -133,6 +134,27 @@ void paintFrameNoteLayerRedrawn (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
+/** A scroll step and the frame after it: the first frame of the new view is drawn directly, the
+    second draws the note layer's image (and finds where each note lies in it). */
+void paintFramesAfterAScroll (benchmark::State& state)
+{
+    const bool wholeSketch = state.range (1) != 0;
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
+    const float start = painted.roll->scrollBeat;
+    int step = 0;
+
+    for (auto _ : state)
+    {
+        step = 1 - step;
+        painted.roll->scrollBeat = start + static_cast<float> (step);
+        painted.paintOnce();
+        painted.paintOnce();
+    }
+
+    state.SetLabel ("two frames after a scroll, 5000 notes x 32 points, UI scale " + std::to_string (state.range (0)) + " %"
+                    + (wholeSketch ? ", whole sketch in view" : ", default view"));
+}
+
 void syncAfterOneEdit (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -171,5 +193,6 @@ void syncWithoutAnEdit (benchmark::State& state)
 BENCHMARK (paintFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFramePlayHeadMoved)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFrameNoteLayerRedrawn)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFramesAfterAScroll)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);

@@ -12,6 +12,9 @@ using namespace RollTestSupport;
 
 namespace
 {
+// Expression colour modes of a note: its pitch among the sketch's, the value of a controller lane.
+constexpr int kColourByPitch = 3, kColourByLane = 7;
+
 /** The number of pixels of an area where two images of one size differ in any channel. */
 int differingPixels (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {
@@ -63,13 +66,29 @@ struct OverlappingSketch : RollFixture<>
         return image;
     }
 
+    /** Colours the far note by a new lane that holds 0.1. */
+    void colourFarNoteByALane()
+    {
+        lane = sequence.addCCLane (74, "Slide");
+        sequence.addCCLanePoints (lane, { PitchPoint (0.0, 0.1) });
+        sequence.setNoteExpressionCCLane (ids[4], lane);
+        sequence.setNoteExpressionColouring (ids[4], kColourByLane, 0);
+    }
+
     std::vector<int> ids;
+    int lane = -1;
 };
 } // namespace
 
 TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDrawnFromScratch)
 {
-    struct Case { const char* name; std::function<void (OverlappingSketch&)> change; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (OverlappingSketch&)> change;
+        std::function<void (OverlappingSketch&)> before = [] (OverlappingSketch&) {};
+        bool redrawsWhole = false;   // the change reaches notes that did not change themselves
+    };
     const Case cases[] {
         { "the straight note moved under the curves", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[1], 62, 3.5); } },
         { "the lone chopped note moved onto the others", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 61, 4.5); } },
@@ -79,21 +98,36 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
         { "the straight note selected, drawn over the curves", [] (OverlappingSketch& t) { t.roll->selectedNoteIds.insert (t.ids[1]); } },
         { "the chopped note made primary, with its end badge", [] (OverlappingSketch& t) { t.roll->primaryNoteId = t.ids[0]; } },
         { "a point of the curved note hovered", [] (OverlappingSketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
+        // The far note takes its colour from where its pitch lies among all the notes' pitches.
+        { "a note moved above all others, recolouring a note coloured by pitch", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 90, 8.0); },
+          [] (OverlappingSketch& t) { t.sequence.setNoteExpressionColouring (t.ids[4], kColourByPitch, 0); }, true },
+        { "a lane raised under a note coloured by it", [] (OverlappingSketch& t) { t.sequence.addCCLanePoints (t.lane, { PitchPoint (12.5, 0.9) }); },
+          [] (OverlappingSketch& t) { t.colourFarNoteByALane(); }, true },
     };
 
     for (const float scale : { 1.0f, 1.5f })
         for (const auto& c : cases)
         {
             OverlappingSketch patched;
+            c.before (patched);
+            patched.roll->syncNotesFromModel();
+            patched.roll->refreshLocalCCLanes();
             patched.paintScaled (scale);
             patched.paintScaled (scale);   // the image is drawn
             c.change (patched);
             patched.roll->syncNotesFromModel();
-            const auto afterChange = patched.paintScaled (scale);
+            patched.roll->refreshLocalCCLanes();
+            auto afterChange = patched.paintScaled (scale);
+
+            // A whole redraw draws the first frame directly and the image at the second.
+            if (c.redrawsWhole)
+                afterChange = patched.paintScaled (scale);
 
             OverlappingSketch fresh;
+            c.before (fresh);
             c.change (fresh);
             fresh.roll->syncNotesFromModel();
+            fresh.roll->refreshLocalCCLanes();
             fresh.paintScaled (scale);
             const auto fromScratch = fresh.paintScaled (scale);   // laid from an image drawn whole in the new state
 

@@ -1,4 +1,6 @@
-// Painting: the bounds-recording graphics context (see the header).
+// Painting: the bounds-recording graphics context (see the header). With a target, every call is
+// passed on unchanged and the target answers every question about its clip, so the drawing is the
+// target's own; the recorder only follows the transform and the clip to place what is drawn.
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 
 #include <cmath>
@@ -17,6 +19,19 @@ DrawnBoundsRecorder::DrawnBoundsRecorder (juce::Rectangle<int> deviceArea, float
     current.clip = deviceArea;
 }
 
+DrawnBoundsRecorder::DrawnBoundsRecorder (juce::LowLevelGraphicsContext& targetContext, juce::Rectangle<int> deviceArea, float deviceScale)
+    : target (&targetContext), area (deviceArea), scaleFactor (deviceScale)
+{
+    current.transform = juce::AffineTransform::scale (deviceScale);
+    current.clip = deviceArea;
+    current.font = targetContext.getFont();
+}
+
+float DrawnBoundsRecorder::getPhysicalPixelScaleFactor()
+{
+    return target != nullptr ? target->getPhysicalPixelScaleFactor() : scaleFactor;
+}
+
 juce::Rectangle<int> DrawnBoundsRecorder::takeBounds()
 {
     if (! anyDrawn)
@@ -31,12 +46,18 @@ juce::Rectangle<int> DrawnBoundsRecorder::takeBounds()
 
 void DrawnBoundsRecorder::setOrigin (juce::Point<int> origin)
 {
+    if (target != nullptr)
+        target->setOrigin (origin);
+
     current.transform = juce::AffineTransform::translation (static_cast<float> (origin.x), static_cast<float> (origin.y))
                             .followedBy (current.transform);
 }
 
 void DrawnBoundsRecorder::addTransform (const juce::AffineTransform& t)
 {
+    if (target != nullptr)
+        target->addTransform (t);
+
     current.transform = t.followedBy (current.transform);
 }
 
@@ -48,41 +69,124 @@ juce::Rectangle<int> DrawnBoundsRecorder::toDevice (juce::Rectangle<float> logic
 bool DrawnBoundsRecorder::clipToRectangle (const juce::Rectangle<int>& r)
 {
     current.clip = current.clip.getIntersection (toDevice (r.toFloat()));
-    return ! current.clip.isEmpty();
+    return target != nullptr ? target->clipToRectangle (r) : ! current.clip.isEmpty();
 }
 
 bool DrawnBoundsRecorder::clipToRectangleList (const juce::RectangleList<int>& list)
 {
-    return clipToRectangle (list.getBounds());
+    current.clip = current.clip.getIntersection (toDevice (list.getBounds().toFloat()));
+    return target != nullptr ? target->clipToRectangleList (list) : ! current.clip.isEmpty();
+}
+
+void DrawnBoundsRecorder::excludeClipRectangle (const juce::Rectangle<int>& r)
+{
+    if (target != nullptr)
+        target->excludeClipRectangle (r);
 }
 
 void DrawnBoundsRecorder::clipToPath (const juce::Path& path, const juce::AffineTransform& t)
 {
     current.clip = current.clip.getIntersection (toDevice (path.getBoundsTransformed (t)));
+    if (target != nullptr)
+        target->clipToPath (path, t);
 }
 
 void DrawnBoundsRecorder::clipToImageAlpha (const juce::Image& image, const juce::AffineTransform& t)
 {
     current.clip = current.clip.getIntersection (toDevice (image.getBounds().toFloat().transformedBy (t)));
+    if (target != nullptr)
+        target->clipToImageAlpha (image, t);
 }
 
 bool DrawnBoundsRecorder::clipRegionIntersects (const juce::Rectangle<int>& r)
 {
-    return current.clip.intersects (toDevice (r.toFloat()));
+    return target != nullptr ? target->clipRegionIntersects (r) : current.clip.intersects (toDevice (r.toFloat()));
 }
 
 juce::Rectangle<int> DrawnBoundsRecorder::getClipBounds() const
 {
+    if (target != nullptr)
+        return target->getClipBounds();
     return current.clip.toFloat().transformedBy (current.transform.inverted()).getSmallestIntegerContainer();
+}
+
+bool DrawnBoundsRecorder::isClipEmpty() const
+{
+    return target != nullptr ? target->isClipEmpty() : current.clip.isEmpty();
+}
+
+void DrawnBoundsRecorder::saveState()
+{
+    saved.push_back (current);
+    if (target != nullptr)
+        target->saveState();
 }
 
 void DrawnBoundsRecorder::restoreState()
 {
+    if (target != nullptr)
+        target->restoreState();
+
     if (saved.empty())
         return;
 
     current = saved.back();
     saved.pop_back();
+}
+
+void DrawnBoundsRecorder::beginTransparencyLayer (float opacity)
+{
+    saved.push_back (current);
+    if (target != nullptr)
+        target->beginTransparencyLayer (opacity);
+}
+
+void DrawnBoundsRecorder::endTransparencyLayer()
+{
+    if (target != nullptr)
+        target->endTransparencyLayer();
+
+    if (! saved.empty())
+    {
+        current = saved.back();
+        saved.pop_back();
+    }
+}
+
+void DrawnBoundsRecorder::setFill (const juce::FillType& fill)
+{
+    if (target != nullptr)
+        target->setFill (fill);
+}
+
+void DrawnBoundsRecorder::setOpacity (float opacity)
+{
+    if (target != nullptr)
+        target->setOpacity (opacity);
+}
+
+void DrawnBoundsRecorder::setInterpolationQuality (juce::Graphics::ResamplingQuality quality)
+{
+    if (target != nullptr)
+        target->setInterpolationQuality (quality);
+}
+
+void DrawnBoundsRecorder::setFont (const juce::Font& font)
+{
+    current.font = font;
+    if (target != nullptr)
+        target->setFont (font);
+}
+
+const juce::Font& DrawnBoundsRecorder::getFont()
+{
+    return target != nullptr ? target->getFont() : current.font;
+}
+
+bool DrawnBoundsRecorder::drawTextLayout (const juce::AttributedString&, const juce::Rectangle<float>&)
+{
+    // Declined: the caller then lays the text out as glyphs, which are recorded one by one.
+    return false;
 }
 
 void DrawnBoundsRecorder::addLogical (juce::Rectangle<float> logical, const juce::AffineTransform& extra)
@@ -102,38 +206,60 @@ void DrawnBoundsRecorder::addLogical (juce::Rectangle<float> logical, const juce
     anyDrawn = true;
 }
 
-void DrawnBoundsRecorder::fillRect (const juce::Rectangle<int>& r, bool)
+void DrawnBoundsRecorder::fillAll()
+{
+    addLogical (current.clip.toFloat(), current.transform.inverted());
+    if (target != nullptr)
+        target->fillAll();
+}
+
+void DrawnBoundsRecorder::fillRect (const juce::Rectangle<int>& r, bool replaceExistingContents)
 {
     addLogical (r.toFloat());
+    if (target != nullptr)
+        target->fillRect (r, replaceExistingContents);
 }
 
 void DrawnBoundsRecorder::fillRect (const juce::Rectangle<float>& r)
 {
     addLogical (r);
+    if (target != nullptr)
+        target->fillRect (r);
 }
 
 void DrawnBoundsRecorder::fillRectList (const juce::RectangleList<float>& list)
 {
     addLogical (list.getBounds());
+    if (target != nullptr)
+        target->fillRectList (list);
 }
 
 void DrawnBoundsRecorder::fillPath (const juce::Path& path, const juce::AffineTransform& t)
 {
     addLogical (path.getBoundsTransformed (t));
+    if (target != nullptr)
+        target->fillPath (path, t);
 }
 
 void DrawnBoundsRecorder::drawImage (const juce::Image& image, const juce::AffineTransform& t)
 {
     addLogical (image.getBounds().toFloat(), t);
+    if (target != nullptr)
+        target->drawImage (image, t);
 }
 
 void DrawnBoundsRecorder::drawLine (const juce::Line<float>& line)
 {
     addLogical (juce::Rectangle<float> (line.getStart(), line.getEnd()).expanded (1.0f));
+    if (target != nullptr)
+        target->drawLine (line);
 }
 
-void DrawnBoundsRecorder::drawGlyph (int, const juce::AffineTransform& t)
+void DrawnBoundsRecorder::drawGlyph (int glyphNumber, const juce::AffineTransform& t)
 {
+    if (target != nullptr)
+        target->drawGlyph (glyphNumber, t);
+
     const float h = current.font.getHeight();
     const float w = h * current.font.getHorizontalScale();
     addLogical (juce::Rectangle<float>::leftTopRightBottom (kGlyphLeft * w, kGlyphTop * h, kGlyphRight * w, kGlyphBottom * h), t);

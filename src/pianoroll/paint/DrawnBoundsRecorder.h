@@ -1,6 +1,7 @@
-// Painting: a graphics context that draws nothing and records, in device pixels, the bounds of
-// every drawing operation sent to it. The note layer measures with it where a note's drawing
-// lands, so that a change to one note redraws only the pixels that note covered and covers.
+// Painting: a graphics context that records, in device pixels, the bounds of every drawing
+// operation sent to it, and either draws nothing or passes everything on to another context. The
+// note layer finds with it where each note's drawing lands, so that a change to one note redraws
+// only the pixels that note covered and covers.
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
@@ -14,6 +15,10 @@ public:
         drawing into an image of that size at that scale would be. */
     DrawnBoundsRecorder (juce::Rectangle<int> deviceArea, float deviceScale);
 
+    /** A context that passes everything on to target, whose drawing is scaled by deviceScale into
+        a device area, and records it as it goes. */
+    DrawnBoundsRecorder (juce::LowLevelGraphicsContext& target, juce::Rectangle<int> deviceArea, float deviceScale);
+
     /** The union of what was drawn since the last call, grown by a device pixel for antialiasing
         and cut to the device area; empty when nothing was drawn. Starts the next record. */
     juce::Rectangle<int> takeBounds();
@@ -21,26 +26,27 @@ public:
     bool isVectorDevice() const override { return false; }
     void setOrigin (juce::Point<int>) override;
     void addTransform (const juce::AffineTransform&) override;
-    float getPhysicalPixelScaleFactor() override { return scaleFactor; }
+    float getPhysicalPixelScaleFactor() override;
 
     bool clipToRectangle (const juce::Rectangle<int>&) override;
     bool clipToRectangleList (const juce::RectangleList<int>&) override;
-    void excludeClipRectangle (const juce::Rectangle<int>&) override {}
+    void excludeClipRectangle (const juce::Rectangle<int>&) override;
     void clipToPath (const juce::Path&, const juce::AffineTransform&) override;
     void clipToImageAlpha (const juce::Image&, const juce::AffineTransform&) override;
     bool clipRegionIntersects (const juce::Rectangle<int>&) override;
     juce::Rectangle<int> getClipBounds() const override;
-    bool isClipEmpty() const override { return current.clip.isEmpty(); }
+    bool isClipEmpty() const override;
 
-    void saveState() override { saved.push_back (current); }
+    void saveState() override;
     void restoreState() override;
-    void beginTransparencyLayer (float) override { saveState(); }
-    void endTransparencyLayer() override { restoreState(); }
+    void beginTransparencyLayer (float) override;
+    void endTransparencyLayer() override;
 
-    void setFill (const juce::FillType&) override {}
-    void setOpacity (float) override {}
-    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override {}
+    void setFill (const juce::FillType&) override;
+    void setOpacity (float) override;
+    void setInterpolationQuality (juce::Graphics::ResamplingQuality) override;
 
+    void fillAll() override;
     void fillRect (const juce::Rectangle<int>&, bool) override;
     void fillRect (const juce::Rectangle<float>&) override;
     void fillRectList (const juce::RectangleList<float>&) override;
@@ -48,9 +54,10 @@ public:
     void drawImage (const juce::Image&, const juce::AffineTransform&) override;
     void drawLine (const juce::Line<float>&) override;
 
-    void setFont (const juce::Font& f) override { current.font = f; }
-    const juce::Font& getFont() override { return current.font; }
+    void setFont (const juce::Font&) override;
+    const juce::Font& getFont() override;
     void drawGlyph (int glyphNumber, const juce::AffineTransform&) override;
+    bool drawTextLayout (const juce::AttributedString&, const juce::Rectangle<float>&) override;
 
 private:
     struct State
@@ -63,6 +70,7 @@ private:
     void addLogical (juce::Rectangle<float> logical, const juce::AffineTransform& extra = {});
     juce::Rectangle<int> toDevice (juce::Rectangle<float> logical) const;
 
+    juce::LowLevelGraphicsContext* const target = nullptr;
     const juce::Rectangle<int> area;
     const float scaleFactor;
     State current;

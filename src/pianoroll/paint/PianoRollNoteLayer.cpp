@@ -170,11 +170,13 @@ void strokeDashed (juce::Graphics& g, const juce::Path& path, juce::Path& scratc
 
 // Region redraw of the note layer image.
 constexpr double kMaxRegionShare = 0.5;   // of the image's pixels; above it the whole layer is drawn again
-constexpr int kContentBandRows = 32;
-constexpr int kSliverColumns = 2;      // device rows per band of the image's content bounds
+constexpr int kContentBandRows = 32;      // device rows per band of the image's content cells
+constexpr int kContentCellColumns = 64;   // device columns per content cell
+constexpr int kSliverColumns = 2;         // device columns of the sliver that widens a redrawn region's clip
 constexpr float kMarkerReach = 8.0f;      // beyond half a marker's size: hover growth, sprite padding, drop shadow
 constexpr float kBadgeReach = 3.0f;       // beyond a badge's growth when emphasised: its shadow and outline
 constexpr float kBadgeGrowth = 0.06f;     // half the emphasised badge's growth, with room to spare
+constexpr int kColourByPitch = 3;         // a note's expression colour mode: its pitch among all the notes' pitches
 
 void addPoints (PaintKeyHash& hash, const std::vector<PitchPoint>& points)
 {
@@ -399,6 +401,13 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                                  static_cast<int> (expressionPitchGlobal) })
                 hash.add (v);
 
+            // Notes coloured by pitch take their colour from where it lies among all the notes'
+            // pitches, and notes coloured by a lane from the lane: a change to either recolours
+            // notes that did not change themselves.
+            if (! expressionPitchGlobal)
+                hash.add (noteLayerCache->pitchRange);
+            hash.add (localLanesVersion);
+
             if (processor != nullptr)
             {
                 hash.add (processor->midiOutputMode.load (std::memory_order_acquire));
@@ -429,8 +438,29 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             if (cache.hashedVersion != localNotesVersion || cache.dataHashes.size() != count)
             {
                 cache.dataHashes.resize (count);
+                double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
                 for (size_t i = 0; i < count; ++i)
-                    cache.dataHashes[i] = hashNoteData (localNotes[i]);
+                {
+                    const auto& note = localNotes[i];
+                    cache.dataHashes[i] = hashNoteData (note);
+                    low = std::min (low, static_cast<double> (note.noteNumber));
+                    high = std::max (high, static_cast<double> (note.noteNumber));
+                    for (const auto& point : note.pitchPoints)
+                    {
+                        low = std::min (low, note.noteNumber + point.value);
+                        high = std::max (high, note.noteNumber + point.value);
+                    }
+                }
+
+                // Only a note coloured by pitch shows the range: without one, moving the highest
+                // note keeps the region redraw.
+                PaintKeyHash range;
+                if (std::any_of (localNotes.begin(), localNotes.end(), [] (const NoteData& n) { return n.expressionColourMode == kColourByPitch; }))
+                {
+                    range.add (low);
+                    range.add (high);
+                }
+                cache.pitchRange = range.state;
                 cache.hashedVersion = localNotesVersion;
             }
 
@@ -486,23 +516,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return all.state;
         };
 
-        // The device pixels of the image that one note's drawing touches in the current state:
-        // its renderer's drawing and its own passes measured by a context that draws nothing, and
-        // the point markers and end badge by their reach.
-        const auto measureNote = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        // The point markers and end badge of a note, by their reach: their passes draw every note's
+        // at once.
+        const auto drawMarkReach = [&] (juce::Graphics& mg, const NoteData& note)
         {
-            recorder.takeBounds();
-            juce::Graphics mg (recorder);
-            mg.reduceClipRegion (gridInt);
-
-            if (! cleanView)
-                drawGuide (mg, note);
-
-            // The renderer's own drawing, not an override's: measuring draws nothing.
             const auto geo = getNoteGeometry (note);
-            if (isVisibleIn (geo, gridInt))
-                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
-
             if (! pitchPointsHidden && ! note.ghosted && note.id != lfoEditNoteId && overlapsGrid (geo))
             {
                 const float reach = pitchPointSize * 0.5f + kMarkerReach;
@@ -519,6 +537,34 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             juce::Rectangle<float> badge, hitBox;
             if (primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
                 mg.fillRect (badge.expanded (kBadgeGrowth * badge.getWidth() + kBadgeReach));
+        };
+
+        const auto measureMarks = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        {
+            recorder.takeBounds();
+            juce::Graphics mg (recorder);
+            mg.reduceClipRegion (gridInt);
+            drawMarkReach (mg, note);
+            return recorder.takeBounds();
+        };
+
+        // The device pixels of the image that one note's drawing touches in the current state:
+        // its renderer's drawing and its own passes measured by a context that draws nothing, and
+        // its marks by their reach.
+        const auto measureNote = [&] (DrawnBoundsRecorder& recorder, const NoteData& note)
+        {
+            recorder.takeBounds();
+            juce::Graphics mg (recorder);
+            mg.reduceClipRegion (gridInt);
+
+            if (! cleanView)
+                drawGuide (mg, note);
+
+            // The renderer's own drawing, not an override's: measuring draws nothing.
+            if (isVisibleIn (getNoteGeometry (note), gridInt))
+                PianoRollEditor::renderNote (mg, note, isNoteSelected (note.id));
+
+            drawMarkReach (mg, note);
 
             for (const auto& before : toolPreviews->quantizeSnapshot)
                 if (before.id == note.id)
@@ -528,7 +574,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return recorder.takeBounds();
         };
 
-        // Where the image has content, in bands of device rows, laid instead of the whole image.
+        // Where the image has content, in cells of device pixels, laid instead of the whole image.
         const auto findContent = [&] (float scale)
         {
             cache.content.clear();
@@ -536,28 +582,40 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             if (! cache.boundsKnown)
                 return;
 
-            static std::vector<juce::Range<int>> spans;
-            spans.assign (static_cast<size_t> ((cache.image.getHeight() + kContentBandRows - 1) / kContentBandRows), {});
+            const auto imageArea = cache.image.getBounds();
+            const int columns = (imageArea.getWidth() + kContentCellColumns - 1) / kContentCellColumns;
+            const int bands = (imageArea.getHeight() + kContentBandRows - 1) / kContentBandRows;
+            static std::vector<char> cells;
+            cells.assign (static_cast<size_t> (columns * bands), 0);
 
             for (const auto& drawn : cache.drawnNotes)
             {
-                const auto& b = drawn.bounds;
+                const auto b = drawn.bounds.getIntersection (imageArea);
                 if (b.isEmpty())
                     continue;
 
-                const juce::Range<int> span (b.getX(), b.getRight());
                 for (int band = b.getY() / kContentBandRows; band <= (b.getBottom() - 1) / kContentBandRows; ++band)
-                {
-                    auto& s = spans[static_cast<size_t> (band)];
-                    s = s.isEmpty() ? span : s.getUnionWith (span);
-                }
+                    for (int column = b.getX() / kContentCellColumns; column <= (b.getRight() - 1) / kContentCellColumns; ++column)
+                        cells[static_cast<size_t> (band * columns + column)] = 1;
             }
 
-            for (size_t band = 0; band < spans.size(); ++band)
-                if (! spans[band].isEmpty())
+            for (int band = 0; band < bands; ++band)
+                for (int column = 0; column < columns;)
                 {
-                    const juce::Rectangle<float> device (static_cast<float> (spans[band].getStart()), static_cast<float> (band) * kContentBandRows,
-                                                         static_cast<float> (spans[band].getLength()), static_cast<float> (kContentBandRows));
+                    if (cells[static_cast<size_t> (band * columns + column)] == 0)
+                    {
+                        ++column;
+                        continue;
+                    }
+
+                    const int first = column;
+                    while (column < columns && cells[static_cast<size_t> (band * columns + column)] != 0)
+                        ++column;
+
+                    const auto device = juce::Rectangle<int> (first * kContentCellColumns, band * kContentBandRows,
+                                                              (column - first) * kContentCellColumns, kContentBandRows)
+                                            .getIntersection (imageArea)
+                                            .toFloat();
                     cache.content.add ((device / scale).getSmallestIntegerContainer());
                 }
         };
@@ -567,8 +625,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
+        const std::uint64_t states = live ? 0 : noteStates();
         const std::uint64_t key = live ? 0 : layerKey (scale);
-        const std::uint64_t states = key != 0 ? noteStates() : 0;
         const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
 
         // The image is laid under the same clip as the direct drawing, the play head's reveal included,
@@ -733,25 +791,34 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             if (cache.image.isValid())
             {
+                // Drawn through a recorder that passes the drawing on, so that where each note lands
+                // is known without drawing it twice.
+                cache.drawnNotes.assign (localNotes.size(), {});
                 {
                     juce::Graphics cg (cache.image);
                     cg.addTransform (juce::AffineTransform::scale (scale));
+                    DrawnBoundsRecorder recorder (cg.getInternalContext(), cache.image.getBounds(), scale);
+                    juce::Graphics rg (recorder);
                     const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
-                    paintNoteBodies (cg);
+                    const juce::ScopedValueSetter<DrawnBoundsRecorder*> recording (cache.recorder, &recorder);
+                    paintNoteBodies (rg);
                 }
 
                 cache.imageKey = key;
                 cache.drawnStates = states;
-                cache.drawnNotes.resize (localNotes.size());
                 cache.boundsKnown = ! sharedBendShown;
 
-                DrawnBoundsRecorder recorder (cache.image.getBounds(), scale);
+                DrawnBoundsRecorder marks (cache.image.getBounds(), scale);
                 for (size_t i = 0; i < localNotes.size(); ++i)
                 {
                     auto& drawn = cache.drawnNotes[i];
                     drawn.id = localNotes[i].id;
                     drawn.state = cache.states[i];
-                    drawn.bounds = cache.boundsKnown ? measureNote (recorder, localNotes[i]) : juce::Rectangle<int>();
+
+                    if (! cache.boundsKnown)
+                        drawn.bounds = {};
+                    else if (const auto reach = measureMarks (marks, localNotes[i]); ! reach.isEmpty())
+                        drawn.bounds = drawn.bounds.isEmpty() ? reach : drawn.bounds.getUnion (reach);
                 }
 
                 findContent (scale);
@@ -761,6 +828,24 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         }
     }
 
+    // While the whole image is drawn, what each note's own passes draw is added to its bounds.
+    auto* const recorder = intoCache && ! regionPass ? cache.recorder : nullptr;
+    const auto beginNote = [recorder]
+    {
+        if (recorder != nullptr)
+            recorder->takeBounds();
+    };
+    const auto endNote = [&] (const NoteData& note)
+    {
+        if (recorder == nullptr)
+            return;
+
+        const auto drawn = recorder->takeBounds();
+        auto& bounds = cache.drawnNotes[static_cast<size_t> (&note - localNotes.data())].bounds;
+        if (! drawn.isEmpty())
+            bounds = bounds.isEmpty() ? drawn : bounds.getUnion (drawn);
+    };
+
     g.saveState();
     g.reduceClipRegion (gridInt);
     if (! intoCache)
@@ -769,7 +854,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     if (! cleanView)
         for (const auto& note : localNotes)
             if (! skippedInRegion (note))
+            {
+                beginNote();
                 drawGuide (g, note);
+                endNote (note);
+            }
 
     if (sharedBendShown)
     {
@@ -820,9 +909,17 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     std::sort (selected.begin(), selected.end(), drawOrder);
 
     for (const auto* note : unselected)
+    {
+        beginNote();
         renderNote (g, *note, false);
+        endNote (*note);
+    }
     for (const auto* note : selected)
+    {
+        beginNote();
         renderNote (g, *note, true);
+        endNote (*note);
+    }
 
     // The markers are laid as sprites, which the renderer composites at the alpha of the current
     // colour: left as the last note set it, markers would fade with whatever note was drawn last.
@@ -832,7 +929,12 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     paintNoteEndBadges (g);
 
     for (const auto& before : toolPreviews->quantizeSnapshot)
+    {
+        beginNote();
         drawQuantizeOutline (g, before);
+        if (const auto* now = findNoteInIdOrder (localNotes, before.id))
+            endNote (*now);
+    }
     if (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
     {
         // The slots are written by the audio thread without a lock: a frame may show a slot mid-update.
@@ -899,7 +1001,11 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     for (const auto& note : localNotes)
         if (! skippedInRegion (note))
+        {
+            beginNote();
             drawChopRange (g, note);
+            endNote (note);
+        }
 
     g.restoreState();
 }

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class DrawnBoundsRecorder;
+
 struct RollNoteLayerCache
 {
     /** One note as the image shows it. */
@@ -35,6 +37,10 @@ struct RollNoteLayerCache
     const juce::RectangleList<int>* redrawRegion = nullptr;
     std::vector<char> touchesRegion;
 
+    // While the whole image is drawn: the context that passes the drawing on and records where each
+    // note's drawing lands.
+    DrawnBoundsRecorder* recorder = nullptr;
+
     // The parts of the component (logical pixels) where the image has content, laid instead of the
     // whole image; everything when not known.
     juce::RectangleList<int> content;
@@ -43,5 +49,6 @@ struct RollNoteLayerCache
     // The note data hashes of the note copy of a version, and the scratch of each paint's states.
     std::int64_t hashedVersion = -1;
     std::vector<std::uint64_t> dataHashes;
+    std::uint64_t pitchRange = 0;   // the lowest and highest pitch the notes of that version reach
     std::vector<std::uint64_t> states;
 };
