@@ -47,16 +47,6 @@ struct Sketch : RollFixture<>
         roll->selectedNoteIds = { ids[2] };
     }
 
-    /** Paints at a UI scale, as a display that scales the roll would. */
-    juce::Image paintScaled (float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (roll->getWidth() * scale), juce::roundToInt (roll->getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        roll->paint (g);
-        return image;
-    }
-
     std::vector<int> ids;
 };
 } // namespace

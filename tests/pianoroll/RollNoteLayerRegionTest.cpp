@@ -56,16 +56,6 @@ struct OverlappingSketch : RollFixture<>
         add (66, 12.0, 1.0, {}, false);     // straight, far away
     }
 
-    /** One frame at a device scale, as a display that scales the roll would paint it. */
-    juce::Image paintScaled (float scale)
-    {
-        juce::Image image (juce::Image::ARGB, juce::roundToInt (roll->getWidth() * scale), juce::roundToInt (roll->getHeight() * scale), true);
-        juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
-        roll->paint (g);
-        return image;
-    }
-
     /** Colours the far note by a new lane that holds 0.1. */
     void colourFarNoteByALane()
     {

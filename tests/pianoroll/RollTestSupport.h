@@ -228,6 +228,16 @@ struct RollFixture
         return image;
     }
 
+    /** One frame at a device scale, as a display that scales the roll would paint it. */
+    juce::Image paintScaled (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (roll->getWidth() * scale), juce::roundToInt (roll->getHeight() * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        roll->paint (g);
+        return image;
+    }
+
     PinnedSettings pinned;
     NoteSequence sequence;
     std::unique_ptr<Roll> roll;
