@@ -1,21 +1,22 @@
 // Mouse handling: the presses of the two buttons in the grid's bottom-right corner, which open the
 // Help / Quick Start panel and flip the Link panel. Their rectangles come from their painter.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/RollCardBounds.h"
 
-bool PianoRollEditor::pressToolbarHelpButtons (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressToolbarHelpButtons (const juce::MouseEvent& e)
 {
     // The open Help panel covers the buttons; its own presses come first.
-    if (helpPanelOpen)
+    if (roll.helpPanelOpen)
         return false;
 
-    if (cardBounds->helpButtonBounds.contains (e.position))
-        helpPanelOpen = true;
-    else if (cardBounds->linkButtonBounds.contains (e.position))
-        linkPanelOpen = ! linkPanelOpen;
+    if (roll.cardBounds->helpButtonBounds.contains (e.position))
+        roll.helpPanelOpen = true;
+    else if (roll.cardBounds->linkButtonBounds.contains (e.position))
+        roll.linkPanelOpen = ! roll.linkPanelOpen;
     else
         return false;
 
-    repaint();
+    roll.repaint();
     return true;
 }

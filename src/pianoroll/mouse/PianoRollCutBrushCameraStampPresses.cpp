@@ -3,6 +3,7 @@
 // finish; the Brush also works its floating settings panel, the Camera selects or adds a point of
 // the camera path, and the Stamp tool's press belongs to the stamp gestures.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/BrushPanelDrag.h"
@@ -27,81 +28,81 @@ constexpr float kCameraPickReach = 12.0f;    // px around a camera point that a 
 constexpr PianoRollDragMode kDragBrushStroke = 14;
 } // namespace
 
-void PianoRollEditor::pressCutBrushCamera (const juce::MouseEvent& e)
+void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
     // A pitch point, its handle, or (with Alt) a curve segment under a Brush press.
     const auto onCurve = [this, &p]
     {
-        return hitTestAnyNoteHandle (p.x, p.y) || hitTestPitchPoint (p.x, p.y).first >= 0
+        return hitTestAnyNoteHandle (p.x, p.y) || roll.hitTestPitchPoint (p.x, p.y).first >= 0
                || (p.alt() && hitTestAnySegment (p.x, p.y).first >= 0);
     };
 
-    if (tool == PianoRollTool::cut)
+    if (roll.tool == PianoRollTool::cut)
         pressCutLine (p);
-    else if (tool == PianoRollTool::camera)
+    else if (roll.tool == PianoRollTool::camera)
         pressCamera (p);
     else if (pressBrushPanel (p))
         return;
-    else if (curveLayer == 0 && onCurve())
+    else if (roll.curveLayer == 0 && onCurve())
         pressPencil (p);   // the Brush edits a curve's points and handles as the Pencil does
     else if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
-        toggleNoteOrStartBox (p);
-        repaint();
+        roll.toggleNoteOrStartBox (p);
+        roll.repaint();
     }
-    else if (processor != nullptr && ScanPanels::startTrace (*this, processor->getSpectrogramScanner(), e))
+    else if (roll.processor != nullptr && ScanPanels::startTrace (roll, roll.processor->getSpectrogramScanner(), e))
     {
         // Over the scanned spectrogram with Trace on, the stroke traces a melody instead.
-        spectrogramTrace->spectrogramTraceNotes.clear();
-        spectrogramTrace->spectrogramTraceActive = true;
-        repaint();
+        roll.spectrogramTrace->spectrogramTraceNotes.clear();
+        roll.spectrogramTrace->spectrogramTraceActive = true;
+        roll.repaint();
     }
     else
         pressBrushStroke (p);
 }
 
-void PianoRollEditor::pressCutLine (const PressPoint& p)
+void RollMouseHandlers::pressCutLine (const PressPoint& p)
 {
     juce::Point<float> start = p.position();
 
     if (! p.alt())
-        start.x = beatToX (snapBeat (xToBeat (p.x), false));
+        start.x = roll.beatToX (roll.snapBeat (roll.xToBeat (p.x), false));
 
     if (p.shift())
-        start.y = pitchToY (yToPitch (p.y)) + getKeyHeight() / 2.0f;
+        start.y = roll.pitchToY (roll.yToPitch (p.y)) + roll.getKeyHeight() / 2.0f;
 
-    gesture->cutLineActive = true;
-    gesture->cutLineStart = start;
-    gesture->cutLineEnd = start;
-    repaint();
+    roll.gesture->cutLineActive = true;
+    roll.gesture->cutLineStart = start;
+    roll.gesture->cutLineEnd = start;
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
+bool RollMouseHandlers::pressBrushPanel (const PressPoint& p)
 {
-    if (curveTools->brushPanelBounds.isEmpty() || ! curveTools->brushPanelBounds.contains (p.position()))
+    if (roll.curveTools->brushPanelBounds.isEmpty() || ! roll.curveTools->brushPanelBounds.contains (p.position()))
         return false;
 
     auto& settings = UserSettings::instance();
 
     // The slider takes its right edge too, so a press there reaches the top of its range.
-    const auto& slider = curveTools->brushSliderBounds;
+    const auto& slider = roll.curveTools->brushSliderBounds;
     const bool onSlider = ! slider.isEmpty() && slider.getX() <= p.x && p.x <= slider.getRight()
                           && slider.getY() <= p.y && p.y < slider.getBottom();
 
     if (onSlider)
     {
         settings.setBrushSimplify (BrushPanelDrag::simplifyAt (slider, p.x));
-        gesture->brushSimplifyDragging = true;
+        roll.gesture->brushSimplifyDragging = true;
     }
-    else if (curveTools->brushSnapRowBounds.contains (p.position()))
+    else if (roll.curveTools->brushSnapRowBounds.contains (p.position()))
     {
         settings.setBrushSnapStart (! settings.getBrushSnapStart());
     }
-    else if (curveTools->brushPanelDragBounds.contains (p.position()))
+    else if (roll.curveTools->brushPanelDragBounds.contains (p.position()))
     {
-        gesture->brushPanelDragging = true;
-        gesture->brushPanelDragOrigin = p.position();
+        roll.gesture->brushPanelDragging = true;
+        roll.gesture->brushPanelDragOrigin = p.position();
     }
     else
     {
@@ -110,29 +111,29 @@ bool PianoRollEditor::pressBrushPanel (const PressPoint& p)
 
     // The drag that follows: the header moves the panel by the mouse's steps, the slider sets the
     // value under the mouse (a slider the painter hid hands the drag on).
-    if (gesture->brushSimplifyDragging || gesture->brushPanelDragging)
-        BrushPanelDrag::begin (*this, [this] (juce::Point<float> at)
+    if (roll.gesture->brushSimplifyDragging || roll.gesture->brushPanelDragging)
+        BrushPanelDrag::begin (roll, [&roll = roll] (juce::Point<float> at)
         {
-            if (gesture->brushPanelDragging)
+            if (roll.gesture->brushPanelDragging)
             {
-                curveTools->brushPanelOffset += at - gesture->brushPanelDragOrigin;
-                gesture->brushPanelDragOrigin = at;
-                setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+                roll.curveTools->brushPanelOffset += at - roll.gesture->brushPanelDragOrigin;
+                roll.gesture->brushPanelDragOrigin = at;
+                roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
             }
-            else if (gesture->brushSimplifyDragging && ! curveTools->brushSliderBounds.isEmpty())
+            else if (roll.gesture->brushSimplifyDragging && ! roll.curveTools->brushSliderBounds.isEmpty())
             {
-                UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (curveTools->brushSliderBounds, at.x));
+                UserSettings::instance().setBrushSimplify (BrushPanelDrag::simplifyAt (roll.curveTools->brushSliderBounds, at.x));
             }
             else
             {
                 return false;
             }
 
-            repaint();
+            roll.repaint();
             return true;
         });
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
@@ -145,7 +146,7 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
         if (! p.shift())
             selectedNoteIds.clear();
 
-        startSelectionBox (p);
+        RollMouseHandlers { *this }.startSelectionBox (p);
         setMouseCursor (cursors->selectCursor);
         return;
     }
@@ -164,50 +165,50 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
     }
 }
 
-void PianoRollEditor::pressBrushStroke (const PressPoint& p)
+void RollMouseHandlers::pressBrushStroke (const PressPoint& p)
 {
-    sequence->holdUndoSnapshot();
-    gesture->brushStrokeActive = true;
-    setDragMode (kDragBrushStroke);
-    curveTools->brushStroke.clear();
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->brushStrokeActive = true;
+    roll.setDragMode (kDragBrushStroke);
+    roll.curveTools->brushStroke.clear();
 
-    const int row = yToPitch (p.y);
-    const double pitch = row + pixelsToSemitones (p.y - (pitchToY (row) + getKeyHeight() / 2.0f));
-    curveTools->brushStroke.push_back ({ xToBeat (p.x), pitch });
+    const int row = roll.yToPitch (p.y);
+    const double pitch = row + roll.pixelsToSemitones (p.y - (roll.pitchToY (row) + roll.getKeyHeight() / 2.0f));
+    roll.curveTools->brushStroke.push_back ({ roll.xToBeat (p.x), pitch });
 
     const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
-    auditionOnPreviewChannel (number, kPitchWheelCentre, [this] { previewExpressionDefaultsOnChannel16(); });
-    repaint();
+    auditionOnPreviewChannel (number, PianoRollEditor::kPitchWheelCentre, [this] { roll.previewExpressionDefaultsOnChannel16(); });
+    roll.repaint();
 }
 
-void PianoRollEditor::pressCamera (const PressPoint& p)
+void RollMouseHandlers::pressCamera (const PressPoint& p)
 {
-    for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
+    for (size_t i = 0; i < roll.followCamera->cameraPath.size(); ++i)
     {
-        if (cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
+        if (cameraPointPosition (roll.followCamera->cameraPath[i]).getDistanceFrom (p.position()) <= kCameraPickReach)
         {
-            gesture->cameraSelectedKey = static_cast<int> (i);
-            repaint();
+            roll.gesture->cameraSelectedKey = static_cast<int> (i);
+            roll.repaint();
             return;
         }
     }
 
     PitchPoint point;
-    point.time = std::max (0.0, xToBeat (p.x));
+    point.time = std::max (0.0, roll.xToBeat (p.x));
 
     if (! p.alt())
-        point.time = snapBeat (point.time, false);
+        point.time = roll.snapBeat (point.time, false);
 
-    const float centreY = static_cast<float> (getGridArea().getCentreY());
-    point.value = (centreY - p.y) / getKeyHeight();
+    const float centreY = static_cast<float> (roll.getGridArea().getCentreY());
+    point.value = (centreY - p.y) / roll.getKeyHeight();
 
-    const auto at = std::find_if (followCamera->cameraPath.begin(), followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
+    const auto at = std::find_if (roll.followCamera->cameraPath.begin(), roll.followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
                                   { return existing.time >= point.time; });
-    gesture->cameraSelectedKey = static_cast<int> (std::distance (followCamera->cameraPath.begin(), followCamera->cameraPath.insert (at, point)));
-    repaint();
+    roll.gesture->cameraSelectedKey = static_cast<int> (std::distance (roll.followCamera->cameraPath.begin(), roll.followCamera->cameraPath.insert (at, point)));
+    roll.repaint();
 }
 
 //==================================================================================================
 // The stamp panel takes its presses earlier in the chain (every press on a shown panel does), so
 // what reaches the tool is a press in the grid.
-void PianoRollEditor::pressStampTool (const juce::MouseEvent& e) { stamp->stampGridMouseDown (e); }
+void RollMouseHandlers::pressStampTool (const juce::MouseEvent& e) { roll.stamp->stampGridMouseDown (e); }

@@ -14,6 +14,7 @@
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <cmath>
 
@@ -63,12 +64,12 @@ void RollDesignPanel::closeDesignPanel()
     roll.repaint();
 }
 
-void PianoRollEditor::pressDesignPanels (const juce::MouseEvent& e)
+void RollMouseHandlers::pressDesignPanels (const juce::MouseEvent& e)
 {
-    if (designPanelOpen)
-        designPanel->pressDesignPanel (e.position);
-    else if (noteDesignOpen)
-        noteDesignPanel->pressNoteDesignPanel (e);
+    if (roll.designPanelOpen)
+        roll.designPanel->pressDesignPanel (e.position);
+    else if (roll.noteDesignOpen)
+        roll.noteDesignPanel->pressNoteDesignPanel (e);
 }
 
 void RollDesignPanel::applyThemeChoice (int theme)

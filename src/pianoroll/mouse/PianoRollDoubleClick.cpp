@@ -12,6 +12,7 @@
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +35,7 @@ double insideSpan (double u, const LfoSpan& span) noexcept
 
 void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (doubleClickLfoEnvelope (e))
+    if (RollMouseHandlers { *this }.doubleClickLfoEnvelope (e))
         return;
 
     const float x = e.position.x, y = e.position.y;
@@ -43,7 +44,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (linkPanelOpen && ! linkPanelBounds.isEmpty())
         if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
-            startLinkRename (ownRow);
+            RollMouseHandlers { *this }.startLinkRename (ownRow);
             return;
         }
 
@@ -60,7 +61,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     if (x < static_cast<float> (keyColumnWidth) || y < static_cast<float> (headerHeight))
         return;
 
-    if (doubleClickLfoWindow (e))
+    if (RollMouseHandlers { *this }.doubleClickLfoWindow (e))
         return;
 
     if (e.mods.isAltDown())
@@ -78,20 +79,20 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
         }
     }
 
-    doubleClickPitchPoint (e);
+    RollMouseHandlers { *this }.doubleClickPitchPoint (e);
 }
 
-bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
+bool RollMouseHandlers::doubleClickLfoEnvelope (const juce::MouseEvent& e)
 {
-    if (gesture->activeLfoSpan.first < 0 || e.mods.isAltDown())
+    if (roll.gesture->activeLfoSpan.first < 0 || e.mods.isAltDown())
         return false;
 
-    const auto [noteId, spanIndex] = gesture->activeLfoSpan;
-    const NoteData* note = findLocalNote (noteId);
+    const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return false;
 
-    const auto geo = getNoteGeometry (*note);
+    const auto geo = roll.getNoteGeometry (*note);
     if (geo.width <= 1.0f)
         return false;
 
@@ -111,7 +112,7 @@ bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
 
     double u = insideSpan (static_cast<double> ((x - geo.x) / geo.width), span);
     if (note->lengthBeats > kTiny)
-        u = insideSpan ((snapBeat (note->startBeat + note->lengthBeats * u, e.mods.isCtrlDown()) - note->startBeat) / note->lengthBeats, span);
+        u = insideSpan ((roll.snapBeat (note->startBeat + note->lengthBeats * u, e.mods.isCtrlDown()) - note->startBeat) / note->lengthBeats, span);
 
     const double s = (u - span.t0) / std::max (span.t1 - span.t0, kTiny);
     auto envelope = span.depthEnv.empty() ? std::vector<PitchPoint> { PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) } : span.depthEnv;
@@ -119,19 +120,19 @@ bool PianoRollEditor::doubleClickLfoEnvelope (const juce::MouseEvent& e)
     envelope.push_back (added);
     std::stable_sort (envelope.begin(), envelope.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
 
-    sequence->pushUndoSnapshot();
-    lfoOverlay->writeLfoDepthPoints (noteId, spanIndex, envelope);
-    repaint();
+    roll.sequence->pushUndoSnapshot();
+    roll.lfoOverlay->writeLfoDepthPoints (noteId, spanIndex, envelope);
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::doubleClickLfoWindow (const juce::MouseEvent& e)
+bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
 {
-    auto [noteId, spanIndex] = hitTestLfoDepthCurve (e.position.x, e.position.y);
+    auto [noteId, spanIndex] = roll.hitTestLfoDepthCurve (e.position.x, e.position.y);
     if (noteId < 0)
-        std::tie (noteId, spanIndex) = hitTestLfoBadge (e.position.x, e.position.y);
+        std::tie (noteId, spanIndex) = roll.hitTestLfoBadge (e.position.x, e.position.y);
 
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return false;
 
@@ -149,68 +150,68 @@ bool PianoRollEditor::doubleClickLfoWindow (const juce::MouseEvent& e)
         return true;
 
     const LfoSpan taken = span;
-    openPitchLfoDialog (noteId, a, b);
-    lfoEditSpanIndex = spanIndex;
-    if (auto* dialog = getLfoDialog())
+    roll.openPitchLfoDialog (noteId, a, b);
+    roll.lfoEditSpanIndex = spanIndex;
+    if (auto* dialog = roll.getLfoDialog())
         dialog->loadSpan (taken);
     return true;
 }
 
-bool PianoRollEditor::doubleClickPitchPoint (const juce::MouseEvent& e)
+bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
 {
     const float x = e.position.x, y = e.position.y;
-    int noteId = hitTestNote (x, y, false, false);
+    int noteId = roll.hitTestNote (x, y, false, false);
 
     // A thin curve is hard to hit: the primary note is also found a few pixels beside the click.
-    if (noteId < 0 && primaryNoteId >= 0)
+    if (noteId < 0 && roll.primaryNoteId >= 0)
         for (const float ox : { -kNeighbourReach, 0.0f, kNeighbourReach })
             for (const float oy : { -kNeighbourReach, 0.0f, kNeighbourReach })
-                if (noteId < 0 && hitTestNote (x + ox, y + oy, false, false) == primaryNoteId)
-                    noteId = primaryNoteId;
+                if (noteId < 0 && roll.hitTestNote (x + ox, y + oy, false, false) == roll.primaryNoteId)
+                    noteId = roll.primaryNoteId;
 
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr)
         return false;
 
-    const auto now = doubleClickClockMs ? doubleClickClockMs() : juce::Time::getMillisecondCounter();
-    const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
+    const auto now = roll.doubleClickClockMs ? roll.doubleClickClockMs() : juce::Time::getMillisecondCounter();
+    const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (x, y);
 
     if (pointNote < 0)
     {
-        if (! isNoteSelected (noteId) || gesture->pressOnUnselectedNote || e.mods.isAltDown())
+        if (! roll.isNoteSelected (noteId) || roll.gesture->pressOnUnselectedNote || e.mods.isAltDown())
             return false;
 
-        primaryNoteId = noteId;
-        selectedNoteIds = { noteId };
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.primaryNoteId = noteId;
+        roll.selectedNoteIds = { noteId };
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
 
-        const auto geo = getNoteGeometry (*note);
+        const auto geo = roll.getNoteGeometry (*note);
         double t = std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0);
-        t = std::clamp ((snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+        t = std::clamp ((roll.snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
         double value = -(y - geo.rowCentre) / geo.keyHeight;
         const bool ctrl = e.mods.isCtrlDown();
-        if (! ctrl && pitchSnap)
+        if (! ctrl && roll.pitchSnap)
             value = note->pitchAtBeat (note->startBeat + note->lengthBeats * t);
-        if (snapsToScale (ctrl))
-            value = snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
+        if (roll.snapsToScale (ctrl))
+            value = roll.snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
 
-        sequence->pushUndoSnapshot();
-        insertPitchPoint (noteId, t, value);
-        syncNotesFromModel();
-        lastPointInsertTime = now;
-        repaint();
+        roll.sequence->pushUndoSnapshot();
+        roll.insertPitchPoint (noteId, t, value);
+        roll.syncNotesFromModel();
+        roll.lastPointInsertTime = now;
+        roll.repaint();
         return true;
     }
 
-    if (e.getNumberOfClicks() > 2 || now - lastPointInsertTime < kKeepNewPointMs)
+    if (e.getNumberOfClicks() > 2 || now - roll.lastPointInsertTime < kKeepNewPointMs)
         return true;
 
-    sequence->pushUndoSnapshot();
-    sequence->removePitchPoint (pointNote, pointIndex);
-    refitNoteLfos (pointNote);
-    selectedPoints.erase ({ pointNote, pointIndex });
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->removePitchPoint (pointNote, pointIndex);
+    roll.refitNoteLfos (pointNote);
+    roll.selectedPoints.erase ({ pointNote, pointIndex });
+    roll.syncNotesFromModel();
+    roll.repaint();
     return true;
 }

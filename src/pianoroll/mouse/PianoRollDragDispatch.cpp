@@ -4,6 +4,7 @@
 // bend-range limit and its hint, the audition that follows the dragged pitch, auto-scroll that keeps
 // the drag's anchor, and the LFO spans following an edited curve.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/BrushPanelDrag.h"
@@ -61,7 +62,7 @@ bool propagatesStackGroup (PianoRollDragMode mode) noexcept
 }
 } // namespace
 
-PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent& e) noexcept
+PianoRollEditor::DragPoint RollMouseHandlers::dragPointOf (const juce::MouseEvent& e) noexcept
 {
     return { static_cast<float> (e.x), static_cast<float> (e.y),
              e.mods.isShiftDown(), e.mods.isCtrlDown(), e.mods.isAltDown() };
@@ -69,7 +70,7 @@ PianoRollEditor::DragPoint PianoRollEditor::dragPointOf (const juce::MouseEvent&
 
 void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 {
-    const auto p = dragPointOf (e);
+    const auto p = RollMouseHandlers { *this }.dragPointOf (e);
 
     // A press that wanders off its click target is no click, whichever gesture takes the drag.
     if (gesture->pendingClickTarget >= 0
@@ -166,12 +167,12 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
     }
 
-    if (dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
+    if (RollMouseHandlers { *this }.dragControllerLane (p) || expressionEditor->dragExpressionEditor (p))
         return;
 
     if (gesture->newLfoDepthDrag.first >= 0)
     {
-        dragNewLfoDepth (p);
+        RollMouseHandlers { *this }.dragNewLfoDepth (p);
         return;
     }
 
@@ -185,7 +186,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (lfoOverlay->dragLfoSpanRows (e))
         return;
 
-    if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! dragPitchPointPress (e))
+    if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! RollMouseHandlers { *this }.dragPitchPointPress (e))
         return;
 
     if (exportPanelMouseDrag (e) || setPitchPanelOpen)
@@ -250,7 +251,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->pencilDragActive && gesture->pencilNoteId >= 0)
     {
-        dragPencilNote (p);
+        RollMouseHandlers { *this }.dragPencilNote (p);
         return;
     }
 
@@ -268,7 +269,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->ghostPaintActive)
     {
-        dragGhostPaint (p);
+        RollMouseHandlers { *this }.dragGhostPaint (p);
         return;
     }
 
@@ -475,7 +476,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
             }
 
             auto& point = followCamera->cameraPath[(size_t) gesture->cameraHandlePoint];
-            const auto at = cameraPointPosition (point);
+            const auto at = RollMouseHandlers { *this }.cameraPointPosition (point);
             double hx = (x - at.x) / getPixelsPerBeat(), hy = -(y - at.y) / getKeyHeight();
             if (e.mods.isShiftDown())
             {
@@ -508,11 +509,11 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
 
     if (gesture->endBadgePressNoteId >= 0)
-        dragEndBadge (e);
+        RollMouseHandlers { *this }.dragEndBadge (e);
 
     if (gesture->eraseStrokeActive)
     {
-        dragEraseStroke (p);
+        RollMouseHandlers { *this }.dragEraseStroke (p);
         return;
     }
 
@@ -526,53 +527,53 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->groupDragActive)
     {
-        dragGroup (p);
+        RollMouseHandlers { *this }.dragGroup (p);
         return;
     }
 
     if (gesture->noteTransformBoxDragging)
     {
-        dragNoteTransformBox (p);
+        RollMouseHandlers { *this }.dragNoteTransformBox (p);
         return;
     }
 
     if (gesture->pointTransformBoxDragging)
     {
-        dragPointTransformBox (p);
+        RollMouseHandlers { *this }.dragPointTransformBox (p);
         return;
     }
 
-    if ((gesture->pendingSegmentBend.first >= 0 || gesture->segmentBendActive) && dragSegmentBend (p))
+    if ((gesture->pendingSegmentBend.first >= 0 || gesture->segmentBendActive) && RollMouseHandlers { *this }.dragSegmentBend (p))
         return;
 
     if (gesture->pointHandleDragActive && gesture->pointHandleNoteId >= 0 && gesture->pointHandlePointIndex >= 0)
-        dragPointHandle (p);
+        RollMouseHandlers { *this }.dragPointHandle (p);
     else if (gesture->resizeActive && gesture->resizeNoteId >= 0)
-        dragResize (p);
+        RollMouseHandlers { *this }.dragResize (p);
     else if (gesture->noteMoveActive && gesture->noteMovePrimary >= 0)
-        (gesture->segmentMoveActive && gesture->segmentMoveNote >= 0) ? dragSegmentMove (p) : dragNoteMove (p);
+        (gesture->segmentMoveActive && gesture->segmentMoveNote >= 0) ? RollMouseHandlers { *this }.dragSegmentMove (p) : RollMouseHandlers { *this }.dragNoteMove (p);
     else if (gesture->pointDragActive && primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
-        dragPitchPoint (p);
+        RollMouseHandlers { *this }.dragPitchPoint (p);
 }
 
-void PianoRollEditor::dragNewLfoDepth (const DragPoint& p)
+void RollMouseHandlers::dragNewLfoDepth (const DragPoint& p)
 {
     // The depth is the distance from the press, whichever way the mouse goes.
-    const auto [noteId, spanIndex] = gesture->newLfoDepthDrag;
-    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (pixelsToSemitones (gesture->lfoPressPos.y - p.y))));
-    sequence->setNoteLfoDepth (noteId, spanIndex, depth);
-    refitNoteLfos (noteId);
-    syncNotesFromModel();
-    repaint();
+    const auto [noteId, spanIndex] = roll.gesture->newLfoDepthDrag;
+    const double depth = std::max (kMinLfoDepth, snapToWholeIfClose (std::abs (roll.pixelsToSemitones (roll.gesture->lfoPressPos.y - p.y))));
+    roll.sequence->setNoteLfoDepth (noteId, spanIndex, depth);
+    roll.refitNoteLfos (noteId);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
-int PianoRollEditor::getOutputBendRange() const noexcept
+int RollMouseHandlers::getOutputBendRange() const noexcept
 {
-    return processor != nullptr ? processor->getActiveBendRange() : kFallbackBendRange;
+    return roll.processor != nullptr ? roll.processor->getActiveBendRange() : kFallbackBendRange;
 }
 
-bool PianoRollEditor::limitToBendRange (double& semitones) const noexcept
+bool RollMouseHandlers::limitToBendRange (double& semitones) const noexcept
 {
     const auto range = static_cast<double> (getOutputBendRange());
     const double limited = juce::jlimit (-range, range, semitones);
@@ -581,9 +582,9 @@ bool PianoRollEditor::limitToBendRange (double& semitones) const noexcept
     return clamped;
 }
 
-void PianoRollEditor::showBendRangeHint (bool clamped)
+void RollMouseHandlers::showBendRangeHint (bool clamped)
 {
-    hoverHints->itemHint = clamped ? "Max pitch bend range reached (+/-" + juce::String (getOutputBendRange()) + "st)"
+    roll.hoverHints->itemHint = clamped ? "Max pitch bend range reached (+/-" + juce::String (getOutputBendRange()) + "st)"
                        : juce::String();
 }
 
@@ -593,31 +594,31 @@ int PianoRollEditor::previewBendFor (double semitones, int centre) const noexcep
     return static_cast<int> (juce::jlimit (0L, static_cast<long> (kMaxBend), bend));
 }
 
-void PianoRollEditor::followAudition (double pitch)
+void RollMouseHandlers::followAudition (double pitch)
 {
-    if (processor == nullptr || gesture->auditionNote < 0)
+    if (roll.processor == nullptr || roll.gesture->auditionNote < 0)
         return;
 
-    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, previewBendFor (pitch - gesture->auditionNote)));
-    gesture->lastAuditionPitch = static_cast<int> (std::lround (pitch));
+    roll.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, roll.previewBendFor (pitch - roll.gesture->auditionNote)));
+    roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (pitch));
 }
 
-void PianoRollEditor::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)
+void RollMouseHandlers::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)
 {
-    const float beatBefore = scrollBeat, keyBefore = scrollKey;
-    autoScrollNearEdges (x, y);
-    anchor.x -= getPixelsPerBeat() * (scrollBeat - beatBefore);
-    anchor.y -= getKeyHeight() * (scrollKey - keyBefore);
+    const float beatBefore = roll.scrollBeat, keyBefore = roll.scrollKey;
+    roll.autoScrollNearEdges (x, y);
+    anchor.x -= roll.getPixelsPerBeat() * (roll.scrollBeat - beatBefore);
+    anchor.y -= roll.getKeyHeight() * (roll.scrollKey - keyBefore);
 }
 
-void PianoRollEditor::followUpNoteLfos (int noteId)
+void RollMouseHandlers::followUpNoteLfos (int noteId)
 {
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
-    if (lfoEditNoteId != noteId)
-        refitNoteLfos (noteId);
+    if (roll.lfoEditNoteId != noteId)
+        roll.refitNoteLfos (noteId);
     else
-        lfoEditing->followPitchEdit (noteId);
-    renderExpressionLfos (noteId);
+        roll.lfoEditing->followPitchEdit (noteId);
+    roll.renderExpressionLfos (noteId);
 }
 
 void PianoRollEditor::queuePreview (const juce::MidiMessage& message)

@@ -2,6 +2,7 @@
 // snap chips and open handle while closed, the tab row while open), the header strip's copy and
 // paste marks, and velocity painting in the Velocity tab's body.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "settings/UserSettings.h"
@@ -21,27 +22,27 @@ constexpr int kTabVelocity = 0, kTabLane = 4;
 bool hit (const juce::Rectangle<float>& r, juce::Point<float> at) noexcept { return ! r.isEmpty() && r.contains (at); }
 } // namespace
 
-bool PianoRollEditor::pressExpressionEditor (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
-    const float barTop = (float) getGridArea().getBottom();
-    const float barBottom = barTop + expressionStripHeight;
+    const auto p = roll.pressPointOf (e);
+    const float barTop = (float) roll.getGridArea().getBottom();
+    const float barBottom = barTop + roll.expressionStripHeight;
 
-    if (expressionEditor->pressExpressionResizeEdge (p))
+    if (roll.expressionEditor->pressExpressionResizeEdge (p))
         return true;
     if (p.y >= barTop && p.y < barBottom)
-        return expressionPanelOpen ? expressionEditor->pressExpressionBarOpen (e, p) : expressionEditor->pressExpressionBarClosed (e, p);
-    if (! expressionPanelOpen || p.y < barBottom)
+        return roll.expressionPanelOpen ? roll.expressionEditor->pressExpressionBarOpen (e, p) : roll.expressionEditor->pressExpressionBarClosed (e, p);
+    if (! roll.expressionPanelOpen || p.y < barBottom)
         return false;
-    if (expressionEditor->pressExpressionHeader (p))
+    if (roll.expressionEditor->pressExpressionHeader (p))
         return true;
 
-    if (expressionTab == kTabVelocity)
-        expressionEditor->pressVelocityBody (p);
-    else if (expressionTab == kTabLane)
-        expressionEditor->pressLaneBody (e, p);
+    if (roll.expressionTab == kTabVelocity)
+        roll.expressionEditor->pressVelocityBody (p);
+    else if (roll.expressionTab == kTabLane)
+        roll.expressionEditor->pressLaneBody (e, p);
     else
-        expressionEditor->pressCurveBody (e, p);
+        roll.expressionEditor->pressCurveBody (e, p);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // rows above it; a press adds a point to the primary note's curve, grabs or removes a point, or
 // picks the note the press belongs to. One path serves the three lanes through the table below.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/panels/RollCursors.h"
@@ -44,7 +45,7 @@ double valueFromOffset (float dy, float keyHeight)
 }
 } // namespace
 
-float PianoRollEditor::expressionBaseline (const NoteData& note) const
+float RollMouseHandlers::expressionBaseline (const NoteData& note) const
 {
     double lowest = note.noteNumber;
 
@@ -52,22 +53,22 @@ float PianoRollEditor::expressionBaseline (const NoteData& note) const
         lowest = std::min (lowest, note.noteNumber + point.value);
 
     const double row = std::round (lowest);
-    return pitchToY (static_cast<int> (row)) + semitonesToPixels (lowest - row) + getKeyHeight() / 2.0f;
+    return roll.pitchToY (static_cast<int> (row)) + roll.semitonesToPixels (lowest - row) + roll.getKeyHeight() / 2.0f;
 }
 
-std::pair<int, int> PianoRollEditor::hitTestExpressionPoint (int lane, float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x, float y) const
 {
     const auto& kind = laneKind (lane);
-    const float kh = getKeyHeight();
+    const float kh = roll.getKeyHeight();
     std::pair<int, int> best { -1, -1 };
     float bestDistance = std::numeric_limits<float>::max();
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         const float baseline = expressionBaseline (note);
         const auto& curve = note.*kind.curve;
 
@@ -78,7 +79,7 @@ std::pair<int, int> PianoRollEditor::hitTestExpressionPoint (int lane, float x, 
             const float distance = at.getDistanceFrom ({ x, y });
 
             // The primary note's points win over others drawn at the same place.
-            const bool better = distance < bestDistance || (distance == bestDistance && note.id == primaryNoteId);
+            const bool better = distance < bestDistance || (distance == bestDistance && note.id == roll.primaryNoteId);
 
             if (distance <= kPointReach && better)
             {
@@ -91,25 +92,25 @@ std::pair<int, int> PianoRollEditor::hitTestExpressionPoint (int lane, float x, 
     return best;
 }
 
-void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
+void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
-    const int lane = curveLayer;
+    const auto p = roll.pressPointOf (e);
+    const int lane = roll.curveLayer;
     const auto& kind = laneKind (lane);
-    auto& drag = lane == 1 ? gesture->panPointDrag : lane == 2 ? gesture->pressurePointDrag : gesture->slidePointDrag;
+    auto& drag = lane == 1 ? roll.gesture->panPointDrag : lane == 2 ? roll.gesture->pressurePointDrag : roll.gesture->slidePointDrag;
 
     const auto pickNote = [this] (int noteId)
     {
-        primaryNoteId = noteId;
-        selectedNoteIds.insert (noteId);
-        repaint();
+        roll.primaryNoteId = noteId;
+        roll.selectedNoteIds.insert (noteId);
+        roll.repaint();
     };
 
     if (const auto [pointNote, index] = hitTestExpressionPoint (lane, p.x, p.y); pointNote >= 0)
     {
-        const NoteData* note = findLocalNote (pointNote);
+        const NoteData* note = roll.findLocalNote (pointNote);
 
-        if (note == nullptr || pointNote != primaryNoteId)
+        if (note == nullptr || pointNote != roll.primaryNoteId)
         {
             pickNote (pointNote);
             return;
@@ -119,28 +120,28 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
 
         if (p.clicks > 1 && index > 0 && curve.size() > 2)
         {
-            sequence->holdUndoSnapshot();
-            (sequence->*kind.remove) (pointNote, index);
-            syncNotesFromModel();
-            repaint();
+            roll.sequence->holdUndoSnapshot();
+            (roll.sequence->*kind.remove) (pointNote, index);
+            roll.syncNotesFromModel();
+            roll.repaint();
             return;
         }
 
         drag = { true, pointNote, index };
-        setDragMode (kind.dragMode);
-        setMouseCursor (cursors->grabCursor);
-        sequence->holdUndoSnapshot();
+        roll.setDragMode (kind.dragMode);
+        roll.setMouseCursor (roll.cursors->grabCursor);
+        roll.sequence->holdUndoSnapshot();
 
         const double time = index < static_cast<int> (curve.size()) ? curve[(size_t) index].time : 0.0;
         // A structured binding cannot be captured before C++20 (clang refuses it).
-        auditionOnPreviewChannel (note->noteNumber, kPitchWheelCentre,
-                                  [this, previewNote = pointNote, time] { previewNoteExpressionAt (previewNote, time); });
+        auditionOnPreviewChannel (note->noteNumber, PianoRollEditor::kPitchWheelCentre,
+                                  [this, previewNote = pointNote, time] { roll.previewNoteExpressionAt (previewNote, time); });
 
-        repaint();
+        roll.repaint();
         return;
     }
 
-    int noteId = hitTestNote (p.x, p.y, ! kind.segmentTest, false);
+    int noteId = roll.hitTestNote (p.x, p.y, ! kind.segmentTest, false);
 
     if (noteId >= 0 && p.clicks == 1 && ! p.shift())
     {
@@ -148,16 +149,16 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
         return;
     }
 
-    const float kh = getKeyHeight();
+    const float kh = roll.getKeyHeight();
 
-    for (size_t i = 0; noteId < 0 && i < localNotes.size(); ++i)
+    for (size_t i = 0; noteId < 0 && i < roll.localNotes.size(); ++i)
     {
-        const auto& note = localNotes[i];
+        const auto& note = roll.localNotes[i];
 
         if (note.ghosted)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         const float baseline = expressionBaseline (note);
         const bool inBand = geo.x <= p.x && p.x <= geo.right && baseline - kh * kLaneRows <= p.y && p.y <= baseline + kh / 2.0f;
 
@@ -165,35 +166,35 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
             noteId = note.id;
     }
 
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr)
     {
-        toastPitchModeNeeded();
+        roll.toastPitchModeNeeded();
         return;
     }
 
-    if (noteId != primaryNoteId)
+    if (noteId != roll.primaryNoteId)
     {
         pickNote (noteId);
         return;
     }
 
-    const auto geo = getNoteGeometry (*note);
+    const auto geo = roll.getNoteGeometry (*note);
     const double start = note->startBeat, length = note->lengthBeats;
     double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
 
     if (! p.alt() && length > 0.0)
-        t = std::clamp ((snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
+        t = std::clamp ((roll.snapBeat (t * length + start, false) - start) / length, 0.0, 1.0);
 
     const double value = valueFromOffset (p.y - expressionBaseline (*note), kh);
-    sequence->holdUndoSnapshot();
-    (sequence->*kind.insert) (noteId, t, value);
+    roll.sequence->holdUndoSnapshot();
+    (roll.sequence->*kind.insert) (noteId, t, value);
     drag.active = true;
     drag.noteId = noteId;
-    setDragMode (kind.dragMode);
+    roll.setDragMode (kind.dragMode);
 
-    for (const auto& stored : sequence->getNotes())
+    for (const auto& stored : roll.sequence->getNotes())
     {
         if (stored.id != noteId)
             continue;
@@ -210,6 +211,6 @@ void PianoRollEditor::pressExpressionLane (const juce::MouseEvent& e)
         }
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

@@ -3,6 +3,7 @@
 // selecting, deleting and inserting points, handle resets and the point menus; every edit takes
 // one undo snapshot before its first change (a press holds it until its release shows a change).
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
@@ -186,7 +187,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
                 selectedLanePoints = { nearest };
                 selectedLanePointsLaneId = laneId;
             }
-            roll.showRollMenu (roll.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { roll.handleLanePointMenuResult (r); });
+            roll.showRollMenu (RollMouseHandlers { roll }.buildLanePointMenu(), e.getPosition(), 0, [this] (int r) { RollMouseHandlers { roll }.handleLanePointMenuResult (r); });
             roll.repaint();
             return;
         }
@@ -322,19 +323,19 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     roll.repaint();
 }
 
-juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
+juce::PopupMenu RollMouseHandlers::buildLanePointMenu() const
 {
-    const auto& selected = expressionEditor->selectedLanePoints;
+    const auto& selected = roll.expressionEditor->selectedLanePoints;
     const int n = (int) selected.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
-        if (const CCLane* lane = findLocalLane (expressionEditor->selectedLanePointsLaneId))
+        if (const CCLane* lane = roll.findLocalLane (roll.expressionEditor->selectedLanePointsLaneId))
             if (const int index = *selected.begin(); index >= 0 && index < (int) lane->points.size())
                 menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (lane->points[(size_t) index].value * 127.0)) + ")");
-    if (expressionEditor->laneCopiedValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->laneCopiedValue * 127.0)) + ") to "
+    if (roll.expressionEditor->laneCopiedValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->laneCopiedValue * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -344,47 +345,47 @@ juce::PopupMenu PianoRollEditor::buildLanePointMenu() const
     return menu;
 }
 
-void PianoRollEditor::handleLanePointMenuResult (int result)
+void RollMouseHandlers::handleLanePointMenuResult (int result)
 {
-    CCLane* lane = sequence->editCCLane (expressionEditor->selectedLanePointsLaneId);
+    CCLane* lane = roll.sequence->editCCLane (roll.expressionEditor->selectedLanePointsLaneId);
     if (lane == nullptr)
         return;
     const int laneId = lane->id;
     if (result == pointMenuDelete)
     {
-        sequence->pushUndoSnapshot();
-        for (auto it = expressionEditor->selectedLanePoints.rbegin(); it != expressionEditor->selectedLanePoints.rend(); ++it)
+        roll.sequence->pushUndoSnapshot();
+        for (auto it = roll.expressionEditor->selectedLanePoints.rbegin(); it != roll.expressionEditor->selectedLanePoints.rend(); ++it)
         {
-            const CCLane* current = sequence->editCCLane (laneId);
+            const CCLane* current = roll.sequence->editCCLane (laneId);
             if (current == nullptr || current->points.size() <= 1)
                 break;
             if (*it < (int) current->points.size())
-                sequence->removeCCLanePoint (laneId, *it);
+                roll.sequence->removeCCLanePoint (laneId, *it);
         }
-        refreshLocalCCLanes();
-        expressionEditor->selectedLanePoints.clear();
-        repaint();
+        roll.refreshLocalCCLanes();
+        roll.expressionEditor->selectedLanePoints.clear();
+        roll.repaint();
     }
-    else if (result == pointMenuCopy && expressionEditor->selectedLanePoints.size() == 1)
+    else if (result == pointMenuCopy && roll.expressionEditor->selectedLanePoints.size() == 1)
     {
-        if (const int index = *expressionEditor->selectedLanePoints.begin(); index >= 0 && index < (int) lane->points.size())
-            expressionEditor->laneCopiedValue = lane->points[(size_t) index].value;
+        if (const int index = *roll.expressionEditor->selectedLanePoints.begin(); index >= 0 && index < (int) lane->points.size())
+            roll.expressionEditor->laneCopiedValue = lane->points[(size_t) index].value;
     }
-    else if (result == pointMenuAddLfo && expressionEditor->selectedLanePoints.size() >= 2)
+    else if (result == pointMenuAddLfo && roll.expressionEditor->selectedLanePoints.size() >= 2)
     {
-        const int first = *expressionEditor->selectedLanePoints.begin(), last = *expressionEditor->selectedLanePoints.rbegin();
+        const int first = *roll.expressionEditor->selectedLanePoints.begin(), last = *roll.expressionEditor->selectedLanePoints.rbegin();
         if (last < (int) lane->points.size())
-            openCcLaneLfoDialog (laneId, first, last);
+            roll.openCcLaneLfoDialog (laneId, first, last);
     }
-    else if (result == pointMenuPaste && expressionEditor->laneCopiedValue >= 0.0)
+    else if (result == pointMenuPaste && roll.expressionEditor->laneCopiedValue >= 0.0)
     {
-        sequence->pushUndoSnapshot();
-        for (const int index : expressionEditor->selectedLanePoints)
+        roll.sequence->pushUndoSnapshot();
+        for (const int index : roll.expressionEditor->selectedLanePoints)
             if (index < (int) lane->points.size())
-                sequence->moveCCLanePoint (laneId, index, sequence->editCCLane (laneId)->points[(size_t) index].time,
-                                           expressionEditor->laneCopiedValue);
-        refreshLocalCCLanes();
-        repaint();
+                roll.sequence->moveCCLanePoint (laneId, index, roll.sequence->editCCLane (laneId)->points[(size_t) index].time,
+                                           roll.expressionEditor->laneCopiedValue);
+        roll.refreshLocalCCLanes();
+        roll.repaint();
     }
 }
 
@@ -485,7 +486,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             return;
         if (p.right())
         {
-            if (primary != nullptr && roll.pressCurveLfoRightButton (e, p, *primary))
+            if (primary != nullptr && RollMouseHandlers { roll }.pressCurveLfoRightButton (e, p, *primary))
                 return;
             if (! selectedCurvePoints.empty())
             {
@@ -591,8 +592,8 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
             selectedCurvePoints = { nearestIndex };
             selectedCurvePointsNote = nearestNote;
         }
-        roll.showRollMenu (roll.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
-                      [this] (int r) { roll.handleCurvePointMenuResult (r); });
+        roll.showRollMenu (RollMouseHandlers { roll }.buildCurvePointMenu (curve[(size_t) nearestIndex].value), e.getPosition(), 0,
+                      [this] (int r) { RollMouseHandlers { roll }.handleCurvePointMenuResult (r); });
         return;
     }
 
@@ -614,51 +615,51 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     roll.repaint();
 }
 
-bool PianoRollEditor::pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary)
+bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, const PressPoint& p, const NoteData& primary)
 {
-    const float x0 = beatToX (primary.startBeat), x1 = beatToX (primary.startBeat + primary.lengthBeats);
+    const float x0 = roll.beatToX (primary.startBeat), x1 = roll.beatToX (primary.startBeat + primary.lengthBeats);
     if (x1 - x0 <= 1.0f || p.x < x0 || p.x > x1)
         return false;
 
     const double t = (p.x - x0) / (x1 - x0);
-    const int noteId = primary.id, kind = expressionTab;
+    const int noteId = primary.id, kind = roll.expressionTab;
     for (int i = 0; i < (int) primary.expressionLfoSpans.size(); ++i)
     {
         const auto& span = primary.expressionLfoSpans[(size_t) i];
         if (span.type == kind - 1 && span.t0 <= t && t <= span.t1)
         {
-            const auto screen = localPointToGlobal (e.getPosition());
-            showExpressionLfoMenu (noteId, i, screen.x, screen.y);
+            const auto screen = roll.localPointToGlobal (e.getPosition());
+            roll.showExpressionLfoMenu (noteId, i, screen.x, screen.y);
             return true;
         }
     }
 
-    const auto body = getExpressionPanelBounds();
-    const int segment = segmentUnderPress (expressionEditor->expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
-    { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), expressionValueToY (pt.value, body)); });
+    const auto body = roll.getExpressionPanelBounds();
+    const int segment = segmentUnderPress (roll.expressionEditor->expressionCurveOf (primary), p.position(), [&] (const PitchPoint& pt)
+    { return juce::Point<float> (x0 + (float) pt.time * (x1 - x0), roll.expressionValueToY (pt.value, body)); });
     if (segment < 0)
         return false;
 
     juce::PopupMenu menu;
     menu.addItem (pointMenuAddLfo, "Add LFO...");
-    showRollMenu (menu, e.getPosition(), 0, [this, noteId, kind, segment] (int r)
+    roll.showRollMenu (menu, e.getPosition(), 0, [&roll = roll, noteId, kind, segment] (int r)
     {
         if (r == pointMenuAddLfo)
-            openExpressionLfoDialog (noteId, kind, segment, segment + 1);
+            roll.openExpressionLfoDialog (noteId, kind, segment, segment + 1);
     });
     return true;
 }
 
-juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
+juce::PopupMenu RollMouseHandlers::buildCurvePointMenu (double pressedValue) const
 {
-    const int n = (int) expressionEditor->selectedCurvePoints.size();
+    const int n = (int) roll.expressionEditor->selectedCurvePoints.size();
     juce::PopupMenu menu;
     menu.addItem (pointMenuDelete, "Delete " + plural (n, "point"));
     menu.addSeparator();
     if (n == 1)
         menu.addItem (pointMenuCopy, "Copy value (" + juce::String (juce::roundToInt (pressedValue * 127.0)) + ")");
-    if (expressionEditor->copiedExpressionValue >= 0.0)
-        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (expressionEditor->copiedExpressionValue * 127.0)) + ") to "
+    if (roll.expressionEditor->copiedExpressionValue >= 0.0)
+        menu.addItem (pointMenuPaste, "Paste value (" + juce::String (juce::roundToInt (roll.expressionEditor->copiedExpressionValue * 127.0)) + ") to "
                                           + plural (n, "point"));
     if (n > 1)
     {
@@ -670,12 +671,12 @@ juce::PopupMenu PianoRollEditor::buildCurvePointMenu (double pressedValue) const
     return menu;
 }
 
-void PianoRollEditor::handleCurvePointMenuResult (int result)
+void RollMouseHandlers::handleCurvePointMenuResult (int result)
 {
-    const NoteData* note = sequence->findNote (expressionEditor->selectedCurvePointsNote);
-    if (note == nullptr || expressionEditor->selectedCurvePoints.empty())
+    const NoteData* note = roll.sequence->findNote (roll.expressionEditor->selectedCurvePointsNote);
+    if (note == nullptr || roll.expressionEditor->selectedCurvePoints.empty())
         return;
-    auto curve = expressionEditor->expressionCurveOf (*note);
+    auto curve = roll.expressionEditor->expressionCurveOf (*note);
     const int noteId = note->id;
 
     switch (result)
@@ -684,37 +685,37 @@ void PianoRollEditor::handleCurvePointMenuResult (int result)
         {
             if (curve.size() <= 2)
                 return;
-            sequence->pushUndoSnapshot();
-            for (auto it = expressionEditor->selectedCurvePoints.rbegin(); it != expressionEditor->selectedCurvePoints.rend() && curve.size() > 2; ++it)
+            roll.sequence->pushUndoSnapshot();
+            for (auto it = roll.expressionEditor->selectedCurvePoints.rbegin(); it != roll.expressionEditor->selectedCurvePoints.rend() && curve.size() > 2; ++it)
                 if (*it < (int) curve.size())
                     curve.erase (curve.begin() + *it);
-            expressionEditor->writeExpressionCurvePoints (noteId, curve);
-            expressionEditor->selectedCurvePoints.clear();
+            roll.expressionEditor->writeExpressionCurvePoints (noteId, curve);
+            roll.expressionEditor->selectedCurvePoints.clear();
             break;
         }
         case pointMenuCopy:
-            if (*expressionEditor->selectedCurvePoints.begin() < (int) curve.size())
-                expressionEditor->copiedExpressionValue = curve[(size_t) *expressionEditor->selectedCurvePoints.begin()].value;
+            if (*roll.expressionEditor->selectedCurvePoints.begin() < (int) curve.size())
+                roll.expressionEditor->copiedExpressionValue = curve[(size_t) *roll.expressionEditor->selectedCurvePoints.begin()].value;
             return;
         case pointMenuPaste:
-            if (expressionEditor->copiedExpressionValue < 0.0)
+            if (roll.expressionEditor->copiedExpressionValue < 0.0)
                 return;
-            sequence->pushUndoSnapshot();
-            for (const int index : expressionEditor->selectedCurvePoints)
+            roll.sequence->pushUndoSnapshot();
+            for (const int index : roll.expressionEditor->selectedCurvePoints)
                 if (index < (int) curve.size())
-                    curve[(size_t) index].value = expressionEditor->copiedExpressionValue;
-            expressionEditor->writeExpressionCurvePoints (noteId, curve);
+                    curve[(size_t) index].value = roll.expressionEditor->copiedExpressionValue;
+            roll.expressionEditor->writeExpressionCurvePoints (noteId, curve);
             break;
         case pointMenuSimplify:
-            openExpressionSimplify();
+            roll.openExpressionSimplify();
             return;
         case pointMenuAddLfo:
-            if (expressionEditor->selectedCurvePoints.size() >= 2)
-                openExpressionLfoDialog (noteId, expressionTab, *expressionEditor->selectedCurvePoints.begin(), *expressionEditor->selectedCurvePoints.rbegin());
+            if (roll.expressionEditor->selectedCurvePoints.size() >= 2)
+                roll.openExpressionLfoDialog (noteId, roll.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
             return;
         default:
             return;
     }
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

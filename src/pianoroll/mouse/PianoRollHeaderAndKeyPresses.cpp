@@ -2,6 +2,7 @@
 // time selection and the playhead) and in the key column (its edge, and sounding a key). None of them
 // edits notes, so none takes an undo step.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -27,25 +28,25 @@ constexpr int kTriggerMode = 1;
 constexpr int kWheelCentre = 8192;
 } // namespace
 
-bool PianoRollEditor::pressHeaderAndKeys (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressHeaderAndKeys (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
     return pressHeaderBand (p) || pressKeyColumn (p);
 }
 
-std::vector<double> PianoRollEditor::selectedCueMarkerBeats() const
+std::vector<double> RollMouseHandlers::selectedCueMarkerBeats() const
 {
-    if (playbackMode != kTriggerMode || toolbarState->cueEditor == nullptr)
+    if (roll.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
         return {};
 
-    const auto& cues = toolbarState->cueEditor->getWorkingCues();
-    const int index = toolbarState->cueEditor->getSelectedCueIndex();
+    const auto& cues = roll.toolbarState->cueEditor->getWorkingCues();
+    const int index = roll.toolbarState->cueEditor->getSelectedCueIndex();
 
     if (index < 0 || index >= static_cast<int> (cues.size()))
         return {};
 
     const auto& cue = cues[(size_t) index];
-    std::vector<double> beats { cue.startBeat, cue.endBeat > 0.0 ? cue.endBeat : getContentEndBeat() };
+    std::vector<double> beats { cue.startBeat, cue.endBeat > 0.0 ? cue.endBeat : roll.getContentEndBeat() };
 
     if (cue.loopBack >= 0.0)
         beats.push_back (cue.loopBack);
@@ -53,88 +54,88 @@ std::vector<double> PianoRollEditor::selectedCueMarkerBeats() const
     return beats;
 }
 
-bool PianoRollEditor::pressHeaderBand (const PressPoint& p)
+bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 {
-    if (p.y < static_cast<float> (toolbarHeight) || p.y >= static_cast<float> (headerHeight)
-        || p.x < static_cast<float> (keyColumnWidth))
+    if (p.y < static_cast<float> (roll.toolbarHeight) || p.y >= static_cast<float> (roll.headerHeight)
+        || p.x < static_cast<float> (roll.keyColumnWidth))
         return false;
 
-    const float toLoopEnd = std::abs (p.x - beatToX (getContentEndBeat()));
+    const float toLoopEnd = std::abs (p.x - roll.beatToX (roll.getContentEndBeat()));
 
     if (p.right() && toLoopEnd < kLoopMarkerReach)
     {
-        loopMarkerGhosted = ! loopMarkerGhosted;
-        repaint();
+        roll.loopMarkerGhosted = ! roll.loopMarkerGhosted;
+        roll.repaint();
         return true;
     }
 
     bool nearCue = false;
 
     for (const double beat : selectedCueMarkerBeats())
-        nearCue = nearCue || std::abs (p.x - beatToX (beat)) <= kCueMarkerReach;
+        nearCue = nearCue || std::abs (p.x - roll.beatToX (beat)) <= kCueMarkerReach;
 
-    if (tool == PianoRollTool::select || (p.right() && (tool == PianoRollTool::pencil || tool == PianoRollTool::point)))
+    if (roll.tool == PianoRollTool::select || (p.right() && (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point)))
     {
-        const double beat = snapBeatNonNegative (xToBeat (p.x), p.alt());
-        gesture->timeRangeSelecting = true;
-        toolbarState->timeRangeShown = true;
-        toolbarState->timeRangeStart = toolbarState->timeRangeEnd = gesture->timeRangeAnchor = beat;
-        setDragMode (kDragTimeSelection);
-        repaint();
+        const double beat = roll.snapBeatNonNegative (roll.xToBeat (p.x), p.alt());
+        roll.gesture->timeRangeSelecting = true;
+        roll.toolbarState->timeRangeShown = true;
+        roll.toolbarState->timeRangeStart = roll.toolbarState->timeRangeEnd = roll.gesture->timeRangeAnchor = beat;
+        roll.setDragMode (kDragTimeSelection);
+        roll.repaint();
         return true;
     }
 
     if (nearCue)
         return pressCueMarkers (p, true);
 
-    if (! loopMarkerGhosted)
+    if (! roll.loopMarkerGhosted)
     {
-        const float toLoopStart = std::abs (p.x - beatToX (0.0));
+        const float toLoopStart = std::abs (p.x - roll.beatToX (0.0));
 
         if (toLoopStart < kLoopMarkerReach && toLoopStart <= toLoopEnd)
         {
             if (p.right())
             {
-                loopMarkerGhosted = true;
+                roll.loopMarkerGhosted = true;
             }
             else
             {
-                gesture->loopStartDragging = true;
-                setDragMode (kDragLoopMarker);
+                roll.gesture->loopStartDragging = true;
+                roll.setDragMode (kDragLoopMarker);
             }
 
-            repaint();
+            roll.repaint();
             return true;
         }
     }
 
     if (toLoopEnd < kLoopMarkerReach)
     {
-        loopMarkerGhosted = false;
-        gesture->loopEndDragging = true;
-        gesture->loopEndPressX = p.x;
-        setDragMode (kDragLoopMarker);
-        repaint();
+        roll.loopMarkerGhosted = false;
+        roll.gesture->loopEndDragging = true;
+        roll.gesture->loopEndPressX = p.x;
+        roll.setDragMode (kDragLoopMarker);
+        roll.repaint();
         return true;
     }
 
     if (pressCueMarkers (p, false))
         return true;
 
-    playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (p.x)), p.alt());
-    gesture->playheadMarkerDragging = true;
-    setDragMode (kDragPlayhead);
-    repaint();
+    roll.playheadMarkerBeat = roll.snapBeat (std::max (0.0, roll.xToBeat (p.x)), p.alt());
+    roll.gesture->playheadMarkerDragging = true;
+    roll.setDragMode (kDragPlayhead);
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
+bool RollMouseHandlers::pressCueMarkers (const PressPoint& p, bool near)
 {
-    if (playbackMode != kTriggerMode || toolbarState->cueEditor == nullptr)
+    if (roll.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
         return false;
 
-    auto& cues = toolbarState->cueEditor->getWorkingCues();
-    const int selected = toolbarState->cueEditor->getSelectedCueIndex();
+    auto& cues = roll.toolbarState->cueEditor->getWorkingCues();
+    const int selected = roll.toolbarState->cueEditor->getSelectedCueIndex();
 
     if (near)
     {
@@ -142,11 +143,11 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
         size_t nearest = 0;
 
         for (size_t i = 1; i < markers.size(); ++i)
-            if (std::abs (p.x - beatToX (markers[i])) < std::abs (p.x - beatToX (markers[nearest])))
+            if (std::abs (p.x - roll.beatToX (markers[i])) < std::abs (p.x - roll.beatToX (markers[nearest])))
                 nearest = i;
 
         auto& cue = cues[(size_t) selected];
-        const double beat = snapBeat (xToBeat (p.x), p.alt());
+        const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt());
 
         if (nearest == 0)
             cue.startBeat = std::max (0.0, beat);
@@ -155,26 +156,26 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
         else
             cue.loopBack = std::max (cue.startBeat + kShortestReturn, beat);
 
-        if (processor != nullptr)
+        if (roll.processor != nullptr)
         {
-            processor->getTriggerCues() = cues;
-            processor->refreshTriggerSnapshots();
+            roll.processor->getTriggerCues() = cues;
+            roll.processor->refreshTriggerSnapshots();
         }
 
-        gesture->cueDragging = true;
-        gesture->cueDragPart = static_cast<int> (nearest);
-        toolbarState->cueEditor->repaint();
-        repaint();
+        roll.gesture->cueDragging = true;
+        roll.gesture->cueDragPart = static_cast<int> (nearest);
+        roll.toolbarState->cueEditor->repaint();
+        roll.repaint();
         return true;
     }
 
     for (size_t i = 0; i < cues.size(); ++i)
     {
-        if (static_cast<int> (i) != selected && std::abs (p.x - beatToX (cues[i].startBeat)) <= kCueSelectReach)
+        if (static_cast<int> (i) != selected && std::abs (p.x - roll.beatToX (cues[i].startBeat)) <= kCueSelectReach)
         {
-            toolbarState->cueEditor->selectCue (static_cast<int> (i));
-            toolbarState->cueEditor->repaint();
-            repaint();
+            roll.toolbarState->cueEditor->selectCue (static_cast<int> (i));
+            roll.toolbarState->cueEditor->repaint();
+            roll.repaint();
             return true;
         }
     }
@@ -183,45 +184,45 @@ bool PianoRollEditor::pressCueMarkers (const PressPoint& p, bool near)
     return selected >= 0;
 }
 
-bool PianoRollEditor::pressKeyColumn (const PressPoint& p)
+bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
 {
-    if (isOnKeyColumnEdge (p.x, p.y) && ! p.right())
+    if (roll.isOnKeyColumnEdge (p.x, p.y) && ! p.right())
     {
         if (p.clicks >= 2)
         {
             UserSettings::instance().setPianoKeyUserWidth (0);
-            updateKeyColumnWidth();
-            repaint();
+            roll.updateKeyColumnWidth();
+            roll.repaint();
             return true;
         }
 
-        gesture->keyColumnResizing = true;
-        setDragMode (kDragResize);
+        roll.gesture->keyColumnResizing = true;
+        roll.setDragMode (kDragResize);
         return true;
     }
 
-    if (p.x >= static_cast<float> (keyColumnWidth) || p.y < static_cast<float> (headerHeight))
+    if (p.x >= static_cast<float> (roll.keyColumnWidth) || p.y < static_cast<float> (roll.headerHeight))
         return false;
 
     if (p.right())
     {
-        if (const int key = yToPitch (p.y); key >= 0 && key < kNumKeys)
-            openKeyNoteSettings (key, p.x, p.y);
+        if (const int key = roll.yToPitch (p.y); key >= 0 && key < PianoRollEditor::kNumKeys)
+            roll.openKeyNoteSettings (key, p.x, p.y);
 
         return true;
     }
 
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return true;
 
-    const int pitch = yToPitch (p.y);
+    const int pitch = roll.yToPitch (p.y);
 
-    if (gesture->keyAuditionNote >= 0 && gesture->keyAuditionNote != pitch)
-        queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
+    if (roll.gesture->keyAuditionNote >= 0 && roll.gesture->keyAuditionNote != pitch)
+        roll.queuePreview (juce::MidiMessage::noteOff (GlimmerodeAudioProcessor::kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
 
-    queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
-    queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));
-    gesture->keyAuditionNote = pitch;
-    repaint();
+    roll.queuePreview (juce::MidiMessage::pitchWheel (GlimmerodeAudioProcessor::kPreviewChannel, kWheelCentre));
+    roll.queuePreview (juce::MidiMessage::noteOn (GlimmerodeAudioProcessor::kPreviewChannel, pitch, (juce::uint8) kKeyAuditionVelocity));
+    roll.gesture->keyAuditionNote = pitch;
+    roll.repaint();
     return true;
 }

@@ -9,6 +9,7 @@
 // boxes, snap guides, each tool's cursor), and last the expression editor and what a Pencil press
 // would grab. Also the roll's mouseExit.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/PianoRollToolHints.h"
@@ -300,7 +301,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     if (exportPanelMouseMove (e))
         return;
 
-    if (hoverLfoFurniture (e))
+    if (RollMouseHandlers { *this }.hoverLfoFurniture (e))
         return;
 
     // The cards between the action toolbar and the tool buttons take the move while they are shown;
@@ -562,7 +563,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
             if (curveEnd >= 0)
                 setMouseCursor (cursors->grabCursor);
-            else if (hitTestFirstPitchPointHandle (x, y).noteId >= 0)
+            else if (RollMouseHandlers { *this }.hitTestFirstPitchPointHandle (x, y).noteId >= 0)
             {
                 setMouseCursor (juce::MouseCursor::PointingHandCursor);
                 hoverHints->itemHint = kBezierHandleHint;

@@ -3,6 +3,7 @@
 // and the copy range and paste mark of the header strip. Lanes are never re-sorted, so a moved
 // point stays between its unmoved neighbours and LFO spans anchored on it follow it.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
@@ -49,22 +50,22 @@ double keepBetweenNeighbours (const std::vector<PitchPoint>& points, int index, 
 }
 } // namespace
 
-void PianoRollEditor::takeLanesFromStore()
+void RollMouseHandlers::takeLanesFromStore()
 {
-    localLanes = sequence->getCCLanes();
-    localLanesVersion = sequence->getCCLanesVersion();
+    roll.localLanes = roll.sequence->getCCLanes();
+    roll.localLanesVersion = roll.sequence->getCCLanesVersion();
 }
 
-bool PianoRollEditor::dragControllerLane (const DragPoint& p)
+bool RollMouseHandlers::dragControllerLane (const DragPoint& p)
 {
-    if (! expressionEditor->lanePointDrag.active || expressionEditor->lanePointDrag.owner < 0)
+    if (! roll.expressionEditor->lanePointDrag.active || roll.expressionEditor->lanePointDrag.owner < 0)
         return false;
 
-    if (expressionEditor->lanePointDrag.handle)
+    if (roll.expressionEditor->lanePointDrag.handle)
         dragLaneHandle (p);
-    else if (expressionEditor->lanePointDrag.segment)
+    else if (roll.expressionEditor->lanePointDrag.segment)
         dragLaneSegmentBend (p);
-    else if (expressionEditor->lanePointDrag.multi)
+    else if (roll.expressionEditor->lanePointDrag.multi)
         dragLaneGroup (p);
     else
         dragLanePoint (p);
@@ -72,67 +73,67 @@ bool PianoRollEditor::dragControllerLane (const DragPoint& p)
     return true;
 }
 
-std::pair<double, double> PianoRollEditor::laneDragTarget (const DragPoint& p) const
+std::pair<double, double> RollMouseHandlers::laneDragTarget (const DragPoint& p) const
 {
-    const auto body = getExpressionPanelBounds();
-    return expressionEditor->snapExpressionInsert (xToBeat (p.x), yToExpressionValue (p.y, body), p.alt, body);
+    const auto body = roll.getExpressionPanelBounds();
+    return roll.expressionEditor->snapExpressionInsert (roll.xToBeat (p.x), roll.yToExpressionValue (p.y, body), p.alt, body);
 }
 
-void PianoRollEditor::dragLanePoint (const DragPoint& p)
+void RollMouseHandlers::dragLanePoint (const DragPoint& p)
 {
-    const int laneId = expressionEditor->lanePointDrag.owner, index = expressionEditor->lanePointDrag.index;
-    const CCLane* lane = sequence->editCCLane (laneId);
+    const int laneId = roll.expressionEditor->lanePointDrag.owner, index = roll.expressionEditor->lanePointDrag.index;
+    const CCLane* lane = roll.sequence->editCCLane (laneId);
 
     if (lane == nullptr || index < 0 || index >= static_cast<int> (lane->points.size()))
     {
-        repaint();
+        roll.repaint();
         return;
     }
 
     const auto [beat, value] = laneDragTarget (p);
     const double kept = keepBetweenNeighbours (lane->points, index, beat, lane->points[(size_t) index].time, { index });
-    sequence->moveCCLanePoint (laneId, index, kept, value);
+    roll.sequence->moveCCLanePoint (laneId, index, kept, value);
     followLaneAnchors (laneId, { index });
     takeLanesFromStore();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragLaneGroup (const DragPoint& p)
+void RollMouseHandlers::dragLaneGroup (const DragPoint& p)
 {
-    const int laneId = expressionEditor->lanePointDrag.owner;
-    const CCLane* lane = sequence->editCCLane (laneId);
+    const int laneId = roll.expressionEditor->lanePointDrag.owner;
+    const CCLane* lane = roll.sequence->editCCLane (laneId);
 
     if (lane == nullptr)
         return;
 
     // The group's origins are those of the press: taken at its first step.
-    if (gesture->laneGroupPress != expressionEditor->lanePointDrag.press || gesture->laneGroupOrigins.empty())
+    if (roll.gesture->laneGroupPress != roll.expressionEditor->lanePointDrag.press || roll.gesture->laneGroupOrigins.empty())
     {
-        gesture->laneGroupPress = expressionEditor->lanePointDrag.press;
-        gesture->laneGroupOrigins.clear();
+        roll.gesture->laneGroupPress = roll.expressionEditor->lanePointDrag.press;
+        roll.gesture->laneGroupOrigins.clear();
 
-        for (const int i : expressionEditor->selectedLanePoints)
+        for (const int i : roll.expressionEditor->selectedLanePoints)
             if (i >= 0 && i < static_cast<int> (lane->points.size()))
-                gesture->laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
+                roll.gesture->laneGroupOrigins[i] = { lane->points[(size_t) i].time, lane->points[(size_t) i].value };
 
-        const auto anchor = gesture->laneGroupOrigins.find (expressionEditor->lanePointDrag.index);
-        gesture->laneGroupAnchor = anchor != gesture->laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
+        const auto anchor = roll.gesture->laneGroupOrigins.find (roll.expressionEditor->lanePointDrag.index);
+        roll.gesture->laneGroupAnchor = anchor != roll.gesture->laneGroupOrigins.end() ? anchor->second : std::pair<double, double> {};
     }
 
-    if (gesture->laneGroupOrigins.empty())
+    if (roll.gesture->laneGroupOrigins.empty())
         return;
 
     const auto [beat, value] = laneDragTarget (p);
-    double dBeat = beat - gesture->laneGroupAnchor.first;
-    const double dValue = value - gesture->laneGroupAnchor.second;
+    double dBeat = beat - roll.gesture->laneGroupAnchor.first;
+    const double dValue = value - roll.gesture->laneGroupAnchor.second;
 
     // One shift for the whole group, limited so that no moved point passes an unmoved one.
     std::set<int> moving;
-    for (const auto& entry : gesture->laneGroupOrigins)
+    for (const auto& entry : roll.gesture->laneGroupOrigins)
         moving.insert (entry.first);
 
     double lo = -std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::max();
-    for (const auto& [index, origin] : gesture->laneGroupOrigins)
+    for (const auto& [index, origin] : roll.gesture->laneGroupOrigins)
     {
         const double allowedLo = keepBetweenNeighbours (lane->points, index, -1.0e12, origin.first, moving);
         const double allowedHi = keepBetweenNeighbours (lane->points, index, 1.0e12, origin.first, moving);
@@ -142,18 +143,18 @@ void PianoRollEditor::dragLaneGroup (const DragPoint& p)
 
     dBeat = lo > hi ? 0.0 : juce::jlimit (lo, hi, dBeat);
 
-    for (const auto& [index, origin] : gesture->laneGroupOrigins)
-        sequence->moveCCLanePoint (laneId, index, std::max (0.0, origin.first + dBeat),
+    for (const auto& [index, origin] : roll.gesture->laneGroupOrigins)
+        roll.sequence->moveCCLanePoint (laneId, index, std::max (0.0, origin.first + dBeat),
                                    juce::jlimit (0.0, 1.0, origin.second + dValue));
 
     followLaneAnchors (laneId, moving);
     takeLanesFromStore();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragLaneHandle (const DragPoint& p)
+void RollMouseHandlers::dragLaneHandle (const DragPoint& p)
 {
-    auto& drag = expressionEditor->lanePointDrag;
+    auto& drag = roll.expressionEditor->lanePointDrag;
 
     if (drag.createHandles)
     {
@@ -163,23 +164,23 @@ void PianoRollEditor::dragLaneHandle (const DragPoint& p)
         drag.inHandle = drag.press.x > p.x;   // the side follows the mouse for the whole drag
     }
 
-    CCLane* lane = sequence->editCCLane (drag.owner);
+    CCLane* lane = roll.sequence->editCCLane (drag.owner);
 
     if (lane == nullptr || drag.index < 0 || drag.index >= static_cast<int> (lane->points.size()))
     {
-        repaint();
+        roll.repaint();
         return;
     }
 
-    const auto body = getExpressionPanelBounds();
+    const auto body = roll.getExpressionPanelBounds();
     auto& point = lane->points[(size_t) drag.index];
-    float dx = p.x - beatToX (point.time), dy = p.y - expressionValueToY (point.value, body);
+    float dx = p.x - roll.beatToX (point.time), dy = p.y - roll.expressionValueToY (point.value, body);
 
     if (p.shift)
         (std::abs (dx) >= std::abs (dy) ? dy : dx) = 0.0f;
 
-    const double hx = dx / std::max (1.0f, getPixelsPerBeat());
-    const double hy = -dy / std::max (1.0f, expressionValueToHeight (1.0, body));
+    const double hx = dx / std::max (1.0f, roll.getPixelsPerBeat());
+    const double hy = -dy / std::max (1.0f, roll.expressionValueToHeight (1.0, body));
 
     if (drag.altHeld && ! drag.createHandles)
         point.handlesBroken = true;
@@ -196,13 +197,13 @@ void PianoRollEditor::dragLaneHandle (const DragPoint& p)
     }
 
     takeLanesFromStore();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragLaneSegmentBend (const DragPoint& p)
+void RollMouseHandlers::dragLaneSegmentBend (const DragPoint& p)
 {
-    CCLane* lane = sequence->editCCLane (expressionEditor->lanePointDrag.owner);
-    const int i = expressionEditor->lanePointDrag.index;
+    CCLane* lane = roll.sequence->editCCLane (roll.expressionEditor->lanePointDrag.owner);
+    const int i = roll.expressionEditor->lanePointDrag.index;
 
     if (lane != nullptr && i >= 0 && i + 1 < static_cast<int> (lane->points.size()))
     {
@@ -212,23 +213,23 @@ void PianoRollEditor::dragLaneSegmentBend (const DragPoint& p)
 
         if (d >= kShortestSegment)
         {
-            const auto body = getExpressionPanelBounds();
-            const double perValue = std::max (1.0f, expressionValueToHeight (1.0, body));
-            const double f = juce::jlimit (kBendMin, kBendMax, (xToBeat (p.x) - a.time) / d);
+            const auto body = roll.getExpressionPanelBounds();
+            const double perValue = std::max (1.0f, roll.expressionValueToHeight (1.0, body));
+            const double f = juce::jlimit (kBendMin, kBendMax, (roll.xToBeat (p.x) - a.time) / d);
             a.handleOutX = f * d;
-            a.handleOutY = (expressionValueToY (a.value, body) - p.y) / perValue;
+            a.handleOutY = (roll.expressionValueToY (a.value, body) - p.y) / perValue;
             b.handleInX = f * d - d;
-            b.handleInY = (expressionValueToY (b.value, body) - p.y) / perValue;
+            b.handleInY = (roll.expressionValueToY (b.value, body) - p.y) / perValue;
             takeLanesFromStore();
         }
     }
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::followLaneAnchors (int laneId, const std::set<int>& moved)
+void RollMouseHandlers::followLaneAnchors (int laneId, const std::set<int>& moved)
 {
-    CCLane* lane = sequence->editCCLane (laneId);
+    CCLane* lane = roll.sequence->editCCLane (laneId);
 
     if (lane == nullptr)
         return;
@@ -258,7 +259,7 @@ void PianoRollEditor::followLaneAnchors (int laneId, const std::set<int>& moved)
     }
 }
 
-void PianoRollEditor::rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span)
+void RollMouseHandlers::rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span)
 {
     const double t0 = span.t0, width = span.t1 - span.t0;
 

@@ -4,6 +4,7 @@
 // of badges and depth curves, and the selection's LFO and Chop buttons. Each zone sets the cursor
 // and hint and ends the move; the rectangles are the ones the painters stored.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
@@ -25,52 +26,52 @@ bool within (juce::Point<float> a, juce::Point<float> b, float reach) noexcept
 }
 } // namespace
 
-bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
+bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
 {
     const auto mouse = e.position;
     const float x = mouse.x, y = mouse.y;
     const bool overHandle = hitTestAnyNoteHandle (x, y);
-    const bool overPoint = hitTestPitchPoint (x, y).first >= 0;
+    const bool overPoint = roll.hitTestPitchPoint (x, y).first >= 0;
 
     int bracket = -1;
     if (! overHandle)
-        for (int i = 0; i < static_cast<int> (segmentBrackets.size()) && bracket < 0; ++i)
-            if (segmentBrackets[(size_t) i].bounds.expanded (kBracketGrow).contains (mouse))
+        for (int i = 0; i < static_cast<int> (roll.segmentBrackets.size()) && bracket < 0; ++i)
+            if (roll.segmentBrackets[(size_t) i].bounds.expanded (kBracketGrow).contains (mouse))
                 bracket = i;
 
-    if (bracket != hoveredSegmentBracket)
+    if (bracket != roll.hoveredSegmentBracket)
     {
-        hoveredSegmentBracket = bracket;
-        repaint();
+        roll.hoveredSegmentBracket = bracket;
+        roll.repaint();
     }
     if (bracket >= 0)
     {
-        setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-        hoverHints->hoverHint = "LFO  |  Drag up: add modulation (sine)  -  release tiny to cancel";
+        roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+        roll.hoverHints->hoverHint = "LFO  |  Drag up: add modulation (sine)  -  release tiny to cancel";
         return true;
     }
 
-    if (hitTestStackGroupBadge (x, y) >= 0)
+    if (roll.hitTestStackGroupBadge (x, y) >= 0)
     {
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHints->hoverHint = "Smart copy link  |  Click: unlink";
+        roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        roll.hoverHints->hoverHint = "Smart copy link  |  Click: unlink";
         return true;
     }
 
     // The envelope points and handles of the span being edited, found the way the painter places them.
-    const NoteData* activeNote = findLocalNote (gesture->activeLfoSpan.first);
-    const LfoSpan* activeSpan = activeNote != nullptr && gesture->activeLfoSpan.second >= 0
-                                        && gesture->activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
-                                    ? &activeNote->lfoSpans[(size_t) gesture->activeLfoSpan.second] : nullptr;
+    const NoteData* activeNote = roll.findLocalNote (roll.gesture->activeLfoSpan.first);
+    const LfoSpan* activeSpan = activeNote != nullptr && roll.gesture->activeLfoSpan.second >= 0
+                                        && roll.gesture->activeLfoSpan.second < static_cast<int> (activeNote->lfoSpans.size())
+                                    ? &activeNote->lfoSpans[(size_t) roll.gesture->activeLfoSpan.second] : nullptr;
     const auto envelopeHit = [&] (float pointReach, float handleReach, bool allHandles)
     {
-        const float w = getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
-        const float kh = getKeyHeight();
+        const float w = roll.getPixelsPerBeat() * static_cast<float> ((activeSpan->t1 - activeSpan->t0) * activeNote->lengthBeats);
+        const float kh = roll.getKeyHeight();
         const int count = static_cast<int> (activeSpan->depthEnv.size());
         for (int k = 0; k < count; ++k)
         {
             float px, py;
-            if (! getSegmentPointScreenPos (*activeNote, gesture->activeLfoSpan.second, k, px, py))
+            if (! roll.getSegmentPointScreenPos (*activeNote, roll.gesture->activeLfoSpan.second, k, px, py))
                 continue;
             if (within ({ px, py }, mouse, pointReach))
                 return true;
@@ -92,8 +93,8 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     {
         if (overPoint || envelopeHit (kGrabPointReach, kGrabHandleReach, false))
         {
-            setMouseCursor (cursors->grabCursor);
-            hoverHints->hoverHint.clear();
+            roll.setMouseCursor (roll.cursors->grabCursor);
+            roll.hoverHints->hoverHint.clear();
             return true;
         }
 
@@ -101,90 +102,90 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
         {
             if (r.isEmpty() || ! r.expanded (kButtonGrow).contains (mouse))
                 return false;
-            setMouseCursor (shape);
-            hoverHints->hoverHint = hint;
+            roll.setMouseCursor (shape);
+            roll.hoverHints->hoverHint = hint;
             return true;
         };
 
-        if (zone (lfoOverlay->lfoPhaseButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO phase  |  Click: flip the waveform vertically")
-            || zone (lfoOverlay->lfoShapeButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO shape  |  Click: advanced settings")
-            || zone (lfoOverlay->lfoStartBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time")
-            || zone (lfoOverlay->lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
+        if (zone (roll.lfoOverlay->lfoPhaseButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO phase  |  Click: flip the waveform vertically")
+            || zone (roll.lfoOverlay->lfoShapeButtonBounds, juce::MouseCursor::PointingHandCursor, "LFO shape  |  Click: advanced settings")
+            || zone (roll.lfoOverlay->lfoStartBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time")
+            || zone (roll.lfoOverlay->lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
             return true;
 
-        if (hitTestLfoBadge (x, y).first >= 0)
+        if (roll.hitTestLfoBadge (x, y).first >= 0)
         {
-            setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-            hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
+            roll.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+            roll.hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
             return true;
         }
     }
 
-    const int badgeNote = overPoint ? -1 : hitTestLfoBadge (x, y).first;
-    const int curveNote = overPoint || badgeNote >= 0 ? -1 : hitTestLfoDepthCurve (x, y).first;
-    if (badgeNote != lfoOverlay->hoveredLfoBadgeNote || curveNote != lfoOverlay->hoveredLfoDepthCurveNote)
+    const int badgeNote = overPoint ? -1 : roll.hitTestLfoBadge (x, y).first;
+    const int curveNote = overPoint || badgeNote >= 0 ? -1 : roll.hitTestLfoDepthCurve (x, y).first;
+    if (badgeNote != roll.lfoOverlay->hoveredLfoBadgeNote || curveNote != roll.lfoOverlay->hoveredLfoDepthCurveNote)
     {
-        lfoOverlay->hoveredLfoBadgeNote = badgeNote;
-        lfoOverlay->hoveredLfoDepthCurveNote = curveNote;
-        repaint();
+        roll.lfoOverlay->hoveredLfoBadgeNote = badgeNote;
+        roll.lfoOverlay->hoveredLfoDepthCurveNote = curveNote;
+        roll.repaint();
     }
 
     if (! overPoint && ! overHandle && badgeNote >= 0)
     {
-        setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-        hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Tap: edit on note  -  Dbl-click: window";
+        roll.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+        roll.hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Tap: edit on note  -  Dbl-click: window";
         return true;
     }
 
-    if (! lfoSpeedBarBounds.isEmpty() && ! overPoint && lfoSpeedBarBounds.expanded (0.0f, kButtonGrow).contains (mouse))
+    if (! roll.lfoSpeedBarBounds.isEmpty() && ! overPoint && roll.lfoSpeedBarBounds.expanded (0.0f, kButtonGrow).contains (mouse))
     {
         bool nearPoint = false;
-        const auto bar = lfoSpeedBarBounds;
+        const auto bar = roll.lfoSpeedBarBounds;
         if (activeSpan != nullptr)
             for (const auto& point : activeSpan->speedEnv)
                 nearPoint = nearPoint
                             || within ({ bar.getX() + static_cast<float> (point.time) * bar.getWidth(),
                                          bar.getBottom() - static_cast<float> (std::clamp (point.value, 0.0, 1.0)) * bar.getHeight() },
                                        mouse, kSpeedPointReach);
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHints->hoverHint = nearPoint ? "Speed point  |  Drag: move (Alt = no snap)  -  RClick: delete"
+        roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        roll.hoverHints->hoverHint = nearPoint ? "Speed point  |  Drag: move (Alt = no snap)  -  RClick: delete"
                               : "LFO Speed  |  Click: add point (Alt = no snap)  -  Dbl-click: window";
         return true;
     }
 
     if (overPoint || overHandle)
     {
-        if (gesture->draggedLfoSpan.first >= 0)
+        if (roll.gesture->draggedLfoSpan.first >= 0)
         {
-            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+            roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
             return true;
         }
     }
-    else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || gesture->draggedLfoSpan.first >= 0)
+    else if (const auto depth = roll.hitTestLfoDepthCurve (x, y); depth.first >= 0 || roll.gesture->draggedLfoSpan.first >= 0)
     {
-        if (e.mods.isAltDown() && gesture->draggedLfoSpan.first < 0 && depth == gesture->activeLfoSpan)
+        if (e.mods.isAltDown() && roll.gesture->draggedLfoSpan.first < 0 && depth == roll.gesture->activeLfoSpan)
         {
-            setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            hoverHints->hoverHint = "LFO envelope  |  Alt+Click: add point with handles";
+            roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            roll.hoverHints->hoverHint = "LFO envelope  |  Alt+Click: add point with handles";
         }
         else
         {
-            setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
-            hoverHints->hoverHint = "LFO Depth  |  Drag up/down: depth  -  sideways: rate (Alt = free)";
+            roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+            roll.hoverHints->hoverHint = "LFO Depth  |  Drag up/down: depth  -  sideways: rate (Alt = free)";
         }
         return true;
     }
 
-    const int button = toolbarState->selectionLfoButtonBounds.contains (mouse) ? 0 : toolbarState->selectionChopButtonBounds.contains (mouse) ? 1 : -1;
-    if (button != hoveredSelectionButton)
+    const int button = roll.toolbarState->selectionLfoButtonBounds.contains (mouse) ? 0 : roll.toolbarState->selectionChopButtonBounds.contains (mouse) ? 1 : -1;
+    if (button != roll.hoveredSelectionButton)
     {
-        hoveredSelectionButton = button;
-        repaint();
+        roll.hoveredSelectionButton = button;
+        roll.repaint();
     }
     if (button >= 0)
     {
-        setMouseCursor (juce::MouseCursor::PointingHandCursor);
-        hoverHints->hoverHint = button == 0 ? "LFO  |  Add an LFO to this selection" : "Chop  |  Slice this selection";
+        roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        roll.hoverHints->hoverHint = button == 0 ? "LFO  |  Add an LFO to this selection" : "Chop  |  Slice this selection";
         return true;
     }
 
@@ -192,12 +193,12 @@ bool PianoRollEditor::hoverLfoFurniture (const juce::MouseEvent& e)
     {
         if (envelopeHit (kEditPointReach, kEditHandleReach, true))
         {
-            setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            hoverHints->hoverHint = "Drag to shape  |  Alt: detach pair  -  Right: reset";
+            roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+            roll.hoverHints->hoverHint = "Drag to shape  |  Alt: detach pair  -  Right: reset";
             return true;
         }
-        if (hoverHints->hoverHint.isEmpty())
-            hoverHints->hoverHint = "LFO envelope edit  |  Drag: height  -  Dbl-click: add  -  Mid/Alt: bezier  -  Click away: done";
+        if (roll.hoverHints->hoverHint.isEmpty())
+            roll.hoverHints->hoverHint = "LFO envelope edit  |  Drag: height  -  Dbl-click: add  -  Mid/Alt: bezier  -  Click away: done";
     }
 
     return false;

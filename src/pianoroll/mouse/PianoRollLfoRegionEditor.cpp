@@ -4,6 +4,7 @@
 // Every edit holds one undo snapshot at the press, also a press that only starts a drag, so the drag
 // forms one step with it; a press and drag that change nothing leave no step.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
@@ -52,7 +53,7 @@ void clearHandles (PitchPoint& point) noexcept
 } // namespace
 
 //==================================================================================================
-PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (const NoteData& note, int spanIndex) const
+PianoRollEditor::LfoRegionControls RollMouseHandlers::layoutLfoRegionControls (const NoteData& note, int spanIndex) const
 {
     LfoRegionControls c;
     if (spanIndex < 0 || spanIndex >= static_cast<int> (note.lfoSpans.size()))
@@ -60,14 +61,14 @@ PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (con
 
     const float s = currentUiScaleFactor();
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
 
     const auto anchor = [&] (int index)
     {
         if (index < 0 || index >= static_cast<int> (note.pitchPoints.size()))
             return juce::Rectangle<float>();
         const auto& point = note.pitchPoints[(size_t) index];
-        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (pitchPointPosition (geo, point.time, point.value));
+        return juce::Rectangle<float> (kAnchorSide * s, kAnchorSide * s).withCentre (roll.pitchPointPosition (geo, point.time, point.value));
     };
     // The badge, the buttons and the speed bar are placed by the paint and stay empty here.
     c.startAnchor = anchor (span.ai0);
@@ -76,64 +77,64 @@ PianoRollEditor::LfoRegionControls PianoRollEditor::layoutLfoRegionControls (con
 }
 
 //==================================================================================================
-bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
 {
-    if (gesture->activeLfoSpan.first < 0)
+    if (roll.gesture->activeLfoSpan.first < 0)
         return false;
 
-    const auto p = pressPointOf (e);
-    const auto [noteId, spanIndex] = gesture->activeLfoSpan;
-    const NoteData* found = findLocalNote (noteId);
+    const auto p = roll.pressPointOf (e);
+    const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
+    const NoteData* found = roll.findLocalNote (noteId);
 
     if (found == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (found->lfoSpans.size()))
-        return lfoOverlay->leaveLfoRegionEdit (p);
+        return roll.lfoOverlay->leaveLfoRegionEdit (p);
 
     // The edits below re-read the notes: work on a copy.
     const NoteData note = *found;
 
-    if (lfoOverlay->pressLfoDepthHandle (p, note, spanIndex) || lfoOverlay->pressLfoDepthPoint (p, note, spanIndex))
+    if (roll.lfoOverlay->pressLfoDepthHandle (p, note, spanIndex) || roll.lfoOverlay->pressLfoDepthPoint (p, note, spanIndex))
         return true;
 
     // A pitch point keeps the region open and goes on to the curve's own presses.
-    if (hitTestPitchPoint (p.x, p.y).first >= 0)
+    if (roll.hitTestPitchPoint (p.x, p.y).first >= 0)
         return false;
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
-    const bool onStem = getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
+    const bool onStem = roll.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (p.x - bx) <= kStemReachX
                         && top - kStemReachY <= p.y && p.y <= bottom + kStemReachY;
 
     if (! p.right() && ! p.middle() && ! onStem)
     {
         float x0, x1, barY;
-        if (getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
+        if (roll.getLfoRegionExtent (note, spanIndex, x0, x1, barY) && std::abs (p.y - barY) <= kBarReachY
             && x0 - kBarReachX <= p.x && p.x <= x1 + kBarReachX)
         {
-            sequence->holdUndoSnapshot();
-            lfoOverlay->startLfoRegionMove (note, spanIndex, p, false);
+            roll.sequence->holdUndoSnapshot();
+            roll.lfoOverlay->startLfoRegionMove (note, spanIndex, p, false);
             return true;
         }
     }
 
-    if ((p.right() || p.middle() || ! onStem) && lfoOverlay->pressLfoRegionControls (p, note, spanIndex))
+    if ((p.right() || p.middle() || ! onStem) && roll.lfoOverlay->pressLfoRegionControls (p, note, spanIndex))
         return true;
 
     if (onStem && p.left() && ! p.right() && ! p.middle())
     {
-        sequence->holdUndoSnapshot();
-        lfoOverlay->startLfoRegionMove (note, spanIndex, p, true);
-        repaint();
+        roll.sequence->holdUndoSnapshot();
+        roll.lfoOverlay->startLfoRegionMove (note, spanIndex, p, true);
+        roll.repaint();
         return true;
     }
 
     // A press just beside the envelope is taken as a miss of it, not as a press on empty space.
     const auto& span = note.lfoSpans[(size_t) spanIndex];
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
     const float regionWidth = geo.width * static_cast<float> (span.t1 - span.t0);
 
     for (int i = 0; i < static_cast<int> (span.depthEnv.size()); ++i)
     {
         float px, py;
-        if (! getSegmentPointScreenPos (note, spanIndex, i, px, py))
+        if (! roll.getSegmentPointScreenPos (note, spanIndex, i, px, py))
             continue;
 
         bool near = distance ({ px, py }, p.x, p.y) <= kNearMissReach;
@@ -141,19 +142,19 @@ bool PianoRollEditor::pressLfoRegionEdit (const juce::MouseEvent& e)
 
         if (! near && point.hasHandles() && regionWidth > 1.0f)
         {
-            const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + semitonesToPixels (point.handleInY * span.depth));
-            const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + semitonesToPixels (point.handleOutY * span.depth));
+            const juce::Point<float> in (px + regionWidth * (float) point.handleInX, py + roll.semitonesToPixels (point.handleInY * span.depth));
+            const juce::Point<float> out (px + regionWidth * (float) point.handleOutX, py + roll.semitonesToPixels (point.handleOutY * span.depth));
             near = distance (in, p.x, p.y) <= kNearMissReach || distance (out, p.x, p.y) <= kNearMissReach;
         }
 
         if (near)
         {
-            repaint();
+            roll.repaint();
             return true;
         }
     }
 
-    return lfoOverlay->leaveLfoRegionEdit (p);
+    return roll.lfoOverlay->leaveLfoRegionEdit (p);
 }
 
 bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
@@ -286,7 +287,7 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
 bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
     // The buttons and the bar are where the last paint put them: one it did not paint takes no press.
-    const auto controls = roll.layoutLfoRegionControls (note, spanIndex);
+    const auto controls = RollMouseHandlers { roll }.layoutLfoRegionControls (note, spanIndex);
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto hits = [&] (juce::Rectangle<float> r) { return ! r.isEmpty() && r.expanded (kControlGrow).contains (p.position()); };
     const int pointCount = static_cast<int> (note.pitchPoints.size());
@@ -297,7 +298,7 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         if (hits (bounds) && index >= 0 && index < pointCount)
         {
             roll.sequence->holdUndoSnapshot();
-            roll.startPointRailDrag (note.id, index, p);
+            RollMouseHandlers { roll }.startPointRailDrag (note.id, index, p);
             return true;
         }
     }
@@ -411,7 +412,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
 bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, const NoteData& note, int spanIndex)
 {
     const auto geo = roll.getNoteGeometry (note);
-    if (geo.width <= 1.0f || roll.hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
+    if (geo.width <= 1.0f || RollMouseHandlers { roll }.hitTestLfoRegion (p.x, p.y) != std::pair<int, int> { note.id, spanIndex })
         return false;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
@@ -466,7 +467,7 @@ bool RollLfoOverlay::leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p)
         return false;
     }
 
-    if (roll.hitTestLfoRegion (p.x, p.y).first >= 0)
+    if (RollMouseHandlers { roll }.hitTestLfoRegion (p.x, p.y).first >= 0)
         return false;
 
     roll.gesture->activeLfoSpan = { -1, -1 };

@@ -2,6 +2,7 @@
 // region, badge, depth curve or base-curve segment lies under the mouse. Read-only; the LFO painters
 // place what they draw with the same functions.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
@@ -250,9 +251,9 @@ std::pair<int, int> PianoRollEditor::hitTestLfoBadge (float x, float y) const
     return { -1, -1 };
 }
 
-std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
 {
-    if (getPixelsPerBeat() < kMinRegionZoom)
+    if (roll.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
     const auto regionHit = [&] (const NoteData& note, int spanIndex)
@@ -262,7 +263,7 @@ std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
         if (span == nullptr || note.ghosted)
             return false;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
 
         if (x < geo.x + geo.width * static_cast<float> (span->t0) - kRegionReachX
             || x > geo.x + geo.width * static_cast<float> (span->t1) + kRegionReachX || geo.width <= 0.0f)
@@ -274,11 +275,11 @@ std::pair<int, int> PianoRollEditor::hitTestLfoRegion (float x, float y) const
         return std::abs (y - curveY) <= kRegionReachY;
     };
 
-    if (gesture->activeLfoSpan.first >= 0)
-        if (const NoteData* note = findLocalNote (gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, gesture->activeLfoSpan.second))
-            return gesture->activeLfoSpan;
+    if (roll.gesture->activeLfoSpan.first >= 0)
+        if (const NoteData* note = roll.findLocalNote (roll.gesture->activeLfoSpan.first); note != nullptr && regionHit (*note, roll.gesture->activeLfoSpan.second))
+            return roll.gesture->activeLfoSpan;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
             if (regionHit (note, i))
                 return { note.id, i };

@@ -10,6 +10,7 @@
 #include "pianoroll/panels/RollLinkPanel.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 namespace
 {
@@ -29,15 +30,15 @@ void mergeLinkedNotes (NoteSequence& sequence, const std::vector<NoteData>& note
     sequence.endBatch();
 }
 
-bool PianoRollEditor::pressLinkPanels (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressLinkPanels (const juce::MouseEvent& e)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return false;
 
-    if (synthSwapDialogOpen)
-        return linkPanelState->pressLinkPrompt (e.position);
+    if (roll.synthSwapDialogOpen)
+        return roll.linkPanelState->pressLinkPrompt (e.position);
 
-    return linkPanelOpen && linkPanelState->pressLinkPanel (e.position);
+    return roll.linkPanelOpen && roll.linkPanelState->pressLinkPanel (e.position);
 }
 
 bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)

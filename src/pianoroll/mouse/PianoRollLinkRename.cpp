@@ -2,6 +2,7 @@
 // asynchronous calls: its own callbacks must not delete it while it is still inside them, and the
 // focus loss that follows a Return then finds nothing left to commit, so a name commits once.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
@@ -14,9 +15,9 @@ constexpr int kMaxNameLength = 32;
 constexpr float kFieldInsetLeft = 28.0f, kFieldInsetTop = 4.0f, kFieldReserveRight = 30.0f, kFieldHeight = 20.0f;
 } // namespace
 
-void PianoRollEditor::startLinkRename (juce::Rectangle<float> nameRow)
+void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
 {
-    if (linkRenameEditor != nullptr || processor == nullptr)
+    if (roll.linkRenameEditor != nullptr || roll.processor == nullptr)
         return;
 
     auto field = std::make_unique<juce::TextEditor> ("linkRename");
@@ -30,10 +31,10 @@ void PianoRollEditor::startLinkRename (juce::Rectangle<float> nameRow)
     field->setColour (juce::TextEditor::focusedOutlineColourId, accent);
     field->setColour (juce::TextEditor::highlightColourId, juce::Colour (0xFF3B82F6));
     field->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xFFFFFFFF));
-    field->setText (InstanceLinkRegistry::instance().getInstanceName (processor), false);
+    field->setText (InstanceLinkRegistry::instance().getInstanceName (roll.processor), false);
     field->selectAll();
 
-    const auto finishLater = [safe = juce::Component::SafePointer<PianoRollEditor> (this)] (bool commit)
+    const auto finishLater = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)] (bool commit)
     {
         juce::MessageManager::callAsync ([safe, commit]
         {
@@ -45,12 +46,12 @@ void PianoRollEditor::startLinkRename (juce::Rectangle<float> nameRow)
     field->onFocusLost = [finishLater] { finishLater (true); };
     field->onEscapeKey = [finishLater] { finishLater (false); };
 
-    addAndMakeVisible (*field);
+    roll.addAndMakeVisible (*field);
     field->setBounds (juce::roundToInt (nameRow.getX() + kFieldInsetLeft), juce::roundToInt (nameRow.getY() + kFieldInsetTop),
                       juce::roundToInt (std::max (std::max (nameRow.getWidth() - kFieldInsetLeft, 0.0f) - kFieldReserveRight, 0.0f)),
                       juce::roundToInt (kFieldHeight));
-    linkRenameEditor = std::move (field);
-    linkRenameEditor->grabKeyboardFocus();
+    roll.linkRenameEditor = std::move (field);
+    roll.linkRenameEditor->grabKeyboardFocus();
 }
 
 void PianoRollEditor::finishLinkRename (bool commit)

@@ -4,6 +4,7 @@
 // pieces the Pencil and Point tools share with the middle button (the segment double press, the
 // handle pull-out).
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -15,57 +16,57 @@ constexpr float kSegmentDoublePressReach = 20.0f;     // px between the two pres
 constexpr PianoRollDragMode kDragGhostPaint = 13;
 } // namespace
 
-std::int64_t PianoRollEditor::segmentPressClockMs() const
+std::int64_t RollMouseHandlers::segmentPressClockMs() const
 {
-    return static_cast<std::int64_t> (rollClockMs());
+    return static_cast<std::int64_t> (roll.rollClockMs());
 }
 
-bool PianoRollEditor::straightenOnSecondSegmentPress (int noteId, int segment, juce::Point<float> at)
+bool RollMouseHandlers::straightenOnSecondSegmentPress (int noteId, int segment, juce::Point<float> at)
 {
     const auto now = segmentPressClockMs();
 
-    if (now - gesture->lastSegmentPressMs < kSegmentDoublePressMs && gesture->lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach)
+    if (now - roll.gesture->lastSegmentPressMs < kSegmentDoublePressMs && roll.gesture->lastSegmentPressPos.getDistanceFrom (at) < kSegmentDoublePressReach)
     {
         straightenPressedSegment (noteId, segment, at);
         return true;
     }
 
-    gesture->lastSegmentPressMs = now;
-    gesture->lastSegmentPressPos = at;
+    roll.gesture->lastSegmentPressMs = now;
+    roll.gesture->lastSegmentPressPos = at;
     return false;
 }
 
-void PianoRollEditor::straightenPressedSegment (int noteId, int segment, juce::Point<float> at)
+void RollMouseHandlers::straightenPressedSegment (int noteId, int segment, juce::Point<float> at)
 {
-    gesture->lastSegmentPressPos = at;
-    gesture->lastSegmentPressMs = 0;   // a third press starts afresh
-    sequence->holdUndoSnapshot();
-    sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
-    sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
-    syncNotesFromModel();
-    refitNoteLfos (noteId);
+    roll.gesture->lastSegmentPressPos = at;
+    roll.gesture->lastSegmentPressMs = 0;   // a third press starts afresh
+    roll.sequence->holdUndoSnapshot();
+    roll.sequence->setPitchPointHandle (noteId, segment, false, 0.0, 0.0);
+    roll.sequence->setPitchPointHandle (noteId, segment + 1, true, 0.0, 0.0);
+    roll.syncNotesFromModel();
+    roll.refitNoteLfos (noteId);
 }
 
-void PianoRollEditor::startHandlePullOut (int noteId, int pointIndex, const PressPoint& p)
+void RollMouseHandlers::startHandlePullOut (int noteId, int pointIndex, const PressPoint& p)
 {
-    primaryNoteId = noteId;
-    selectedPoints = { { noteId, pointIndex } };
-    selectedSegments.clear();
-    sequence->holdUndoSnapshot();
+    roll.primaryNoteId = noteId;
+    roll.selectedPoints = { { noteId, pointIndex } };
+    roll.selectedSegments.clear();
+    roll.sequence->holdUndoSnapshot();
     startHandleDrag (noteId, pointIndex, false, true, p);
 }
 
-bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressMiddleButton (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
 
     if (! p.middle())
         return false;
 
-    if (const auto [noteId, index] = hitTestPitchPoint (p.x, p.y); noteId >= 0)
+    if (const auto [noteId, index] = roll.hitTestPitchPoint (p.x, p.y); noteId >= 0)
     {
         startHandlePullOut (noteId, index, p);
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -73,53 +74,53 @@ bool PianoRollEditor::pressMiddleButton (const juce::MouseEvent& e)
 
     if (noteId < 0)
     {
-        gesture->panGestureActive = true;
-        gesture->panPressPos = p.position();
-        gesture->panScrollAtPress = { scrollBeat, scrollKey };
-        setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+        roll.gesture->panGestureActive = true;
+        roll.gesture->panPressPos = p.position();
+        roll.gesture->panScrollAtPress = { roll.scrollBeat, roll.scrollKey };
+        roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
 
     if (! straightenOnSecondSegmentPress (noteId, segment, p.position()))
     {
-        sequence->holdUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
         startSegmentBend (noteId, segment, p);
-        gesture->pendingClickTarget = -1;   // a middle click selects no note when it comes up
+        roll.gesture->pendingClickTarget = -1;   // a middle click selects no note when it comes up
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressGhostPainting (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressGhostPainting (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
 
-    if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (headerHeight) || p.x < static_cast<float> (keyColumnWidth))
+    if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (roll.headerHeight) || p.x < static_cast<float> (roll.keyColumnWidth))
         return false;
 
-    gesture->ghostPaintActive = true;
-    setDragMode (kDragGhostPaint);
-    gesture->ghostVisited.clear();
-    gesture->ghostTargetDecided = false;
-    gesture->pendingNoteMenu = {};
+    roll.gesture->ghostPaintActive = true;
+    roll.setDragMode (kDragGhostPaint);
+    roll.gesture->ghostVisited.clear();
+    roll.gesture->ghostTargetDecided = false;
+    roll.gesture->pendingNoteMenu = {};
 
     // The stroke is one undo step even when it starts on empty grid; one that toggles nothing leaves none.
-    sequence->holdUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
 
-    if (const int noteId = hitTestNote (p.x, p.y, false, true); noteId >= 0)
+    if (const int noteId = roll.hitTestNote (p.x, p.y, false, true); noteId >= 0)
     {
-        if (const NoteData* note = findLocalNote (noteId))
+        if (const NoteData* note = roll.findLocalNote (noteId))
         {
-            gesture->ghostTargetState = ! note->ghosted;
-            gesture->ghostTargetDecided = true;
-            sequence->setNoteGhosted (noteId, gesture->ghostTargetState);
-            gesture->ghostVisited.insert (noteId);
-            syncNotesFromModel();
+            roll.gesture->ghostTargetState = ! note->ghosted;
+            roll.gesture->ghostTargetDecided = true;
+            roll.sequence->setNoteGhosted (noteId, roll.gesture->ghostTargetState);
+            roll.gesture->ghostVisited.insert (noteId);
+            roll.syncNotesFromModel();
         }
     }
 
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    repaint();
+    roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+    roll.repaint();
     return true;
 }

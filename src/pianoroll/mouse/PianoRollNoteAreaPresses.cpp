@@ -4,6 +4,7 @@
 // modifier, the selection's LFO and Chop buttons, the link badge of smart copies (unlinking them)
 // and the smart copy made with Shift and the right button.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
@@ -24,20 +25,20 @@ constexpr float kEndZoneFraction = 0.15f, kMinEndZone = 3.0f, kMaxEndZone = 6.0f
 constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 } // namespace
 
-bool PianoRollEditor::isYOutsideKeyRange (float y) const noexcept
+bool RollMouseHandlers::isYOutsideKeyRange (float y) const noexcept
 {
-    const float row = (y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey;
+    const float row = (y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey;
     return row < 0.0f || row >= 128.0f;
 }
 
-bool PianoRollEditor::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
 
     if (pressOutsideTheRows (p))
         return true;
 
-    if (tool == PianoRollTool::pencil && ! p.right() && pressPencilBoxes (p))
+    if (roll.tool == PianoRollTool::pencil && ! p.right() && pressPencilBoxes (p))
         return true;
 
     if (pressAltPitchHandle (p) || pressAddPitchPoint (p) || pressSelectionButtons (p) || pressLinkBadge (p)
@@ -47,49 +48,49 @@ bool PianoRollEditor::pressNoteAreaBeforeTools (const juce::MouseEvent& e)
     return false;
 }
 
-bool PianoRollEditor::pressOutsideTheRows (const PressPoint& p)
+bool RollMouseHandlers::pressOutsideTheRows (const PressPoint& p)
 {
-    const bool beforeBarOne = xToBeat (p.x) < 0.0;
+    const bool beforeBarOne = roll.xToBeat (p.x) < 0.0;
 
     if (! beforeBarOne && ! isYOutsideKeyRange (p.y))
         return false;
 
-    showStatusText (beforeBarOne ? "Before bar 1 - the song starts at the bright line"
+    roll.showStatusText (beforeBarOne ? "Before bar 1 - the song starts at the bright line"
                                  : "Past the end of the keyboard - no notes out here",
                     kOutsideHintMs);
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
+bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 {
-    if (gesture->transformBoxVisible)
+    if (roll.gesture->transformBoxVisible)
     {
-        if (const int handle = hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
+        if (const int handle = roll.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
         {
             startNoteBoxDrag (handle);
             return true;
         }
     }
 
-    if (selectedPoints.size() >= 3)
+    if (roll.selectedPoints.size() >= 3)
     {
-        if (const int handle = hitTestPointBoxHandle (p.x, p.y); handle >= 0)
+        if (const int handle = roll.hitTestPointBoxHandle (p.x, p.y); handle >= 0)
         {
             startPointBoxDrag (handle);
             return true;
         }
     }
 
-    if (! gesture->transformBoxVisible)
+    if (! roll.gesture->transformBoxVisible)
         return false;
 
-    const int noteId = hitTestNote (p.x, p.y, false, false);
-    const NoteData* pressed = findLocalNote (noteId);
+    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
+    const NoteData* pressed = roll.findLocalNote (noteId);
 
-    if (pressed == nullptr || ! isNoteSelected (noteId))
+    if (pressed == nullptr || ! roll.isNoteSelected (noteId))
     {
-        gesture->transformBoxVisible = false;
+        roll.gesture->transformBoxVisible = false;
         return false;
     }
 
@@ -97,53 +98,53 @@ bool PianoRollEditor::pressPencilBoxes (const PressPoint& p)
     if (isOnSelectedNoteEndZone (p))
         return false;
 
-    sequence->holdUndoSnapshot();
-    gesture->boxMoveActive = true;
-    gesture->boxMovePressPos = p.position();
-    gesture->boxMoveStartNotes.clear();
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->boxMoveActive = true;
+    roll.gesture->boxMovePressPos = p.position();
+    roll.gesture->boxMoveStartNotes.clear();
 
     // A move carries every curve along unchanged, so only where each note sat is recorded.
-    for (const auto& note : localNotes)
-        if (selectedNoteIds.count (note.id) != 0)
-            gesture->boxMoveStartNotes.emplace_hint (gesture->boxMoveStartNotes.end(), note.id,
+    for (const auto& note : roll.localNotes)
+        if (roll.selectedNoteIds.count (note.id) != 0)
+            roll.gesture->boxMoveStartNotes.emplace_hint (roll.gesture->boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
-    auditionSelectionAt (p.x);
-    gesture->boxMoveShiftAtPress = p.shift();
-    gesture->boxMoved = false;
-    gesture->boxMoveOffset = {};
-    gesture->boxMoveAdded.clear();
-    gesture->boxMoveRemoved.clear();
-    primaryNoteId = noteId;
-    setMouseCursor (cursors->moveCursor);
+    roll.auditionSelectionAt (p.x);
+    roll.gesture->boxMoveShiftAtPress = p.shift();
+    roll.gesture->boxMoved = false;
+    roll.gesture->boxMoveOffset = {};
+    roll.gesture->boxMoveAdded.clear();
+    roll.gesture->boxMoveRemoved.clear();
+    roll.primaryNoteId = noteId;
+    roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (selectedNoteIds.size() < 2)
+    if (roll.selectedNoteIds.size() < 2)
     {
-        const auto geo = getNoteGeometry (*pressed);
+        const auto geo = roll.getNoteGeometry (*pressed);
         const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
-        auditionOnPreviewChannel (pressed->noteNumber, pitchWheelValueForNoteAt (noteId, fraction),
-                                  [this] { previewExpressionDefaultsOnChannel16(); });
+        auditionOnPreviewChannel (pressed->noteNumber, roll.pitchWheelValueForNoteAt (noteId, fraction),
+                                  [this] { roll.previewExpressionDefaultsOnChannel16(); });
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::isOnSelectedNoteEndZone (const PressPoint& p) const
+bool RollMouseHandlers::isOnSelectedNoteEndZone (const PressPoint& p) const
 {
-    if (hitTestNoteEndBadge (p.x, p.y) >= 0)
+    if (roll.hitTestNoteEndBadge (p.x, p.y) >= 0)
         return true;
 
     // Past the last point of a curve counts only on the note under the press: the Pencil then
     // resizes that note, and a note elsewhere on the screen must not stop the move.
-    const int pressed = hitTestNote (p.x, p.y, false, false);
+    const int pressed = roll.hitTestNote (p.x, p.y, false, false);
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
+        if (roll.selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
 
         if (note.pitchPoints.empty())
         {
@@ -167,17 +168,17 @@ bool PianoRollEditor::isOnSelectedNoteEndZone (const PressPoint& p) const
     return false;
 }
 
-bool PianoRollEditor::pressAltPitchHandle (const PressPoint& p)
+bool RollMouseHandlers::pressAltPitchHandle (const PressPoint& p)
 {
     const bool modifierHeld = p.alt() || ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods);
 
-    if (! modifierHeld || p.right() || p.middle() || curveLayer != 0)
+    if (! modifierHeld || p.right() || p.middle() || roll.curveLayer != 0)
         return false;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         bool incoming = false;
-        const int index = hitTestPitchPointHandle (note.id, p.x, p.y, incoming);
+        const int index = roll.hitTestPitchPointHandle (note.id, p.x, p.y, incoming);
 
         if (index < 0)
             continue;
@@ -189,155 +190,155 @@ bool PianoRollEditor::pressAltPitchHandle (const PressPoint& p)
     return false;
 }
 
-bool PianoRollEditor::pressAddPitchPoint (const PressPoint& p)
+bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
 {
     const auto& shortcuts = ShortcutRegistry::instance();
 
-    if (tool != PianoRollTool::pencil || curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
-        || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || hitTestNote (p.x, p.y, false, false) >= 0)
+    if (roll.tool != PianoRollTool::pencil || roll.curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
+        || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || roll.hitTestNote (p.x, p.y, false, false) >= 0)
         return false;
 
-    if (hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
+    if (roll.hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
         return false;
 
-    double beat = std::max (0.0, xToBeat (p.x));
+    double beat = std::max (0.0, roll.xToBeat (p.x));
 
     if (! p.shift())
-        beat = snapBeat (beat, false);
+        beat = roll.snapBeat (beat, false);
 
-    const NoteData* primary = findLocalNote (primaryNoteId);
+    const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
 
     if (primary == nullptr)
     {
-        const double pitch = usesPitchDivision() ? snapPitchToDivision (yToFractionalPitch (p.y))
-                                                 : static_cast<double> (snapPitchToScale (yToPitch (p.y)));
+        const double pitch = roll.usesPitchDivision() ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
+                                                 : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
         const int number = std::clamp (static_cast<int> (std::lround (pitch)), 0, 127);
-        sequence->holdUndoSnapshot();
-        const int noteId = sequence->addNoteAt (number, beat, kInsertedNoteLength);
+        roll.sequence->holdUndoSnapshot();
+        const int noteId = roll.sequence->addNoteAt (number, beat, kInsertedNoteLength);
 
-        if (usesPitchDivision())
-            sequence->setNoteMicroPitch (noteId, pitch - number);
+        if (roll.usesPitchDivision())
+            roll.sequence->setNoteMicroPitch (noteId, pitch - number);
 
-        applyExpressionDefaultsToNote (noteId);
-        applyCurrentDesignToNote (noteId);
-        applyKeyColourToNote (noteId, number);
-        retuneNote (noteId);
-        primaryNoteId = noteId;
-        sequence->insertPitchPoint (noteId, 0.0, 0.0);
-        syncNotesFromModel();
-        repaint();
+        roll.applyExpressionDefaultsToNote (noteId);
+        roll.applyCurrentDesignToNote (noteId);
+        roll.applyKeyColourToNote (noteId, number);
+        roll.retuneNote (noteId);
+        roll.primaryNoteId = noteId;
+        roll.sequence->insertPitchPoint (noteId, 0.0, 0.0);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return true;
     }
 
     const NoteData note = *primary;
     const double offset = pitchPointOffsetAt (note, p.y, p.ctrl());
-    sequence->holdUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
 
     if (note.startBeat + note.lengthBeats < beat)
-        sequence->setNoteLength (note.id, beat - note.startBeat);
+        roll.sequence->setNoteLength (note.id, beat - note.startBeat);
 
     const double length = std::max (note.lengthBeats, beat - note.startBeat);
     const double t = length > 0.0 ? std::clamp ((beat - note.startBeat) / length, 0.0, 1.0) : 0.0;
-    insertPitchPoint (note.id, t, offset);
+    roll.insertPitchPoint (note.id, t, offset);
 
-    if (tuneSnapOn)
-        retuneNote (note.id);
+    if (roll.tuneSnapOn)
+        roll.retuneNote (note.id);
 
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
     int nearest = -1;
 
-    if (const NoteData* updated = findLocalNote (note.id))
+    if (const NoteData* updated = roll.findLocalNote (note.id))
         for (size_t i = 0; i < updated->pitchPoints.size(); ++i)
             if (nearest < 0 || std::abs (updated->pitchPoints[i].time - t) < std::abs (updated->pitchPoints[(size_t) nearest].time - t))
                 nearest = static_cast<int> (i);
 
-    selectedSegments.clear();
-    selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.selectedPoints.clear();
 
     if (nearest >= 0)
-        selectedPoints.insert ({ note.id, nearest });
+        roll.selectedPoints.insert ({ note.id, nearest });
 
-    gesture->pointInsertDragActive = true;
-    gesture->pointInsertNoteId = note.id;
-    gesture->pointInsertTime = t;
-    gesture->pointInsertIndex = nearest;
-    repaint();
+    roll.gesture->pointInsertDragActive = true;
+    roll.gesture->pointInsertNoteId = note.id;
+    roll.gesture->pointInsertTime = t;
+    roll.gesture->pointInsertIndex = nearest;
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressSelectionButtons (const PressPoint& p)
+bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
 {
-    const bool onLfo = ! toolbarState->selectionLfoButtonBounds.isEmpty() && toolbarState->selectionLfoButtonBounds.contains (p.position());
-    const bool onChop = ! onLfo && ! toolbarState->selectionChopButtonBounds.isEmpty() && toolbarState->selectionChopButtonBounds.contains (p.position());
+    const bool onLfo = ! roll.toolbarState->selectionLfoButtonBounds.isEmpty() && roll.toolbarState->selectionLfoButtonBounds.contains (p.position());
+    const bool onChop = ! onLfo && ! roll.toolbarState->selectionChopButtonBounds.isEmpty() && roll.toolbarState->selectionChopButtonBounds.contains (p.position());
 
     if (! onLfo && ! onChop)
         return false;
 
-    if (! selectedSegments.empty())
+    if (! roll.selectedSegments.empty())
     {
-        const auto [noteId, segment] = *selectedSegments.begin();
+        const auto [noteId, segment] = *roll.selectedSegments.begin();
 
         if (onLfo)
         {
-            openPitchLfoDialog (noteId, segment, segment + 1);
+            roll.openPitchLfoDialog (noteId, segment, segment + 1);
         }
-        else if (const NoteData* note = findLocalNote (noteId);
+        else if (const NoteData* note = roll.findLocalNote (noteId);
                  note != nullptr && segment + 1 < static_cast<int> (note->pitchPoints.size()))
         {
-            primaryNoteId = noteId;
-            selectedNoteIds = { noteId };
-            showChopDialog (segment, segment + 1);
+            roll.primaryNoteId = noteId;
+            roll.selectedNoteIds = { noteId };
+            roll.showChopDialog (segment, segment + 1);
         }
 
         return true;
     }
 
-    const NoteData* primary = findLocalNote (primaryNoteId);
+    const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
 
     if (primary == nullptr)
         return true;
 
     if (onLfo)
     {
-        sequence->ensurePitchStartPoint (primaryNoteId);
-        syncNotesFromModel();
-        openPitchLfoDialog (primaryNoteId, 0, 1);
+        roll.sequence->ensurePitchStartPoint (roll.primaryNoteId);
+        roll.syncNotesFromModel();
+        roll.openPitchLfoDialog (roll.primaryNoteId, 0, 1);
         return true;
     }
 
     const int points = static_cast<int> (primary->pitchPoints.size());
-    selectedNoteIds = { primaryNoteId };
+    roll.selectedNoteIds = { roll.primaryNoteId };
 
     if (points >= 2)
-        showChopDialog (0, points - 1);
+        roll.showChopDialog (0, points - 1);
     else
-        showChopDialog (-1, -1);
+        roll.showChopDialog (-1, -1);
 
     return true;
 }
 
-bool PianoRollEditor::pressLinkBadge (const PressPoint& p)
+bool RollMouseHandlers::pressLinkBadge (const PressPoint& p)
 {
     if (p.right() || p.middle() || p.shift() || p.ctrl() || p.alt())
         return false;
 
-    const int badgeNote = hitTestStackGroupBadge (p.x, p.y);
+    const int badgeNote = roll.hitTestStackGroupBadge (p.x, p.y);
 
     if (badgeNote < 0)
         return false;
 
     std::set<int> candidates { badgeNote };
 
-    if (isNoteSelected (badgeNote) || badgeNote == primaryNoteId)
+    if (roll.isNoteSelected (badgeNote) || badgeNote == roll.primaryNoteId)
     {
-        candidates.insert (selectedNoteIds.begin(), selectedNoteIds.end());
-        candidates.insert (primaryNoteId);
+        candidates.insert (roll.selectedNoteIds.begin(), roll.selectedNoteIds.end());
+        candidates.insert (roll.primaryNoteId);
     }
 
     std::set<int> linked;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         if (candidates.count (note.id) != 0 && note.stackGroup > 0)
             linked.insert (note.id);
 
@@ -347,23 +348,23 @@ bool PianoRollEditor::pressLinkBadge (const PressPoint& p)
     return true;
 }
 
-void PianoRollEditor::askToUnlinkSmartCopies (const std::set<int>& ids)
+void RollMouseHandlers::askToUnlinkSmartCopies (const std::set<int>& ids)
 {
     const auto count = ids.size();
     const juce::String message = juce::String ((int) count)
                                  + (count == 1 ? " note will break free and become independent."
                                                : " notes will break free and become independent.");
 
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     const auto answer = [safe, ids] (bool unlink)
     {
         if (safe != nullptr && unlink)
-            safe->unlinkSmartCopies (ids);
+            RollMouseHandlers { *safe }.unlinkSmartCopies (ids);
     };
 
-    if (unlinkQuestion != nullptr)
+    if (roll.unlinkQuestion != nullptr)
     {
-        unlinkQuestion ("Unlink Smart Copies", message, answer);
+        roll.unlinkQuestion ("Unlink Smart Copies", message, answer);
         return;
     }
 
@@ -373,14 +374,14 @@ void PianoRollEditor::askToUnlinkSmartCopies (const std::set<int>& ids)
                        .withMessage (message)
                        .withButton ("Unlink")
                        .withButton ("Cancel")
-                       .withAssociatedComponent (this);
+                       .withAssociatedComponent (&roll);
     juce::AlertWindow::showAsync (options, [answer] (int result) { answer (result == 1); });
 }
 
-void PianoRollEditor::unlinkSmartCopies (const std::set<int>& ids)
+void RollMouseHandlers::unlinkSmartCopies (const std::set<int>& ids)
 {
-    sequence->pushUndoSnapshot();
-    const auto notes = sequence->getNotes();
+    roll.sequence->pushUndoSnapshot();
+    const auto notes = roll.sequence->getNotes();
     std::map<int, int> membersLeft;   // group that loses a member -> members that stay in it
 
     for (const auto& note : notes)
@@ -391,7 +392,7 @@ void PianoRollEditor::unlinkSmartCopies (const std::set<int>& ids)
         if (membersLeft.count (note.stackGroup) != 0 && ids.count (note.id) == 0)
             ++membersLeft[note.stackGroup];
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& note : notes)
     {
@@ -402,38 +403,38 @@ void PianoRollEditor::unlinkSmartCopies (const std::set<int>& ids)
         {
             NoteData freed = note;
             freed.stackGroup = 0;
-            sequence->replaceNote (note.id, freed);
+            roll.sequence->replaceNote (note.id, freed);
         }
     }
 
-    sequence->endBatch();
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressSmartCopy (const PressPoint& p)
+bool RollMouseHandlers::pressSmartCopy (const PressPoint& p)
 {
     if (! p.shift() || ! p.right())
         return false;
 
-    const int noteId = hitTestNote (p.x, p.y, false, false);
-    const NoteData* found = findLocalNote (noteId);
+    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
+    const NoteData* found = roll.findLocalNote (noteId);
 
     if (found == nullptr)
         return false;
 
     NoteData copy = *found;
-    sequence->holdUndoSnapshot();
-    copy.stackGroup = sequence->ensureStackGroup (noteId);
-    const int copyId = sequence->addNote (copy);
-    syncNotesFromModel();
+    roll.sequence->holdUndoSnapshot();
+    copy.stackGroup = roll.sequence->ensureStackGroup (noteId);
+    const int copyId = roll.sequence->addNote (copy);
+    roll.syncNotesFromModel();
 
-    primaryNoteId = copyId;
-    selectedNoteIds = { copyId };
+    roll.primaryNoteId = copyId;
+    roll.selectedNoteIds = { copyId };
     copy.id = copyId;
-    startNoteMove (copy, p.position(), false);
-    gesture->noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
-    gesture->noteMoveMicroOrigins = { { copyId, copy.microPitch } };
-    repaint();
+    roll.startNoteMove (copy, p.position(), false);
+    roll.gesture->noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };
+    roll.gesture->noteMoveMicroOrigins = { { copyId, copy.microPitch } };
+    roll.repaint();
     return true;
 }

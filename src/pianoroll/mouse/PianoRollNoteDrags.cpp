@@ -4,6 +4,7 @@
 // pushed the gesture's undo snapshot; a drag pushes one only where a press that edited nothing
 // becomes an edit (the end-badge resize, the erase stroke).
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -48,112 +49,112 @@ int soundingPitch (int row, const NoteData* note) noexcept
 } // namespace
 
 //==================================================================================================
-void PianoRollEditor::dragPencilNote (const DragPoint& p)
+void RollMouseHandlers::dragPencilNote (const DragPoint& p)
 {
     if (p.shift)
     {
-        const double beat = snapBeat (xToBeat (p.x), p.alt);
-        const auto notes = sequence->getNotes();
-        const auto it = std::find_if (notes.begin(), notes.end(), [this] (const NoteData& n) { return n.id == gesture->pencilNoteId; });
+        const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt);
+        const auto notes = roll.sequence->getNotes();
+        const auto it = std::find_if (notes.begin(), notes.end(), [this] (const NoteData& n) { return n.id == roll.gesture->pencilNoteId; });
 
         if (it != notes.end())
         {
             const double length = p.alt ? std::max (kMinDrawnLength, beat - it->startBeat)
                                         : std::max (kMinDrawnLength,
-                                                    snapBeatToGrid (std::max (snapBeatToGrid (kShortestSnappedLength),
+                                                    roll.snapBeatToGrid (std::max (roll.snapBeatToGrid (kShortestSnappedLength),
                                                                               beat - it->startBeat)));
-            sequence->setNoteLength (gesture->pencilNoteId, length);
-            gesture->pencilLengthChanged = true;
+            roll.sequence->setNoteLength (roll.gesture->pencilNoteId, length);
+            roll.gesture->pencilLengthChanged = true;
         }
 
-        syncNotesFromModel();
-        autoScrollNearEdges (p.x, p.y);
-        repaint();
+        roll.syncNotesFromModel();
+        roll.autoScrollNearEdges (p.x, p.y);
+        roll.repaint();
         return;
     }
 
-    const bool division = usesPitchDivision();
-    const double pitch = division ? snapPitchToDivision (yToFractionalPitch (p.y))
-                                  : static_cast<double> (snapPitchToScale (yToPitch (p.y)));
+    const bool division = roll.usesPitchDivision();
+    const double pitch = division ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
+                                  : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
     const int row = clampRow (pitch);
-    const double beat = std::max (0.0, snapBeat (xToBeat (p.x), p.alt));
+    const double beat = std::max (0.0, roll.snapBeat (roll.xToBeat (p.x), p.alt));
 
-    sequence->moveNote (gesture->pencilNoteId, row, beat);
+    roll.sequence->moveNote (roll.gesture->pencilNoteId, row, beat);
 
     if (division)
-        sequence->setNoteMicroPitch (gesture->pencilNoteId, pitch - row);
+        roll.sequence->setNoteMicroPitch (roll.gesture->pencilNoteId, pitch - row);
 
-    if (processor != nullptr)
+    if (roll.processor != nullptr)
     {
-        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (pitch - row));
+        const auto wheel = juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (pitch - row));
 
-        if (row != gesture->auditionNote)
+        if (row != roll.gesture->auditionNote)
         {
-            if (gesture->auditionNote >= 0)
-                queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
+            if (roll.gesture->auditionNote >= 0)
+                roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
 
-            gesture->auditionNote = row;
-            queuePreview (wheel);
-            previewExpressionDefaultsOnChannel16();
-            queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, row, kAuditionVelocity));
+            roll.gesture->auditionNote = row;
+            roll.queuePreview (wheel);
+            roll.previewExpressionDefaultsOnChannel16();
+            roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, row, kAuditionVelocity));
         }
         else if (division)
         {
-            queuePreview (wheel);
+            roll.queuePreview (wheel);
         }
     }
 
-    syncNotesFromModel();
-    autoScrollNearEdges (p.x, p.y);
-    repaint();
+    roll.syncNotesFromModel();
+    roll.autoScrollNearEdges (p.x, p.y);
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragNoteMove (const DragPoint& p)
+void RollMouseHandlers::dragNoteMove (const DragPoint& p)
 {
-    const float dx = p.x - gesture->noteMovePressPos.x;
-    const float dy = p.y - gesture->noteMovePressPos.y;
+    const float dx = p.x - roll.gesture->noteMovePressPos.x;
+    const float dy = p.y - roll.gesture->noteMovePressPos.y;
 
-    if (gesture->pendingClickTarget >= 0 && (std::abs (dx) > kClickSlop || std::abs (dy) > kClickSlop))
-        gesture->pendingClickTarget = -1;
+    if (roll.gesture->pendingClickTarget >= 0 && (std::abs (dx) > kClickSlop || std::abs (dy) > kClickSlop))
+        roll.gesture->pendingClickTarget = -1;
 
-    if (gesture->noteClickPending && (std::abs (dx) > kNoteClickSlop || std::abs (dy) > kNoteClickSlop))
-        gesture->noteClickPending = false;
+    if (roll.gesture->noteClickPending && (std::abs (dx) > kNoteClickSlop || std::abs (dy) > kNoteClickSlop))
+        roll.gesture->noteClickPending = false;
 
-    if (gesture->altDuplicatePending && ! gesture->altDuplicateActive)
+    if (roll.gesture->altDuplicatePending && ! roll.gesture->altDuplicateActive)
     {
         if (std::hypot (dx, dy) < kCopyDistance)
             return;
 
         // The press took the gesture's undo snapshot: the copies and their move undo as one step.
-        gesture->altDuplicateIds.clear();
+        roll.gesture->altDuplicateIds.clear();
         std::set<int> copies;
 
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (! isNoteSelected (note.id))
+            if (! roll.isNoteSelected (note.id))
                 continue;
 
-            const int copy = sequence->addNote (note);
-            gesture->altDuplicateIds[note.id] = copy;
+            const int copy = roll.sequence->addNote (note);
+            roll.gesture->altDuplicateIds[note.id] = copy;
             copies.insert (copy);
 
-            if (note.id == gesture->pressedNoteId)
+            if (note.id == roll.gesture->pressedNoteId)
             {
-                gesture->noteMovePrimary = copy;
-                primaryNoteId = copy;
+                roll.gesture->noteMovePrimary = copy;
+                roll.primaryNoteId = copy;
             }
         }
 
-        selectedNoteIds = copies;
-        gesture->altDuplicateActive = true;
-        gesture->altDuplicatePending = false;
-        gesture->pendingPitchPointPress = false;
+        roll.selectedNoteIds = copies;
+        roll.gesture->altDuplicateActive = true;
+        roll.gesture->altDuplicatePending = false;
+        roll.gesture->pendingPitchPointPress = false;
     }
 
-    const double rawDeltaBeats = dx / getPixelsPerBeat();
-    const double deltaRows = -(dy / getKeyHeight());
-    const bool severalSelected = selectedNoteIds.size() >= 2;
+    const double rawDeltaBeats = dx / roll.getPixelsPerBeat();
+    const double deltaRows = -(dy / roll.getKeyHeight());
+    const bool severalSelected = roll.selectedNoteIds.size() >= 2;
 
     int rowShift = 0;
     double fine = 0.0;
@@ -168,309 +169,309 @@ void PianoRollEditor::dragNoteMove (const DragPoint& p)
         rowShift = static_cast<int> (std::lround (deltaRows));
 
         // Letting go of Ctrl takes back the fine offset the curves were given.
-        if (std::abs (gesture->fineOffsetApplied) > kFineOffsetEpsilon)
+        if (std::abs (roll.gesture->fineOffsetApplied) > kFineOffsetEpsilon)
         {
-            const std::set<int> undone = severalSelected ? selectedNoteIds : std::set<int> { gesture->noteMovePrimary };
+            const std::set<int> undone = severalSelected ? roll.selectedNoteIds : std::set<int> { roll.gesture->noteMovePrimary };
 
             for (const int id : undone)
-                sequence->offsetPitchCurve (id, -gesture->fineOffsetApplied);
+                roll.sequence->offsetPitchCurve (id, -roll.gesture->fineOffsetApplied);
 
-            gesture->fineOffsetApplied = 0.0;
+            roll.gesture->fineOffsetApplied = 0.0;
         }
     }
 
-    const bool divisionMove = usesPitchDivision() && ! p.ctrl;
+    const bool divisionMove = roll.usesPitchDivision() && ! p.ctrl;
 
     // Places a note at its new start and at the pitch the drag gives its pitch at the press.
     const auto place = [&] (int id, int noteAtPress, double microAtPress, double start)
     {
         if (divisionMove)
         {
-            const double pitch = snapPitchToDivision (noteAtPress + microAtPress + deltaRows);
+            const double pitch = roll.snapPitchToDivision (noteAtPress + microAtPress + deltaRows);
             const int row = clampRow (pitch);
-            sequence->moveNote (id, row, start);
-            sequence->setNoteMicroPitch (id, pitch - row);
+            roll.sequence->moveNote (id, row, start);
+            roll.sequence->setNoteMicroPitch (id, pitch - row);
             return row;
         }
 
-        const int row = snapPitchToScale (juce::jlimit (0, 127, rowShift + noteAtPress));
-        sequence->moveNote (id, row, start);
+        const int row = roll.snapPitchToScale (juce::jlimit (0, 127, rowShift + noteAtPress));
+        roll.sequence->moveNote (id, row, start);
         return row;
     };
 
     const double deltaBeats = p.alt ? rawDeltaBeats
-                                    : snapBeat (gesture->noteMovePrimaryStart + rawDeltaBeats, false) - gesture->noteMovePrimaryStart;
+                                    : roll.snapBeat (roll.gesture->noteMovePrimaryStart + rawDeltaBeats, false) - roll.gesture->noteMovePrimaryStart;
 
-    if (gesture->altDuplicateActive && ! gesture->altDuplicateIds.empty())
+    if (roll.gesture->altDuplicateActive && ! roll.gesture->altDuplicateIds.empty())
     {
-        for (const auto& [source, copy] : gesture->altDuplicateIds)
+        for (const auto& [source, copy] : roll.gesture->altDuplicateIds)
         {
-            const auto origin = gesture->altDuplicateOrigins.find (source);
+            const auto origin = roll.gesture->altDuplicateOrigins.find (source);
 
-            if (origin == gesture->altDuplicateOrigins.end())
+            if (origin == roll.gesture->altDuplicateOrigins.end())
                 continue;
 
-            const auto micro = gesture->altDuplicateMicroOrigins.find (source);
-            place (copy, origin->second.first, micro != gesture->altDuplicateMicroOrigins.end() ? micro->second : 0.0,
+            const auto micro = roll.gesture->altDuplicateMicroOrigins.find (source);
+            place (copy, origin->second.first, micro != roll.gesture->altDuplicateMicroOrigins.end() ? micro->second : 0.0,
                    std::max (0.0, deltaBeats + origin->second.second));
         }
 
-        syncNotesFromModel();
-        autoScrollNearEdges (p.x, p.y);
-        repaint();
+        roll.syncNotesFromModel();
+        roll.autoScrollNearEdges (p.x, p.y);
+        roll.repaint();
         return;
     }
 
-    const double fineNow = fine - gesture->fineOffsetApplied;
+    const double fineNow = fine - roll.gesture->fineOffsetApplied;
     const bool applyFine = p.ctrl && std::abs (fineNow) > kFineOffsetEpsilon;
 
-    if (! severalSelected || gesture->noteMoveOrigins.empty())
+    if (! severalSelected || roll.gesture->noteMoveOrigins.empty())
     {
-        const double start = std::max (0.0, deltaBeats + gesture->noteMovePrimaryStart);
-        const int row = place (gesture->noteMovePrimary, gesture->noteMovePrimaryNote, gesture->noteMovePrimaryMicro, start);
+        const double start = std::max (0.0, deltaBeats + roll.gesture->noteMovePrimaryStart);
+        const int row = place (roll.gesture->noteMovePrimary, roll.gesture->noteMovePrimaryNote, roll.gesture->noteMovePrimaryMicro, start);
 
         if (applyFine)
-            sequence->offsetPitchCurve (gesture->noteMovePrimary, fineNow);
+            roll.sequence->offsetPitchCurve (roll.gesture->noteMovePrimary, fineNow);
 
-        if (tuneSnapOn)
-            retuneNote (gesture->noteMovePrimary);
+        if (roll.tuneSnapOn)
+            roll.retuneNote (roll.gesture->noteMovePrimary);
 
-        if (! severalSelected && processor != nullptr && gesture->auditionNote >= 0)
-            followAudition (soundingPitch (row, sequence->findNote (gesture->noteMovePrimary)));
+        if (! severalSelected && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
+            followAudition (soundingPitch (row, roll.sequence->findNote (roll.gesture->noteMovePrimary)));
     }
     else
     {
-        sequence->beginBatch();
+        roll.sequence->beginBatch();
 
-        for (const int id : selectedNoteIds)
+        for (const int id : roll.selectedNoteIds)
         {
-            const auto origin = gesture->noteMoveOrigins.find (id);
+            const auto origin = roll.gesture->noteMoveOrigins.find (id);
 
-            if (origin == gesture->noteMoveOrigins.end())
+            if (origin == roll.gesture->noteMoveOrigins.end())
                 continue;
 
-            const auto micro = gesture->noteMoveMicroOrigins.find (id);
-            place (id, origin->second.first, micro != gesture->noteMoveMicroOrigins.end() ? micro->second : 0.0,
+            const auto micro = roll.gesture->noteMoveMicroOrigins.find (id);
+            place (id, origin->second.first, micro != roll.gesture->noteMoveMicroOrigins.end() ? micro->second : 0.0,
                    std::max (0.0, deltaBeats + origin->second.second));
 
             if (applyFine)
-                sequence->offsetPitchCurve (id, fineNow);
+                roll.sequence->offsetPitchCurve (id, fineNow);
         }
 
-        sequence->endBatch();
+        roll.sequence->endBatch();
 
-        if (tuneSnapOn)
-            retuneNotes (selectedNoteIds);
+        if (roll.tuneSnapOn)
+            roll.retuneNotes (roll.selectedNoteIds);
     }
 
     if (p.ctrl)
-        gesture->fineOffsetApplied = fine;
+        roll.gesture->fineOffsetApplied = fine;
 
     // Lane points under the moved notes follow them while the expression panel is locked.
     std::vector<std::pair<int, double>> ranges;
-    double minStart = gesture->noteMovePrimaryStart;
+    double minStart = roll.gesture->noteMovePrimaryStart;
 
-    if (! severalSelected || gesture->noteMoveOrigins.empty())
+    if (! severalSelected || roll.gesture->noteMoveOrigins.empty())
     {
-        ranges.emplace_back (gesture->noteMovePrimary, gesture->noteMovePrimaryStart);
+        ranges.emplace_back (roll.gesture->noteMovePrimary, roll.gesture->noteMovePrimaryStart);
     }
     else
     {
-        minStart = gesture->noteMoveOrigins.begin()->second.second;
+        minStart = roll.gesture->noteMoveOrigins.begin()->second.second;
 
-        for (const int id : selectedNoteIds)
-            if (const auto origin = gesture->noteMoveOrigins.find (id); origin != gesture->noteMoveOrigins.end())
+        for (const int id : roll.selectedNoteIds)
+            if (const auto origin = roll.gesture->noteMoveOrigins.find (id); origin != roll.gesture->noteMoveOrigins.end())
                 ranges.emplace_back (id, origin->second.second);
 
-        for (const auto& entry : gesture->noteMoveOrigins)
+        for (const auto& entry : roll.gesture->noteMoveOrigins)
             minStart = std::min (minStart, entry.second.second);
     }
 
     followLanePoints (deltaBeats, ranges, minStart);
 
-    syncNotesFromModel();
-    autoScrollKeepingAnchor (p.x, p.y, gesture->noteMovePressPos);
-    repaint();
+    roll.syncNotesFromModel();
+    autoScrollKeepingAnchor (p.x, p.y, roll.gesture->noteMovePressPos);
+    roll.repaint();
 }
 
-void PianoRollEditor::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
+void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
                                         double minStart)
 {
-    if (! gesture->laneLock || expressionLaneId < 0)
+    if (! roll.gesture->laneLock || roll.expressionLaneId < 0)
         return;
 
-    if (gesture->lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)
+    if (roll.gesture->lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)
     {
         std::set<int> taken;
 
         for (const auto& [id, start] : ranges)
         {
-            const NoteData* note = findLocalNote (id);
+            const NoteData* note = roll.findLocalNote (id);
             const double length = note != nullptr ? note->lengthBeats : 1.0;
 
-            for (const auto& ref : sequence->findCCLanePointsInRange (expressionLaneId, start, start + length))
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, start, start + length))
                 if (taken.insert (ref.pointIndex).second)
-                    gesture->lanePointsCaptured.push_back (ref);
+                    roll.gesture->lanePointsCaptured.push_back (ref);
         }
     }
 
-    if (gesture->lanePointsCaptured.empty())
+    if (roll.gesture->lanePointsCaptured.empty())
         return;
 
     const double shift = std::max (deltaBeats, -minStart);
-    sequence->commitCCLanePointDrag (expressionLaneId, gesture->lanePointsCaptured, gesture->laneShiftApplied, shift);
-    gesture->laneShiftApplied = shift;
-    refreshLocalCCLanes();
+    roll.sequence->commitCCLanePointDrag (roll.expressionLaneId, roll.gesture->lanePointsCaptured, roll.gesture->laneShiftApplied, shift);
+    roll.gesture->laneShiftApplied = shift;
+    roll.refreshLocalCCLanes();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragGroup (const DragPoint& p)
+void RollMouseHandlers::dragGroup (const DragPoint& p)
 {
-    if (gesture->groupDragDuplicate && ! gesture->groupDragCopied)
+    if (roll.gesture->groupDragDuplicate && ! roll.gesture->groupDragCopied)
     {
-        if (gesture->groupDragPressPos.getDistanceFrom ({ p.x, p.y }) < kCopyDistance)
+        if (roll.gesture->groupDragPressPos.getDistanceFrom ({ p.x, p.y }) < kCopyDistance)
             return;
 
         // The press took the gesture's undo snapshot: the copies and their move undo as one step.
-        gesture->groupDragCopyIds.clear();
+        roll.gesture->groupDragCopyIds.clear();
         std::map<int, std::pair<int, double>> copyOrigins;
         std::set<int> copies;
 
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (! isNoteSelected (note.id))
+            if (! roll.isNoteSelected (note.id))
                 continue;
 
-            const int copy = sequence->addNote (note);
-            gesture->groupDragCopyIds[note.id] = copy;
+            const int copy = roll.sequence->addNote (note);
+            roll.gesture->groupDragCopyIds[note.id] = copy;
             copies.insert (copy);
 
-            const auto origin = gesture->groupDragOrigins.find (note.id);
-            copyOrigins[copy] = origin != gesture->groupDragOrigins.end() ? origin->second
+            const auto origin = roll.gesture->groupDragOrigins.find (note.id);
+            copyOrigins[copy] = origin != roll.gesture->groupDragOrigins.end() ? origin->second
                                                                  : std::make_pair (note.noteNumber, note.startBeat);
         }
 
-        gesture->groupDragOrigins = copyOrigins;
-        selectedNoteIds = copies;
+        roll.gesture->groupDragOrigins = copyOrigins;
+        roll.selectedNoteIds = copies;
 
         if (! copies.empty())
-            primaryNoteId = *copies.begin();
+            roll.primaryNoteId = *copies.begin();
 
-        gesture->groupDragCopied = true;
-        gesture->groupDragDuplicate = false;
-        syncNotesFromModel();
+        roll.gesture->groupDragCopied = true;
+        roll.gesture->groupDragDuplicate = false;
+        roll.syncNotesFromModel();
     }
 
-    double deltaBeats = xToBeat (p.x) - xToBeat (gesture->groupDragPressPos.x);
+    double deltaBeats = roll.xToBeat (p.x) - roll.xToBeat (roll.gesture->groupDragPressPos.x);
 
     if (! p.alt)
-        deltaBeats = snapBeatToGrid (deltaBeats);
+        deltaBeats = roll.snapBeatToGrid (deltaBeats);
 
-    const int deltaRows = yToPitch (p.y) - yToPitch (gesture->groupDragPressPos.y);
+    const int deltaRows = roll.yToPitch (p.y) - roll.yToPitch (roll.gesture->groupDragPressPos.y);
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
-    for (const auto& [id, origin] : gesture->groupDragOrigins)
-        sequence->moveNote (id, juce::jlimit (0, 127, origin.first + deltaRows), std::max (0.0, origin.second + deltaBeats));
+    for (const auto& [id, origin] : roll.gesture->groupDragOrigins)
+        roll.sequence->moveNote (id, juce::jlimit (0, 127, origin.first + deltaRows), std::max (0.0, origin.second + deltaBeats));
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
-    if (tuneSnapOn && ! selectedNoteIds.empty())
-        retuneNotes (selectedNoteIds);
+    if (roll.tuneSnapOn && ! roll.selectedNoteIds.empty())
+        roll.retuneNotes (roll.selectedNoteIds);
 
     std::vector<std::pair<int, double>> ranges;
     double minStart = 0.0;
 
-    for (const auto& [id, origin] : gesture->groupDragOrigins)
+    for (const auto& [id, origin] : roll.gesture->groupDragOrigins)
     {
         minStart = ranges.empty() ? origin.second : std::min (minStart, origin.second);
         ranges.emplace_back (id, origin.second);
     }
 
     followLanePoints (deltaBeats, ranges, minStart);
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
-    for (const auto& held : gesture->heldAuditionNotes)
+    for (const auto& held : roll.gesture->heldAuditionNotes)
     {
-        queuePreview (juce::MidiMessage::pitchWheel (held.channel, previewBendFor (deltaRows, held.baseBend)));
+        roll.queuePreview (juce::MidiMessage::pitchWheel (held.channel, roll.previewBendFor (deltaRows, held.baseBend)));
     }
 
-    setMouseCursor (cursors->moveCursor);
+    roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (selectedNoteIds.size() <= 1 && processor != nullptr && gesture->auditionNote >= 0)
-        if (const NoteData* primary = findLocalNote (primaryNoteId))
+    if (roll.selectedNoteIds.size() <= 1 && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
+        if (const NoteData* primary = roll.findLocalNote (roll.primaryNoteId))
             followAudition (soundingPitch (primary->noteNumber, primary));
 
-    autoScrollNearEdges (p.x, p.y);
-    repaint();
+    roll.autoScrollNearEdges (p.x, p.y);
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragEndBadge (const juce::MouseEvent& e)
+void RollMouseHandlers::dragEndBadge (const juce::MouseEvent& e)
 {
     if (e.getDistanceFromDragStart() <= kEndBadgeDragDistance)
         return;
 
-    const NoteData* note = findLocalNote (gesture->endBadgePressNoteId);
+    const NoteData* note = roll.findLocalNote (roll.gesture->endBadgePressNoteId);
 
     if (note == nullptr)
         return;
 
-    sequence->pushUndoSnapshot();
-    gesture->resizeActive = true;
-    gesture->resizeGroupEndPoints.clear();
-    gesture->resizeGroupEndPitches.clear();
-    setDragMode (kDragNoteResize);
-    gesture->resizeFromLeft = false;
-    gesture->resizeNoteId = note->id;
-    gesture->resizeGroup.clear();
+    roll.sequence->pushUndoSnapshot();
+    roll.gesture->resizeActive = true;
+    roll.gesture->resizeGroupEndPoints.clear();
+    roll.gesture->resizeGroupEndPitches.clear();
+    roll.setDragMode (kDragNoteResize);
+    roll.gesture->resizeFromLeft = false;
+    roll.gesture->resizeNoteId = note->id;
+    roll.gesture->resizeGroup.clear();
 
-    if (selectedNoteIds.size() > 1 && selectedNoteIds.count (note->id) != 0)
+    if (roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (note->id) != 0)
     {
-        for (const auto& other : localNotes)
-            if (selectedNoteIds.count (other.id) != 0)
-                gesture->resizeGroup[other.id] = other.lengthBeats;
+        for (const auto& other : roll.localNotes)
+            if (roll.selectedNoteIds.count (other.id) != 0)
+                roll.gesture->resizeGroup[other.id] = other.lengthBeats;
     }
     else
     {
-        gesture->resizeGroup[note->id] = note->lengthBeats;
+        roll.gesture->resizeGroup[note->id] = note->lengthBeats;
     }
 
-    gesture->endBadgePressNoteId = -1;
+    roll.gesture->endBadgePressNoteId = -1;
 }
 
-void PianoRollEditor::dragResize (const DragPoint& p)
+void RollMouseHandlers::dragResize (const DragPoint& p)
 {
-    const double beat = snapBeat (xToBeat (p.x), p.alt);
+    const double beat = roll.snapBeat (roll.xToBeat (p.x), p.alt);
 
-    if (gesture->resizeFromLeft)
+    if (roll.gesture->resizeFromLeft)
     {
-        const auto start = gesture->resizeGroupStarts.find (gesture->resizeNoteId);
-        const auto length = gesture->resizeGroup.find (gesture->resizeNoteId);
-        const double s0 = start != gesture->resizeGroupStarts.end() ? start->second : 0.0;
-        const double l0 = length != gesture->resizeGroup.end() ? length->second : kShortestSnappedLength;
+        const auto start = roll.gesture->resizeGroupStarts.find (roll.gesture->resizeNoteId);
+        const auto length = roll.gesture->resizeGroup.find (roll.gesture->resizeNoteId);
+        const double s0 = start != roll.gesture->resizeGroupStarts.end() ? start->second : 0.0;
+        const double l0 = length != roll.gesture->resizeGroup.end() ? length->second : kShortestSnappedLength;
         const double delta = std::max (0.0, std::min (beat, l0 + s0 - kMinNoteLength)) - s0;
 
-        sequence->beginBatch();
+        roll.sequence->beginBatch();
 
-        for (const auto& [id, noteStart] : gesture->resizeGroupStarts)
+        for (const auto& [id, noteStart] : roll.gesture->resizeGroupStarts)
         {
-            const auto noteLength = gesture->resizeGroup.find (id);
+            const auto noteLength = roll.gesture->resizeGroup.find (id);
 
-            if (noteLength == gesture->resizeGroup.end())
+            if (noteLength == roll.gesture->resizeGroup.end())
                 continue;
 
             const double newStart = std::max (0.0, delta + noteStart);
-            sequence->setNoteTiming (id, newStart, std::max (kMinNoteLength, noteLength->second + noteStart - newStart));
+            roll.sequence->setNoteTiming (id, newStart, std::max (kMinNoteLength, noteLength->second + noteStart - newStart));
         }
 
-        sequence->endBatch();
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->endBatch();
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
 
-    const NoteData* grabbed = findLocalNote (gesture->resizeNoteId);
+    const NoteData* grabbed = roll.findLocalNote (roll.gesture->resizeNoteId);
 
     if (grabbed == nullptr)
         return;
@@ -479,60 +480,60 @@ void PianoRollEditor::dragResize (const DragPoint& p)
     double lengthNow = beat - start;
 
     if (! p.alt)
-        lengthNow = snapBeat (start + lengthNow, false) - start;
+        lengthNow = roll.snapBeat (start + lengthNow, false) - start;
 
-    const auto pressLength = gesture->resizeGroup.find (gesture->resizeNoteId);
+    const auto pressLength = roll.gesture->resizeGroup.find (roll.gesture->resizeNoteId);
     const double delta = std::max (kMinNoteLength, lengthNow)
-                         - (pressLength != gesture->resizeGroup.end() ? pressLength->second : grabbed->lengthBeats);
+                         - (pressLength != roll.gesture->resizeGroup.end() ? pressLength->second : grabbed->lengthBeats);
 
-    if (gesture->resizeGroupEndPitches.empty())
-        for (const auto& [id, length] : gesture->resizeGroup)
-            if (const NoteData* note = findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
-                gesture->resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
+    if (roll.gesture->resizeGroupEndPitches.empty())
+        for (const auto& [id, length] : roll.gesture->resizeGroup)
+            if (const NoteData* note = roll.findLocalNote (id); note != nullptr && ! note->pitchPoints.empty())
+                roll.gesture->resizeGroupEndPitches[id] = note->pitchAtBeat (length + note->startBeat);
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
-    for (const auto& [id, length] : gesture->resizeGroup)
-        sequence->setNoteLength (id, std::max (kMinNoteLength, delta + length));
+    for (const auto& [id, length] : roll.gesture->resizeGroup)
+        roll.sequence->setNoteLength (id, std::max (kMinNoteLength, delta + length));
 
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
 
-    grabbed = findLocalNote (gesture->resizeNoteId);
+    grabbed = roll.findLocalNote (roll.gesture->resizeNoteId);
 
     if (grabbed != nullptr && ! grabbed->pitchPoints.empty())
     {
         // The end of the curve follows the mouse pitch, and the other resized notes keep their
         // interval to the grabbed one.
-        const bool snapPitch = ! p.ctrl && pitchSnap;
-        double target = pixelsToSemitones (p.y - (fractionalPitchToY (grabbed->exactPitch()) + getKeyHeight() / 2.0f));
+        const bool snapPitch = ! p.ctrl && roll.pitchSnap;
+        double target = roll.pixelsToSemitones (p.y - (roll.fractionalPitchToY (grabbed->exactPitch()) + roll.getKeyHeight() / 2.0f));
 
         if (snapPitch)
-            target = snapPitchOffsetToDivision (grabbed->exactPitch(), target);
+            target = roll.snapPitchOffsetToDivision (grabbed->exactPitch(), target);
 
-        const auto grabbedEnd = gesture->resizeGroupEndPitches.find (gesture->resizeNoteId);
-        const double grabbedEndPitch = grabbedEnd != gesture->resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
+        const auto grabbedEnd = roll.gesture->resizeGroupEndPitches.find (roll.gesture->resizeNoteId);
+        const double grabbedEndPitch = grabbedEnd != roll.gesture->resizeGroupEndPitches.end() ? grabbedEnd->second : 0.0;
         bool clamped = false;
 
-        sequence->beginBatch();
+        roll.sequence->beginBatch();
 
-        for (const auto& entry : gesture->resizeGroup)
+        for (const auto& entry : roll.gesture->resizeGroup)
         {
             const int id = entry.first;
-            const NoteData* note = findLocalNote (id);
+            const NoteData* note = roll.findLocalNote (id);
 
             if (note == nullptr || note->pitchPoints.empty())
                 continue;
 
             double value = target;
 
-            if (id != gesture->resizeNoteId)
+            if (id != roll.gesture->resizeNoteId)
             {
-                const auto end = gesture->resizeGroupEndPitches.find (id);
-                value = target - grabbedEndPitch + (end != gesture->resizeGroupEndPitches.end() ? end->second : 0.0);
+                const auto end = roll.gesture->resizeGroupEndPitches.find (id);
+                value = target - grabbedEndPitch + (end != roll.gesture->resizeGroupEndPitches.end() ? end->second : 0.0);
 
                 if (snapPitch)
-                    value = snapPitchOffsetToDivision (note->exactPitch(), value);
+                    value = roll.snapPitchOffsetToDivision (note->exactPitch(), value);
             }
 
             value = juce::jlimit (static_cast<double> (-note->noteNumber), static_cast<double> (127 - note->noteNumber), value);
@@ -541,14 +542,14 @@ void PianoRollEditor::dragResize (const DragPoint& p)
             const auto& points = note->pitchPoints;
             const int count = static_cast<int> (points.size());
             const auto isFree = [&points] (int i) { return i == 0 || points[(size_t) (i - 1)].time < kFreePointTime; };
-            const auto recorded = gesture->resizeGroupEndPoints.find (id);
+            const auto recorded = roll.gesture->resizeGroupEndPoints.find (id);
 
-            if (recorded != gesture->resizeGroupEndPoints.end())
+            if (recorded != roll.gesture->resizeGroupEndPoints.end())
             {
                 const int index = recorded->second;
 
                 if (index >= 0 && index < count && isFree (index))
-                    sequence->movePitchPointBetweenNeighbours (id, index, 1.0, value);
+                    roll.sequence->movePitchPointBetweenNeighbours (id, index, 1.0, value);
             }
             else if (std::abs (points.back().time - 1.0) <= kLastPointReach)
             {
@@ -556,32 +557,32 @@ void PianoRollEditor::dragResize (const DragPoint& p)
 
                 if (isFree (index))
                 {
-                    gesture->resizeGroupEndPoints[id] = index;
-                    sequence->clearPitchPointOrigin (id, index);
-                    sequence->movePitchPointBetweenNeighbours (id, index, 1.0, value);
+                    roll.gesture->resizeGroupEndPoints[id] = index;
+                    roll.sequence->clearPitchPointOrigin (id, index);
+                    roll.sequence->movePitchPointBetweenNeighbours (id, index, 1.0, value);
                 }
             }
             else
             {
-                gesture->resizeGroupEndPoints[id] = sequence->insertPitchPoint (id, 1.0, value);
+                roll.gesture->resizeGroupEndPoints[id] = roll.sequence->insertPitchPoint (id, 1.0, value);
             }
         }
 
-        sequence->endBatch();
+        roll.sequence->endBatch();
         showBendRangeHint (clamped);
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
 
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragNoteTransformBox (const DragPoint& p)
+void RollMouseHandlers::dragNoteTransformBox (const DragPoint& p)
 {
-    const auto& box = gesture->noteBox;
+    const auto& box = roll.gesture->noteBox;
     const int h = box.handle;
-    const double beat = snapBeat (xToBeat (p.x), p.ctrl);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey);
+    const double beat = roll.snapBeat (roll.xToBeat (p.x), p.ctrl);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;
@@ -611,7 +612,7 @@ void PianoRollEditor::dragNoteTransformBox (const DragPoint& p)
     const double newHeight = std::max (1.0, high - low);
     const double newWidth = std::max (kMinBoxWidth, end - start);
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& [id, note] : box.notes)
     {
@@ -626,8 +627,8 @@ void PianoRollEditor::dragNoteTransformBox (const DragPoint& p)
             row = clampRow (place * newHeight + low);
         }
 
-        sequence->moveNote (id, row, newStart);
-        sequence->setNoteLengthOnly (id, newLength);
+        roll.sequence->moveNote (id, row, newStart);
+        roll.sequence->setNoteLengthOnly (id, newLength);
 
         if (std::abs (factor - 1.0) > kFactorEpsilon && ! note.points.empty())
         {
@@ -640,59 +641,59 @@ void PianoRollEditor::dragNoteTransformBox (const DragPoint& p)
                 point.handleOutY *= factor;
             }
 
-            sequence->setPitchPoints (id, points);
+            roll.sequence->setPitchPoints (id, points);
         }
     }
 
-    sequence->endBatch();
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragGhostPaint (const DragPoint& p)
+void RollMouseHandlers::dragGhostPaint (const DragPoint& p)
 {
-    const int id = hitTestNote (p.x, p.y, false, true);
+    const int id = roll.hitTestNote (p.x, p.y, false, true);
 
-    if (id < 0 || gesture->ghostVisited.count (id) != 0)
+    if (id < 0 || roll.gesture->ghostVisited.count (id) != 0)
         return;
 
     // The first note the stroke touches decides whether the stroke ghosts or unghosts.
-    if (! gesture->ghostTargetDecided)
+    if (! roll.gesture->ghostTargetDecided)
     {
-        const NoteData* note = findLocalNote (id);
-        gesture->ghostTargetState = note == nullptr || ! note->ghosted;
-        gesture->ghostTargetDecided = true;
+        const NoteData* note = roll.findLocalNote (id);
+        roll.gesture->ghostTargetState = note == nullptr || ! note->ghosted;
+        roll.gesture->ghostTargetDecided = true;
     }
 
-    sequence->setNoteGhosted (id, gesture->ghostTargetState);
-    gesture->ghostVisited.insert (id);
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->setNoteGhosted (id, roll.gesture->ghostTargetState);
+    roll.gesture->ghostVisited.insert (id);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragEraseStroke (const DragPoint& p)
+void RollMouseHandlers::dragEraseStroke (const DragPoint& p)
 {
-    setMouseCursor (cursors->eraseCursor);
-    const int id = hitTestNote (p.x, p.y, true, false);
+    roll.setMouseCursor (roll.cursors->eraseCursor);
+    const int id = roll.hitTestNote (p.x, p.y, true, false);
 
     if (id < 0)
         return;
 
-    if (! gesture->erasePushedUndo)
+    if (! roll.gesture->erasePushedUndo)
     {
-        sequence->pushUndoSnapshot();
-        gesture->erasePushedUndo = true;
+        roll.sequence->pushUndoSnapshot();
+        roll.gesture->erasePushedUndo = true;
     }
 
-    sequence->removeNote (id);
+    roll.sequence->removeNote (id);
 
-    if (id == primaryNoteId)
-        primaryNoteId = -1;
+    if (id == roll.primaryNoteId)
+        roll.primaryNoteId = -1;
 
-    selectedNoteIds.erase (id);
-    selectedPoints.clear();
-    selectedSegments.clear();
-    syncNotesFromModel();
-    repaint();
+    roll.selectedNoteIds.erase (id);
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

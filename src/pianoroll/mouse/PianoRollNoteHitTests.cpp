@@ -2,6 +2,7 @@
 // handles, pitch points, Bezier handles, curve segments, time rails, end badges and stack badges.
 // Read-only; the geometry is the painters' (getNoteGeometry), so a press finds what was drawn.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
@@ -199,19 +200,19 @@ int PianoRollEditor::hitTestPitchPointHandle (const NoteData& note, float x, flo
     return -1;
 }
 
-bool PianoRollEditor::hitTestAnyNoteHandle (float x, float y) const
+bool RollMouseHandlers::hitTestAnyNoteHandle (float x, float y) const
 {
     return hitTestFirstPitchPointHandle (x, y).noteId >= 0;
 }
 
-PitchHandleHit PianoRollEditor::hitTestFirstPitchPointHandle (float x, float y) const
+PitchHandleHit RollMouseHandlers::hitTestFirstPitchPointHandle (float x, float y) const
 {
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         bool incoming = false;
 
         // The note itself, not its id: looking each one up again made a move over many notes quadratic.
-        if (const int index = hitTestPitchPointHandle (note, x, y, incoming); index >= 0)
+        if (const int index = roll.hitTestPitchPointHandle (note, x, y, incoming); index >= 0)
             return { note.id, index, incoming };
     }
 

@@ -2,6 +2,7 @@
 // chevron, the join-length stepper, the eight tool buttons and the Flip split button) and of the
 // Save as Pattern panel's frame. The strip's painter stores the rectangles tested here.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
@@ -19,62 +20,62 @@ constexpr float kPatternPanelWidth = 320.0f, kPatternPanelHeight = 370.0f;
 constexpr float kNameRowX = 20.0f, kNameRowY = 128.0f, kNameRowWidth = 280.0f, kNameRowHeight = 24.0f;
 } // namespace
 
-bool PianoRollEditor::pressNoteToolStrip (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
     if (! p.left())
         return false;
 
     const auto at = p.position();
-    const bool onHelpPanel = helpPanelOpen && helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (helpOverlay->helpPanelTop);
+    const bool onHelpPanel = roll.helpPanelOpen && roll.helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (roll.helpOverlay->helpPanelTop);
 
-    if (! onHelpPanel && toolbarState->actionToolbarToggleBounds.contains (at))
+    if (! onHelpPanel && roll.toolbarState->actionToolbarToggleBounds.contains (at))
     {
-        toolbarState->actionToolbarCollapsed = ! toolbarState->actionToolbarCollapsed;
-        quickBarCollapsed = toolbarState->actionToolbarCollapsed;
-        toolbarState->actionToolbarToggleHovered = false;
-        UserSettings::instance().setQuickBarCollapsed (toolbarState->actionToolbarCollapsed);
-        repaint();
+        roll.toolbarState->actionToolbarCollapsed = ! roll.toolbarState->actionToolbarCollapsed;
+        roll.quickBarCollapsed = roll.toolbarState->actionToolbarCollapsed;
+        roll.toolbarState->actionToolbarToggleHovered = false;
+        UserSettings::instance().setQuickBarCollapsed (roll.toolbarState->actionToolbarCollapsed);
+        roll.repaint();
         return true;
     }
 
-    if (toolbarState->joinStepDownBounds.contains (at) || toolbarState->joinStepUpBounds.contains (at))
+    if (roll.toolbarState->joinStepDownBounds.contains (at) || roll.toolbarState->joinStepUpBounds.contains (at))
     {
-        stepJoinLength (toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
+        roll.stepJoinLength (roll.toolbarState->joinStepDownBounds.contains (at) ? -1 : 1);
         return true;
     }
 
-    const bool anyNote = ! selectedNoteIds.empty() || primaryNoteId >= 0;
+    const bool anyNote = ! roll.selectedNoteIds.empty() || roll.primaryNoteId >= 0;
 
     for (int i = 0; i < kNumActionButtons; ++i)
     {
-        if (! toolbarState->actionButtonBounds[(size_t) i].contains (at))
+        if (! roll.toolbarState->actionButtonBounds[(size_t) i].contains (at))
             continue;
 
-        if (! anyNote && selectedPoints.empty())
+        if (! anyNote && roll.selectedPoints.empty())
             return true;
 
-        runNoteToolButton (i, p.shift());
-        repaint();
+        roll.runNoteToolButton (i, p.shift());
+        roll.repaint();
         return true;
     }
 
     // The main part applies the current flip; the fly-out applies the other and makes it current.
-    if (toolbarState->flipButtonBounds.contains (at))
+    if (roll.toolbarState->flipButtonBounds.contains (at))
     {
         if (! anyNote)
             return true;
 
-        flipSelection (toolbarState->flipVerticalMode);
-        repaint();
+        flipSelection (roll.toolbarState->flipVerticalMode);
+        roll.repaint();
         return true;
     }
 
-    if (toolbarState->flipFlyoutBounds.contains (at))
+    if (roll.toolbarState->flipFlyoutBounds.contains (at))
     {
-        toolbarState->flipVerticalMode = ! toolbarState->flipVerticalMode;
-        flipSelection (toolbarState->flipVerticalMode);
-        repaint();
+        roll.toolbarState->flipVerticalMode = ! roll.toolbarState->flipVerticalMode;
+        flipSelection (roll.toolbarState->flipVerticalMode);
+        roll.repaint();
         return true;
     }
 
@@ -86,7 +87,7 @@ void PianoRollEditor::runNoteToolButton (int index, bool shift)
     switch (index)
     {
         case actionRamp:          showRampDialog(); break;
-        case actionLfo:           openLfoDialogForSelection(); break;
+        case actionLfo:           RollMouseHandlers { *this }.openLfoDialogForSelection(); break;
         case actionStrum:         showStrumDialog(); break;
         case actionJoin:          showJoinSettingsDialog(); break;
         case actionChop:          showChopDialog (-1, -1); break;
@@ -97,43 +98,43 @@ void PianoRollEditor::runNoteToolButton (int index, bool shift)
     }
 }
 
-void PianoRollEditor::flipSelection (bool vertical)
+void RollMouseHandlers::flipSelection (bool vertical)
 {
     if (vertical)
-        invertSelectedNotes();
+        roll.invertSelectedNotes();
     else
-        reverseSelectedNotes();
+        roll.reverseSelectedNotes();
 }
 
-void PianoRollEditor::openLfoDialogForSelection()
+void RollMouseHandlers::openLfoDialogForSelection()
 {
-    if (selectedNoteIds.empty() && primaryNoteId >= 0)
-        selectedNoteIds.insert (primaryNoteId);
+    if (roll.selectedNoteIds.empty() && roll.primaryNoteId >= 0)
+        roll.selectedNoteIds.insert (roll.primaryNoteId);
 
-    if (selectedNoteIds.empty())
-        for (const auto& point : selectedPoints)
-            selectedNoteIds.insert (point.first);
+    if (roll.selectedNoteIds.empty())
+        for (const auto& point : roll.selectedPoints)
+            roll.selectedNoteIds.insert (point.first);
 
-    if (selectedNoteIds.empty())
+    if (roll.selectedNoteIds.empty())
         return;
 
-    const int id = *selectedNoteIds.begin();
-    const auto stored = sequence->getNotes();
+    const int id = *roll.selectedNoteIds.begin();
+    const auto stored = roll.sequence->getNotes();
     const auto note = std::find_if (stored.begin(), stored.end(), [id] (const NoteData& n) { return n.id == id; });
 
     // A note without a curve gets its start point first, so the dialog always has two points.
     if (note != stored.end() && note->pitchPoints.size() < 2)
     {
-        sequence->ensurePitchStartPoint (id);
-        syncNotesFromModel();
+        roll.sequence->ensurePitchStartPoint (id);
+        roll.syncNotesFromModel();
     }
 
-    const NoteData* local = findLocalNote (id);
+    const NoteData* local = roll.findLocalNote (id);
     if (local == nullptr || local->pitchPoints.size() < 2)
         return;
 
     const int count = static_cast<int> (local->pitchPoints.size());
-    const auto runs = getSelectedSegmentRuns (id);
+    const auto runs = roll.getSelectedSegmentRuns (id);
     int first = 0, last = count - 1;
 
     if (! runs.empty())
@@ -144,7 +145,7 @@ void PianoRollEditor::openLfoDialogForSelection()
     else
     {
         std::vector<int> points;
-        for (const auto& [noteId, index] : selectedPoints)
+        for (const auto& [noteId, index] : roll.selectedPoints)
             if (noteId == id)
                 points.push_back (index);
 
@@ -156,20 +157,20 @@ void PianoRollEditor::openLfoDialogForSelection()
         }
     }
 
-    lfoDialogSegmentRuns = runs;
-    openPitchLfoDialog (id, first, last);
+    roll.lfoDialogSegmentRuns = runs;
+    roll.openPitchLfoDialog (id, first, last);
 }
 
 //==================================================================================================
-void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e)
+void RollMouseHandlers::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 {
-    const juce::Rectangle<float> panel (static_cast<float> (getWidth()) / 2.0f - kPatternPanelWidth / 2.0f,
-                                        static_cast<float> (getHeight()) / 2.0f - kPatternPanelHeight / 2.0f,
+    const juce::Rectangle<float> panel (static_cast<float> (roll.getWidth()) / 2.0f - kPatternPanelWidth / 2.0f,
+                                        static_cast<float> (roll.getHeight()) / 2.0f - kPatternPanelHeight / 2.0f,
                                         kPatternPanelWidth, kPatternPanelHeight);
 
     if (! panel.contains (e.position))
     {
-        stamp->closeSaveAsPatternPanel();
+        roll.stamp->closeSaveAsPatternPanel();
         return;
     }
 
@@ -177,10 +178,10 @@ void PianoRollEditor::pressSaveAsPatternPanel (const juce::MouseEvent& e)
 
     if (nameRow.contains (e.position))
     {
-        if (stamp->patternNameField != nullptr)
-            stamp->patternNameField->grabKeyboardFocus();
+        if (roll.stamp->patternNameField != nullptr)
+            roll.stamp->patternNameField->grabKeyboardFocus();
         return;
     }
 
-    stamp->stampPanelMouseDown (e);
+    roll.stamp->stampPanelMouseDown (e);
 }

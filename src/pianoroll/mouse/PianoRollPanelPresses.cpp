@@ -1,5 +1,6 @@
 // Mouse handling: the presses of the custom chord row and the help-overlay and keyboard MIDI buttons.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
@@ -15,25 +16,25 @@ constexpr float kHelpButtonWidth = 18.0f, kHelpButtonHeight = 20.0f;
 constexpr float kHelpButtonInset = 6.0f, kHelpButtonLift = 25.0f;
 } // namespace
 
-bool PianoRollEditor::pressCustomChordRow (const juce::MouseEvent& e) { return stamp->stampPanelMouseDown (e); }
+bool RollMouseHandlers::pressCustomChordRow (const juce::MouseEvent& e) { return roll.stamp->stampPanelMouseDown (e); }
 
-bool PianoRollEditor::pressHelpOverlayButtons (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressHelpOverlayButtons (const juce::MouseEvent& e)
 {
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
-    const auto grid = getGridArea().toFloat();
+    const auto grid = roll.getGridArea().toFloat();
     const juce::Rectangle<float> button (grid.getX() + kHelpButtonInset * s, grid.getBottom() - kHelpButtonLift * s,
                                          kHelpButtonWidth * s, kHelpButtonHeight * s);
 
     if (button.contains (e.position))
     {
-        shortcutOverlayOpen = ! shortcutOverlayOpen;
-        repaint();
+        roll.shortcutOverlayOpen = ! roll.shortcutOverlayOpen;
+        roll.repaint();
         return true;
     }
 
-    if (cardBounds->keyboardBannerBounds.contains (e.position))
+    if (roll.cardBounds->keyboardBannerBounds.contains (e.position))
     {
-        showKeyboardMidiDialog();
+        roll.showKeyboardMidiDialog();
         return true;
     }
 

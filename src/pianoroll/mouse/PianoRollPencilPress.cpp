@@ -6,6 +6,7 @@
 // a step only when the gesture changed something. The Point tool and the Brush hand presses on to
 // this chain.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
@@ -79,27 +80,27 @@ double firstValueOr (const std::vector<PitchPoint>& points, double fallback) noe
 } // namespace
 
 //==================================================================================================
-void PianoRollEditor::pressPencil (const PressPoint& p)
+void RollMouseHandlers::pressPencil (const PressPoint& p)
 {
     const float x = p.x, y = p.y;
 
     // An LFO-add chip: a new sine span over its run of segments, sized by the drag that follows.
-    if (gesture->activeLfoSpan.first < 0 && gesture->newLfoDepthDrag.first < 0 && ! hitTestAnyNoteHandle (x, y))
+    if (roll.gesture->activeLfoSpan.first < 0 && roll.gesture->newLfoDepthDrag.first < 0 && ! hitTestAnyNoteHandle (x, y))
     {
-        const auto chip = std::find_if (segmentBrackets.begin(), segmentBrackets.end(), [x, y] (const SegmentBracket& b)
+        const auto chip = std::find_if (roll.segmentBrackets.begin(), roll.segmentBrackets.end(), [x, y] (const SegmentBracket& b)
                                         { return b.bounds.expanded (kChipReach).contains (x, y); });
 
-        if (chip != segmentBrackets.end())
+        if (chip != roll.segmentBrackets.end())
         {
             const SegmentBracket bracket = *chip;
-            const NoteData* before = findLocalNote (bracket.noteId);
+            const NoteData* before = roll.findLocalNote (bracket.noteId);
             const auto countBefore = before != nullptr ? before->pitchPoints.size() : 0;
 
-            sequence->holdUndoSnapshot();
-            sequence->ensurePitchStartPoint (bracket.noteId);
-            syncNotesFromModel();
+            roll.sequence->holdUndoSnapshot();
+            roll.sequence->ensurePitchStartPoint (bracket.noteId);
+            roll.syncNotesFromModel();
 
-            const NoteData* note = findLocalNote (bracket.noteId);
+            const NoteData* note = roll.findLocalNote (bracket.noteId);
 
             if (note == nullptr)
                 return;
@@ -136,19 +137,19 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
             span.renderedPoints = renderLfoToPoints (span, [curve = points] (double t) { return pitchCurveValueAt (curve, t); });
 
             const int noteId = note->id;
-            sequence->addNoteLfoSpan (noteId, span);
-            syncNotesFromModel();
+            roll.sequence->addNoteLfoSpan (noteId, span);
+            roll.syncNotesFromModel();
 
-            const NoteData* withSpan = findLocalNote (noteId);
+            const NoteData* withSpan = roll.findLocalNote (noteId);
 
             if (withSpan != nullptr && ! withSpan->lfoSpans.empty())
             {
-                gesture->newLfoDepthDrag = { noteId, static_cast<int> (withSpan->lfoSpans.size()) - 1 };
-                gesture->lfoPressPos = p.position();
-                primaryNoteId = noteId;
-                selectedNoteIds = { noteId };
-                setDragMode (kDragCurveEdit);
-                repaint();
+                roll.gesture->newLfoDepthDrag = { noteId, static_cast<int> (withSpan->lfoSpans.size()) - 1 };
+                roll.gesture->lfoPressPos = p.position();
+                roll.primaryNoteId = noteId;
+                roll.selectedNoteIds = { noteId };
+                roll.setDragMode (kDragCurveEdit);
+                roll.repaint();
             }
 
             return;
@@ -158,46 +159,46 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     // An LFO badge, then an LFO region: the span is dragged as a whole.
     for (const bool badge : { true, false })
     {
-        const auto [noteId, spanIndex] = badge ? hitTestLfoBadge (x, y) : hitTestLfoRegion (x, y);
+        const auto [noteId, spanIndex] = badge ? roll.hitTestLfoBadge (x, y) : hitTestLfoRegion (x, y);
 
         if (noteId < 0)
             continue;
 
-        sequence->holdUndoSnapshot();
-        gesture->draggedLfoSpan = { noteId, spanIndex };
-        gesture->lfoRegionDragPhase = 0;
-        gesture->lfoBadgeDragged = badge;
-        gesture->lfoPressPos = p.position();
+        roll.sequence->holdUndoSnapshot();
+        roll.gesture->draggedLfoSpan = { noteId, spanIndex };
+        roll.gesture->lfoRegionDragPhase = 0;
+        roll.gesture->lfoBadgeDragged = badge;
+        roll.gesture->lfoPressPos = p.position();
 
-        if (const NoteData* note = findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))
+        if (const NoteData* note = roll.findLocalNote (noteId); note != nullptr && spanIndex < static_cast<int> (note->lfoSpans.size()))
         {
-            gesture->lfoRegionSpanAtPress = note->lfoSpans[(size_t) spanIndex];
-            gesture->lfoRegionBaseCurve = note->pitchPoints;
+            roll.gesture->lfoRegionSpanAtPress = note->lfoSpans[(size_t) spanIndex];
+            roll.gesture->lfoRegionBaseCurve = note->pitchPoints;
         }
 
-        setDragMode (kDragCurveEdit);
-        repaint();
+        roll.setDragMode (kDragCurveEdit);
+        roll.repaint();
         return;
     }
 
     // A Bezier handle with no point under it (or any handle with Alt).
     if (const auto handle = hitTestFirstPitchPointHandle (x, y);
-        handle.noteId >= 0 && (hitTestPitchPoint (x, y).first < 0 || p.alt()))
+        handle.noteId >= 0 && (roll.hitTestPitchPoint (x, y).first < 0 || p.alt()))
     {
         grabPitchPointHandle (handle, p.alt(), p);
         return;
     }
 
     // Alt on a point pulls new handles out of it; Alt on a segment bends it.
-    if (p.alt() && curveLayer == 0)
+    if (p.alt() && roll.curveLayer == 0)
     {
         const auto now = segmentPressClockMs();
-        const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
+        const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (x, y);
 
         if (pointNote >= 0)
         {
             startHandlePullOut (pointNote, pointIndex, p);
-            repaint();
+            roll.repaint();
             return;
         }
 
@@ -205,88 +206,88 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
         if (segmentNote >= 0)
         {
-            gesture->lastSegmentPressMs = now;
-            gesture->lastSegmentPressPos = p.position();
-            sequence->holdUndoSnapshot();
+            roll.gesture->lastSegmentPressMs = now;
+            roll.gesture->lastSegmentPressPos = p.position();
+            roll.sequence->holdUndoSnapshot();
             startSegmentBend (segmentNote, segment, p);
-            repaint();
+            roll.repaint();
             return;
         }
     }
 
     // A curve segment pressed with the Pencil itself: a selected one drags the selected points.
-    if (tool == PianoRollTool::pencil && ! p.alt() && curveLayer == 0)
+    if (roll.tool == PianoRollTool::pencil && ! p.alt() && roll.curveLayer == 0)
     {
         const auto [segmentNote, segment] = hitTestAnySegment (x, y);
 
-        if (segmentNote >= 0 && hitTestPitchPoint (x, y).first < 0)
+        if (segmentNote >= 0 && roll.hitTestPitchPoint (x, y).first < 0)
         {
-            if (isSegmentSelected (segmentNote, segment) && ! p.shift())
+            if (roll.isSegmentSelected (segmentNote, segment) && ! p.shift())
             {
-                primaryNoteId = segmentNote;
-                sequence->holdUndoSnapshot();
+                roll.primaryNoteId = segmentNote;
+                roll.sequence->holdUndoSnapshot();
                 materialiseSelectedPoints();
-                gesture->pointGroupDrag = true;
+                roll.gesture->pointGroupDrag = true;
                 startPointDrag (segmentNote, segment, p, PointAudition::fromSelectedSegment);
-                repaint();
+                roll.repaint();
                 return;
             }
 
-            gesture->pendingSegmentBend = { segmentNote, segment };
-            gesture->segmentPressPos = p.position();
+            roll.gesture->pendingSegmentBend = { segmentNote, segment };
+            roll.gesture->segmentPressPos = p.position();
 
             if (! p.shift())
             {
-                primaryNoteId = segmentNote;
-                selectedPoints = { { segmentNote, segment }, { segmentNote, segment + 1 } };
-                selectedSegments = { { segmentNote, segment } };
+                roll.primaryNoteId = segmentNote;
+                roll.selectedPoints = { { segmentNote, segment }, { segmentNote, segment + 1 } };
+                roll.selectedSegments = { { segmentNote, segment } };
             }
         }
     }
 
-    const auto pointUnder = hitTestPitchPoint (x, y);
-    const bool noteLevel = curveLayer != 0 || p.shift() || selectedNoteIds.size() > 1 || gesture->transformBoxVisible
+    const auto pointUnder = roll.hitTestPitchPoint (x, y);
+    const bool noteLevel = roll.curveLayer != 0 || p.shift() || roll.selectedNoteIds.size() > 1 || roll.gesture->transformBoxVisible
                            || pointUnder.first < 0;
 
     if (! noteLevel)
     {
         // A pitch point: it is selected and dragged.
         const auto [noteId, index] = pointUnder;
-        primaryNoteId = noteId;
+        roll.primaryNoteId = noteId;
 
-        if (tool != PianoRollTool::point && selectedPoints.count (pointUnder) == 0)
+        if (roll.tool != PianoRollTool::point && roll.selectedPoints.count (pointUnder) == 0)
         {
-            selectedPoints.clear();
-            selectedSegments.clear();
+            roll.selectedPoints.clear();
+            roll.selectedSegments.clear();
         }
 
-        selectedPoints.insert (pointUnder);
-        sequence->holdUndoSnapshot();
+        roll.selectedPoints.insert (pointUnder);
+        roll.sequence->holdUndoSnapshot();
 
-        if (const NoteData* note = findLocalNote (noteId);
+        if (const NoteData* note = roll.findLocalNote (noteId);
             note != nullptr && index < static_cast<int> (note->pitchPoints.size()) && note->pitchPoints[(size_t) index].origin)
         {
-            sequence->setPitchPointValue (noteId, index, pitchCurveValueAt (note->pitchPoints, note->pitchPoints[(size_t) index].time));
-            syncNotesFromModel();
+            roll.sequence->setPitchPointValue (noteId, index, pitchCurveValueAt (note->pitchPoints, note->pitchPoints[(size_t) index].time));
+            roll.syncNotesFromModel();
         }
 
         startPointDrag (noteId, index, p, PointAudition::atValue);
-        repaint();
+        roll.repaint();
         return;
     }
 
     // The Point tool drags the selected points of the note under the press from any of its places.
-    if (tool == PianoRollTool::point && ! selectedPoints.empty() && curveLayer == 0)
+    if (roll.tool == PianoRollTool::point && ! roll.selectedPoints.empty() && roll.curveLayer == 0)
     {
-        const int noteId = hitTestNote (x, y, false, false);
-        const auto firstOfNote = std::find_if (selectedPoints.begin(), selectedPoints.end(),
+        const int noteId = roll.hitTestNote (x, y, false, false);
+        const auto firstOfNote = std::find_if (roll.selectedPoints.begin(), roll.selectedPoints.end(),
                                                [noteId] (const auto& point) { return point.first == noteId; });
 
-        if (noteId >= 0 && firstOfNote != selectedPoints.end())
+        if (noteId >= 0 && firstOfNote != roll.selectedPoints.end())
         {
-            sequence->holdUndoSnapshot();
+            roll.sequence->holdUndoSnapshot();
             startPointDrag (noteId, firstOfNote->second, p, PointAudition::atValue);
-            repaint();
+            roll.repaint();
             return;
         }
     }
@@ -294,7 +295,7 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
     if (pressPencilNoteEdges (p))
         return;
 
-    const int noteId = hitTestNote (x, y, false, false);
+    const int noteId = roll.hitTestNote (x, y, false, false);
 
     if (noteId >= 0)
     {
@@ -304,25 +305,25 @@ void PianoRollEditor::pressPencil (const PressPoint& p)
 
     if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
-        gesture->boxSelectPointMode = false;
+        roll.gesture->boxSelectPointMode = false;
 
         if (! p.shift())
-            selectedNoteIds.clear();
+            roll.selectedNoteIds.clear();
 
         startSelectionBox (p);
-        setMouseCursor (cursors->selectCursor);
-        repaint();
+        roll.setMouseCursor (roll.cursors->selectCursor);
+        roll.repaint();
         return;
     }
 
-    primaryNoteId = -1;
-    selectedPoints.clear();
-    selectedSegments.clear();
+    roll.primaryNoteId = -1;
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
     pressNewNote (p);
 }
 
 //==================================================================================================
-bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
+bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
 {
     const float x = p.x, y = p.y;
 
@@ -330,7 +331,7 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
     int endNote = -1;
     float endX = 0.0f;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         const bool rendersLfo = std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(),
                                              [] (const LfoSpan& s) { return ! s.renderedPoints.empty(); });
@@ -338,7 +339,7 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
         if (! note.pitchPoints.empty() || rendersLfo)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
 
         if (std::abs (x - geo.right) <= edgeZone (geo.width) && y >= geo.rowTop && y <= geo.rowTop + geo.keyHeight)
         {
@@ -348,50 +349,50 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
         }
     }
 
-    int startNote = hitTestNoteStartHandle (x, y);
+    int startNote = roll.hitTestNoteStartHandle (x, y);
 
     // Where one note ends just where the next starts, the side of the seam decides.
     if (startNote >= 0 && endNote >= 0 && startNote != endNote)
     {
-        if (const NoteData* a = findLocalNote (startNote))
+        if (const NoteData* a = roll.findLocalNote (startNote))
         {
-            const float startX = getNoteGeometry (*a).x;
+            const float startX = roll.getNoteGeometry (*a).x;
 
             if (std::abs (endX - startX) < kTouchingEdges)
                 (x < (endX + startX) / 2.0f ? startNote : endNote) = -1;
         }
     }
 
-    const bool somethingSelected = primaryNoteId >= 0 || ! selectedNoteIds.empty();
+    const bool somethingSelected = roll.primaryNoteId >= 0 || ! roll.selectedNoteIds.empty();
 
-    if (startNote >= 0 && (! somethingSelected || isNoteSelected (startNote)))
+    if (startNote >= 0 && (! somethingSelected || roll.isNoteSelected (startNote)))
     {
-        sequence->holdUndoSnapshot();
-        gesture->resizeActive = true;
-        gesture->resizeFromLeft = true;
-        gesture->resizeNoteId = startNote;
-        gesture->resizeGroupEndPitches.clear();
-        gesture->resizeGroupEndPoints.clear();
-        setDragMode (kDragNoteResize);
-        primaryNoteId = startNote;
-        gesture->resizeGroup.clear();
-        gesture->resizeGroupStarts.clear();
+        roll.sequence->holdUndoSnapshot();
+        roll.gesture->resizeActive = true;
+        roll.gesture->resizeFromLeft = true;
+        roll.gesture->resizeNoteId = startNote;
+        roll.gesture->resizeGroupEndPitches.clear();
+        roll.gesture->resizeGroupEndPoints.clear();
+        roll.setDragMode (kDragNoteResize);
+        roll.primaryNoteId = startNote;
+        roll.gesture->resizeGroup.clear();
+        roll.gesture->resizeGroupStarts.clear();
 
-        const bool wholeSelection = selectedNoteIds.size() > 1 && selectedNoteIds.count (startNote) != 0;
+        const bool wholeSelection = roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (startNote) != 0;
 
         if (! wholeSelection)
-            selectedNoteIds = { startNote };
+            roll.selectedNoteIds = { startNote };
 
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (wholeSelection ? selectedNoteIds.count (note.id) == 0 : note.id != startNote)
+            if (wholeSelection ? roll.selectedNoteIds.count (note.id) == 0 : note.id != startNote)
                 continue;
 
-            gesture->resizeGroup[note.id] = note.lengthBeats;
-            gesture->resizeGroupStarts[note.id] = note.startBeat;
+            roll.gesture->resizeGroup[note.id] = note.lengthBeats;
+            roll.gesture->resizeGroupStarts[note.id] = note.startBeat;
         }
 
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -400,38 +401,38 @@ bool PianoRollEditor::pressPencilNoteEdges (const PressPoint& p)
 
     if (endNote >= 0)
     {
-        const bool wholeSelection = isNoteSelected (endNote) && selectedNoteIds.size() > 1;
+        const bool wholeSelection = roll.isNoteSelected (endNote) && roll.selectedNoteIds.size() > 1;
         startNoteResizeFromEnd (endNote, ! wholeSelection);
-        setMouseCursor (cursors->trimCursor);
-        repaint();
+        roll.setMouseCursor (roll.cursors->trimCursor);
+        roll.repaint();
         return true;
     }
 
     return false;
 }
 
-void PianoRollEditor::startNoteResizeFromEnd (int noteId, bool selectAlone)
+void RollMouseHandlers::startNoteResizeFromEnd (int noteId, bool selectAlone)
 {
-    primaryNoteId = noteId;
+    roll.primaryNoteId = noteId;
 
     if (selectAlone)
-        selectedNoteIds = { noteId };
+        roll.selectedNoteIds = { noteId };
 
-    sequence->holdUndoSnapshot();
-    gesture->resizeActive = true;
-    gesture->resizeFromLeft = false;
-    gesture->resizeNoteId = noteId;
-    gesture->resizeGroupEndPitches.clear();
-    gesture->resizeGroupEndPoints.clear();
-    gesture->resizeGroup.clear();
-    gesture->resizeGroupStarts.clear();
-    setDragMode (kDragNoteResize);
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->resizeActive = true;
+    roll.gesture->resizeFromLeft = false;
+    roll.gesture->resizeNoteId = noteId;
+    roll.gesture->resizeGroupEndPitches.clear();
+    roll.gesture->resizeGroupEndPoints.clear();
+    roll.gesture->resizeGroup.clear();
+    roll.gesture->resizeGroupStarts.clear();
+    roll.setDragMode (kDragNoteResize);
 
-    const bool wholeSelection = selectedNoteIds.size() > 1 && isNoteSelected (noteId);
+    const bool wholeSelection = roll.selectedNoteIds.size() > 1 && roll.isNoteSelected (noteId);
 
-    for (const auto& note : localNotes)
-        if (wholeSelection ? isNoteSelected (note.id) : note.id == noteId)
-            gesture->resizeGroup[note.id] = note.lengthBeats;
+    for (const auto& note : roll.localNotes)
+        if (wholeSelection ? roll.isNoteSelected (note.id) : note.id == noteId)
+            roll.gesture->resizeGroup[note.id] = note.lengthBeats;
 }
 
 //==================================================================================================
@@ -453,20 +454,20 @@ void PianoRollEditor::startNoteMove (const NoteData& note, juce::Point<float> pr
     setMouseCursor (cursors->moveCursor);
 }
 
-void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
+void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
 {
     const float x = p.x;
 
     // With the Add Pitch Points modifier a click on the note adds a point there on release.
     if (ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods) && ! p.ctrl())
     {
-        if (const NoteData* note = findLocalNote (noteId))
+        if (const NoteData* note = roll.findLocalNote (noteId))
         {
-            const auto geo = getNoteGeometry (*note);
+            const auto geo = roll.getNoteGeometry (*note);
             const double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
             const auto& points = note->pitchPoints;
-            gesture->pendingClickTarget = noteId;
-            gesture->pendingClickPos = p.position();
+            roll.gesture->pendingClickTarget = noteId;
+            roll.gesture->pendingClickPos = p.position();
 
             if (points.size() >= 2)
             {
@@ -481,32 +482,32 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
                     }
                 }
 
-                gesture->pendingSegmentBend = { noteId, segment };
-                gesture->segmentPressPos = p.position();
+                roll.gesture->pendingSegmentBend = { noteId, segment };
+                roll.gesture->segmentPressPos = p.position();
             }
         }
 
         if (! p.shift())
         {
-            repaint();
+            roll.repaint();
             return;
         }
     }
 
-    const NoteData* found = findLocalNote (noteId);
+    const NoteData* found = roll.findLocalNote (noteId);
 
     if (found == nullptr)
         return;
 
     const NoteData note = *found;
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
     const double fraction = geo.width > 0.0f ? (x - geo.x) / geo.width : 0.0;
     const double clampedFraction = std::clamp (fraction, 0.0, 1.0);
 
     const auto startMove = [&] (bool copying)
     {
-        sequence->holdUndoSnapshot();
-        startNoteMove (note, p.position(), copying);
+        roll.sequence->holdUndoSnapshot();
+        roll.startNoteMove (note, p.position(), copying);
     };
 
     const auto recordSelection = [this] (std::map<int, std::pair<int, double>>& origins, std::map<int, double>& micros)
@@ -514,9 +515,9 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         origins.clear();
         micros.clear();
 
-        for (const auto& n : localNotes)
+        for (const auto& n : roll.localNotes)
         {
-            if (! isNoteSelected (n.id))
+            if (! roll.isNoteSelected (n.id))
                 continue;
 
             origins[n.id] = { n.noteNumber, n.startBeat };
@@ -527,40 +528,40 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
     if (p.shift())
     {
         // Shift copies: the drag makes the copies and moves them.
-        if (! isNoteSelected (noteId))
+        if (! roll.isNoteSelected (noteId))
         {
-            if (primaryNoteId >= 0)
-                selectedNoteIds.insert (primaryNoteId);
+            if (roll.primaryNoteId >= 0)
+                roll.selectedNoteIds.insert (roll.primaryNoteId);
 
-            selectedNoteIds.insert (noteId);
+            roll.selectedNoteIds.insert (noteId);
         }
 
-        primaryNoteId = noteId;
+        roll.primaryNoteId = noteId;
         startMove (true);
-        recordSelection (gesture->altDuplicateOrigins, gesture->altDuplicateMicroOrigins);
+        recordSelection (roll.gesture->altDuplicateOrigins, roll.gesture->altDuplicateMicroOrigins);
 
-        if (processor != nullptr && selectedNoteIds.size() < 2)
-            auditionOnPreviewChannel (note.noteNumber, pitchWheelValueForNoteAt (noteId, clampedFraction),
-                                      [this] { previewExpressionDefaultsOnChannel16(); });
+        if (roll.processor != nullptr && roll.selectedNoteIds.size() < 2)
+            auditionOnPreviewChannel (note.noteNumber, roll.pitchWheelValueForNoteAt (noteId, clampedFraction),
+                                      [this] { roll.previewExpressionDefaultsOnChannel16(); });
 
-        repaint();
+        roll.repaint();
         return;
     }
 
-    const bool keepCurveSelection = gesture->pendingSegmentBend.first == noteId && gesture->pendingSegmentBend.second >= 0;
-    primaryNoteId = noteId;
+    const bool keepCurveSelection = roll.gesture->pendingSegmentBend.first == noteId && roll.gesture->pendingSegmentBend.second >= 0;
+    roll.primaryNoteId = noteId;
 
-    if (selectedNoteIds.count (noteId) == 0)
-        selectedNoteIds = { noteId };
+    if (roll.selectedNoteIds.count (noteId) == 0)
+        roll.selectedNoteIds = { noteId };
 
     if (! keepCurveSelection)
     {
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
     }
 
-    lastNoteLength = std::max (kShortestDrawnLength, note.lengthBeats);
-    adoptNoteDesign (noteId);
+    roll.lastNoteLength = std::max (kShortestDrawnLength, note.lengthBeats);
+    roll.adoptNoteDesign (noteId);
 
     const auto& points = note.pitchPoints;
 
@@ -583,33 +584,33 @@ void PianoRollEditor::pressNoteBody (const PressPoint& p, int noteId)
         startNoteResizeFromEnd (noteId, false);
 
         if (points.empty())
-            setMouseCursor (cursors->trimCursor);
+            roll.setMouseCursor (roll.cursors->trimCursor);
 
-        repaint();
+        roll.repaint();
         return;
     }
 
     startMove (false);
-    gesture->pendingClickTarget = p.alt() && p.clicks == 1 && curveLayer == 0 ? noteId : -1;
-    gesture->pendingClickPos = p.position();
+    roll.gesture->pendingClickTarget = p.alt() && p.clicks == 1 && roll.curveLayer == 0 ? noteId : -1;
+    roll.gesture->pendingClickPos = p.position();
 
-    if (processor != nullptr && selectedNoteIds.size() < 2)
+    if (roll.processor != nullptr && roll.selectedNoteIds.size() < 2)
     {
-        const int wheel = points.empty() ? kPitchWheelCentre : previewBendFor (linearCurveValue (points, clampedFraction));
-        autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
+        const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : roll.previewBendFor (linearCurveValue (points, clampedFraction));
+        roll.autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
                                    firstValueOr (note.slidePoints, NoteData::defaultSlide),
                                    firstValueOr (note.panPoints, NoteData::defaultPan) };
-        auditionOnPreviewChannel (note.noteNumber, wheel, [this] { previewExpressionDefaultsOnChannel16(); });
+        auditionOnPreviewChannel (note.noteNumber, wheel, [this] { roll.previewExpressionDefaultsOnChannel16(); });
     }
 
-    if (points.size() >= 2 && selectedNoteIds.size() <= 1)
+    if (points.size() >= 2 && roll.selectedNoteIds.size() <= 1)
         startHoldOnCurve (note, p, clampedFraction);
 
-    recordSelection (gesture->noteMoveOrigins, gesture->noteMoveMicroOrigins);
-    repaint();
+    recordSelection (roll.gesture->noteMoveOrigins, roll.gesture->noteMoveMicroOrigins);
+    roll.repaint();
 }
 
-void PianoRollEditor::startHoldOnCurve (const NoteData& note, const PressPoint& p, double fraction)
+void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint& p, double fraction)
 {
     const auto& points = note.pitchPoints;
     int first = 0;
@@ -627,62 +628,62 @@ void PianoRollEditor::startHoldOnCurve (const NoteData& note, const PressPoint& 
     const PitchPoint& b = points[(size_t) first + 1];
 
     // The move started above took this press's undo snapshot: the hold edits within it.
-    gesture->transformBoxVisible = false;
-    paintOverlays->holdNoteId = note.id;
-    paintOverlays->holdPointA = first;
-    paintOverlays->holdPointB = first + 1;
-    paintOverlays->holdX = p.x;
-    paintOverlays->holdY = p.y;
-    paintOverlays->holdStartMs = juce::Time::getMillisecondCounter();
-    paintOverlays->holdRingActive = true;
-    paintOverlays->holdSegmentActive = true;
-    gesture->curvePressNoteId = note.id;
-    gesture->curvePressTime = paintOverlays->holdStartMs;
-    startTimer (kTimerPeriodMs);
+    roll.gesture->transformBoxVisible = false;
+    roll.paintOverlays->holdNoteId = note.id;
+    roll.paintOverlays->holdPointA = first;
+    roll.paintOverlays->holdPointB = first + 1;
+    roll.paintOverlays->holdX = p.x;
+    roll.paintOverlays->holdY = p.y;
+    roll.paintOverlays->holdStartMs = juce::Time::getMillisecondCounter();
+    roll.paintOverlays->holdRingActive = true;
+    roll.paintOverlays->holdSegmentActive = true;
+    roll.gesture->curvePressNoteId = note.id;
+    roll.gesture->curvePressTime = roll.paintOverlays->holdStartMs;
+    roll.startTimer (PianoRollEditor::kTimerPeriodMs);
 
-    gesture->segmentMoveActive = true;
-    gesture->segmentMoveNote = note.id;
-    gesture->segmentMoveFirst = first;
-    gesture->segmentMoveSecond = first + 1;
-    gesture->segmentMovePressPos = p.position();
-    gesture->segmentMoveValueA = a.value;
-    gesture->segmentMoveValueB = b.value;
-    gesture->segmentMoveTimeA = a.time;
-    gesture->segmentMoveTimeB = b.time;
-    gesture->segmentMoveNoteStart = note.startBeat;
-    gesture->segmentMoveNoteLength = note.lengthBeats;
-    gesture->segmentMoveOrder.clear();
-    gesture->segmentMoveOrigins.clear();
+    roll.gesture->segmentMoveActive = true;
+    roll.gesture->segmentMoveNote = note.id;
+    roll.gesture->segmentMoveFirst = first;
+    roll.gesture->segmentMoveSecond = first + 1;
+    roll.gesture->segmentMovePressPos = p.position();
+    roll.gesture->segmentMoveValueA = a.value;
+    roll.gesture->segmentMoveValueB = b.value;
+    roll.gesture->segmentMoveTimeA = a.time;
+    roll.gesture->segmentMoveTimeB = b.time;
+    roll.gesture->segmentMoveNoteStart = note.startBeat;
+    roll.gesture->segmentMoveNoteLength = note.lengthBeats;
+    roll.gesture->segmentMoveOrder.clear();
+    roll.gesture->segmentMoveOrigins.clear();
 
     for (const auto& point : points)
-        gesture->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
+        roll.gesture->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
 
-    setMouseCursor (juce::MouseCursor::CrosshairCursor);
-    selectedSegments.clear();
-    selectedPoints = { { note.id, first }, { note.id, first + 1 } };
+    roll.setMouseCursor (juce::MouseCursor::CrosshairCursor);
+    roll.selectedSegments.clear();
+    roll.selectedPoints = { { note.id, first }, { note.id, first + 1 } };
 
-    if (processor != nullptr && gesture->auditionNote >= 0)
+    if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (a.value)));
-        gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
+        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (a.value)));
+        roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (a.value)) + note.noteNumber;
     }
 }
 
 //==================================================================================================
-void PianoRollEditor::pressNewNote (const PressPoint& p)
+void RollMouseHandlers::pressNewNote (const PressPoint& p)
 {
-    const bool division = usesPitchDivision();
-    const double pitch = division ? snapPitchToDivision (yToFractionalPitch (p.y))
-                                  : static_cast<double> (snapPitchToScale (yToPitch (p.y)));
+    const bool division = roll.usesPitchDivision();
+    const double pitch = division ? roll.snapPitchToDivision (roll.yToFractionalPitch (p.y))
+                                  : static_cast<double> (roll.snapPitchToScale (roll.yToPitch (p.y)));
     const int key = static_cast<int> (juce::jlimit (0LL, 127LL, std::llround (pitch)));
-    double beat = xToBeat (p.x);
+    double beat = roll.xToBeat (p.x);
 
     if (! p.alt())
-        beat = snapBeat (beat, false);
+        beat = roll.snapBeat (beat, false);
 
     beat = std::max (0.0, beat);
 
-    if (isPitchOccupiedAt (pitch, beat))
+    if (roll.isPitchOccupiedAt (pitch, beat))
         return;
 
     if (const auto handle = p.alt() ? hitTestFirstPitchPointHandle (p.x, p.y) : PitchHandleHit {}; handle.noteId >= 0)
@@ -691,90 +692,90 @@ void PianoRollEditor::pressNewNote (const PressPoint& p)
         return;
     }
 
-    sequence->holdUndoSnapshot();
-    const double length = p.alt() ? kShortestDrawnLength : std::max (kShortestDrawnLength, lastNoteLength);
-    const int id = sequence->addNoteAt (key, beat, length);
+    roll.sequence->holdUndoSnapshot();
+    const double length = p.alt() ? kShortestDrawnLength : std::max (kShortestDrawnLength, roll.lastNoteLength);
+    const int id = roll.sequence->addNoteAt (key, beat, length);
 
     if (division)
-        sequence->setNoteMicroPitch (id, pitch - key);
+        roll.sequence->setNoteMicroPitch (id, pitch - key);
 
-    applyExpressionDefaultsToNote (id);
-    applyCurrentDesignToNote (id);
-    applyKeyColourToNote (id, key);
-    retuneNote (id);
-    syncNotesFromModel();
+    roll.applyExpressionDefaultsToNote (id);
+    roll.applyCurrentDesignToNote (id);
+    roll.applyKeyColourToNote (id, key);
+    roll.retuneNote (id);
+    roll.syncNotesFromModel();
 
-    primaryNoteId = id;
-    selectedNoteIds = { id };
-    selectedPoints.clear();
-    selectedSegments.clear();
-    gesture->pencilDragActive = true;
-    gesture->pencilNoteId = id;
-    gesture->pencilLengthChanged = false;
-    setDragMode (kDragNoteDraw);
-    setMouseCursor (cursors->moveCursor);
+    roll.primaryNoteId = id;
+    roll.selectedNoteIds = { id };
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.gesture->pencilDragActive = true;
+    roll.gesture->pencilNoteId = id;
+    roll.gesture->pencilLengthChanged = false;
+    roll.setDragMode (kDragNoteDraw);
+    roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (processor != nullptr)
-        auditionOnPreviewChannel (key, previewBendFor (pitch - key), [this] { previewExpressionDefaultsOnChannel16(); });
+    if (roll.processor != nullptr)
+        auditionOnPreviewChannel (key, roll.previewBendFor (pitch - key), [this] { roll.previewExpressionDefaultsOnChannel16(); });
 
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression)
+void RollMouseHandlers::auditionOnPreviewChannel (int noteNumber, int wheel, const std::function<void()>& expression)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
-    if (gesture->auditionNote >= 0)
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
+    if (roll.gesture->auditionNote >= 0)
+        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
 
-    gesture->auditionNote = noteNumber;
-    queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, wheel));
+    roll.gesture->auditionNote = noteNumber;
+    roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, wheel));
     expression();
-    queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, noteNumber, kAuditionVelocity));
+    roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, noteNumber, kAuditionVelocity));
 }
 
-void PianoRollEditor::startHandleDrag (int noteId, int pointIndex, bool incoming, bool pullOut, const PressPoint& p)
+void RollMouseHandlers::startHandleDrag (int noteId, int pointIndex, bool incoming, bool pullOut, const PressPoint& p)
 {
-    gesture->pointHandleDragActive = true;
-    gesture->pointHandleNoteId = noteId;
-    gesture->pointHandlePointIndex = pointIndex;
-    gesture->pointHandleIsIn = incoming;
-    gesture->pointHandlePending = pullOut;
-    gesture->pointHandlePressPos = p.position();
-    setDragMode (kDragPitchEdit);
+    roll.gesture->pointHandleDragActive = true;
+    roll.gesture->pointHandleNoteId = noteId;
+    roll.gesture->pointHandlePointIndex = pointIndex;
+    roll.gesture->pointHandleIsIn = incoming;
+    roll.gesture->pointHandlePending = pullOut;
+    roll.gesture->pointHandlePressPos = p.position();
+    roll.setDragMode (kDragPitchEdit);
 }
 
-void PianoRollEditor::grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p)
+void RollMouseHandlers::grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p)
 {
-    sequence->holdUndoSnapshot();
-    primaryNoteId = handle.noteId;
+    roll.sequence->holdUndoSnapshot();
+    roll.primaryNoteId = handle.noteId;
 
     if (breakPair)
     {
-        sequence->setPitchPointHandlesBroken (handle.noteId, handle.pointIndex, true);
-        syncNotesFromModel();
+        roll.sequence->setPitchPointHandlesBroken (handle.noteId, handle.pointIndex, true);
+        roll.syncNotesFromModel();
     }
 
     startHandleDrag (handle.noteId, handle.pointIndex, handle.incoming, false, p);
-    repaint();
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressNoteEndBadge (const PressPoint& p)
+bool RollMouseHandlers::pressNoteEndBadge (const PressPoint& p)
 {
-    if (primaryNoteId < 0 && selectedNoteIds.empty())
+    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
         return false;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         juce::Rectangle<float> badge, hitBox;
 
-        if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.x, p.y))
+        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (p.x, p.y))
         {
-            gesture->endBadgePressNoteId = note.id;
-            setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-            repaint();
+            roll.gesture->endBadgePressNoteId = note.id;
+            roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+            roll.repaint();
             return true;
         }
     }
@@ -782,102 +783,102 @@ bool PianoRollEditor::pressNoteEndBadge (const PressPoint& p)
     return false;
 }
 
-void PianoRollEditor::startSegmentBend (int noteId, int segment, const PressPoint& p)
+void RollMouseHandlers::startSegmentBend (int noteId, int segment, const PressPoint& p)
 {
-    gesture->segmentBendActive = true;
-    segmentBendTarget = { noteId, segment };
-    gesture->segmentAnchor = p.position();
-    setDragMode (kDragPitchEdit);
+    roll.gesture->segmentBendActive = true;
+    roll.segmentBendTarget = { noteId, segment };
+    roll.gesture->segmentAnchor = p.position();
+    roll.setDragMode (kDragPitchEdit);
 
     if (! p.shift())
     {
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
     }
 
-    selectedSegments.insert ({ noteId, segment });
-    selectedPoints.insert ({ noteId, segment });
-    selectedPoints.insert ({ noteId, segment + 1 });
-    gesture->pendingClickTarget = noteId;
-    gesture->pendingClickPos = p.position();
+    roll.selectedSegments.insert ({ noteId, segment });
+    roll.selectedPoints.insert ({ noteId, segment });
+    roll.selectedPoints.insert ({ noteId, segment + 1 });
+    roll.gesture->pendingClickTarget = noteId;
+    roll.gesture->pendingClickPos = p.position();
 
-    sequence->setPitchPointHandlesBroken (noteId, segment, true);
-    sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
-    syncNotesFromModel();
+    roll.sequence->setPitchPointHandlesBroken (noteId, segment, true);
+    roll.sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition)
+void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition)
 {
-    primaryNoteId = noteId;
-    gesture->pointDragActive = true;
-    gesture->pointDragIndex = pointIndex;
-    setDragMode (kDragCurveEdit);
-    gesture->pointDragPressPos = p.position();
-    setMouseCursor (cursors->grabCursor);
-    gesture->pointGroupOrigins.clear();
-    gesture->pointGroupNoteOrigins.clear();
+    roll.primaryNoteId = noteId;
+    roll.gesture->pointDragActive = true;
+    roll.gesture->pointDragIndex = pointIndex;
+    roll.setDragMode (kDragCurveEdit);
+    roll.gesture->pointDragPressPos = p.position();
+    roll.setMouseCursor (roll.cursors->grabCursor);
+    roll.gesture->pointGroupOrigins.clear();
+    roll.gesture->pointGroupNoteOrigins.clear();
 
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note != nullptr && pointIndex >= 0 && pointIndex < static_cast<int> (note->pitchPoints.size()))
     {
         const PitchPoint point = note->pitchPoints[(size_t) pointIndex];
-        gesture->pointTimeAtPress = point.time;
-        gesture->pointValueAtPress = point.value;
+        roll.gesture->pointTimeAtPress = point.time;
+        roll.gesture->pointValueAtPress = point.value;
 
-        if (processor != nullptr)
+        if (roll.processor != nullptr)
         {
             const bool segmentPress = audition == PointAudition::fromSelectedSegment;
             const double sounding = audition == PointAudition::withFinePitch ? point.value + note->microPitch : point.value;
 
-            auditionOnPreviewChannel (note->noteNumber, previewBendFor (sounding), [this, segmentPress, noteId, point]
+            auditionOnPreviewChannel (note->noteNumber, roll.previewBendFor (sounding), [this, segmentPress, noteId, point]
             {
                 if (segmentPress)
-                    previewExpressionDefaultsOnChannel16();
+                    roll.previewExpressionDefaultsOnChannel16();
 
-                previewNoteExpressionAt (noteId, point.time);
+                roll.previewNoteExpressionAt (noteId, point.time);
             });
 
             if (! segmentPress)
-                gesture->lastAuditionPitch = static_cast<int> (std::lround (point.value)) + note->noteNumber;
+                roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (point.value)) + note->noteNumber;
         }
     }
 
-    for (const auto& local : localNotes)
+    for (const auto& local : roll.localNotes)
     {
         bool hasSelected = false;
 
-        for (const auto& [selectedNote, index] : selectedPoints)
+        for (const auto& [selectedNote, index] : roll.selectedPoints)
         {
             if (selectedNote != local.id || index < 0 || index >= static_cast<int> (local.pitchPoints.size()))
                 continue;
 
             hasSelected = true;
-            gesture->pointGroupOrigins[{ selectedNote, index }] = { local.pitchPoints[(size_t) index].time,
+            roll.gesture->pointGroupOrigins[{ selectedNote, index }] = { local.pitchPoints[(size_t) index].time,
                                                            local.pitchPoints[(size_t) index].value };
         }
 
         if (hasSelected)
-            gesture->pointGroupNoteOrigins[local.id] = { local.startBeat, local.lengthBeats };
+            roll.gesture->pointGroupNoteOrigins[local.id] = { local.startBeat, local.lengthBeats };
     }
 }
 
-void PianoRollEditor::materialiseSelectedPoints()
+void RollMouseHandlers::materialiseSelectedPoints()
 {
     bool changed = false;
 
-    for (const auto& [noteId, index] : selectedPoints)
+    for (const auto& [noteId, index] : roll.selectedPoints)
     {
-        const NoteData* note = findLocalNote (noteId);
+        const NoteData* note = roll.findLocalNote (noteId);
 
         if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size())
             || ! note->pitchPoints[(size_t) index].origin)
             continue;
 
-        sequence->setPitchPointValue (noteId, index, pitchCurveValueAt (note->pitchPoints, note->pitchPoints[(size_t) index].time));
+        roll.sequence->setPitchPointValue (noteId, index, pitchCurveValueAt (note->pitchPoints, note->pitchPoints[(size_t) index].time));
         changed = true;
     }
 
     if (changed)
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
 }

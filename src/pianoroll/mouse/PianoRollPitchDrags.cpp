@@ -3,6 +3,7 @@
 // the selected points, and the transform box around selected points. The curve stays sorted by
 // time: points that pass a neighbour are re-ordered with the anchors that name them.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
@@ -64,72 +65,72 @@ std::vector<int> stableTimeOrder (const std::vector<PitchPoint>& points)
 } // namespace
 
 //==================================================================================================
-bool PianoRollEditor::dragPitchPointPress (const juce::MouseEvent& e)
+bool RollMouseHandlers::dragPitchPointPress (const juce::MouseEvent& e)
 {
     const auto pressPosition = e.getMouseDownPosition().toFloat();
 
     if (pressPosition.getDistanceFrom ({ static_cast<float> (e.x), static_cast<float> (e.y) }) < kHandlePullDistance)
         return false;
 
-    if (gesture->pendingPointIndex >= 0.0)
+    if (roll.gesture->pendingPointIndex >= 0.0)
     {
-        gesture->pointHandleDragActive = true;
-        setDragMode (kDragPitchEdit);
-        gesture->pointHandleNoteId = gesture->pendingPointNote;
-        gesture->pointHandlePointIndex = static_cast<int> (gesture->pendingPointIndex);
-        gesture->pointHandlePending = true;
-        gesture->pointHandleIsIn = false;
-        gesture->pointHandlePressPos = pressPosition;
+        roll.gesture->pointHandleDragActive = true;
+        roll.setDragMode (kDragPitchEdit);
+        roll.gesture->pointHandleNoteId = roll.gesture->pendingPointNote;
+        roll.gesture->pointHandlePointIndex = static_cast<int> (roll.gesture->pendingPointIndex);
+        roll.gesture->pointHandlePending = true;
+        roll.gesture->pointHandleIsIn = false;
+        roll.gesture->pointHandlePressPos = pressPosition;
     }
 
-    gesture->pendingPitchPointPress = false;
-    gesture->pendingPointNote = -1;
+    roll.gesture->pendingPitchPointPress = false;
+    roll.gesture->pendingPointNote = -1;
     return true;
 }
 
 //==================================================================================================
-void PianoRollEditor::dragPointHandle (const DragPoint& p)
+void RollMouseHandlers::dragPointHandle (const DragPoint& p)
 {
-    setMouseCursor (cursors->moveCursor);
+    roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (gesture->pointHandlePending)
+    if (roll.gesture->pointHandlePending)
     {
-        if (gesture->pointHandlePressPos.getDistanceFrom ({ p.x, p.y }) < kHandleSideDistance)
+        if (roll.gesture->pointHandlePressPos.getDistanceFrom ({ p.x, p.y }) < kHandleSideDistance)
             return;
 
         // The side follows the mouse for the whole drag: left of the press pulls the incoming handle.
-        gesture->pointHandleIsIn = gesture->pointHandlePressPos.x > p.x;
+        roll.gesture->pointHandleIsIn = roll.gesture->pointHandlePressPos.x > p.x;
     }
 
-    const NoteData* note = findLocalNote (gesture->pointHandleNoteId);
-    const int index = gesture->pointHandlePointIndex;
+    const NoteData* note = roll.findLocalNote (roll.gesture->pointHandleNoteId);
+    const int index = roll.gesture->pointHandlePointIndex;
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return;
 
     const int id = note->id;
     const PitchPoint point = note->pitchPoints[(size_t) index];
-    const auto geo = getNoteGeometry (*note);
+    const auto geo = roll.getNoteGeometry (*note);
     const float px = geo.x + geo.width * static_cast<float> (point.time);
-    const float py = fractionalPitchToY (note->exactPitch()) + geo.keyHeight / 2.0f + semitonesToPixels (point.value);
+    const float py = roll.fractionalPitchToY (note->exactPitch()) + geo.keyHeight / 2.0f + roll.semitonesToPixels (point.value);
     float dx = p.x - px, dy = p.y - py;
 
     if (p.shift)
         (std::abs (dx) >= std::abs (dy) ? dy : dx) = 0.0f;
 
     const double hx = geo.width > 0.0f ? dx / geo.width : 0.0;
-    const double hy = pixelsToSemitones (dy);
-    const bool in = gesture->pointHandleIsIn;
+    const double hy = roll.pixelsToSemitones (dy);
+    const bool in = roll.gesture->pointHandleIsIn;
 
     const auto setMirrored = [this, in, hx, hy] (int noteId, int pointIndex)
     {
         if (in)
-            sequence->setPitchPointHandles (noteId, pointIndex, hx, hy, -hx, -hy);
+            roll.sequence->setPitchPointHandles (noteId, pointIndex, hx, hy, -hx, -hy);
         else
-            sequence->setPitchPointHandles (noteId, pointIndex, -hx, -hy, hx, hy);
+            roll.sequence->setPitchPointHandles (noteId, pointIndex, -hx, -hy, hx, hy);
     };
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     if (point.handlesBroken)
     {
@@ -140,13 +141,13 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
             const double changeY = hy - (in ? point.handleInY : point.handleOutY);
 
             if (in)
-                sequence->setPitchPointHandles (id, index, hx, hy, point.handleOutX - changeX, point.handleOutY - changeY);
+                roll.sequence->setPitchPointHandles (id, index, hx, hy, point.handleOutX - changeX, point.handleOutY - changeY);
             else
-                sequence->setPitchPointHandles (id, index, point.handleInX - changeX, point.handleInY - changeY, hx, hy);
+                roll.sequence->setPitchPointHandles (id, index, point.handleInX - changeX, point.handleInY - changeY, hx, hy);
         }
         else
         {
-            sequence->setPitchPointHandle (id, index, in, hx, hy);
+            roll.sequence->setPitchPointHandle (id, index, in, hx, hy);
         }
     }
     else
@@ -154,73 +155,73 @@ void PianoRollEditor::dragPointHandle (const DragPoint& p)
         setMirrored (id, index);
     }
 
-    for (const auto& [otherNote, otherIndex] : selectedPoints)
+    for (const auto& [otherNote, otherIndex] : roll.selectedPoints)
     {
         if (otherNote == id && std::abs (otherIndex - index) <= 1)
             continue;
 
         if (point.handlesBroken)
-            sequence->setPitchPointHandle (otherNote, otherIndex, in, hx, hy);
+            roll.sequence->setPitchPointHandle (otherNote, otherIndex, in, hx, hy);
         else
             setMirrored (otherNote, otherIndex);
     }
 
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
     followUpNoteLfos (id);
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
+bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
 {
-    if (gesture->pendingSegmentBend.first >= 0 && ! gesture->segmentBendActive && ! gesture->noteMoveActive && ! gesture->pointDragActive
-        && ! gesture->resizeActive && ! gesture->pointHandleDragActive && ! expressionPanelOpen && ! gesture->boxSelectActive && ! gesture->groupDragActive)
+    if (roll.gesture->pendingSegmentBend.first >= 0 && ! roll.gesture->segmentBendActive && ! roll.gesture->noteMoveActive && ! roll.gesture->pointDragActive
+        && ! roll.gesture->resizeActive && ! roll.gesture->pointHandleDragActive && ! roll.expressionPanelOpen && ! roll.gesture->boxSelectActive && ! roll.gesture->groupDragActive)
     {
-        if (gesture->segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
+        if (roll.gesture->segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
             return true;
 
-        const auto [noteId, segment] = gesture->pendingSegmentBend;
+        const auto [noteId, segment] = roll.gesture->pendingSegmentBend;
 
-        if (p.shift && selectedPoints.size() > 1)
+        if (p.shift && roll.selectedPoints.size() > 1)
         {
-            selectedPoints.insert ({ noteId, segment });
-            selectedPoints.insert ({ noteId, segment + 1 });
-            selectedSegments.insert ({ noteId, segment });
-            selectedNoteIds.insert (noteId);
-            gesture->pendingSegmentBend = { -1, -1 };
-            syncNotesFromModel();
-            repaint();
+            roll.selectedPoints.insert ({ noteId, segment });
+            roll.selectedPoints.insert ({ noteId, segment + 1 });
+            roll.selectedSegments.insert ({ noteId, segment });
+            roll.selectedNoteIds.insert (noteId);
+            roll.gesture->pendingSegmentBend = { -1, -1 };
+            roll.syncNotesFromModel();
+            roll.repaint();
             return true;
         }
 
-        sequence->pushUndoSnapshot();
-        gesture->segmentBendActive = true;
-        setDragMode (kDragPitchEdit);
-        segmentBendTarget = { noteId, segment };
+        roll.sequence->pushUndoSnapshot();
+        roll.gesture->segmentBendActive = true;
+        roll.setDragMode (kDragPitchEdit);
+        roll.segmentBendTarget = { noteId, segment };
 
         if (! p.shift)
         {
-            selectedPoints.clear();
-            selectedSegments.clear();
+            roll.selectedPoints.clear();
+            roll.selectedSegments.clear();
         }
 
-        selectedSegments.insert ({ noteId, segment });
-        selectedPoints.insert ({ noteId, segment });
-        selectedPoints.insert ({ noteId, segment + 1 });
-        gesture->segmentAnchor = gesture->segmentPressPos;
-        sequence->setPitchPointHandlesBroken (noteId, segment, true);
-        sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
-        syncNotesFromModel();
+        roll.selectedSegments.insert ({ noteId, segment });
+        roll.selectedPoints.insert ({ noteId, segment });
+        roll.selectedPoints.insert ({ noteId, segment + 1 });
+        roll.gesture->segmentAnchor = roll.gesture->segmentPressPos;
+        roll.sequence->setPitchPointHandlesBroken (noteId, segment, true);
+        roll.sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
+        roll.syncNotesFromModel();
     }
 
-    gesture->pendingSegmentBend = { -1, -1 };
+    roll.gesture->pendingSegmentBend = { -1, -1 };
 
-    if (! gesture->segmentBendActive)
+    if (! roll.gesture->segmentBendActive)
         return false;
 
-    const auto [noteId, segment] = segmentBendTarget;
-    const NoteData* note = findLocalNote (noteId);
+    const auto [noteId, segment] = roll.segmentBendTarget;
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr || segment < 0 || segment + 1 >= static_cast<int> (note->pitchPoints.size()))
         return true;
@@ -234,71 +235,71 @@ bool PianoRollEditor::dragSegmentBend (const DragPoint& p)
     const double leftValue = left.origin ? pitchCurveValueAt (points, left.time) : left.value;
     const double rightValue = right.origin ? pitchCurveValueAt (points, right.time) : right.value;
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     if (left.origin)
-        sequence->setPitchPointValue (noteId, segment, leftValue);
+        roll.sequence->setPitchPointValue (noteId, segment, leftValue);
 
     if (right.origin)
-        sequence->setPitchPointValue (noteId, segment + 1, rightValue);
+        roll.sequence->setPitchPointValue (noteId, segment + 1, rightValue);
 
     const double span = right.time - left.time;
 
     if (span < kMinSegmentSpan)
     {
-        sequence->endBatch();
+        roll.sequence->endBatch();
         return true;
     }
 
-    const double f = juce::jlimit (kMinBendPlace, kMaxBendPlace, ((xToBeat (p.x) - start) / length - left.time) / span);
-    const double m = pixelsToSemitones (p.y - (fractionalPitchToY (exact) + getKeyHeight() / 2.0f));
+    const double f = juce::jlimit (kMinBendPlace, kMaxBendPlace, ((roll.xToBeat (p.x) - start) / length - left.time) / span);
+    const double m = roll.pixelsToSemitones (p.y - (roll.fractionalPitchToY (exact) + roll.getKeyHeight() / 2.0f));
 
-    sequence->setPitchPointHandles (noteId, segment, left.handleInX, left.handleInY, f * span, m - leftValue);
-    sequence->setPitchPointHandles (noteId, segment + 1, -(1.0 - f) * span, m - rightValue, right.handleOutX, right.handleOutY);
-    sequence->endBatch();
+    roll.sequence->setPitchPointHandles (noteId, segment, left.handleInX, left.handleInY, f * span, m - leftValue);
+    roll.sequence->setPitchPointHandles (noteId, segment + 1, -(1.0 - f) * span, m - rightValue, right.handleOutX, right.handleOutY);
+    roll.sequence->endBatch();
 
-    syncNotesFromModel();
-    autoScrollKeepingAnchor (p.x, p.y, gesture->segmentAnchor);
+    roll.syncNotesFromModel();
+    autoScrollKeepingAnchor (p.x, p.y, roll.gesture->segmentAnchor);
     followUpNoteLfos (noteId);
-    repaint();
+    roll.repaint();
     return true;
 }
 
 //==================================================================================================
-void PianoRollEditor::dragSegmentMove (const DragPoint& p)
+void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 {
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
-    const int id = gesture->segmentMoveNote;
-    const int first = gesture->segmentMoveFirst, second = gesture->segmentMoveSecond;
-    const auto count = static_cast<int> (gesture->segmentMoveOrigins.size());
+    const int id = roll.gesture->segmentMoveNote;
+    const int first = roll.gesture->segmentMoveFirst, second = roll.gesture->segmentMoveSecond;
+    const auto count = static_cast<int> (roll.gesture->segmentMoveOrigins.size());
 
-    double dv = pixelsToSemitones (p.y - gesture->segmentMovePressPos.y);
+    double dv = roll.pixelsToSemitones (p.y - roll.gesture->segmentMovePressPos.y);
 
     if (! p.ctrl)
         dv = std::round (dv);
 
-    double db = (p.x - gesture->segmentMovePressPos.x) / getPixelsPerBeat();
+    double db = (p.x - roll.gesture->segmentMovePressPos.x) / roll.getPixelsPerBeat();
 
     if (! p.alt)
-        db = snapBeatToGrid (db);
+        db = roll.snapBeatToGrid (db);
 
-    const double s0 = gesture->segmentMoveNoteStart, l0 = gesture->segmentMoveNoteLength;
-    const double beatA = std::max (0.0, l0 * gesture->segmentMoveTimeA + s0 + db);
-    const double beatB = std::max (0.0, l0 * gesture->segmentMoveTimeB + s0 + db);
-    double valueA = gesture->segmentMoveValueA + dv;
-    double valueB = gesture->segmentMoveValueB + dv;
+    const double s0 = roll.gesture->segmentMoveNoteStart, l0 = roll.gesture->segmentMoveNoteLength;
+    const double beatA = std::max (0.0, l0 * roll.gesture->segmentMoveTimeA + s0 + db);
+    const double beatB = std::max (0.0, l0 * roll.gesture->segmentMoveTimeB + s0 + db);
+    double valueA = roll.gesture->segmentMoveValueA + dv;
+    double valueB = roll.gesture->segmentMoveValueB + dv;
     const bool clampedA = limitToBendRange (valueA);
     const bool clampedB = limitToBendRange (valueB);
     showBendRangeHint (clampedA || clampedB);
 
-    const NoteData* local = findLocalNote (id);
+    const NoteData* local = roll.findLocalNote (id);
     const int noteNumber = local != nullptr ? local->noteNumber : kFallbackNoteNumber;
 
-    if (scaleLock && ! usesPitchDivision() && ! p.ctrl)
+    if (roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
     {
-        valueA = snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueA))) - noteNumber;
-        valueB = snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueB))) - noteNumber;
+        valueA = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueA))) - noteNumber;
+        valueB = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueB))) - noteNumber;
     }
 
     // The note grows to hold the moved points; its own ends move only with its end points.
@@ -312,24 +313,24 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
         if (i == first || i == second)
             continue;
 
-        start = std::min (start, gesture->segmentMoveOrigins[(size_t) i].first);
-        end = std::max (end, gesture->segmentMoveOrigins[(size_t) i].first);
+        start = std::min (start, roll.gesture->segmentMoveOrigins[(size_t) i].first);
+        end = std::max (end, roll.gesture->segmentMoveOrigins[(size_t) i].first);
     }
 
     start = std::max (0.0, start);
     const double length = std::max (kMinNoteLength, end - start);
 
-    sequence->beginBatch();
-    sequence->setNoteTiming (id, start, length);
+    roll.sequence->beginBatch();
+    roll.sequence->setNoteTiming (id, start, length);
 
     // The whole new curve is built from the press beats and written once: a segment that passes a
     // neighbour re-orders the curve, so index-by-index moves would land later points on the wrong ones.
-    if (const NoteData* live = sequence->findNote (id); live != nullptr && static_cast<int> (live->pitchPoints.size()) == count)
+    if (const NoteData* live = roll.sequence->findNote (id); live != nullptr && static_cast<int> (live->pitchPoints.size()) == count)
     {
-        if (static_cast<int> (gesture->segmentMoveOrder.size()) != count)
+        if (static_cast<int> (roll.gesture->segmentMoveOrder.size()) != count)
         {
-            gesture->segmentMoveOrder.resize ((size_t) count);
-            std::iota (gesture->segmentMoveOrder.begin(), gesture->segmentMoveOrder.end(), 0);
+            roll.gesture->segmentMoveOrder.resize ((size_t) count);
+            std::iota (roll.gesture->segmentMoveOrder.begin(), roll.gesture->segmentMoveOrder.end(), 0);
         }
 
         NoteData edited = *live;
@@ -337,10 +338,10 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
 
         for (int k = 0; k < count; ++k)
         {
-            const int i = gesture->segmentMoveOrder[(size_t) k];
-            const double beat = i == first ? beatA : (i == second ? beatB : gesture->segmentMoveOrigins[(size_t) i].first);
+            const int i = roll.gesture->segmentMoveOrder[(size_t) k];
+            const double beat = i == first ? beatA : (i == second ? beatB : roll.gesture->segmentMoveOrigins[(size_t) i].first);
             points[(size_t) k].time = juce::jlimit (0.0, 1.0, (beat - start) / length);
-            points[(size_t) k].value = i == first ? valueA : (i == second ? valueB : gesture->segmentMoveOrigins[(size_t) i].second);
+            points[(size_t) k].value = i == first ? valueA : (i == second ? valueB : roll.gesture->segmentMoveOrigins[(size_t) i].second);
         }
 
         const auto order = stableTimeOrder (points);
@@ -353,66 +354,66 @@ void PianoRollEditor::dragSegmentMove (const DragPoint& p)
             const int old = order[(size_t) k];
             sorted.push_back (points[(size_t) old]);
             oldToNew[(size_t) old] = k;
-            pressIndexOf[(size_t) k] = gesture->segmentMoveOrder[(size_t) old];
+            pressIndexOf[(size_t) k] = roll.gesture->segmentMoveOrder[(size_t) old];
         }
 
         points = std::move (sorted);
         edited.remapPitchPointAnchors (oldToNew);
         edited.syncOriginEndPoints();
         edited.refitLfoSpans();
-        sequence->replaceNote (id, edited);
-        gesture->segmentMoveOrder = std::move (pressIndexOf);
+        roll.sequence->replaceNote (id, edited);
+        roll.gesture->segmentMoveOrder = std::move (pressIndexOf);
     }
 
-    sequence->endBatch();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
 
-    if (processor != nullptr && gesture->auditionNote >= 0)
+    if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, previewBendFor (valueA)));
-        gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
+        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, roll.previewBendFor (valueA)));
+        roll.gesture->lastAuditionPitch = noteNumber + static_cast<int> (std::lround (valueA));
     }
 
-    autoScrollKeepingAnchor (p.x, p.y, gesture->segmentMovePressPos);
+    autoScrollKeepingAnchor (p.x, p.y, roll.gesture->segmentMovePressPos);
     followUpNoteLfos (id);
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragPitchPoint (const DragPoint& p)
+void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 {
-    const NoteData* found = findLocalNote (primaryNoteId);
+    const NoteData* found = roll.findLocalNote (roll.primaryNoteId);
 
-    if (found == nullptr || gesture->pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
+    if (found == nullptr || roll.gesture->pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
         return;
 
     const NoteData note = *found;
     const int id = note.id;
-    const int index = gesture->pointDragIndex;
+    const int index = roll.gesture->pointDragIndex;
     const int noteNumber = note.noteNumber;
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
 
     double t = geo.width > 0.0f ? (p.x - geo.x) / geo.width : 0.0;
 
     if (! p.alt)
-        t = (snapBeat (t * note.lengthBeats + note.startBeat, false) - note.startBeat) / note.lengthBeats;
+        t = (roll.snapBeat (t * note.lengthBeats + note.startBeat, false) - note.startBeat) / note.lengthBeats;
 
-    double v = gesture->pointValueAtPress + pixelsToSemitones (p.y - gesture->pointDragPressPos.y);
+    double v = roll.gesture->pointValueAtPress + roll.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y);
 
-    if (! p.ctrl && pitchSnap)
-        v = snapPitchOffsetToDivision (note.exactPitch(), v);
+    if (! p.ctrl && roll.pitchSnap)
+        v = roll.snapPitchOffsetToDivision (note.exactPitch(), v);
 
     v = juce::jlimit (static_cast<double> (-noteNumber), static_cast<double> (127 - noteNumber), v);
     showBendRangeHint (limitToBendRange (v));
 
-    if (scaleLock && ! usesPitchDivision() && ! p.ctrl)
-        v = snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
+    if (roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
+        v = roll.snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
 
-    if (gesture->pointDragTimeOnly)
-        v = gesture->pointValueAtPress;
+    if (roll.gesture->pointDragTimeOnly)
+        v = roll.gesture->pointValueAtPress;
 
-    const bool groupMove = (tool == PianoRollTool::pencil || tool == PianoRollTool::point) && selectedPoints.size() > 1
-                           && ! gesture->pointDragTimeOnly && (selectedPoints.size() > 2 || gesture->pointGroupDrag);
+    const bool groupMove = (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point) && roll.selectedPoints.size() > 1
+                           && ! roll.gesture->pointDragTimeOnly && (roll.selectedPoints.size() > 2 || roll.gesture->pointGroupDrag);
 
     if (groupMove)
     {
@@ -457,13 +458,13 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
                 moved.push_back (q);
             }
 
-            sequence->beginBatch();
-            sequence->setNoteLength (id, newLength);
-            sequence->setPitchPoints (id, moved);
-            sequence->endBatch();
+            roll.sequence->beginBatch();
+            roll.sequence->setNoteLength (id, newLength);
+            roll.sequence->setPitchPoints (id, moved);
+            roll.sequence->endBatch();
 
             // Points that fell past the new end are gone: the dragged point is the last one again.
-            gesture->pointDragIndex = static_cast<int> (moved.size()) - 1;
+            roll.gesture->pointDragIndex = static_cast<int> (moved.size()) - 1;
         }
         else if (index == 0)
         {
@@ -511,21 +512,21 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
                 moved.push_back (q);
             }
 
-            sequence->beginBatch();
-            sequence->setNoteTiming (id, newStart, newLength);
-            sequence->setPitchPoints (id, moved);
-            sequence->endBatch();
+            roll.sequence->beginBatch();
+            roll.sequence->setNoteTiming (id, newStart, newLength);
+            roll.sequence->setPitchPoints (id, moved);
+            roll.sequence->endBatch();
         }
         else
         {
-            const LfoSpan* dialogSpan = lfoEditNoteId == id && lfoEditSpanIndex >= 0
-                                                && lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
-                                            ? &note.lfoSpans[(size_t) lfoEditSpanIndex]
+            const LfoSpan* dialogSpan = roll.lfoEditNoteId == id && roll.lfoEditSpanIndex >= 0
+                                                && roll.lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
+                                            ? &note.lfoSpans[(size_t) roll.lfoEditSpanIndex]
                                             : nullptr;
 
             if (dialogSpan != nullptr && (index == dialogSpan->ai0 || index == dialogSpan->ai1))
             {
-                sequence->movePitchPointBetweenNeighbours (id, index, t, v);
+                roll.sequence->movePitchPointBetweenNeighbours (id, index, t, v);
             }
             else
             {
@@ -533,86 +534,86 @@ void PianoRollEditor::dragPitchPoint (const DragPoint& p)
                     t = keepBetween (t, points[(size_t) index - 1].time + kNeighbourGap,
                                      points[(size_t) index + 1].time - kNeighbourGap);
 
-                const int newIndex = sequence->movePitchPoint (id, index, t, v);
+                const int newIndex = roll.sequence->movePitchPoint (id, index, t, v);
 
                 // With Alt the point may pass a neighbour; the drag follows it to its new place.
                 if (newIndex >= 0 && newIndex != index)
                 {
-                    gesture->pointDragIndex = newIndex;
+                    roll.gesture->pointDragIndex = newIndex;
 
-                    if (selectedPoints.size() == 1)
-                        selectedPoints = { { id, newIndex } };
+                    if (roll.selectedPoints.size() == 1)
+                        roll.selectedPoints = { { id, newIndex } };
                 }
             }
         }
 
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
 
-    if (tuneSnapOn)
-        retuneNote (id);
+    if (roll.tuneSnapOn)
+        roll.retuneNote (id);
 
-    if (! groupMove && index == 0 && ! p.ctrl && sequence->rebaseNoteToCurveStart (id))
-        gesture->pointValueAtPress -= std::round (v);
+    if (! groupMove && index == 0 && ! p.ctrl && roll.sequence->rebaseNoteToCurveStart (id))
+        roll.gesture->pointValueAtPress -= std::round (v);
 
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
-    if (processor != nullptr && gesture->auditionNote >= 0)
+    if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
         followAudition (noteNumber + v);
-        previewNoteExpressionAt (id, t);
-        gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
+        roll.previewNoteExpressionAt (id, t);
+        roll.gesture->lastAuditionPitch = static_cast<int> (std::lround (noteNumber + v));
     }
 
-    juce::Point<float> anchor { 0.0f, gesture->pointDragPressPos.y };
+    juce::Point<float> anchor { 0.0f, roll.gesture->pointDragPressPos.y };
     autoScrollKeepingAnchor (p.x, p.y, anchor);
-    gesture->pointDragPressPos.y = anchor.y;
+    roll.gesture->pointDragPressPos.y = anchor.y;
 
     followUpNoteLfos (id);
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& grabbed, double v)
+void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData& grabbed, double v)
 {
-    const auto grabbedOrigin = gesture->pointGroupNoteOrigins.find (grabbed.id);
-    const double grabbedStart = grabbedOrigin != gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.first : grabbed.startBeat;
-    const double grabbedLength = grabbedOrigin != gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
-    const double base = grabbedStart + grabbedLength * gesture->pointTimeAtPress;
+    const auto grabbedOrigin = roll.gesture->pointGroupNoteOrigins.find (grabbed.id);
+    const double grabbedStart = grabbedOrigin != roll.gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.first : grabbed.startBeat;
+    const double grabbedLength = grabbedOrigin != roll.gesture->pointGroupNoteOrigins.end() ? grabbedOrigin->second.second : grabbed.lengthBeats;
+    const double base = grabbedStart + grabbedLength * roll.gesture->pointTimeAtPress;
 
-    double dt = (p.x - gesture->pointDragPressPos.x) / getPixelsPerBeat();
+    double dt = (p.x - roll.gesture->pointDragPressPos.x) / roll.getPixelsPerBeat();
 
     if (! p.alt)
-        dt = snapBeat (base + dt, false) - base;
+        dt = roll.snapBeat (base + dt, false) - base;
 
-    double dv = v - gesture->pointValueAtPress;
+    double dv = v - roll.gesture->pointValueAtPress;
 
-    if (! p.ctrl && pitchSnap)
+    if (! p.ctrl && roll.pitchSnap)
     {
-        const double step = getPitchDivisionStep();
+        const double step = roll.getPitchDivisionStep();
 
         if (step > kStepEpsilon)
-            dv = std::round (pixelsToSemitones (p.y - gesture->pointDragPressPos.y) / step) * step;
+            dv = std::round (roll.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y) / step) * step;
     }
 
     followAudition (grabbed.noteNumber + v);
 
     std::map<int, std::vector<int>> indicesByNote;
 
-    for (const auto& [noteId, pointIndex] : selectedPoints)
+    for (const auto& [noteId, pointIndex] : roll.selectedPoints)
         indicesByNote[noteId].push_back (pointIndex);
 
     bool clamped = false;
-    const bool scaleLocked = scaleLock && ! usesPitchDivision() && ! p.ctrl;
+    const bool scaleLocked = roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl;
     const bool timeMoves = std::abs (dt) > kGroupTimeEpsilon;
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& [noteId, indices] : indicesByNote)
     {
-        const NoteData* note = findLocalNote (noteId);
-        const auto origin = gesture->pointGroupNoteOrigins.find (noteId);
+        const NoteData* note = roll.findLocalNote (noteId);
+        const auto origin = roll.gesture->pointGroupNoteOrigins.find (noteId);
 
-        if (note == nullptr || origin == gesture->pointGroupNoteOrigins.end())
+        if (note == nullptr || origin == roll.gesture->pointGroupNoteOrigins.end())
             continue;
 
         const auto& points = note->pitchPoints;
@@ -626,8 +627,8 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
         // A structured binding cannot be captured before C++20 (clang refuses it).
         const auto pressOf = [&, id = noteId] (int k)
         {
-            const auto it = gesture->pointGroupOrigins.find ({ id, k });
-            return it != gesture->pointGroupOrigins.end() ? it->second : std::make_pair (points[(size_t) k].time, points[(size_t) k].value);
+            const auto it = roll.gesture->pointGroupOrigins.find ({ id, k });
+            return it != roll.gesture->pointGroupOrigins.end() ? it->second : std::make_pair (points[(size_t) k].time, points[(size_t) k].value);
         };
 
         const auto movedValue = [&] (int k)
@@ -636,7 +637,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
             clamped = limitToBendRange (value) || clamped;
 
             if (scaleLocked)
-                value = snapPitchToScale (number + static_cast<int> (std::lround (value))) - number;
+                value = roll.snapPitchToScale (number + static_cast<int> (std::lround (value))) - number;
 
             return value;
         };
@@ -653,7 +654,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
 
         if (firstChosen && lastChosen && timeMoves)
         {
-            sequence->setNoteTiming (noteId, std::max (0.0, s0 + dt), l0);
+            roll.sequence->setNoteTiming (noteId, std::max (0.0, s0 + dt), l0);
 
             for (const int k : chosen)
                 if (k < count)
@@ -673,7 +674,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
                                        k == 0 ? 0.0 : juce::jlimit (0.0, 1.0, (l0 * pressOf (k).first + s0 + dt - newStart) / newLength), k });
             }
 
-            sequence->setNoteTiming (noteId, newStart, newLength);
+            roll.sequence->setNoteTiming (noteId, newStart, newLength);
         }
         else if (lastChosen && timeMoves)
         {
@@ -687,7 +688,7 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
                     moves.push_back ({ movedValue (k), juce::jlimit (0.0, 1.0, (l0 * pressOf (k).first + dt) / newLength), k });
             }
 
-            sequence->setNoteTiming (noteId, s0, newLength);
+            roll.sequence->setNoteTiming (noteId, s0, newLength);
         }
         else
         {
@@ -696,21 +697,21 @@ void PianoRollEditor::dragPitchPointGroup (const DragPoint& p, const NoteData& g
                     moves.push_back ({ movedValue (k), juce::jlimit (0.0, 1.0, pressOf (k).first + dt / l0), k });
         }
 
-        sequence->movePitchPoints (noteId, moves);
+        roll.sequence->movePitchPoints (noteId, moves);
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
     showBendRangeHint (clamped);
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 }
 
 //==================================================================================================
-void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
+void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
 {
-    const auto& box = gesture->pointBox;
+    const auto& box = roll.gesture->pointBox;
     const int h = box.handle;
-    const double beat = xToBeat (p.x);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey);
+    const double beat = roll.xToBeat (p.x);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;
@@ -725,7 +726,7 @@ void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
         shiftBeats = beat - centre;
 
         if (! p.alt)
-            shiftBeats = snapBeat (centre + shiftBeats, false) - centre;
+            shiftBeats = roll.snapBeat (centre + shiftBeats, false) - centre;
 
         shiftPitch = pitch - (box.lowPitch + box.highPitch) / 2.0;
     }
@@ -749,7 +750,7 @@ void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
     const double widthFactor = oldWidth > kMinBoxBeats ? (newEnd - newStart) / oldWidth : 1.0;
     const double heightFactor = oldHeight > kMinBoxPitch ? (newHigh - newLow) / oldHeight : 1.0;
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
     for (const auto& [id, note] : box.notes)
     {
@@ -797,7 +798,7 @@ void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
         const double length = std::max (kMinNoteLength, end - start);
 
         if (std::abs (start - note.start) > kTimingEpsilon || std::abs (end - (note.start + note.length)) > kTimingEpsilon)
-            sequence->setNoteTiming (id, start, length);
+            roll.sequence->setNoteTiming (id, start, length);
 
         std::vector<PitchPoint> points;
 
@@ -812,14 +813,14 @@ void PianoRollEditor::dragPointTransformBox (const DragPoint& p)
         }
 
         std::stable_sort (points.begin(), points.end(), [] (const PitchPoint& a, const PitchPoint& b) { return a.time < b.time; });
-        sequence->setPitchPoints (id, points);
+        roll.sequence->setPitchPoints (id, points);
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
     for (const auto& entry : box.notes)
-        refitNoteLfos (entry.first);
+        roll.refitNoteLfos (entry.first);
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

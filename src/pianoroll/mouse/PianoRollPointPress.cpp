@@ -4,6 +4,7 @@
 // badge, and on empty grid a box that selects points. A press on a note that none of these takes
 // continues in the Pencil's chain.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
@@ -25,57 +26,57 @@ bool hasOffset (double x, double y) noexcept
 }
 } // namespace
 
-void PianoRollEditor::startPointBoxDrag (int handle)
+void RollMouseHandlers::startPointBoxDrag (int handle)
 {
-    sequence->holdUndoSnapshot();
-    gesture->pointTransformBoxDragging = true;
-    gesture->pointBox.handle = handle;
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->pointTransformBoxDragging = true;
+    roll.gesture->pointBox.handle = handle;
     materialiseSelectedPoints();
 
-    const auto bounds = getSelectedPointsBounds();
-    gesture->pointBox.startBeat = bounds.beatMin;
-    gesture->pointBox.endBeat = bounds.beatMax;
-    gesture->pointBox.lowPitch = bounds.pitchMin;
-    gesture->pointBox.highPitch = bounds.pitchMax;
-    gesture->pointBox.notes.clear();
+    const auto bounds = roll.getSelectedPointsBounds();
+    roll.gesture->pointBox.startBeat = bounds.beatMin;
+    roll.gesture->pointBox.endBeat = bounds.beatMax;
+    roll.gesture->pointBox.lowPitch = bounds.pitchMin;
+    roll.gesture->pointBox.highPitch = bounds.pitchMax;
+    roll.gesture->pointBox.notes.clear();
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         PointTransformBox::Note boxed { note.startBeat, note.lengthBeats, note.noteNumber, {} };
         bool anySelected = false;
 
         for (size_t i = 0; i < note.pitchPoints.size(); ++i)
         {
-            const bool selected = selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
+            const bool selected = roll.selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
             anySelected = anySelected || selected;
             boxed.points.push_back ({ note.pitchPoints[i], selected });
         }
 
         if (anySelected)
-            gesture->pointBox.notes[note.id] = std::move (boxed);
+            roll.gesture->pointBox.notes[note.id] = std::move (boxed);
     }
 }
 
-double PianoRollEditor::pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const
+double RollMouseHandlers::pitchPointOffsetAt (const NoteData& note, float y, bool ctrl) const
 {
     const double exact = note.exactPitch();
-    double offset = pixelsToSemitones (y - (fractionalPitchToY (exact) + getKeyHeight() / 2.0f));
+    double offset = roll.pixelsToSemitones (y - (roll.fractionalPitchToY (exact) + roll.getKeyHeight() / 2.0f));
 
-    if (! ctrl && pitchSnap)
-        offset = snapPitchOffsetToDivision (exact, offset);
+    if (! ctrl && roll.pitchSnap)
+        offset = roll.snapPitchOffsetToDivision (exact, offset);
 
-    if (snapsToScale (ctrl))
-        offset = snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
+    if (roll.snapsToScale (ctrl))
+        offset = roll.snapPitchToScale (static_cast<int> (std::lround (offset)) + note.noteNumber) - note.noteNumber;
 
     return offset;
 }
 
-void PianoRollEditor::pressPointTool (const PressPoint& p)
+void RollMouseHandlers::pressPointTool (const PressPoint& p)
 {
     const float x = p.x, y = p.y;
 
     // The transform box around more than two selected points.
-    if (const int handle = hitTestPointBoxHandle (x, y); handle >= 0)
+    if (const int handle = roll.hitTestPointBoxHandle (x, y); handle >= 0)
     {
         startPointBoxDrag (handle);
         return;
@@ -84,20 +85,20 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     // A handle with no point under it (with Alt, any handle): its point's handles break apart.
     const auto handle = hitTestFirstPitchPointHandle (x, y);
 
-    if (handle.noteId >= 0 && (hitTestPitchPoint (x, y).first < 0 || p.alt()))
+    if (handle.noteId >= 0 && (roll.hitTestPitchPoint (x, y).first < 0 || p.alt()))
     {
         grabPitchPointHandle (handle, true, p);
         return;
     }
 
     // The camera path is edited in place, outside the undo history.
-    if (! followCamera->cameraPath.empty())
+    if (! roll.followCamera->cameraPath.empty())
     {
-        const float kh = getKeyHeight(), ppb = getPixelsPerBeat();
+        const float kh = roll.getKeyHeight(), ppb = roll.getPixelsPerBeat();
 
-        for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
+        for (size_t i = 0; i < roll.followCamera->cameraPath.size(); ++i)
         {
-            auto& point = followCamera->cameraPath[i];
+            auto& point = roll.followCamera->cameraPath[i];
             const auto at = cameraPointPosition (point);
             const auto handleEnd = [&] (double hx, double hy)
             { return juce::Point<float> (at.x + static_cast<float> (hx) * ppb, at.y - static_cast<float> (hy) * kh); };
@@ -110,12 +111,12 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             if (inHit || outHit)
             {
                 point.handlesBroken = true;
-                gesture->cameraHandleDragActive = true;
-                gesture->cameraHandlePoint = static_cast<int> (i);
-                gesture->cameraHandleIsOut = outHit;
-                gesture->cameraHandlePending = false;
-                gesture->cameraHandlePressPos = p.position();
-                repaint();
+                roll.gesture->cameraHandleDragActive = true;
+                roll.gesture->cameraHandlePoint = static_cast<int> (i);
+                roll.gesture->cameraHandleIsOut = outHit;
+                roll.gesture->cameraHandlePending = false;
+                roll.gesture->cameraHandlePressPos = p.position();
+                roll.repaint();
                 return;
             }
 
@@ -130,11 +131,11 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             }
             else
             {
-                gesture->cameraPointDragged = static_cast<int> (i);
-                gesture->cameraHandlePressPos = p.position();
+                roll.gesture->cameraPointDragged = static_cast<int> (i);
+                roll.gesture->cameraHandlePressPos = p.position();
             }
 
-            repaint();
+            roll.repaint();
             return;
         }
     }
@@ -147,12 +148,12 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     }
 
     // A pitch point: Alt clears its handles or pulls new ones out; otherwise it is dragged.
-    if (curveLayer == 0)
+    if (roll.curveLayer == 0)
     {
-        const auto pressed = hitTestPitchPoint (x, y);
+        const auto pressed = roll.hitTestPitchPoint (x, y);
         const auto [noteId, index] = pressed;
-        const bool taken = noteId >= 0 && (! p.shift() || (selectedPoints.size() > 1 && selectedPoints.count (pressed) != 0));
-        const NoteData* note = findLocalNote (noteId);
+        const bool taken = noteId >= 0 && (! p.shift() || (roll.selectedPoints.size() > 1 && roll.selectedPoints.count (pressed) != 0));
+        const NoteData* note = roll.findLocalNote (noteId);
 
         if (taken && note != nullptr && index < static_cast<int> (note->pitchPoints.size()))
         {
@@ -160,42 +161,42 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             {
                 if (note->pitchPoints[(size_t) index].hasHandles())
                 {
-                    sequence->holdUndoSnapshot();
-                    sequence->clearPitchPointHandles (noteId, index);
-                    syncNotesFromModel();
+                    roll.sequence->holdUndoSnapshot();
+                    roll.sequence->clearPitchPointHandles (noteId, index);
+                    roll.syncNotesFromModel();
                 }
                 else
                 {
-                    primaryNoteId = noteId;
-                    sequence->holdUndoSnapshot();
+                    roll.primaryNoteId = noteId;
+                    roll.sequence->holdUndoSnapshot();
                     startHandleDrag (noteId, index, false, true, p);
                 }
 
-                repaint();
+                roll.repaint();
                 return;
             }
 
-            primaryNoteId = noteId;
+            roll.primaryNoteId = noteId;
 
-            if (! p.shift() && selectedPoints.count (pressed) == 0)
+            if (! p.shift() && roll.selectedPoints.count (pressed) == 0)
             {
-                selectedPoints.clear();
-                selectedSegments.clear();
+                roll.selectedPoints.clear();
+                roll.selectedSegments.clear();
             }
 
-            selectedPoints.insert (pressed);
-            sequence->holdUndoSnapshot();
+            roll.selectedPoints.insert (pressed);
+            roll.sequence->holdUndoSnapshot();
             materialiseSelectedPoints();
 
             startPointDrag (noteId, index, p, PointAudition::withFinePitch);
-            repaint();
+            roll.repaint();
             return;
         }
     }
 
     // A curve segment: a quick second press straightens it; Alt bends it; a plain press waits for
     // the drag to bend it or the release to select it.
-    if (curveLayer == 0 && (! p.shift() || p.alt()))
+    if (roll.curveLayer == 0 && (! p.shift() || p.alt()))
     {
         const auto [noteId, segment] = hitTestAnySegment (x, y);
 
@@ -205,23 +206,23 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             {
                 if (p.alt())
                 {
-                    sequence->holdUndoSnapshot();
+                    roll.sequence->holdUndoSnapshot();
                     startSegmentBend (noteId, segment, p);
                 }
                 else
                 {
-                    gesture->pendingSegmentBend = { noteId, segment };
-                    gesture->segmentPressPos = p.position();
+                    roll.gesture->pendingSegmentBend = { noteId, segment };
+                    roll.gesture->segmentPressPos = p.position();
                 }
             }
 
-            repaint();
+            roll.repaint();
             return;
         }
     }
 
     // The Add Pitch Points modifier: grab a handle, or insert a point into a selected note.
-    if (curveLayer == 0 && ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods))
+    if (roll.curveLayer == 0 && ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods))
     {
         if (handle.noteId >= 0)
         {
@@ -229,25 +230,25 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
             return;
         }
 
-        const int noteId = hitTestNote (x, y, false, false);
+        const int noteId = roll.hitTestNote (x, y, false, false);
 
-        if (const NoteData* note = findLocalNote (noteId); note != nullptr && isNoteSelected (noteId))
+        if (const NoteData* note = roll.findLocalNote (noteId); note != nullptr && roll.isNoteSelected (noteId))
         {
-            const auto geo = getNoteGeometry (*note);
+            const auto geo = roll.getNoteGeometry (*note);
             double t = geo.width > 0.0f ? std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
 
             if (! p.shift() && note->lengthBeats > 0.0)
-                t = std::clamp ((snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
+                t = std::clamp ((roll.snapBeat (t * note->lengthBeats + note->startBeat, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
 
             const double offset = pitchPointOffsetAt (*note, y, p.ctrl());
-            sequence->holdUndoSnapshot();
-            insertPitchPoint (noteId, t, offset);
+            roll.sequence->holdUndoSnapshot();
+            roll.insertPitchPoint (noteId, t, offset);
 
-            if (tuneSnapOn)
-                retuneNote (noteId);
+            if (roll.tuneSnapOn)
+                roll.retuneNote (noteId);
 
-            syncNotesFromModel();
-            repaint();
+            roll.syncNotesFromModel();
+            roll.repaint();
             return;
         }
     }
@@ -257,14 +258,14 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
         return;
 
     // A note: the Pencil's chain takes it from here.
-    if (const int noteId = hitTestNote (x, y, false, false); noteId >= 0)
+    if (const int noteId = roll.hitTestNote (x, y, false, false); noteId >= 0)
     {
         if (! p.shift())
         {
-            primaryNoteId = noteId;
+            roll.primaryNoteId = noteId;
 
-            if (const NoteData* note = findLocalNote (noteId))
-                lastNoteLength = std::max (kShortestNoteLength, note->lengthBeats);
+            if (const NoteData* note = roll.findLocalNote (noteId))
+                roll.lastNoteLength = std::max (kShortestNoteLength, note->lengthBeats);
         }
 
         pressPencil (p);
@@ -272,12 +273,12 @@ void PianoRollEditor::pressPointTool (const PressPoint& p)
     }
 
     // Empty grid: a box that selects pitch points.
-    selectedSegments.clear();
+    roll.selectedSegments.clear();
 
     if (! p.shift())
-        selectedPoints.clear();
+        roll.selectedPoints.clear();
 
-    gesture->boxSelectPointMode = true;
+    roll.gesture->boxSelectPointMode = true;
     startSelectionBox (p);
-    repaint();
+    roll.repaint();
 }

@@ -4,6 +4,7 @@
 // the rectangles their painters stored during the last paint. Here too are the pitch-curve presses
 // that come before every panel: the point time rail, the pressed segment and the point marquee.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "settings/ShortcutRegistry.h"
@@ -23,10 +24,10 @@ PianoRollEditor::PressPoint PianoRollEditor::pressPointOf (const juce::MouseEven
     return { static_cast<float> (e.x), static_cast<float> (e.y), e.mods, e.getNumberOfClicks() };
 }
 
-bool PianoRollEditor::isInNoteGrid (float x, float y) const noexcept
+bool RollMouseHandlers::isInNoteGrid (float x, float y) const noexcept
 {
-    return x >= static_cast<float> (keyColumnWidth) && y >= static_cast<float> (headerHeight)
-           && y < static_cast<float> (getGridArea().getBottom());
+    return x >= static_cast<float> (roll.keyColumnWidth) && y >= static_cast<float> (roll.headerHeight)
+           && y < static_cast<float> (roll.getGridArea().getBottom());
 }
 
 void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
@@ -39,7 +40,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     if (scanAudioPanelOpen)
     {
-        pressScanAudioPanel (e);
+        RollMouseHandlers { *this }.pressScanAudioPanel (e);
         return;
     }
 
@@ -62,27 +63,27 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     // A press on the Note Design card never reaches what lies behind it.
     if (noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
     {
-        clearStaleGestureFlags();
-        pressDesignPanels (e);
+        RollMouseHandlers { *this }.clearStaleGestureFlags();
+        RollMouseHandlers { *this }.pressDesignPanels (e);
         return;
     }
 
-    if (pressPointTimeRail (p))
+    if (RollMouseHandlers { *this }.pressPointTimeRail (p))
         return;
 
-    recordPressedSegment (p);
+    RollMouseHandlers { *this }.recordPressedSegment (p);
 
-    if (pressPointMarquee (p) || pressLfoRegionEdit (e))
+    if (RollMouseHandlers { *this }.pressPointMarquee (p) || RollMouseHandlers { *this }.pressLfoRegionEdit (e))
         return;
 
-    clearStaleGestureFlags();
+    RollMouseHandlers { *this }.clearStaleGestureFlags();
 
-    if (p.left() && pressNoteToolStrip (e))
+    if (p.left() && RollMouseHandlers { *this }.pressNoteToolStrip (e))
         return;
 
     if (saveAsPatternOpen)
     {
-        pressSaveAsPatternPanel (e);
+        RollMouseHandlers { *this }.pressSaveAsPatternPanel (e);
         return;
     }
 
@@ -92,7 +93,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
         return;
 
-    if (pressCustomChordRow (e) || pressSettingsPanel (e) || pressLinkPanels (e))
+    if (RollMouseHandlers { *this }.pressCustomChordRow (e) || RollMouseHandlers { *this }.pressSettingsPanel (e) || RollMouseHandlers { *this }.pressLinkPanels (e))
         return;
 
     {
@@ -111,58 +112,58 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     if (designPanelOpen)
     {
-        pressDesignPanels (e);
+        RollMouseHandlers { *this }.pressDesignPanels (e);
         return;
     }
 
     // The image overlay panel comes after every modal panel: they keep their clicks.
-    if (pressHelpOverlayButtons (e) || pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
+    if (RollMouseHandlers { *this }.pressHelpOverlayButtons (e) || RollMouseHandlers { *this }.pressScanOverlays (e) || imageOverlay->pressImageOverlayPanel (e))
         return;
 
     // A press outside the Note Design card that nothing above took closes it.
     if (noteDesignOpen)
     {
-        pressDesignPanels (e);
+        RollMouseHandlers { *this }.pressDesignPanels (e);
         return;
     }
 
     if (shortcutOverlayOpen)
     {
-        pressShortcutOverlay (e);
+        RollMouseHandlers { *this }.pressShortcutOverlay (e);
         return;
     }
 
-    if (pressToolbarHelpButtons (e))
+    if (RollMouseHandlers { *this }.pressToolbarHelpButtons (e))
         return;
 
-    if (pressToolbarRow (p) || pressBottomPlaybackSwitch (p, true))
+    if (RollMouseHandlers { *this }.pressToolbarRow (p) || RollMouseHandlers { *this }.pressBottomPlaybackSwitch (p, true))
         return;
 
-    if (pressExpressionEditor (e) || pressMiddleButton (e) || pressGhostPainting (e))
+    if (RollMouseHandlers { *this }.pressExpressionEditor (e) || RollMouseHandlers { *this }.pressMiddleButton (e) || RollMouseHandlers { *this }.pressGhostPainting (e))
         return;
 
-    if (pressToolButton (p) || pressHeaderAndKeys (e) || pressBottomPlaybackSwitch (p, false))
+    if (RollMouseHandlers { *this }.pressToolButton (p) || RollMouseHandlers { *this }.pressHeaderAndKeys (e) || RollMouseHandlers { *this }.pressBottomPlaybackSwitch (p, false))
         return;
 
-    if (! isInNoteGrid (p.x, p.y))
+    if (! RollMouseHandlers { *this }.isInNoteGrid (p.x, p.y))
         return;
 
     // The expression lanes take double presses too: one removes the point under it.
     if (tool == PianoRollTool::pencil && p.left() && curveLayer != 0)
     {
-        pressExpressionLane (e);
+        RollMouseHandlers { *this }.pressExpressionLane (e);
         return;
     }
 
     if (p.clicks >= 2)
         return;
 
-    if (pressNoteAreaBeforeTools (e))
+    if (RollMouseHandlers { *this }.pressNoteAreaBeforeTools (e))
         return;
 
     if (p.right())
     {
-        pressNoteAreaRightButton (e);
+        RollMouseHandlers { *this }.pressNoteAreaRightButton (e);
         return;
     }
 
@@ -171,130 +172,130 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
 
     switch (tool)
     {
-        case PianoRollTool::select:  pressSelectTool (p); break;
+        case PianoRollTool::select:  RollMouseHandlers { *this }.pressSelectTool (p); break;
         case PianoRollTool::camera:
         case PianoRollTool::cut:
-        case PianoRollTool::brush:   pressCutBrushCamera (e); break;
-        case PianoRollTool::perform: pressPerformTool (p); break;
-        case PianoRollTool::stamp:   pressStampTool (e); break;
-        case PianoRollTool::point:   pressPointTool (p); break;
-        case PianoRollTool::pencil:  pressPencil (p); break;
+        case PianoRollTool::brush:   RollMouseHandlers { *this }.pressCutBrushCamera (e); break;
+        case PianoRollTool::perform: RollMouseHandlers { *this }.pressPerformTool (p); break;
+        case PianoRollTool::stamp:   RollMouseHandlers { *this }.pressStampTool (e); break;
+        case PianoRollTool::point:   RollMouseHandlers { *this }.pressPointTool (p); break;
+        case PianoRollTool::pencil:  RollMouseHandlers { *this }.pressPencil (p); break;
     }
 }
 
-void PianoRollEditor::clearStaleGestureFlags()
+void RollMouseHandlers::clearStaleGestureFlags()
 {
-    const bool stale = gesture->pointDragActive || gesture->noteMoveActive || gesture->resizeActive || gesture->pointHandleDragActive || gesture->segmentBendActive
-                       || gesture->segmentMoveActive || gesture->cameraPointDragged >= 0 || gesture->loopEndDragging;
+    const bool stale = roll.gesture->pointDragActive || roll.gesture->noteMoveActive || roll.gesture->resizeActive || roll.gesture->pointHandleDragActive || roll.gesture->segmentBendActive
+                       || roll.gesture->segmentMoveActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->loopEndDragging;
 
     if (! stale)
         return;
 
-    gesture->pointDragActive = false;
-    gesture->noteMoveActive = false;
-    gesture->resizeActive = false;
-    gesture->resizeFromLeft = false;
-    gesture->pointHandleDragActive = false;
-    gesture->segmentBendActive = false;
-    gesture->segmentMoveActive = false;
-    gesture->cameraHandleDragActive = false;
-    gesture->loopEndDragging = false;
-    gesture->loopStartDragging = false;
-    gesture->playheadMarkerDragging = false;
-    gesture->pointDragIndex = -1;
-    gesture->noteMovePrimary = -1;
-    gesture->resizeNoteId = -1;
-    gesture->endBadgePressNoteId = -1;
-    gesture->cameraPointDragged = -1;
-    expressionEditor->curvePointDrag = {};
-    expressionEditor->lanePointDrag = {};
+    roll.gesture->pointDragActive = false;
+    roll.gesture->noteMoveActive = false;
+    roll.gesture->resizeActive = false;
+    roll.gesture->resizeFromLeft = false;
+    roll.gesture->pointHandleDragActive = false;
+    roll.gesture->segmentBendActive = false;
+    roll.gesture->segmentMoveActive = false;
+    roll.gesture->cameraHandleDragActive = false;
+    roll.gesture->loopEndDragging = false;
+    roll.gesture->loopStartDragging = false;
+    roll.gesture->playheadMarkerDragging = false;
+    roll.gesture->pointDragIndex = -1;
+    roll.gesture->noteMovePrimary = -1;
+    roll.gesture->resizeNoteId = -1;
+    roll.gesture->endBadgePressNoteId = -1;
+    roll.gesture->cameraPointDragged = -1;
+    roll.expressionEditor->curvePointDrag = {};
+    roll.expressionEditor->lanePointDrag = {};
 }
 
 //==================================================================================================
-bool PianoRollEditor::pressPointTimeRail (const PressPoint& p)
+bool RollMouseHandlers::pressPointTimeRail (const PressPoint& p)
 {
-    if (! p.left() || p.right() || curveLayer != 0 || gesture->activeLfoSpan.first >= 0
-        || (tool != PianoRollTool::pencil && tool != PianoRollTool::point))
+    if (! p.left() || p.right() || roll.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
+        || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return false;
 
-    const auto [noteId, index] = hitTestPointTimeRail (p.x, p.y);
-    const NoteData* note = findLocalNote (noteId);
+    const auto [noteId, index] = roll.hitTestPointTimeRail (p.x, p.y);
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return false;
 
-    sequence->holdUndoSnapshot();
+    roll.sequence->holdUndoSnapshot();
     startPointRailDrag (noteId, index, p);
     return true;
 }
 
-void PianoRollEditor::startPointRailDrag (int noteId, int index, const PressPoint& p)
+void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPoint& p)
 {
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
         return;
 
     const PitchPoint point = note->pitchPoints[(size_t) index];
-    primaryNoteId = noteId;
-    gesture->pointDragActive = true;
-    gesture->pointDragIndex = index;
-    gesture->pointDragTimeOnly = true;
-    setDragMode (kDragCurveEdit);
-    gesture->pointDragPressPos = p.position();
-    gesture->pointTimeAtPress = point.time;
-    gesture->pointValueAtPress = point.value;
-    gesture->pointGroupOrigins.clear();
-    gesture->pointGroupNoteOrigins.clear();
-    setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
-    repaint();
+    roll.primaryNoteId = noteId;
+    roll.gesture->pointDragActive = true;
+    roll.gesture->pointDragIndex = index;
+    roll.gesture->pointDragTimeOnly = true;
+    roll.setDragMode (kDragCurveEdit);
+    roll.gesture->pointDragPressPos = p.position();
+    roll.gesture->pointTimeAtPress = point.time;
+    roll.gesture->pointValueAtPress = point.value;
+    roll.gesture->pointGroupOrigins.clear();
+    roll.gesture->pointGroupNoteOrigins.clear();
+    roll.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
+    roll.repaint();
 }
 
-void PianoRollEditor::recordPressedSegment (const PressPoint& p)
+void RollMouseHandlers::recordPressedSegment (const PressPoint& p)
 {
-    if (! p.left() || p.right() || curveLayer != 0 || gesture->activeLfoSpan.first >= 0
-        || p.x <= static_cast<float> (keyColumnWidth) || p.y <= static_cast<float> (headerHeight))
+    if (! p.left() || p.right() || roll.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
+        || p.x <= static_cast<float> (roll.keyColumnWidth) || p.y <= static_cast<float> (roll.headerHeight))
         return;
 
     const auto segment = hitTestAnySegment (p.x, p.y);
 
-    if (segment.first >= 0 && hitTestPitchPoint (p.x, p.y).first < 0)
+    if (segment.first >= 0 && roll.hitTestPitchPoint (p.x, p.y).first < 0)
     {
-        gesture->pendingSegmentNoteId = segment.first;
-        gesture->pendingSegmentIndex = segment.second;
+        roll.gesture->pendingSegmentNoteId = segment.first;
+        roll.gesture->pendingSegmentIndex = segment.second;
     }
 }
 
-bool PianoRollEditor::pressPointMarquee (const PressPoint& p)
+bool RollMouseHandlers::pressPointMarquee (const PressPoint& p)
 {
     if (! p.right() || ! ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods)
-        || gesture->activeLfoSpan.first >= 0 || curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
+        || roll.gesture->activeLfoSpan.first >= 0 || roll.curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
         return false;
 
     if (! p.shift())
     {
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
     }
 
-    gesture->transformBoxVisible = false;
-    gesture->boxSelectPointMode = true;
+    roll.gesture->transformBoxVisible = false;
+    roll.gesture->boxSelectPointMode = true;
     startSelectionBox (p);
-    setMouseCursor (cursors->pointCursor);
-    repaint();
+    roll.setMouseCursor (roll.cursors->pointCursor);
+    roll.repaint();
     return true;
 }
 
-std::pair<int, int> PianoRollEditor::hitTestAnySegment (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestAnySegment (float x, float y) const
 {
-    const auto segment = hitTestPitchSegment (x, y);
-    return segment.first >= 0 ? segment : hitTestLfoBaseSegment (x, y);
+    const auto segment = roll.hitTestPitchSegment (x, y);
+    return segment.first >= 0 ? segment : roll.hitTestLfoBaseSegment (x, y);
 }
 
-void PianoRollEditor::startSelectionBox (const PressPoint& p)
+void RollMouseHandlers::startSelectionBox (const PressPoint& p)
 {
-    gesture->boxSelectActive = true;
-    setDragMode (kDragBoxSelect);
-    gesture->boxCurrentPos = p.position();
-    gesture->boxAnchorBeat = xToBeat (p.x);
-    gesture->boxAnchorRow = (p.y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey;
+    roll.gesture->boxSelectActive = true;
+    roll.setDragMode (kDragBoxSelect);
+    roll.gesture->boxCurrentPos = p.position();
+    roll.gesture->boxAnchorBeat = roll.xToBeat (p.x);
+    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey;
 }

@@ -2,6 +2,7 @@
 // order, commits what the gesture built, resets its members and ends the auditions it started; the
 // closing step after every release re-bases a stacked primary note once the note store changed.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -52,7 +53,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     struct CloseOnExit
     {
         PianoRollEditor& roll;
-        ~CloseOnExit() { roll.closeRelease(); }
+        ~CloseOnExit() { RollMouseHandlers { roll }.closeRelease(); }
     } const closeOnExit { *this };
 
     settingsPanels->releaseSettingsPanel();
@@ -130,37 +131,37 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     }
 
     if (! stamp->stampMouseUp (e))
-        releaseDispatch (e);
+        RollMouseHandlers { *this }.releaseDispatch (e);
 }
 
-void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
+void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 {
-    if (gesture->noteTransformBoxDragging || gesture->pointTransformBoxDragging)
+    if (roll.gesture->noteTransformBoxDragging || roll.gesture->pointTransformBoxDragging)
     {
-        gesture->pendingSegmentNoteId = -1;
-        gesture->pendingSegmentIndex = -1;
+        roll.gesture->pendingSegmentNoteId = -1;
+        roll.gesture->pendingSegmentIndex = -1;
     }
 
     releaseSegmentPress (e);
 
-    if (expressionEditor->releaseExpressionEditor())
+    if (roll.expressionEditor->releaseExpressionEditor())
     {
-        clearDragMode();
+        roll.clearDragMode();
         return;
     }
 
-    if (exportPanelMouseUp (e))
+    if (roll.exportPanelMouseUp (e))
         return;
 
-    if (spectrogramTrace->spectrogramTraceActive)
+    if (roll.spectrogramTrace->spectrogramTraceActive)
     {
         // The notes the stroke collected become one note, in one undo step, selected.
-        const auto& scanPanels = ScanPanelsState::of (*this);
+        const auto& scanPanels = ScanPanelsState::of (roll);
         const double traceSmoothing = scanPanels.traceSmoothing, traceQuantize = scanPanels.traceQuantize;
 
-        if (! spectrogramTrace->spectrogramTraceNotes.empty())
+        if (! roll.spectrogramTrace->spectrogramTraceNotes.empty())
         {
-            auto notes = audioNotesToNotes ({ mergeTracedNotes (spectrogramTrace->spectrogramTraceNotes) }, false);
+            auto notes = audioNotesToNotes ({ mergeTracedNotes (roll.spectrogramTrace->spectrogramTraceNotes) }, false);
 
             for (auto& note : notes)
             {
@@ -168,190 +169,190 @@ void PianoRollEditor::releaseDispatch (const juce::MouseEvent& e)
                     note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * traceSmoothing);
 
                 if (traceQuantize > kNoTraceAmount)
-                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return timeSnap ? snapBeat (beat, false) : beat; });
+                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return roll.timeSnap ? roll.snapBeat (beat, false) : beat; });
             }
 
-            sequence->pushUndoSnapshot();
-            selectedNoteIds.clear();
+            roll.sequence->pushUndoSnapshot();
+            roll.selectedNoteIds.clear();
 
             for (auto& note : notes)
-                selectedNoteIds.insert (sequence->addNote (std::move (note)));
+                roll.selectedNoteIds.insert (roll.sequence->addNote (std::move (note)));
 
-            primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
-            syncNotesFromModel();
-            spectrogramTrace->spectrogramTraceNotes.clear();
+            roll.primaryNoteId = roll.selectedNoteIds.empty() ? -1 : *roll.selectedNoteIds.begin();
+            roll.syncNotesFromModel();
+            roll.spectrogramTrace->spectrogramTraceNotes.clear();
         }
 
-        spectrogramTrace->spectrogramTraceActive = false;
-        ScanPanelsState::of (*this).tracePoints.clear();
-        setMouseCursor (tool == PianoRollTool::brush ? cursors->brushCursor : cursors->pencilCursor);
-        repaint();
+        roll.spectrogramTrace->spectrogramTraceActive = false;
+        ScanPanelsState::of (roll).tracePoints.clear();
+        roll.setMouseCursor (roll.tool == PianoRollTool::brush ? roll.cursors->brushCursor : roll.cursors->pencilCursor);
+        roll.repaint();
         return;
     }
 
-    if (gesture->lfoSpeedPointDragged >= 0 || gesture->lfoDepthPointDragged >= 0)
+    if (roll.gesture->lfoSpeedPointDragged >= 0 || roll.gesture->lfoDepthPointDragged >= 0)
     {
-        if (gesture->lfoSpeedPointDragged >= 0)
+        if (roll.gesture->lfoSpeedPointDragged >= 0)
         {
-            gesture->lfoSpeedPointDragged = -1;
+            roll.gesture->lfoSpeedPointDragged = -1;
         }
         else
         {
-            gesture->lfoDepthPointDragged = -1;
-            gesture->lfoDepthHandleSide = 0;
+            roll.gesture->lfoDepthPointDragged = -1;
+            roll.gesture->lfoDepthHandleSide = 0;
         }
 
-        clearDragMode();
+        roll.clearDragMode();
 
-        if (gesture->activeLfoSpan.first >= 0)
-            sequence->propagateToStackGroup (gesture->activeLfoSpan.first);
+        if (roll.gesture->activeLfoSpan.first >= 0)
+            roll.sequence->propagateToStackGroup (roll.gesture->activeLfoSpan.first);
 
-        repaint();
+        roll.repaint();
         return;
     }
 
-    if (gesture->newLfoDepthDrag.first >= 0)
+    if (roll.gesture->newLfoDepthDrag.first >= 0)
     {
         releaseNewLfoSpan();
         return;
     }
 
-    if (gesture->draggedLfoSpan.first >= 0)
+    if (roll.gesture->draggedLfoSpan.first >= 0)
     {
         releaseLfoSpanPress();
         return;
     }
 
-    if (gesture->keyColumnResizing)
+    if (roll.gesture->keyColumnResizing)
     {
-        gesture->keyColumnResizing = false;
-        clearDragMode();
-        UserSettings::instance().setPianoKeyUserWidth (keyColumnWidth);
-        repaint();
+        roll.gesture->keyColumnResizing = false;
+        roll.clearDragMode();
+        UserSettings::instance().setPianoKeyUserWidth (roll.keyColumnWidth);
+        roll.repaint();
         return;
     }
 
     // Auditions end: the sounding note first, then everything on the preview channel is silenced.
     bool sent = false;
 
-    if (gesture->keyAuditionNote >= 0 && processor != nullptr)
+    if (roll.gesture->keyAuditionNote >= 0 && roll.processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->keyAuditionNote, (juce::uint8) 0));
-        gesture->keyAuditionNote = -1;
+        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->keyAuditionNote, (juce::uint8) 0));
+        roll.gesture->keyAuditionNote = -1;
         sent = true;
-        repaint();
+        roll.repaint();
     }
 
-    if (gesture->auditionNote >= 0 && processor != nullptr)
+    if (roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
-        gesture->auditionNote = -1;
+        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+        roll.gesture->auditionNote = -1;
 
         // During playback a point drag must not silence what the sketch itself plays on the channel.
-        const bool playing = processor->internalPlaying.load (std::memory_order_acquire)
-                             || processor->effectivePlaying.load (std::memory_order_acquire);
+        const bool playing = roll.processor->internalPlaying.load (std::memory_order_acquire)
+                             || roll.processor->effectivePlaying.load (std::memory_order_acquire);
 
-        if (! (gesture->pointDragActive && playing))
+        if (! (roll.gesture->pointDragActive && playing))
             sent = true;
     }
 
-    releaseHeldAuditionNotes (sent);
-    gesture->lastAuditionPitch = -1;
+    roll.releaseHeldAuditionNotes (sent);
+    roll.gesture->lastAuditionPitch = -1;
 
-    if (sent && processor != nullptr)
+    if (sent && roll.processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
-        queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
+        roll.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kAllSoundOff, 0));
+        roll.queuePreview (juce::MidiMessage::controllerEvent (kPreviewChannel, kResetAllControllers, 0));
     }
 
-    if (gesture->pencilDragActive && gesture->pencilNoteId >= 0 && gesture->pencilLengthChanged)
+    if (roll.gesture->pencilDragActive && roll.gesture->pencilNoteId >= 0 && roll.gesture->pencilLengthChanged)
     {
-        const auto notes = sequence->getNotes();
+        const auto notes = roll.sequence->getNotes();
 
         for (const auto& note : notes)
         {
-            if (note.id == gesture->pencilNoteId)
+            if (note.id == roll.gesture->pencilNoteId)
             {
-                lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
+                roll.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
                 break;
             }
         }
     }
 
-    gesture->pencilDragActive = false;
-    gesture->pencilNoteId = -1;
-    gesture->pencilLengthChanged = false;
+    roll.gesture->pencilDragActive = false;
+    roll.gesture->pencilNoteId = -1;
+    roll.gesture->pencilLengthChanged = false;
 
-    if (gesture->noteMoveActive || gesture->pointDragActive || gesture->resizeActive || gesture->cameraPointDragged >= 0 || gesture->groupDragActive)
-        setMouseCursor (getToolCursor());
+    if (roll.gesture->noteMoveActive || roll.gesture->pointDragActive || roll.gesture->resizeActive || roll.gesture->cameraPointDragged >= 0 || roll.gesture->groupDragActive)
+        roll.setMouseCursor (roll.getToolCursor());
 
-    if (gesture->cameraPointDragged >= 0)
+    if (roll.gesture->cameraPointDragged >= 0)
     {
-        gesture->cameraPointDragged = -1;
-        repaint();
+        roll.gesture->cameraPointDragged = -1;
+        roll.repaint();
     }
 
-    if (gesture->brushStrokeActive)
+    if (roll.gesture->brushStrokeActive)
     {
         // Another button's release leaves the stroke going while the left button still paints.
         if (juce::ModifierKeys::currentModifiers.isLeftButtonDown())
             return;
 
-        if (gesture->auditionNote >= 0 && processor != nullptr)
+        if (roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
         {
-            queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
-            queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-            gesture->auditionNote = -1;
+            roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+            roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+            roll.gesture->auditionNote = -1;
         }
 
-        commitBrushStroke();
-        gesture->brushStrokeActive = false;
-        clearDragMode();
-        repaint();
+        roll.commitBrushStroke();
+        roll.gesture->brushStrokeActive = false;
+        roll.clearDragMode();
+        roll.repaint();
     }
 
-    if (tool == PianoRollTool::perform && (performTake->performNoteHeld || performTake->performRecording || ! performTake->performTrail.empty()))
+    if (roll.tool == PianoRollTool::perform && (roll.performTake->performNoteHeld || roll.performTake->performRecording || ! roll.performTake->performTrail.empty()))
         releasePerformance (e);
 
     if (releaseGestureEnds())
         releaseNoteCommits (e);
 }
 
-void PianoRollEditor::releaseNewLfoSpan()
+void RollMouseHandlers::releaseNewLfoSpan()
 {
-    const auto [noteId, spanIndex] = gesture->newLfoDepthDrag;
-    gesture->newLfoDepthDrag = { -1, -1 };
-    clearDragMode();
+    const auto [noteId, spanIndex] = roll.gesture->newLfoDepthDrag;
+    roll.gesture->newLfoDepthDrag = { -1, -1 };
+    roll.clearDragMode();
 
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
     const bool exists = note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size());
     const double depth = exists ? note->lfoSpans[(size_t) spanIndex].depth : 0.0;
 
     // A span released (nearly) flat was a click, not a wish for vibrato.
     if (depth >= kMinKeptLfoDepth)
     {
-        gesture->activeLfoSpan = { noteId, spanIndex };
+        roll.gesture->activeLfoSpan = { noteId, spanIndex };
     }
     else
     {
-        sequence->removeNoteLfoSpan (noteId, spanIndex);
-        syncNotesFromModel();
+        roll.sequence->removeNoteLfoSpan (noteId, spanIndex);
+        roll.syncNotesFromModel();
     }
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::releaseLfoSpanPress()
+void RollMouseHandlers::releaseLfoSpanPress()
 {
-    const auto [noteId, spanIndex] = gesture->draggedLfoSpan;
+    const auto [noteId, spanIndex] = roll.gesture->draggedLfoSpan;
 
     // A tap on the badge of the span already open for editing opens its speed bar.
-    if (gesture->lfoBadgeDragged && gesture->lfoRegionDragPhase == 0 && gesture->draggedLfoSpan == gesture->activeLfoSpan)
-        lfoOverlay->lfoSpeedBarSpan = gesture->draggedLfoSpan;
+    if (roll.gesture->lfoBadgeDragged && roll.gesture->lfoRegionDragPhase == 0 && roll.gesture->draggedLfoSpan == roll.gesture->activeLfoSpan)
+        roll.lfoOverlay->lfoSpeedBarSpan = roll.gesture->draggedLfoSpan;
 
-    gesture->activeLfoSpan = gesture->draggedLfoSpan;
-    const NoteData* note = findLocalNote (noteId);
+    roll.gesture->activeLfoSpan = roll.gesture->draggedLfoSpan;
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size()))
     {
@@ -361,20 +362,20 @@ void PianoRollEditor::releaseLfoSpanPress()
 
         if (noDepthEnvelope)
         {
-            sequence->setNoteLfoDepthPoints (noteId, spanIndex, flat);
-            syncNotesFromModel();
+            roll.sequence->setNoteLfoDepthPoints (noteId, spanIndex, flat);
+            roll.syncNotesFromModel();
         }
 
         if (noSpeedEnvelope)
         {
-            sequence->setNoteLfoSpeedPoints (noteId, spanIndex, flat);
-            syncNotesFromModel();
+            roll.sequence->setNoteLfoSpeedPoints (noteId, spanIndex, flat);
+            roll.syncNotesFromModel();
         }
     }
 
-    gesture->draggedLfoSpan = { -1, -1 };
-    clearDragMode();
-    repaint();
+    roll.gesture->draggedLfoSpan = { -1, -1 };
+    roll.clearDragMode();
+    roll.repaint();
 }
 
 void PianoRollEditor::releaseHeldAuditionNotes (bool& sentSomething)
@@ -409,23 +410,23 @@ juce::MouseCursor PianoRollEditor::getToolCursor() const
     return cursors->pencilCursor;
 }
 
-void PianoRollEditor::closeRelease()
+void RollMouseHandlers::closeRelease()
 {
-    if (primaryNoteId < 0)
+    if (roll.primaryNoteId < 0)
         return;
 
-    if (static_cast<std::int64_t> (sequence->getNotesVersion()) != gesture->stackRebaseVersion)
+    if (static_cast<std::int64_t> (roll.sequence->getNotesVersion()) != roll.gesture->stackRebaseVersion)
     {
-        const NoteData* primary = sequence->findNote (primaryNoteId);
+        const NoteData* primary = roll.sequence->findNote (roll.primaryNoteId);
 
         if (primary != nullptr && primary->stackGroup >= 1)
         {
-            sequence->rebaseNoteToNearestSemitone (primaryNoteId);
-            sequence->propagateToStackGroup (primaryNoteId);
-            syncNotesFromModel();
-            repaint();
+            roll.sequence->rebaseNoteToNearestSemitone (roll.primaryNoteId);
+            roll.sequence->propagateToStackGroup (roll.primaryNoteId);
+            roll.syncNotesFromModel();
+            roll.repaint();
         }
 
-        gesture->stackRebaseVersion = static_cast<std::int64_t> (sequence->getNotesVersion());
+        roll.gesture->stackRebaseVersion = static_cast<std::int64_t> (roll.sequence->getNotesVersion());
     }
 }

@@ -3,6 +3,7 @@
 // note, a handle click, and the ends of moves, resizes and point drags, which retune, refit the LFO
 // spans, close a curve at its note's new end and remember the length for the next note.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -34,512 +35,512 @@ int roundHalfAwayFromZero (double value) noexcept
 }
 } // namespace
 
-void PianoRollEditor::releaseSegmentPress (const juce::MouseEvent& e)
+void RollMouseHandlers::releaseSegmentPress (const juce::MouseEvent& e)
 {
-    const int noteId = gesture->pendingSegmentNoteId, segment = gesture->pendingSegmentIndex;
+    const int noteId = roll.gesture->pendingSegmentNoteId, segment = roll.gesture->pendingSegmentIndex;
 
     if (noteId < 0 || segment < 0)
         return;
 
-    if (! e.mods.isShiftDown() && gesture->pendingClickTarget == -1)
+    if (! e.mods.isShiftDown() && roll.gesture->pendingClickTarget == -1)
     {
-        primaryNoteId = noteId;
-        selectedPoints.clear();
-        selectedSegments.clear();
-        selectedSegments.insert ({ noteId, segment });
-        selectedPoints.insert ({ noteId, segment });
-        selectedPoints.insert ({ noteId, segment + 1 });
+        roll.primaryNoteId = noteId;
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
+        roll.selectedSegments.insert ({ noteId, segment });
+        roll.selectedPoints.insert ({ noteId, segment });
+        roll.selectedPoints.insert ({ noteId, segment + 1 });
     }
 
-    gesture->pendingSegmentNoteId = -1;
-    gesture->pendingSegmentIndex = -1;
+    roll.gesture->pendingSegmentNoteId = -1;
+    roll.gesture->pendingSegmentIndex = -1;
 }
 
-bool PianoRollEditor::releaseGestureEnds()
+bool RollMouseHandlers::releaseGestureEnds()
 {
-    if (gesture->groupDragActive)
+    if (roll.gesture->groupDragActive)
     {
-        gesture->groupDragActive = false;
-        gesture->groupDragOrigins.clear();
-        gesture->groupDragCopyIds.clear();
-        gesture->groupDragDuplicate = false;
-        gesture->groupDragCopied = false;
+        roll.gesture->groupDragActive = false;
+        roll.gesture->groupDragOrigins.clear();
+        roll.gesture->groupDragCopyIds.clear();
+        roll.gesture->groupDragDuplicate = false;
+        roll.gesture->groupDragCopied = false;
 
-        if (tuneSnapOn && ! selectedNoteIds.empty())
-            retuneNotes (selectedNoteIds);
+        if (roll.tuneSnapOn && ! roll.selectedNoteIds.empty())
+            roll.retuneNotes (roll.selectedNoteIds);
 
-        syncNotesFromModel();
-        setMouseCursor (cursors->selectCursor);
-        repaint();
+        roll.syncNotesFromModel();
+        roll.setMouseCursor (roll.cursors->selectCursor);
+        roll.repaint();
     }
 
-    if (gesture->noteTransformBoxDragging)
+    if (roll.gesture->noteTransformBoxDragging)
     {
-        gesture->noteTransformBoxDragging = false;
-        gesture->noteBox.handle = -1;
-        gesture->noteBox.notes.clear();
-        repaint();
+        roll.gesture->noteTransformBoxDragging = false;
+        roll.gesture->noteBox.handle = -1;
+        roll.gesture->noteBox.notes.clear();
+        roll.repaint();
     }
 
-    if (gesture->pointTransformBoxDragging)
+    if (roll.gesture->pointTransformBoxDragging)
     {
-        gesture->pointTransformBoxDragging = false;
-        gesture->pointBox.handle = -1;
-        gesture->pointBox.notes.clear();
-        syncNotesFromModel();
-        repaint();
+        roll.gesture->pointTransformBoxDragging = false;
+        roll.gesture->pointBox.handle = -1;
+        roll.gesture->pointBox.notes.clear();
+        roll.syncNotesFromModel();
+        roll.repaint();
     }
 
-    if (gesture->ghostPaintActive)
+    if (roll.gesture->ghostPaintActive)
     {
-        gesture->ghostPaintActive = false;
-        gesture->ghostVisited.clear();
-        gesture->ghostTargetDecided = false;
-        gesture->pendingNoteMenu = {};
-        setMouseCursor (getToolCursor());
-        repaint();
+        roll.gesture->ghostPaintActive = false;
+        roll.gesture->ghostVisited.clear();
+        roll.gesture->ghostTargetDecided = false;
+        roll.gesture->pendingNoteMenu = {};
+        roll.setMouseCursor (roll.getToolCursor());
+        roll.repaint();
         return false;
     }
 
     if (releaseRightButtonPresses())
         return false;
 
-    if (gesture->pendingNoteMenu.active && gesture->pendingNoteMenu.noteId >= 0)
+    if (roll.gesture->pendingNoteMenu.active && roll.gesture->pendingNoteMenu.noteId >= 0)
     {
-        showNoteContextMenu();
+        roll.showNoteContextMenu();
         return false;
     }
 
-    if (gesture->playheadMarkerDragging)
+    if (roll.gesture->playheadMarkerDragging)
     {
-        gesture->playheadMarkerDragging = false;
-        playheadMarkerBeat = std::max (playheadMarkerBeat, 0.0);
-        repaint();
+        roll.gesture->playheadMarkerDragging = false;
+        roll.playheadMarkerBeat = std::max (roll.playheadMarkerBeat, 0.0);
+        roll.repaint();
         return false;
     }
 
-    gesture->loopStartDragging = false;
+    roll.gesture->loopStartDragging = false;
 
-    if (gesture->loopEndDragging || gesture->cueDragging)
+    if (roll.gesture->loopEndDragging || roll.gesture->cueDragging)
     {
-        gesture->loopEndDragging = false;
-        gesture->cueDragging = false;
-        repaint();
+        roll.gesture->loopEndDragging = false;
+        roll.gesture->cueDragging = false;
+        roll.repaint();
         return false;
     }
 
-    if (gesture->eraseStrokeActive)
+    if (roll.gesture->eraseStrokeActive)
     {
-        gesture->eraseStrokeActive = false;
-        gesture->erasePushedUndo = false;
+        roll.gesture->eraseStrokeActive = false;
+        roll.gesture->erasePushedUndo = false;
         return false;
     }
 
-    if (gesture->cutLineActive)
+    if (roll.gesture->cutLineActive)
     {
-        gesture->cutLineActive = false;
-        if (gesture->cutLineStart.getDistanceFrom (gesture->cutLineEnd) > kShortestCutStroke)
+        roll.gesture->cutLineActive = false;
+        if (roll.gesture->cutLineStart.getDistanceFrom (roll.gesture->cutLineEnd) > kShortestCutStroke)
         {
-            sequence->pushUndoSnapshot();
-            sliceNotesAlongLine (gesture->cutLineStart.x, gesture->cutLineStart.y, gesture->cutLineEnd.x, gesture->cutLineEnd.y);
+            roll.sequence->pushUndoSnapshot();
+            roll.sliceNotesAlongLine (roll.gesture->cutLineStart.x, roll.gesture->cutLineStart.y, roll.gesture->cutLineEnd.x, roll.gesture->cutLineEnd.y);
         }
-        repaint();
+        roll.repaint();
         return false;
     }
 
     return true;
 }
 
-void PianoRollEditor::releaseNoteCommits (const juce::MouseEvent& e)
+void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
 {
     const float x = static_cast<float> (e.x), y = static_cast<float> (e.y);
     const bool shift = e.mods.isShiftDown(), ctrl = e.mods.isCtrlDown(), alt = e.mods.isAltDown();
-    const float keyHeight = getKeyHeight();
+    const float keyHeight = roll.getKeyHeight();
 
     // The pitch offset of a note's curve under y: snapped unless Ctrl.
     const auto pitchUnder = [&] (const NoteData& note, float atY)
     {
         const double base = note.exactPitch();
-        const double offset = pixelsToSemitones (atY - (fractionalPitchToY (base) + keyHeight / 2.0f));
-        return ! ctrl && pitchSnap ? snapPitchOffsetToDivision (base, offset) : offset;
+        const double offset = roll.pixelsToSemitones (atY - (roll.fractionalPitchToY (base) + keyHeight / 2.0f));
+        return ! ctrl && roll.pitchSnap ? roll.snapPitchOffsetToDivision (base, offset) : offset;
     };
 
-    if (gesture->timeRangeSelecting)
+    if (roll.gesture->timeRangeSelecting)
         releaseTimeRange();
 
     // A click on a curve adds a pitch point there.
-    if (gesture->pendingClickTarget >= 0)
+    if (roll.gesture->pendingClickTarget >= 0)
     {
-        const int noteId = gesture->pendingClickTarget;
-        gesture->pendingClickTarget = -1;
-        gesture->pendingSegmentBend = { -1, -1 };
-        const NoteData* found = findLocalNote (noteId);
+        const int noteId = roll.gesture->pendingClickTarget;
+        roll.gesture->pendingClickTarget = -1;
+        roll.gesture->pendingSegmentBend = { -1, -1 };
+        const NoteData* found = roll.findLocalNote (noteId);
 
-        if (std::abs (x - gesture->pendingClickPos.x) <= kClickSlop && std::abs (y - gesture->pendingClickPos.y) <= kClickSlop && found != nullptr)
+        if (std::abs (x - roll.gesture->pendingClickPos.x) <= kClickSlop && std::abs (y - roll.gesture->pendingClickPos.y) <= kClickSlop && found != nullptr)
         {
             const NoteData note = *found;
-            const double beat = snapBeat (xToBeat (gesture->pendingClickPos.x), shift);
+            const double beat = roll.snapBeat (roll.xToBeat (roll.gesture->pendingClickPos.x), shift);
             const double t = juce::jlimit (0.0, 1.0, (beat - note.startBeat) / std::max (note.lengthBeats, kMinLength));
-            double value = pitchUnder (note, gesture->pendingClickPos.y);
+            double value = pitchUnder (note, roll.gesture->pendingClickPos.y);
 
-            if (scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrl)
-                value = snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
+            if (roll.scaleLock && roll.scaleHighlight && ! roll.usesPitchDivision() && ! ctrl)
+                value = roll.snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
 
             // A click with the Add Pitch Points modifier took no snapshot at its press: the new point
             // is a step of its own, not a part of whatever came before. A press that did hold one
             // keeps it, so the click stays one step with what its press changed.
-            sequence->holdUndoSnapshot();
-            insertPitchPoint (noteId, t, value);
+            roll.sequence->holdUndoSnapshot();
+            roll.insertPitchPoint (noteId, t, value);
 
-            if (tuneSnapOn)
-                retuneNote (noteId);
+            if (roll.tuneSnapOn)
+                roll.retuneNote (noteId);
 
-            syncNotesFromModel();
+            roll.syncNotesFromModel();
 
             if (shift)
             {
-                if (const NoteData* updated = findLocalNote (noteId); updated != nullptr && ! updated->pitchPoints.empty())
+                if (const NoteData* updated = roll.findLocalNote (noteId); updated != nullptr && ! updated->pitchPoints.empty())
                 {
                     const auto& points = updated->pitchPoints;
                     const auto nearest = std::min_element (points.begin(), points.end(), [t] (const PitchPoint& a, const PitchPoint& b)
                                                            { return std::abs (a.time - t) < std::abs (b.time - t); });
-                    selectedPoints.insert ({ noteId, static_cast<int> (nearest - points.begin()) });
+                    roll.selectedPoints.insert ({ noteId, static_cast<int> (nearest - points.begin()) });
                 }
             }
             else
             {
-                selectedSegments.clear();
-                selectedPoints.clear();
+                roll.selectedSegments.clear();
+                roll.selectedPoints.clear();
             }
 
-            repaint();
+            roll.repaint();
         }
     }
 
-    if (gesture->boxSelectActive)
+    if (roll.gesture->boxSelectActive)
     {
-        gesture->boxSelectActive = false;
-        const float x1 = beatToX (gesture->boxAnchorBeat);
-        const float y1 = keyHeight * (gesture->boxAnchorRow - scrollKey) + static_cast<float> (headerHeight);
-        const float x2 = gesture->boxCurrentPos.x, y2 = gesture->boxCurrentPos.y;
-        const bool pointMode = gesture->boxSelectPointMode;
-        gesture->boxSelectPointMode = false;
+        roll.gesture->boxSelectActive = false;
+        const float x1 = roll.beatToX (roll.gesture->boxAnchorBeat);
+        const float y1 = keyHeight * (roll.gesture->boxAnchorRow - roll.scrollKey) + static_cast<float> (roll.headerHeight);
+        const float x2 = roll.gesture->boxCurrentPos.x, y2 = roll.gesture->boxCurrentPos.y;
+        const bool pointMode = roll.gesture->boxSelectPointMode;
+        roll.gesture->boxSelectPointMode = false;
 
-        if (tool == PianoRollTool::point || pointMode)
+        if (roll.tool == PianoRollTool::point || pointMode)
         {
             if (! shift)
             {
-                selectedPoints.clear();
-                selectedSegments.clear();
+                roll.selectedPoints.clear();
+                roll.selectedSegments.clear();
             }
 
             const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (x1, x2), std::min (y1, y2),
                                                                         std::max (x1, x2), std::max (y1, y2));
 
-            for (const auto& note : localNotes)
+            for (const auto& note : roll.localNotes)
             {
                 if (note.ghosted)
                     continue;
 
-                const auto geo = getNoteGeometry (note);
+                const auto geo = roll.getNoteGeometry (note);
 
                 for (size_t i = 0; i < note.pitchPoints.size(); ++i)
                 {
                     const auto& point = note.pitchPoints[i];
                     const float px = geo.x + static_cast<float> (point.time) * geo.width;
-                    const float py = geo.rowCentre + semitonesToPixels (point.value);
+                    const float py = geo.rowCentre + roll.semitonesToPixels (point.value);
 
                     if (px >= box.getX() && px <= box.getRight() && py >= box.getY() && py <= box.getBottom())
-                        selectedPoints.insert ({ note.id, static_cast<int> (i) });
+                        roll.selectedPoints.insert ({ note.id, static_cast<int> (i) });
                 }
             }
 
-            const auto count = static_cast<int> (selectedPoints.size());
+            const auto count = static_cast<int> (roll.selectedPoints.size());
 
             if (pointMode && count > 0)
-                showStatusText (juce::String (count) + (count == 1 ? " point selected" : " points selected"), kPointCountStatusMs);
+                roll.showStatusText (juce::String (count) + (count == 1 ? " point selected" : " points selected"), kPointCountStatusMs);
 
             if (count == 2)
             {
-                const auto first = *selectedPoints.begin();
-                const auto second = *std::next (selectedPoints.begin());
+                const auto first = *roll.selectedPoints.begin();
+                const auto second = *std::next (roll.selectedPoints.begin());
 
                 if (first.first == second.first && second.second == first.second + 1)
-                    selectedSegments.insert (first);
+                    roll.selectedSegments.insert (first);
             }
         }
         else
         {
-            selectInRect (x1, y1, x2, y2, shift);
+            roll.selectInRect (x1, y1, x2, y2, shift);
 
-            if (tool == PianoRollTool::pencil && ! selectedNoteIds.empty())
-                gesture->transformBoxVisible = true;
+            if (roll.tool == PianoRollTool::pencil && ! roll.selectedNoteIds.empty())
+                roll.gesture->transformBoxVisible = true;
         }
 
         // The view goes back to where it was before the box auto-scrolled it.
-        if (gesture->boxRestoreScroll)
+        if (roll.gesture->boxRestoreScroll)
         {
-            gesture->boxRestoreScroll = false;
+            roll.gesture->boxRestoreScroll = false;
 
-            if (scrollBeat != gesture->boxScrollOrigin.x || scrollKey != gesture->boxScrollOrigin.y)
+            if (roll.scrollBeat != roll.gesture->boxScrollOrigin.x || roll.scrollKey != roll.gesture->boxScrollOrigin.y)
             {
-                scrollBeat = gesture->boxScrollOrigin.x;
-                scrollKey = gesture->boxScrollOrigin.y;
+                roll.scrollBeat = roll.gesture->boxScrollOrigin.x;
+                roll.scrollKey = roll.gesture->boxScrollOrigin.y;
             }
         }
 
-        clearDragMode();
-        repaint();
+        roll.clearDragMode();
+        roll.repaint();
         return;
     }
 
-    if (gesture->panGestureActive)
+    if (roll.gesture->panGestureActive)
     {
-        gesture->panGestureActive = false;
-        setMouseCursor (tool == PianoRollTool::camera ? cursors->pencilCursor : getToolCursor());
-        clearDragMode();
+        roll.gesture->panGestureActive = false;
+        roll.setMouseCursor (roll.tool == PianoRollTool::camera ? roll.cursors->pencilCursor : roll.getToolCursor());
+        roll.clearDragMode();
         return;
     }
 
     // A click on a selected note's end badge adds the next note right there.
-    if (gesture->endBadgePressNoteId >= 0)
+    if (roll.gesture->endBadgePressNoteId >= 0)
     {
         if (e.getDistanceFromDragStart() < kClickDistance)
         {
-            const double beat = std::max (0.0, snapBeat (xToBeat (x), alt));
-            const float pixelsPerBeat = getPixelsPerBeat();
+            const double beat = std::max (0.0, roll.snapBeat (roll.xToBeat (x), alt));
+            const float pixelsPerBeat = roll.getPixelsPerBeat();
             const double length = pixelsPerBeat > kZoomedInPixelsPerBeat    ? kZoomedInLength
                                   : pixelsPerBeat >= kZoomedOutPixelsPerBeat ? kMiddleLength
                                                                               : kZoomedOutLength;
-            sequence->pushUndoSnapshot();
-            const int id = sequence->addNoteAt (yToPitch (y), beat, length);
+            roll.sequence->pushUndoSnapshot();
+            const int id = roll.sequence->addNoteAt (roll.yToPitch (y), beat, length);
 
             if (id > 0)
             {
-                applyExpressionDefaultsToNote (id);
-                applyCurrentDesignToNote (id);
-                retuneNote (id);
-                primaryNoteId = id;
-                selectedNoteIds = { id };
+                roll.applyExpressionDefaultsToNote (id);
+                roll.applyCurrentDesignToNote (id);
+                roll.retuneNote (id);
+                roll.primaryNoteId = id;
+                roll.selectedNoteIds = { id };
             }
         }
 
-        gesture->endBadgePressNoteId = -1;
+        roll.gesture->endBadgePressNoteId = -1;
     }
 
     // A press on a segment that never became a bend selects it (Shift toggles it).
-    if (gesture->pendingSegmentBend.first >= 0 && gesture->pendingSegmentBend.second >= 0)
+    if (roll.gesture->pendingSegmentBend.first >= 0 && roll.gesture->pendingSegmentBend.second >= 0)
     {
-        const auto [noteId, segment] = gesture->pendingSegmentBend;
-        gesture->pendingSegmentBend = { -1, -1 };
-        primaryNoteId = noteId;
+        const auto [noteId, segment] = roll.gesture->pendingSegmentBend;
+        roll.gesture->pendingSegmentBend = { -1, -1 };
+        roll.primaryNoteId = noteId;
 
         if (! shift)
         {
-            selectedPoints.clear();
-            selectedSegments.clear();
-            selectedNoteIds.clear();
+            roll.selectedPoints.clear();
+            roll.selectedSegments.clear();
+            roll.selectedNoteIds.clear();
         }
 
-        selectedNoteIds.insert (noteId);
+        roll.selectedNoteIds.insert (noteId);
 
-        if (shift && selectedSegments.count ({ noteId, segment }) != 0)
+        if (shift && roll.selectedSegments.count ({ noteId, segment }) != 0)
         {
-            selectedSegments.erase ({ noteId, segment });
+            roll.selectedSegments.erase ({ noteId, segment });
 
             // A point stays selected while another selected segment of the note still ends at it.
             for (const int k : { segment, segment + 1 })
             {
                 // A structured binding cannot be captured before C++20 (clang refuses it).
-                const bool shared = std::any_of (selectedSegments.begin(), selectedSegments.end(), [id = noteId, k] (const auto& s)
+                const bool shared = std::any_of (roll.selectedSegments.begin(), roll.selectedSegments.end(), [id = noteId, k] (const auto& s)
                                                  { return s.first == id && (k == s.second || k == s.second + 1); });
 
                 if (! shared)
-                    selectedPoints.erase ({ noteId, k });
+                    roll.selectedPoints.erase ({ noteId, k });
             }
         }
         else
         {
-            selectedSegments.insert ({ noteId, segment });
-            selectedPoints.insert ({ noteId, segment });
-            selectedPoints.insert ({ noteId, segment + 1 });
+            roll.selectedSegments.insert ({ noteId, segment });
+            roll.selectedPoints.insert ({ noteId, segment });
+            roll.selectedPoints.insert ({ noteId, segment + 1 });
         }
 
-        syncNotesFromModel();
-        repaint();
+        roll.syncNotesFromModel();
+        roll.repaint();
     }
 
     // A click on a handle with Alt or the middle button clears it; the press took the undo snapshot.
-    if (gesture->pointHandleDragActive && gesture->pointHandleNoteId >= 0 && gesture->pointHandlePointIndex >= 0
+    if (roll.gesture->pointHandleDragActive && roll.gesture->pointHandleNoteId >= 0 && roll.gesture->pointHandlePointIndex >= 0
         && e.getDistanceFromDragStart() < kClickDistance && (e.mods.isMiddleButtonDown() || alt))
     {
-        const NoteData* note = findLocalNote (gesture->pointHandleNoteId);
+        const NoteData* note = roll.findLocalNote (roll.gesture->pointHandleNoteId);
 
-        if (note != nullptr && gesture->pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
-            && note->pitchPoints[(size_t) gesture->pointHandlePointIndex].hasHandles())
+        if (note != nullptr && roll.gesture->pointHandlePointIndex < static_cast<int> (note->pitchPoints.size())
+            && note->pitchPoints[(size_t) roll.gesture->pointHandlePointIndex].hasHandles())
         {
-            if (gesture->pointHandlePending)
+            if (roll.gesture->pointHandlePending)
             {
-                sequence->clearPitchPointHandles (gesture->pointHandleNoteId, gesture->pointHandlePointIndex);
+                roll.sequence->clearPitchPointHandles (roll.gesture->pointHandleNoteId, roll.gesture->pointHandlePointIndex);
             }
             else
             {
-                sequence->setPitchPointHandlesBroken (gesture->pointHandleNoteId, gesture->pointHandlePointIndex, true);
-                sequence->setPitchPointHandle (gesture->pointHandleNoteId, gesture->pointHandlePointIndex, gesture->pointHandleIsIn, 0.0, 0.0);
+                roll.sequence->setPitchPointHandlesBroken (roll.gesture->pointHandleNoteId, roll.gesture->pointHandlePointIndex, true);
+                roll.sequence->setPitchPointHandle (roll.gesture->pointHandleNoteId, roll.gesture->pointHandlePointIndex, roll.gesture->pointHandleIsIn, 0.0, 0.0);
             }
 
-            syncNotesFromModel();
+            roll.syncNotesFromModel();
         }
     }
 
-    if (gesture->pointHandleDragActive)
+    if (roll.gesture->pointHandleDragActive)
     {
-        gesture->pointHandleDragActive = false;
-        gesture->pointHandleNoteId = -1;
-        gesture->pointHandlePointIndex = -1;
-        gesture->pointHandlePending = false;
-        repaint();
+        roll.gesture->pointHandleDragActive = false;
+        roll.gesture->pointHandleNoteId = -1;
+        roll.gesture->pointHandlePointIndex = -1;
+        roll.gesture->pointHandlePending = false;
+        roll.repaint();
     }
 
-    if (gesture->segmentBendActive)
+    if (roll.gesture->segmentBendActive)
     {
-        gesture->segmentBendActive = false;
-        segmentBendTarget = { -1, -1 };
-        clearDragMode();
-        repaint();
+        roll.gesture->segmentBendActive = false;
+        roll.segmentBendTarget = { -1, -1 };
+        roll.clearDragMode();
+        roll.repaint();
     }
 
-    if (gesture->cameraHandleDragActive)
+    if (roll.gesture->cameraHandleDragActive)
     {
-        gesture->cameraHandleDragActive = false;
-        gesture->cameraHandlePoint = -1;
-        gesture->cameraHandlePending = false;
-        repaint();
+        roll.gesture->cameraHandleDragActive = false;
+        roll.gesture->cameraHandlePoint = -1;
+        roll.gesture->cameraHandlePending = false;
+        roll.repaint();
     }
 
-    if (gesture->noteMoveActive && gesture->noteMovePrimary >= 0 && tuneSnapOn)
+    if (roll.gesture->noteMoveActive && roll.gesture->noteMovePrimary >= 0 && roll.tuneSnapOn)
     {
-        if (selectedNoteIds.empty())
-            retuneNote (gesture->noteMovePrimary);
+        if (roll.selectedNoteIds.empty())
+            roll.retuneNote (roll.gesture->noteMovePrimary);
         else
-            retuneNotes (selectedNoteIds);
+            roll.retuneNotes (roll.selectedNoteIds);
 
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
 
     // A resized curve that no longer reaches its note's end is closed there.
-    if (gesture->resizeActive && gesture->resizeNoteId >= 0)
+    if (roll.gesture->resizeActive && roll.gesture->resizeNoteId >= 0)
     {
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
 
-        std::set<int> resized { gesture->resizeNoteId };
+        std::set<int> resized { roll.gesture->resizeNoteId };
 
-        for (const auto& entry : gesture->resizeGroup)
+        for (const auto& entry : roll.gesture->resizeGroup)
             resized.insert (entry.first);
 
-        const bool followsCurve = gesture->resizeFromLeft || resized.size() > 1;
+        const bool followsCurve = roll.gesture->resizeFromLeft || resized.size() > 1;
         std::vector<int> withSpans;
-        const auto notes = localNotes;
+        const auto notes = roll.localNotes;
 
-        sequence->beginBatch();
+        roll.sequence->beginBatch();
 
         for (const auto& note : notes)
         {
             if (resized.count (note.id) == 0)
                 continue;
 
-            if (note.id == gesture->resizeNoteId)
-                lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
+            if (note.id == roll.gesture->resizeNoteId)
+                roll.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
 
             if (! note.pitchPoints.empty() && std::abs (note.pitchPoints.back().time - 1.0) > kCurveEndReach)
             {
                 double endValue = note.pitchAtBeat (note.startBeat + note.lengthBeats);
 
-                if (! followsCurve && note.id == gesture->resizeNoteId)
+                if (! followsCurve && note.id == roll.gesture->resizeNoteId)
                 {
                     endValue = juce::jlimit (static_cast<double> (-note.noteNumber), static_cast<double> (127 - note.noteNumber),
                                              pitchUnder (note, y));
                     limitToBendRange (endValue);
                 }
 
-                sequence->insertPitchPoint (note.id, 1.0, endValue);
+                roll.sequence->insertPitchPoint (note.id, 1.0, endValue);
             }
 
             if (! note.lfoSpans.empty())
                 withSpans.push_back (note.id);
         }
 
-        sequence->endBatch();
+        roll.sequence->endBatch();
 
         for (const int id : withSpans)
-            refitNoteLfos (id);
+            roll.refitNoteLfos (id);
 
-        gesture->resizeGroup.clear();
-        gesture->resizeGroupStarts.clear();
-        gesture->resizeGroupEndPitches.clear();
-        gesture->resizeGroupEndPoints.clear();
+        roll.gesture->resizeGroup.clear();
+        roll.gesture->resizeGroupStarts.clear();
+        roll.gesture->resizeGroupEndPitches.clear();
+        roll.gesture->resizeGroupEndPoints.clear();
     }
 
-    if (gesture->pointDragActive && primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
+    if (roll.gesture->pointDragActive && roll.primaryNoteId >= 0 && roll.gesture->pointDragIndex >= 0)
     {
-        refitNoteLfos (primaryNoteId);
+        roll.refitNoteLfos (roll.primaryNoteId);
 
-        if (tuneSnapOn)
+        if (roll.tuneSnapOn)
         {
-            retuneNote (primaryNoteId);
-            syncNotesFromModel();
+            roll.retuneNote (roll.primaryNoteId);
+            roll.syncNotesFromModel();
         }
 
-        if (selectedPoints.size() >= 2)
-            for (const auto& [noteId, index] : selectedPoints)
+        if (roll.selectedPoints.size() >= 2)
+            for (const auto& [noteId, index] : roll.selectedPoints)
                 if (index == 0)
-                    sequence->rebaseNoteToCurveStart (noteId);
+                    roll.sequence->rebaseNoteToCurveStart (noteId);
     }
 
-    if (gesture->pointDragActive && gesture->auditionNote >= 0 && processor != nullptr)
+    if (roll.gesture->pointDragActive && roll.gesture->auditionNote >= 0 && roll.processor != nullptr)
     {
-        queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, gesture->auditionNote, (juce::uint8) 0));
-        queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
-        gesture->auditionNote = -1;
+        roll.queuePreview (juce::MidiMessage::noteOff (kPreviewChannel, roll.gesture->auditionNote, (juce::uint8) 0));
+        roll.queuePreview (juce::MidiMessage::pitchWheel (kPreviewChannel, PianoRollEditor::kPitchWheelCentre));
+        roll.gesture->auditionNote = -1;
     }
 
-    gesture->pointDragActive = false;
-    gesture->pointDragIndex = -1;
-    gesture->resizeActive = false;
-    gesture->resizeFromLeft = false;
-    gesture->resizeNoteId = -1;
-    gesture->noteMoveActive = false;
-    gesture->noteMovePrimary = -1;
-    gesture->fineOffsetApplied = 0.0;
-    clearDragMode();
-    repaint();
+    roll.gesture->pointDragActive = false;
+    roll.gesture->pointDragIndex = -1;
+    roll.gesture->resizeActive = false;
+    roll.gesture->resizeFromLeft = false;
+    roll.gesture->resizeNoteId = -1;
+    roll.gesture->noteMoveActive = false;
+    roll.gesture->noteMovePrimary = -1;
+    roll.gesture->fineOffsetApplied = 0.0;
+    roll.clearDragMode();
+    roll.repaint();
 
     // A long press on a curved note selects its whole curve.
-    if (gesture->curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - gesture->curvePressTime >= kLongPressMs
+    if (roll.gesture->curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - roll.gesture->curvePressTime >= kLongPressMs
         && e.getDistanceFromDragStart() < kClickDistance)
     {
-        selectedPoints.clear();
-        selectedSegments.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
 
-        if (const NoteData* note = findLocalNote (gesture->curvePressNoteId))
+        if (const NoteData* note = roll.findLocalNote (roll.gesture->curvePressNoteId))
             for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
-                selectedPoints.insert ({ gesture->curvePressNoteId, i });
+                roll.selectedPoints.insert ({ roll.gesture->curvePressNoteId, i });
 
-        gesture->transformBoxVisible = true;
+        roll.gesture->transformBoxVisible = true;
     }
 
-    gesture->noteClickPending = false;
-    gesture->segmentMoveActive = false;
-    gesture->segmentMoveNote = -1;
-    gesture->segmentMoveOrder.clear();
-    gesture->altDuplicatePending = false;
-    gesture->altDuplicateActive = false;
-    gesture->curvePressNoteId = -1;
-    gesture->pendingPitchPointPress = false;
-    gesture->pendingPointNote = -1;
-    gesture->pressedNoteId = -1;
-    gesture->altDuplicateIds.clear();
-    gesture->altDuplicateOrigins.clear();
-    gesture->lanePointsCaptured.clear();
-    gesture->laneShiftApplied = 0.0;
+    roll.gesture->noteClickPending = false;
+    roll.gesture->segmentMoveActive = false;
+    roll.gesture->segmentMoveNote = -1;
+    roll.gesture->segmentMoveOrder.clear();
+    roll.gesture->altDuplicatePending = false;
+    roll.gesture->altDuplicateActive = false;
+    roll.gesture->curvePressNoteId = -1;
+    roll.gesture->pendingPitchPointPress = false;
+    roll.gesture->pendingPointNote = -1;
+    roll.gesture->pressedNoteId = -1;
+    roll.gesture->altDuplicateIds.clear();
+    roll.gesture->altDuplicateOrigins.clear();
+    roll.gesture->lanePointsCaptured.clear();
+    roll.gesture->laneShiftApplied = 0.0;
 }

@@ -3,6 +3,7 @@
 // the ruler's time range that selects the notes overlapping it, and the Perform tool's take, which
 // becomes one note with a pitch curve and, when chosen, an expression curve.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PerformTake.h"
@@ -25,96 +26,96 @@ std::int64_t PianoRollEditor::wallClockMs() const
     return tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
 }
 
-bool PianoRollEditor::releaseRightButtonPresses()
+bool RollMouseHandlers::releaseRightButtonPresses()
 {
-    const auto now = wallClockMs();
+    const auto now = roll.wallClockMs();
 
-    if (menuRequests->deferredNoteMenu && menuRequests->deferredNoteMenuId >= 0)
+    if (roll.menuRequests->deferredNoteMenu && roll.menuRequests->deferredNoteMenuId >= 0)
     {
-        const int noteId = menuRequests->deferredNoteMenuId;
-        const float x = menuRequests->deferredNoteMenuX;
-        const bool quick = now - menuRequests->deferredNoteMenuMs < kQuickDeleteMs;
-        menuRequests->deferredNoteMenu = false;
-        menuRequests->deferredNoteMenuId = -1;
+        const int noteId = roll.menuRequests->deferredNoteMenuId;
+        const float x = roll.menuRequests->deferredNoteMenuX;
+        const bool quick = now - roll.menuRequests->deferredNoteMenuMs < kQuickDeleteMs;
+        roll.menuRequests->deferredNoteMenu = false;
+        roll.menuRequests->deferredNoteMenuId = -1;
 
         if (! quick)
         {
-            gesture->pendingNoteMenu = { true, noteId, x };
+            roll.gesture->pendingNoteMenu = { true, noteId, x };
         }
         else
         {
-            removeNoteAsOneStep (*sequence, noteId, primaryNoteId, selectedNoteIds);
-            syncNotesFromModel();
-            repaint();
+            removeNoteAsOneStep (*roll.sequence, noteId, roll.primaryNoteId, roll.selectedNoteIds);
+            roll.syncNotesFromModel();
+            roll.repaint();
             return true;
         }
     }
 
-    if (menuRequests->deferredPointMenu && menuRequests->deferredPointMenuNoteId >= 0)
+    if (roll.menuRequests->deferredPointMenu && roll.menuRequests->deferredPointMenuNoteId >= 0)
     {
-        const int noteId = menuRequests->deferredPointMenuNoteId, index = menuRequests->deferredPointMenuIndex;
-        const float x = menuRequests->deferredPointMenuX, y = menuRequests->deferredPointMenuY;
-        const bool quick = now - menuRequests->deferredPointMenuMs < kQuickDeleteMs;
-        menuRequests->deferredPointMenu = false;
-        menuRequests->deferredPointMenuNoteId = -1;
-        menuRequests->deferredPointMenuIndex = -1;
+        const int noteId = roll.menuRequests->deferredPointMenuNoteId, index = roll.menuRequests->deferredPointMenuIndex;
+        const float x = roll.menuRequests->deferredPointMenuX, y = roll.menuRequests->deferredPointMenuY;
+        const bool quick = now - roll.menuRequests->deferredPointMenuMs < kQuickDeleteMs;
+        roll.menuRequests->deferredPointMenu = false;
+        roll.menuRequests->deferredPointMenuNoteId = -1;
+        roll.menuRequests->deferredPointMenuIndex = -1;
 
         if (quick)
         {
-            const NoteData* note = sequence->findNote (noteId);
+            const NoteData* note = roll.sequence->findNote (noteId);
 
             if (note != nullptr && index >= 0 && index < static_cast<int> (note->pitchPoints.size()))
             {
-                sequence->pushUndoSnapshot();
-                sequence->removePitchPoint (noteId, index);
-                refitNoteLfos (noteId);
+                roll.sequence->pushUndoSnapshot();
+                roll.sequence->removePitchPoint (noteId, index);
+                roll.refitNoteLfos (noteId);
             }
 
-            selectedPoints.erase ({ noteId, index });
-            syncNotesFromModel();
-            repaint();
+            roll.selectedPoints.erase ({ noteId, index });
+            roll.syncNotesFromModel();
+            roll.repaint();
             return true;
         }
 
-        gesture->pendingPointMenu = { true, noteId, index, x, y };
+        roll.gesture->pendingPointMenu = { true, noteId, index, x, y };
     }
 
-    if (gesture->pendingPointMenu.active && gesture->pendingPointMenu.noteId >= 0)
+    if (roll.gesture->pendingPointMenu.active && roll.gesture->pendingPointMenu.noteId >= 0)
     {
-        const auto menu = gesture->pendingPointMenu;
-        gesture->pendingPointMenu = {};
-        showPitchPointMenu (menu.noteId, menu.pointIndex, menu.x, menu.y);
+        const auto menu = roll.gesture->pendingPointMenu;
+        roll.gesture->pendingPointMenu = {};
+        roll.showPitchPointMenu (menu.noteId, menu.pointIndex, menu.x, menu.y);
         return true;
     }
 
     return false;
 }
 
-void PianoRollEditor::releaseTimeRange()
+void RollMouseHandlers::releaseTimeRange()
 {
-    gesture->timeRangeSelecting = false;
+    roll.gesture->timeRangeSelecting = false;
 
-    if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
+    if (roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd)
     {
-        playheadMarkerBeat = toolbarState->timeRangeStart;
-        selectedNoteIds.clear();
-        primaryNoteId = -1;
+        roll.playheadMarkerBeat = roll.toolbarState->timeRangeStart;
+        roll.selectedNoteIds.clear();
+        roll.primaryNoteId = -1;
 
-        for (const auto& note : localNotes)
-            if (note.startBeat < toolbarState->timeRangeEnd && note.startBeat + note.lengthBeats > toolbarState->timeRangeStart)
-                selectedNoteIds.insert (note.id);
+        for (const auto& note : roll.localNotes)
+            if (note.startBeat < roll.toolbarState->timeRangeEnd && note.startBeat + note.lengthBeats > roll.toolbarState->timeRangeStart)
+                roll.selectedNoteIds.insert (note.id);
 
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (selectedNoteIds.count (note.id) != 0)
+            if (roll.selectedNoteIds.count (note.id) != 0)
             {
-                primaryNoteId = note.id;
+                roll.primaryNoteId = note.id;
                 break;
             }
         }
     }
 
-    repaint();
+    roll.repaint();
 }
 
 double PianoRollEditor::fractionalPitchAt (float y) const
@@ -123,7 +124,7 @@ double PianoRollEditor::fractionalPitchAt (float y) const
     return row + pixelsToSemitones (y - pitchToY (row) - getKeyHeight() / 2.0f);
 }
 
-std::vector<PitchPaintPoint> PianoRollEditor::takeBeforeLoopWrap (std::vector<PitchPaintPoint> trail) const
+std::vector<PitchPaintPoint> RollMouseHandlers::takeBeforeLoopWrap (std::vector<PitchPaintPoint> trail) const
 {
     // The play position jumps back at the loop end; what came after the jump belongs to the next
     // pass, and the take ends at the loop end.
@@ -132,7 +133,7 @@ std::vector<PitchPaintPoint> PianoRollEditor::takeBeforeLoopWrap (std::vector<Pi
         if (trail[i].beat < trail[i - 1].beat - PerformTake::kLoopWrapBeats)
         {
             trail.resize (i);
-            PerformTake::closeAtLoopEnd (trail, getLoopEndBeat());
+            PerformTake::closeAtLoopEnd (trail, roll.getLoopEndBeat());
             break;
         }
     }
@@ -140,28 +141,28 @@ std::vector<PitchPaintPoint> PianoRollEditor::takeBeforeLoopWrap (std::vector<Pi
     return trail;
 }
 
-void PianoRollEditor::releasePerformance (const juce::MouseEvent& e)
+void RollMouseHandlers::releasePerformance (const juce::MouseEvent& e)
 {
-    performTake->performNoteHeld = false;
-    performTake->pitchPaintRequested = false;
+    roll.performTake->performNoteHeld = false;
+    roll.performTake->pitchPaintRequested = false;
 
-    if (performTake->performRecording)
+    if (roll.performTake->performRecording)
     {
-        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), fractionalPitchAt (e.position.y),
-                                  performTake->performExpressionValue });
-        performTake->performRecording = false;
+        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), roll.fractionalPitchAt (e.position.y),
+                                  roll.performTake->performExpressionValue });
+        roll.performTake->performRecording = false;
     }
 
-    const auto trail = performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (performTake->performTrail) : std::vector<PitchPaintPoint>();
-    performTake->performTrail.clear();
+    const auto trail = roll.performTake->performTrail.size() >= 2 ? takeBeforeLoopWrap (roll.performTake->performTrail) : std::vector<PitchPaintPoint>();
+    roll.performTake->performTrail.clear();
 
-    if (const int id = PerformTake::addTrailAsNote (*sequence, trail, performTake->performExpressionTarget); id >= 0)
+    if (const int id = PerformTake::addTrailAsNote (*roll.sequence, trail, roll.performTake->performExpressionTarget); id >= 0)
     {
-        selectedNoteIds = { id };
-        primaryNoteId = id;
-        polishTakeNote (id, false, true);
+        roll.selectedNoteIds = { id };
+        roll.primaryNoteId = id;
+        roll.polishTakeNote (id, false, true);
     }
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }

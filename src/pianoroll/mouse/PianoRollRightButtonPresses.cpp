@@ -3,6 +3,7 @@
 // note and pitch-point menus armed for the release (or, in quick-delete mode, for a hold), and the
 // camera points.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/mouse/NoteRemoval.h"
@@ -23,43 +24,43 @@ constexpr int kQuickDeleteMode = 1;
 constexpr int kJoinPointsItem = 1;
 } // namespace
 
-void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
+void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
 {
-    const auto p = pressPointOf (e);
+    const auto p = roll.pressPointOf (e);
 
-    if (gesture->brushStrokeActive)
+    if (roll.gesture->brushStrokeActive)
         return;
 
-    if (tool == PianoRollTool::stamp)
+    if (roll.tool == PianoRollTool::stamp)
     {
         pressStampErase (p);
         return;
     }
 
-    int target = hitTestNote (p.x, p.y, false, false);
+    int target = roll.hitTestNote (p.x, p.y, false, false);
 
     if (target < 0)
-        target = hitTestPitchSegment (p.x, p.y).first;
+        target = roll.hitTestPitchSegment (p.x, p.y).first;
 
     if (pressGhostNoteMenu (target, p))
         return;
 
-    if (selectedNoteIds.size() >= 2)
+    if (roll.selectedNoteIds.size() >= 2)
     {
-        const bool onSelected = target >= 0 && selectedNoteIds.count (target) != 0;
+        const bool onSelected = target >= 0 && roll.selectedNoteIds.count (target) != 0;
 
         if (onSelected || isInSelectionBox (p.x, p.y))
         {
-            showRollMenu (buildSelectionMenu (onSelected ? target : *selectedNoteIds.begin()));
+            roll.showRollMenu (buildSelectionMenu (onSelected ? target : *roll.selectedNoteIds.begin()));
             return;
         }
 
-        if (tool == PianoRollTool::point && hitTestLfoRegionBand (p.x, p.y).first < 0)
+        if (roll.tool == PianoRollTool::point && roll.hitTestLfoRegionBand (p.x, p.y).first < 0)
         {
             // The Point tool's one-item menu: the selected notes join into one.
             juce::PopupMenu::Item join ("Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
             join.itemID = kJoinPointsItem;
-            join.action = [safe = juce::Component::SafePointer<PianoRollEditor> (this)]
+            join.action = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)]
             {
                 if (safe == nullptr)
                     return;
@@ -69,7 +70,7 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
             };
             juce::PopupMenu menu;
             menu.addItem (std::move (join));
-            showRollMenu (menu);
+            roll.showRollMenu (menu);
             return;
         }
     }
@@ -78,175 +79,175 @@ void PianoRollEditor::pressNoteAreaRightButton (const juce::MouseEvent& e)
         return;
 
     // The Cut tool, and the Camera tool with no camera point near, only clear the selection.
-    if (tool == PianoRollTool::camera)
+    if (roll.tool == PianoRollTool::camera)
     {
         if (removeCameraPointNear (p.x, p.y))
             return;
     }
-    else if (tool != PianoRollTool::cut)
+    else if (roll.tool != PianoRollTool::cut)
     {
         pressPitchRightButton (target, p);
         return;
     }
 
-    primaryNoteId = -1;
-    selectedNoteIds.clear();
-    selectedPoints.clear();
-    selectedSegments.clear();
-    repaint();
+    roll.primaryNoteId = -1;
+    roll.selectedNoteIds.clear();
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.repaint();
 }
 
-void PianoRollEditor::pressStampErase (const PressPoint& p)
+void RollMouseHandlers::pressStampErase (const PressPoint& p)
 {
-    const int noteId = hitTestNote (p.x, p.y, false, false);
+    const int noteId = roll.hitTestNote (p.x, p.y, false, false);
 
-    if (removeNoteAsOneStep (*sequence, noteId, primaryNoteId, selectedNoteIds))
-        syncNotesFromModel();
+    if (removeNoteAsOneStep (*roll.sequence, noteId, roll.primaryNoteId, roll.selectedNoteIds))
+        roll.syncNotesFromModel();
 
-    gesture->eraseStrokeActive = true;
-    gesture->erasePushedUndo = false;
-    stamp->stampOtherGesture = true;
-    setMouseCursor (juce::MouseCursor::NormalCursor);
-    repaint();
+    roll.gesture->eraseStrokeActive = true;
+    roll.gesture->erasePushedUndo = false;
+    roll.stamp->stampOtherGesture = true;
+    roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+    roll.repaint();
 }
 
-bool PianoRollEditor::pressGhostNoteMenu (int targetNote, const PressPoint& p)
+bool RollMouseHandlers::pressGhostNoteMenu (int targetNote, const PressPoint& p)
 {
     if (targetNote >= 0)
         return false;
 
-    const int ghostId = hitTestNote (p.x, p.y, false, true);
-    const NoteData* ghost = findLocalNote (ghostId);
+    const int ghostId = roll.hitTestNote (p.x, p.y, false, true);
+    const NoteData* ghost = roll.findLocalNote (ghostId);
 
     if (ghost == nullptr || ! ghost->ghosted)
         return false;
 
-    showRollMenu (buildGhostNoteMenu (ghostId));
+    roll.showRollMenu (buildGhostNoteMenu (ghostId));
     return true;
 }
 
-bool PianoRollEditor::isInSelectionBox (float x, float y) const
+bool RollMouseHandlers::isInSelectionBox (float x, float y) const
 {
-    if (selectedNoteIds.size() < 2)
+    if (roll.selectedNoteIds.size() < 2)
         return false;
 
-    const auto bounds = getSelectedNotesBounds();
-    const float left = beatToX (bounds.beatMin), right = beatToX (bounds.beatMax);
-    const float top = pitchToY (static_cast<int> (std::ceil (bounds.pitchMax)));
-    const float bottom = pitchToY (static_cast<int> (std::floor (bounds.pitchMin))) + getKeyHeight();
+    const auto bounds = roll.getSelectedNotesBounds();
+    const float left = roll.beatToX (bounds.beatMin), right = roll.beatToX (bounds.beatMax);
+    const float top = roll.pitchToY (static_cast<int> (std::ceil (bounds.pitchMax)));
+    const float bottom = roll.pitchToY (static_cast<int> (std::floor (bounds.pitchMin))) + roll.getKeyHeight();
     return left <= x && x <= right && top <= y && y <= bottom;
 }
 
-bool PianoRollEditor::pressExpressionPointErase (const PressPoint& p)
+bool RollMouseHandlers::pressExpressionPointErase (const PressPoint& p)
 {
-    if (curveLayer < 1 || curveLayer > 3)
+    if (roll.curveLayer < 1 || roll.curveLayer > 3)
         return false;
 
-    RollGesture::CurveEraseStroke* const strokes[] = { &gesture->panEraseStroke, &gesture->pressureEraseStroke, &gesture->slideEraseStroke };
-    const auto [noteId, index] = hitTestExpressionPoint (curveLayer, p.x, p.y);
+    RollGesture::CurveEraseStroke* const strokes[] = { &roll.gesture->panEraseStroke, &roll.gesture->pressureEraseStroke, &roll.gesture->slideEraseStroke };
+    const auto [noteId, index] = hitTestExpressionPoint (roll.curveLayer, p.x, p.y);
 
     if (noteId >= 0 && index > 0)
     {
-        sequence->holdUndoSnapshot();
+        roll.sequence->holdUndoSnapshot();
 
-        switch (curveLayer)
+        switch (roll.curveLayer)
         {
-            case 1:  sequence->removePanPoint (noteId, index); break;
-            case 2:  sequence->removePressurePoint (noteId, index); break;
-            default: sequence->removeSlidePoint (noteId, index); break;
+            case 1:  roll.sequence->removePanPoint (noteId, index); break;
+            case 2:  roll.sequence->removePressurePoint (noteId, index); break;
+            default: roll.sequence->removeSlidePoint (noteId, index); break;
         }
 
-        syncNotesFromModel();
-        repaint();
+        roll.syncNotesFromModel();
+        roll.repaint();
     }
 
-    *strokes[curveLayer - 1] = { true, false };
+    *strokes[roll.curveLayer - 1] = { true, false };
     return true;
 }
 
-void PianoRollEditor::pressPitchRightButton (int targetNote, const PressPoint& p)
+void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint& p)
 {
-    const auto [pointNote, pointIndex] = hitTestPitchPoint (p.x, p.y);
+    const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (p.x, p.y);
     const bool quickDelete = UserSettings::instance().getRightClickMode() == kQuickDeleteMode;
-    const auto nowMs = wallClockMs();
+    const auto nowMs = roll.wallClockMs();
 
     if (pointNote < 0 && targetNote < 0)
     {
-        primaryNoteId = -1;
-        selectedNoteIds.clear();
-        selectedPoints.clear();
-        selectedSegments.clear();
-        gesture->pendingNoteMenu = {};
+        roll.primaryNoteId = -1;
+        roll.selectedNoteIds.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
+        roll.gesture->pendingNoteMenu = {};
 
-        if (! followCamera->cameraPath.empty() && removeCameraPointNear (p.x, p.y))
+        if (! roll.followCamera->cameraPath.empty() && removeCameraPointNear (p.x, p.y))
             return;
 
-        gesture->eraseStrokeActive = true;
-        gesture->erasePushedUndo = false;
-        setMouseCursor (juce::MouseCursor::NormalCursor);
-        repaint();
+        roll.gesture->eraseStrokeActive = true;
+        roll.gesture->erasePushedUndo = false;
+        roll.setMouseCursor (juce::MouseCursor::NormalCursor);
+        roll.repaint();
         return;
     }
 
     if (pointNote < 0)
     {
-        if (selectedNoteIds.count (targetNote) == 0)
+        if (roll.selectedNoteIds.count (targetNote) == 0)
         {
-            selectedNoteIds = { targetNote };
-            primaryNoteId = targetNote;
+            roll.selectedNoteIds = { targetNote };
+            roll.primaryNoteId = targetNote;
         }
 
         if (quickDelete)
         {
-            menuRequests->deferredNoteMenu = true;
-            menuRequests->deferredNoteMenuId = targetNote;
-            menuRequests->deferredNoteMenuX = p.x;
-            menuRequests->deferredNoteMenuMs = nowMs;
+            roll.menuRequests->deferredNoteMenu = true;
+            roll.menuRequests->deferredNoteMenuId = targetNote;
+            roll.menuRequests->deferredNoteMenuX = p.x;
+            roll.menuRequests->deferredNoteMenuMs = nowMs;
         }
         else
-            gesture->pendingNoteMenu = { true, targetNote, p.x };
+            roll.gesture->pendingNoteMenu = { true, targetNote, p.x };
 
-        repaint();
+        roll.repaint();
         return;
     }
 
-    if (selectedPoints.count ({ pointNote, pointIndex }) == 0)
+    if (roll.selectedPoints.count ({ pointNote, pointIndex }) == 0)
     {
-        selectedPoints = { { pointNote, pointIndex } };
-        selectedSegments.clear();
+        roll.selectedPoints = { { pointNote, pointIndex } };
+        roll.selectedSegments.clear();
     }
 
-    primaryNoteId = pointNote;
+    roll.primaryNoteId = pointNote;
 
     if (quickDelete)
     {
-        menuRequests->deferredPointMenu = true;
-        menuRequests->deferredPointMenuNoteId = pointNote;
-        menuRequests->deferredPointMenuIndex = pointIndex;
-        menuRequests->deferredPointMenuX = p.x;
-        menuRequests->deferredPointMenuY = p.y;
-        menuRequests->deferredPointMenuMs = nowMs;
+        roll.menuRequests->deferredPointMenu = true;
+        roll.menuRequests->deferredPointMenuNoteId = pointNote;
+        roll.menuRequests->deferredPointMenuIndex = pointIndex;
+        roll.menuRequests->deferredPointMenuX = p.x;
+        roll.menuRequests->deferredPointMenuY = p.y;
+        roll.menuRequests->deferredPointMenuMs = nowMs;
     }
     else
-        gesture->pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
+        roll.gesture->pendingPointMenu = { true, pointNote, pointIndex, p.x, p.y };
 
-    repaint();
+    roll.repaint();
 }
 
-juce::Point<float> PianoRollEditor::cameraPointPosition (const PitchPoint& point) const
+juce::Point<float> RollMouseHandlers::cameraPointPosition (const PitchPoint& point) const
 {
-    const float centreY = static_cast<float> (getGridArea().getCentreY());
-    return { beatToX (point.time), centreY - getKeyHeight() * static_cast<float> (point.value) };
+    const float centreY = static_cast<float> (roll.getGridArea().getCentreY());
+    return { roll.beatToX (point.time), centreY - roll.getKeyHeight() * static_cast<float> (point.value) };
 }
 
-bool PianoRollEditor::removeCameraPointNear (float x, float y)
+bool RollMouseHandlers::removeCameraPointNear (float x, float y)
 {
     int nearest = -1;
     float nearestDistance = std::numeric_limits<float>::max();
 
-    for (size_t i = 0; i < followCamera->cameraPath.size(); ++i)
+    for (size_t i = 0; i < roll.followCamera->cameraPath.size(); ++i)
     {
-        const float distance = cameraPointPosition (followCamera->cameraPath[i]).getDistanceFrom ({ x, y });
+        const float distance = cameraPointPosition (roll.followCamera->cameraPath[i]).getDistanceFrom ({ x, y });
 
         if (distance <= kCameraPointReach && distance < nearestDistance)
         {
@@ -258,8 +259,8 @@ bool PianoRollEditor::removeCameraPointNear (float x, float y)
     if (nearest < 0)
         return false;
 
-    followCamera->cameraPath.erase (followCamera->cameraPath.begin() + nearest);
-    gesture->cameraSelectedKey = -1;
-    repaint();
+    roll.followCamera->cameraPath.erase (roll.followCamera->cameraPath.begin() + nearest);
+    roll.gesture->cameraSelectedKey = -1;
+    roll.repaint();
     return true;
 }

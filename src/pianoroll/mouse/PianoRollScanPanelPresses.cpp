@@ -2,6 +2,7 @@
 // panel (with the scan progress card's cancel box, its menus and its offset prompt), and the Brush
 // trace over the scanned spectrogram.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
@@ -28,34 +29,34 @@ constexpr int kFftMenuFirstBlendMode = 7;
 
 //==================================================================================================
 // Scan Audio: it takes every press while open.
-void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent& e)
+void RollMouseHandlers::pressScanAudioPanel (const juce::MouseEvent& e)
 {
-    auto& state = ScanPanelsState::of (*this);
-    const bool standalone = processor != nullptr && processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone;
-    const auto l = layoutScanAudioPanel (getLocalBounds(), standalone, currentUiScaleFactor());
+    auto& state = ScanPanelsState::of (roll);
+    const bool standalone = roll.processor != nullptr && roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone;
+    const auto l = layoutScanAudioPanel (roll.getLocalBounds(), standalone, currentUiScaleFactor());
     const auto at = e.position;
     const auto close = [this] (bool startScan)
     {
-        scanAudioPanelOpen = false;
-        cardBounds->scanAudioButtonBounds = {};
-        ScanPanels::closeScanAudioPanel (*this, processor, startScan);
+        roll.scanAudioPanelOpen = false;
+        roll.cardBounds->scanAudioButtonBounds = {};
+        ScanPanels::closeScanAudioPanel (roll, roll.processor, startScan);
     };
 
     if (! l.tempoSwitchHit.isEmpty() && l.tempoSwitchHit.contains (at))
     {
         state.scanAudioMatchTempo = ! state.scanAudioMatchTempo;
-        repaint();
+        roll.repaint();
     }
     else if (const int channel = PanelLayout::indexContaining (l.channels, at); channel >= 0)
     {
         state.scanAudioChannel = channel;
-        repaint();
+        roll.repaint();
     }
     else if (const int detail = PanelLayout::indexContaining (l.details, at); detail >= 0)
     {
-        if (processor != nullptr)
-            processor->getSpectrogramScanner().settings.detail = detailButtons[(size_t) detail].detail;
-        repaint();
+        if (roll.processor != nullptr)
+            roll.processor->getSpectrogramScanner().settings.detail = detailButtons[(size_t) detail].detail;
+        roll.repaint();
     }
     else if (l.scan.contains (at))
     {
@@ -69,27 +70,27 @@ void PianoRollEditor::pressScanAudioPanel (const juce::MouseEvent& e)
 
 //==================================================================================================
 // The scan card's cancel box, then the spectrogram panel.
-bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return false;
 
-    auto& scanner = processor->getSpectrogramScanner();
+    auto& scanner = roll.processor->getSpectrogramScanner();
     const auto at = e.position;
 
-    if (! cardBounds->scanCancelBounds.isEmpty() && cardBounds->scanCancelBounds.contains (at) && scanner.isScanning())
+    if (! roll.cardBounds->scanCancelBounds.isEmpty() && roll.cardBounds->scanCancelBounds.contains (at) && scanner.isScanning())
     {
         scanner.requestStop();
-        repaint();
+        roll.repaint();
         return true;
     }
 
     // A panel not painted yet takes nothing.
-    if (cardBounds->scanPanelBounds.isEmpty())
+    if (roll.cardBounds->scanPanelBounds.isEmpty())
         return false;
 
-    auto& state = ScanPanelsState::of (*this);
-    const auto l = layoutSpectrogramPanel (getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
+    auto& state = ScanPanelsState::of (roll);
+    const auto l = layoutSpectrogramPanel (roll.getGridArea(), state, scanner, UserSettings::instance().scanPanelSections,
                                            currentUiScaleFactor());
     if (! l.shown || ! l.body.contains (at))
         return false;
@@ -98,23 +99,23 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     {
         juce::PopupMenu menu;
         menu.addItem (kMenuCollapse, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
-        menu.addItem (kMenuLock, scanPanelLocked ? "Unlock" : "Lock");
-        showRollMenu (std::move (menu), e.getPosition(), 0, [this] (int id)
+        menu.addItem (kMenuLock, roll.scanPanelLocked ? "Unlock" : "Lock");
+        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll] (int id)
         {
             if (id == kMenuCollapse)
-                ScanPanelsState::of (*this).spectrogramPanelCollapsed = ! ScanPanelsState::of (*this).spectrogramPanelCollapsed;
+                ScanPanelsState::of (roll).spectrogramPanelCollapsed = ! ScanPanelsState::of (roll).spectrogramPanelCollapsed;
             else if (id == kMenuLock)
-                scanPanelLocked = ! scanPanelLocked;
-            repaint();
+                roll.scanPanelLocked = ! roll.scanPanelLocked;
+            roll.repaint();
         });
         return true;
     }
 
-    if (scanPanelLocked)
+    if (roll.scanPanelLocked)
         return false;
 
     auto& settings = scanner.settings;
-    const auto targets = targetsOf (*processor, state);
+    const auto targets = targetsOf (*roll.processor, state);
 
     if (l.fftButton.contains (at))
     {
@@ -132,7 +133,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
                 menu.addItem (kFftMenuFirstBlendMode + m, modes[m], true, settings.blendMode == m);
         }
         auto* owner = &scanner;
-        showRollMenu (std::move (menu), e.getPosition(), 0, [this, owner] (int id) { applyFftMenuResult (*this, *owner, id); });
+        roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll, owner] (int id) { applyFftMenuResult (roll, *owner, id); });
         return true;
     }
 
@@ -140,7 +141,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     {
         state.spectrogramPanelDragging = true;
         state.spectrogramPanelDragAnchor = at - state.spectrogramPanelOffset;
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -153,7 +154,7 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
         state.spectrogramActiveSlider = id;
         if (setSliderPosition (id, PanelLayout::sliderValueAt (l.sliders[(size_t) id], at.x), targets))
             scanner.rebuildImage();
-        repaint();
+        roll.repaint();
         return true;
     }
 
@@ -162,8 +163,8 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
         if (rebuild)
             scanner.rebuildImage();
         if (rescanFile)
-            rescan (*this, scanner);
-        repaint();
+            rescan (roll, scanner);
+        roll.repaint();
         return true;
     };
 
@@ -200,23 +201,23 @@ bool PianoRollEditor::pressScanOverlays (const juce::MouseEvent& e)
     }
     if (l.bpmBox.contains (at))
     {
-        openSpectrogramBpmField (*this, scanner, l.bpmBox);
+        openSpectrogramBpmField (roll, scanner, l.bpmBox);
         return true;
     }
     if (l.offsetBox.contains (at))
     {
-        askAudioOffset (*this, scanner);
+        askAudioOffset (roll, scanner);
         return true;
     }
     if (l.extract.contains (at))
     {
         // The notes come back as one undo step, cleaned like a voice take, and selected.
-        state.extraction (*this, scanner).extractMidi ([this] (std::vector<NoteData> notes)
+        state.extraction (roll, scanner).extractMidi ([&roll = roll] (std::vector<NoteData> notes)
         {
             if (notes.empty())
-                repaint();   // the button stops reading "Extracting..."
+                roll.repaint();   // the button stops reading "Extracting..."
             else
-                receiveExtractedNotes (std::move (notes));
+                roll.receiveExtractedNotes (std::move (notes));
         });
         return act (false, false);
     }

@@ -3,6 +3,7 @@
 // or starts a selection box. The Perform tool plays the pitch under the mouse on the preview channel
 // and, while the transport runs, starts a take; it also operates its small settings panel.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PerformTake.h"
@@ -22,22 +23,22 @@ constexpr juce::uint8 kPerformVelocity = 100;
 constexpr float kSliderReachX = 2.0f, kSliderReachY = 4.0f;
 } // namespace
 
-void PianoRollEditor::startNoteBoxDrag (int handle)
+void RollMouseHandlers::startNoteBoxDrag (int handle)
 {
-    sequence->holdUndoSnapshot();
-    gesture->noteTransformBoxDragging = true;
-    gesture->noteBox.handle = handle;
+    roll.sequence->holdUndoSnapshot();
+    roll.gesture->noteTransformBoxDragging = true;
+    roll.gesture->noteBox.handle = handle;
 
-    const auto bounds = getSelectedNotesBounds();
-    gesture->noteBox.startBeat = bounds.beatMin;
-    gesture->noteBox.endBeat = bounds.beatMax;
-    gesture->noteBox.lowPitch = bounds.pitchMin;
-    gesture->noteBox.highPitch = bounds.pitchMax;
-    gesture->noteBox.notes.clear();
+    const auto bounds = roll.getSelectedNotesBounds();
+    roll.gesture->noteBox.startBeat = bounds.beatMin;
+    roll.gesture->noteBox.endBeat = bounds.beatMax;
+    roll.gesture->noteBox.lowPitch = bounds.pitchMin;
+    roll.gesture->noteBox.highPitch = bounds.pitchMax;
+    roll.gesture->noteBox.notes.clear();
 
-    for (const auto& note : localNotes)
-        if (selectedNoteIds.count (note.id) != 0)
-            gesture->noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
+    for (const auto& note : roll.localNotes)
+        if (roll.selectedNoteIds.count (note.id) != 0)
+            roll.gesture->noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
 }
 
 void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
@@ -61,19 +62,19 @@ void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
     setMouseCursor (cursors->moveCursor);
 }
 
-void PianoRollEditor::pressSelectTool (const PressPoint& p)
+void RollMouseHandlers::pressSelectTool (const PressPoint& p)
 {
-    if (const int handle = hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
+    if (const int handle = roll.hitTestNoteBoxHandle (p.x, p.y); handle >= 0)
     {
         startNoteBoxDrag (handle);
         return;
     }
 
-    const bool somethingSelected = primaryNoteId >= 0 || ! selectedNoteIds.empty();
+    const bool somethingSelected = roll.primaryNoteId >= 0 || ! roll.selectedNoteIds.empty();
 
-    if (const int noteId = hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && isNoteSelected (noteId))
+    if (const int noteId = roll.hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && roll.isNoteSelected (noteId))
     {
-        startGroupDrag (p, p.shift());
+        roll.startGroupDrag (p, p.shift());
         return;
     }
 
@@ -81,35 +82,35 @@ void PianoRollEditor::pressSelectTool (const PressPoint& p)
 
     if (! p.shift())
     {
-        selectedNoteIds.clear();
-        selectedPoints.clear();
-        selectedSegments.clear();
-        primaryNoteId = -1;
+        roll.selectedNoteIds.clear();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
+        roll.primaryNoteId = -1;
     }
 
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-void PianoRollEditor::pressPerformTool (const PressPoint& p)
+void RollMouseHandlers::pressPerformTool (const PressPoint& p)
 {
     const auto at = p.position();
-    const auto& panel = performTake->performPanelBounds;
+    const auto& panel = roll.performTake->performPanelBounds;
 
     if (panel.toggle.contains (at))
     {
-        performTake->performPanelOpen = ! performTake->performPanelOpen;
-        repaint();
+        roll.performTake->performPanelOpen = ! roll.performTake->performPanelOpen;
+        roll.repaint();
         return;
     }
 
-    if (performTake->performPanelOpen && ! panel.panel.isEmpty())
+    if (roll.performTake->performPanelOpen && ! panel.panel.isEmpty())
     {
         if (! panel.panel.contains (at))
         {
             // Closing the panel does not cost the press: it plays at once.
-            performTake->performPanelOpen = false;
-            repaint();
+            roll.performTake->performPanelOpen = false;
+            roll.repaint();
         }
         else
         {
@@ -120,7 +121,7 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
                 if (panel.modeButtons[(size_t) mode].contains (at))
                 {
                     settings.setRecordSimplifyMode (mode);
-                    repaint();
+                    roll.repaint();
                     return;
                 }
             }
@@ -128,55 +129,55 @@ void PianoRollEditor::pressPerformTool (const PressPoint& p)
             if (panel.captureLfosToggle.contains (at))
             {
                 settings.setRecordCaptureLfos (! settings.getRecordCaptureLfos());
-                repaint();
+                roll.repaint();
                 return;
             }
 
             const auto grown = [] (juce::Rectangle<float> r) { return r.expanded (kSliderReachX, kSliderReachY); };
-            performTake->recordSimplifySliderDragged2 = grown (panel.pitchSlider).contains (at)      ? RollPerformTake::kPitchStrengthSlider
+            roll.performTake->recordSimplifySliderDragged2 = grown (panel.pitchSlider).contains (at)      ? RollPerformTake::kPitchStrengthSlider
                                  : grown (panel.expressionSlider).contains (at) ? RollPerformTake::kExpressionStrengthSlider
                                                                                 : -1;
 
-            if (performTake->recordSimplifySliderDragged2 < 0)
+            if (roll.performTake->recordSimplifySliderDragged2 < 0)
                 return;
 
-            const auto& slider = performTake->recordSimplifySliderDragged2 == RollPerformTake::kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
+            const auto& slider = roll.performTake->recordSimplifySliderDragged2 == RollPerformTake::kPitchStrengthSlider ? panel.pitchSlider : panel.expressionSlider;
             const float value = juce::jlimit (0.0f, 1.0f, (p.x - slider.getX()) / std::max (1.0f, slider.getWidth()));
 
-            if (performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider)
+            if (roll.performTake->recordSimplifySliderDragged2 == RollPerformTake::kExpressionStrengthSlider)
                 settings.setRecordSimplifyStrengthExpr (value, false);
             else
                 settings.setRecordSimplifyStrength (value, false);
 
-            repaint();
+            roll.repaint();
             return;
         }
     }
 
-    const double pitch = PerformTake::lockedPitch (*this, fractionalPitchAt (p.y), p.ctrl());
+    const double pitch = PerformTake::lockedPitch (roll, roll.fractionalPitchAt (p.y), p.ctrl());
 
-    if (isPlaying.load (std::memory_order_acquire))
+    if (roll.isPlaying.load (std::memory_order_acquire))
     {
-        performTake->performTrail.clear();
-        performTake->performTrail.push_back ({ playheadBeat.load (std::memory_order_acquire), pitch, performTake->performExpressionValue });
-        performTake->performRecording = true;
+        roll.performTake->performTrail.clear();
+        roll.performTake->performTrail.push_back ({ roll.playheadBeat.load (std::memory_order_acquire), pitch, roll.performTake->performExpressionValue });
+        roll.performTake->performRecording = true;
     }
     else
     {
         // Held while the transport is stopped, it plays; the roll's tick starts the take as soon as
         // the transport runs.
-        performTake->performNoteHeld = true;
-        performTake->pitchPaintRequested = true;
+        roll.performTake->performNoteHeld = true;
+        roll.performTake->pitchPaintRequested = true;
     }
 
     // The Perform tool plays like an instrument: a firmer velocity, and no wheel or note-off first.
-    if (processor != nullptr)
+    if (roll.processor != nullptr)
     {
         const int key = static_cast<int> (juce::jlimit (0L, 127L, std::lround (pitch)));
-        queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, key, kPerformVelocity));
-        gesture->auditionNote = key;
+        roll.queuePreview (juce::MidiMessage::noteOn (kPreviewChannel, key, kPerformVelocity));
+        roll.gesture->auditionNote = key;
     }
 
-    startTimer (kTimerPeriodMs);
-    repaint();
+    roll.startTimer (PianoRollEditor::kTimerPeriodMs);
+    roll.repaint();
 }

@@ -2,6 +2,7 @@
 // context menu of a selection of notes, with the selection commands that only these menus run
 // (delete, copy, cut, paste, ghost, reset colour). Every item carries its own action.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/stamps/RollStampTool.h"
 
 #include "model/NoteSequence.h"
@@ -44,9 +45,9 @@ void PianoRollEditor::showRollMenu (const juce::PopupMenu& menu)
     shown.showMenuAsync (juce::PopupMenu::Options().withMousePosition());
 }
 
-juce::PopupMenu PianoRollEditor::buildGhostNoteMenu (int ghostId)
+juce::PopupMenu RollMouseHandlers::buildGhostNoteMenu (int ghostId)
 {
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     const auto act = [safe, ghostId] (bool unghost)
     {
         if (safe == nullptr)
@@ -76,9 +77,9 @@ juce::PopupMenu PianoRollEditor::buildGhostNoteMenu (int ghostId)
     return menu;
 }
 
-juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
+juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
 {
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     const auto command = [safe] (void (PianoRollEditor::*run)())
     {
         return [safe, run]
@@ -87,13 +88,22 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
                 (safe.getComponent()->*run)();
         };
     };
+    // The mouse code's own commands: made around the roll when chosen, since the menu outlives this call.
+    const auto handlerCommand = [safe] (void (RollMouseHandlers::*run)())
+    {
+        return [safe, run]
+        {
+            if (safe != nullptr)
+                (RollMouseHandlers { *safe.getComponent() }.*run)();
+        };
+    };
 
-    const juce::String n (static_cast<int> (selectedNoteIds.size()));
+    const juce::String n (static_cast<int> (roll.selectedNoteIds.size()));
     bool anyGhosted = false, anyCurved = false;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (selectedNoteIds.count (note.id) == 0)
+        if (roll.selectedNoteIds.count (note.id) == 0)
             continue;
 
         anyGhosted = anyGhosted || note.ghosted;
@@ -107,8 +117,8 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
 
     add ("Delete " + n + " notes", command (&PianoRollEditor::deleteSelectedNotes));
     add ("Copy  (Ctrl+C)", command (&PianoRollEditor::copySelectedNotes));
-    add ("Cut  (Ctrl+X)", command (&PianoRollEditor::cutSelectedNotes));
-    add ("Paste  (Ctrl+V)", command (&PianoRollEditor::pasteClipboardNotes), ! clipboards->noteClipboard.empty());
+    add ("Cut  (Ctrl+X)", handlerCommand (&RollMouseHandlers::cutSelectedNotes));
+    add ("Paste  (Ctrl+V)", handlerCommand (&RollMouseHandlers::pasteClipboardNotes), ! roll.clipboards->noteClipboard.empty());
     menu.addSeparator();
     add ("Arpeggiate " + n + " notes", command (&PianoRollEditor::showArpDialog));
     add ("Strum " + n + " notes  (Ctrl+" + keyOf (ShortcutAction::strum) + ")", command (&PianoRollEditor::showStrumDialog));
@@ -120,10 +130,10 @@ juce::PopupMenu PianoRollEditor::buildSelectionMenu (int targetNote)
     menu.addSeparator();
     add ("Simplify Pitch Points  (Ctrl+Q)", command (&PianoRollEditor::openPitchSimplify));
 
-    if (expressionTab >= 1 && expressionTab <= 3)
+    if (roll.expressionTab >= 1 && roll.expressionTab <= 3)
     {
         static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
-        add ("Simplify " + juce::String (curveNames[expressionTab - 1]) + " Points  (Ctrl+Q)",
+        add ("Simplify " + juce::String (curveNames[roll.expressionTab - 1]) + " Points  (Ctrl+Q)",
              command (&PianoRollEditor::openExpressionSimplify));
     }
 
@@ -209,17 +219,17 @@ void PianoRollEditor::copySelectedNotes()
                                                                                           : std::nullopt);
 }
 
-void PianoRollEditor::cutSelectedNotes()
+void RollMouseHandlers::cutSelectedNotes()
 {
-    copySelectedNotes();
-    deleteSelectedNotes();
-    primaryNoteId = -1;
+    roll.copySelectedNotes();
+    roll.deleteSelectedNotes();
+    roll.primaryNoteId = -1;
 }
 
-void PianoRollEditor::pasteClipboardNotes()
+void RollMouseHandlers::pasteClipboardNotes()
 {
-    if (! clipboards->noteClipboard.empty())
-        pasteNotes (false);
+    if (! roll.clipboards->noteClipboard.empty())
+        roll.pasteNotes (false);
 }
 
 void PianoRollEditor::toggleSelectionGhosted()

@@ -8,6 +8,7 @@
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollSettingsPanels.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -22,27 +23,27 @@ constexpr int kMaxEditorWidth = 2000, kMaxEditorHeight = 1200;
 constexpr const char* kPrivacyPage = "https://glimmerode.app/privacy";
 } // namespace
 
-bool PianoRollEditor::pressSettingsPanel (const juce::MouseEvent& e)
+bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (helpPanelOpen && settingsPanels->pressHelpPanel (at))
+    if (roll.helpPanelOpen && roll.settingsPanels->pressHelpPanel (at))
         return true;
 
-    if (setPitchPanelOpen)
-        settingsPanels->pressSetPitchPanel (at);
-    else if (stretchPanelOpen)
-        settingsPanels->pressButtonPanel (settingsPanels->layoutStretchPanel(), at, [this] (int button) { applyStretchPanel (button < 0 ? 0 : button); });
-    else if (playbackSettingsPanelOpen)
-        settingsPanels->pressButtonPanel (settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { applyPlaybackSettings (button < 0 ? 0 : button); });
-    else if (tuningSnapPanelOpen)
-        settingsPanels->pressTuningSnapPanel (at);
-    else if (recordingPanels->pressMpeDefaultsPanel (e) || recordingPanels->pressRecordingPanel (e))
+    if (roll.setPitchPanelOpen)
+        roll.settingsPanels->pressSetPitchPanel (at);
+    else if (roll.stretchPanelOpen)
+        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { roll.applyStretchPanel (button < 0 ? 0 : button); });
+    else if (roll.playbackSettingsPanelOpen)
+        roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { roll.applyPlaybackSettings (button < 0 ? 0 : button); });
+    else if (roll.tuningSnapPanelOpen)
+        roll.settingsPanels->pressTuningSnapPanel (at);
+    else if (roll.recordingPanels->pressMpeDefaultsPanel (e) || roll.recordingPanels->pressRecordingPanel (e))
         return true;
-    else if (preferencesOpen)
-        settingsPanels->pressPreferencesPanel (at);
-    else if (cameraPanelOpen)
-        settingsPanels->pressCameraPanel (at);
+    else if (roll.preferencesOpen)
+        roll.settingsPanels->pressPreferencesPanel (at);
+    else if (roll.cameraPanelOpen)
+        roll.settingsPanels->pressCameraPanel (at);
     else
         return false;
 

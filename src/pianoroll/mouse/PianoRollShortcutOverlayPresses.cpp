@@ -11,6 +11,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <algorithm>
 
@@ -83,10 +84,10 @@ void RollSettingsPanels::closeShortcutOverlay()
     roll.gesture->panelScrollDragging = false;
 }
 
-void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
+void RollMouseHandlers::pressShortcutOverlay (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto l = settingsPanels->layoutShortcutOverlay();
+    const auto l = roll.settingsPanels->layoutShortcutOverlay();
     const float s = l.s;
     const float x0 = l.panel.getX(), y0 = l.panel.getY(), w = l.panel.getWidth(), h = l.panel.getHeight();
     auto& registry = ShortcutRegistry::instance();
@@ -94,41 +95,41 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
 
     // The scroll bar as it was last painted: a press on the thumb grabs it where it was pressed,
     // one beside it on the track centres the thumb there; either way the drag goes on from there.
-    const auto track = helpOverlay->shortcutScrollTrackBounds, thumb = cardBounds->shortcutScrollThumbBounds;
-    if (! track.isEmpty() && helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
+    const auto track = roll.helpOverlay->shortcutScrollTrackBounds, thumb = roll.cardBounds->shortcutScrollThumbBounds;
+    if (! track.isEmpty() && roll.helpOverlay->shortcutScrollMax > 0.0f && track.expanded (kTrackGrow).contains (at))
     {
-        auto& grab = settingsPanels->panelScrollGrabY;
+        auto& grab = roll.settingsPanels->panelScrollGrabY;
         if (thumb.expanded (kTrackGrow).contains (at))
             grab = at.y - thumb.getY();
         else
         {
             grab = thumb.getHeight() / 2.0f;
-            settingsPanels->dragShortcutScrollbar (at.y);
+            roll.settingsPanels->dragShortcutScrollbar (at.y);
         }
-        gesture->panelScrollDragging = true;
-        repaint();
+        roll.gesture->panelScrollDragging = true;
+        roll.repaint();
         return;
     }
 
-    if (! helpOverlay->shortcutPageOpen)
+    if (! roll.helpOverlay->shortcutPageOpen)
     {
         if (l.customize.contains (at))
         {
-            helpOverlay->shortcutPageOpen = true;
-            helpOverlay->shortcutCapturing = false;
-            helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->panelScrollOffset = 0.0f;
+            roll.helpOverlay->shortcutPageOpen = true;
+            roll.helpOverlay->shortcutCapturing = false;
+            roll.helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (at.y >= y0 + 78.0f * s && at.y <= y0 + 98.0f * s && at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s)
         {
             const float step = (w - 68.0f * s) / static_cast<float> (kNumSections) + 4.0f * s;
-            helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
-            helpOverlay->panelScrollOffset = 0.0f;
+            roll.helpOverlay->helpCategoryTab = juce::jlimit (0, kNumSections - 1, static_cast<int> ((at.x - (x0 + 20.0f * s)) / step));
+            roll.helpOverlay->panelScrollOffset = 0.0f;
         }
         else if (! l.panel.contains (at))
-            settingsPanels->closeShortcutOverlay();
+            roll.settingsPanels->closeShortcutOverlay();
 
-        repaint();
+        roll.repaint();
         return;
     }
 
@@ -137,8 +138,8 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! registry.hasModifierConflict())
             return false;
-        helpOverlay->shortcutPageMessage = "Fix conflicts first!";
-        helpOverlay->shortcutPageTab = 1;
+        roll.helpOverlay->shortcutPageMessage = "Fix conflicts first!";
+        roll.helpOverlay->shortcutPageTab = 1;
         return true;
     };
 
@@ -150,17 +151,17 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
     {
         if (! refuseToLeave())
         {
-            helpOverlay->shortcutPageOpen = false;
-            helpOverlay->shortcutCapturing = false;
-            helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->shortcutPageOpen = false;
+            roll.helpOverlay->shortcutCapturing = false;
+            roll.helpOverlay->shortcutPageMessage.clear();
             save();
         }
     }
     else if (l.reset.contains (at))
     {
         registry.resetToDefaults();
-        helpOverlay->shortcutCapturing = false;
-        helpOverlay->shortcutPageMessage = "Reset to defaults";
+        roll.helpOverlay->shortcutCapturing = false;
+        roll.helpOverlay->shortcutPageMessage = "Reset to defaults";
         save();
     }
     else if (onPageTabs)
@@ -168,21 +169,21 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const bool second = at.x >= tabsLeft + (kPageTabWidth + kPageTabGap) * s;
         if (second || at.x <= tabsLeft + kPageTabWidth * s)
         {
-            helpOverlay->shortcutPageTab = second ? 1 : 0;
-            helpOverlay->shortcutCapturing = false;
-            helpOverlay->shortcutPageMessage.clear();
-            helpOverlay->panelScrollOffset = 0.0f;
-            helpOverlay->shortcutScrollTrackBounds = {};
-            helpOverlay->shortcutScrollMax = 0.0f;
-            cardBounds->shortcutScrollThumbBounds = {};
+            roll.helpOverlay->shortcutPageTab = second ? 1 : 0;
+            roll.helpOverlay->shortcutCapturing = false;
+            roll.helpOverlay->shortcutPageMessage.clear();
+            roll.helpOverlay->panelScrollOffset = 0.0f;
+            roll.helpOverlay->shortcutScrollTrackBounds = {};
+            roll.helpOverlay->shortcutScrollMax = 0.0f;
+            roll.cardBounds->shortcutScrollThumbBounds = {};
         }
     }
     else if (! l.panel.contains (at))
     {
         if (! refuseToLeave())
-            settingsPanels->closeShortcutOverlay();
+            roll.settingsPanels->closeShortcutOverlay();
     }
-    else if (helpOverlay->shortcutPageTab == 1)
+    else if (roll.helpOverlay->shortcutPageTab == 1)
     {
         const auto& order = ShortcutRegistry::modifierDisplayOrder;
         for (size_t i = 0; i < order.size(); ++i)
@@ -195,10 +196,10 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             registry.setModifier (id, nextModifierChoice (registry.getModifierBinding (id).choice));
             const auto& binding = registry.getModifierBinding (id);
             if (registry.modifierConflicts (id))
-                helpOverlay->shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
+                roll.helpOverlay->shortcutPageMessage = binding.displayName + " conflicts with " + registry.getConflictingModifierName (id);
             else
             {
-                helpOverlay->shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
+                roll.helpOverlay->shortcutPageMessage = binding.displayName + " set to " + modifierChoiceLabel (binding);
                 save();
             }
             break;
@@ -209,12 +210,12 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
         const auto& order = ShortcutRegistry::shortcutDisplayOrder;
         const float listTop = y0 + kListTop * s;
         const bool inList = at.x >= x0 + 20.0f * s && at.x <= x0 + w - 20.0f * s && at.y >= listTop && at.y <= y0 + h - 54.0f * s;
-        const int row = inList ? static_cast<int> ((at.y - listTop + helpOverlay->panelScrollOffset) / (kKeyRowHeight * s)) : -1;
+        const int row = inList ? static_cast<int> ((at.y - listTop + roll.helpOverlay->panelScrollOffset) / (kKeyRowHeight * s)) : -1;
 
         if (row >= 0 && row < static_cast<int> (order.size()))
         {
             const auto action = order[(size_t) row];
-            const float rowTop = listTop - helpOverlay->panelScrollOffset + kKeyRowHeight * s * static_cast<float> (row);
+            const float rowTop = listTop - roll.helpOverlay->panelScrollOffset + kKeyRowHeight * s * static_cast<float> (row);
             const float boxTop = rowTop + (kKeyRowHeight - kKeyBoxHeight) * s / 2.0f;
             const bool inBoxRows = at.y >= boxTop && at.y <= boxTop + kKeyBoxHeight * s;
             const bool onPrimary = inBoxRows && at.x >= x0 + 30.0f * s && at.x <= x0 + (30.0f + kKeyBoxWidth) * s;
@@ -224,7 +225,7 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
             if (e.mods.isRightButtonDown() && onAlternate)
             {
                 registry.clearAltKey (action);
-                helpOverlay->shortcutPageMessage = "Cleared alt key for " + name;
+                roll.helpOverlay->shortcutPageMessage = "Cleared alt key for " + name;
                 save();
             }
             else if (e.mods.isRightButtonDown() && onPrimary)
@@ -233,24 +234,24 @@ void PianoRollEditor::pressShortcutOverlay (const juce::MouseEvent& e)
                 {
                     registry.setKey (action, static_cast<juce::juce_wchar> (registry.getBinding (action).altKey));
                     registry.clearAltKey (action);
-                    helpOverlay->shortcutPageMessage = "Moved alt key to primary for " + name;
+                    roll.helpOverlay->shortcutPageMessage = "Moved alt key to primary for " + name;
                 }
                 else
                 {
                     registry.clearBinding (action);
-                    helpOverlay->shortcutPageMessage = "Cleared " + name;
+                    roll.helpOverlay->shortcutPageMessage = "Cleared " + name;
                 }
                 save();
             }
             else
             {
-                helpOverlay->shortcutCapturing = true;
-                helpOverlay->shortcutCaptureAction = action;
-                helpOverlay->shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
-                helpOverlay->shortcutPageMessage.clear();
+                roll.helpOverlay->shortcutCapturing = true;
+                roll.helpOverlay->shortcutCaptureAction = action;
+                roll.helpOverlay->shortcutCaptureAlternative = onAlternate && ! e.mods.isRightButtonDown();
+                roll.helpOverlay->shortcutPageMessage.clear();
             }
         }
     }
 
-    repaint();
+    roll.repaint();
 }

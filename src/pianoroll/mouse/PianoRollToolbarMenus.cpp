@@ -2,6 +2,7 @@
 // roll's state by one function and answered by one dispatch on its item ids, so the menu a test
 // walks is the one the user sees.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "dialogs/PitchDivisionDialog.h"
 #include "model/NoteSequence.h"
@@ -106,9 +107,9 @@ void PianoRollEditor::handleSnappingMenuResult (int result)
     repaint();
 }
 
-void PianoRollEditor::showSnappingMenu (juce::Point<int> at)
+void RollMouseHandlers::showSnappingMenu (juce::Point<int> at)
 {
-    showRollMenu (buildSnappingMenu(), at, kSnappingMenuWidth, [this] (int result) { handleSnappingMenuResult (result); });
+    roll.showRollMenu (roll.buildSnappingMenu(), at, kSnappingMenuWidth, [&roll = roll] (int result) { roll.handleSnappingMenuResult (result); });
 }
 
 //==================================================================================================
@@ -191,9 +192,9 @@ juce::PopupMenu PianoRollEditor::buildGridMenu() const
     return menu;
 }
 
-void PianoRollEditor::showGridMenu (juce::Point<int> at)
+void RollMouseHandlers::showGridMenu (juce::Point<int> at)
 {
-    showRollMenu (buildGridMenu(), at, kGridMenuWidth, [this] (int result) { handleGridMenuResult (result); });
+    roll.showRollMenu (roll.buildGridMenu(), at, kGridMenuWidth, [&roll = roll] (int result) { roll.handleGridMenuResult (result); });
 }
 
 void PianoRollEditor::handleGridMenuResult (int result)
@@ -241,8 +242,8 @@ void PianoRollEditor::handleGridMenuResult (int result)
             case gridComputerKeyboard: showKeyboardMidiDialog(); return;
             case gridTogglePoints:     pitchPointsHidden = ! pitchPointsHidden; break;
             case gridGroove:           showGrooveDialog(); break;
-            case gridUnghostAll:       unghostAllNotes(); break;
-            case gridDeleteGhosts:     deleteAllGhostNotes(); break;
+            case gridUnghostAll:       RollMouseHandlers { *this }.unghostAllNotes(); break;
+            case gridDeleteGhosts:     RollMouseHandlers { *this }.deleteAllGhostNotes(); break;
             case gridFollowHostMeter:
             {
                 if (processor == nullptr)
@@ -292,37 +293,37 @@ bool PianoRollEditor::setTimeSignature (int numerator, int denominator, bool fro
     return true;
 }
 
-void PianoRollEditor::unghostAllNotes()
+void RollMouseHandlers::unghostAllNotes()
 {
-    const auto ghosted = ghostedNoteIds (localNotes);
+    const auto ghosted = ghostedNoteIds (roll.localNotes);
     if (ghosted.empty())
         return;
 
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
     for (const int id : ghosted)
-        sequence->setNoteGhosted (id, false);
-    sequence->endBatch();
-    syncNotesFromModel();
+        roll.sequence->setNoteGhosted (id, false);
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
 }
 
-void PianoRollEditor::deleteAllGhostNotes()
+void RollMouseHandlers::deleteAllGhostNotes()
 {
-    const auto ghosted = ghostedNoteIds (localNotes);
+    const auto ghosted = ghostedNoteIds (roll.localNotes);
     if (ghosted.empty())
         return;
 
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
     for (const int id : ghosted)
     {
-        sequence->removeNote (id);
-        selectedNoteIds.erase (id);
-        if (primaryNoteId == id)
-            primaryNoteId = -1;
+        roll.sequence->removeNote (id);
+        roll.selectedNoteIds.erase (id);
+        if (roll.primaryNoteId == id)
+            roll.primaryNoteId = -1;
     }
-    sequence->endBatch();
-    selectedPoints.clear();
-    selectedSegments.clear();
-    syncNotesFromModel();
+    roll.sequence->endBatch();
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.syncNotesFromModel();
 }

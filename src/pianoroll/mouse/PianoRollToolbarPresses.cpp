@@ -3,6 +3,7 @@
 // the hidden playback switch at the bottom centre of the roll. None of them edits notes, so none
 // pushes an undo snapshot.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -33,47 +34,47 @@ bool containsInclusive (const juce::Rectangle<float>& r, juce::Point<float> p) n
 }
 } // namespace
 
-bool PianoRollEditor::isInToolButtonRow (const PressPoint& p) const
+bool RollMouseHandlers::isInToolButtonRow (const PressPoint& p) const
 {
-    const auto row = getToolButtonRow().row();
+    const auto row = roll.getToolButtonRow().row();
     return p.x >= row.getX() && p.x <= row.getRight() && p.y >= row.getY() && p.y <= row.getBottom();
 }
 
-bool PianoRollEditor::pressToolButton (const PressPoint& p)
+bool RollMouseHandlers::pressToolButton (const PressPoint& p)
 {
-    const auto row = getToolButtonRow();
+    const auto row = roll.getToolButtonRow();
 
     for (int i = 0; i < ToolButtonRow::numButtons; ++i)
     {
         if (! containsInclusive (row.button (i), p.position()))
             continue;
 
-        tool = static_cast<PianoRollTool> (i);
-        setMouseCursor (getToolCursor());
-        repaint();
+        roll.tool = static_cast<PianoRollTool> (i);
+        roll.setMouseCursor (roll.getToolCursor());
+        roll.repaint();
         return true;
     }
 
     return false;
 }
 
-bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
+bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 {
-    if (p.y < 0.0f || p.y >= static_cast<float> (toolbarHeight) || isInToolButtonRow (p))
+    if (p.y < 0.0f || p.y >= static_cast<float> (roll.toolbarHeight) || isInToolButtonRow (p))
         return false;
 
     const auto at = p.position();
-    const auto& strip = toolbarState->playbackStripBounds;
-    auto* outputEnabled = processor != nullptr ? &processor->outputEnabled : nullptr;
+    const auto& strip = roll.toolbarState->playbackStripBounds;
+    auto* outputEnabled = roll.processor != nullptr ? &roll.processor->outputEnabled : nullptr;
 
     const auto choosePlaybackMode = [this, outputEnabled] (int mode)
     {
-        playbackMode = mode;
+        roll.playbackMode = mode;
 
-        if (processor != nullptr)
+        if (roll.processor != nullptr)
         {
-            processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
-            processor->playbackMode.store (mode, std::memory_order_release);
+            roll.processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
+            roll.processor->playbackMode.store (mode, std::memory_order_release);
         }
 
         if (outputEnabled != nullptr)
@@ -82,7 +83,7 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
 
     if (containsInclusive (strip.spacePill, at))
     {
-        spaceBarToHost = ! spaceBarToHost;
+        roll.spaceBarToHost = ! roll.spaceBarToHost;
     }
     else if (containsInclusive (strip.autoButton, at))
     {
@@ -99,17 +100,17 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
     }
     else if (containsInclusive (strip.gearButton, at))
     {
-        if (playbackMode == kPlaybackAuto)
+        if (roll.playbackMode == kPlaybackAuto)
         {
-            openPlaybackSettingsPanel();
+            roll.openPlaybackSettingsPanel();
             return true;
         }
 
-        toggleTriggerDialog();
+        roll.toggleTriggerDialog();
     }
     else if (containsInclusive (strip.grooveButton, at))
     {
-        showGrooveDialog();
+        roll.showGrooveDialog();
     }
     else if (containsInclusive (strip.snappingButton, at))
     {
@@ -119,16 +120,16 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
     else if (containsInclusive (strip.scaleButton, at))
     {
         // The highlight stays on even when the dialog is then dismissed.
-        if (! scaleHighlight)
-            scaleHighlight = true;
+        if (! roll.scaleHighlight)
+            roll.scaleHighlight = true;
 
-        showScaleHighlightDialog();
+        roll.showScaleHighlightDialog();
     }
     else
     {
         const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
         const float height = kGridButtonHeight * s;
-        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (toolbarHeight) - height) / 2.0f,
+        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (roll.toolbarHeight) - height) / 2.0f,
                                                  kGridButtonWidth * s, height);
 
         if (containsInclusive (gridButton, at))
@@ -140,27 +141,27 @@ bool PianoRollEditor::pressToolbarRow (const PressPoint& p)
         if (! containsInclusive (strip.helpButton, at))
             return true;
 
-        helpPanelOpen = ! helpPanelOpen;
+        roll.helpPanelOpen = ! roll.helpPanelOpen;
     }
 
-    repaint();
+    roll.repaint();
     return true;
 }
 
-bool PianoRollEditor::pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest)
+bool RollMouseHandlers::pressBottomPlaybackSwitch (const PressPoint& p, bool firstTest)
 {
-    const int height = toolbarState->bottomSwitchExpanded ? kSwitchExpandedHeight : kSwitchCollapsedHeight;
-    const int top = getHeight() - kSwitchBottomMargin - height;
-    const int left = (getWidth() - kSwitchWidth) / 2;
+    const int height = roll.toolbarState->bottomSwitchExpanded ? kSwitchExpandedHeight : kSwitchCollapsedHeight;
+    const int top = roll.getHeight() - kSwitchBottomMargin - height;
+    const int left = (roll.getWidth() - kSwitchWidth) / 2;
     const juce::Point<int> at (static_cast<int> (p.x), static_cast<int> (p.y));
 
     if (! juce::Rectangle<int> (left, top, kSwitchWidth, height).contains (at))
         return false;
 
-    if (at.y < top + kSwitchHeaderHeight || ! toolbarState->bottomSwitchExpanded)
+    if (at.y < top + kSwitchHeaderHeight || ! roll.toolbarState->bottomSwitchExpanded)
     {
-        toolbarState->bottomSwitchExpanded = ! toolbarState->bottomSwitchExpanded;
-        repaint();
+        roll.toolbarState->bottomSwitchExpanded = ! roll.toolbarState->bottomSwitchExpanded;
+        roll.repaint();
         return true;
     }
 
@@ -173,12 +174,12 @@ bool PianoRollEditor::pressBottomPlaybackSwitch (const PressPoint& p, bool first
             continue;
 
         // Only the mode shown and the trigger switch change; the output stays as it was.
-        playbackMode = mode;
+        roll.playbackMode = mode;
 
-        if (processor != nullptr)
-            processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
+        if (roll.processor != nullptr)
+            roll.processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);
 
-        repaint();
+        roll.repaint();
         return true;
     }
 

@@ -13,6 +13,7 @@
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/mouse/RollPerformTake.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,44 +104,44 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
         return;
     }
 
-    wheelNavigate (e, dx, dy, wheel.isSmooth);
+    RollMouseHandlers { *this }.wheelNavigate (e, dx, dy, wheel.isSmooth);
 }
 
-void PianoRollEditor::wheelNavigate (const juce::MouseEvent& e, float dx, float dy, bool trackpad)
+void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, float dy, bool trackpad)
 {
     const float zoomDelta = std::abs (dx) < std::abs (dy) ? dy : -dx;
-    const float keyColumn = static_cast<float> (keyColumnWidth);
-    const float gridWidth = static_cast<float> (getWidth()) - keyColumn;
-    const float header = static_cast<float> (headerHeight);
-    const float gridHeight = static_cast<float> (getHeight()) - header;
+    const float keyColumn = static_cast<float> (roll.keyColumnWidth);
+    const float gridWidth = static_cast<float> (roll.getWidth()) - keyColumn;
+    const float header = static_cast<float> (roll.headerHeight);
+    const float gridHeight = static_cast<float> (roll.getHeight()) - header;
 
     if (e.mods.isCtrlDown())
     {
         if (std::abs (zoomDelta) < kNoDelta)
             return;
 
-        const float beats = static_cast<float> (timelineBeats);
-        const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / horizontalZoom)) + scrollBeat;
-        horizontalZoom = std::clamp (horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
+        const float beats = static_cast<float> (roll.timelineBeats);
+        const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / roll.horizontalZoom)) + roll.scrollBeat;
+        roll.horizontalZoom = std::clamp (roll.horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
                                      std::max (beats, kMinTimelineZoomCeiling));
-        timelineBeats = updateTimelineLength();
-        const float after = static_cast<float> (timelineBeats);
+        roll.timelineBeats = roll.updateTimelineLength();
+        const float after = static_cast<float> (roll.timelineBeats);
         const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
-        scrollBeat = clampScrollBeat (beatAtMouse - f * after / horizontalZoom, std::max (0.0f, after - after / horizontalZoom));
+        roll.scrollBeat = roll.clampScrollBeat (beatAtMouse - f * after / roll.horizontalZoom, std::max (0.0f, after - after / roll.horizontalZoom));
     }
     else if (e.mods.isAltDown())
     {
         if (std::abs (zoomDelta) < kNoDelta)
             return;
 
-        const int key = yToPitch (e.position.y);
-        verticalZoom = std::clamp (verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
-        scrollKey = clampScrollKey (127.0f - static_cast<float> (key)
-                                    - (e.position.y - header) / gridHeight * static_cast<float> (kNumKeys) / verticalZoom);
+        const int key = roll.yToPitch (e.position.y);
+        roll.verticalZoom = std::clamp (roll.verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
+        roll.scrollKey = roll.clampScrollKey (127.0f - static_cast<float> (key)
+                                    - (e.position.y - header) / gridHeight * static_cast<float> (PianoRollEditor::kNumKeys) / roll.verticalZoom);
     }
     else if (e.mods.isShiftDown())
     {
-        scrollBeatWithOverscroll (scrollBeat - getVisibleBeats() * kShiftScrollFraction * dy);
+        scrollBeatWithOverscroll (roll.scrollBeat - roll.getVisibleBeats() * kShiftScrollFraction * dy);
     }
     else
     {
@@ -150,31 +151,31 @@ void PianoRollEditor::wheelNavigate (const juce::MouseEvent& e, float dx, float 
         const bool horizontal = std::abs (dx) > kNoDelta;
 
         if (horizontal)
-            scrollBeatWithOverscroll (scrollBeat - getVisibleBeats() * kPanScrollFraction * px);
+            scrollBeatWithOverscroll (roll.scrollBeat - roll.getVisibleBeats() * kPanScrollFraction * px);
 
         if (std::abs (dy) > kNoDelta)
         {
-            const float rows = static_cast<float> (kNumKeys) / verticalZoom;
-            scrollKey = clampScrollKey (scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
+            const float rows = static_cast<float> (PianoRollEditor::kNumKeys) / roll.verticalZoom;
+            roll.scrollKey = roll.clampScrollKey (roll.scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
         }
     }
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::scrollBeatWithOverscroll (float newStart)
+void RollMouseHandlers::scrollBeatWithOverscroll (float newStart)
 {
-    const float visible = getVisibleBeats();
-    const float maxStart = std::max (static_cast<float> (timelineBeats) - visible, 0.0f);
+    const float visible = roll.getVisibleBeats();
+    const float maxStart = std::max (static_cast<float> (roll.timelineBeats) - visible, 0.0f);
 
-    if (newStart > maxStart && newStart > scrollBeat)
+    if (newStart > maxStart && newStart > roll.scrollBeat)
     {
-        const float base = std::max (maxStart, scrollBeat);
-        scrollBeat = base + (newStart - base) * kOverscrollSpeed;
+        const float base = std::max (maxStart, roll.scrollBeat);
+        roll.scrollBeat = base + (newStart - base) * kOverscrollSpeed;
     }
     else
     {
-        scrollBeat = std::max (newStart, 0.0f);
+        roll.scrollBeat = std::max (newStart, 0.0f);
     }
 }
 
