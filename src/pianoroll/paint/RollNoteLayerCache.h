@@ -4,6 +4,8 @@
 // thread only.
 #pragma once
 
+#include "pianoroll/paint/RollLayerShift.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -36,6 +38,11 @@ struct RollNoteLayerCache
     // drawing touches them (notes that do not are skipped).
     const juce::RectangleList<int>* redrawRegion = nullptr;
     std::vector<char> touchesRegion;
+
+    // How the image follows the scroll, and while a strip it uncovered is drawn, that strip
+    // (logical pixels): the notes far from it are skipped.
+    RollLayerShift shift;
+    const juce::RectangleList<int>* stripAreas = nullptr;
 
     // While the whole image is drawn: the context that passes the drawing on and records where each
     // note's drawing lands.
