@@ -20,7 +20,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
-#include "pianoroll/paint/RollNoteLayerCache.h"
+#include "pianoroll/paint/RollLayerShift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,10 +68,13 @@ void PianoRollEditor::timerCallback()
 
     // A layer laid from its image moved by a rounded distance while the view scrolled is painted
     // exactly once the view has rested for a whole tick. Both layers are asked: each counts ticks.
-    const bool backgroundRested = backgroundShift != nullptr && backgroundShift->restedSinceLastTick();
-    const bool notesRested = noteLayerCache != nullptr && noteLayerCache->shift.restedSinceLastTick();
-    if (backgroundRested || notesRested)
-        repaint();
+    if (layerShifts != nullptr)
+    {
+        const bool backgroundRested = layerShifts->background.restedSinceLastTick();
+        const bool notesRested = layerShifts->notes.restedSinceLastTick();
+        if (backgroundRested || notesRested)
+            repaint();
+    }
 
     // Tool cursors follow the theme's note colour.
     if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != tickState->toolCursorColour)
@@ -409,8 +412,7 @@ void PianoRollEditor::idleStep()
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || tickState->countIn.active || paintOverlays->holdRingActive || tickState->linkMessageAlpha > 0.0f
                    || tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
-                   || (backgroundShift != nullptr && backgroundShift->approximate)
-                   || (noteLayerCache != nullptr && noteLayerCache->shift.approximate)
+                   || (layerShifts != nullptr && layerShifts->approximate())
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
 

@@ -121,9 +121,9 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     };
     const auto drawDirectly = [&] { drawLayer (g); };
 
-    if (backgroundShift == nullptr)
-        backgroundShift = std::make_unique<RollLayerShift>();
-    auto& shift = *backgroundShift;
+    if (layerShifts == nullptr)
+        layerShifts = std::make_unique<RollLayerShifts>();
+    auto& shift = layerShifts->background;
 
     if (UserSettings::instance().getUseSoftwareRenderer())
     {

@@ -12,6 +12,7 @@
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
+#include "pianoroll/paint/RollLayerShift.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -271,6 +272,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         noteLayerCache = std::make_unique<RollNoteLayerCache>();
 
     auto& cache = *noteLayerCache;
+    if (layerShifts == nullptr)
+        layerShifts = std::make_unique<RollLayerShifts>();
+    auto& shift = layerShifts->notes;
     const bool intoCache = cache.rendering;
     ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && isPaintTimingEnabled());
 
@@ -775,7 +779,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             // The renderer pins the edges of a shape cut by its clip's right end inside the clip's
             // last column: that column of the old picture is drawn again wherever it moved.
             static RollLayerShift::Plan plan;
-            if (moving.isEmpty() || ! cache.shift.plan (origin, scale, outer, moving, kPinnedColumns, plan))
+            if (moving.isEmpty() || ! shift.plan (origin, scale, outer, moving, kPinnedColumns, plan))
                 return false;
 
             // A note cut by the grid's left or right end is drawn for the part that shows (its label
@@ -826,7 +830,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 paintNoteBodies (cg);
             }
 
-            cache.shift.moved (plan, origin, scale);
+            shift.moved (plan, origin, scale);
             cache.imageKey = plan.exact ? key : 0;
             cache.boundsKnown = false;
             findContent (scale);
@@ -835,12 +839,12 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return true;
         };
 
-        if (key != 0 && sizeMatches && key != cache.imageKey && states == cache.drawnStates && cache.shift.fixedKey == fixedKey)
+        if (key != 0 && sizeMatches && key != cache.imageKey && states == cache.drawnStates && shift.fixedKey == fixedKey)
         {
             PaintKeyHash combined;
             combined.add (key);
             combined.add (states);
-            const bool resting = cache.shift.approximate && combined.state == cache.lastKey;
+            const bool resting = shift.approximate && combined.state == cache.lastKey;
             if (! resting && shiftImage())
             {
                 cache.lastKey = combined.state;
@@ -876,7 +880,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (render)
         {
             cache.imageKey = 0;
-            cache.shift.forget();
+            shift.forget();
 
             if (sizeMatches)
             {
@@ -910,7 +914,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 }
 
                 cache.imageKey = key;
-                cache.shift.holdPicture (fixedKey, { beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
+                shift.holdPicture (fixedKey, { beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
                 cache.drawnStates = states;
                 cache.boundsKnown = ! sharedBendShown;
 

@@ -51,3 +51,12 @@ struct RollLayerShift
     std::uint32_t approximateFrames = 0;
     std::uint32_t framesSeenByTick = 0;
 };
+
+/** The roll's two kept layers as they follow the scroll. */
+struct RollLayerShifts
+{
+    RollLayerShift background;
+    RollLayerShift notes;
+
+    bool approximate() const noexcept { return background.approximate || notes.approximate; }
+};

@@ -4,8 +4,6 @@
 // thread only.
 #pragma once
 
-#include "pianoroll/paint/RollLayerShift.h"
-
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -39,9 +37,8 @@ struct RollNoteLayerCache
     const juce::RectangleList<int>* redrawRegion = nullptr;
     std::vector<char> touchesRegion;
 
-    // How the image follows the scroll, and while a strip it uncovered is drawn, that strip
-    // (logical pixels): the notes far from it are skipped.
-    RollLayerShift shift;
+    // While the strips that moving the image with the scroll uncovered are drawn, those strips
+    // (logical pixels): the notes far from them are skipped.
     const juce::RectangleList<int>* stripAreas = nullptr;
 
     // While the whole image is drawn: the context that passes the drawing on and records where each
