@@ -224,7 +224,9 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
         EXPECT_EQ (differences (background, paintLayer (*near.roll, scale, &ShiftRoll::paintCachedBackground), kept), "") << name;
         EXPECT_EQ (differences (notes, paintLayer (*near.roll, scale, &ShiftRoll::paintNoteBodies), kept), "") << name;
-        EXPECT_NE (differences (notes, paintLayer (*t.freshRoll()->roll, scale, &ShiftRoll::paintNoteBodies), grid), "") << name;
+        const auto exact = t.freshRoll();
+        exact->settle (scale);
+        EXPECT_NE (differences (notes, paintLayer (*exact->roll, scale, &ShiftRoll::paintNoteBodies), grid), "") << name;
 
         // The tick that finds the view as it was a tick ago asks for the exact frame.
         log.clear();
@@ -253,7 +255,7 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     EXPECT_NE (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey());
     EXPECT_EQ (t.roll->layerShifts->notes.heldOrigin, heldOrigin);
     EXPECT_EQ (t.roll->layerShifts->background.heldOrigin, heldOrigin);
-    EXPECT_EQ (differences (zoomed, t.freshFrame (1.0f), t.frameArea (1.0f)), "");
+    EXPECT_EQ (differences (zoomed, t.freshRoll()->paintScaled (1.0f), t.frameArea (1.0f)), "");
 
     ScrolledSketch software;
     software.pinned.settings.useSoftwareRenderer = true;

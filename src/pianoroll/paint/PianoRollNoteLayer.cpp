@@ -961,9 +961,17 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     if (! intoCache)
         clipToRevealedArea (g);
 
+    // A strip uncovered by a scroll is drawn by the notes near it only.
+    const auto* strips = intoCache ? cache.stripAreas : nullptr;
+    const auto nearStrips = [&] (const NoteData& note)
+    {
+        const auto geo = getNoteGeometry (note);
+        return strips == nullptr || std::any_of (strips->begin(), strips->end(), [&] (juce::Rectangle<int> r) { return isVisibleIn (geo, r); });
+    };
+
     if (! cleanView)
         for (const auto& note : localNotes)
-            if (! skippedInRegion (note))
+            if (! skippedInRegion (note) && nearStrips (note))
             {
                 beginNote();
                 drawGuide (g, note);
@@ -996,17 +1004,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     // A region is redrawn with the notes a whole drawing would draw there, whatever the clip.
     const auto cullArea = regionPass ? gridInt : g.getClipBounds();
-    const auto* strips = intoCache ? cache.stripAreas : nullptr;
-    const auto isVisible = [&] (const NoteGeometry& geo)
-    {
-        if (strips == nullptr)
-            return isVisibleIn (geo, cullArea);
-        return std::any_of (strips->begin(), strips->end(), [&] (juce::Rectangle<int> r) { return isVisibleIn (geo, r); });
-    };
 
     for (const auto& note : localNotes)
     {
-        if (skippedInRegion (note) || ! isVisible (getNoteGeometry (note)))
+        if (skippedInRegion (note) || (strips == nullptr ? ! isVisibleIn (getNoteGeometry (note), cullArea) : ! nearStrips (note)))
             continue;
 
         (isNoteSelected (note.id) ? selected : unselected).push_back (&note);
@@ -1117,7 +1118,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         clipToRevealedArea (g);
 
     for (const auto& note : localNotes)
-        if (! skippedInRegion (note))
+        if (! skippedInRegion (note) && nearStrips (note))
         {
             beginNote();
             drawChopRange (g, note);
