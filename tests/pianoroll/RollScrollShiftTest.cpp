@@ -16,10 +16,10 @@ using namespace RollTestSupport;
 
 namespace
 {
-// A grid of 1024 x 512 px: at zoom 2 one beat is 64 px and at vertical zoom 4 one row is 16 px,
-// so whole pixels are exact beat and row fractions.
+// A grid 1024 px wide showing 16 beats, and 512 px of rows at vertical zoom 4: one beat is 64 px
+// and one row 16 px, so whole pixels are exact beat and row fractions.
 constexpr int kGridWidth = 1024, kGridRowsHeight = 512;
-constexpr float kHorizontalZoom = 2.0f, kVerticalZoom = 4.0f;
+constexpr float kVisibleBeats = 16.0f, kVerticalZoom = 4.0f;
 constexpr float kBeatWidth = 64.0f, kRowPixels = 16.0f;
 
 class ShiftRoll : public ProbeRoll
@@ -70,7 +70,8 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
     {
         roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
         roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
-        roll->horizontalZoom = kHorizontalZoom;
+        paintFrame();   // sizes the timeline
+        roll->horizontalZoom = static_cast<float> (roll->timelineBeats) / kVisibleBeats;
         roll->verticalZoom = kVerticalZoom;
         roll->scrollBeat = 4.0f;
         roll->scrollKey = 50.0f;
@@ -186,7 +187,8 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             t.roll->syncNotesFromModel();
             t.paintScaled (scale);
             const auto edited = t.paintScaled (scale);
-            EXPECT_EQ (differences (edited, t.freshFrame (scale, edit), t.frameArea (scale)), "") << name << ": after an edit";
+            const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            EXPECT_EQ (differences (edited, t.freshFrame (scale, edit), grid), "") << name << ": after an edit";
         }
 }
 

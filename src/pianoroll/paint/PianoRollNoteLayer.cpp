@@ -833,7 +833,22 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             shift.moved (plan, origin, scale);
             cache.imageKey = plan.exact ? key : 0;
             cache.boundsKnown = false;
-            findContent (scale);
+
+            // The parts with content moved with the pixels, and the strips may have some: laid as
+            // before, most of the image is still not blended.
+            if (cache.contentKnown)
+            {
+                static juce::RectangleList<int> content;
+                content.clear();
+                const auto moved = plan.distance.toFloat() / scale;
+                for (const auto& r : cache.content)
+                    content.add ((r.toFloat() + moved).getSmallestIntegerContainer());
+                for (const auto& strip : plan.redrawn)
+                    content.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
+                content.add ((sliver.toFloat() / scale).getSmallestIntegerContainer());
+                content.clipTo (gridInt);
+                cache.content.swapWith (content);
+            }
             if (! plan.exact && ! isTimerRunning())
                 startTimer (kTimerPeriodMs);   // the tick asks for the exact picture once the view rests
             return true;
