@@ -182,7 +182,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         return juce::Rectangle<int> (left, top, std::max (0, right - left), std::max (0, bottom - top));
     };
 
-    RollLayerShift::Plan plan;
+    static RollLayerShift::Plan plan;   // message thread only; its region keeps its storage
     if (sizeMatches && shift.fixedKey == fixedKey && ! (shift.approximate && key == lastBackgroundKey)
         && shift.plan (origin, scale, backgroundCache.getBounds(), movingArea (origin - shift.heldOrigin),
                        static_cast<int> (std::ceil (kBackgroundEdgeReach * scale)) + 1, plan))
