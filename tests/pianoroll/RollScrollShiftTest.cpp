@@ -88,11 +88,6 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
     {
         roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
         roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
-        paintFrame();   // sizes the timeline
-        roll->horizontalZoom = static_cast<float> (roll->timelineBeats) / kVisibleBeats;
-        roll->verticalZoom = kVerticalZoom;
-        roll->scrollBeat = 4.0f;
-        roll->scrollKey = 50.0f;
 
         const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
         add (60, 10.0, 4.0, bend, true);    // chopped, bent over the row above
@@ -103,6 +98,12 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
         add (75, 14.0, 1.0, {}, false);     // near the top: a move of the view 6 rows down leaves it above
         add (44, 12.0, 2.0, bend, false);   // below the view: the same move brings it in
         roll->syncNotesFromModel();
+
+        paintFrame();   // sizes the timeline
+        roll->horizontalZoom = static_cast<float> (roll->timelineBeats) / kVisibleBeats;
+        roll->verticalZoom = kVerticalZoom;
+        roll->scrollBeat = 4.0f;
+        roll->scrollKey = 50.0f;
     }
 
     void add (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
