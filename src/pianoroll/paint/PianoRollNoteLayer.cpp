@@ -854,6 +854,10 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return true;
         };
 
+        // Drawn live, the layer keeps no picture to move or to make exact.
+        if (key == 0)
+            shift.forget();
+
         if (key != 0 && sizeMatches && key != cache.imageKey && states == cache.drawnStates && shift.fixedKey == fixedKey)
         {
             PaintKeyHash combined;
