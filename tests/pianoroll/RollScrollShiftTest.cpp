@@ -29,22 +29,11 @@ class ShiftRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::layerShifts;
-    using PianoRollEditor::paintCachedBackground;
     using PianoRollEditor::timerCallback;
 
     /** Where beat 0 and the top row lie in the view. */
     juce::Point<float> viewOrigin() const { return { beatToX (0.0), fractionalPitchToY (127.0) }; }
 };
-
-/** One layer of a roll alone, painted at a device scale onto a transparent image. */
-juce::Image paintLayer (ShiftRoll& roll, float scale, void (ShiftRoll::*layer) (juce::Graphics&))
-{
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (roll.getWidth() * scale), juce::roundToInt (roll.getHeight() * scale), true);
-    juce::Graphics g (image);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    (roll.*layer) (g);
-    return image;
-}
 
 // The renderer places a shape by floating-point geometry, so the same shape drawn a whole number
 // of pixels further along can round a few edge pixels differently, by a few levels (a row it
@@ -222,12 +211,12 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         const auto name = "scale " + std::to_string (scale);
         ScrolledSketch t;
         auto& log = RepaintLog::attach (*t.roll);
+        t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
         t.settle (scale);
 
         const float start = t.roll->scrollBeat;
         t.roll->scrollBeat = start + beats;
-        const auto background = paintLayer (*t.roll, scale, &ShiftRoll::paintCachedBackground);
-        const auto notes = paintLayer (*t.roll, scale, &ShiftRoll::paintNoteBodies);
+        const auto moving = t.paintScaled (scale);
         const auto& shifts = *t.roll->layerShifts;
         EXPECT_TRUE (shifts.background.approximate) << name;
         EXPECT_TRUE (shifts.notes.approximate) << name;
@@ -235,19 +224,15 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         EXPECT_TRUE (t.roll->isTimerRunning()) << name;
 
         // Inside the part that moved (the grid less a strip of the move's width and some at each
-        // end), both layers are those of the roll at the rounded distance; the moving frame is not
-        // the exact one.
+        // end), the frame is the roll at the rounded distance; it is not the exact frame.
         const float rounded = std::round (beats * kBeatWidth * scale) / scale;
         ScrolledSketch near;
         near.roll->scrollBeat = start + rounded / kBeatWidth;
         near.settle (scale);
         const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
         const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
-        EXPECT_EQ (differences (background, paintLayer (*near.roll, scale, &ShiftRoll::paintCachedBackground), kept), "") << name;
-        EXPECT_EQ (differences (notes, paintLayer (*near.roll, scale, &ShiftRoll::paintNoteBodies), kept), "") << name;
-        const auto exact = t.freshRoll();
-        exact->settle (scale);
-        EXPECT_NE (differences (notes, paintLayer (*exact->roll, scale, &ShiftRoll::paintNoteBodies), grid), "") << name;
+        EXPECT_EQ (differences (moving, near.paintScaled (scale), kept), "") << name;
+        EXPECT_NE (differences (moving, t.freshFrame (scale), grid), "") << name;
 
         // The tick that finds the view as it was a tick ago asks for the exact frame.
         log.clear();
