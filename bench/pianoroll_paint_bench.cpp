@@ -3,6 +3,8 @@
 // paintFrame repaints with nothing changed (the background and note layer come from their images);
 // paintFramePlayHeadMoved moves only the play head; paintFrameNoteLayerRedrawn changes what one note
 // shows at every frame, so the note layer's image is redrawn where that note lies.
+// paintFrameWhileScrolling is one frame per scroll step, as a continuous scroll paints them: the
+// layers' images move and only the strips they uncover are drawn.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
 #include "settings/UserSettings.h"
@@ -155,6 +157,38 @@ void paintFramesAfterAScroll (benchmark::State& state)
                     + (wholeSketch ? ", whole sketch in view" : ", default view"));
 }
 
+/** One scroll step and one frame, as during a continuous scroll: back and forth by 0.37 beat or by
+    0.37 row (fractions of a pixel), or by 4 px (whole pixels, logical and device, at both scales). */
+void paintFrameWhileScrolling (benchmark::State& state)
+{
+    const bool wholeSketch = state.range (1) != 0;
+    const auto motion = state.range (2);   // 0: beats, 1: rows, 2: whole pixels along the beats
+    PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
+
+    // Two frames of the view, as any idle moment gives: both layers' images are drawn.
+    painted.paintOnce();
+    painted.paintOnce();
+
+    auto& roll = *painted.roll;
+    const float startBeat = roll.scrollBeat, startKey = roll.scrollKey;
+    const float wholeStep = 4.0f / roll.getPixelsPerBeat();
+    bool away = false;
+
+    for (auto _ : state)
+    {
+        away = ! away;
+        if (motion == 1)
+            roll.scrollKey = startKey + (away ? 0.37f : 0.0f);
+        else
+            roll.scrollBeat = startBeat + (away ? (motion == 0 ? 0.37f : wholeStep) : 0.0f);
+        painted.paintOnce();
+    }
+
+    static const char* const motions[] { "0.37 beat", "0.37 row", "4 px" };
+    state.SetLabel (std::string ("scrolling by ") + motions[motion] + ", 5000 notes x 32 points, UI scale " + std::to_string (state.range (0))
+                    + " %" + (wholeSketch ? ", whole sketch in view" : ", default view"));
+}
+
 void syncAfterOneEdit (benchmark::State& state)
 {
     initialiseJuceOnce();
@@ -194,5 +228,6 @@ BENCHMARK (paintFrame)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmar
 BENCHMARK (paintFramePlayHeadMoved)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFrameNoteLayerRedrawn)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (paintFramesAfterAScroll)->ArgsProduct ({ { 100, 200 }, { 0, 1 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (paintFrameWhileScrolling)->ArgsProduct ({ { 100, 200 }, { 0, 1 }, { 0, 1, 2 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (syncAfterOneEdit)->Unit (benchmark::kMillisecond);
 BENCHMARK (syncWithoutAnEdit)->Unit (benchmark::kNanosecond);

@@ -1,5 +1,5 @@
-// The static background layer: its image cache (rendered once, reused, never while the view moves)
-// and the key whose change re-renders it.
+// The static background layer: its image cache (rendered once, reused, moved with a scroll, never
+// rendered while the zoom moves) and the key whose change re-renders it.
 #include "RollTestSupport.h"
 
 #include "theme/ThemeManager.h"
@@ -76,7 +76,26 @@ TEST_F (RollBackground, ANewKeyIsDrawnDirectlyThenCachedOnTheSecondPaintAndBlitt
     EXPECT_EQ (blittedDiffers, 0);
 }
 
-TEST_F (RollBackground, ScrollingDrawsDirectlyWithoutTouchingTheImageAndStoppingCachesOnce)
+TEST_F (RollBackground, ScrollingByWholePixelsMovesTheImageInPlaceAndKeepsItForEachNewView)
+{
+    paintFrame();
+    paintFrame();
+    const auto* pixels = juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+
+    for (int step = 1; step <= 5; ++step)
+    {
+        roll->scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
+        paintFrame();
+        EXPECT_EQ (roll->renders, 2 + step);   // the uncovered strips only
+        EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
+    }
+
+    EXPECT_EQ (juce::Image::BitmapData (roll->backgroundCache, juce::Image::BitmapData::readOnly).data, pixels);
+    paintFrame();
+    EXPECT_EQ (roll->renders, 7);
+}
+
+TEST_F (RollBackground, ZoomingDrawsDirectlyWithoutTouchingTheImageAndStoppingCachesOnce)
 {
     paintFrame();
     paintFrame();
@@ -85,7 +104,7 @@ TEST_F (RollBackground, ScrollingDrawsDirectlyWithoutTouchingTheImageAndStopping
 
     for (int step = 1; step <= 5; ++step)
     {
-        roll->scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
+        roll->horizontalZoom *= 1.1f;
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);
         EXPECT_EQ (roll->backgroundCacheImageKey, imageKey);

@@ -76,7 +76,8 @@ TEST (RollNoteLayerCache, AChangeToWhatTheNotesShowIsSeenAtTheNextFrame)
         { "a point hovered", [] (Sketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
         { "markers hidden", [] (Sketch& t) { t.roll->pitchPointsHidden = true; } },
         { "labels hidden", [] (Sketch& t) { t.roll->setCleanView (true); } },
-        { "scrolled by a beat", [] (Sketch& t) { t.roll->scrollBeat += 1.0f; } },
+        // Whole pixels: a scroll by a fraction of one is drawn near, and exactly once the view rests.
+        { "scrolled by 32 px", [] (Sketch& t) { t.roll->scrollBeat += 32.0f / t.roll->getPixelsPerBeat(); } },
         { "bigger markers", [] (Sketch& t) { t.roll->pitchPointSize *= 2.0f; } },
         { "wider ribbons", [] (Sketch& t) { t.roll->noteWidthFactor *= 2.0f; } },
     };

@@ -7,6 +7,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/paint/RollChopCache.h"
+#include "pianoroll/paint/RollLayerShift.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
 #include "pianoroll/view/RollExportPanel.h"
 #include "pianoroll/core/RollDropPreview.h"

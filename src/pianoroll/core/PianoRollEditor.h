@@ -93,6 +93,7 @@ struct RollSpectrogramTrace;
 struct RollCurveRunner;
 struct RollNoteToolPreviews;
 struct RollNoteLayerCache;
+struct RollLayerShifts;
 namespace juce { class MidiMessage; }
 
 class PianoRollEditor : public juce::Component,
@@ -1264,6 +1265,7 @@ protected:
     juce::Image backgroundCache;                  // null until the first cached render
     std::uint64_t backgroundCacheImageKey = 0;    // 0: the image holds no render
     std::uint64_t lastBackgroundKey = 0;          // the key seen by the previous paint
+    std::unique_ptr<RollLayerShifts> layerShifts; // how the background and note layer images follow the scroll
     bool flatBackground = false;                  // black-key rows shaded like white-key rows
     bool pitchPointsHidden = false;               // Shift+P hides the point markers
     std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)

@@ -20,6 +20,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/paint/RollLayerShift.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,16 @@ void PianoRollEditor::timerCallback()
     };
 
     animateExpressionPanel (counterNow());
+
+    // A layer laid from its image moved by a rounded distance while the view scrolled is painted
+    // exactly once the view has rested for a whole tick. Both layers are asked: each counts ticks.
+    if (layerShifts != nullptr)
+    {
+        const bool backgroundRested = layerShifts->background.restedSinceLastTick();
+        const bool notesRested = layerShifts->notes.restedSinceLastTick();
+        if (backgroundRested || notesRested)
+            repaint();
+    }
 
     // Tool cursors follow the theme's note colour.
     if (const auto colour = ThemeManager::instance().getNoteColour().getARGB(); colour != tickState->toolCursorColour)
@@ -401,6 +412,7 @@ void PianoRollEditor::idleStep()
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld
                    || preview.spaceHoldPending || tickState->countIn.active || paintOverlays->holdRingActive || tickState->linkMessageAlpha > 0.0f
                    || tickState->zoomCursorDeadline != 0 || ! isExpressionPanelSettled()
+                   || (layerShifts != nullptr && layerShifts->approximate())
                    || (processor != nullptr && (processor->getSpectrogramScanner().isScanning() || ScanPanelsState::of (*this).scanWasRunning
                                                 || ScanPanelsState::of (*this).isExtracting()));
 

@@ -6,6 +6,7 @@
 
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/paint/PaintKeyHash.h"
+#include "pianoroll/paint/RollLayerShift.h"
 #include "pianoroll/paint/ToolbarStripBackdrop.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -85,6 +86,10 @@ constexpr float kGrooveLineWidth = 1.1f, kGrooveLineOpenWidth = 1.4f;
 constexpr double kGrooveMoved = 1.0e-9;
 constexpr double kStepEnd = 1.000000001;
 
+// Lines cut off where the grid begins and ends reach this far into it (logical pixels): the scale
+// predictor's bar at the left edge and the widest bar line's half width, with room to spare.
+constexpr float kBackgroundEdgeReach = 4.0f;
+
 // Vertical scroll: one step is a tenth of the visible rows.
 constexpr float kRowScrollStep = 0.1f;
 
@@ -116,9 +121,14 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     };
     const auto drawDirectly = [&] { drawLayer (g); };
 
+    if (layerShifts == nullptr)
+        layerShifts = std::make_unique<RollLayerShifts>();
+    auto& shift = layerShifts->background;
+
     if (UserSettings::instance().getUseSoftwareRenderer())
     {
         lastBackgroundKey = key;
+        shift.forget();
         drawDirectly();
         return;
     }
@@ -131,8 +141,72 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
         return;
     }
 
-    // A view that changes from paint to paint (scrolling, zooming, resizing) is drawn directly and
-    // never costs an image render; the image is rendered on the second paint with the same key.
+    // Where beat 0 and the top row lie: the whole layer's content in the grid moves with them.
+    const juce::Point<float> origin (beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
+
+    // A picture kept for the same everything but the scroll is moved by the scrolled distance and
+    // only the strips it uncovers are drawn, unless this paint is the one after an approximate move
+    // with the view unchanged: that one draws the exact picture.
+    const auto fixedKey = [&]
+    {
+        // Which of a row's two ways of tinting is taken depends on whether the four-bar blocks
+        // cover the grid, so that is part of it too.
+        const double barLength = timeSigNumerator * 4.0 / timeSigDenominator;
+        const double block = kBarsPerBlock * barLength;
+        const int e = std::min (static_cast<int> (static_cast<float> (timelineBeats) / horizontalZoom + scrollBeat) + 1, timelineBeats);
+        const bool blocksCoverGrid = beatToX (floorToInt (std::floor (scrollBeat) / block) * block) <= static_cast<float> (keyColumnWidth)
+                                     && beatToX ((floorToInt (e / block) + 1) * block) >= static_cast<float> (getWidth());
+
+        const juce::ScopedValueSetter<float> beat (scrollBeat, 0.0f);
+        const juce::ScopedValueSetter<float> row (scrollKey, 0.0f);
+        KeyHash hash;
+        hash.add (backgroundCacheKey());
+        hash.add (scale);
+        hash.add (static_cast<int> (blocksCoverGrid));
+        return hash.state;
+    }();
+
+    // The rows and lines of the grid move with the scroll; the toolbar band, the ruler, the key
+    // column and the strip under the grid do not, and are drawn again at every move. Row labels of
+    // an equal-division grid sit at the grid's left edge whatever the horizontal scroll.
+    const auto movingArea = [&] (juce::Point<float> distance)
+    {
+        if (usesPitchDivision() && distance.x != 0.0f)
+            return juce::Rectangle<int>();
+
+        const auto grid = getGridArea().toFloat() * scale;
+        const int left = static_cast<int> (std::ceil (grid.getX()));
+        const int top = static_cast<int> (std::ceil (grid.getY()));
+        const int right = static_cast<int> (std::floor (static_cast<float> (getWidth()) * scale));
+        const int bottom = static_cast<int> (std::floor (grid.getBottom()));
+        return juce::Rectangle<int> (left, top, std::max (0, right - left), std::max (0, bottom - top));
+    };
+
+    static RollLayerShift::Plan plan;   // message thread only; its region keeps its storage
+    if (sizeMatches && shift.fixedKey == fixedKey && ! (shift.approximate && key == lastBackgroundKey)
+        && shift.plan (origin, scale, backgroundCache.getBounds(), movingArea (origin - shift.heldOrigin),
+                       static_cast<int> (std::ceil (kBackgroundEdgeReach * scale)) + 1, plan))
+    {
+        RollLayerShift::move (backgroundCache, plan);
+        {
+            juce::Graphics imageGraphics (backgroundCache);
+            imageGraphics.reduceClipRegion (plan.redrawn);
+            imageGraphics.addTransform (juce::AffineTransform::scale (scale));
+            drawLayer (imageGraphics);
+        }
+
+        shift.moved (plan, origin, scale);
+        backgroundCacheImageKey = plan.exact ? key : 0;
+        lastBackgroundKey = key;
+        if (! plan.exact && ! isTimerRunning())
+            startTimer (kTimerPeriodMs);   // the tick asks for the exact picture once the view rests
+
+        drawCache();
+        return;
+    }
+
+    // A view that changes from paint to paint (zooming, resizing) is drawn directly and never
+    // costs an image render; the image is rendered on the second paint with the same key.
     if (key != lastBackgroundKey)
     {
         lastBackgroundKey = key;
@@ -157,6 +231,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     if (! backgroundCache.isValid())
     {
         backgroundCacheImageKey = 0;
+        shift.forget();
         drawDirectly();
         return;
     }
@@ -168,6 +243,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     }
 
     backgroundCacheImageKey = key;
+    shift.holdPicture (fixedKey, origin, true);
 
     if (! g.getClipBounds().isEmpty())
         drawCache();

@@ -12,6 +12,7 @@
 #include "pianoroll/paint/DrawnBoundsRecorder.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/paint/PaintKeyHash.h"
+#include "pianoroll/paint/RollLayerShift.h"
 #include "pianoroll/paint/RollNoteLayerCache.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "processor/GlimmerodeAudioProcessor.h"
@@ -178,6 +179,10 @@ constexpr float kBadgeReach = 3.0f;       // beyond a badge's growth when emphas
 constexpr float kBadgeGrowth = 0.06f;     // half the emphasised badge's growth, with room to spare
 constexpr int kColourByPitch = 3;         // a note's expression colour mode: its pitch among all the notes' pitches
 
+// Moving the image with the scroll.
+constexpr int kPinnedColumns = 1;         // device columns at the grid's right end whose shapes the renderer pins
+constexpr float kViewEdgeReach = 48.0f;   // px from the grid's ends within which a note's drawing follows the view
+
 void addPoints (PaintKeyHash& hash, const std::vector<PitchPoint>& points)
 {
     hash.add (static_cast<std::int64_t> (points.size()));
@@ -267,6 +272,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         noteLayerCache = std::make_unique<RollNoteLayerCache>();
 
     auto& cache = *noteLayerCache;
+    if (layerShifts == nullptr)
+        layerShifts = std::make_unique<RollLayerShifts>();
+    auto& shift = layerShifts->notes;
     const bool intoCache = cache.rendering;
     ScopedPaintTimer timer (&paintSectionMs[sectionNotes], ! intoCache && isPaintTimingEnabled());
 
@@ -374,8 +382,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     if (! intoCache)
     {
-        // Everything the layer shows beyond the play head and the notes' own state: the view, the
-        // looks, the labels and the modes the notes are drawn in.
+        // Everything the layer shows beyond the play head, the notes' own state and the scroll: the
+        // zooms and size, the looks, the labels and the modes the notes are drawn in.
         const auto layerKey = [this] (float scale)
         {
             const auto& settings = UserSettings::instance();
@@ -387,8 +395,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             hash.add (UserSettings::getUiScaleFactor (settings));
             for (const int v : { getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), keyColumnWidth, edoDivision })
                 hash.add (v);
-            for (const float v : { scrollBeat, scrollKey, horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), beatToX (0.0),
-                                   pitchToY (60), noteWidthFactor, pitchPointSize })
+            for (const float v : { horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), noteWidthFactor, pitchPointSize })
                 hash.add (v);
 
             for (const auto colour : { looks.getAccentColour(), looks.getAccent2Colour(), looks.getNoteColour(), looks.getNoteHighlightColour(),
@@ -626,7 +633,17 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const int w = std::max (1, juce::roundToInt (static_cast<float> (getWidth()) * scale));
         const int h = std::max (1, juce::roundToInt (static_cast<float> (getHeight()) * scale));
         const std::uint64_t states = live ? 0 : noteStates();
-        const std::uint64_t key = live ? 0 : layerKey (scale);
+        const std::uint64_t fixedKey = live ? 0 : layerKey (scale);
+        const std::uint64_t key = [&]() -> std::uint64_t
+        {
+            if (fixedKey == 0)
+                return 0;
+            PaintKeyHash viewed;
+            viewed.add (fixedKey);
+            viewed.add (scrollBeat);
+            viewed.add (scrollKey);
+            return viewed.state != 0 ? viewed.state : 1;
+        }();
         const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
 
         // The image is laid under the same clip as the direct drawing, the play head's reveal included,
@@ -745,6 +762,116 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             return true;
         };
 
+        // Only the scroll moved since the picture was drawn: the image is moved by the scrolled
+        // distance and the strips it uncovers are drawn. The notes' recorded bounds do not follow:
+        // the next change of a note draws the whole image again.
+        const auto shiftImage = [&]
+        {
+            const juce::Point<float> origin (beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)));
+            const auto imageArea = cache.image.getBounds();
+            const auto gridDevice = grid * scale;
+            const auto outer = gridDevice.getSmallestIntegerContainer().getIntersection (imageArea);
+            const int left = static_cast<int> (std::ceil (gridDevice.getX())), top = static_cast<int> (std::ceil (gridDevice.getY()));
+            const auto moving = juce::Rectangle<int>::leftTopRightBottom (left, top, static_cast<int> (std::floor (gridDevice.getRight())),
+                                                                        static_cast<int> (std::floor (gridDevice.getBottom())))
+                                    .getIntersection (imageArea);
+
+            // The renderer pins the edges of a shape cut by its clip's right end inside the clip's
+            // last column: that column of the old picture is drawn again wherever it moved.
+            static RollLayerShift::Plan plan;
+            if (moving.isEmpty() || ! shift.plan (origin, scale, outer, moving, kPinnedColumns, plan))
+                return false;
+
+            // A note cut by the grid's left or right end is drawn for the part that shows (its label
+            // kept in view, its curve sampled where it shows): moved, it is not the note drawn afresh.
+            if (plan.exact && plan.distance.x != 0)
+            {
+                const float moved = static_cast<float> (plan.distance.x) / scale;
+                const auto cutByAnEnd = [&] (float shiftBy)
+                {
+                    return std::any_of (localNotes.begin(), localNotes.end(), [&] (const NoteData& note)
+                    {
+                        const auto geo = getNoteGeometry (note);
+                        const float x = geo.x + shiftBy, right = geo.right + shiftBy;
+                        return (x < grid.getX() + kViewEdgeReach && right > grid.getX() - kViewEdgeReach)
+                               || (x < grid.getRight() + kViewEdgeReach && right > grid.getRight() - kViewEdgeReach);
+                    });
+                };
+                if (cutByAnEnd (0.0f) || cutByAnEnd (-moved))
+                    plan.exact = false;
+            }
+
+            RollLayerShift::move (cache.image, plan);
+
+            // Each strip is drawn on its own, with the notes near it only. A strip that ends before
+            // the grid does takes a sliver at the grid's right end into its clip, so that shapes
+            // crossing its right side fill as in a whole drawing; the sliver is drawn again too.
+            const auto sliver = outer.withLeft (outer.getRight() - kSliverColumns).withHeight (1);
+            static juce::RectangleList<int> clip, near;
+            for (const auto& strip : plan.redrawn)
+            {
+                clip.clear();
+                clip.add (strip);
+                if (strip.getRight() < outer.getRight())
+                    clip.add (sliver);
+
+                near.clear();
+                for (const auto& r : clip)
+                {
+                    cache.image.clear (r);
+                    near.add ((r.toFloat() / scale).getSmallestIntegerContainer());
+                }
+
+                juce::Graphics cg (cache.image);
+                cg.reduceClipRegion (clip);
+                cg.addTransform (juce::AffineTransform::scale (scale));
+                const juce::ScopedValueSetter<bool> rendering (cache.rendering, true);
+                const juce::ScopedValueSetter<const juce::RectangleList<int>*> drawn (cache.stripAreas, &near);
+                paintNoteBodies (cg);
+            }
+
+            shift.moved (plan, origin, scale);
+            cache.imageKey = plan.exact ? key : 0;
+            cache.boundsKnown = false;
+
+            // The parts with content moved with the pixels, and the strips may have some: laid as
+            // before, most of the image is still not blended.
+            if (cache.contentKnown)
+            {
+                static juce::RectangleList<int> content;
+                content.clear();
+                const auto moved = plan.distance.toFloat() / scale;
+                for (const auto& r : cache.content)
+                    content.add ((r.toFloat() + moved).getSmallestIntegerContainer());
+                for (const auto& strip : plan.redrawn)
+                    content.add ((strip.toFloat() / scale).getSmallestIntegerContainer());
+                content.add ((sliver.toFloat() / scale).getSmallestIntegerContainer());
+                content.clipTo (gridInt);
+                cache.content.swapWith (content);
+            }
+            if (! plan.exact && ! isTimerRunning())
+                startTimer (kTimerPeriodMs);   // the tick asks for the exact picture once the view rests
+            return true;
+        };
+
+        // Drawn live, the layer keeps no picture to move or to make exact.
+        if (key == 0)
+            shift.forget();
+
+        if (key != 0 && sizeMatches && key != cache.imageKey && states == cache.drawnStates && shift.fixedKey == fixedKey)
+        {
+            PaintKeyHash combined;
+            combined.add (key);
+            combined.add (states);
+            const bool resting = shift.approximate && combined.state == cache.lastKey;
+            if (! resting && shiftImage())
+            {
+                cache.lastKey = combined.state;
+                layImage();
+                return;
+            }
+        }
+
         if (key != 0 && sizeMatches && key == cache.imageKey)
         {
             if (states == cache.drawnStates)
@@ -772,6 +899,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         if (render)
         {
             cache.imageKey = 0;
+            shift.forget();
 
             if (sizeMatches)
             {
@@ -805,6 +933,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 }
 
                 cache.imageKey = key;
+                shift.holdPicture (fixedKey, { beatToX (0.0), fractionalPitchToY (static_cast<double> (kNumKeys - 1)) }, true);
                 cache.drawnStates = states;
                 cache.boundsKnown = ! sharedBendShown;
 
@@ -851,9 +980,17 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     if (! intoCache)
         clipToRevealedArea (g);
 
+    // A strip uncovered by a scroll is drawn by the notes near it only.
+    const auto* strips = intoCache ? cache.stripAreas : nullptr;
+    const auto nearStrips = [&] (const NoteData& note)
+    {
+        const auto geo = getNoteGeometry (note);
+        return strips == nullptr || std::any_of (strips->begin(), strips->end(), [&] (juce::Rectangle<int> r) { return isVisibleIn (geo, r); });
+    };
+
     if (! cleanView)
         for (const auto& note : localNotes)
-            if (! skippedInRegion (note))
+            if (! skippedInRegion (note) && nearStrips (note))
             {
                 beginNote();
                 drawGuide (g, note);
@@ -889,7 +1026,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
     for (const auto& note : localNotes)
     {
-        if (skippedInRegion (note) || ! isVisibleIn (getNoteGeometry (note), cullArea))
+        if (skippedInRegion (note) || (strips == nullptr ? ! isVisibleIn (getNoteGeometry (note), cullArea) : ! nearStrips (note)))
             continue;
 
         (isNoteSelected (note.id) ? selected : unselected).push_back (&note);
@@ -1000,7 +1137,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         clipToRevealedArea (g);
 
     for (const auto& note : localNotes)
-        if (! skippedInRegion (note))
+        if (! skippedInRegion (note) && nearStrips (note))
         {
             beginNote();
             drawChopRange (g, note);

@@ -37,6 +37,10 @@ struct RollNoteLayerCache
     const juce::RectangleList<int>* redrawRegion = nullptr;
     std::vector<char> touchesRegion;
 
+    // While the strips that moving the image with the scroll uncovered are drawn, those strips
+    // (logical pixels): the notes far from them are skipped.
+    const juce::RectangleList<int>* stripAreas = nullptr;
+
     // While the whole image is drawn: the context that passes the drawing on and records where each
     // note's drawing lands.
     DrawnBoundsRecorder* recorder = nullptr;

@@ -1,0 +1,273 @@
+// The kept layer images while the view scrolls: a scroll by whole pixels moves the background and
+// note layer images and draws only the uncovered strips, and the frame is the frame of a roll drawn
+// afresh at the new view (up to the renderer's rounding), also after a following note edit. A scroll by a fraction
+// of a pixel gives a frame that is near (exact inside the part that moved), asks the tick for one
+// more paint, and the paint at the rested view is exact.
+#include "RollGestureSupport.h"
+
+#include "pianoroll/paint/RollLayerShift.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+
+using namespace RollTestSupport;
+
+namespace
+{
+// A grid 1024 px wide showing 16 beats, and 512 px of rows at vertical zoom 4: one beat is 64 px
+// and one row 16 px, so whole pixels are exact beat and row fractions.
+constexpr int kGridWidth = 1024, kGridRowsHeight = 512;
+constexpr float kVisibleBeats = 16.0f, kVerticalZoom = 4.0f;
+constexpr float kBeatWidth = 64.0f, kRowPixels = 16.0f;
+
+class ShiftRoll : public ProbeRoll
+{
+public:
+    using ProbeRoll::ProbeRoll;
+    using PianoRollEditor::layerShifts;
+    using PianoRollEditor::timerCallback;
+
+    /** Where beat 0 and the top row lie in the view. */
+    juce::Point<float> viewOrigin() const { return { beatToX (0.0), fractionalPitchToY (127.0) }; }
+};
+
+// The renderer places a shape by floating-point geometry, so the same shape drawn a whole number
+// of pixels further along can round a few edge pixels differently, by a few levels (a row it
+// covers whole can also come out one level apart when a clip cuts it). A picture moved by whole
+// pixels equals a fresh drawing up to that: no pixel further apart than this, and only a few apart
+// at all.
+constexpr int kRasterLevels = 12;
+constexpr double kRasterShare = 0.001;
+
+/** Where a frame differs from another beyond the renderer's rounding: empty when it does not. */
+std::string differences (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int count = 0, far = 0;
+    juce::Point<int> first;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            const int apart = std::max ({ std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                          std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            if (apart == 0)
+                continue;
+            if (count++ == 0 || (apart > kRasterLevels && far == 0))
+                first = { x, y };
+            far += apart > kRasterLevels ? 1 : 0;
+        }
+
+    if (far == 0 && count <= kRasterShare * area.getWidth() * area.getHeight())
+        return {};
+    std::ostringstream out;
+    out << count << " pixels differ, " << far << " by more than " << kRasterLevels << " levels, at " << first.x << "," << first.y;
+    return out.str();
+}
+
+/** Notes in a view from beat 4 and row 50 (pitches 77 down to 46): chopped and bent notes over a
+    straight one, a note that a move right leaves behind, one that it brings in, a note above the
+    view's top and one below it. None lies near the grid's left or right end in either view. */
+struct ScrolledSketch : RollFixture<ShiftRoll>
+{
+    ScrolledSketch()
+    {
+        roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
+        roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
+
+        const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
+        add (60, 10.0, 4.0, bend, true);    // chopped, bent over the row above
+        add (61, 11.0, 2.0, {}, false);     // straight, under the chopped note's bend
+        add (61, 12.0, 3.0, bend, false);   // curved, over the straight note's end
+        add (66, 5.5, 1.5, bend, true);     // left behind by a move of 4 beats right
+        add (57, 21.0, 2.0, {}, false);     // brought in by it
+        add (75, 14.0, 1.0, {}, false);     // near the top: a move of the view 6 rows down leaves it above
+        add (44, 12.0, 2.0, bend, false);   // below the view: the same move brings it in
+        roll->syncNotesFromModel();
+
+        paintFrame();   // sizes the timeline
+        roll->horizontalZoom = static_cast<float> (roll->timelineBeats) / kVisibleBeats;
+        roll->verticalZoom = kVerticalZoom;
+        roll->scrollBeat = 4.0f;
+        roll->scrollKey = 50.0f;
+    }
+
+    void add (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
+    {
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = length;
+        note.pitchPoints = std::move (curve);
+        if (chopped)
+        {
+            note.hasChop = true;
+            note.chop.sliceTimes = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+            note.chop.gap = 0.2;
+        }
+        ids.push_back (sequence.addNote (note));
+    }
+
+    /** Two frames of the current view: the layers' images are drawn. */
+    void settle (float scale)
+    {
+        paintScaled (scale);
+        paintScaled (scale);
+    }
+
+    /** A roll at this sketch's view, with the notes it was made with and an edit. */
+    std::unique_ptr<ScrolledSketch> freshRoll (const std::function<void (ScrolledSketch&)>& edit = {}) const
+    {
+        auto fresh = std::make_unique<ScrolledSketch>();
+        fresh->roll->scrollBeat = roll->scrollBeat;
+        fresh->roll->scrollKey = roll->scrollKey;
+        fresh->roll->horizontalZoom = roll->horizontalZoom;
+        if (edit)
+            edit (*fresh);
+        fresh->roll->syncNotesFromModel();
+        return fresh;
+    }
+
+    /** The frame of a roll drawn afresh at this sketch's view: laid from images drawn whole. */
+    juce::Image freshFrame (float scale, const std::function<void (ScrolledSketch&)>& edit = {}) const
+    {
+        auto fresh = freshRoll (edit);
+        fresh->paintScaled (scale);
+        return fresh->paintScaled (scale);
+    }
+
+    juce::Rectangle<int> frameArea (float scale) const
+    {
+        return { juce::roundToInt (roll->getWidth() * scale), juce::roundToInt (roll->getHeight() * scale) };
+    }
+
+    std::vector<int> ids;
+};
+} // namespace
+
+TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnAfreshAlsoAfterAnEdit)
+{
+    struct Case
+    {
+        const char* name;
+        float beats, rows;   // the scroll: beats right, rows down
+    };
+    const Case cases[] {
+        { "4 beats right: a note leaves on the left, one enters on the right", 4.0f, 0.0f },
+        { "3 beats and 5 px left", -(3.0f + 5.0f / kBeatWidth), 0.0f },
+        { "4 rows up", 0.0f, -4.0f },
+        { "6 rows and 3 px down: a note leaves at the top, one enters at the bottom", 0.0f, 6.0f + 3.0f / kRowPixels },
+        { "both ways at once", 4.0f, 5.0f },
+        { "one pixel right", 1.0f / kBeatWidth, 0.0f },
+    };
+
+    for (const float scale : { 1.0f, 2.0f })
+        for (const auto& c : cases)
+        {
+            const auto name = std::string (c.name) + ", scale " + std::to_string (scale);
+            ScrolledSketch t;
+            t.settle (scale);
+            const auto* backgroundPixels = juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
+
+            t.roll->scrollBeat += c.beats;
+            t.roll->scrollKey += c.rows;
+            const auto scrolled = t.paintScaled (scale);
+
+            // On the first frame of the new view, both images were moved in place and kept, exactly,
+            // as the pictures of that view.
+            const auto& shifts = *t.roll->layerShifts;
+            EXPECT_FALSE (shifts.background.approximate) << name;
+            EXPECT_FALSE (shifts.notes.approximate) << name;
+            EXPECT_EQ (shifts.background.heldOrigin, t.roll->viewOrigin()) << name;
+            EXPECT_EQ (shifts.notes.heldOrigin, t.roll->viewOrigin()) << name;
+            EXPECT_EQ (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey()) << name;
+            EXPECT_EQ (juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data, backgroundPixels) << name;
+
+            EXPECT_EQ (differences (scrolled, t.freshFrame (scale), t.frameArea (scale)), "") << name;
+            EXPECT_EQ (differences (t.paintScaled (scale), scrolled, t.frameArea (scale)), "") << name << ": the next frame";
+
+            // An edit after the move: the note layer is drawn again and shows the new state.
+            const auto edit = [] (ScrolledSketch& s) { s.sequence.moveNote (s.ids[1], 63, 11.5); };
+            edit (t);
+            t.roll->syncNotesFromModel();
+            t.paintScaled (scale);
+            const auto edited = t.paintScaled (scale);
+            const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+            EXPECT_EQ (differences (edited, t.freshFrame (scale, edit), grid), "") << name << ": after an edit";
+        }
+}
+
+TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTheViewRests)
+{
+    // Steps whose distance rounds to whole logical pixels: 23.68 px at scale 1 (moved by 24), and
+    // 46.08 device px at scale 2 (moved by 46, 23 logical px).
+    const std::pair<float, float> steps[] { { 1.0f, 0.37f }, { 2.0f, 0.36f } };
+
+    for (const auto& [scale, beats] : steps)
+    {
+        const auto name = "scale " + std::to_string (scale);
+        ScrolledSketch t;
+        auto& log = RepaintLog::attach (*t.roll);
+        t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
+        t.settle (scale);
+
+        const float start = t.roll->scrollBeat;
+        t.roll->scrollBeat = start + beats;
+        const auto moving = t.paintScaled (scale);
+        const auto& shifts = *t.roll->layerShifts;
+        EXPECT_TRUE (shifts.background.approximate) << name;
+        EXPECT_TRUE (shifts.notes.approximate) << name;
+        EXPECT_NE (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey()) << name;
+        EXPECT_TRUE (t.roll->isTimerRunning()) << name;
+
+        // Inside the part that moved (the grid less a strip of the move's width and some at each
+        // end), the frame is the roll at the rounded distance; it is not the exact frame.
+        const float rounded = std::round (beats * kBeatWidth * scale) / scale;
+        ScrolledSketch near;
+        near.roll->scrollBeat = start + rounded / kBeatWidth;
+        near.settle (scale);
+        const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
+        const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
+        EXPECT_EQ (differences (moving, near.paintScaled (scale), kept), "") << name;
+        EXPECT_NE (differences (moving, t.freshFrame (scale), grid), "") << name;
+
+        // The tick that finds the view as it was a tick ago asks for the exact frame.
+        log.clear();
+        t.roll->timerCallback();
+        EXPECT_TRUE (t.roll->isTimerRunning()) << name;
+        t.roll->timerCallback();
+        EXPECT_TRUE (log.all) << name;
+
+        const auto rested = t.paintScaled (scale);
+        EXPECT_FALSE (shifts.background.approximate) << name;
+        EXPECT_FALSE (shifts.notes.approximate) << name;
+        EXPECT_EQ (differences (rested, t.freshFrame (scale), t.frameArea (scale)), "") << name;
+    }
+}
+
+TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
+{
+    ScrolledSketch t;
+    t.settle (1.0f);
+    const auto heldOrigin = t.roll->layerShifts->notes.heldOrigin;
+    t.roll->horizontalZoom = 2.5f;
+    t.roll->scrollBeat += 1.0f;
+    const auto zoomed = t.paintScaled (1.0f);
+
+    // Drawn directly: neither image is touched, and the frame is the roll drawn afresh.
+    EXPECT_NE (t.roll->backgroundCacheImageKey, t.roll->backgroundCacheKey());
+    EXPECT_EQ (t.roll->layerShifts->notes.heldOrigin, heldOrigin);
+    EXPECT_EQ (t.roll->layerShifts->background.heldOrigin, heldOrigin);
+    EXPECT_EQ (differences (zoomed, t.freshRoll()->paintScaled (1.0f), t.frameArea (1.0f)), "");
+
+    ScrolledSketch software;
+    software.pinned.settings.useSoftwareRenderer = true;
+    software.settle (1.0f);
+    software.roll->scrollBeat += 1.0f;
+    software.paintScaled (1.0f);
+    EXPECT_TRUE (software.roll->backgroundCache.isNull());
+    EXPECT_EQ (software.roll->layerShifts->background.fixedKey, 0u);
+}
