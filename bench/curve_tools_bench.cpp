@@ -3,6 +3,7 @@
 // samples on its hardest shapes, and one simplify preview of a 10,000-point lane.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/curves/BudgetReduction.h"
 #include "pianoroll/curves/LandmarkReduction.h"
 #include "pianoroll/curves/RecordedTakeCleanup.h"
@@ -169,7 +170,7 @@ void BM_SimplifyPreviewOnALane10000 (benchmark::State& state)
     LaneRoll roll (sequence, laneId);
     roll.setSize (1400, 800);
     roll.openCCLaneSimplify();
-    auto* dialog = roll.getSimplifyDialog();
+    auto* dialog = RollCoreSteps { roll }.getSimplifyDialog();
     int budget = 48;
 
     for (auto _ : state)

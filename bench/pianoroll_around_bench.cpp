@@ -8,6 +8,7 @@
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoShapes.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/paint/PitchRibbon.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -85,7 +86,7 @@ void backgroundAtMaximumZoom (benchmark::State& state)
     r.paint();
 
     auto& roll = *r.roll;
-    roll.horizontalZoom = roll.maxHorizontalZoom();
+    roll.horizontalZoom = RollCoreSteps { roll }.maxHorizontalZoom();
     roll.verticalZoom = 12.8f;    // 10 rows, 206 px each
     roll.scrollKey = 58.0f;
     if (state.range (0) == 0)
@@ -130,7 +131,7 @@ struct VibratoAtExtremeZoom : Roll
         sequence.addNote (note);
         note = sequence.getNotes().front();
 
-        roll->horizontalZoom = roll->maxHorizontalZoom();
+        roll->horizontalZoom = RollCoreSteps { *roll }.maxHorizontalZoom();
         roll->verticalZoom = 16.0f;
         roll->scrollKey = 62.0f;
         roll->scrollBeat = 1.8f;

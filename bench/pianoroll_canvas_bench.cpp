@@ -3,6 +3,7 @@
 // hit tests several times per mouse move.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "settings/UserSettings.h"
 
 #include "RollBenchSupport.h"
@@ -102,12 +103,12 @@ void hitTestNote (benchmark::State& state)
 
 void hitTestPitchPoint (benchmark::State& state)
 {
-    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return roll.hitTestPitchPoint (x, y).first >= 0; });
+    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return RollMouseHandlers { roll }.hitTestPitchPoint (x, y).first >= 0; });
 }
 
 void hitTestPitchSegment (benchmark::State& state)
 {
-    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return roll.hitTestPitchSegment (x, y).first >= 0; });
+    hitTestAtRandomPoints (state, [] (LayerRoll& roll, float x, float y) { return RollMouseHandlers { roll }.hitTestPitchSegment (x, y).first >= 0; });
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "RollBenchSupport.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +22,6 @@ public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::selectedNoteIds;
     using PianoRollEditor::playheadMarkerBeat;
-    using PianoRollEditor::copyKey;
-    using PianoRollEditor::pasteKey;
-    using PianoRollEditor::duplicateAfterSelection;
     using PianoRollEditor::selectInRect;
     using PianoRollEditor::getSelectedNotesBounds;
 };
@@ -74,14 +72,14 @@ void pasteIntoLargeSketch (benchmark::State& state, bool duplicate)
         sequence.clearUndoHistory();
         roll.syncNotesFromModel();
         roll.selectedNoteIds = firstIds (sequence, kSelected);
-        roll.copyKey();
+        RollCoreSteps { roll }.copyKey();
         roll.playheadMarkerBeat = 2000.0;
         state.ResumeTiming();
 
         if (duplicate)
-            roll.duplicateAfterSelection();
+            RollCoreSteps { roll }.duplicateAfterSelection();
         else
-            roll.pasteKey (false);
+            RollCoreSteps { roll }.pasteKey (false);
     }
     state.SetItemsProcessed (state.iterations() * kSelected);
 }

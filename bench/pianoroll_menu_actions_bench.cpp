@@ -3,6 +3,7 @@
 // land on the typed pitch. Every run undoes its edit outside the timing.
 #include "model/NoteSequence.h"
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/mouse/PitchTargets.h"
 
 #include "RollBenchSupport.h"
@@ -20,8 +21,6 @@ class MenuRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::deleteKey;
-    using PianoRollEditor::cutKey;
     using PianoRollEditor::sequence;
 };
 
@@ -50,13 +49,13 @@ void runOnAThousand (benchmark::State& state, Edit edit)
 
 void BM_DeleteAThousandOfFiveThousandNotes (benchmark::State& state)
 {
-    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>&) { roll.deleteKey(); });
+    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>&) { RollCoreSteps { roll }.deleteKey(); });
 }
 BENCHMARK (BM_DeleteAThousandOfFiveThousandNotes)->Unit (benchmark::kMillisecond);
 
 void BM_CutAThousandOfFiveThousandNotes (benchmark::State& state)
 {
-    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>&) { roll.cutKey(); });
+    runOnAThousand (state, [] (MenuRoll& roll, const std::set<int>&) { RollCoreSteps { roll }.cutKey(); });
 }
 BENCHMARK (BM_CutAThousandOfFiveThousandNotes)->Unit (benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include "pianoroll/core/RollClipboards.h"
 
 #include "RollBenchSupport.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,6 @@ class PointRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::clipboards;
-    using PianoRollEditor::deleteKey;
     using PianoRollEditor::selectedPoints;
     using PianoRollEditor::tool;
 
@@ -62,7 +62,7 @@ void pointCommand (benchmark::State& state)
     {
         roll.selectedPoints = points;
         if (command == deleteByKey)
-            roll.deleteKey();
+            RollCoreSteps { roll }.deleteKey();
         else
             roll.showPitchPointMenu (points.begin()->first, points.begin()->second, 100.0f, 100.0f);
 

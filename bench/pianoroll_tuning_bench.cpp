@@ -7,6 +7,7 @@
 
 #include "RollBenchSupport.h"
 #include "../tests/pianoroll/TestTunings.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 #include <benchmark/benchmark.h>
 
@@ -64,7 +65,7 @@ void BM_ConformTenThousandNotesTo19Edo (benchmark::State& state)
         roll.edoDivision = 19;
         state.ResumeTiming();
 
-        roll.conformNotesToGrid();
+        RollCoreSteps { roll }.conformNotesToGrid();
     }
     state.SetItemsProcessed (state.iterations() * kTuningNotes);
 }

@@ -1,5 +1,6 @@
 // The floating edit dialogs' protocol: previews on a snapshot, one-step commit, cancel, placement, keys.
 #include "RollTestSupport.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
         undoCountAtOpening = f.sequence.getUndoCount();
 
         for (int i = 1; i <= 10; ++i)
-            f.roll->previewFromSnapshot (transposed (snapshot, i));
+            RollToolSteps { *f.roll }.previewFromSnapshot (transposed (snapshot, i));
     }
 
     std::vector<int> pitches() const

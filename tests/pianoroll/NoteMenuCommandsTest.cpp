@@ -3,6 +3,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/mouse/RollHoverHints.h"
@@ -22,7 +23,6 @@ public:
     using PianoRollEditor::primaryNoteId;
     using PianoRollEditor::clipboards;
     using PianoRollEditor::handleNoteMenuResult;
-    using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::noteDesignPanel;
     using PianoRollEditor::noteDesignOpen;
@@ -35,7 +35,7 @@ protected:
     int choose (int noteId, int id)
     {
         roll->syncNotesFromModel();
-        const auto context = roll->makeNoteMenuContext (noteId, roll->beatToX (sequence().findNote (noteId)->startBeat) + 2.0f);
+        const auto context = RollCoreSteps { *roll }.makeNoteMenuContext (noteId, roll->beatToX (sequence().findNote (noteId)->startBeat) + 2.0f);
         const auto before = sequence().getUndoCount();
         roll->handleNoteMenuResult (id, context);
         return (int) (sequence().getUndoCount() - before);
@@ -92,7 +92,7 @@ TEST_F (NoteMenuCommands, AFailedVibratoCaptureExplainsItselfForSixSeconds)
     EXPECT_LE (statusMsLeft(), 6000);
 
     // A note that is gone still takes its undo step and reports no swings.
-    const auto context = roll->makeNoteMenuContext (wobbly, 0.0f);
+    const auto context = RollCoreSteps { *roll }.makeNoteMenuContext (wobbly, 0.0f);
     sequence().removeNote (wobbly);
     roll->syncNotesFromModel();
     roll->hoverHints->statusText = {};

@@ -2,6 +2,7 @@
 // lies over the scanned spectrogram.
 #include "PaintRecorder.h"
 #include "RollWithProcessor.h"
+#include "pianoroll/paint/BrushStrokeTag.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/paint/RollSpectrogramTrace.h"

@@ -3,6 +3,7 @@
 // into an image, with the rectangles they leave for the mouse code, and the marker's handle.
 #include "RollGestureSupport.h"
 
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "midiio/panels/KeyboardMidiDialog.h"
 #include "settings/ShortcutRegistry.h"
@@ -69,7 +70,7 @@ protected:
 TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAnotherInstance)
 {
     const auto grid = roll->getGridArea().toFloat();
-    EXPECT_FLOAT_EQ (roll->cornerButtonsTop(), grid.getBottom() - 60.0f);
+    EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.cornerButtonsTop(), grid.getBottom() - 60.0f);
 
     roll->helpPanelOpen = true;
     paint();

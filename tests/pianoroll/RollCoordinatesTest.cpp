@@ -2,6 +2,7 @@
 // note names and the equal-division pitch grid.
 #include "RollTestSupport.h"
 #include "RollWithProcessor.h"
+#include "pianoroll/core/NoteNames.h"
 
 #include <gtest/gtest.h>
 

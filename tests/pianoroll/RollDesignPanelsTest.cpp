@@ -1,6 +1,7 @@
 // The Design panel's hex field, theme-name entry and scrolling, and the Note Design panel's Apply,
 // Cancel, Default toggle and gradient stops, pressed after a paint into an image as a user would.
 #include "RollGestureSupport.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "support/PicturesForPeople.h"
 
 #include "model/NoteSequence.h"
@@ -484,9 +485,9 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     });
 
     // A lane chosen from the CC menu reaches both notes.
-    roll->onExpressionCcLaneMenuResult (4);
+    RollMouseHandlers { *roll }.onExpressionCcLaneMenuResult (4);
     both ([] (const NoteData& n) { EXPECT_EQ (n.exprCCLane, 3); });
-    roll->onExpressionCcLaneMenuResult (0);   // the menu dismissed
+    RollMouseHandlers { *roll }.onExpressionCcLaneMenuResult (0);   // the menu dismissed
     EXPECT_EQ (undoSteps(), 6);
 }
 

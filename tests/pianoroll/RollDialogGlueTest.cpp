@@ -4,6 +4,7 @@
 #include "RollTestSupport.h"
 
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/core/RollLookup.h"
 
 #include <gtest/gtest.h>
 

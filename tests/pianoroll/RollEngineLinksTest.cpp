@@ -1,5 +1,6 @@
 #include "pianoroll/core/PianoRollEditor.h"
 #include "dialogs/GrooveSettings.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 
@@ -18,11 +19,11 @@ TEST_F (RollDragMode, onlyMovingAndDrawingNotesKeepDraggedVoicesSoundingUntilThe
                                                        { 5, false }, { 12, false }, { 15, false }, { kDragIdle, false } };
     for (const auto& [mode, held] : cases)
     {
-        roll.setDragMode (mode);
+        RollMouseHandlers { roll }.setDragMode (mode);
         EXPECT_EQ (dragging.load(), held) << mode;
     }
 
-    roll.setDragMode (kDragNoteMove);
+    RollMouseHandlers { roll }.setDragMode (kDragNoteMove);
     const juce::MouseEvent up (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                &roll, &roll, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
     roll.mouseUp (up);

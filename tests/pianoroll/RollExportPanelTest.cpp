@@ -7,6 +7,7 @@
 
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/view/RollExportPanel.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
         roll().exportPanelKeyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier, 0));
         roll().exportPanelState->exportTab = PianoRollEditor::kExportTabMidi;
         fixture->paintFrame();
-        const auto panel = roll().getExportPanelBounds();
+        const auto panel = RollViewSteps { roll() }.getExportPanelBounds();
         px = panel.getX();
         py = panel.getY();
         cx = px + 20;
@@ -93,7 +94,7 @@ protected:
 
 TEST_F (RollExportPanelTest, TheFormatFollowsTheOutputModeUntilOneIsChosen)
 {
-    EXPECT_EQ (roll().getExportPanelBounds(), juce::Rectangle<int> (kDefaultRollWidth / 2 - 230, kDefaultRollHeight / 2 - 215, 460, 430));
+    EXPECT_EQ (RollViewSteps { roll() }.getExportPanelBounds(), juce::Rectangle<int> (kDefaultRollWidth / 2 - 230, kDefaultRollHeight / 2 - 215, 460, 430));
     EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi) << "MPE output mode";
     processor.midiOutputMode.store (1);
     EXPECT_EQ (roll().getEffectiveExportFormat(), PianoRollEditor::kExportStandardMidi) << "Pitch Wheel output mode";

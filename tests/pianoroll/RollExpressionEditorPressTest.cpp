@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -306,7 +307,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
     roll->answer (4);
     ASSERT_NE (roll->getLfoDialog(), nullptr) << "the pressure segment's LFO dialog opens";
-    roll->closeLfoDialog();
+    RollToolSteps { *roll }.closeLfoDialog();
 
     open (4);
     addLane ({ { 0.0, 0.5 }, { 8.0, 0.5 } });
@@ -315,7 +316,7 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
     EXPECT_EQ (textsOf (roll->shown), juce::StringArray ({ "Add LFO..." }));
     roll->answer (4);
     EXPECT_NE (roll->getLfoDialog(), nullptr) << "the lane segment's LFO dialog opens";
-    roll->closeLfoDialog();
+    RollToolSteps { *roll }.closeLfoDialog();
 }
 
 TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBendOnLanesAndCurves)

@@ -6,6 +6,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollViewSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 
@@ -177,7 +178,7 @@ TEST_F (ExpressionEditor, valueMappingsSpanTheBodyAndTheSnapStepFollowsItsHeight
     EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY(), b), 127);
     EXPECT_EQ (PianoRollEditor::yToVelocity (b.getY() - 50.0f, b), 127);
     for (const int v : { 1, 37, 64, 127 })
-        EXPECT_EQ (PianoRollEditor::yToVelocity (PianoRollEditor::velocityToY (v, b), b), v);
+        EXPECT_EQ (PianoRollEditor::yToVelocity (RollViewSteps::velocityToY (v, b), b), v);
     EXPECT_DOUBLE_EQ (roll->yToExpressionValue (b.getBottom() - b.getHeight() / 11.0f + 0.5f, b), 0.0) << "the band below zero reads 0";
     EXPECT_NEAR (PianoRollEditor::expressionPixelsToValue (15.0f, b), 0.11, 1e-6);
     EXPECT_EQ (PianoRollEditor::expressionPixelsToValue (15.0f, b.withHeight (0.0f)), 0.0);
@@ -393,7 +394,7 @@ TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhere
         roll->animateExpressionPanel (now += 33);
     EXPECT_EQ (roll->expressionSlide, 0.0f);
     EXPECT_FALSE (roll->animateExpressionPanel (now += 33)) << "settled";
-    EXPECT_EQ (roll->getExpressionVisibleHeight(), roll->getHeight() - roll->getGridArea().getBottom()) << "only the strip shows";
+    EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), roll->getHeight() - roll->getGridArea().getBottom()) << "only the strip shows";
 }
 
 //==================================================================================================
@@ -413,7 +414,7 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
     EXPECT_EQ (findItem (roll->shown, 2)->text, "Channel Pressure (Aftertouch)");
 
     struct Case { int result; int cc; juce::String name; };
-    const auto parameter4 = roll->mappedParameterName (3);
+    const auto parameter4 = RollViewSteps { *roll }.mappedParameterName (3);
     const Case cases[] = { { 5003, -1003, parameter4.isNotEmpty() ? parameter4 : juce::String ("Param 4") },
                            { 107, 7, "Volume" }, { 1, -1, "Pitch Bend" }, { 2, -2, "Aftertouch" } };
     for (const auto& c : cases)

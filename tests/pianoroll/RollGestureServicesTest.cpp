@@ -4,6 +4,7 @@
 // height 20 px, grid top 100, scrollKey 55, a 46 px key column.
 #include "RollGestureSupport.h"
 
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/PanelLayout.h"
 #include "pianoroll/mouse/RollGesture.h"
 
@@ -49,7 +50,7 @@ TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollow
         roll->setFollowMode (follow);
         roll->scrollBeat = 3.0f;
         dragging.store (true);
-        roll->setDragMode (kDragBoxSelect);
+        RollMouseHandlers { *roll }.setDragMode (kDragBoxSelect);
         EXPECT_EQ (roll->gesture->boxRestoreScroll, follow == followOff);
         EXPECT_EQ (roll->gesture->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
         EXPECT_FALSE (dragging.load());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/RedirectedFolders.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
@@ -158,7 +159,7 @@ protected:
         roll->gesture->noteMovePrimaryStart = note.startBeat;
         roll->gesture->noteMovePrimaryMicro = note.microPitch;
         roll->gesture->noteMoveOrigins = { { id, { note.noteNumber, note.startBeat } } };
-        roll->setDragMode (kDragNoteMove);
+        RollMouseHandlers { *roll }.setDragMode (kDragNoteMove);
     }
 
     void pressResize (int id, bool fromStart)
@@ -172,7 +173,7 @@ protected:
         roll->gesture->resizeNoteId = id;
         roll->gesture->resizeGroup = { { id, note.lengthBeats } };
         roll->gesture->resizeGroupStarts = { { id, note.startBeat } };
-        roll->setDragMode (kDragNoteResize);
+        RollMouseHandlers { *roll }.setDragMode (kDragNoteResize);
     }
 
     void pressPoint (int id, int index, juce::Point<float> at)
@@ -187,7 +188,7 @@ protected:
         roll->gesture->pointDragPressPos = at;
         roll->gesture->pointTimeAtPress = note.pitchPoints[(size_t) index].time;
         roll->gesture->pointValueAtPress = note.pitchPoints[(size_t) index].value;
-        roll->setDragMode (kDragCurveEdit);
+        RollMouseHandlers { *roll }.setDragMode (kDragCurveEdit);
     }
 
     /** The press-and-hold on segment (first, first + 1) that then moves it as a whole. */

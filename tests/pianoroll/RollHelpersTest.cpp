@@ -2,6 +2,8 @@
 // lines and the paint-section timer.
 #include "RollTestSupport.h"
 
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/core/PercentText.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "pianoroll/mouse/RollGesture.h"

@@ -7,6 +7,7 @@
 #include "pianoroll/panels/RollNoteDesignPanel.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/core/RollKeyboardState.h"
 #include "pianoroll/paint/RollCurveRunner.h"
@@ -54,7 +55,7 @@ protected:
 
     void TearDown() override
     {
-        roll->closeLfoDialog();
+        RollToolSteps { *roll }.closeLfoDialog();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         ProcessorRollTest<OrderRoll>::TearDown();
     }

@@ -2,6 +2,7 @@
 // shortcuts, the rebindable keys, the space bar and the arrows; unknown keys go to the parent.
 #include "RollGestureSupport.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/mouse/RollPerformTake.h"
@@ -54,7 +55,7 @@ TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesI
 
 TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeysStopAtTheEnds)
 {
-    roll->setComputerKeyboardEnabled (true);
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
     queued();
 
     EXPECT_TRUE (press ('Z', 0, 'z'));
@@ -85,7 +86,7 @@ TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelp
 {
     // The help overlay: Alt+1 pitch lane, Alt+2 pan (X), Alt+3 slide (Y), Alt+4 pressure (Z); the
     // expression edit modes number pan 1, pressure 2, slide 3.
-    roll->setComputerKeyboardEnabled (true);   // the digits would otherwise play notes
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);   // the digits would otherwise play notes
     struct Case { int digit; int layer; };
     for (const auto c : { Case { '2', 1 }, Case { '3', 3 }, Case { '4', 2 }, Case { '1', 0 } })
     {

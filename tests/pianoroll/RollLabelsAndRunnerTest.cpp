@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/paint/RollCurveRunner.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 using namespace RollTestSupport;
 
@@ -14,10 +15,6 @@ class LabelRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::pitchPointLabelsOf;
-    using PianoRollEditor::loadRunnerFrames;
-    using PianoRollEditor::tintRunnerFrames;
-    using PianoRollEditor::runnerFrameAt;
     using PianoRollEditor::curveRunner;
     using PianoRollEditor::gesture;
 };
@@ -52,7 +49,7 @@ protected:
     std::vector<juce::String> keysOf (int id)
     {
         std::vector<juce::String> keys;
-        for (const auto& label : roll->pitchPointLabelsOf (local (id)))
+        for (const auto& label : RollPaintSteps { *roll }.pitchPointLabelsOf (local (id)))
             keys.push_back (label.key + " x" + juce::String (label.count));
         return keys;
     }
@@ -90,7 +87,7 @@ TEST_F (LabelsAndRunner, aDraggedPointNamesItsPitchAndOffsetAndIdenticalLabelsMe
         EXPECT_EQ (keysOf (id), c.keys) << c.dragged;
     }
 
-    const auto merged = roll->pitchPointLabelsOf (local (id));
+    const auto merged = RollPaintSteps { *roll }.pitchPointLabelsOf (local (id));
     ASSERT_EQ (merged.size(), 1u);
     EXPECT_FLOAT_EQ (merged[0].x, xOfBeat (4.0)) << "the mean of beats 3 and 5";
 }
@@ -145,8 +142,8 @@ TEST_F (LabelsAndRunner, theEmbeddedStripIsA2304By64RgbaPngCutInto36Frames)
     EXPECT_EQ (b[24], 8) << "bits per channel";
     EXPECT_EQ (b[25], 6) << "RGBA";
 
-    roll->loadRunnerFrames();
-    roll->loadRunnerFrames();
+    RollPaintSteps { *roll }.loadRunnerFrames();
+    RollPaintSteps { *roll }.loadRunnerFrames();
     ASSERT_EQ (roll->curveRunner->runnerFrames.size(), 36u);
     for (const auto& frame : roll->curveRunner->runnerFrames)
     {
@@ -170,7 +167,7 @@ TEST_F (LabelsAndRunner, tintingColoursByBrightnessKeepsFaintPixelsAndRunsOncePe
     frame.setPixelAt (3, 0, juce::Colour::fromRGBA (255, 255, 255, 5));
     roll->curveRunner->runnerFrames = { frame };
 
-    roll->tintRunnerFrames (0xFF22C55Eu);
+    RollPaintSteps { *roll }.tintRunnerFrames (0xFF22C55Eu);
     ASSERT_EQ (roll->curveRunner->tintedRunnerFrames.size(), 1u);
     const auto& tinted = roll->curveRunner->tintedRunnerFrames[0];
     EXPECT_EQ (tinted.getPixelAt (0, 0).getARGB(), 0xFF22C55Eu);
@@ -180,9 +177,9 @@ TEST_F (LabelsAndRunner, tintingColoursByBrightnessKeepsFaintPixelsAndRunsOncePe
     EXPECT_EQ (frame.getPixelAt (0, 0).getARGB(), 0xFFFFFFFFu) << "the untinted frame is untouched";
 
     const auto* pixels = roll->curveRunner->tintedRunnerFrames[0].getPixelData();
-    roll->tintRunnerFrames (0xFF22C55Eu);
+    RollPaintSteps { *roll }.tintRunnerFrames (0xFF22C55Eu);
     EXPECT_EQ (roll->curveRunner->tintedRunnerFrames[0].getPixelData(), pixels) << "the same colour tints nothing again";
-    roll->tintRunnerFrames (0xFF3B82F6u);
+    RollPaintSteps { *roll }.tintRunnerFrames (0xFF3B82F6u);
     EXPECT_NE (roll->curveRunner->tintedRunnerFrames[0].getPixelAt (0, 0).getARGB(), 0xFF22C55Eu);
 }
 
@@ -203,7 +200,7 @@ TEST_F (LabelsAndRunner, theRunnerRunsFasterWithTheTempoWithinItsLimits)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (LabelRoll::runnerFrameAt (c.bpm, c.beat), c.frame) << c.bpm << " bpm at " << c.beat;
+        EXPECT_EQ (RollPaintSteps::runnerFrameAt (c.bpm, c.beat), c.frame) << c.bpm << " bpm at " << c.beat;
 
     // Ctrl+Shift+R switches the runner.
     const juce::KeyPress key ('R', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0);

@@ -7,6 +7,8 @@
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 using namespace RollTestSupport;
 
@@ -226,7 +228,7 @@ TEST_F (LfoRegionEditor, theDialogButtonOpensTheDialogOnTheRegionsOwnLfoAlsoWith
     ASSERT_NE (dialog, nullptr);
     EXPECT_DOUBLE_EQ (dialog->getCycles(), 7.0);
     EXPECT_DOUBLE_EQ (dialog->getDepth(), 3.0);
-    roll->closeLfoDialog();
+    RollToolSteps { *roll }.closeLfoDialog();
 }
 
 TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheRegionClosesIt)
@@ -302,7 +304,7 @@ TEST_F (LfoRegionEditor, aPlainBodyPressMovesTheRegionAndAPressOnEmptySpaceClose
     EXPECT_EQ (store.getUndoCount(), before + 1);
 
     roll->gesture->draggedLfoSpan = { -1, -1 };
-    roll->clearDragMode();
+    RollMouseHandlers { *roll }.clearDragMode();
 
     // 15 px beside a depth point: swallowed, the region stays open.
     const auto point = depthPoint (0);

@@ -2,6 +2,7 @@
 // beat 2 for 4 beats (x 108.5 to 233.5) on note 60's row (centre y 350, rows 20 px high).
 #include "RollTestSupport.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ TEST_F (RollLfoRegions, ASpanWithoutRenderedPointsHasNoExtentBadgeOrDepthCurve)
     float x, top, bottom;
 
     EXPECT_FALSE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
-    EXPECT_EQ (roll->hitTestLfoBadge (158.5f, 300.0f), std::make_pair (-1, -1));
-    EXPECT_EQ (roll->hitTestLfoDepthCurve (158.5f, 308.5f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (158.5f, 300.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoDepthCurve (158.5f, 308.5f), std::make_pair (-1, -1));
 }
 
 TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
@@ -86,8 +87,8 @@ TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
         roll->setSize (46 + gridWidth, kDefaultRollHeight);
         float x, top, bottom;
         ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
-        EXPECT_EQ (roll->hitTestLfoBadge (x + 7.0f, bottom + 5.0f), expected) << gridWidth;
-        EXPECT_EQ (roll->hitTestLfoDepthCurve (x, roll->getLfoDepthCurveY (note(), 0, x) + 7.0f), expected) << gridWidth;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x + 7.0f, bottom + 5.0f), expected) << gridWidth;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoDepthCurve (x, roll->getLfoDepthCurveY (note(), 0, x) + 7.0f), expected) << gridWidth;
     }
 }
 
@@ -162,10 +163,10 @@ TEST_F (RollLfoRegions, WhileOneSpanIsActiveTheOtherSpansOfItsNoteGiveNoBadge)
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x0, top0, bottom0));
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 1, x1, top1, bottom1));
 
-    EXPECT_EQ (roll->hitTestLfoBadge (x1, bottom1), std::make_pair (id, 1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x1, bottom1), std::make_pair (id, 1));
     roll->gesture->activeLfoSpan = { id, 0 };
-    EXPECT_EQ (roll->hitTestLfoBadge (x1, bottom1), std::make_pair (-1, -1));
-    EXPECT_EQ (roll->hitTestLfoBadge (x0, top0 - 5.0f), std::make_pair (id, 0));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x1, bottom1), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBadge (x0, top0 - 5.0f), std::make_pair (id, 0));
 }
 
 TEST_F (RollLfoRegions, ARegionShowsWhileAPitchSegmentItCoversIsSelected)
@@ -204,10 +205,10 @@ TEST_F (RollLfoRegions, TheBandAndTheBaseCurveUnderARegionAreHit)
 
     for (const auto& [y, expected] : { std::pair { 286.0f, std::make_pair (id, 0) }, { 374.0f, std::make_pair (id, 0) },
                                        { 285.0f, std::make_pair (-1, -1) }, { 375.0f, std::make_pair (-1, -1) } })
-        EXPECT_EQ (roll->hitTestLfoRegionBand (150.0f, y), expected) << y;
-    EXPECT_EQ (roll->hitTestLfoRegionBand (130.0f, 350.0f), std::make_pair (-1, -1));   // left of the span
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoRegionBand (150.0f, y), expected) << y;
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoRegionBand (130.0f, 350.0f), std::make_pair (-1, -1));   // left of the span
 
-    EXPECT_EQ (roll->hitTestLfoBaseSegment (150.0f, 355.0f), std::make_pair (id, 0));
-    EXPECT_EQ (roll->hitTestLfoBaseSegment (180.0f, 345.0f), std::make_pair (id, 1));
-    EXPECT_EQ (roll->hitTestLfoBaseSegment (150.0f, 362.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBaseSegment (150.0f, 355.0f), std::make_pair (id, 0));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBaseSegment (180.0f, 345.0f), std::make_pair (id, 1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestLfoBaseSegment (150.0f, 362.0f), std::make_pair (-1, -1));
 }

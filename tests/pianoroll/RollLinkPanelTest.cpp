@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/core/RollTickState.h"
@@ -30,7 +31,6 @@ public:
     using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::linkPanelState;
     using PianoRollEditor::linkRenameEditor;
-    using PianoRollEditor::finishLinkRename;
     using PianoRollEditor::paintForeignNotes;
 };
 
@@ -383,7 +383,7 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
         roll->mouseDoubleClick (eventAt (*roll, roll->linkPanelState->layoutLinkPanel().selfRow.getCentre()));
         ASSERT_NE (roll->linkRenameEditor, nullptr);
         roll->linkRenameEditor->setText (c.typed);
-        roll->finishLinkRename (c.commit);
+        RollMouseHandlers { *roll }.finishLinkRename (c.commit);
         EXPECT_EQ (roll->linkRenameEditor, nullptr);
         EXPECT_EQ (registry.getInstanceName (processor.get()), c.expected) << c.typed;
         EXPECT_EQ (processor->getInstanceName(), c.expected) << "the processor keeps the name it saves: " << c.typed;

@@ -4,8 +4,12 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/AudioOffsetText.h"
 #include "pianoroll/mouse/PitchTargets.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/view/LaneMenuIds.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 #include <algorithm>
 
@@ -17,8 +21,6 @@ class MenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::addLaneFromMenu;
-    using PianoRollEditor::receiveExtractedNotes;
     using PianoRollEditor::copyNotesToClipboard;
     using PianoRollEditor::pasteNotes;
 };
@@ -101,7 +103,7 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
     {
         SCOPED_TRACE (c.item);
         roll->expressionTab = 0;
-        roll->addLaneFromMenu (laneIdForMenuResult (c.item).value());
+        RollViewSteps { *roll }.addLaneFromMenu (laneIdForMenuResult (c.item).value());
 
         const auto lanes = store.getCCLanes();
         ASSERT_EQ (lanes.size(), c.lanes);
@@ -132,7 +134,7 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     for (int i = 0; i < 12; ++i)
         found.push_back (makeNote (60 + i % 5, 1.0 + i, 0.5));
 
-    roll->receiveExtractedNotes (found);
+    RollMouseHandlers { *roll }.receiveExtractedNotes (found);
 
     EXPECT_EQ (store.getNotes().size(), 13u);
     EXPECT_EQ (roll->selectedNoteIds.size(), 12u);
@@ -142,7 +144,7 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     store.undo();
     EXPECT_EQ (store.getNotes().size(), 1u) << "one undo removes them all";
 
-    roll->receiveExtractedNotes ({});
+    RollMouseHandlers { *roll }.receiveExtractedNotes ({});
     EXPECT_FALSE (store.canUndo()) << "nothing found, nothing done";
 }
 

@@ -4,9 +4,12 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/view/RollImageOverlay.h"
 #include "pianoroll/paint/RollNavigationView.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/view/ScaleDegreeLabel.h"
+#include "pianoroll/view/SvgArc.h"
 
 using namespace RollTestSupport;
 
@@ -256,12 +259,12 @@ TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)
     roll->toolbarState->timeRangeShown = true;
     roll->toolbarState->timeRangeStart = 4.0;
     roll->toolbarState->timeRangeEnd = 8.0;
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (4.0, 8.0));
+    EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (4.0, 8.0));
     roll->toolbarState->timeRangeShown = false;
     roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (2.0, 5.5));
+    EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (2.0, 5.5));
     roll->selectedNoteIds.clear();
-    EXPECT_EQ (roll->getRangeForNewCue(), std::make_pair (-1.0, -1.0));
+    EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (-1.0, -1.0));
 }
 
 TEST(ToolbarGlyphs, anArcBetweenTwoPointsOfACircleStaysOnThatCircleTheShortWay)

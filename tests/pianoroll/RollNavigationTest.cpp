@@ -4,6 +4,7 @@
 #include "PaintRecorder.h"
 #include "RollTestSupport.h"
 #include "pianoroll/paint/RollNavigationView.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ TEST_F (RollNavigation, ScrollingByBeatsStopsAtTheScrollLimit)
     paintFrame();
 
     // Content plus 8 bars rounded up to a bar: 100 + 32 = 132.
-    EXPECT_FLOAT_EQ (roll->computeScrollLimits(), 132.0f);
+    EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.computeScrollLimits(), 132.0f);
     roll->scrollByBeats (1000.0f);
     EXPECT_FLOAT_EQ (roll->scrollBeat, 132.0f - roll->getVisibleBeats());
     roll->scrollByBeats (-1000.0f);

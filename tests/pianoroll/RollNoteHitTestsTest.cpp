@@ -1,6 +1,9 @@
 // What lies under the mouse among notes and pitch curves, at crafted positions of the default view
 // (31.25 px per beat from x 46, rows 20 px high, note 60's row from y 340 to 360).
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/FullScreenWindow.h"
+#include "pianoroll/mouse/LfoDepthSnap.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +104,10 @@ TEST_F (RollHitTests, TheStartHandleIsFifteenPercentOfTheNoteBetweenThreeAndSixP
     {
         roll->horizontalZoom = c.zoom;
         const float x = roll->getNoteGeometry (local (id)).x;
-        EXPECT_EQ (roll->hitTestNoteStartHandle (x - c.halfWidth + 0.01f, 350.0f), id) << c.zoom;
-        EXPECT_EQ (roll->hitTestNoteStartHandle (x + c.halfWidth - 0.01f, 350.0f), id) << c.zoom;
-        EXPECT_EQ (roll->hitTestNoteStartHandle (x - c.halfWidth - 0.1f, 350.0f), -1) << c.zoom;
-        EXPECT_EQ (roll->hitTestNoteStartHandle (x + c.halfWidth + 0.1f, 350.0f), -1) << c.zoom;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x - c.halfWidth + 0.01f, 350.0f), id) << c.zoom;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x + c.halfWidth - 0.01f, 350.0f), id) << c.zoom;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x - c.halfWidth - 0.1f, 350.0f), -1) << c.zoom;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x + c.halfWidth + 0.1f, 350.0f), -1) << c.zoom;
     }
 }
 
@@ -114,11 +117,11 @@ TEST_F (RollHitTests, ASelectedNotesPointWinsOverAnUnselectedPointAtTheSamePlace
     const int unselected = add (note (60, 2.0, 2.0, points));
     const int selected = add (note (60, 2.0, 2.0, points));
 
-    EXPECT_EQ (roll->hitTestPitchPoint (140.0f, 330.0f), std::make_pair (unselected, 1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (140.0f, 330.0f), std::make_pair (unselected, 1));
     roll->selectedNoteIds = { selected };
-    EXPECT_EQ (roll->hitTestPitchPoint (140.0f, 330.0f), std::make_pair (selected, 1));
-    EXPECT_EQ (roll->hitTestPitchPoint (139.75f + 11.9f, 330.0f), std::make_pair (selected, 1));
-    EXPECT_EQ (roll->hitTestPitchPoint (139.75f + 12.0f, 330.0f), std::make_pair (-1, -1));   // strictly closer
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (140.0f, 330.0f), std::make_pair (selected, 1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (139.75f + 11.9f, 330.0f), std::make_pair (selected, 1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (139.75f + 12.0f, 330.0f), std::make_pair (-1, -1));   // strictly closer
 }
 
 TEST_F (RollHitTests, OnlyTheHandlesAPointHasAreTested)
@@ -128,11 +131,11 @@ TEST_F (RollHitTests, OnlyTheHandlesAPointHasAreTested)
     const int id = add (curved);
     bool incoming = true;
 
-    EXPECT_EQ (roll->hitTestPitchPointHandle (id, 139.75f, 310.0f, incoming), 1);
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPointHandle (id, 139.75f, 310.0f, incoming), 1);
     EXPECT_FALSE (incoming);
-    EXPECT_EQ (roll->hitTestPitchPointHandle (id, 139.75f, 350.0f, incoming), -1);   // no incoming handle mirrored
-    EXPECT_EQ (roll->hitTestPitchPointHandle (id, 108.5f, 350.0f, incoming), -1);    // a point without handles
-    EXPECT_EQ (roll->hitTestPitchPointHandle (id + 1, 139.75f, 310.0f, incoming), -1);
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPointHandle (id, 139.75f, 350.0f, incoming), -1);   // no incoming handle mirrored
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPointHandle (id, 108.5f, 350.0f, incoming), -1);    // a point without handles
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPointHandle (id + 1, 139.75f, 310.0f, incoming), -1);
 }
 
 TEST_F (RollHitTests, TheNearestSegmentWinsAndASelectedNotesEndBadgeShieldsItsCurve)
@@ -140,18 +143,18 @@ TEST_F (RollHitTests, TheNearestSegmentWinsAndASelectedNotesEndBadgeShieldsItsCu
     const int id = add (note (60, 2.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.0), PitchPoint (1.0, 0.0) }));
     const int lower = add (note (59, 2.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) }));
 
-    EXPECT_EQ (roll->hitTestPitchSegment (120.0f, 352.0f), std::make_pair (id, 0));
-    EXPECT_EQ (roll->hitTestPitchSegment (160.0f, 362.0f), std::make_pair (lower, 0));   // 12 below one, 8 above the other
-    EXPECT_EQ (roll->hitTestPitchSegment (160.0f, 330.0f), std::make_pair (-1, -1));
-    EXPECT_EQ (roll->hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (id, 2));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (120.0f, 352.0f), std::make_pair (id, 0));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (160.0f, 362.0f), std::make_pair (lower, 0));   // 12 below one, 8 above the other
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (160.0f, 330.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (id, 2));
 
     roll->selectedNoteIds = { id };   // its badge's box now starts 11 px right of the note's end
-    EXPECT_EQ (roll->hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (-1, -1));
-    EXPECT_EQ (roll->hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), id);
-    EXPECT_EQ (roll->hitTestNoteEndBadge (171.0f + 10.5f, 350.0f), -1);
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), id);
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 10.5f, 350.0f), -1);
 
     roll->selectedNoteIds.clear();
-    EXPECT_EQ (roll->hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), -1);
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), -1);
 }
 
 TEST_F (RollHitTests, AnEndBadgeNeedsASelectedCurveOrARenderedLfo)
@@ -184,10 +187,10 @@ TEST_F (RollHitTests, TheTimeRailLiesBesideAPointsGrabZoneAndNotBeyondTheCurvesE
     for (const auto& c : { Case { 108.5f + 20.0f, { id, 0 } }, Case { 171.0f + 20.0f, { -1, -1 } },
                            Case { 171.0f - 20.0f, { id, 1 } }, Case { 108.5f - 20.0f, { -1, -1 } },
                            Case { 108.5f + 28.0f, { -1, -1 } }, Case { 108.5f + 14.0f, { -1, -1 } } })
-        EXPECT_EQ (roll->hitTestPointTimeRail (c.x, 352.0f), c.expected) << c.x;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPointTimeRail (c.x, 352.0f), c.expected) << c.x;
 
     pinned.settings.pointTimeRail = false;
-    EXPECT_EQ (roll->hitTestPointTimeRail (128.5f, 350.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPointTimeRail (128.5f, 350.0f), std::make_pair (-1, -1));
 }
 
 TEST_F (RollHitTests, StackBadgesAnswerOnlyFromEightPixelsPerBeat)
@@ -202,9 +205,9 @@ TEST_F (RollHitTests, StackBadgesAnswerOnlyFromEightPixelsPerBeat)
     {
         roll->setSize (46 + gridWidth, kDefaultRollHeight);
         const float x = roll->getNoteGeometry (local (id)).x;
-        EXPECT_EQ (roll->hitTestStackGroupBadge (x - 14.0f, 350.0f), expected) << gridWidth;
-        EXPECT_EQ (roll->hitTestStackGroupBadge (x - 24.0f, 340.0f), expected) << gridWidth;
-        EXPECT_EQ (roll->hitTestStackGroupBadge (x - 4.0f, 350.0f), -1) << gridWidth;   // the right edge is open
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 14.0f, 350.0f), expected) << gridWidth;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 24.0f, 340.0f), expected) << gridWidth;
+        EXPECT_EQ (RollMouseHandlers { *roll }.hitTestStackGroupBadge (x - 4.0f, 350.0f), -1) << gridWidth;   // the right edge is open
     }
 }
 
@@ -219,7 +222,7 @@ TEST_F (RollHitTests, APitchIsOccupiedWithinHalfAGridStepUnlessTheNoteBendsAway)
                            Case { 12, 64.0, 2.0, true }, Case { 12, 64.0, 3.5, false } })
     {
         roll->edoDivision = c.edo;
-        EXPECT_EQ (roll->isPitchOccupiedAt (c.pitch, c.beat), c.occupied) << c.edo << " " << c.pitch << " @ " << c.beat;
+        EXPECT_EQ (RollMouseHandlers { *roll }.isPitchOccupiedAt (c.pitch, c.beat), c.occupied) << c.edo << " " << c.pitch << " @ " << c.beat;
     }
 }
 

@@ -1,11 +1,13 @@
 // The right-click menu of one note: its items for one and for several selected notes, and what the
 // chosen ids do to the notes, one undo step each.
 #include "RollGestureSupport.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/core/RollClipboards.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/panels/RollNoteDesignPanel.h"
+#include "pianoroll/tools/BakedSliceCurve.h"
 #include "theme/ThemeManager.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@ public:
     using PianoRollEditor::followMode;
     using PianoRollEditor::followCamera;
     using PianoRollEditor::handleNoteMenuResult;
-    using PianoRollEditor::makeNoteMenuContext;
     using PianoRollEditor::saveAsPatternOpen;
     using PianoRollEditor::noteDesignPanel;
 
@@ -152,12 +153,12 @@ TEST_F (RollNoteMenu, OpacityTicksAndTheClickPlaceOnTheCurve)
     roll->syncNotesFromModel();
     const auto* note = roll->findLocalNote (id);
     // Past the last point: LFO over the whole curve, no chop range.
-    const auto past = roll->makeNoteMenuContext (id, roll->beatToX (3.0));
+    const auto past = RollCoreSteps { *roll }.makeNoteMenuContext (id, roll->beatToX (3.0));
     EXPECT_EQ (past.segmentStart, 0);
     EXPECT_EQ (past.segmentEnd, 2);
     EXPECT_EQ (past.chopStart, -1);
     EXPECT_EQ (past.chopEnd, -1);
-    const auto inside = roll->makeNoteMenuContext (id, roll->beatToX (note->startBeat + 1.5));
+    const auto inside = RollCoreSteps { *roll }.makeNoteMenuContext (id, roll->beatToX (note->startBeat + 1.5));
     EXPECT_EQ (inside.segmentStart, 1);
     EXPECT_EQ (inside.chopEnd, 2);
 

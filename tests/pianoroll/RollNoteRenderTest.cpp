@@ -2,6 +2,7 @@
 // ghost and spectrogram alphas, the expression-shaped body and the label.
 #include "RollTestSupport.h"
 
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 
@@ -303,8 +304,8 @@ TEST_F (RollNoteRender, DamagedNotesWhoseNumbersAreNotNumbersAreNeitherDrawnNorH
     EXPECT_EQ (image.getPixelAt (kBodyX, 330), empty.getPixelAt (kBodyX, 330));
 
     EXPECT_EQ (roll->hitTestNote (kBodyX, 350.0f, false, true), -1);
-    EXPECT_EQ (roll->hitTestPitchSegment (kBodyX, 350.0f), std::make_pair (-1, -1));
-    EXPECT_EQ (roll->hitTestPitchPoint (kBodyX, 350.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (kBodyX, 350.0f), std::make_pair (-1, -1));
+    EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (kBodyX, 350.0f), std::make_pair (-1, -1));
 }
 
 TEST_F (RollNoteRender, AtFourPixelsWideANoteSwitchesToOneRectangleThatKeepsItsColourAndPlace)

@@ -6,6 +6,7 @@
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
 
@@ -297,6 +298,6 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         ASSERT_GT (points.size(), (size_t) index);
         EXPECT_NEAR (points[(size_t) index].time, dragged.time, 1.0e-9);
         EXPECT_NEAR (points[(size_t) index].value, 2.0, 1.0e-9);
-        roll->closeLfoDialog();
+        RollToolSteps { *roll }.closeLfoDialog();
     }
 }

@@ -5,6 +5,8 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RollClipboards.h"
+#include "pianoroll/panels/RollPanelSteps.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +235,7 @@ TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes
 
         ASSERT_TRUE (roll->setPitchPanelOpen) << c.what;
         roll->setPitchTargetField->setText ("C4 +40");
-        roll->applySetPitch();
+        RollPanelSteps { *roll }.applySetPitch();
         for (const auto& point : note (id).pitchPoints)
             EXPECT_NEAR (60.25 + point.value, 48.4, 1e-9) << c.what;
         sequence().removeNote (id);
@@ -247,7 +249,7 @@ TEST_F (PitchPointMenu, TextThatIsNoPitchClosesThePanelWithoutAnEdit)
     choose ({ { id, 1 } }, 2);
     sequence().clearUndoHistory();
     roll->setPitchTargetField->setText ("not a note");
-    roll->applySetPitch();
+    RollPanelSteps { *roll }.applySetPitch();
     EXPECT_FALSE (roll->setPitchPanelOpen);
     EXPECT_FALSE (sequence().canUndo());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -260,6 +262,6 @@ TEST_F (PitchPointMenu, AddLfoOpensTheDialogOnTheFirstRunOfSelectedSegments)
     choose ({ { id, 1 }, { id, 3 }, { id, 4 }, { id, 5 } }, 6);
     ASSERT_NE (roll->getLfoDialog(), nullptr);
     EXPECT_EQ (roll->lfoEditNoteId, id);
-    roll->closeLfoDialog();
+    RollToolSteps { *roll }.closeLfoDialog();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

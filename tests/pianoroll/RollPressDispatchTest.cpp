@@ -1,11 +1,13 @@
 // The press dispatch of the roll: synthesised presses on a roll of the default size, and which
 // target took each one (a tool button, the toolbar strip, an overlay, the note grid).
 #include "RollGestureSupport.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/view/RollExportPanel.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/panels/RollRecordingPanels.h"
 #include "pianoroll/view/RollExpressionEditor.h"
+#include "pianoroll/view/RollViewSteps.h"
 
 using namespace RollTestSupport;
 
@@ -50,7 +52,7 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
 {
     const auto grid = juce::Point<float> (xOfBeat (2.0), yOfPitch (60));
     const auto gridArea = roll->getGridArea().toFloat();
-    const auto exportPanel = roll->getExportPanelBounds().toFloat();
+    const auto exportPanel = RollViewSteps { *roll }.getExportPanelBounds().toFloat();
 
     struct Case
     {
@@ -81,7 +83,7 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
         { "the help-overlay button", nothing, { gridArea.getX() + 10.0f, gridArea.getBottom() - 15.0f }, left, 1,
           "tool 0, 0 notes, shortcuts" },
         { "the computer-keyboard banner over the grid",
-          [] (ProbeRoll& r) { r.setComputerKeyboardEnabled (true); paintRollOnce (r); },
+          [] (ProbeRoll& r) { RollCoreSteps { r }.setComputerKeyboardEnabled (true); paintRollOnce (r); },
           { gridArea.getCentreX(), gridArea.getBottom() - 45.0f }, left, 1, "tool 0, 0 notes" },
         { "Scan Audio open: a tool button", [] (ProbeRoll& r) { r.scanAudioPanelOpen = true; },
           { toolButtonX (3), kToolRowY }, left, 1, "tool 0, 0 notes" },

@@ -4,6 +4,7 @@
 
 #include "model/NoteSequence.h"
 #include "modulation/LfoShapes.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "settings/ShortcutRegistry.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
 
     void TearDown() override
     {
-        roll->closeLfoDialog();
+        RollToolSteps { *roll }.closeLfoDialog();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         ProcessorRollTest<ProbeRoll>::TearDown();
     }
@@ -124,7 +125,7 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
     roll->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_NE (roll->getLfoDialog(), nullptr);
     EXPECT_TRUE (note (id).lfoSpans.empty());
-    roll->closeLfoDialog();
+    RollToolSteps { *roll }.closeLfoDialog();
 
     roll->selectedNoteIds = { id };
     roll->keyPressed (juce::KeyPress (key, {}, static_cast<juce::juce_wchar> (key)));   // shortcuts match the typed character

@@ -6,6 +6,7 @@
 #include "../dialogs/ToolDialogTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/PanelFrame.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/panels/ToolCursors.h"
@@ -133,7 +134,7 @@ TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost
 
     // While playing: refused with a note, and not applied later either.
     processor->internalPlaying.store (true);
-    roll->handleGridMenuResult (threeFour);
+    RollMouseHandlers { *roll }.handleGridMenuResult (threeFour);
     EXPECT_EQ (roll->timeSigNumerator, 4);
     EXPECT_EQ (roll->hoverHints->statusText, "Time signature applies when playback stops.");
     EXPECT_TRUE (processor->timeSigFollowHost);
@@ -143,7 +144,7 @@ TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost
     EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (4, 4));
 
     // Stopped: taken, and host meters are no longer followed.
-    roll->handleGridMenuResult (sevenEight);
+    RollMouseHandlers { *roll }.handleGridMenuResult (sevenEight);
     EXPECT_EQ (roll->timeSigNumerator, 7);
     EXPECT_EQ (roll->timeSigDenominator, 8);
     EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (7, 8));
@@ -153,7 +154,7 @@ TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost
     EXPECT_EQ (roll->timeSigNumerator, 7);
 
     // "Auto (follow host)" follows again and takes the host's meter at once.
-    roll->handleGridMenuResult (followHost);
+    RollMouseHandlers { *roll }.handleGridMenuResult (followHost);
     EXPECT_TRUE (processor->timeSigFollowHost);
     EXPECT_EQ (roll->timeSigNumerator, 5);
     EXPECT_EQ (roll->timeSigDenominator, 4);

@@ -1,6 +1,7 @@
 // The Cut tool's stroke: notes cut where the stroke crosses their body or their drawn curve, one
 // undo step per stroke; and the typed note names the pitch fields read.
 #include "RollGestureSupport.h"
+#include "pianoroll/core/NoteNames.h"
 #include "pianoroll/mouse/RollGesture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The roll's own tick, its toasts and deferred actions, the count-in and the computer keyboard, on
 // a real processor with the tick's clocks and key state replaced by the test's.
 #include "RollGestureSupport.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/view/RollMenuRequests.h"
@@ -148,7 +149,7 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
     };
 
     roll->togglePlayback();
-    ASSERT_TRUE (roll->isCountInActive());
+    ASSERT_TRUE (RollCoreSteps { *roll }.isCountInActive());
     EXPECT_DOUBLE_EQ (roll->tickState->countIn.beatMs, 500.0);
     EXPECT_TRUE (clicked (clicks.downbeatClickVoice)) << "the press is the first, accented click";
 
@@ -166,12 +167,12 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
     roll->timerCallback();
     EXPECT_EQ (starts, 1);
     EXPECT_DOUBLE_EQ (startedAt, 8.0);
-    EXPECT_FALSE (roll->isCountInActive());
+    EXPECT_FALSE (RollCoreSteps { *roll }.isCountInActive());
 
     // A second press during a count-in cancels it.
     roll->togglePlayback();
     roll->togglePlayback();
-    EXPECT_FALSE (roll->isCountInActive());
+    EXPECT_FALSE (RollCoreSteps { *roll }.isCountInActive());
     EXPECT_EQ (starts, 1);
 }
 
@@ -192,7 +193,7 @@ TEST_F (RollTick, TheCountInClicksOnceACountOfTheTimeSignature)
         starts = 0;
 
         roll->togglePlayback();
-        ASSERT_TRUE (roll->isCountInActive());
+        ASSERT_TRUE (RollCoreSteps { *roll }.isCountInActive());
         EXPECT_DOUBLE_EQ (roll->tickState->countIn.beatMs, m.beatMs);
         int heard = clicks.downbeatClickVoice.position.load() == 0 ? 1 : 0;
 
@@ -232,7 +233,7 @@ TEST_F (RollTick, PlaybackStartsAtTheRulerSelectionOrTheMarkerLessTheFollowOffse
         roll->setMarkerBeat (c.marker);
         roll->setFollowMode (c.follow);
         settings.followOffset = c.offset;
-        EXPECT_DOUBLE_EQ (roll->getPlaybackStartBeat(), c.start);
+        EXPECT_DOUBLE_EQ (RollCoreSteps { *roll }.getPlaybackStartBeat(), c.start);
     }
 
     settings.followOffset = savedOffset;
@@ -243,7 +244,7 @@ TEST_F (RollTick, ArpeggioStepsFollowTheRateNoteTypeAndTempo)
     struct Case { int rate, noteType; double bpm; std::int64_t ms; };
     for (const auto c : { Case { 3, 0, 120.0, 250 }, Case { 3, 1, 120.0, 375 }, Case { 3, 2, 120.0, 166 },
                           Case { -1, 0, 120.0, 2000 }, Case { 9, 0, 120.0, 31 }, Case { 2, 0, 10.0, 500 } })
-        EXPECT_EQ ((std::int64_t) PianoRollEditor::arpeggioStepMs (c.rate, c.noteType, c.bpm), c.ms)
+        EXPECT_EQ ((std::int64_t) RollCoreSteps::arpeggioStepMs (c.rate, c.noteType, c.bpm), c.ms)
             << c.rate << " " << c.noteType << " " << c.bpm;
 
     // A held chord steps on channel 15 once the step time has passed, never before.
@@ -360,11 +361,11 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
                           Case { 7, 'Z', 36 } })
     {
         UserSettings::instance().keyboardLayout = c.layout;
-        EXPECT_EQ (roll->computerKeyToMidiNote (c.key), c.note) << "layout " << c.layout << " key " << (char) c.key;
+        EXPECT_EQ (RollCoreSteps { *roll }.computerKeyToMidiNote (c.key), c.note) << "layout " << c.layout << " key " << (char) c.key;
     }
     UserSettings::instance().keyboardLayout = 0;
 
-    roll->setComputerKeyboardEnabled (true);
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
     roll->keyboardState->heldKeyNotes = { { 'Z', 36 }, { 'X', 38 } };
     roll->keyboardState->heldKeyChannels = { { 'Z', 2 }, { 'X', 3 } };
     roll->keyboardState->heldKeyStartBeats = { { 'Z', 4.0 } };
@@ -403,7 +404,7 @@ TEST_F (RollTick, ComputerKeysPlayTheirRowsAndAReleaseIsFoundByAskingTheKeys)
 TEST_F (RollTick, AKeyboardNoteIsRecordedWhereTheLivePlayheadIsWhileTheHostPlays)
 {
     // The host plays: the transport mirror moves, the plug-in's own position stands at 0.
-    roll->setComputerKeyboardEnabled (true);
+    RollCoreSteps { *roll }.setComputerKeyboardEnabled (true);
     processor->midiRecorder.midiRecordArmed = true;
     processor->internalPosition = 0.0;
     roll->playheadBeat = 10.0;

@@ -2,6 +2,7 @@
 // item by item, and answered as a chosen item would be.
 #include "RollGestureSupport.h"
 
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 
@@ -133,7 +134,7 @@ TEST_F (ToolbarMenus, ghostNoteItemsCountTheGhostsAndDeleteThemInOneUndoStep)
     EXPECT_EQ (store().getNotes().size(), 7u);
 
     roll->syncNotesFromModel();
-    roll->handleGridMenuResult (19);
+    RollMouseHandlers { *roll }.handleGridMenuResult (19);
     int ghosts = 0;
     for (const auto& n : store().getNotes())
         ghosts += n.ghosted ? 1 : 0;
@@ -148,17 +149,17 @@ TEST_F (ToolbarMenus, gridDivisionsFollowTheTripletGrid)
     for (const bool on : { false, true })
     {
         roll->tripletGrid = on;
-        const auto items = itemsOf (roll->buildGridMenu());
+        const auto items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
         for (const auto& [id, text] : on ? triplet : quad)
             EXPECT_EQ (items.at (id).text, text) << id;
         EXPECT_EQ (items.at (1).ticked, ! on);
         EXPECT_EQ (items.at (2).ticked, on);
     }
-    roll->handleGridMenuResult (64);
+    RollMouseHandlers { *roll }.handleGridMenuResult (64);
     EXPECT_EQ (roll->gridDivision, 3);
-    EXPECT_TRUE (itemsOf (roll->buildGridMenu()).at (64).ticked);
-    EXPECT_FALSE (itemsOf (roll->buildGridMenu()).at (60).ticked);
-    roll->handleGridMenuResult (60);
+    EXPECT_TRUE (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (64).ticked);
+    EXPECT_FALSE (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (60).ticked);
+    RollMouseHandlers { *roll }.handleGridMenuResult (60);
     EXPECT_EQ (roll->gridDivision, -1);
 }
 
@@ -166,54 +167,54 @@ TEST_F (ToolbarMenus, timeSignatureItemsTickOnlyWithoutTheHost)
 {
     processor->timeSigFollowHost = true;
     processor->hostTimeSignaturePacked.store (packTimeSignature (7, 8));
-    auto items = itemsOf (roll->buildGridMenu());
+    auto items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
     EXPECT_EQ (items.at (700).text, "Auto (follow host)  -  host is 7/8");
     EXPECT_TRUE (items.at (700).ticked);
     for (int id = 701; id <= 712; ++id)
         EXPECT_FALSE (items.at (id).ticked) << id;
 
-    roll->handleGridMenuResult (700);
+    RollMouseHandlers { *roll }.handleGridMenuResult (700);
     EXPECT_FALSE (processor->timeSigFollowHost);
-    roll->handleGridMenuResult (709);   // 6/8
+    RollMouseHandlers { *roll }.handleGridMenuResult (709);   // 6/8
     EXPECT_EQ (roll->timeSigNumerator, 6);
     EXPECT_EQ (roll->timeSigDenominator, 8);
     EXPECT_EQ (processor->getTimeSignature().numerator, 6);
-    items = itemsOf (roll->buildGridMenu());
+    items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
     EXPECT_TRUE (items.at (709).ticked);
 
-    roll->handleGridMenuResult (700);
+    RollMouseHandlers { *roll }.handleGridMenuResult (700);
     EXPECT_TRUE (processor->timeSigFollowHost);
     EXPECT_EQ (roll->timeSigNumerator, 7) << "following the host takes its meter at once";
 
     processor->hostTimeSignaturePacked.store (0);
-    EXPECT_EQ (itemsOf (roll->buildGridMenu()).at (700).text, "Auto (follow host)  -  no host meter");
+    EXPECT_EQ (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (700).text, "Auto (follow host)  -  no host meter");
 }
 
 TEST_F (ToolbarMenus, pitchDivisionItemsMarkTheCurrentDivision)
 {
     roll->edoDivision = 19;
-    auto items = itemsOf (roll->buildGridMenu());
+    auto items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
     EXPECT_EQ (items.at (41).text, juce::String::fromUTF8 ("19-EDO  \xe2\x9c\x93"));
     EXPECT_EQ (items.at (40).text, "12-TET (Standard)");
     EXPECT_FALSE (items.at (41).ticked);
-    EXPECT_TRUE (subMenuNames (roll->buildGridMenu()).contains ("Pitch Division  (19-EDO)"));
-    roll->handleGridMenuResult (41);
+    EXPECT_TRUE (subMenuNames (RollMouseHandlers { *roll }.buildGridMenu()).contains ("Pitch Division  (19-EDO)"));
+    RollMouseHandlers { *roll }.handleGridMenuResult (41);
     EXPECT_EQ (roll->edoDivision, 19);
-    roll->handleGridMenuResult (42);
+    RollMouseHandlers { *roll }.handleGridMenuResult (42);
     EXPECT_EQ (roll->edoDivision, 24);
 }
 
 TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
 {
-    auto items = itemsOf (roll->buildSnappingMenu());
+    auto items = itemsOf (RollMouseHandlers { *roll }.buildSnappingMenu());
     EXPECT_EQ (items.at (1).text, "Time Snapping  (On)");
     EXPECT_EQ (items.at (2).text, "Pitch Snapping  (On)");
     EXPECT_EQ (items.at (3).text, "Tuning Snap...");
-    roll->handleSnappingMenuResult (1);
-    roll->handleSnappingMenuResult (3);
+    RollMouseHandlers { *roll }.handleSnappingMenuResult (1);
+    RollMouseHandlers { *roll }.handleSnappingMenuResult (3);
     EXPECT_FALSE (roll->timeSnap);
     EXPECT_TRUE (roll->tuningSnapPanelOpen);
-    EXPECT_EQ (itemsOf (roll->buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
+    EXPECT_EQ (itemsOf (RollMouseHandlers { *roll }.buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
 
     const auto button = roll->toolbarState->playbackStripBounds.snappingButton;
     if (! button.isEmpty())

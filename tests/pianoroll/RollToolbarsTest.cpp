@@ -4,6 +4,7 @@
 #include "PaintRecorder.h"
 #include "RollTestSupport.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/RollToolbarState.h"
 
 #include <gtest/gtest.h>
@@ -46,17 +47,17 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
         const float s = static_cast<float> (percent) / 100.0f;
         const auto image = paintFrame();
 
-        const auto last = roll->getToolButtonBounds (6);
+        const auto last = RollPaintSteps { *roll }.getToolButtonBounds (6);
         EXPECT_FLOAT_EQ (last.getWidth(), 36.0f * s);
         EXPECT_FLOAT_EQ (last.getHeight(), 24.0f * s);
         EXPECT_FLOAT_EQ (last.getRight(), static_cast<float> (roll->getWidth()) - 6.0f);
-        EXPECT_FLOAT_EQ (roll->getToolButtonBounds (1).getX() - roll->getToolButtonBounds (0).getRight(), 5.0f);
+        EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.getToolButtonBounds (1).getX() - RollPaintSteps { *roll }.getToolButtonBounds (0).getRight(), 5.0f);
         EXPECT_FLOAT_EQ (last.getCentreY(), static_cast<float> (roll->toolbarHeight) / 2.0f);
 
         // The active Pencil's body is lit in the accent, an idle button is dark.
         const auto body = [&] (int i)
         {
-            const auto r = roll->getToolButtonBounds (i);
+            const auto r = RollPaintSteps { *roll }.getToolButtonBounds (i);
             return image.getPixelAt (juce::roundToInt (r.getX() + 3.0f * s), juce::roundToInt (r.getCentreY()));
         };
         EXPECT_GT (body (0).getBrightness(), body (3).getBrightness() + 0.1f) << percent;

@@ -2,6 +2,7 @@
 // and tuning snap bends notes onto a tuning table from the harmony sounding with them.
 #include "RollTestSupport.h"
 #include "TestTunings.h"
+#include "pianoroll/core/RollCoreSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
 {
     RollFixture<GridRoll> f;
     f.roll->edoDivision = 19;
-    f.roll->changeTuningGrid();
+    RollCoreSteps { *f.roll }.changeTuningGrid();
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr) << "an empty sketch is not asked";
 
     const int a = f.sequence.addNoteAt (61, 0.0, 1.0);
@@ -52,7 +53,7 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
     f.roll->syncNotesFromModel();
     const auto before = f.sequence.getNotes();
 
-    f.roll->changeTuningGrid();
+    RollCoreSteps { *f.roll }.changeTuningGrid();
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
     EXPECT_EQ (f.roll->tuningConfirmDialog->getParentComponent(), f.roll.get());
@@ -62,7 +63,7 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.sequence.getNotes()[0].microPitch, 0.0) << "Don't conform moves nothing";
 
-    f.roll->changeTuningGrid();
+    RollCoreSteps { *f.roll }.changeTuningGrid();
     f.roll->tuningConfirmDialog->onResult (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);   // the dismissed dialog is deleted
     for (const auto& n : f.sequence.getNotes())
@@ -84,7 +85,7 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
 
     f.roll->edoDivision = 12;
     f.sequence.setNoteMicroPitch (a, 0.3);
-    f.roll->conformNotesToGrid();
+    RollCoreSteps { *f.roll }.conformNotesToGrid();
     for (const auto& n : f.sequence.getNotes())
         EXPECT_EQ (n.microPitch, 0.0) << "a 12-TET grid rounds every note to the semitone";
 }
@@ -96,22 +97,22 @@ TEST (RollTuningGrid, RetuningTakesTheRootFromTheHarmonyOrTheGrid)
 
     // A lone note has no harmony to take a root from, even with the scale's root given.
     const int lone = sequence.addNote (noteAt (64, 0.0, 1.0));
-    EXPECT_FALSE (PianoRollEditor::retuneNoteToTuning (sequence, lone, ji, sequence.getNotes(), 440.0, 0));
+    EXPECT_FALSE (RollCoreSteps::retuneNoteToTuning (sequence, lone, ji, sequence.getNotes(), 440.0, 0));
     EXPECT_TRUE (pointValues (sequence, lone).empty());
 
     // With C below it, E takes the 5:4 third; C itself is the root and stays.
     const int c = sequence.addNote (noteAt (60, 0.0, 1.0));
     auto context = sequence.getNotes();
-    EXPECT_TRUE (PianoRollEditor::retuneNoteToTuning (sequence, lone, ji, context, 440.0, -1));
+    EXPECT_TRUE (RollCoreSteps::retuneNoteToTuning (sequence, lone, ji, context, 440.0, -1));
     const auto third = pointValues (sequence, lone);
     ASSERT_EQ (third.size(), 2u);
     EXPECT_NEAR (third[0], -0.1369, 1e-12);
     EXPECT_NEAR (third[1], -0.1369, 1e-12);
-    EXPECT_FALSE (PianoRollEditor::retuneNoteToTuning (sequence, c, ji, context, 440.0, -1));
+    EXPECT_FALSE (RollCoreSteps::retuneNoteToTuning (sequence, c, ji, context, 440.0, -1));
 
     // A curved note: a point near the root goes exactly onto it, one on G takes the fifth.
     const int curved = sequence.addNote (noteAt (48, 0.0, 1.0, { { 0.0, 0.3 }, { 1.0, 7.2 } }));
-    EXPECT_TRUE (PianoRollEditor::retuneNoteToTuning (sequence, curved, ji, sequence.getNotes(), 440.0, -1));
+    EXPECT_TRUE (RollCoreSteps::retuneNoteToTuning (sequence, curved, ji, sequence.getNotes(), 440.0, -1));
     const auto curvedValues = pointValues (sequence, curved);
     ASSERT_EQ (curvedValues.size(), 2u);
     EXPECT_EQ (curvedValues[0], 0.0);
@@ -121,9 +122,9 @@ TEST (RollTuningGrid, RetuningTakesTheRootFromTheHarmonyOrTheGrid)
     // 432 Hz reference moves every step by 12 log2 (432/440).
     NoteSequence edo;
     const int wide = edo.addNote (noteAt (60, 0.0, 1.0, { { 0.0, 11.9 }, { 1.0, 0.0 } }));
-    EXPECT_TRUE (PianoRollEditor::retuneNoteToTuning (edo, wide, nineteenEqual(), edo.getNotes(), 440.0, -1));
+    EXPECT_TRUE (RollCoreSteps::retuneNoteToTuning (edo, wide, nineteenEqual(), edo.getNotes(), 440.0, -1));
     EXPECT_EQ (pointValues (edo, wide), (std::vector<double> { 12.0, 0.0 }));
-    EXPECT_TRUE (PianoRollEditor::retuneNoteToTuning (edo, wide, nineteenEqual(), edo.getNotes(), 432.0, -1));
+    EXPECT_TRUE (RollCoreSteps::retuneNoteToTuning (edo, wide, nineteenEqual(), edo.getNotes(), 432.0, -1));
     EXPECT_NEAR (pointValues (edo, wide)[1], 12.0 * std::log2 (432.0 / 440.0), 1e-9);
     EXPECT_NEAR (pointValues (edo, wide)[1], -0.3177, 1e-4);
 }
@@ -178,7 +179,7 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
     EXPECT_EQ (f.roll->getEdoDivision(), 19) << "the grid has changed before the answer";
 
-    f.roll->dismissConfirmDialog (f.roll->tuningConfirmDialog);
+    RollCoreSteps { *f.roll }.dismissConfirmDialog (f.roll->tuningConfirmDialog);
     EXPECT_TRUE (f.roll->choosePitchDivision (19));
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_TRUE (f.roll->choosePitchDivision (128));
@@ -215,7 +216,7 @@ TEST (RollTuningGrid, ABatchRetunesEachNoteAsTheWholeSketchWould)
 
     const auto context = expected.getNotes();
     for (const int id : ids)
-        PianoRollEditor::retuneNoteToTuning (expected, id, fiveLimit(), context, 440.0, -1);
+        RollCoreSteps::retuneNoteToTuning (expected, id, fiveLimit(), context, 440.0, -1);
 
     for (const int id : ids)
         EXPECT_EQ (pointValues (f.sequence, id), pointValues (expected, id)) << "note " << id;

@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/panels/RollPanelSteps.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "settings/UserSettings.h"
@@ -167,7 +168,7 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
     // An applied reference is offered again at the next opening.
     roll->openSetPitchPanel ({ { id, 0 } }, {});
     tools().setPitchReferenceField->setText ("432");
-    roll->applySetPitch();
+    RollPanelSteps { *roll }.applySetPitch();
     roll->openSetPitchPanel ({ { id, 0 } }, {});
     EXPECT_EQ (tools().setPitchReferenceField->getText(), "432.0");
 }
@@ -182,7 +183,7 @@ TEST_F (TuningPanels, setPitchClosesWithoutAnEditFromCancelOutsideOrANameBelowPi
         [this] { press (roll->settingsPanels->layoutSetPitchPanel().buttons[0].getCentre()); },
         [this] { press (roll->settingsPanels->layoutSetPitchPanel().close.getCentre()); },
         [this, outside] { press (outside()); },
-        [this] { roll->setPitchTargetField->setText ("C-1"); roll->applySetPitch(); },
+        [this] { roll->setPitchTargetField->setText ("C-1"); RollPanelSteps { *roll }.applySetPitch(); },
     };
     for (const auto& close : closers)
     {
@@ -210,7 +211,7 @@ TEST_F (TuningPanels, theNoteMenusSetPitchOpensThePanelOnTheClickedNote)
     EXPECT_EQ (image.getPixelAt ((int) panel.getX() + 170, (int) panel.getY() + 69), juce::Colour (0xff1e293b)) << "the CURRENT PITCH box";
 
     roll->setPitchTargetField->setText ("G5");
-    roll->applySetPitch();
+    RollPanelSteps { *roll }.applySetPitch();
     EXPECT_EQ (note (id).noteNumber, 67);
 }
 

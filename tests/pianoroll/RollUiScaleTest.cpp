@@ -1,6 +1,7 @@
 // A UI-scale change resizes the editor that holds the roll by the ratio of the new scale to the
 // old one, within the editor's limits, and a change to the current scale does nothing.
 #include "RollWithProcessor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -50,7 +51,7 @@ TEST_F (RollUiScale, theEditorGrowsByTheScaleRatioUpToItsCap)
         UserSettings::instance().uiScale = c.from;
         UserSettings::instance().uiScalePlugin = -1;
         shell->setSize (c.before.x, c.before.y);
-        roll().applyUiScale (c.to);
+        RollMouseHandlers { roll() }.applyUiScale (c.to);
         EXPECT_EQ (shell->getWidth(), c.after.x) << c.from << " -> " << c.to;
         EXPECT_EQ (shell->getHeight(), c.after.y) << c.from << " -> " << c.to;
         EXPECT_EQ (UserSettings::instance().getUiScalePercent(), c.to);
@@ -68,7 +69,7 @@ TEST_F (RollUiScale, theWindowAroundTheEditorTakesLimitsScaledFromItsSmallestSiz
     {
         UserSettings::instance().uiScale = 100;
         UserSettings::instance().uiScalePlugin = -1;
-        roll().applyUiScale (c.to);
+        RollMouseHandlers { roll() }.applyUiScale (c.to);
         const auto* limits = window.getConstrainer();
         ASSERT_NE (limits, nullptr);
         EXPECT_EQ (limits->getMinimumWidth(), c.minW) << c.to;

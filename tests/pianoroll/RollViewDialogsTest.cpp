@@ -4,6 +4,7 @@
 #include "RollGestureSupport.h"
 
 #include "dialogs/PitchDivisionDialog.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/core/RollKeyboardState.h"
 
@@ -22,7 +23,6 @@ public:
     using PianoRollEditor::scaleMode;
     using PianoRollEditor::scalePredictor;
     using PianoRollEditor::showScaleDegrees;
-    using PianoRollEditor::handleGridMenuResult;
 
     void showRollMenu (juce::PopupMenu, juce::Point<int>, int, std::function<void (int)>) override {}
 };
@@ -155,7 +155,7 @@ TEST_F (ViewDialogs, CustomPitchDivisionAppliesInRangeAndAnswersOnce)
     };
     for (const auto c : { Case { "19", 19 }, Case { "200", 19 }, Case { "", 19 }, Case { "31", 31 } })
     {
-        roll->handleGridMenuResult (49);   // "Custom..."
+        RollMouseHandlers { *roll }.handleGridMenuResult (49);   // "Custom..."
         auto* dialog = pitchDivisionDialog();
         ASSERT_NE (dialog, nullptr);
         EXPECT_EQ (dialog->getBounds(), roll->getLocalBounds());

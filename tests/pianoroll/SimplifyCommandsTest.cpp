@@ -3,6 +3,8 @@
 #include "RollTestSupport.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/curves/RollCurveSteps.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +87,7 @@ TEST_F (SimplifyCommands, APitchSimplifyOpensWithABudgetAndOneUndoStepAndCancelR
 
     roll->openPitchSimplify();
 
-    auto* dialog = roll->getSimplifyDialog();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->maxPoints, 64);
     EXPECT_EQ (dialog->targetPoints, 48);
@@ -103,15 +105,15 @@ TEST_F (SimplifyCommands, APitchSimplifyOpensWithABudgetAndOneUndoStepAndCancelR
     EXPECT_EQ (sequence.getUndoCount(), undoBefore + 1);
 
     dialog->onCancel();
-    EXPECT_EQ (roll->getSimplifyDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
     EXPECT_TRUE (samePoints (sequence.findNote (id)->pitchPoints, original));
     settle();
 
     // The remembered budget starts the next dialog; undo returns to the state before opening.
     roll->openPitchSimplify();
-    ASSERT_NE (roll->getSimplifyDialog(), nullptr);
-    EXPECT_EQ (roll->getSimplifyDialog()->targetPoints, 30);
-    roll->getSimplifyDialog()->onApply();
+    ASSERT_NE (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog()->targetPoints, 30);
+    RollCoreSteps { *roll }.getSimplifyDialog()->onApply();
     settle();
     EXPECT_LE (sequence.findNote (id)->pitchPoints.size(), 30u);
     sequence.undo();
@@ -126,7 +128,7 @@ TEST_F (SimplifyCommands, TheTogglesApplyEvenWhenTheBudgetKeepsEveryPoint)
     select (id);
     roll->openPitchSimplify();
 
-    auto* dialog = roll->getSimplifyDialog();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->maxPoints, 3);
     EXPECT_EQ (dialog->targetPoints, 2);   // 0.75 x 3 = 2.25 rounds to 2
@@ -148,18 +150,18 @@ TEST_F (SimplifyCommands, StartingBudgetsRoundHalvesToEven)
     const Case cases[] = { { 6, -1, 4 }, { 10, -1, 8 }, { 3, -1, 2 }, { 64, -1, 48 }, { 64, 80, 64 }, { 64, 1, 48 }, { 12, 5, 5 } };
 
     for (const auto& c : cases)
-        EXPECT_EQ (PianoRollEditor::initialSimplifyBudget (c.maxPoints, c.remembered), c.expected) << c.maxPoints << " " << c.remembered;
+        EXPECT_EQ (RollCurveSteps::initialSimplifyBudget (c.maxPoints, c.remembered), c.expected) << c.maxPoints << " " << c.remembered;
 }
 
 TEST_F (SimplifyCommands, TheDialogSitsLowInTheMiddleOfTheRollAtTheUiScale)
 {
     pinned.settings.uiScale = 150;
     roll->setSize (1200, 800);
-    EXPECT_EQ (roll->simplifyDialogBounds(), juce::Rectangle<int> (345, 429, 510, 294));
+    EXPECT_EQ (RollCurveSteps { *roll }.simplifyDialogBounds(), juce::Rectangle<int> (345, 429, 510, 294));
 
     pinned.settings.uiScale = 200;
     roll->setSize (500, 300);   // larger than the roll: pinned to the top-left corner
-    EXPECT_EQ (roll->simplifyDialogBounds(), juce::Rectangle<int> (0, 0, 680, 392));
+    EXPECT_EQ (RollCurveSteps { *roll }.simplifyDialogBounds(), juce::Rectangle<int> (0, 0, 680, 392));
 }
 
 TEST_F (SimplifyCommands, NothingToSimplifyIsSaidWithoutAnUndoStep)
@@ -171,7 +173,7 @@ TEST_F (SimplifyCommands, NothingToSimplifyIsSaidWithoutAnUndoStep)
 
     roll->openPitchSimplify();
 
-    EXPECT_EQ (roll->getSimplifyDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
     EXPECT_EQ (roll->hoverHints->statusText, "Nothing to simplify: selection has fewer than 3 pitch points");
     EXPECT_NEAR ((double) (roll->hoverHints->statusUntilMs - now), 4000.0, 50.0);
     EXPECT_EQ (sequence.getUndoCount(), undoBefore);
@@ -188,7 +190,7 @@ TEST_F (SimplifyCommands, SimplePitchOpensTheFirstBusyExpressionCurveWhileTheNot
     roll->openPitchSimplify();
 
     EXPECT_EQ (roll->hoverHints->statusText, "Pitch is already simple - opening Expression Simplify");
-    auto* dialog = roll->getSimplifyDialog();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->totalPoints, 40);
     EXPECT_LT (sequence.findNote (id)->slidePoints.size(), 40u);
@@ -209,7 +211,7 @@ TEST_F (SimplifyCommands, ASegmentSimplifyRefitsOnlyBetweenTheSelectedPoints)
         points.insert ({ id, i });
 
     roll->openSegmentSimplify (id, points);
-    auto* dialog = roll->getSimplifyDialog();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->totalPoints, 21);
     dialog->onPointsChanged (4);
@@ -228,13 +230,13 @@ TEST_F (SimplifyCommands, ASegmentSimplifyRefitsOnlyBetweenTheSelectedPoints)
     EXPECT_NEAR (now[9 + refitted].time, original[30].time, 1.0e-12);
 
     dialog->onApply();
-    EXPECT_EQ (roll->getSimplifyDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
     EXPECT_TRUE (roll->selectedPoints.empty());
     settle();
 
     // Two selected points are not enough.
     roll->openSegmentSimplify (id, { { id, 1 }, { id, 2 } });
-    EXPECT_EQ (roll->getSimplifyDialog(), nullptr);
+    EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
 }
 
 TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
@@ -261,7 +263,7 @@ TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
     roll->expressionLaneId = laneId;
     roll->openCCLaneSimplify();
 
-    auto* dialog = roll->getSimplifyDialog();
+    auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();
     ASSERT_NE (dialog, nullptr);
     dialog->onPointsChanged (2);
     EXPECT_EQ (sequence.getCCLanes().front().points.size(), 2u);

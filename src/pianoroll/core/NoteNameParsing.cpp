@@ -1,6 +1,7 @@
 // Typed note names as fractional pitches: the reverse of the roll's note names ("C5" is 60), with
 // an optional cents offset.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/NoteNames.h"
 
 namespace
 {

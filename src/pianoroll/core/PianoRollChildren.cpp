@@ -1,6 +1,7 @@
 // Core: closing the roll's floating child components from inside their own callbacks, and finding
 // the roll again from a callback that holds only a weak reference to it.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollLookup.h"
 
 void PianoRollEditor::releaseChildComponentAsync (std::unique_ptr<juce::Component> child)
 {

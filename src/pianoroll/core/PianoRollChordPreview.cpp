@@ -4,6 +4,7 @@
 // Every message goes through the processor's preview queue.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/stamps/ChordTables.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/stamps/RollStampTool.h"
@@ -59,7 +60,7 @@ int takeBass (const PianoRollEditor& roll, bool bassMode, const std::vector<int>
 } // namespace
 
 //==================================================================================================
-double PianoRollEditor::arpeggioStepMs (int rate, int noteType, double bpm) noexcept
+double RollCoreSteps::arpeggioStepMs (int rate, int noteType, double bpm) noexcept
 {
     const double beats = rate < 0 ? kArpRateBeats[0] : kArpRateBeats[(size_t) std::min (rate, (int) kArpRateBeats.size() - 1)];
     const double tempo = bpm < kMinBpm ? kDefaultBpm : bpm;
@@ -326,7 +327,7 @@ void RollStampTool::chordPreviewStep (std::int64_t now, bool spaceDown)
     if (preview.arpRunning && preview.chordHeld && ! preview.arpNotes.empty())
     {
         const double bpm = p.getOwnPlayHead().tempo.load (std::memory_order_acquire);
-        const auto stepMs = (std::int64_t) roll.arpeggioStepMs (stampArpRate, stampArpMode, bpm);
+        const auto stepMs = (std::int64_t) RollCoreSteps::arpeggioStepMs (stampArpRate, stampArpMode, bpm);
 
         if (now - preview.arpLastStepMs >= stepMs)
         {

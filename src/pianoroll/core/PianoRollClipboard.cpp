@@ -6,6 +6,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/core/RangeClipboard.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollKeyboardState.h"
@@ -91,89 +92,89 @@ void addAsSelection (NoteSequence& sequence, std::vector<NoteData> notes, std::s
 }
 } // namespace
 
-void PianoRollEditor::selectAllKey()
+void RollCoreSteps::selectAllKey()
 {
-    syncNotesFromModel();
-    selectedPoints.clear();
-    selectedSegments.clear();
+    roll.syncNotesFromModel();
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
 
-    if (tool == PianoRollTool::point)
+    if (roll.tool == PianoRollTool::point)
     {
-        for (const auto& note : localNotes)
-            if (selectedNoteIds.empty() || selectedNoteIds.count (note.id) != 0)
+        for (const auto& note : roll.localNotes)
+            if (roll.selectedNoteIds.empty() || roll.selectedNoteIds.count (note.id) != 0)
                 for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                    selectedPoints.insert ({ note.id, i });
+                    roll.selectedPoints.insert ({ note.id, i });
 
-        keyboardState->pointsSelectedByAll = ! selectedPoints.empty();
+        roll.keyboardState->pointsSelectedByAll = ! roll.selectedPoints.empty();
     }
     else
     {
-        keyboardState->pointsSelectedByAll = false;
-        selectedNoteIds.clear();
+        roll.keyboardState->pointsSelectedByAll = false;
+        roll.selectedNoteIds.clear();
 
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
             if (! note.ghosted)
-                selectedNoteIds.insert (note.id);
+                roll.selectedNoteIds.insert (note.id);
 
-        if (! localNotes.empty())
-            primaryNoteId = localNotes.front().id;
+        if (! roll.localNotes.empty())
+            roll.primaryNoteId = roll.localNotes.front().id;
 
-        gesture->transformBoxVisible = true;
+        roll.gesture->transformBoxVisible = true;
     }
 
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::copyKey()
+void RollCoreSteps::copyKey()
 {
-    syncNotesFromModel();
-    refreshLocalCCLanes();
+    roll.syncNotesFromModel();
+    roll.refreshLocalCCLanes();
 
-    if (expressionEditor->laneCopyRange.active && expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0)
+    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0)
     {
-        const double start = std::min (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
-        const double end = std::max (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
-        const auto* lane = findLane (localLanes, expressionLaneId);
+        const double start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
+        const double end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
+        const auto* lane = findLane (roll.localLanes, roll.expressionLaneId);
 
         if (lane != nullptr && start < end && ! lane->points.empty())
         {
             const double span = end - start;
-            clipboards->laneClipboard.clear();
-            clipboards->laneClipboard.emplace_back (0.0, laneValueAtBeat (lane->points, start));
+            roll.clipboards->laneClipboard.clear();
+            roll.clipboards->laneClipboard.emplace_back (0.0, laneValueAtBeat (lane->points, start));
 
             for (auto p : lane->points)
                 if (p.time > start && p.time < end)
                 {
                     p.time = (p.time - start) / span;
-                    clipboards->laneClipboard.push_back (p);
+                    roll.clipboards->laneClipboard.push_back (p);
                 }
 
-            clipboards->laneClipboard.emplace_back (1.0, laneValueAtBeat (lane->points, end));
-            clipboards->laneClipboardSourceLane = lane->id;
-            clipboards->laneClipboardSpan = span;
-            clipboards->expressionClipboard = clipboards->laneClipboard;
-            clipboards->expressionClipboardKind = kLaneTab;
-            clipboards->expressionClipboardSpan = span;
+            roll.clipboards->laneClipboard.emplace_back (1.0, laneValueAtBeat (lane->points, end));
+            roll.clipboards->laneClipboardSourceLane = lane->id;
+            roll.clipboards->laneClipboardSpan = span;
+            roll.clipboards->expressionClipboard = roll.clipboards->laneClipboard;
+            roll.clipboards->expressionClipboardKind = kLaneTab;
+            roll.clipboards->expressionClipboardSpan = span;
             return;
         }
     }
 
-    if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId >= 0 && expressionPanelOpen && expressionTab != 0)
+    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId >= 0 && roll.expressionPanelOpen && roll.expressionTab != 0)
     {
-        const double start = std::min (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
-        const double end = std::max (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
-        const auto* note = findLocalNote (expressionEditor->curveCopyNoteId);
+        const double start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
+        const double end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
+        const auto* note = roll.findLocalNote (roll.expressionEditor->curveCopyNoteId);
 
         if (note != nullptr && start < end)
         {
-            const auto curve = expressionEditor->expressionCurveOf (*note);
+            const auto curve = roll.expressionEditor->expressionCurveOf (*note);
 
             if (! curve.empty())
             {
                 const double span = end - start;
                 const double k = span > 1e-9 ? 1.0 / span : 1.0;
-                clipboards->expressionClipboard.clear();
-                clipboards->expressionClipboard.push_back (boundaryPointAt (curve, start, 0.0, k));
+                roll.clipboards->expressionClipboard.clear();
+                roll.clipboards->expressionClipboard.push_back (boundaryPointAt (curve, start, 0.0, k));
 
                 for (auto p : curve)
                     if (p.time > start && p.time < end)
@@ -181,21 +182,21 @@ void PianoRollEditor::copyKey()
                         p.time = (p.time - start) / span;
                         p.handleInX *= k;
                         p.handleOutX *= k;
-                        clipboards->expressionClipboard.push_back (p);
+                        roll.clipboards->expressionClipboard.push_back (p);
                     }
 
-                clipboards->expressionClipboard.push_back (boundaryPointAt (curve, end, 1.0, k));
-                clipboards->expressionClipboardKind = expressionTab;
-                clipboards->expressionClipboardSpan = span;
-                clipboards->laneClipboard = clipboards->expressionClipboard;
-                clipboards->laneClipboardSourceLane = -1;
-                clipboards->laneClipboardSpan = span;
+                roll.clipboards->expressionClipboard.push_back (boundaryPointAt (curve, end, 1.0, k));
+                roll.clipboards->expressionClipboardKind = roll.expressionTab;
+                roll.clipboards->expressionClipboardSpan = span;
+                roll.clipboards->laneClipboard = roll.clipboards->expressionClipboard;
+                roll.clipboards->laneClipboardSourceLane = -1;
+                roll.clipboards->laneClipboardSpan = span;
                 return;
             }
         }
     }
 
-    copySelectedNotes();
+    roll.copySelectedNotes();
 }
 
 void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optional<double> reference)
@@ -221,42 +222,42 @@ void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optio
         }
 }
 
-void PianoRollEditor::cutKey()
+void RollCoreSteps::cutKey()
 {
-    if (selectedNoteIds.empty())
+    if (roll.selectedNoteIds.empty())
         return;
 
-    syncNotesFromModel();
-    copySelectedNotes();
-    deleteSelectedNotes();
-    primaryNoteId = -1;
+    roll.syncNotesFromModel();
+    roll.copySelectedNotes();
+    roll.deleteSelectedNotes();
+    roll.primaryNoteId = -1;
 }
 
-void PianoRollEditor::pasteKey (bool keepStackGroups)
+void RollCoreSteps::pasteKey (bool keepStackGroups)
 {
-    syncNotesFromModel();
-    refreshLocalCCLanes();
+    roll.syncNotesFromModel();
+    roll.refreshLocalCCLanes();
 
-    const bool anyRange = ! clipboards->laneClipboard.empty() || ! clipboards->expressionClipboard.empty();
+    const bool anyRange = ! roll.clipboards->laneClipboard.empty() || ! roll.clipboards->expressionClipboard.empty();
 
-    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && anyRange)
+    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0 && anyRange)
     {
-        if (const auto* lane = findLane (localLanes, expressionLaneId))
+        if (const auto* lane = findLane (roll.localLanes, roll.expressionLaneId))
         {
-            sequence->pushUndoSnapshot();
-            const bool fromLane = ! clipboards->laneClipboard.empty();
-            const auto& source = fromLane ? clipboards->laneClipboard : clipboards->expressionClipboard;
-            double span = fromLane ? clipboards->laneClipboardSpan : (clipboards->expressionClipboardSpan > 0.01 ? clipboards->expressionClipboardSpan : 1.0);
+            roll.sequence->pushUndoSnapshot();
+            const bool fromLane = ! roll.clipboards->laneClipboard.empty();
+            const auto& source = fromLane ? roll.clipboards->laneClipboard : roll.clipboards->expressionClipboard;
+            double span = fromLane ? roll.clipboards->laneClipboardSpan : (roll.clipboards->expressionClipboardSpan > 0.01 ? roll.clipboards->expressionClipboardSpan : 1.0);
 
             double start, end;
-            if (expressionEditor->laneCopyRange.active)
+            if (roll.expressionEditor->laneCopyRange.active)
             {
-                start = std::min (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
-                end = std::max (expressionEditor->laneCopyRange.start, expressionEditor->laneCopyRange.end);
+                start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
+                end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
             }
             else
             {
-                start = expressionEditor->lanePaste.set ? expressionEditor->lanePaste.at : playheadMarkerBeat;
+                start = roll.expressionEditor->lanePaste.set ? roll.expressionEditor->lanePaste.at : roll.playheadMarkerBeat;
                 end = start + span;
             }
 
@@ -265,47 +266,47 @@ void PianoRollEditor::pasteKey (bool keepStackGroups)
                 span = end - start;
 
             const int laneId = lane->id;
-            sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
-            refreshLocalCCLanes();
-            expressionEditor->selectedLanePoints.clear();
-            expressionEditor->selectedLanePointsLaneId = -1;
-            repaint();
+            roll.sequence->reanchorCCLaneLfos (laneId, pasteRange (lane->points, source, start, end, span, kLaneNudge, false));
+            roll.refreshLocalCCLanes();
+            roll.expressionEditor->selectedLanePoints.clear();
+            roll.expressionEditor->selectedLanePointsLaneId = -1;
+            roll.repaint();
             return;
         }
     }
 
-    if (! clipboards->expressionClipboard.empty() && expressionPanelOpen && expressionTab >= 1 && expressionTab <= 3 && primaryNoteId >= 0)
+    if (! roll.clipboards->expressionClipboard.empty() && roll.expressionPanelOpen && roll.expressionTab >= 1 && roll.expressionTab <= 3 && roll.primaryNoteId >= 0)
     {
-        if (const auto* note = findLocalNote (primaryNoteId))
+        if (const auto* note = roll.findLocalNote (roll.primaryNoteId))
         {
-            sequence->pushUndoSnapshot();
+            roll.sequence->pushUndoSnapshot();
             double start, end;
 
-            if (expressionEditor->curveCopyRange.active && expressionEditor->curveCopyNoteId == primaryNoteId)
+            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId == roll.primaryNoteId)
             {
-                start = std::min (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
-                end = std::max (expressionEditor->curveCopyRange.start, expressionEditor->curveCopyRange.end);
+                start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
+                end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
             }
             else
             {
-                start = expressionEditor->curvePaste.set && expressionEditor->curvePasteNoteId == primaryNoteId
-                            ? expressionEditor->curvePaste.at
-                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
-                end = std::min (1.0, start + (clipboards->expressionClipboardSpan > 0.01 ? clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
+                start = roll.expressionEditor->curvePaste.set && roll.expressionEditor->curvePasteNoteId == roll.primaryNoteId
+                            ? roll.expressionEditor->curvePaste.at
+                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (roll.playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
+                end = std::min (1.0, start + (roll.clipboards->expressionClipboardSpan > 0.01 ? roll.clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
 
             const int noteId = note->id;
-            expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (expressionEditor->expressionCurveOf (*note), clipboards->expressionClipboard, start, end, end - start, kCurveNudge, true));
-            expressionEditor->selectedCurvePoints.clear();
-            expressionEditor->selectedCurvePointsNote = -1;
-            syncNotesFromModel();
-            repaint();
+            roll.expressionEditor->writeExpressionCurvePoints (noteId, pasteRange (roll.expressionEditor->expressionCurveOf (*note), roll.clipboards->expressionClipboard, start, end, end - start, kCurveNudge, true));
+            roll.expressionEditor->selectedCurvePoints.clear();
+            roll.expressionEditor->selectedCurvePointsNote = -1;
+            roll.syncNotesFromModel();
+            roll.repaint();
             return;
         }
     }
 
-    if (! clipboards->noteClipboard.empty())
-        pasteNotes (keepStackGroups);
+    if (! roll.clipboards->noteClipboard.empty())
+        roll.pasteNotes (keepStackGroups);
 }
 
 void PianoRollEditor::pasteNotes (bool keepStackGroups)
@@ -329,48 +330,48 @@ void PianoRollEditor::pasteNotes (bool keepStackGroups)
     repaint();
 }
 
-void PianoRollEditor::deselectAllKey()
+void RollCoreSteps::deselectAllKey()
 {
-    primaryNoteId = -1;
-    selectedNoteIds.clear();
-    selectedPoints.clear();
-    selectedSegments.clear();
-    toolbarState->timeRangeShown = false;
-    gesture->transformBoxVisible = false;
-    expressionEditor->laneCopyRange.active = false;
-    expressionEditor->lanePaste.set = false;
-    expressionEditor->curveCopyRange.active = false;
-    expressionEditor->curvePaste.set = false;
-    repaint();
+    roll.primaryNoteId = -1;
+    roll.selectedNoteIds.clear();
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.toolbarState->timeRangeShown = false;
+    roll.gesture->transformBoxVisible = false;
+    roll.expressionEditor->laneCopyRange.active = false;
+    roll.expressionEditor->lanePaste.set = false;
+    roll.expressionEditor->curveCopyRange.active = false;
+    roll.expressionEditor->curvePaste.set = false;
+    roll.repaint();
 }
 
-void PianoRollEditor::duplicateAfterSelection()
+void RollCoreSteps::duplicateAfterSelection()
 {
-    if (selectedNoteIds.empty())
+    if (roll.selectedNoteIds.empty())
         return;
 
-    syncNotesFromModel();
-    sequence->pushUndoSnapshot();
+    roll.syncNotesFromModel();
+    roll.sequence->pushUndoSnapshot();
 
     std::vector<NoteData> copies;
     double first = 0.0, last = 0.0;
 
-    for (const auto& note : localNotes)
-        if (selectedNoteIds.count (note.id) != 0)
+    for (const auto& note : roll.localNotes)
+        if (roll.selectedNoteIds.count (note.id) != 0)
         {
             first = copies.empty() ? note.startBeat : std::min (first, note.startBeat);
             last = copies.empty() ? note.endBeat() : std::max (last, note.endBeat());
             copies.push_back (note);
         }
 
-    const double length = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeEnd - toolbarState->timeRangeStart : last - first;
+    const double length = roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? roll.toolbarState->timeRangeEnd - roll.toolbarState->timeRangeStart : last - first;
 
     for (auto& copy : copies)
         copy.startBeat += length;
 
-    addAsSelection (*sequence, std::move (copies), selectedNoteIds, primaryNoteId, selectedPoints, selectedSegments);
-    keyboardState->pointsSelectedByAll = false;
-    syncNotesFromModel();
-    retuneNotes (selectedNoteIds);
-    repaint();
+    addAsSelection (*roll.sequence, std::move (copies), roll.selectedNoteIds, roll.primaryNoteId, roll.selectedPoints, roll.selectedSegments);
+    roll.keyboardState->pointsSelectedByAll = false;
+    roll.syncNotesFromModel();
+    roll.retuneNotes (roll.selectedNoteIds);
+    roll.repaint();
 }

@@ -1,6 +1,8 @@
 // View model: beats and pitches to pixels and back, timeline growth, scroll clamps, header and
 // key-column layout and its resize grip, note names and the equal-division pitch grid.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
 #include "settings/UserSettings.h"
@@ -112,9 +114,9 @@ juce::Rectangle<int> PianoRollEditor::getGridArea() const noexcept
     return { keyColumnWidth, headerHeight, getWidth() - keyColumnWidth, h };
 }
 
-float PianoRollEditor::maxHorizontalZoom() const noexcept
+float RollCoreSteps::maxHorizontalZoom() const noexcept
 {
-    return static_cast<float> (std::max (timelineBeats, kNumKeys));
+    return static_cast<float> (std::max (roll.timelineBeats, PianoRollEditor::kNumKeys));
 }
 
 float PianoRollEditor::getScrollMarginBeats() const noexcept

@@ -3,6 +3,7 @@
 
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/ScanPanelLayouts.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/mouse/RollPerformTake.h"
@@ -186,9 +187,9 @@ int PianoRollEditor::getExportTab() const noexcept
     return exportPanelState->exportTab;
 }
 
-const MpeExportOptions& PianoRollEditor::getMpeExportOptions() const noexcept
+const MpeExportOptions& RollCoreSteps::getMpeExportOptions() const noexcept
 {
-    return exportPanelState->mpeExportOptions;
+    return roll.exportPanelState->mpeExportOptions;
 }
 
 KeyboardMidiDialog* PianoRollEditor::getKeyboardMidiDialog() const noexcept
@@ -196,19 +197,19 @@ KeyboardMidiDialog* PianoRollEditor::getKeyboardMidiDialog() const noexcept
     return keyboardState->keyboardMidiDialog.get();
 }
 
-SimplifyDialog* PianoRollEditor::getSimplifyDialog() const noexcept
+SimplifyDialog* RollCoreSteps::getSimplifyDialog() const noexcept
 {
-    return curveTools->simplifyDialog.get();
+    return roll.curveTools->simplifyDialog.get();
 }
 
-bool PianoRollEditor::isToastVisible() const noexcept
+bool RollCoreSteps::isToastVisible() const noexcept
 {
-    return hoverHints->toastAlpha > 0.0f;
+    return roll.hoverHints->toastAlpha > 0.0f;
 }
 
-bool PianoRollEditor::isCountInActive() const noexcept
+bool RollCoreSteps::isCountInActive() const noexcept
 {
-    return tickState->countIn.active;
+    return roll.tickState->countIn.active;
 }
 
 bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
@@ -216,9 +217,9 @@ bool PianoRollEditor::isComputerKeyboardEnabled() const noexcept
     return keyboardState->keyboardMidiEnabled;
 }
 
-void PianoRollEditor::setComputerKeyboardEnabled (bool on) noexcept
+void RollCoreSteps::setComputerKeyboardEnabled (bool on) noexcept
 {
-    keyboardState->keyboardMidiEnabled = on;
+    roll.keyboardState->keyboardMidiEnabled = on;
 }
 
 const std::vector<PianoRollEditor::VoiceTracePoint>& PianoRollEditor::getVoiceTrace() const noexcept

@@ -156,11 +156,6 @@ public:
     /** The Stamp tool steps its chord, family or inversion; other tools leave the wheel alone. */
     void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
 
-    /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
-        sounding. clearDragMode returns to idle. */
-    void setDragMode (PianoRollDragMode mode);
-    void clearDragMode();
-
     //==============================================================================================
     // Links to the rest of the system, set by the editor window after construction.
     void setProcessor (GlimmerodeAudioProcessor* owner) noexcept { processor = owner; }
@@ -217,15 +212,12 @@ public:
     static constexpr int kExportTabMidi = 0, kExportTabAudio = 1, kExportTabSketch = 2;
     static constexpr int kExportFollowOutputMode = -1, kExportStandardMidi = 0, kExportMpeMidi = 1;
 
-    /** The panel: 460 x 430, centred in the roll. */
-    juce::Rectangle<int> getExportPanelBounds() const noexcept;
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
     bool isExportPanelOpen() const noexcept { return exportPanelOpen; }
     int getExportTab() const noexcept;
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;
-    const MpeExportOptions& getMpeExportOptions() const noexcept;
     bool exportPanelMouseDown (const juce::MouseEvent& event);
     bool exportPanelMouseMove (const juce::MouseEvent& event);
     bool exportPanelMouseDrag (const juce::MouseEvent& event);
@@ -284,7 +276,6 @@ public:
     /** One scroll step while a drag lies in the 60 px band along an edge of the note grid. */
     void autoScrollNearEdges (float x, float y);
     juce::Rectangle<int> getGridArea() const noexcept;
-    float maxHorizontalZoom() const noexcept;
     float getScrollMarginBeats() const noexcept;
     float clampScrollBeat (float value, float maxStart) const noexcept;
     float clampScrollKey (float value) const noexcept;
@@ -365,7 +356,6 @@ public:
     // Requests of the toolbar and the panels that the press passes on.
     /** Presses on the navigation strip and its floating panel; true when one took the press. */
     bool handleNavigationPanelPress (const juce::MouseEvent& event);
-    void showTriggerCueMenu();
     void showKeyboardMidiDialog();
     KeyboardMidiDialog* getKeyboardMidiDialog() const noexcept;
     void showGrooveDialog();
@@ -378,8 +368,6 @@ public:
     void showTunePointsDialog();
     /** Applies the last applied tuning again to the selected notes and the notes of selected points. */
     void repeatLastTuning();
-    /** Moves the point to the nearest semitone of its pitch plus that semitone's offset. */
-    void retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz);
     void showUnisonDialog();
     void showTimeStretchPrompt();
     void showChopDialog (int firstPoint, int lastPoint);
@@ -435,17 +423,6 @@ public:
     /** With tuning snap on (and no n-EDO grid), bends the notes onto the current tuning table. */
     void retuneNote (int noteId);
     void retuneNotes (const std::set<int>& noteIds);
-    /** Bends one note onto the tuning: a note without points gets a flat curve at the degree's
-        offset, a curved note has every point moved to its nearest tuned pitch. root -1 takes each
-        moment's root from the lowest note sounding in the context. True when a point changed. */
-    static bool retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
-                                    const std::vector<NoteData>& context, double refHz, int root);
-    /** After the pitch grid changed, asks whether the notes should move onto its steps. */
-    void changeTuningGrid();
-    /** Moves every note to the nearest step of the pitch grid as one undo step; curves ride along. */
-    void conformNotesToGrid();
-    /** Takes the dialog off the roll and deletes it once its own callback has returned. */
-    void dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog);
     /** Marquee selection of the notes that are not ghosted; replaces the selection unless additive. */
     void selectInRect (float x1, float y1, float x2, float y2, bool additive);
 
@@ -490,18 +467,6 @@ public:
     // Hit tests of notes and pitch curves (src/pianoroll/mouse). Read-only; x and y in component
     // pixels; ids -1 and pairs (-1, -1) for none.
     int hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const;
-    int hitTestNoteStartHandle (float x, float y) const;
-    std::pair<int, int> hitTestPitchPoint (float x, float y) const;
-    /** Index of the point of the note whose Bezier handle end lies under (x, y); isIncoming tells which handle. */
-    int hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const;
-    int hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const;
-    /** (note id, segment index) of the nearest pitch-curve segment within 12 px. */
-    std::pair<int, int> hitTestPitchSegment (float x, float y) const;
-    std::pair<int, int> hitTestPointTimeRail (float x, float y) const;
-    int hitTestNoteEndBadge (float x, float y) const;
-    int hitTestStackGroupBadge (float x, float y) const;
-    /** The Pencil's veto: a non-ghosted note already sounds this pitch at this beat. */
-    bool isPitchOccupiedAt (double pitch, double beat) const;
     bool isSegmentSelected (int noteId, int segmentIndex) const { return selectedSegments.count ({ noteId, segmentIndex }) != 0; }
 
     // The transform boxes around the selected notes and the selected pitch points.
@@ -514,8 +479,6 @@ public:
     int hitTestPointBoxHandle (float x, float y) const;
     /** The marker's handle on the ruler's lower edge or its line over the grid. */
     bool hitTestPlayheadHandle (float x, float y) const;
-    /** The top of the link and help buttons' column in the grid's bottom-right corner. */
-    float cornerButtonsTop() const;
 
     // What a new note takes from the roll.
     /** Flat pressure, slide and pan curves at the expression defaults. */
@@ -542,11 +505,6 @@ public:
     float getLfoDepthCurveY (const NoteData& note, int spanIndex, float x) const;
     bool getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const;
     bool isLfoRegionShown (const NoteData& note, int spanIndex) const;
-    std::pair<int, int> hitTestLfoBadge (float x, float y) const;
-    std::pair<int, int> hitTestLfoDepthCurve (float x, float y) const;
-    std::pair<int, int> hitTestLfoRegionBand (float x, float y) const;
-    /** (note id, pitch segment index) of the base curve under an LFO region nearest to (x, y). */
-    std::pair<int, int> hitTestLfoBaseSegment (float x, float y) const;
     // Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
     /** One sample of a Brush stroke: a beat and a fractional note number. */
     struct BrushSample
@@ -565,15 +523,6 @@ public:
     void openSegmentSimplify (int noteId, const std::set<std::pair<int, int>>& selectedCurvePoints);
     void openExpressionSimplify();
     void openCCLaneSimplify();
-    /** openExpressionSimplify while a pressure, slide or pan curve is being edited. */
-    void refreshExpressionSimplify();
-    SimplifyDialog* getSimplifyDialog() const noexcept;
-
-    /** The budget a new simplify dialog starts at: the remembered one when above 1 (at most
-        maxPoints), else 0.75 x maxPoints rounded to even, at least 2. */
-    static int initialSimplifyBudget (int maxPoints, int remembered);
-    /** Where the simplify dialog sits in the roll at the current UI scale. */
-    juce::Rectangle<int> simplifyDialogBounds() const;
 
     /** Takes the child out of its slot and off the roll, and deletes it on a later turn of the
         message loop, so that a callback running inside the child may close it. */
@@ -608,9 +557,6 @@ public:
 
     void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
                               int logicalHeight, FloatingDialogs::Focus focus);
-    /** A preview: the result (computed from the snapshot) written back by id as one publish, without
-        an undo step. */
-    void previewFromSnapshot (const std::vector<NoteData>& result);
     /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
         released from inside its own callback. */
     template <typename Dialog>
@@ -632,9 +578,9 @@ public:
     }
     void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
     void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
-
     /** Closes every open Visualizer window of the roll at once. */
     void closeAllVisualizers();
+
     std::vector<std::unique_ptr<juce::Component>> visualizerWindows;   // at most six
     /** Opens one more Visualizer over the note grid; refused while six are open or without a processor. */
     void showVisualizer();
@@ -742,7 +688,6 @@ public:
 
     // Per-tick services.
     void advanceToast();
-    bool isToastVisible() const noexcept;
     void toastMaxPolyphony();
     void toastStuckNotes();
     void revertHeldPreview();
@@ -776,32 +721,17 @@ public:
     bool isExpressionPanelSettled() const noexcept;
     /** Beats before the first bar of the loop region's "Start At Bar". */
     double getLoopStartOffsetBeats() const noexcept;
-    /** The ms between arpeggio steps: rate row 0..6 (1 bar .. 1/64; negative: 1 bar), note type
-        0 plain, 1 dotted, 2 triplet, at the tempo (120 below 20 bpm). */
-    static double arpeggioStepMs (int rate, int noteType, double bpm) noexcept;
     void toastPitchModeNeeded();
-    /** Where Space starts playback: the ruler selection's start, else the marker, less the follow
-        offset while following. */
-    double getPlaybackStartBeat() const;
-    /** A count-in precedes playback: the Perform tool, or recording armed with "recordCountIn". */
-    bool isCountInWanted() const;
-    /** Clicks once now and then once a beat from the roll's tick until the bar is counted. */
-    void startCountIn (double startBeat, bool forHost);
-    bool isCountInActive() const noexcept;
     /** Vibrato capture, reduction and polish of one recorded or extracted note, written back in
         place; the number of vibrato spans captured. */
     int polishTakeNote (int noteId, bool takeMode, bool captureLfos);
     /** The controller lane of a learned plug-in parameter (made once), shown in the expression editor. */
     void ensureParameterLane (int parameterIndex, const juce::String& name);
     void openRecordingPanel();
-    /** The computer keyboard as MIDI: the note a key code plays in the current layout and octave
-        (-1 for none), one message played from it, and the releases found by asking for the keys. */
-    int computerKeyToMidiNote (int keyCode) const;
-    void sendKeyboardMidi (const juce::MidiMessage& message);
+    /** The computer keyboard as MIDI: the releases of its notes, found by asking for the keys. */
     bool keyStateChanged (bool isKeyDown) override;
     void focusLost (FocusChangeType cause) override;
     bool isComputerKeyboardEnabled() const noexcept;
-    void setComputerKeyboardEnabled (bool on) noexcept;
     /** The note menu for the pending request and the pitch-point menu. Virtual so that the
         deferred requests can be observed without a menu. */
     virtual void showNoteContextMenu();
@@ -826,8 +756,6 @@ public:
                              std::uint16_t tuneScaleMask, int tuneKeyRoot, TakeRouteFunction pressureFn,
                              TakeRouteFunction slideFn, TakeRouteFunction panFn, float velocityFloorDb,
                              float velocityCeilingDb);
-    /** The nearest note, or the nearest scale note when renote snaps to the key. */
-    int snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept;
     /** The live voice marker beside the keys: smoothed and raw pitch, -1 for none. */
     /** Stores both (-1 for none) and repaints the key column with its margin when either moved. */
     void setVoicePitchMarkers (float smoothed, float raw);
@@ -878,17 +806,11 @@ public:
     void scrollByRows (float delta);
     /** Scrolls by delta beats within computeScrollLimits; ignored while following a running playback. */
     void scrollByBeats (float delta);
-    /** The timeline end for scrolling in beats: the content plus 8 bars, the visible end plus 4
-        beats, at least 64, and 4 beats past the last sounding note. Keeps the timeline growing
-        only, unless it follows the content both ways. */
-    float computeScrollLimits();
     /** The 5 px column of the docked overview where `beat` lies, for repainting the playhead; empty
         while the overview floats or is hidden, or when the beat lies outside the timeline. */
     juce::Rectangle<int> getOverviewMarkerBounds (double beat) const noexcept;
     /** Moves the join length one rung up (+1) or down (-1) the ladder and shows it in the status line. */
     void stepJoinLength (int delta);
-    /** Tool button `index` (0 Pencil .. 6 Perform) of the toolbar row. */
-    juce::Rectangle<float> getToolButtonBounds (int index) const noexcept;
 
     /** A point of the grid over the scanned spectrogram: its analysis column (fractional) and pitch. */
     struct SpectrogramPosition
@@ -922,7 +844,6 @@ protected:
     void renderSubdivisionAndGrooveLines (juce::Graphics& g, int firstBeat, int endBeat);
     std::uint64_t backgroundCacheKey() const;
     virtual void renderNote (juce::Graphics& g, const NoteData& note, bool highlighted);
-    void paintSelectedPointHandles (juce::Graphics& g, const NoteData& note, bool highlighted);
     void paintPitchPointMarkers (juce::Graphics& g);
     void paintNoteEndBadges (juce::Graphics& g);
     /** In Reveal Mode while playing: clips to the grid left of the playhead; false when it did not. */
@@ -940,20 +861,9 @@ protected:
     virtual void paintTracePreview (juce::Graphics& g);
     /** Empties the rectangles of the two buttons beside a selection of pitch segments. */
     void clearSelectionActionBounds() noexcept;
-    /** Inside a host that reported its position: where it stands in sketch beats (from the start bar). */
-    bool getHostParkedBeat (double& beat) const noexcept;
     virtual void paintOverviewNotes (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
                                      int pitchLow, int pitchHigh);
-    void paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
-                               int pitchLow, int pitchHigh, bool floating);
-    void updateNavigationPitchRange();
     void initToolbarIcons();
-    void drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize);
-    void drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale);
-    void renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
-                            int widthSource, NoteFill& fill);
-    /** Draws a chopped note as its pieces; false when its chop yields no slice (drawn unchopped). */
-    bool renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted);
     virtual void paintFollowNoteMarker (juce::Graphics& g);
     virtual void paintTuningLabels (juce::Graphics& g);
     virtual void paintSnapToolbar (juce::Graphics& g);
@@ -1068,9 +978,6 @@ protected:
     int lastTuningRoot = 0;
     double lastTuningReference = 440.0;
     bool lastTuningFixedRoot = false;
-    /** Opens the Tune dialog on the notes, replacing an open one; Apply pushes one undo step, runs
-        the apply with (tuning, automatic root, root, reference) and remembers the tuning. */
-    void openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply);
 
     // Scale.
     bool scaleHighlight = false;        // "scaleHighlight"
@@ -1140,24 +1047,16 @@ protected:
     // The clocks the tick reads (PianoRollTimer.cpp); its own state is the tick concern's.
     TickClocks tickClocks;
 
-    /** Note-offs for every held computer key (nothing recorded), then forgets them. */
-    void releaseHeldKeys();
-    /** The channel of a held key whose channel was not kept: 1 in Pitch Wheel mode, else 16. */
-    int defaultKeyboardChannel() const noexcept;
     /** Hands a space-bar press to the host's window, for the host's transport. */
     void handSpaceToHost();
     /** Fits the view to the selected notes, or to all notes when none is selected. */
     void zoomToFit();
-    /** Forgets, without sending anything, the sounds keys started: after a stop request the
-        processor silences every channel itself. */
-    void forgetKeyboardSounds();
 
     // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
     // automatic set, or the manual one while mpeDefaultsMode is Manual).
     CurrentNoteDesign currentDesign;
     ExpressionDefaults manualExpressionDefaults;
     int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
-
 
     // Loop region.
     double loopStartBar = 1.0;                    // "loopStartBar"
@@ -1177,14 +1076,10 @@ protected:
     // Per-key note settings (custom names and colours of the key column).
     std::map<int, KeyNoteSettings> keyNoteSettings;
     std::unique_ptr<CustomNoteSettingsDialog> keyNoteDialog;   // the open key dialog, a child of the roll
-    void applyKeyNoteResult (int note, const juce::String& name, bool autoColour, std::uint32_t colour, bool clear);
-    void placeKeyNoteDialog (int y, bool autoColour);
-    void closeKeyNoteDialogLater();
 
     // Quick-start and quick-bar flags, copied from the settings at construction.
     bool quickStartShown = true;
     bool quickBarCollapsed = false;
-
 
     // Open flags of the panels and cards that paint selects.
     bool helpPanelOpen = false;
@@ -1230,14 +1125,9 @@ protected:
     /** The millisecond counter read by the double-click guard; tests set their own. */
     std::function<std::uint32_t()> doubleClickClockMs;
 
-    void paintStackBadges (juce::Graphics& g);
-    void paintSegmentBrackets (juce::Graphics& g);
-    void paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint);
-
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseMagnify (const juce::MouseEvent& e, float scaleFactor) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;
-    void finishLinkRename (bool commit);
 
     /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
     std::function<void (const juce::PopupMenu&)> rollMenuShown;
@@ -1255,9 +1145,6 @@ protected:
         float progress = 0.0f;                    // 0..1
     };
     virtual ScanCardState getScanCardState() const;
-    /** The Perform tool's reduction settings popover, under the pitch-paint pill's button. */
-    void paintPitchPaintSettings (juce::Graphics& g);
-
 
     //==============================================================================================
     // The note canvas: background cache, display switches and what the note painters share with
@@ -1296,23 +1183,8 @@ protected:
 
     friend juce::String joinLengthName (const PianoRollEditor&);
 
-
 private:
     // Paint steps that paint performs itself.
-    void prepareFrame (juce::Graphics& g);
-    void followFrame (float visibleBeats);
-    void paintKeyColumnShadow (juce::Graphics& g);
-    void paintImageOverlay (juce::Graphics& g);
-    void paintGuideLines (juce::Graphics& g);
-    void drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch);
-    void paintPitchMarkers (juce::Graphics& g);
-    void paintBottomShadow (juce::Graphics& g);
-    void paintHoldRing (juce::Graphics& g);
-    void paintHeldSegmentPoints (juce::Graphics& g);
-    void paintHelpPanelWithFade (juce::Graphics& g);
-    void paintControlLayer (juce::Graphics& g);
-    void paintDialogsLayer (juce::Graphics& g);
-    float evaluateCameraPath (double beat) const noexcept;
     // Steps of the roll's tick (PianoRollTimer.cpp).
     void followHostPlayhead();
     void grabHeldNote();
@@ -1326,6 +1198,12 @@ private:
     // that only the mouse code calls are declared in mouse/RollMouseHandlers.h, so that a change to
     // them rebuilds only the mouse code.
     friend struct RollMouseHandlers;
+    friend struct RollCoreSteps;
+    friend struct RollToolSteps;
+    friend struct RollPaintSteps;
+    friend struct RollViewSteps;
+    friend struct RollCurveSteps;
+    friend struct RollPanelSteps;
     struct DragPoint
     {
         float x = 0.0f, y = 0.0f;
@@ -1387,11 +1265,6 @@ private:
     // The toolbar's snapping and grid menus, the expression editor's presses, the LFO region editor
     // and the side panels' presses.
 public:
-    /** The menus as the user sees them, built from the roll's state, and their one dispatch each. */
-    juce::PopupMenu buildSnappingMenu() const;
-    void handleSnappingMenuResult (int result);
-    juce::PopupMenu buildGridMenu() const;
-    void handleGridMenuResult (int result);
     /** Flips the expression editor's open flag and repaints. */
     void toggleExpressionPanel();
     /** The lane tab's menu and the add-lane menu, at a screen point. */
@@ -1400,14 +1273,6 @@ public:
     /** The add-lane menu handing the chosen lane controller (-99 for learn) to `onLane`; a dismissed
         menu or a disabled entry calls nothing. */
     void showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane);
-    juce::PopupMenu buildAddLaneMenu() const;
-    juce::PopupMenu buildCCLaneMenu (int laneId) const;
-    void handleCCLaneMenuResult (int laneId, int result);
-    /** The "+" chip's choice: a new lane (or the existing lane of a mapped parameter), selected. */
-    void addLaneFromMenu (int laneCc);
-    void changeLaneController (int laneId, int laneCc);
-    void startLaneLearn (int laneId);
-    juce::String mappedParameterName (int index) const;
 
     // The expression editor's geometry, below the grid: the bar (lane strip), its 18 px header
     // and the body. Values 0..1 are shown over -0.1..1.0.
@@ -1425,16 +1290,11 @@ public:
     int findVelocityHandleAt (float x, float y) const;
     /** The bar's controls while the editor is open; the painter draws from the same layout. */
     ExpressionBarLayout layoutExpressionBar() const;
-    static float velocityToY (int velocity, juce::Rectangle<float> body) noexcept;
     static double expressionPixelsToValue (float dy, juce::Rectangle<float> body) noexcept;
     /** 0.05 for a body of 300 px or more, 0.1 from 180 px, else 0.25: value snap and value grid. */
     static double expressionValueSnapStep (float bodyHeight) noexcept;
-    /** Strip height plus the eased share of the ruler and body that the slide shows. */
-    int getExpressionVisibleHeight() const noexcept;
     /** One slide step towards the open flag; false when already there. */
     bool animateExpressionPanel (std::uint32_t nowMs);
-    void wakeAnimationTimer();
-    static float expressionTitleWidth();
     static juce::String expressionChipText (const CCLane& lane);
     bool isPrimaryOrSelected (int noteId) const;
     std::uint32_t expressionLastTickMs = 0;
@@ -1444,18 +1304,14 @@ public:
     std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
     const CCLane* findLocalLane (int laneId) const noexcept;
     // The playback loop's painting.
-    void paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
-                          juce::Colour fill, juce::Colour outline, float outlineWidth);
     /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
     void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
     double capturedLoopEndBeat = 0.0;
     bool loopMarkerHovered = false;
     // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
     // playback switch, the gear and the Space switch).
-    void paintToolbarStrip (juce::Graphics& g);
     /** The tooltip of the toolbar control under the point, or empty. */
     juce::String toolbarHintAt (juce::Point<float> at) const;
-    bool isSpaceSwitchAvailable() const;
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
     void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
@@ -1489,18 +1345,13 @@ protected:
     std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 
 public:
-    /** Stores the UI scale (100..200 %), relays the header and resizes the editor that holds the
-        roll by the same ratio; nothing for the scale already in use. */
-    void applyUiScale (int percent);
     /** 1 applies the start bar and the loop count, 0 only closes. */
     void applyPlaybackSettings (int mode);
     void closeSetPitchPanel();
-    void applySetPitch();
     /** Closes the hosted plug-in's window before the synth link changes under it. */
     std::function<void()> onCloseHostedWindow;
     /** The editor lays itself out for a new UI scale; false: the roll resizes the editor itself. */
     std::function<bool()> onUiScaleRescale;
-
 
 public:
     //==============================================================================================
@@ -1509,53 +1360,22 @@ public:
     /** kind: 1 pressure, 2 slide, 3 pan; first < last index the curve's points. */
     void openExpressionLfoDialog (int noteId, int kind, int first, int last);
     void openCcLaneLfoDialog (int laneId, int first, int last);
-    void showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
     void showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
     void showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY);
     /** The menu of an LFO span: 1 "Edit LFO" ("Edit LFO..." on lanes), 2 "Bake LFO to Points", 3 "Delete LFO". */
     static juce::PopupMenu buildLfoSpanMenu (bool lane);
-    void handlePitchLfoMenuResult (int noteId, int spanIndex, int result);
     void handleExpressionLfoMenuResult (int noteId, int spanIndex, int result);
-    void handleCcLaneLfoMenuResult (int laneId, int spanIndex, int result);
-    void bakeExpressionLfo (int noteId, int spanIndex);
     void bakeCcLaneLfo (int laneId, int spanIndex);
-    /** Hides the dialog and deletes it on a later message-thread turn (never inside its callback). */
-    void closeLfoDialog();
     LFODialog* getLfoDialog() const noexcept;
-    /** Ctrl + the quick-LFO key: the dialog over the first selected pitch segment, else over the
-        selected pitch points of one note; false when nothing is selected that way. */
-    bool openLfoDialogForSelectedPoints();
     bool hasLastLfo = false;
     LfoSpan lastLfo;                               // the last applied pitch LFO (quick apply)
 
 protected:
     //==============================================================================================
     // The clipboard and selection keys and the note edits by keyboard.
-    /** Ctrl+A, Ctrl+C, Ctrl+X, Ctrl+V / Ctrl+Shift+V, Ctrl+D and Ctrl+B. */
-    void selectAllKey();
-    void copyKey();
-    void cutKey();
-    void pasteKey (bool keepStackGroups);
-    void deselectAllKey();
-    void duplicateAfterSelection();
     /** Adds the clipboard's notes at the marker, selected; with keepStackGroups each copy joins the
         stack group of the note it was copied from. One undo step. */
     void pasteNotes (bool keepStackGroups);
-    /** Delete or Backspace: lane points, expression points, pitch points, else notes. */
-    void deleteKey();
-    /** Up or Down with Ctrl (octave) or Shift (semitone, or to the next scale note under scale lock). */
-    void transposeKey (bool up, bool octave);
-    /** Ctrl+Q; false when it opened nothing. */
-    bool simplifyKey();
-    /** "n": folds the curve starts of the selected notes into their note numbers; false without a note. */
-    bool alignNotesToCurveStarts();
-    /** The selected notes that sound at the first one's start, on channels 2..9, briefly. */
-    void auditionTransposedNotes();
-    void releasePreviewNotes();
-    /** The delayed note-off of one audition note; a later audition makes it do nothing. */
-    static void auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel);
-    /** Selected pitch points are edited by the keys: in the Point tool, or after Ctrl+A selected them. */
-    bool isPointEditMode() const noexcept;
 
     /** Schedules a call after a delay; tests replace it to run the calls themselves. */
     std::function<void (int ms, std::function<void()>)> callAfterDelay = [] (int ms, std::function<void()> f)
@@ -1566,22 +1386,7 @@ protected:
 
     //==============================================================================================
     // The note menu and its commands.
-    NoteMenuContext makeNoteMenuContext (int noteId, float x) const;
-    juce::PopupMenu buildNoteContextMenu (const NoteMenuContext& context) const;
     void handleNoteMenuResult (int result, const NoteMenuContext& context);
-    std::set<int> selectionWithNote (int noteId) const;
-    /** An unselected note becomes the only selected note and the primary one. */
-    void selectNoteAlone (int noteId);
-    /** Copies after the notes' extent (or at the ruler selection); linked copies share stack groups. */
-    void duplicateNotes (const std::set<int>& ids, bool linked);
-    void bakeChopOf (int noteId);
-    /** Flattens the notes onto the copied pitch. */
-    void pastePitch (const std::set<int>& ids);
-    /** Each curved note becomes plain notes, one per run of one rounded pitch. */
-    void convertNotesToStandardMidi (const std::set<int>& ids);
-    void convertVibratoToLfo (int noteId);
-    void polishTakeFromMenu (int noteId);
-    void setNotesOpacity (const std::set<int>& ids, double opacity);
     void joinSelectedNotes();
 
     /** Cuts every note the stroke crosses (its body, or its drawn curve) where it crosses. */
@@ -1661,10 +1466,6 @@ protected:
     /** The pitch under y, between rows: the row's note plus the offset from its centre. */
     double fractionalPitchAt (float y) const;
 
-    // Results of the roll's menus and prompts.
-    /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
-    void receiveExtractedNotes (std::vector<NoteData> notes);
-
     // Labels of dragged pitch points.
     struct PitchPointLabel
     {
@@ -1672,34 +1473,20 @@ protected:
         juce::String name, offset, key;
         int count = 1;
     };
-    /** The labels of one note's dragged or moved points, identical ones merged. */
-    std::vector<PitchPointLabel> pitchPointLabelsOf (const NoteData& note) const;
     void paintPitchPointLabels (juce::Graphics& g);
 
-    // The curve runner: a figure that runs along the primary note's curve at the playhead.
-    void paintCurveRunner (juce::Graphics& g);
-    void loadRunnerFrames();
-    void tintRunnerFrames (juce::uint32 argb);
-    /** The frame (0..35) at a beat: faster at higher tempos. */
-    static int runnerFrameAt (double bpm, double beat) noexcept;
 public:
     // The trigger setup dialog, hosted as a child of the roll (PianoRollTriggerDialog.cpp).
     /** Opens the dialog on the processor's cues, or applies and closes it when it is open. */
     void toggleTriggerDialog();
     /** Pushes the dialog's state, ends any key learn and removes the dialog; nothing when closed. */
     void closeTriggerDialog();
-    /** Pushes the dialog's cues, switches and learn request to the processor and republishes. */
-    void applyTriggerDialog();
-    /** The ruler range, else the extent of the selected notes; (-1, -1) when neither gives one. */
-    std::pair<double, double> getRangeForNewCue() const;
 
     /** Re-renders every expression LFO span of the note over its current curve and stores them. */
     void renderExpressionLfos (int noteId);
 
     /** Opens the Note Design panel on a note: its own colours, else the colour notes are shown in. */
     void openNoteDesignFor (int noteId);
-
-    void onExpressionCcLaneMenuResult (int result);
 
     /** Where the Perform tool's live take reads the mouse; empty: the framework's mouse position. */
     std::function<juce::Point<float>()> performMouseSource;
@@ -1788,56 +1575,5 @@ private:
     // of the roll is taken down.
     std::unique_ptr<ScanPanelsState> scanPanels;
 
-    // Shortcut overlay: its lists' scroll bar, stored for the mouse code (PianoRollHelpOverlay.cpp).
-    void paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float scale);
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollEditor)
 };
-
-/** The pitch of a typed note name ("C5" is 60, "Db4" 49, "A4 +12.5" 57.125; "G10" 127), or -1. */
-double parseNoteName (const juce::String& text);
-
-/** A baked chop slice keeps at most 12 pitch points: a longer curve is cut to 10 spread points. */
-std::vector<PitchPoint> thinBakedSliceCurve (const std::vector<PitchPoint>& points);
-
-/** The sharp name of the note followed by its octave (note / 12): 60 gives "C5", 0 gives "C0". */
-juce::String noteNameForPitch (int note);
-
-/** The name of the just-intonation ratio nearest to an interval folded into one octave; empty
-    when the nearest lies more than 15 cents away. */
-juce::String justIntonationRatioName (double cents);
-
-/** The Brush tip's tag: the nearest note's name and, 0.5 cents or more away from it, the signed
-    cents and a cent sign (60.3 reads C5 +30 cents). */
-juce::String brushStrokeTag (double pitch);
-
-/** x x 100 with one decimal below 0.1, else its integer part, followed by "%". */
-juce::String formatPercent (float x);
-
-/** For x of at least 1, the whole number nearest to x when it lies within 0.12, else x (LFO depth drags). */
-double snapToWholeIfClose (double x);
-
-/** Whether the window that holds the component is full screen; false for no component. */
-bool isTopLevelWindowFullScreen (const juce::Component* component);
-
-/** A typed audio offset in beats: text that is no finite number gives 0, the rest is kept within
-    100,000 beats either way. */
-double readAudioOffsetBeats (const juce::String& text);
-
-/** The roll a callback's weak reference points to, or null when it is gone or is no roll. */
-PianoRollEditor* getPianoRollEditor (const juce::Component::SafePointer<juce::Component>& weak);
-
-/** The lane controller an add-lane menu result stands for (-99 learn), or nothing. */
-std::optional<int> laneIdForMenuResult (int result);
-
-/** The lane controller of mapped parameter j: -(1000 + j). */
-int laneIdForMappedParameter (int parameterIndex);
-
-/** A row's label by scale degree: its degree when in the scale, else the flat of the degree one or
-    two semitones above, else the sharp of the one below, else the interval from the root plus 1. */
-juce::String scaleDegreeLabel (int note, int root, int scaleMask);
-
-/** Appends a circular arc from the path's current point to `to` as one cubic, as an SVG arc of equal
-    radii does: the centre on the side `sweep` chooses, a radius under half the chord taken as half. */
-void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sweep);
-

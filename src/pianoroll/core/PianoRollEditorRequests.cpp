@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/core/PianoRollToolHints.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
@@ -61,51 +62,51 @@ void PianoRollEditor::togglePlayback()
         return;
     }
 
-    if (isCountInWanted())
-        startCountIn (getPlaybackStartBeat(), false);
+    if (RollCoreSteps { *this }.isCountInWanted())
+        RollCoreSteps { *this }.startCountIn (RollCoreSteps { *this }.getPlaybackStartBeat(), false);
     else if (onTogglePlayback)
-        onTogglePlayback (getPlaybackStartBeat());
+        onTogglePlayback (RollCoreSteps { *this }.getPlaybackStartBeat());
 }
 
-double PianoRollEditor::getPlaybackStartBeat() const
+double RollCoreSteps::getPlaybackStartBeat() const
 {
-    double start = toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? toolbarState->timeRangeStart : playheadMarkerBeat;
+    double start = roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? roll.toolbarState->timeRangeStart : roll.playheadMarkerBeat;
     const double offset = UserSettings::instance().followOffset;
 
-    if (followMode != followOff && offset > 0.0)
+    if (roll.followMode != followOff && offset > 0.0)
         start = std::max (0.0, start - offset);
 
     return start;
 }
 
-bool PianoRollEditor::isCountInWanted() const
+bool RollCoreSteps::isCountInWanted() const
 {
-    if (tool == PianoRollTool::perform)
+    if (roll.tool == PianoRollTool::perform)
         return true;
 
-    return processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
+    return roll.processor != nullptr && roll.processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
         && UserSettings::instance().getRecordCountIn();
 }
 
-void PianoRollEditor::startCountIn (double startBeat, bool forHost)
+void RollCoreSteps::startCountIn (double startBeat, bool forHost)
 {
-    double bpm = processor != nullptr ? processor->getOwnPlayHead().tempo.load (std::memory_order_acquire) : 0.0;
+    double bpm = roll.processor != nullptr ? roll.processor->getOwnPlayHead().tempo.load (std::memory_order_acquire) : 0.0;
     if (! (bpm > 0.0))
         bpm = kDefaultCountInBpm;
 
-    const auto now = tickClocks.wallMs ? tickClocks.wallMs() : juce::Time::currentTimeMillis();
-    tickState->countIn.active = true;
-    tickState->countIn.startBeat = startBeat;
-    tickState->countIn.forHost = forHost;
-    tickState->countIn.beatMs = (4.0 / timeSigDenominator) * 60000.0 / bpm;
-    tickState->countIn.beatsLeft = std::max (0, timeSigNumerator - 1);
-    tickState->countIn.nextClickMs = now + (std::int64_t) tickState->countIn.beatMs;
+    const auto now = roll.tickClocks.wallMs ? roll.tickClocks.wallMs() : juce::Time::currentTimeMillis();
+    roll.tickState->countIn.active = true;
+    roll.tickState->countIn.startBeat = startBeat;
+    roll.tickState->countIn.forHost = forHost;
+    roll.tickState->countIn.beatMs = (4.0 / roll.timeSigDenominator) * 60000.0 / bpm;
+    roll.tickState->countIn.beatsLeft = std::max (0, roll.timeSigNumerator - 1);
+    roll.tickState->countIn.nextClickMs = now + (std::int64_t) roll.tickState->countIn.beatMs;
 
-    if (processor != nullptr)
-        processor->metronome.downbeatClickVoice.start (0);
+    if (roll.processor != nullptr)
+        roll.processor->metronome.downbeatClickVoice.start (0);
 
-    startTimer (kTimerPeriodMs);
-    repaint();
+    roll.startTimer (PianoRollEditor::kTimerPeriodMs);
+    roll.repaint();
 }
 
 juce::String PianoRollEditor::getStatusHint (const juce::Image*& icon)

@@ -2,6 +2,7 @@
 // category tab and the search text, and the Customize Shortcuts page with its Keys and Modifiers tabs.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/core/ShortcutHelpTable.h"
@@ -32,9 +33,9 @@ void text (juce::Graphics& g, const juce::String& t, juce::Colour c, const juce:
 }
 } // namespace
 
-void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float s)
+void RollCoreSteps::paintPanelScrollbar (juce::Graphics& g, float x, float y, float visibleHeight, float contentHeight, float s)
 {
-    auto& overlay = *helpOverlay;
+    auto& overlay = *roll.helpOverlay;
     overlay.shortcutScrollMax = std::max (0.0f, contentHeight - visibleHeight);
     overlay.panelScrollOffset = std::min (overlay.panelScrollOffset, overlay.shortcutScrollMax);
 
@@ -42,7 +43,7 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
     if (overlay.shortcutScrollMax <= 0.0f || visibleHeight <= 0.0f)
     {
         overlay.shortcutScrollTrackBounds = {};
-        cardBounds->shortcutScrollThumbBounds = {};
+        roll.cardBounds->shortcutScrollThumbBounds = {};
         return;
     }
 
@@ -51,12 +52,12 @@ void PianoRollEditor::paintPanelScrollbar (juce::Graphics& g, float x, float y, 
     const float thumbY = y + overlay.panelScrollOffset / overlay.shortcutScrollMax * (visibleHeight - thumbHeight);
     const juce::Rectangle<float> track (x, y, width, visibleHeight), thumb (x, thumbY, width, thumbHeight);
     overlay.shortcutScrollTrackBounds = track;
-    cardBounds->shortcutScrollThumbBounds = thumb;
+    roll.cardBounds->shortcutScrollThumbBounds = thumb;
 
     g.setColour (juce::Colour (0x28000000));
     g.fillRoundedRectangle (track, radius);
 
-    const bool dragged = gesture->panelScrollDragging, hovered = hoverHints->panelScrollHovered;
+    const bool dragged = roll.gesture->panelScrollDragging, hovered = roll.hoverHints->panelScrollHovered;
     const auto accent = ThemeManager::instance().getAccentColour();
     g.setColour (dragged ? accent.withAlpha (1.0f) : hovered ? accent.withAlpha (kThumbHoverAlpha) : juce::Colour (0xff475569));
     g.fillRoundedRectangle (thumb.reduced (1.0f), radius - 1.0f);
@@ -151,7 +152,7 @@ void PianoRollEditor::paintShortcutOverlay (juce::Graphics& g)
         text (g, rows[(size_t) k].description, juce::Colour (0xff94a3b8), makeUiFont (14.0f), { descriptionX, top, descriptionWidth, rowHeight });
     }
 
-    paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, s);
+    RollCoreSteps { *this }.paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) rows.size() * rowHeight, s);
     g.restoreState();
 
     text (g, juce::String ((int) rows.size()) + " commands", juce::Colour (0xff475569), makeUiFont (11.0f),
@@ -341,6 +342,6 @@ void RollHelpOverlay::paintShortcutKeyRows (juce::Graphics& g, juce::Rectangle<f
               juce::Justification::centredRight);
     }
 
-    roll.paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, s);
+    RollCoreSteps { roll }.paintPanelScrollbar (g, x + w - 28.0f * s, listTop, listHeight, (float) order.size() * kKeyRowHeight * s, s);
     g.restoreState();
 }

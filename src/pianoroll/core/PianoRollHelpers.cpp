@@ -3,6 +3,8 @@
 // segments, percent texts and the three colour-picker rows.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/core/PercentText.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollDesignPanel.h"

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/core/RollKeyboardState.h"
@@ -32,46 +33,46 @@ std::vector<PitchPoint> withoutSelected (std::vector<PitchPoint> points, const s
 }
 } // namespace
 
-bool PianoRollEditor::isPointEditMode() const noexcept
+bool RollCoreSteps::isPointEditMode() const noexcept
 {
-    return ! selectedPoints.empty() && (tool == PianoRollTool::point || keyboardState->pointsSelectedByAll);
+    return ! roll.selectedPoints.empty() && (roll.tool == PianoRollTool::point || roll.keyboardState->pointsSelectedByAll);
 }
 
-void PianoRollEditor::deleteKey()
+void RollCoreSteps::deleteKey()
 {
-    syncNotesFromModel();
-    refreshLocalCCLanes();
+    roll.syncNotesFromModel();
+    roll.refreshLocalCCLanes();
 
-    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0
-        && expressionEditor->selectedLanePointsLaneId == expressionLaneId && ! expressionEditor->selectedLanePoints.empty())
+    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0
+        && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
     {
-        for (const auto& lane : localLanes)
-            if (lane.id == expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
+        for (const auto& lane : roll.localLanes)
+            if (lane.id == roll.expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
             {
-                sequence->pushUndoSnapshot();
-                sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, expressionEditor->selectedLanePoints));
-                refreshLocalCCLanes();
-                expressionEditor->selectedLanePoints.clear();
-                expressionEditor->selectedLanePointsLaneId = -1;
-                repaint();
+                roll.sequence->pushUndoSnapshot();
+                roll.sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, roll.expressionEditor->selectedLanePoints));
+                roll.refreshLocalCCLanes();
+                roll.expressionEditor->selectedLanePoints.clear();
+                roll.expressionEditor->selectedLanePointsLaneId = -1;
+                roll.repaint();
                 return;
             }
     }
 
-    if (expressionPanelOpen && expressionTab != 0 && ! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
+    if (roll.expressionPanelOpen && roll.expressionTab != 0 && ! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
     {
-        if (const auto* note = findLocalNote (expressionEditor->selectedCurvePointsNote))
+        if (const auto* note = roll.findLocalNote (roll.expressionEditor->selectedCurvePointsNote))
         {
-            const auto curve = expressionEditor->expressionCurveOf (*note);
+            const auto curve = roll.expressionEditor->expressionCurveOf (*note);
 
             if ((int) curve.size() > kMinCurvePoints)
             {
-                sequence->pushUndoSnapshot();
-                expressionEditor->writeExpressionCurvePoints (note->id, withoutSelected (curve, expressionEditor->selectedCurvePoints));
-                expressionEditor->selectedCurvePoints.clear();
-                expressionEditor->selectedCurvePointsNote = -1;
-                syncNotesFromModel();
-                repaint();
+                roll.sequence->pushUndoSnapshot();
+                roll.expressionEditor->writeExpressionCurvePoints (note->id, withoutSelected (curve, roll.expressionEditor->selectedCurvePoints));
+                roll.expressionEditor->selectedCurvePoints.clear();
+                roll.expressionEditor->selectedCurvePointsNote = -1;
+                roll.syncNotesFromModel();
+                roll.repaint();
                 return;
             }
         }
@@ -80,91 +81,91 @@ void PianoRollEditor::deleteKey()
     if (isPointEditMode())
     {
         std::map<int, std::vector<int>> byNote;
-        for (const auto& [noteId, index] : selectedPoints)
+        for (const auto& [noteId, index] : roll.selectedPoints)
             byNote[noteId].push_back (index);
 
-        sequence->pushUndoSnapshot();
-        sequence->beginBatch();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->beginBatch();
 
         for (auto& [noteId, indices] : byNote)
             for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-                sequence->removePitchPoint (noteId, *it);
+                roll.sequence->removePitchPoint (noteId, *it);
 
-        sequence->endBatch();
-        selectedPoints.clear();
-        selectedSegments.clear();
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->endBatch();
+        roll.selectedPoints.clear();
+        roll.selectedSegments.clear();
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
 
-    if (! selectedNoteIds.empty())
+    if (! roll.selectedNoteIds.empty())
     {
-        deleteSelectedNotes();
+        roll.deleteSelectedNotes();
     }
-    else if (primaryNoteId >= 0)
+    else if (roll.primaryNoteId >= 0)
     {
-        sequence->pushUndoSnapshot();
-        sequence->removeNote (primaryNoteId);
-        syncNotesFromModel();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->removeNote (roll.primaryNoteId);
+        roll.syncNotesFromModel();
     }
 
-    primaryNoteId = -1;
-    selectedPoints.clear();
-    selectedSegments.clear();
-    repaint();
+    roll.primaryNoteId = -1;
+    roll.selectedPoints.clear();
+    roll.selectedSegments.clear();
+    roll.repaint();
 }
 
-void PianoRollEditor::transposeKey (bool up, bool octave)
+void RollCoreSteps::transposeKey (bool up, bool octave)
 {
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
     if (isPointEditMode())
     {
         const double delta = (octave ? 12.0 : 1.0) * (up ? 1.0 : -1.0);
-        sequence->pushUndoSnapshot();
-        const auto notes = sequence->getNotes();
-        sequence->beginBatch();
+        roll.sequence->pushUndoSnapshot();
+        const auto notes = roll.sequence->getNotes();
+        roll.sequence->beginBatch();
 
-        for (const auto& [noteId, index] : selectedPoints)
+        for (const auto& [noteId, index] : roll.selectedPoints)
             for (const auto& note : notes)
                 if (note.id == noteId)
                 {
                     if (index >= 0 && index < (int) note.pitchPoints.size())
                     {
                         const auto& p = note.pitchPoints[(size_t) index];
-                        sequence->movePitchPoint (noteId, index, p.time, p.value + delta);
+                        roll.sequence->movePitchPoint (noteId, index, p.time, p.value + delta);
                     }
                     break;
                 }
 
-        sequence->endBatch();
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->endBatch();
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
 
-    if (selectedNoteIds.empty() && primaryNoteId < 0 && ! selectedPoints.empty())
+    if (roll.selectedNoteIds.empty() && roll.primaryNoteId < 0 && ! roll.selectedPoints.empty())
         return;
 
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
 
-    std::set<int> ids = selectedNoteIds;
-    if (primaryNoteId >= 0)
-        ids.insert (primaryNoteId);
+    std::set<int> ids = roll.selectedNoteIds;
+    if (roll.primaryNoteId >= 0)
+        ids.insert (roll.primaryNoteId);
     const bool everyNote = ids.empty();
-    const bool toScale = ! octave && scaleHighlight && scaleLock;
+    const bool toScale = ! octave && roll.scaleHighlight && roll.scaleLock;
     const int step = up ? 1 : -1;
 
     std::vector<std::pair<const NoteData*, int>> moves;   // note, its new number
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (! everyNote && ids.count (note.id) == 0)
             continue;
 
         int target = note.noteNumber + (octave ? 12 * step : step);
-        while (toScale && target >= 0 && target <= 127 && ! isPitchInScale (target))
+        while (toScale && target >= 0 && target <= 127 && ! roll.isPitchInScale (target))
             target += step;
 
         if (target < 0 || target > 127)
@@ -174,39 +175,39 @@ void PianoRollEditor::transposeKey (bool up, bool octave)
     }
 
     std::set<int> moved;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
     for (const auto& [note, target] : moves)
     {
-        sequence->moveNote (note->id, target, note->startBeat);
+        roll.sequence->moveNote (note->id, target, note->startBeat);
         moved.insert (note->id);
     }
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
     if (! moves.empty())
         if (const int d = moves.front().second - moves.front().first->noteNumber; d != 0)
         {
-            const float visibleRows = (float) kNumKeys / verticalZoom;
-            scrollKey = juce::jlimit (0.0f, std::max (0.0f, (float) kNumKeys - visibleRows), scrollKey - (float) d);
+            const float visibleRows = (float) PianoRollEditor::kNumKeys / roll.verticalZoom;
+            roll.scrollKey = juce::jlimit (0.0f, std::max (0.0f, (float) PianoRollEditor::kNumKeys - visibleRows), roll.scrollKey - (float) d);
         }
 
     // A note on another degree of a root-dependent tuning needs that degree's offset, not the old one.
-    retuneNotes (moved);
-    syncNotesFromModel();
+    roll.retuneNotes (moved);
+    roll.syncNotesFromModel();
     auditionTransposedNotes();
-    repaint();
+    roll.repaint();
 }
 
-void PianoRollEditor::auditionTransposedNotes()
+void RollCoreSteps::auditionTransposedNotes()
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
     releasePreviewNotes();
 
-    const auto isSelected = [this] (int id) { return selectedNoteIds.empty() ? id == primaryNoteId : selectedNoteIds.count (id) != 0; };
+    const auto isSelected = [this] (int id) { return roll.selectedNoteIds.empty() ? id == roll.primaryNoteId : roll.selectedNoteIds.count (id) != 0; };
     const NoteData* first = nullptr;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         if (isSelected (note.id) && (first == nullptr || note.startBeat < first->startBeat))
             first = &note;
 
@@ -214,11 +215,11 @@ void PianoRollEditor::auditionTransposedNotes()
         return;
 
     const double t = first->startBeat + 0.000001;
-    const double tempo = processor->getOwnPlayHead().tempo.load (std::memory_order_acquire);
+    const double tempo = roll.processor->getOwnPlayHead().tempo.load (std::memory_order_acquire);
     const double bpm = tempo > 0.0 ? tempo : kDefaultBpm;
     int channel = kFirstAuditionChannel;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (channel > kLastAuditionChannel)
             break;
@@ -226,37 +227,37 @@ void PianoRollEditor::auditionTransposedNotes()
         if (! isSelected (note.id) || ! (note.startBeat <= t && t < note.endBeat()))
             continue;
 
-        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-        previewExpressionDefaults (channel);
-        processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, (juce::uint8) kAuditionVelocity));
-        keyboardState->auditionList.emplace_back (note.noteNumber, channel);
+        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+        roll.previewExpressionDefaults (channel);
+        roll.processor->queuePreviewMidi (juce::MidiMessage::noteOn (channel, note.noteNumber, (juce::uint8) kAuditionVelocity));
+        roll.keyboardState->auditionList.emplace_back (note.noteNumber, channel);
 
         const int ms = juce::jlimit (kMinAuditionMs, kMaxAuditionMs, (int) std::round (note.lengthBeats * 60000.0 / bpm));
-        callAfterDelay (ms, [roll = juce::Component::SafePointer<PianoRollEditor> (this), generation = keyboardState->auditionGeneration + 1,
-                             number = note.noteNumber, channel]
-                        { auditionNoteOff (roll, generation, number, channel); });
+        roll.callAfterDelay (ms, [safe = juce::Component::SafePointer<PianoRollEditor> (&roll), generation = roll.keyboardState->auditionGeneration + 1,
+                                  number = note.noteNumber, channel]
+                             { auditionNoteOff (safe, generation, number, channel); });
         ++channel;
     }
 
-    if (! keyboardState->auditionList.empty())
-        ++keyboardState->auditionGeneration;
+    if (! roll.keyboardState->auditionList.empty())
+        ++roll.keyboardState->auditionGeneration;
 }
 
-void PianoRollEditor::releasePreviewNotes()
+void RollCoreSteps::releasePreviewNotes()
 {
-    if (processor == nullptr || keyboardState->auditionList.empty())
+    if (roll.processor == nullptr || roll.keyboardState->auditionList.empty())
         return;
 
-    for (const auto& [note, channel] : keyboardState->auditionList)
+    for (const auto& [note, channel] : roll.keyboardState->auditionList)
     {
-        processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
-        processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+        roll.processor->queuePreviewMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
+        roll.processor->queuePreviewMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
     }
 
-    keyboardState->auditionList.clear();
+    roll.keyboardState->auditionList.clear();
 }
 
-void PianoRollEditor::auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel)
+void RollCoreSteps::auditionNoteOff (juce::Component::SafePointer<PianoRollEditor> roll, int generation, int note, int channel)
 {
     if (roll == nullptr || generation != roll->keyboardState->auditionGeneration || roll->processor == nullptr)
         return;
@@ -272,16 +273,16 @@ void PianoRollEditor::auditionNoteOff (juce::Component::SafePointer<PianoRollEdi
     list.erase (found);
 }
 
-bool PianoRollEditor::alignNotesToCurveStarts()
+bool RollCoreSteps::alignNotesToCurveStarts()
 {
-    std::set<int> ids = selectedNoteIds;
-    if (ids.empty() && primaryNoteId >= 0)
-        ids.insert (primaryNoteId);
+    std::set<int> ids = roll.selectedNoteIds;
+    if (ids.empty() && roll.primaryNoteId >= 0)
+        ids.insert (roll.primaryNoteId);
 
     if (ids.empty())
         return false;
 
-    rebaseNotesToCurveStarts (ids);
+    roll.rebaseNotesToCurveStarts (ids);
     return true;
 }
 
@@ -303,40 +304,40 @@ void PianoRollEditor::rebaseNotesToCurveStarts (const std::set<int>& ids)
     }
 }
 
-bool PianoRollEditor::simplifyKey()
+bool RollCoreSteps::simplifyKey()
 {
-    if (expressionPanelOpen && expressionTab == kLaneTab && expressionLaneId >= 0 && selectedNoteIds.empty() && primaryNoteId < 0)
+    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0 && roll.selectedNoteIds.empty() && roll.primaryNoteId < 0)
     {
-        openCCLaneSimplify();
+        roll.openCCLaneSimplify();
         return true;
     }
 
-    if (tool == PianoRollTool::point && ! selectedPoints.empty())
+    if (roll.tool == PianoRollTool::point && ! roll.selectedPoints.empty())
     {
         std::set<int> owners;
-        for (const auto& point : selectedPoints)
+        for (const auto& point : roll.selectedPoints)
             owners.insert (point.first);
 
         if (owners.size() > 1)
         {
-            selectedNoteIds.insert (owners.begin(), owners.end());
-            openPitchSimplify();
+            roll.selectedNoteIds.insert (owners.begin(), owners.end());
+            roll.openPitchSimplify();
             return true;
         }
 
-        if (selectedPoints.size() > 2)
+        if (roll.selectedPoints.size() > 2)
         {
-            openSegmentSimplify (*owners.begin(), selectedPoints);
+            roll.openSegmentSimplify (*owners.begin(), roll.selectedPoints);
             return true;
         }
     }
 
-    if (! selectedNoteIds.empty() || primaryNoteId >= 0)
+    if (! roll.selectedNoteIds.empty() || roll.primaryNoteId >= 0)
     {
-        if (! expressionEditor->selectedCurvePoints.empty() && expressionEditor->selectedCurvePointsNote >= 0)
-            openExpressionSimplify();
+        if (! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
+            roll.openExpressionSimplify();
         else
-            openPitchSimplify();
+            roll.openPitchSimplify();
         return true;
     }
 

@@ -4,6 +4,8 @@
 
 #include "dialogs/CustomNoteSettingsDialog.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 
@@ -29,37 +31,37 @@ void PianoRollEditor::openKeyNoteSettings (int note, float, float y)
     // The roll outlives its own child; the deferred close checks that the roll is still there.
     dialog.onResult = [this, note] (const CustomNoteSettingsDialog::Result& r)
     {
-        applyKeyNoteResult (note, r.name, r.autoColour, r.colour, r.clear);
-        closeKeyNoteDialogLater();
+        RollCoreSteps { *this }.applyKeyNoteResult (note, r.name, r.autoColour, r.colour, r.clear);
+        RollCoreSteps { *this }.closeKeyNoteDialogLater();
     };
-    dialog.onCancel = [this] { closeKeyNoteDialogLater(); };
+    dialog.onCancel = [this] { RollCoreSteps { *this }.closeKeyNoteDialogLater(); };
     dialog.onAutoColourChanged = [this] (bool autoColour)
     {
         if (keyNoteDialog != nullptr)
-            placeKeyNoteDialog (keyNoteDialog->getY(), autoColour);
+            RollCoreSteps { *this }.placeKeyNoteDialog (keyNoteDialog->getY(), autoColour);
     };
 
     const int height = CustomNoteSettingsDialog::noteSettingsDialogHeight (current.autoColour);
     const float scale = UserSettings::getUiScaleFactor (UserSettings::instance());
     dialog.setBounds (keyColumnWidth + 4, 0, (int) (300.0f * scale), height);
-    placeKeyNoteDialog ((int) y - height / 2, current.autoColour);
+    RollCoreSteps { *this }.placeKeyNoteDialog ((int) y - height / 2, current.autoColour);
     addAndMakeVisible (dialog);
     dialog.toFront (false);
 }
 
-void PianoRollEditor::placeKeyNoteDialog (int y, bool autoColour)
+void RollCoreSteps::placeKeyNoteDialog (int y, bool autoColour)
 {
-    if (keyNoteDialog == nullptr)
+    if (roll.keyNoteDialog == nullptr)
         return;
 
     const int height = CustomNoteSettingsDialog::noteSettingsDialogHeight (autoColour);
-    y = y >= headerHeight ? std::min (getHeight() - height - 4, y) : headerHeight;
-    keyNoteDialog->setBounds (keyNoteDialog->getX(), y, keyNoteDialog->getWidth(), height);
+    y = y >= roll.headerHeight ? std::min (roll.getHeight() - height - 4, y) : roll.headerHeight;
+    roll.keyNoteDialog->setBounds (roll.keyNoteDialog->getX(), y, roll.keyNoteDialog->getWidth(), height);
 }
 
-void PianoRollEditor::closeKeyNoteDialogLater()
+void RollCoreSteps::closeKeyNoteDialogLater()
 {
-    juce::Component::SafePointer<PianoRollEditor> safe (this);
+    juce::Component::SafePointer<PianoRollEditor> safe (&roll);
     juce::MessageManager::callAsync ([safe]
     {
         if (safe == nullptr)
@@ -75,29 +77,29 @@ void PianoRollEditor::closeKeyNoteDialogLater()
     });
 }
 
-void PianoRollEditor::applyKeyNoteResult (int note, const juce::String& name, bool autoColour, std::uint32_t colour, bool clear)
+void RollCoreSteps::applyKeyNoteResult (int note, const juce::String& name, bool autoColour, std::uint32_t colour, bool clear)
 {
     if (clear || (! autoColour && name.isEmpty()))
-        keyNoteSettings.erase (note);
+        roll.keyNoteSettings.erase (note);
     else
-        keyNoteSettings[note] = KeyNoteSettings { name, autoColour, colour };
+        roll.keyNoteSettings[note] = KeyNoteSettings { name, autoColour, colour };
 
-    updateKeyColumnWidth();
+    roll.updateKeyColumnWidth();
 
-    if (processor != nullptr)
-        processor->customNoteSettings = keyNoteSettings;
+    if (roll.processor != nullptr)
+        roll.processor->customNoteSettings = roll.keyNoteSettings;
 
     if (! clear && autoColour)
     {
         // One undo step, also for a key without notes, so the user's undo count stays predictable.
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
 
-        for (const auto& local : localNotes)
+        for (const auto& local : roll.localNotes)
             if (local.noteNumber == note)
-                sequence->setNoteColours (local.id, colour, colour);
+                roll.sequence->setNoteColours (local.id, colour, colour);
 
-        syncNotesFromModel();
+        roll.syncNotesFromModel();
     }
 
-    repaint();
+    roll.repaint();
 }

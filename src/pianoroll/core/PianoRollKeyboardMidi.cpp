@@ -3,6 +3,7 @@
 // which held keys are still down. Losing focus silences whatever the keyboard and previews started.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
@@ -41,32 +42,32 @@ int semitoneIn (const char* row, int keyCode)
 }
 } // namespace
 
-int PianoRollEditor::computerKeyToMidiNote (int keyCode) const
+int RollCoreSteps::computerKeyToMidiNote (int keyCode) const
 {
     const int layout = UserSettings::instance().keyboardLayout;
     const auto& rows = layout == 1 ? kAzerty : layout == 2 ? kQwertz : kQwerty;
 
     if (const int s = semitoneIn (rows.lower, keyCode); s >= 0)
-        return keyboardOctave * 12 + kLowerRowFirstSemitone + s;
+        return roll.keyboardOctave * 12 + kLowerRowFirstSemitone + s;
     if (const int s = semitoneIn (rows.upper, keyCode); s >= 0)
-        return keyboardOctave * 12 + kUpperRowFirstSemitone + s;
+        return roll.keyboardOctave * 12 + kUpperRowFirstSemitone + s;
     return -1;
 }
 
-void PianoRollEditor::sendKeyboardMidi (const juce::MidiMessage& message)
+void RollCoreSteps::sendKeyboardMidi (const juce::MidiMessage& message)
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
-    if (processor->midiOutputMode.load (std::memory_order_acquire) != kPitchWheelMode)
+    if (roll.processor->midiOutputMode.load (std::memory_order_acquire) != kPitchWheelMode)
     {
-        processor->queuePreviewMidi (message);
+        roll.processor->queuePreviewMidi (message);
         return;
     }
 
     // In Pitch Wheel mode the keys play like MIDI from the host: notes only.
     if ((message.isNoteOn() && message.getVelocity() > 0) || message.isNoteOff())
-        processor->queueKeyboardInputMidi (message);
+        roll.processor->queueKeyboardInputMidi (message);
 }
 
 bool PianoRollEditor::keyStateChanged (bool isKeyDown)
@@ -74,7 +75,7 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
     if (isKeyDown || ! keyboardState->keyboardMidiEnabled || processor == nullptr || keyboardState->heldKeyNotes.empty())
         return false;
 
-    const int defaultChannel = defaultKeyboardChannel();
+    const int defaultChannel = RollCoreSteps { *this }.defaultKeyboardChannel();
     // The transport mirror follows the host's playhead while the host plays; the processor's own
     // position stands still then, so notes timed from it would all land on one stale beat.
     const double position = playheadBeat.load (std::memory_order_acquire);
@@ -88,8 +89,8 @@ bool PianoRollEditor::keyStateChanged (bool isKeyDown)
 
         const auto channelIt = keyboardState->heldKeyChannels.find (keyCode);
         const int channel = channelIt != keyboardState->heldKeyChannels.end() ? channelIt->second : defaultChannel;
-        sendKeyboardMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
-        sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+        RollCoreSteps { *this }.sendKeyboardMidi (juce::MidiMessage::noteOff (channel, note, (juce::uint8) 0));
+        RollCoreSteps { *this }.sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
 
         if (const auto start = keyboardState->heldKeyStartBeats.find (keyCode); start != keyboardState->heldKeyStartBeats.end())
         {
@@ -137,23 +138,23 @@ void PianoRollEditor::focusLost (FocusChangeType)
         gesture->auditionNote = -1;
     }
 
-    releaseHeldKeys();
+    RollCoreSteps { *this }.releaseHeldKeys();
 }
 
-int PianoRollEditor::defaultKeyboardChannel() const noexcept
+int RollCoreSteps::defaultKeyboardChannel() const noexcept
 {
-    return processor != nullptr && processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode ? 1 : kPreviewChannel;
+    return roll.processor != nullptr && roll.processor->midiOutputMode.load (std::memory_order_acquire) == kPitchWheelMode ? 1 : kPreviewChannel;
 }
 
-void PianoRollEditor::releaseHeldKeys()
+void RollCoreSteps::releaseHeldKeys()
 {
-    for (const auto& [keyCode, note] : keyboardState->heldKeyNotes)
+    for (const auto& [keyCode, note] : roll.keyboardState->heldKeyNotes)
     {
-        const auto channel = keyboardState->heldKeyChannels.find (keyCode);
-        sendKeyboardMidi (juce::MidiMessage::noteOff (channel != keyboardState->heldKeyChannels.end() ? channel->second : defaultKeyboardChannel(), note, (juce::uint8) 0));
+        const auto channel = roll.keyboardState->heldKeyChannels.find (keyCode);
+        sendKeyboardMidi (juce::MidiMessage::noteOff (channel != roll.keyboardState->heldKeyChannels.end() ? channel->second : defaultKeyboardChannel(), note, (juce::uint8) 0));
     }
 
-    keyboardState->heldKeyNotes.clear();
-    keyboardState->heldKeyChannels.clear();
-    keyboardState->heldKeyStartBeats.clear();
+    roll.keyboardState->heldKeyNotes.clear();
+    roll.keyboardState->heldKeyChannels.clear();
+    roll.keyboardState->heldKeyStartBeats.clear();
 }

@@ -2,6 +2,7 @@
 // keeps the on/off state and the octave, and silences what the keys sound before either changes.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/core/RollKeyboardState.h"
 
@@ -30,7 +31,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
     {
         // Without a processor nothing sounds, so the held keys stay as they are.
         if (keyboardState->keyboardMidiEnabled && ! on && processor != nullptr)
-            releaseHeldKeys();
+            RollCoreSteps { *this }.releaseHeldKeys();
         keyboardState->keyboardMidiEnabled = on;
         if (keyboardState->keyboardMidiDialog != nullptr)
             keyboardState->keyboardMidiDialog->repaint();
@@ -39,7 +40,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
     dialog->onOctaveChanged = [this] (int octave)
     {
         if (processor != nullptr)
-            releaseHeldKeys();   // no note may hang at the old octave
+            RollCoreSteps { *this }.releaseHeldKeys();   // no note may hang at the old octave
         keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
         if (keyboardState->keyboardMidiDialog != nullptr)
             keyboardState->keyboardMidiDialog->repaint();

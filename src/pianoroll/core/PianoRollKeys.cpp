@@ -4,6 +4,7 @@
 // single keys from the ShortcutRegistry, the space bar and the arrows. A key no test takes goes on
 // to the parent components.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 
@@ -153,7 +154,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             return false;
 
         processor->stopRequested.store (true, std::memory_order_release);
-        forgetKeyboardSounds();
+        RollCoreSteps { *this }.forgetKeyboardSounds();
         repaint();
         return true;
     }
@@ -172,7 +173,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             const int step = (code == '-' || code == juce::KeyPress::numberPadSubtract) ? -1 : 1;
             if (keyboardOctave + step >= 0 && keyboardOctave + step <= kMaxOctave)
             {
-                releaseHeldKeys();
+                RollCoreSteps { *this }.releaseHeldKeys();
                 keyboardOctave += step;
                 repaint();
             }
@@ -180,7 +181,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         }
 
         const int keyCode = (int) juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
-        if (const int note = computerKeyToMidiNote (keyCode); note >= 0 && note <= 127)
+        if (const int note = RollCoreSteps { *this }.computerKeyToMidiNote (keyCode); note >= 0 && note <= 127)
         {
             if (keyboardState->heldKeyNotes.count (keyCode) == 0)
             {
@@ -188,8 +189,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
                 keyboardState->nextKeyboardChannel = keyboardState->nextKeyboardChannel + 1 > 15 ? 2 : keyboardState->nextKeyboardChannel + 1;
                 keyboardState->heldKeyNotes[keyCode] = note;
                 keyboardState->heldKeyChannels[keyCode] = channel;
-                sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
-                sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
+                RollCoreSteps { *this }.sendKeyboardMidi (juce::MidiMessage::pitchWheel (channel, kPitchWheelCentre));
+                RollCoreSteps { *this }.sendKeyboardMidi (juce::MidiMessage::noteOn (channel, note, (juce::uint8) kKeyboardVelocity));
 
                 if (processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire))
                     keyboardState->heldKeyStartBeats[keyCode] = playheadBeat.load (std::memory_order_acquire);
@@ -233,7 +234,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (isCtrl (key, 'a'))
     {
-        selectAllKey();
+        RollCoreSteps { *this }.selectAllKey();
         return true;
     }
 
@@ -289,10 +290,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (isCtrl (key, 'q') && simplifyKey())
+    if (isCtrl (key, 'q') && RollCoreSteps { *this }.simplifyKey())
         return true;
 
-    if (text == 'n' && ! mods.isCtrlDown() && alignNotesToCurveStarts())
+    if (text == 'n' && ! mods.isCtrlDown() && RollCoreSteps { *this }.alignNotesToCurveStarts())
         return true;
 
     // The note tools' dialogs; each key is taken even when nothing is selected. Once a dialog has
@@ -361,11 +362,11 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (isCtrl (key, 'c')) { copyKey(); return true; }
-    if (isCtrl (key, 'x')) { cutKey(); return true; }
-    if (isCtrl (key, 'v') || isCtrlShift (key, 'v')) { pasteKey (mods.isShiftDown()); return true; }
-    if (isCtrl (key, 'd')) { deselectAllKey(); return true; }
-    if (isCtrl (key, 'b')) { duplicateAfterSelection(); return true; }
+    if (isCtrl (key, 'c')) { RollCoreSteps { *this }.copyKey(); return true; }
+    if (isCtrl (key, 'x')) { RollCoreSteps { *this }.cutKey(); return true; }
+    if (isCtrl (key, 'v') || isCtrlShift (key, 'v')) { RollCoreSteps { *this }.pasteKey (mods.isShiftDown()); return true; }
+    if (isCtrl (key, 'd')) { RollCoreSteps { *this }.deselectAllKey(); return true; }
+    if (isCtrl (key, 'b')) { RollCoreSteps { *this }.duplicateAfterSelection(); return true; }
 
     if (is (key, 'p', juce::ModifierKeys::shiftModifier))
     {
@@ -452,12 +453,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         }
 
         const bool hostPlays = processor != nullptr && processor->hostPlaying.load (std::memory_order_acquire);
-        const double start = getPlaybackStartBeat();
+        const double start = RollCoreSteps { *this }.getPlaybackStartBeat();
 
-        if (isCountInWanted())
+        if (RollCoreSteps { *this }.isCountInWanted())
         {
             if (spaceBarToHost || ! hostPlays)
-                startCountIn (start, spaceBarToHost);
+                RollCoreSteps { *this }.startCountIn (start, spaceBarToHost);
             else
                 toastPauseHost();
         }
@@ -478,7 +479,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
     {
-        deleteKey();
+        RollCoreSteps { *this }.deleteKey();
         return true;
     }
 
@@ -497,7 +498,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && (mods.isCtrlDown() || mods.isShiftDown()))
     {
-        transposeKey (code == juce::KeyPress::upKey, mods.isCtrlDown());
+        RollCoreSteps { *this }.transposeKey (code == juce::KeyPress::upKey, mods.isCtrlDown());
         return true;
     }
 
@@ -655,13 +656,13 @@ bool RollHelpOverlay::shortcutPageKeyPressed (const juce::KeyPress& key)
     return true;
 }
 
-void PianoRollEditor::forgetKeyboardSounds()
+void RollCoreSteps::forgetKeyboardSounds()
 {
-    gesture->auditionNote = -1;
-    stamp->chordPreview = {};
-    keyboardState->heldKeyNotes.clear();
-    keyboardState->heldKeyChannels.clear();
-    keyboardState->heldKeyStartBeats.clear();
+    roll.gesture->auditionNote = -1;
+    roll.stamp->chordPreview = {};
+    roll.keyboardState->heldKeyNotes.clear();
+    roll.keyboardState->heldKeyChannels.clear();
+    roll.keyboardState->heldKeyStartBeats.clear();
 }
 
 void PianoRollEditor::zoomToFit()
@@ -691,7 +692,7 @@ void PianoRollEditor::zoomToFit()
     if (! any || last <= first || high < low)
         return;
 
-    horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, maxHorizontalZoom()), (float) (timelineBeats / (last - first + kFitMarginBeats)));
+    horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, RollCoreSteps { *this }.maxHorizontalZoom()), (float) (timelineBeats / (last - first + kFitMarginBeats)));
     verticalZoom = juce::jlimit (kMinFitZoom, kMaxFitVerticalZoom, (float) (kNumKeys / (high - low + kFitMarginRows)));
     scrollBeat = (float) std::max (0.0, first - 1.0);
     scrollKey = clampScrollKey ((float) (125 - high));

@@ -1,6 +1,8 @@
 // Roll note helpers: the geometry of a note on the canvas, selection membership and the marquee
 // selection, key labels and the built-in expression colour gradients.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/view/ScaleDegreeLabel.h"
 
 #include <algorithm>
 #include <array>

@@ -4,6 +4,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
+#include "pianoroll/core/RollLookup.h"
 #include "settings/ShortcutRegistry.h"
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/core/RollFollowCamera.h"
@@ -35,17 +37,17 @@ int segmentAt (const std::vector<PitchPoint>& points, double t)
 }
 } // namespace
 
-NoteMenuContext PianoRollEditor::makeNoteMenuContext (int noteId, float x) const
+NoteMenuContext RollCoreSteps::makeNoteMenuContext (int noteId, float x) const
 {
     NoteMenuContext context;
     context.noteId = noteId;
-    const NoteData* note = findLocalNote (noteId);
+    const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr)
         return context;
 
-    const float left = beatToX (note->startBeat);
-    const float width = beatToX (note->endBeat()) - left;
+    const float left = roll.beatToX (note->startBeat);
+    const float width = roll.beatToX (note->endBeat()) - left;
     const double t = juce::jlimit (0.0, 1.0, width > 0.0f ? (double) (x - left) / width : 0.0);
     const auto& points = note->pitchPoints;
 
@@ -74,17 +76,17 @@ NoteMenuContext PianoRollEditor::makeNoteMenuContext (int noteId, float x) const
     return context;
 }
 
-juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& context) const
+juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& context) const
 {
-    const NoteData* clicked = findLocalNote (context.noteId);
-    const int n = std::max (1, (int) selectedNoteIds.size());
+    const NoteData* clicked = roll.findLocalNote (context.noteId);
+    const int n = std::max (1, (int) roll.selectedNoteIds.size());
     const juce::String count = juce::String (n) + (n == 1 ? " note" : " notes");
     const bool chopped = clicked != nullptr && clicked->hasChop;
 
     bool hasCurve = clicked != nullptr && ! clicked->pitchPoints.empty();
     bool anyGhosted = false;
-    for (const auto& note : localNotes)
-        if (selectedNoteIds.count (note.id) != 0)
+    for (const auto& note : roll.localNotes)
+        if (roll.selectedNoteIds.count (note.id) != 0)
         {
             hasCurve = hasCurve || ! note.pitchPoints.empty();
             anyGhosted = anyGhosted || note.ghosted;
@@ -92,7 +94,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
 
     juce::PopupMenu menu;
 
-    if (selectedPoints.size() >= 2)
+    if (roll.selectedPoints.size() >= 2)
     {
         menu.addItem (60, "Join Points  (" + keyOf (ShortcutAction::quickJoin) + ")");
         menu.addSeparator();
@@ -102,8 +104,8 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     menu.addSeparator();
     menu.addItem (17, "Cut  (Ctrl+X)");
     menu.addItem (16, "Copy  (Ctrl+C)");
-    menu.addItem (18, "Paste  (Ctrl+V)", ! clipboards->noteClipboard.empty());
-    const juce::String where = toolbarState->timeRangeShown ? "to Ruler Selection" : "After";
+    menu.addItem (18, "Paste  (Ctrl+V)", ! roll.clipboards->noteClipboard.empty());
+    const juce::String where = roll.toolbarState->timeRangeShown ? "to Ruler Selection" : "After";
     menu.addItem (51, "Duplicate " + where);
     menu.addItem (52, "Duplicate " + where + "  (Smart-Linked)");
     menu.addSeparator();
@@ -141,7 +143,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
     menu.addSeparator();
     menu.addItem (10, "Set Pitch...");
     menu.addItem (40, "Copy Pitch");
-    menu.addItem (15, "Paste Pitch", clipboards->pitchClipboard >= 0.0);
+    menu.addItem (15, "Paste Pitch", roll.clipboards->pitchClipboard >= 0.0);
     menu.addItem (9, "Simplify Pitch Points  (Ctrl+Q)");
     menu.addItem (48, "Convert vibrato to LFO", hasCurve);
     menu.addItem (49, "Polish Take", hasCurve);
@@ -165,7 +167,7 @@ juce::PopupMenu PianoRollEditor::buildNoteContextMenu (const NoteMenuContext& co
 
     menu.addItem (4, (anyGhosted ? "Unghost " : "Ghost ") + count);
     menu.addSeparator();
-    const bool following = followMode == followNote && followCamera->followNoteId == context.noteId;
+    const bool following = roll.followMode == followNote && roll.followCamera->followNoteId == context.noteId;
     menu.addItem (5, following ? "Stop Following Note" : "Follow Note");
     menu.addItem (27, "Save as Pattern...");
     return menu;
@@ -181,8 +183,8 @@ void PianoRollEditor::showNoteContextMenu()
     gesture->pendingNoteMenu = {};
 
     syncNotesFromModel();
-    const auto context = makeNoteMenuContext (noteId, x);
-    showRollMenu (buildNoteContextMenu (context), getMouseXYRelative(), 0,
+    const auto context = RollCoreSteps { *this }.makeNoteMenuContext (noteId, x);
+    showRollMenu (RollCoreSteps { *this }.buildNoteContextMenu (context), getMouseXYRelative(), 0,
                   [weak = juce::Component::SafePointer<juce::Component> (this), context] (int result)
                   {
                       if (auto* roll = getPianoRollEditor (weak))

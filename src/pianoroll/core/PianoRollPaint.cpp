@@ -3,6 +3,7 @@
 // and the section timing.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/RollCoreSteps.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -73,7 +74,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     {
         ScopedPaintTimer prep (&paintSectionMs[sectionPrep], timing);
-        prepareFrame (g);
+        RollCoreSteps { *this }.prepareFrame (g);
     }
 
     paintCachedBackground (g);
@@ -91,7 +92,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     {
         ScopedPaintTimer image (&paintSectionMs[sectionImage], timing);
-        paintImageOverlay (g);
+        RollCoreSteps { *this }.paintImageOverlay (g);
     }
 
     {
@@ -110,7 +111,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
             paintCameraPath (g);
     }
 
-    paintKeyColumnShadow (g);
+    RollCoreSteps { *this }.paintKeyColumnShadow (g);
     paintNoteBodies (g);
 
     if (spectrogramOnTop)
@@ -122,10 +123,10 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     {
         ScopedPaintTimer control (&paintSectionMs[sectionControl], timing);
-        paintControlLayer (g);
+        RollCoreSteps { *this }.paintControlLayer (g);
     }
 
-    paintBottomShadow (g);
+    RollCoreSteps { *this }.paintBottomShadow (g);
 
     {
         ScopedPaintTimer expr (&paintSectionMs[sectionExpr], timing);
@@ -134,7 +135,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
 
     {
         ScopedPaintTimer dialogs (&paintSectionMs[sectionDialogs], timing);
-        paintDialogsLayer (g);
+        RollCoreSteps { *this }.paintDialogsLayer (g);
     }
 
     if (totalTarget != nullptr)
@@ -146,68 +147,68 @@ void PianoRollEditor::paint (juce::Graphics& g)
 }
 
 //==================================================================================================
-void PianoRollEditor::prepareFrame (juce::Graphics&)
+void RollCoreSteps::prepareFrame (juce::Graphics&)
 {
-    syncNotesFromModel();
+    roll.syncNotesFromModel();
 
-    if (! isNoteDragHoldingTimeline())
+    if (! roll.isNoteDragHoldingTimeline())
     {
-        const int grown = updateTimelineLength();
+        const int grown = roll.updateTimelineLength();
 
         // A timeline that only grows keeps the number of visible beats: the zoom grows with it.
-        if (! UserSettings::instance().getAutoExpandTimeline() && timelineBeats > 0 && timelineBeats < grown)
-            horizontalZoom *= static_cast<float> (grown) / static_cast<float> (timelineBeats);
+        if (! UserSettings::instance().getAutoExpandTimeline() && roll.timelineBeats > 0 && roll.timelineBeats < grown)
+            roll.horizontalZoom *= static_cast<float> (grown) / static_cast<float> (roll.timelineBeats);
 
-        timelineBeats = grown;
+        roll.timelineBeats = grown;
     }
 
-    horizontalZoom = std::clamp (horizontalZoom, 1.0f, maxHorizontalZoom());
+    roll.horizontalZoom = std::clamp (roll.horizontalZoom, 1.0f, maxHorizontalZoom());
 
-    const float visibleBeats = static_cast<float> (timelineBeats) / horizontalZoom;
-    const float maxScroll = std::max (0.0f, static_cast<float> (timelineBeats) - visibleBeats);
+    const float visibleBeats = static_cast<float> (roll.timelineBeats) / roll.horizontalZoom;
+    const float maxScroll = std::max (0.0f, static_cast<float> (roll.timelineBeats) - visibleBeats);
 
-    if (followMode != followOff)
+    if (roll.followMode != followOff)
     {
-        if (isPlaying.load (std::memory_order_acquire))
+        if (roll.isPlaying.load (std::memory_order_acquire))
         {
             // A followed view is left unclamped: it may scroll before beat 0 to keep the playhead centred.
             followFrame (visibleBeats);
             return;
         }
 
-        if (! followCamera->followRestored)
+        if (! roll.followCamera->followRestored)
         {
-            scrollBeat = followCamera->followScrollBeat;
-            scrollKey = followCamera->followScrollKey;
-            followCamera->followRestored = true;
+            roll.scrollBeat = roll.followCamera->followScrollBeat;
+            roll.scrollKey = roll.followCamera->followScrollKey;
+            roll.followCamera->followRestored = true;
         }
     }
 
-    scrollBeat = clampScrollBeat (scrollBeat, maxScroll);
+    roll.scrollBeat = roll.clampScrollBeat (roll.scrollBeat, maxScroll);
 }
 
-void PianoRollEditor::followFrame (float visibleBeats)
+void RollCoreSteps::followFrame (float visibleBeats)
 {
-    const double playhead = playheadBeat.load (std::memory_order_acquire);
-    scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
+    const double playhead = roll.playheadBeat.load (std::memory_order_acquire);
+    roll.scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
 
-    if (followMode == followCameraPath && followCamera->cameraPath.size() >= 2)
-        scrollKey = clampScrollKey (evaluateCameraPath (playhead) + kDefaultScrollKey);
+    if (roll.followMode == followCameraPath && roll.followCamera->cameraPath.size() >= 2)
+        roll.scrollKey = roll.clampScrollKey (evaluateCameraPath (playhead) + PianoRollEditor::kDefaultScrollKey);
 
-    if (followMode == followNote && followCamera->followNoteId >= 0)
+    if (roll.followMode == followNote && roll.followCamera->followNoteId >= 0)
     {
-        const auto it = std::find_if (localNotes.begin(), localNotes.end(),
-                                      [this] (const NoteData& n) { return n.id == followCamera->followNoteId; });
+        const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(),
+                                      [this] (const NoteData& n) { return n.id == roll.followCamera->followNoteId; });
 
-        if (it != localNotes.end() && playhead >= it->startBeat - kFollowNoteReach
+        if (it != roll.localNotes.end() && playhead >= it->startBeat - kFollowNoteReach
             && playhead <= it->startBeat + it->lengthBeats + kFollowNoteReach)
         {
             const double pitch = it->noteNumber + it->pitchAtBeat (playhead);
-            const float visibleKeys = getVisibleKeyCount();
+            const float visibleKeys = roll.getVisibleKeyCount();
             const float target = std::clamp (static_cast<float> (127.0 - pitch) - visibleKeys / 2.0f, 0.0f,
-                                             std::max (0.0f, static_cast<float> (kNumKeys) - visibleKeys));
+                                             std::max (0.0f, static_cast<float> (PianoRollEditor::kNumKeys) - visibleKeys));
             const float smoothing = UserSettings::instance().getCameraFollowSmoothing();
-            scrollKey += (1.0f - kFollowSmoothingScale * smoothing) * (target - scrollKey);
+            roll.scrollKey += (1.0f - kFollowSmoothingScale * smoothing) * (target - roll.scrollKey);
         }
     }
 
@@ -216,23 +217,23 @@ void PianoRollEditor::followFrame (float visibleBeats)
     if (shake > 0.0f)
     {
         const auto t = static_cast<float> (juce::Time::getMillisecondCounterHiRes() * 0.001);
-        scrollKey += kShakeRows * shake
+        roll.scrollKey += kShakeRows * shake
                      * (0.3f * std::sin (kTwoPi * 1.41f * t + 2.3f) + 0.5f * std::sin (kTwoPi * 0.37f * t + 1.7f)
                         + 0.2f * std::sin (kTwoPi * 4.13f * t + 0.9f));
-        scrollBeat += kShakeBeats * shake
+        roll.scrollBeat += kShakeBeats * shake
                       * (0.5f * std::sin (kTwoPi * 0.31f * t) + 0.3f * std::sin (kTwoPi * 1.17f * t)
                          + 0.2f * std::sin (kTwoPi * 3.73f * t));
     }
 
-    followCamera->followScrollBeat = scrollBeat;
-    followCamera->followScrollKey = scrollKey;
-    followCamera->followRestored = false;
+    roll.followCamera->followScrollBeat = roll.scrollBeat;
+    roll.followCamera->followScrollKey = roll.scrollKey;
+    roll.followCamera->followRestored = false;
 }
 
-float PianoRollEditor::evaluateCameraPath (double beat) const noexcept
+float RollCoreSteps::evaluateCameraPath (double beat) const noexcept
 {
-    const auto& first = followCamera->cameraPath.front();
-    const auto& last = followCamera->cameraPath.back();
+    const auto& first = roll.followCamera->cameraPath.front();
+    const auto& last = roll.followCamera->cameraPath.back();
 
     if (beat <= first.time)
         return static_cast<float> (first.value);
@@ -240,10 +241,10 @@ float PianoRollEditor::evaluateCameraPath (double beat) const noexcept
     if (beat >= last.time)
         return static_cast<float> (last.value);
 
-    for (size_t i = 0; i + 1 < followCamera->cameraPath.size(); ++i)
+    for (size_t i = 0; i + 1 < roll.followCamera->cameraPath.size(); ++i)
     {
-        const auto& a = followCamera->cameraPath[i];
-        const auto& b = followCamera->cameraPath[i + 1];
+        const auto& a = roll.followCamera->cameraPath[i];
+        const auto& b = roll.followCamera->cameraPath[i + 1];
 
         if (! (a.time <= beat && beat <= b.time))
             continue;
@@ -264,147 +265,147 @@ float PianoRollEditor::evaluateCameraPath (double beat) const noexcept
 }
 
 //==================================================================================================
-void PianoRollEditor::paintControlLayer (juce::Graphics& g)
+void RollCoreSteps::paintControlLayer (juce::Graphics& g)
 {
-    resetPanelHitRects();
-    paintRampPanel (g);
-    paintBoxSelection (g);
-    paintNoteTransformBox (g);
-    paintPointTransformBox (g);
-    paintCutLine (g);
-    paintGestureTrail (g);
-    paintBrushStroke (g);
-    paintTracePreview (g);
-    paintStampPreview (g);
-    paintSelectionSummary (g);
-    paintStampPanel (g);
-    paintBrushSettingsPanel (g);
-    paintPositionMarkers (g);
-    paintPitchPointLabels (g);
-    paintKeyColumn (g);
+    roll.resetPanelHitRects();
+    roll.paintRampPanel (g);
+    roll.paintBoxSelection (g);
+    roll.paintNoteTransformBox (g);
+    roll.paintPointTransformBox (g);
+    roll.paintCutLine (g);
+    roll.paintGestureTrail (g);
+    roll.paintBrushStroke (g);
+    roll.paintTracePreview (g);
+    roll.paintStampPreview (g);
+    roll.paintSelectionSummary (g);
+    roll.paintStampPanel (g);
+    roll.paintBrushSettingsPanel (g);
+    roll.paintPositionMarkers (g);
+    roll.paintPitchPointLabels (g);
+    roll.paintKeyColumn (g);
 
-    if (saveAsPatternOpen)
-        paintSaveAsPatternPanel (g);
+    if (roll.saveAsPatternOpen)
+        roll.paintSaveAsPatternPanel (g);
 
-    paintPitchPaintHeader (g);
-    paintFollowNoteMarker (g);
-    gamepad->paintGamepadCursor (g);
-    paintSpectrogramScanCard (g);
-    paintSpectrogramPanel (g);
+    roll.paintPitchPaintHeader (g);
+    roll.paintFollowNoteMarker (g);
+    roll.gamepad->paintGamepadCursor (g);
+    roll.paintSpectrogramScanCard (g);
+    roll.paintSpectrogramPanel (g);
     paintGuideLines (g);
-    paintTuningLabels (g);
+    roll.paintTuningLabels (g);
     paintPitchMarkers (g);
 }
 
-void PianoRollEditor::paintDialogsLayer (juce::Graphics& g)
+void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 {
-    if (voiceTake->liveTraceOn)
-        paintLiveVoiceTrace (g);
+    if (roll.voiceTake->liveTraceOn)
+        roll.paintLiveVoiceTrace (g);
 
-    paintSnapToolbar (g);
-    paintImageOverlayPanel (g);
-    paintCornerButtons (g);
+    roll.paintSnapToolbar (g);
+    roll.paintImageOverlayPanel (g);
+    roll.paintCornerButtons (g);
 
-    if (noteDesignOpen)
-        paintNoteDesignPanel (g);
+    if (roll.noteDesignOpen)
+        roll.paintNoteDesignPanel (g);
 
     paintHelpPanelWithFade (g);
 
-    if (designPanelOpen)
-        paintDesignPanel (g);
+    if (roll.designPanelOpen)
+        roll.paintDesignPanel (g);
 
-    if (exportPanelOpen)
-        paintExportPanel (g);
+    if (roll.exportPanelOpen)
+        roll.paintExportPanel (g);
 
-    paintPluginDisabledCard (g);
-    paintToast (g);
+    roll.paintPluginDisabledCard (g);
+    roll.paintToast (g);
     paintHoldRing (g);
     paintHeldSegmentPoints (g);
-    paintKeyboardBanner (g);
+    roll.paintKeyboardBanner (g);
 
     // The overlay opens from its corner button, the Help key and the shortcut editor.
-    if (shortcutOverlayOpen)
-        paintShortcutOverlay (g);
+    if (roll.shortcutOverlayOpen)
+        roll.paintShortcutOverlay (g);
 
-    if (filesDraggedOver)
-        paintDropPreview (g);
+    if (roll.filesDraggedOver)
+        roll.paintDropPreview (g);
 
-    if (preferencesOpen)
-        paintPreferencesPanel (g);
+    if (roll.preferencesOpen)
+        roll.paintPreferencesPanel (g);
 
-    if (cameraPanelOpen)
-        paintCameraPanel (g);
+    if (roll.cameraPanelOpen)
+        roll.paintCameraPanel (g);
 
-    if (scanAudioPanelOpen)
-        paintScanAudioPanel (g);
+    if (roll.scanAudioPanelOpen)
+        roll.paintScanAudioPanel (g);
 
-    if (navigationShown && navigationFloating)
-        paintNavigationPanel (g);
+    if (roll.navigationShown && roll.navigationFloating)
+        roll.paintNavigationPanel (g);
 
-    if (linkPanelOpen)
+    if (roll.linkPanelOpen)
     {
-        paintLinkPanel (g);
+        roll.paintLinkPanel (g);
     }
     else
     {
         // A hidden panel must never answer a click where its buttons were.
-        linkPanelBounds = {};
-        linkPanelCloseBounds = {};
-        linkPanelRowBounds.clear();
+        roll.linkPanelBounds = {};
+        roll.linkPanelCloseBounds = {};
+        roll.linkPanelRowBounds.clear();
     }
 
-    if (synthSwapDialogOpen)
-        paintSynthSwapConfirmation (g);
+    if (roll.synthSwapDialogOpen)
+        roll.paintSynthSwapConfirmation (g);
 
-    if (linkMergeDragging)
-        paintLinkMergePreview (g);
+    if (roll.linkMergeDragging)
+        roll.paintLinkMergePreview (g);
 
-    const bool recordArmedShown = paintRecordArmedBadge (g);
+    const bool recordArmedShown = roll.paintRecordArmedBadge (g);
 
-    if (ccRecordPanelOpen && recordArmedShown)
+    if (roll.ccRecordPanelOpen && recordArmedShown)
     {
-        paintCCRecordPanel (g);
+        roll.paintCCRecordPanel (g);
     }
     else
     {
-        recordingPanels->ccRecordPanelBounds = {};
-        recordingPanels->ccRecordCloseBounds = {};
-        recordingPanels->ccRecordRowBounds.clear();
+        roll.recordingPanels->ccRecordPanelBounds = {};
+        roll.recordingPanels->ccRecordCloseBounds = {};
+        roll.recordingPanels->ccRecordRowBounds.clear();
     }
 
-    if (mpeDefaultsOpen)
-        paintMpeDefaultsPanel (g);
+    if (roll.mpeDefaultsOpen)
+        roll.paintMpeDefaultsPanel (g);
 
-    if (recordingPanelOpen)
-        paintRecordingPanel (g);
+    if (roll.recordingPanelOpen)
+        roll.paintRecordingPanel (g);
 
-    if (tuningSnapPanelOpen)
-        paintTuningSnapPanel (g);
+    if (roll.tuningSnapPanelOpen)
+        roll.paintTuningSnapPanel (g);
 
-    if (setPitchPanelOpen)
-        paintSetPitchPanel (g);
+    if (roll.setPitchPanelOpen)
+        roll.paintSetPitchPanel (g);
 
-    if (stretchPanelOpen)
-        paintStretchPanel (g);
+    if (roll.stretchPanelOpen)
+        roll.paintStretchPanel (g);
 
-    if (playbackSettingsPanelOpen)
-        paintPlaybackSettingsPanel (g);
+    if (roll.playbackSettingsPanelOpen)
+        roll.paintPlaybackSettingsPanel (g);
 }
 
 //==================================================================================================
-void PianoRollEditor::paintKeyColumnShadow (juce::Graphics& g)
+void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
 {
-    const auto grid = getGridArea();
-    const auto left = static_cast<float> (keyColumnWidth);
+    const auto grid = roll.getGridArea();
+    const auto left = static_cast<float> (roll.keyColumnWidth);
 
     g.setGradientFill (juce::ColourGradient (kKeyShadowColour, left, 0.0f, kKeyShadowColour.withAlpha ((juce::uint8) 0),
                                              left + kKeyShadowWidth, 0.0f, false));
     g.fillRect (left, static_cast<float> (grid.getY()), kKeyShadowWidth, static_cast<float> (grid.getHeight()));
 }
 
-void PianoRollEditor::paintBottomShadow (juce::Graphics& g)
+void RollCoreSteps::paintBottomShadow (juce::Graphics& g)
 {
-    const auto grid = getGridArea();
+    const auto grid = roll.getGridArea();
     const auto bottom = static_cast<float> (grid.getBottom());
     const auto top = bottom - kBottomShadowHeight;
 
@@ -413,65 +414,65 @@ void PianoRollEditor::paintBottomShadow (juce::Graphics& g)
 
     g.setGradientFill (juce::ColourGradient (kBottomShadowColour.withAlpha ((juce::uint8) 0), 0.0f, top,
                                              kBottomShadowColour, 0.0f, bottom, false));
-    g.fillRect (0.0f, top, static_cast<float> (getWidth()), kBottomShadowHeight);
+    g.fillRect (0.0f, top, static_cast<float> (roll.getWidth()), kBottomShadowHeight);
 }
 
-void PianoRollEditor::paintImageOverlay (juce::Graphics& g)
+void RollCoreSteps::paintImageOverlay (juce::Graphics& g)
 {
-    if (! imageOverlay->overlayShown || ! imageOverlay->overlayImage.isValid())
+    if (! roll.imageOverlay->overlayShown || ! roll.imageOverlay->overlayImage.isValid())
         return;
 
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (getGridArea());
+    g.reduceClipRegion (roll.getGridArea());
 
-    const float x = beatToX (imageOverlay->overlayBeat);
-    const float y = pitchToY (static_cast<int> (imageOverlay->overlayPitch));
+    const float x = roll.beatToX (roll.imageOverlay->overlayBeat);
+    const float y = roll.pitchToY (static_cast<int> (roll.imageOverlay->overlayPitch));
 
-    const float refPixelsPerBeat = static_cast<float> (getWidth() - keyColumnWidth)
-                                   / (static_cast<float> (timelineBeats) / imageOverlay->overlayRefZoomX);
-    const float refKeyHeight = static_cast<float> (getHeight() - headerHeight)
-                               / (static_cast<float> (kNumKeys) / imageOverlay->overlayRefZoomY);
+    const float refPixelsPerBeat = static_cast<float> (roll.getWidth() - roll.keyColumnWidth)
+                                   / (static_cast<float> (roll.timelineBeats) / roll.imageOverlay->overlayRefZoomX);
+    const float refKeyHeight = static_cast<float> (roll.getHeight() - roll.headerHeight)
+                               / (static_cast<float> (PianoRollEditor::kNumKeys) / roll.imageOverlay->overlayRefZoomY);
 
-    const float w = static_cast<float> (imageOverlay->overlayImage.getWidth()) * imageOverlay->overlayScaleW * getPixelsPerBeat()
+    const float w = static_cast<float> (roll.imageOverlay->overlayImage.getWidth()) * roll.imageOverlay->overlayScaleW * roll.getPixelsPerBeat()
                     / refPixelsPerBeat;
-    const float h = static_cast<float> (imageOverlay->overlayImage.getHeight()) * imageOverlay->overlayScaleH * getKeyHeight() / refKeyHeight;
+    const float h = static_cast<float> (roll.imageOverlay->overlayImage.getHeight()) * roll.imageOverlay->overlayScaleH * roll.getKeyHeight() / refKeyHeight;
 
-    g.setOpacity (imageOverlay->overlayOpacity);
-    g.drawImage (imageOverlay->overlayImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
-                 0, 0, imageOverlay->overlayImage.getWidth(), imageOverlay->overlayImage.getHeight());
+    g.setOpacity (roll.imageOverlay->overlayOpacity);
+    g.drawImage (roll.imageOverlay->overlayImage, static_cast<int> (x), static_cast<int> (y), static_cast<int> (w), static_cast<int> (h),
+                 0, 0, roll.imageOverlay->overlayImage.getWidth(), roll.imageOverlay->overlayImage.getHeight());
     g.setOpacity (1.0f);
 }
 
-void PianoRollEditor::paintGuideLines (juce::Graphics& g)
+void RollCoreSteps::paintGuideLines (juce::Graphics& g)
 {
-    if (! paintOverlays->snapGuideVisible)
+    if (! roll.paintOverlays->snapGuideVisible)
         return;
 
-    const auto grid = getGridArea();
+    const auto grid = roll.getGridArea();
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
-    if (static_cast<float> (keyColumnWidth) <= paintOverlays->snapGuideX && paintOverlays->snapGuideX <= static_cast<float> (getWidth()))
-        g.drawVerticalLine (static_cast<int> (paintOverlays->snapGuideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
+    if (static_cast<float> (roll.keyColumnWidth) <= roll.paintOverlays->snapGuideX && roll.paintOverlays->snapGuideX <= static_cast<float> (roll.getWidth()))
+        g.drawVerticalLine (static_cast<int> (roll.paintOverlays->snapGuideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
 
-    if (static_cast<float> (headerHeight) <= paintOverlays->snapGuideY && paintOverlays->snapGuideY <= static_cast<float> (getHeight()))
-        g.drawHorizontalLine (static_cast<int> (paintOverlays->snapGuideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
+    if (static_cast<float> (roll.headerHeight) <= roll.paintOverlays->snapGuideY && roll.paintOverlays->snapGuideY <= static_cast<float> (roll.getHeight()))
+        g.drawHorizontalLine (static_cast<int> (roll.paintOverlays->snapGuideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
 }
 
-void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch)
+void RollCoreSteps::drawPitchMarker (juce::Graphics& g, double pitch, bool voice, double rawPitch)
 {
-    const float keyHeight = getKeyHeight();
+    const float keyHeight = roll.getKeyHeight();
     const auto rowCentre = [this, keyHeight] (double p)
     {
-        return static_cast<float> (127.0 - p - static_cast<double> (scrollKey)) * keyHeight
-               + static_cast<float> (headerHeight) + keyHeight / 2.0f;
+        return static_cast<float> (127.0 - p - static_cast<double> (roll.scrollKey)) * keyHeight
+               + static_cast<float> (roll.headerHeight) + keyHeight / 2.0f;
     };
 
     const float y = rowCentre (pitch);
 
-    if (! (static_cast<float> (headerHeight) < y && y < static_cast<float> (getHeight())))
+    if (! (static_cast<float> (roll.headerHeight) < y && y < static_cast<float> (roll.getHeight())))
         return;
 
-    const auto x0 = static_cast<float> (keyColumnWidth);
+    const auto x0 = static_cast<float> (roll.keyColumnWidth);
 
     if (voice)
     {
@@ -499,37 +500,37 @@ void PianoRollEditor::drawPitchMarker (juce::Graphics& g, double pitch, bool voi
     g.drawEllipse (x0 - 10.0f, y - 4.0f, 8.0f, 8.0f, 1.0f);
 }
 
-void PianoRollEditor::paintPitchMarkers (juce::Graphics& g)
+void RollCoreSteps::paintPitchMarkers (juce::Graphics& g)
 {
-    if (voiceTake->voiceHeldPitch > 0.0f)
-        drawPitchMarker (g, voiceTake->voiceHeldPitch, true, voiceTake->voiceLivePitch);
+    if (roll.voiceTake->voiceHeldPitch > 0.0f)
+        drawPitchMarker (g, roll.voiceTake->voiceHeldPitch, true, roll.voiceTake->voiceLivePitch);
 
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return;
 
     // Written by the audio thread each block; a frame may show a pitch one block old.
-    const auto sounding = processor->getSoundingInputChannels();
+    const auto sounding = roll.processor->getSoundingInputChannels();
 
     for (int channel = 0; channel < kMidiChannelCount; ++channel)
         if ((sounding & (1u << channel)) != 0)
-            drawPitchMarker (g, processor->getInputChannelPitch (channel), false, -1.0);
+            drawPitchMarker (g, roll.processor->getInputChannelPitch (channel), false, -1.0);
 }
 
-void PianoRollEditor::paintHoldRing (juce::Graphics& g)
+void RollCoreSteps::paintHoldRing (juce::Graphics& g)
 {
-    if (! paintOverlays->holdRingActive || paintOverlays->holdNoteId < 0)
+    if (! roll.paintOverlays->holdRingActive || roll.paintOverlays->holdNoteId < 0)
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
-    const float t = std::clamp (static_cast<float> (static_cast<juce::int64> (now) - static_cast<juce::int64> (paintOverlays->holdStartMs))
+    const float t = std::clamp (static_cast<float> (static_cast<juce::int64> (now) - static_cast<juce::int64> (roll.paintOverlays->holdStartMs))
                                     / kHoldRingDurationMs, 0.0f, 1.0f);
 
     if (t < kHoldRingDelay)
         return;
 
     const float fade = std::clamp ((t - kHoldRingDelay) / kHoldRingFadeSpan, 0.0f, 1.0f);
-    const float cx = paintOverlays->holdX + 16.0f;
-    const float cy = paintOverlays->holdY - 16.0f;
+    const float cx = roll.paintOverlays->holdX + 16.0f;
+    const float cy = roll.paintOverlays->holdY - 16.0f;
 
     g.setColour (kHoldDiscColour.withMultipliedAlpha (fade));
     g.fillEllipse (cx - 13.0f, cy - 13.0f, 26.0f, 26.0f);
@@ -542,28 +543,28 @@ void PianoRollEditor::paintHoldRing (juce::Graphics& g)
     g.strokePath (arc, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void PianoRollEditor::paintHeldSegmentPoints (juce::Graphics& g)
+void RollCoreSteps::paintHeldSegmentPoints (juce::Graphics& g)
 {
-    if (! paintOverlays->holdSegmentActive || paintOverlays->holdNoteId < 0)
+    if (! roll.paintOverlays->holdSegmentActive || roll.paintOverlays->holdNoteId < 0)
         return;
 
-    const auto it = std::find_if (localNotes.begin(), localNotes.end(),
-                                  [this] (const NoteData& n) { return n.id == paintOverlays->holdNoteId; });
+    const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(),
+                                  [this] (const NoteData& n) { return n.id == roll.paintOverlays->holdNoteId; });
 
-    if (it == localNotes.end())
+    if (it == roll.localNotes.end())
         return;
 
-    const float h = getKeyHeight();
+    const float h = roll.getKeyHeight();
 
-    for (const int index : { paintOverlays->holdPointA, paintOverlays->holdPointB })
+    for (const int index : { roll.paintOverlays->holdPointA, roll.paintOverlays->holdPointB })
     {
         if (index < 0 || index >= static_cast<int> (it->pitchPoints.size()))
             continue;
 
         const auto& point = it->pitchPoints[static_cast<size_t> (index)];
-        const float x = beatToX (it->startBeat)
-                        + static_cast<float> (point.time) * getPixelsPerBeat() * static_cast<float> (it->lengthBeats);
-        const float y = fractionalPitchToY (it->noteNumber + it->microPitch) + h / 2.0f
+        const float x = roll.beatToX (it->startBeat)
+                        + static_cast<float> (point.time) * roll.getPixelsPerBeat() * static_cast<float> (it->lengthBeats);
+        const float y = roll.fractionalPitchToY (it->noteNumber + it->microPitch) + h / 2.0f
                         - static_cast<float> (point.value) * h;
 
         g.setColour (kHeldPointHaloColour);
@@ -573,33 +574,33 @@ void PianoRollEditor::paintHeldSegmentPoints (juce::Graphics& g)
     }
 }
 
-void PianoRollEditor::paintHelpPanelWithFade (juce::Graphics& g)
+void RollCoreSteps::paintHelpPanelWithFade (juce::Graphics& g)
 {
-    if (! helpPanelOpen)
+    if (! roll.helpPanelOpen)
     {
-        helpOverlay->helpFadeStarted = false;
+        roll.helpOverlay->helpFadeStarted = false;
         return;
     }
 
     const auto now = juce::Time::getMillisecondCounter();
 
-    if (! helpOverlay->helpFadeStarted)
+    if (! roll.helpOverlay->helpFadeStarted)
     {
-        helpOverlay->helpFadeStarted = true;
-        helpOverlay->helpFadeStartMs = now;
+        roll.helpOverlay->helpFadeStarted = true;
+        roll.helpOverlay->helpFadeStartMs = now;
     }
 
-    const float t = std::clamp (static_cast<float> (now - helpOverlay->helpFadeStartMs) / kHelpFadeMs, 0.0f, 1.0f);
+    const float t = std::clamp (static_cast<float> (now - roll.helpOverlay->helpFadeStartMs) / kHelpFadeMs, 0.0f, 1.0f);
     const float e = 1.0f - (1.0f - t) * (1.0f - t);
 
     if (e >= kHelpFadeDone)
     {
-        paintHelpPanel (g);
+        roll.paintHelpPanel (g);
         return;
     }
 
     g.beginTransparencyLayer (e);
-    paintHelpPanel (g);
+    roll.paintHelpPanel (g);
     g.endTransparencyLayer();
-    repaint();
+    roll.repaint();
 }

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollLookup.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/core/RollClipboards.h"
 

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "modulation/panels/MidiTriggerDialog.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/paint/RollToolbarState.h"
 
@@ -49,9 +50,9 @@ void PianoRollEditor::toggleTriggerDialog()
     if (dialog->cues.empty())
         dialog->cues.push_back (defaultCue());
 
-    dialog->rangeForNewCue = [this] { return getRangeForNewCue(); };
+    dialog->rangeForNewCue = [this] { return RollCoreSteps { *this }.getRangeForNewCue(); };
     dialog->onClose = [this] { closeTriggerDialog(); };
-    dialog->onChange = [this] { applyTriggerDialog(); };
+    dialog->onChange = [this] { RollCoreSteps { *this }.applyTriggerDialog(); };
 
     toolbarState->cueEditor = dialog.get();
     addAndMakeVisible (*dialog);
@@ -62,23 +63,23 @@ void PianoRollEditor::toggleTriggerDialog()
     repaint();
 }
 
-void PianoRollEditor::applyTriggerDialog()
+void RollCoreSteps::applyTriggerDialog()
 {
-    if (processor == nullptr || toolbarState->cueEditor == nullptr)
+    if (roll.processor == nullptr || roll.toolbarState->cueEditor == nullptr)
         return;
 
-    processor->getTriggerCues() = toolbarState->cueEditor->cues;
-    processor->triggerEnabled.exchange (toolbarState->cueEditor->triggerEnabled);
-    processor->triggerLoopWhileHeld.exchange (toolbarState->cueEditor->loopWhileHeld);
+    roll.processor->getTriggerCues() = roll.toolbarState->cueEditor->cues;
+    roll.processor->triggerEnabled.exchange (roll.toolbarState->cueEditor->triggerEnabled);
+    roll.processor->triggerLoopWhileHeld.exchange (roll.toolbarState->cueEditor->loopWhileHeld);
     // Re-arming an unchanged request would move the generation and drop a key the audio thread
     // has just captured for it.
-    if (processor->triggerLearn.armedLearnCue.load (std::memory_order_acquire) != toolbarState->cueEditor->learningCue)
-        processor->triggerLearn.armTriggerLearn (toolbarState->cueEditor->learningCue);
-    processor->refreshTriggerSnapshots();
+    if (roll.processor->triggerLearn.armedLearnCue.load (std::memory_order_acquire) != roll.toolbarState->cueEditor->learningCue)
+        roll.processor->triggerLearn.armTriggerLearn (roll.toolbarState->cueEditor->learningCue);
+    roll.processor->refreshTriggerSnapshots();
 
-    playbackMode = toolbarState->cueEditor->triggerEnabled || toolbarState->cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
-    processor->playbackMode.exchange (playbackMode);
-    repaint();
+    roll.playbackMode = roll.toolbarState->cueEditor->triggerEnabled || roll.toolbarState->cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
+    roll.processor->playbackMode.exchange (roll.playbackMode);
+    roll.repaint();
 }
 
 void PianoRollEditor::closeTriggerDialog()
@@ -108,16 +109,16 @@ void PianoRollEditor::closeTriggerDialog()
     repaint();
 }
 
-std::pair<double, double> PianoRollEditor::getRangeForNewCue() const
+std::pair<double, double> RollCoreSteps::getRangeForNewCue() const
 {
-    if (toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd)
-        return { toolbarState->timeRangeStart, toolbarState->timeRangeEnd };
+    if (roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd)
+        return { roll.toolbarState->timeRangeStart, roll.toolbarState->timeRangeEnd };
 
-    if (! selectedNoteIds.empty() && processor != nullptr)
+    if (! roll.selectedNoteIds.empty() && roll.processor != nullptr)
     {
         double start = 1.0e18, end = -1.0e18;
-        for (const auto& note : sequence->getNotes())
-            if (selectedNoteIds.count (note.id) != 0)
+        for (const auto& note : roll.sequence->getNotes())
+            if (roll.selectedNoteIds.count (note.id) != 0)
             {
                 start = std::min (start, note.startBeat);
                 end = std::max (end, note.startBeat + note.lengthBeats);

@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "settings/UserSettings.h"
 #include "tuning/LowestPitchClass.h"
 
@@ -68,66 +69,66 @@ bool PianoRollEditor::choosePitchDivision (int divisions)
     edoDivision = divisions;
 
     if (divisions != old)
-        changeTuningGrid();
+        RollCoreSteps { *this }.changeTuningGrid();
 
     repaint();
     return true;
 }
 
-void PianoRollEditor::changeTuningGrid()
+void RollCoreSteps::changeTuningGrid()
 {
-    if (sequence->getNotes().empty())
+    if (roll.sequence->getNotes().empty())
         return;
 
-    const auto name = edoDivision == kSemitonesPerOctave ? juce::String ("12-TET") : juce::String (edoDivision) + "-EDO";
-    dismissConfirmDialog (tuningConfirmDialog);
+    const auto name = roll.edoDivision == kSemitonesPerOctave ? juce::String ("12-TET") : juce::String (roll.edoDivision) + "-EDO";
+    dismissConfirmDialog (roll.tuningConfirmDialog);
 
-    tuningConfirmDialog = std::make_unique<ConfirmDialog> (
+    roll.tuningConfirmDialog = std::make_unique<ConfirmDialog> (
         "Grid changed to " + name,
         "Keep everything sounding as it is, or conform existing notes to the nearest " + name
             + " degree?  Conform is one undoable step; pitch curves ride along unchanged.",
         "Conform notes", 0, "Don't conform");
 
-    tuningConfirmDialog->onResult = [safeThis = juce::Component::SafePointer<PianoRollEditor> (this)] (bool confirmed)
+    roll.tuningConfirmDialog->onResult = [safeThis = juce::Component::SafePointer<PianoRollEditor> (&roll)] (bool confirmed)
     {
         if (safeThis == nullptr)
             return;
         if (confirmed)
-            safeThis->conformNotesToGrid();
-        safeThis->dismissConfirmDialog (safeThis->tuningConfirmDialog);
+            RollCoreSteps { *safeThis }.conformNotesToGrid();
+        RollCoreSteps { *safeThis }.dismissConfirmDialog (safeThis->tuningConfirmDialog);
     };
 
-    addAndMakeVisible (*tuningConfirmDialog);
-    tuningConfirmDialog->setBounds (0, 0, getWidth(), getHeight());
-    tuningConfirmDialog->toFront (true);
+    roll.addAndMakeVisible (*roll.tuningConfirmDialog);
+    roll.tuningConfirmDialog->setBounds (0, 0, roll.getWidth(), roll.getHeight());
+    roll.tuningConfirmDialog->toFront (true);
 }
 
-void PianoRollEditor::conformNotesToGrid()
+void RollCoreSteps::conformNotesToGrid()
 {
-    sequence->pushUndoSnapshot();
-    const auto notes = sequence->getNotes();
+    roll.sequence->pushUndoSnapshot();
+    const auto notes = roll.sequence->getNotes();
 
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
     for (const auto& note : notes)
     {
-        const double snapped = snapPitchToDivision (note.exactPitch());
+        const double snapped = roll.snapPitchToDivision (note.exactPitch());
         const auto whole = (int) std::clamp<long> (std::lround (snapped), 0, 127);
-        sequence->moveNote (note.id, whole, note.startBeat);
-        sequence->setNoteMicroPitch (note.id, snapped - whole);
+        roll.sequence->moveNote (note.id, whole, note.startBeat);
+        roll.sequence->setNoteMicroPitch (note.id, snapped - whole);
     }
-    sequence->endBatch();
+    roll.sequence->endBatch();
 
-    syncNotesFromModel();
-    repaint();
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
-void PianoRollEditor::dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog)
+void RollCoreSteps::dismissConfirmDialog (std::unique_ptr<ConfirmDialog>& dialog)
 {
     if (dialog == nullptr)
         return;
 
     auto* released = dialog.release();
-    removeChildComponent (released);
+    roll.removeChildComponent (released);
     // The dialog may be dismissing itself from inside its own answer.
     juce::MessageManager::callAsync ([released] { delete released; });
 }
@@ -184,12 +185,12 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
         if (overlapping.size() == 1 && context.size() > 1)
             overlapping.push_back (context.front().id != id ? context.front() : context.back());
 
-        retuneNoteToTuning (*sequence, id, currentTuning, overlapping, tuneSnapHz, root);
+        RollCoreSteps::retuneNoteToTuning (*sequence, id, currentTuning, overlapping, tuneSnapHz, root);
     }
     sequence->endBatch();
 }
 
-bool PianoRollEditor::retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
+bool RollCoreSteps::retuneNoteToTuning (NoteSequence& seq, int id, const Tuning& tuning,
                                           const std::vector<NoteData>& context, double refHz, int root)
 {
     // Only this note is copied: a batch of thousands must not copy the whole sketch per note.

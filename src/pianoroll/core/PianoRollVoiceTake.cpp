@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/RollCoreSteps.h"
 #include "settings/UserSettings.h"
 
 #include <algorithm>
@@ -104,9 +105,9 @@ T middleOf (std::vector<T> values, size_t from, size_t at)
 }
 } // namespace
 
-int PianoRollEditor::snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept
+int RollCoreSteps::snapTakeNote (double pitch, std::uint16_t tuneScaleMask, int tuneKeyRoot) const noexcept
 {
-    if (takeRenote.noteSnapKey && tuneScaleMask != 0)
+    if (roll.takeRenote.noteSnapKey && tuneScaleMask != 0)
         return nearestInScale (pitch, tuneScaleMask, tuneKeyRoot);
     return (int) std::lround (pitch);
 }
@@ -365,7 +366,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
                     last = track[(size_t) k];
                     break;
                 }
-            int cur = snapTakeNote (last, tuneScaleMask, tuneKeyRoot), pieceStart = a, sinceSplit = 0;
+            int cur = RollCoreSteps { *this }.snapTakeNote (last, tuneScaleMask, tuneKeyRoot), pieceStart = a, sinceSplit = 0;
             for (int j = a; j < b; ++j)
             {
                 if (track[(size_t) (j - a)] > 0.0f)
@@ -374,7 +375,7 @@ int PianoRollEditor::placeVoiceTakeNotes (const std::vector<VoiceFrameIn>& frame
                 bool allowed = true;
                 if (step > 0.0)
                     allowed = j > a && std::floor (frames[(size_t) j].beat / step) != std::floor (frames[(size_t) j - 1].beat / step);
-                const int note = snapTakeNote (last, tuneScaleMask, tuneKeyRoot);
+                const int note = RollCoreSteps { *this }.snapTakeNote (last, tuneScaleMask, tuneKeyRoot);
                 if (allowed && note != cur && sinceSplit >= 4 && std::abs (last - (float) cur) > std::abs (last - (float) note) + 0.2f
                     && std::abs (last - (float) cur) >= threshold)
                 {

@@ -5,6 +5,7 @@
 
 #include "model/NoteSequence.h"
 #include "pianoroll/curves/BudgetReduction.h"
+#include "pianoroll/curves/RollCurveSteps.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/curves/RollCurveTools.h"
 
@@ -57,7 +58,7 @@ double roundHalfToEven (double x)
 } // namespace
 
 //==================================================================================================
-int PianoRollEditor::initialSimplifyBudget (int maxPoints, int remembered)
+int RollCurveSteps::initialSimplifyBudget (int maxPoints, int remembered)
 {
     if (remembered > 1)
         return std::min (remembered, maxPoints);
@@ -65,14 +66,14 @@ int PianoRollEditor::initialSimplifyBudget (int maxPoints, int remembered)
     return std::max (kMinBudget, (int) roundHalfToEven (kStartBudgetShare * maxPoints));
 }
 
-juce::Rectangle<int> PianoRollEditor::simplifyDialogBounds() const
+juce::Rectangle<int> RollCurveSteps::simplifyDialogBounds() const
 {
     const double s = UserSettings::instance().getUiScalePercent() / 100.0;
     const int width = (int) (kNominalDialogWidth * s);
     const int height = (int) (kNominalDialogHeight * s);
-    const int x = std::clamp ((getWidth() - width) / 2, 0, std::max (0, getWidth() - width));
-    const int y = std::clamp ((int) std::lround (kDialogHeightShare * getHeight()) - height / 2, 0,
-                              std::max (0, getHeight() - height));
+    const int x = std::clamp ((roll.getWidth() - width) / 2, 0, std::max (0, roll.getWidth() - width));
+    const int y = std::clamp ((int) std::lround (kDialogHeightShare * roll.getHeight()) - height / 2, 0,
+                              std::max (0, roll.getHeight() - height));
     return { x, y, width, height };
 }
 
@@ -96,7 +97,7 @@ void RollCurveTools::showSimplifyDialog (int largestCount, int curveCount, int t
 
     auto dialog = std::make_unique<SimplifyDialog>();
     const int maxPoints = largestCount < kMinCurvePoints ? kMinBudget : std::min (largestCount, kMaxSimplifyPoints);
-    const int start = roll.initialSimplifyBudget (maxPoints, simplifyBudget);
+    const int start = RollCurveSteps::initialSimplifyBudget (maxPoints, simplifyBudget);
 
     dialog->maxPoints = maxPoints;
     dialog->curveCount = curveCount;
@@ -106,7 +107,7 @@ void RollCurveTools::showSimplifyDialog (int largestCount, int curveCount, int t
     dialog->onPointsChanged = std::move (preview);
     dialog->onApply = std::move (apply);
     dialog->onCancel = std::move (cancel);
-    dialog->setBounds (roll.simplifyDialogBounds());
+    dialog->setBounds (RollCurveSteps { roll }.simplifyDialogBounds());
     dialog->targetPoints = start < kMinBudget ? kMinBudget : std::min (maxPoints, start);
 
     roll.addAndMakeVisible (*dialog);
@@ -322,12 +323,12 @@ void PianoRollEditor::openExpressionSimplify()
     curveTools->openExpressionSimplifyFor (curveTools->simplifyCurveMode());
 }
 
-void PianoRollEditor::refreshExpressionSimplify()
+void RollCurveSteps::refreshExpressionSimplify()
 {
-    const int mode = curveTools->simplifyCurveMode();
+    const int mode = roll.curveTools->simplifyCurveMode();
 
     if (mode >= kModePressure && mode <= kModePan)
-        curveTools->openExpressionSimplifyFor (mode);
+        roll.curveTools->openExpressionSimplifyFor (mode);
 }
 
 void RollCurveTools::openExpressionSimplifyFor (int mode)

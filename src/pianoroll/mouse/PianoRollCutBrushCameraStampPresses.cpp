@@ -34,7 +34,7 @@ void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
     // A pitch point, its handle, or (with Alt) a curve segment under a Brush press.
     const auto onCurve = [this, &p]
     {
-        return hitTestAnyNoteHandle (p.x, p.y) || roll.hitTestPitchPoint (p.x, p.y).first >= 0
+        return hitTestAnyNoteHandle (p.x, p.y) || hitTestPitchPoint (p.x, p.y).first >= 0
                || (p.alt() && hitTestAnySegment (p.x, p.y).first >= 0);
     };
 
@@ -169,7 +169,7 @@ void RollMouseHandlers::pressBrushStroke (const PressPoint& p)
 {
     roll.sequence->holdUndoSnapshot();
     roll.gesture->brushStrokeActive = true;
-    roll.setDragMode (kDragBrushStroke);
+    setDragMode (kDragBrushStroke);
     roll.curveTools->brushStroke.clear();
 
     const int row = roll.yToPitch (p.y);

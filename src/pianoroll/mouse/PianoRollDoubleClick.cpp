@@ -66,7 +66,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
 
     if (e.mods.isAltDown())
     {
-        const auto [noteId, segment] = hitTestPitchSegment (x, y);
+        const auto [noteId, segment] = RollMouseHandlers { *this }.hitTestPitchSegment (x, y);
         if (noteId >= 0)
         {
             sequence->pushUndoSnapshot();
@@ -128,9 +128,9 @@ bool RollMouseHandlers::doubleClickLfoEnvelope (const juce::MouseEvent& e)
 
 bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
 {
-    auto [noteId, spanIndex] = roll.hitTestLfoDepthCurve (e.position.x, e.position.y);
+    auto [noteId, spanIndex] = hitTestLfoDepthCurve (e.position.x, e.position.y);
     if (noteId < 0)
-        std::tie (noteId, spanIndex) = roll.hitTestLfoBadge (e.position.x, e.position.y);
+        std::tie (noteId, spanIndex) = hitTestLfoBadge (e.position.x, e.position.y);
 
     const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
@@ -174,7 +174,7 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
         return false;
 
     const auto now = roll.doubleClickClockMs ? roll.doubleClickClockMs() : juce::Time::getMillisecondCounter();
-    const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (x, y);
+    const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
 
     if (pointNote < 0)
     {

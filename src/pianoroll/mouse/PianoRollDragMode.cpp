@@ -2,6 +2,7 @@
 // keeps their voices sounding instead of cutting them at every re-timing, and a box selection
 // remembers the view it started from.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/mouse/RollGesture.h"
 
@@ -14,21 +15,21 @@ namespace
     }
 }
 
-void PianoRollEditor::setDragMode (PianoRollDragMode mode)
+void RollMouseHandlers::setDragMode (PianoRollDragMode mode)
 {
-    gesture->dragMode = mode;
+    roll.gesture->dragMode = mode;
 
     // A box that auto-scrolls the view puts it back on release unless the view follows something.
     if (mode == kDragBoxSelect)
     {
-        gesture->boxScrollOrigin = { scrollBeat, scrollKey };
-        gesture->boxRestoreScroll = followMode == followOff;
+        roll.gesture->boxScrollOrigin = { roll.scrollBeat, roll.scrollKey };
+        roll.gesture->boxRestoreScroll = roll.followMode == followOff;
     }
 
-    setEngineNoteDrag (processor, mode == kDragNoteMove || mode == kDragNoteDraw);
+    setEngineNoteDrag (roll.processor, mode == kDragNoteMove || mode == kDragNoteDraw);
 }
 
-void PianoRollEditor::clearDragMode()
+void RollMouseHandlers::clearDragMode()
 {
     setDragMode (kDragIdle);
 }

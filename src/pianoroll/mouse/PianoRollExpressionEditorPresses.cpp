@@ -53,7 +53,7 @@ bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::Pre
     expressionResizing = true;
     expressionResizeStartY = p.y;
     expressionResizeStartHeight = roll.expressionPanelHeight;
-    roll.setDragMode (15);
+    RollMouseHandlers { roll }.setDragMode (15);
     roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;
 }
@@ -73,8 +73,8 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
             continue;
         if (p.right())
         {
-            roll.showRollMenu (roll.buildSnappingMenu(), e.getPosition(), kSnappingMenuWidth,
-                          [this] (int result) { roll.handleSnappingMenuResult (result); });
+            roll.showRollMenu (RollMouseHandlers { roll }.buildSnappingMenu(), e.getPosition(), kSnappingMenuWidth,
+                          [this] (int result) { RollMouseHandlers { roll }.handleSnappingMenuResult (result); });
             return true;
         }
         (timeChip ? roll.timeSnap : roll.pitchSnap) = ! (timeChip ? roll.timeSnap : roll.pitchSnap);
@@ -225,7 +225,7 @@ void RollExpressionEditor::pressVelocityBody (const PianoRollEditor::PressPoint&
     velocityPaintActive = true;
     velocityDragNoteId = -1;
     velocityUndoTaken = false;
-    roll.setDragMode (kDragLanePoint);
+    RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
 
     int noteId = roll.findNoteStartNearX (p.x);
     if (noteId < 0)

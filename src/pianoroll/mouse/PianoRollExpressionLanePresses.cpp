@@ -128,7 +128,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         }
 
         drag = { true, pointNote, index };
-        roll.setDragMode (kind.dragMode);
+        setDragMode (kind.dragMode);
         roll.setMouseCursor (roll.cursors->grabCursor);
         roll.sequence->holdUndoSnapshot();
 
@@ -192,7 +192,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
     (roll.sequence->*kind.insert) (noteId, t, value);
     drag.active = true;
     drag.noteId = noteId;
-    roll.setDragMode (kind.dragMode);
+    setDragMode (kind.dragMode);
 
     for (const auto& stored : roll.sequence->getNotes())
     {

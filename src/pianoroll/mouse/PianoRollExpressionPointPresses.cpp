@@ -156,7 +156,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
         {
             roll.sequence->holdUndoSnapshot();
             lanePointDrag = handleDrag (laneId, handlePoint, inHandle, false, p.alt(), p.position());
-            roll.setDragMode (kDragPitchEdit);
+            RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
         }
@@ -241,7 +241,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             selectedLanePoints.insert (nearest);
             selectedLanePointsLaneId = laneId;
             lanePointDrag = handleDrag (laneId, nearest, false, ! point.hasHandles(), p.alt(), p.position());
-            roll.setDragMode (kDragPitchEdit);
+            RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
         }
@@ -259,7 +259,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             selectedLanePoints.insert (nearest);
             selectedLanePointsLaneId = laneId;
         }
-        roll.setDragMode (kDragLanePoint);
+        RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
         roll.repaint();
         return;
     }
@@ -270,7 +270,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             selectedLanePoints.clear();
         expressionMarqueeActive = true;
         expressionMarqueeStart = expressionMarqueeEnd = p.position();
-        roll.setDragMode (kDragBoxSelect);
+        RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
         roll.repaint();
         return;
     }
@@ -293,7 +293,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             lanePointDrag.owner = laneId;
             lanePointDrag.index = segment;
             lanePointDrag.press = p.position();
-            roll.setDragMode (kDragPitchEdit);
+            RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.repaint();
             return;
         }
@@ -319,7 +319,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
             }
         }
     }
-    roll.setDragMode (kDragLanePoint);
+    RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
     roll.repaint();
 }
 
@@ -422,7 +422,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
         roll.sequence->holdUndoSnapshot();
         curvePointDrag = handleDrag (note->id, index, inHandle, false, p.alt(), p.position());
-        roll.setDragMode (kDragPitchEdit);
+        RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return true;
     };
@@ -453,7 +453,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         curvePointDrag.press = p.position();
         selectedCurvePoints = { segment, segment + 1 };
         selectedCurvePointsNote = id;
-        roll.setDragMode (kDragPitchEdit);
+        RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return true;
     };
@@ -501,7 +501,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
                 selectedCurvePoints.clear();
             expressionMarqueeActive = true;
             expressionMarqueeStart = expressionMarqueeEnd = p.position();
-            roll.setDragMode (kDragBoxSelect);
+            RollMouseHandlers { roll }.setDragMode (kDragBoxSelect);
             roll.repaint();
             return;
         }
@@ -537,7 +537,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
                 break;
             }
         }
-        roll.setDragMode (kDragLanePoint);
+        RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
         roll.repaint();
         return;
     }
@@ -580,7 +580,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         selectedCurvePoints.insert (nearestIndex);
         selectedCurvePointsNote = nearestNote;
         curvePointDrag = handleDrag (nearestNote, nearestIndex, false, ! point.hasHandles(), p.alt(), p.position());
-        roll.setDragMode (kDragPitchEdit);
+        RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.repaint();
         return;
     }
@@ -611,7 +611,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
         selectedCurvePoints.insert (nearestIndex);
         selectedCurvePointsNote = nearestNote;
     }
-    roll.setDragMode (kDragLanePoint);
+    RollMouseHandlers { roll }.setDragMode (kDragLanePoint);
     roll.repaint();
 }
 

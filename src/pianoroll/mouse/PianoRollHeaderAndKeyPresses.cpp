@@ -80,7 +80,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
         roll.gesture->timeRangeSelecting = true;
         roll.toolbarState->timeRangeShown = true;
         roll.toolbarState->timeRangeStart = roll.toolbarState->timeRangeEnd = roll.gesture->timeRangeAnchor = beat;
-        roll.setDragMode (kDragTimeSelection);
+        setDragMode (kDragTimeSelection);
         roll.repaint();
         return true;
     }
@@ -101,7 +101,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
             else
             {
                 roll.gesture->loopStartDragging = true;
-                roll.setDragMode (kDragLoopMarker);
+                setDragMode (kDragLoopMarker);
             }
 
             roll.repaint();
@@ -114,7 +114,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
         roll.loopMarkerGhosted = false;
         roll.gesture->loopEndDragging = true;
         roll.gesture->loopEndPressX = p.x;
-        roll.setDragMode (kDragLoopMarker);
+        setDragMode (kDragLoopMarker);
         roll.repaint();
         return true;
     }
@@ -124,7 +124,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 
     roll.playheadMarkerBeat = roll.snapBeat (std::max (0.0, roll.xToBeat (p.x)), p.alt());
     roll.gesture->playheadMarkerDragging = true;
-    roll.setDragMode (kDragPlayhead);
+    setDragMode (kDragPlayhead);
     roll.repaint();
     return true;
 }
@@ -197,7 +197,7 @@ bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
         }
 
         roll.gesture->keyColumnResizing = true;
-        roll.setDragMode (kDragResize);
+        setDragMode (kDragResize);
         return true;
     }
 

@@ -927,7 +927,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             hoverHints->itemHint = hint;
         };
 
-        const auto point = hitTestPitchPoint (x, y);
+        const auto point = RollMouseHandlers { *this }.hitTestPitchPoint (x, y);
         if (point != hoveredPoint)
         {
             hoveredPoint = point;
@@ -936,7 +936,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         const bool overPoint = point.first >= 0;
 
         // The end badge of a curved note, else the end trim zone of a straight one.
-        const int badge = overPoint ? -1 : hitTestNoteEndBadge (x, y);
+        const int badge = overPoint ? -1 : RollMouseHandlers { *this }.hitTestNoteEndBadge (x, y);
         int trimNote = -1;
         float trimEndX = 0.0f;
         if (badge < 0)
@@ -966,7 +966,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return;
         }
 
-        const int startHandle = hitTestNoteStartHandle (x, y);
+        const int startHandle = RollMouseHandlers { *this }.hitTestNoteStartHandle (x, y);
         // Where a note's end touches the next note's start, the side of their middle decides; where
         // an end zone and a start handle overlap without touching, the last decision stands, so the
         // choice does not flicker as the mouse crosses the overlap.
@@ -995,14 +995,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (! overPoint && primaryNoteId >= 0)
         {
             bool incoming = false;
-            if (hitTestPitchPointHandle (primaryNoteId, x, y, incoming) >= 0)
+            if (RollMouseHandlers { *this }.hitTestPitchPointHandle (primaryNoteId, x, y, incoming) >= 0)
             {
                 show (juce::MouseCursor::PointingHandCursor, kBezierHandleHint);
                 return;
             }
         }
 
-        if (gesture->activeLfoSpan.first < 0 && hitTestPointTimeRail (x, y).first >= 0)
+        if (gesture->activeLfoSpan.first < 0 && RollMouseHandlers { *this }.hitTestPointTimeRail (x, y).first >= 0)
         {
             show (juce::MouseCursor::LeftRightResizeCursor, "Drag: move this point in TIME (pitch locked)");
             return;
@@ -1014,7 +1014,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             show (cursors->trimCursor, "Drag: Trim start  |  Alt+Drag: Unsnapped");
         else if (hitTestPlayheadHandle (x, y))
             show (cursors->grabCursor, {});
-        else if (hitTestPitchSegment (x, y).first >= 0 || hitTestLfoBaseSegment (x, y).first >= 0)
+        else if (RollMouseHandlers { *this }.hitTestPitchSegment (x, y).first >= 0 || RollMouseHandlers { *this }.hitTestLfoBaseSegment (x, y).first >= 0)
             show (cursors->grabCursor, pencil + "Segment: Hold+Drag to move note  |  Alt/MidBtn+Drag: Bend curve");
         else if (hitTestNote (x, y, false, false) >= 0)
             show (cursors->grabCursor, pencil + "Note: Drag to move  |  Shift+Drag: Duplicate  |  DblClick: Add pitch point");

@@ -31,7 +31,7 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
     const auto mouse = e.position;
     const float x = mouse.x, y = mouse.y;
     const bool overHandle = hitTestAnyNoteHandle (x, y);
-    const bool overPoint = roll.hitTestPitchPoint (x, y).first >= 0;
+    const bool overPoint = hitTestPitchPoint (x, y).first >= 0;
 
     int bracket = -1;
     if (! overHandle)
@@ -51,7 +51,7 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
         return true;
     }
 
-    if (roll.hitTestStackGroupBadge (x, y) >= 0)
+    if (hitTestStackGroupBadge (x, y) >= 0)
     {
         roll.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         roll.hoverHints->hoverHint = "Smart copy link  |  Click: unlink";
@@ -113,7 +113,7 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
             || zone (roll.lfoOverlay->lfoEndBoundBounds, juce::MouseCursor::LeftRightResizeCursor, "LFO bound  |  Drag: move start/end point in time"))
             return true;
 
-        if (roll.hitTestLfoBadge (x, y).first >= 0)
+        if (hitTestLfoBadge (x, y).first >= 0)
         {
             roll.setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
             roll.hoverHints->hoverHint = "LFO Speed  |  Drag: cycles (Alt = free)  -  Dbl-click: window";
@@ -121,8 +121,8 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
         }
     }
 
-    const int badgeNote = overPoint ? -1 : roll.hitTestLfoBadge (x, y).first;
-    const int curveNote = overPoint || badgeNote >= 0 ? -1 : roll.hitTestLfoDepthCurve (x, y).first;
+    const int badgeNote = overPoint ? -1 : hitTestLfoBadge (x, y).first;
+    const int curveNote = overPoint || badgeNote >= 0 ? -1 : hitTestLfoDepthCurve (x, y).first;
     if (badgeNote != roll.lfoOverlay->hoveredLfoBadgeNote || curveNote != roll.lfoOverlay->hoveredLfoDepthCurveNote)
     {
         roll.lfoOverlay->hoveredLfoBadgeNote = badgeNote;
@@ -161,7 +161,7 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
             return true;
         }
     }
-    else if (const auto depth = roll.hitTestLfoDepthCurve (x, y); depth.first >= 0 || roll.gesture->draggedLfoSpan.first >= 0)
+    else if (const auto depth = hitTestLfoDepthCurve (x, y); depth.first >= 0 || roll.gesture->draggedLfoSpan.first >= 0)
     {
         if (e.mods.isAltDown() && roll.gesture->draggedLfoSpan.first < 0 && depth == roll.gesture->activeLfoSpan)
         {

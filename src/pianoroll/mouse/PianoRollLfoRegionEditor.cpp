@@ -96,7 +96,7 @@ bool RollMouseHandlers::pressLfoRegionEdit (const juce::MouseEvent& e)
         return true;
 
     // A pitch point keeps the region open and goes on to the curve's own presses.
-    if (roll.hitTestPitchPoint (p.x, p.y).first >= 0)
+    if (hitTestPitchPoint (p.x, p.y).first >= 0)
         return false;
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
@@ -198,7 +198,7 @@ bool RollLfoOverlay::pressLfoDepthHandle (const PianoRollEditor::PressPoint& p, 
 
         roll.gesture->lfoDepthPointDragged = i;
         roll.gesture->lfoDepthHandleSide = hitIn ? -1 : 1;
-        roll.setDragMode (kDragPitchEdit);
+        RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
         roll.setMouseCursor (roll.cursors->grabCursor);
         return true;
     }
@@ -250,7 +250,7 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
                 writeLfoDepthPoints (note.id, spanIndex, points);
                 roll.gesture->lfoDepthPointDragged = i;
                 roll.gesture->lfoDepthHandleSide = pullSide;
-                roll.setDragMode (kDragPitchEdit);
+                RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
                 roll.setMouseCursor (roll.cursors->grabCursor);
             }
             roll.repaint();
@@ -270,13 +270,13 @@ bool RollLfoOverlay::pressLfoDepthPoint (const PianoRollEditor::PressPoint& p, c
         if (p.alt())
         {
             roll.gesture->lfoDepthHandleSide = pullSide;
-            roll.setDragMode (kDragPitchEdit);
+            RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
             roll.setMouseCursor (roll.cursors->grabCursor);
         }
         else
         {
             roll.gesture->lfoDepthHandleSide = 0;
-            roll.setDragMode (kDragCurveEdit);
+            RollMouseHandlers { roll }.setDragMode (kDragCurveEdit);
         }
         return true;
     }
@@ -375,7 +375,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
 
         roll.sequence->holdUndoSnapshot();
         roll.gesture->lfoSpeedPointDragged = i;
-        roll.setDragMode (kDragCurveEdit);
+        RollMouseHandlers { roll }.setDragMode (kDragCurveEdit);
         return true;
     }
 
@@ -405,7 +405,7 @@ bool RollLfoOverlay::pressLfoSpeedBox (const PianoRollEditor::PressPoint& p, con
         if (std::abs (points[(size_t) i].time - added.time) <= kSameTime)
             roll.gesture->lfoSpeedPointDragged = i;
 
-    roll.setDragMode (kDragCurveEdit);
+    RollMouseHandlers { roll }.setDragMode (kDragCurveEdit);
     return true;
 }
 
@@ -454,14 +454,14 @@ bool RollLfoOverlay::pressLfoRegionBody (const PianoRollEditor::PressPoint& p, c
             roll.gesture->lfoDepthPointDragged = i;
 
     roll.gesture->lfoDepthHandleSide = 1;
-    roll.setDragMode (kDragPitchEdit);
+    RollMouseHandlers { roll }.setDragMode (kDragPitchEdit);
     roll.repaint();
     return true;
 }
 
 bool RollLfoOverlay::leaveLfoRegionEdit (const PianoRollEditor::PressPoint& p)
 {
-    if (roll.hitTestNoteEndBadge (p.x, p.y) >= 0)
+    if (RollMouseHandlers { roll }.hitTestNoteEndBadge (p.x, p.y) >= 0)
     {
         roll.gesture->activeLfoSpan = { -1, -1 };
         return false;
@@ -484,7 +484,7 @@ void RollLfoOverlay::startLfoRegionMove (const NoteData& note, int spanIndex, co
     roll.gesture->lfoPressPos = p.position();
     roll.gesture->lfoRegionSpanAtPress = note.lfoSpans[(size_t) spanIndex];
     roll.gesture->lfoRegionBaseCurve = note.pitchPoints;
-    roll.setDragMode (kDragCurveEdit);
+    RollMouseHandlers { roll }.setDragMode (kDragCurveEdit);
 }
 
 void RollLfoOverlay::writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points)

@@ -220,27 +220,27 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
     return false;
 }
 
-std::pair<int, int> PianoRollEditor::hitTestLfoBadge (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestLfoBadge (float x, float y) const
 {
-    if (getPixelsPerBeat() < kMinRegionZoom)
+    if (roll.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
     const auto badgeHit = [&] (const NoteData& note, int spanIndex)
     {
         float bx, top, bottom;
-        return getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (x - bx) <= kBadgeReachX
+        return roll.getLfoBadgePosition (note, spanIndex, bx, top, bottom) && std::abs (x - bx) <= kBadgeReachX
                && top - kBadgeReachY <= y && y <= bottom + kBadgeReachY;
     };
 
-    const int activeNote = gesture->activeLfoSpan.first;
+    const int activeNote = roll.gesture->activeLfoSpan.first;
     if (activeNote >= 0)
-        for (const auto& note : localNotes)
-            if (note.id == activeNote && badgeHit (note, gesture->activeLfoSpan.second))
-                return gesture->activeLfoSpan;
+        for (const auto& note : roll.localNotes)
+            if (note.id == activeNote && badgeHit (note, roll.gesture->activeLfoSpan.second))
+                return roll.gesture->activeLfoSpan;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        if (note.ghosted || (activeNote >= 0 && note.id == activeNote) || ! isNoteSelected (note.id))
+        if (note.ghosted || (activeNote >= 0 && note.id == activeNote) || ! roll.isNoteSelected (note.id))
             continue;
 
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
@@ -287,24 +287,24 @@ std::pair<int, int> RollMouseHandlers::hitTestLfoRegion (float x, float y) const
     return { -1, -1 };
 }
 
-std::pair<int, int> PianoRollEditor::hitTestLfoDepthCurve (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestLfoDepthCurve (float x, float y) const
 {
-    if (getPixelsPerBeat() < kMinRegionZoom)
+    if (roll.getPixelsPerBeat() < kMinRegionZoom)
         return { -1, -1 };
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted)
             continue;
 
         for (int i = 0; i < static_cast<int> (note.lfoSpans.size()); ++i)
         {
-            const bool active = gesture->activeLfoSpan == std::pair<int, int> { note.id, i };
+            const bool active = roll.gesture->activeLfoSpan == std::pair<int, int> { note.id, i };
             float x0, x1, badgeY;
 
-            if ((active || isLfoRegionShown (note, i)) && getLfoRegionExtent (note, i, x0, x1, badgeY)
+            if ((active || roll.isLfoRegionShown (note, i)) && roll.getLfoRegionExtent (note, i, x0, x1, badgeY)
                 && x0 - kDepthCurveReachX <= x && x <= x1 + kDepthCurveReachX
-                && std::abs (y - getLfoDepthCurveY (note, i, x)) <= kDepthCurveReachY)
+                && std::abs (y - roll.getLfoDepthCurveY (note, i, x)) <= kDepthCurveReachY)
                 return { note.id, i };
         }
     }
@@ -312,11 +312,11 @@ std::pair<int, int> PianoRollEditor::hitTestLfoDepthCurve (float x, float y) con
     return { -1, -1 };
 }
 
-std::pair<int, int> PianoRollEditor::hitTestLfoRegionBand (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestLfoRegionBand (float x, float y) const
 {
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
 
         for (size_t i = 0; i < note.lfoSpans.size(); ++i)
         {
@@ -336,18 +336,18 @@ std::pair<int, int> PianoRollEditor::hitTestLfoRegionBand (float x, float y) con
     return { -1, -1 };
 }
 
-std::pair<int, int> PianoRollEditor::hitTestLfoBaseSegment (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestLfoBaseSegment (float x, float y) const
 {
     std::pair<int, int> best { -1, -1 };
     float bestSquared = kBaseSegmentBestSquared;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         const auto& points = note.pitchPoints;
         if (note.lfoSpans.empty() || points.size() < 2)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         if (std::abs (y - geo.rowCentre) > kBaseRowsReach * geo.keyHeight)
             continue;
 

@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
 #include "pianoroll/core/CanvasMath.h"
+#include "pianoroll/mouse/LfoDepthSnap.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"

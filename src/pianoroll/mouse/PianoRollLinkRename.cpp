@@ -39,7 +39,7 @@ void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
         juce::MessageManager::callAsync ([safe, commit]
         {
             if (safe != nullptr)
-                safe->finishLinkRename (commit);
+                RollMouseHandlers { *safe }.finishLinkRename (commit);
         });
     };
     field->onReturnKey = [finishLater] { finishLater (true); };
@@ -54,20 +54,20 @@ void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
     roll.linkRenameEditor->grabKeyboardFocus();
 }
 
-void PianoRollEditor::finishLinkRename (bool commit)
+void RollMouseHandlers::finishLinkRename (bool commit)
 {
-    if (linkRenameEditor == nullptr)
+    if (roll.linkRenameEditor == nullptr)
         return;
 
     // Taken out first: removing the field moves the focus, which calls back here.
-    const auto field = std::move (linkRenameEditor);
-    if (commit && processor != nullptr)
+    const auto field = std::move (roll.linkRenameEditor);
+    if (commit && roll.processor != nullptr)
     {
         const auto name = InstanceLinkRegistry::tidyName (field->getText());
-        InstanceLinkRegistry::instance().updateInstance (processor, name);
-        processor->setInstanceName (name);
+        InstanceLinkRegistry::instance().updateInstance (roll.processor, name);
+        roll.processor->setInstanceName (name);
     }
 
-    removeChildComponent (field.get());
-    repaint();
+    roll.removeChildComponent (field.get());
+    roll.repaint();
 }

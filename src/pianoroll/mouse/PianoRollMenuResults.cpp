@@ -4,6 +4,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/mouse/AudioOffsetText.h"
+#include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,23 +21,23 @@ double readAudioOffsetBeats (const juce::String& text)
     return std::isfinite (beats) ? juce::jlimit (-kLargestAudioOffset, kLargestAudioOffset, beats) : 0.0;
 }
 
-void PianoRollEditor::receiveExtractedNotes (std::vector<NoteData> notes)
+void RollMouseHandlers::receiveExtractedNotes (std::vector<NoteData> notes)
 {
     if (notes.empty())
         return;
 
-    sequence->pushUndoSnapshot();
-    selectedNoteIds.clear();
+    roll.sequence->pushUndoSnapshot();
+    roll.selectedNoteIds.clear();
 
     for (auto& note : notes)
     {
-        const int id = sequence->addNote (std::move (note));
-        polishTakeNote (id, true, false);
-        selectedNoteIds.insert (id);
+        const int id = roll.sequence->addNote (std::move (note));
+        roll.polishTakeNote (id, true, false);
+        roll.selectedNoteIds.insert (id);
     }
 
-    syncNotesFromModel();
-    repaint();
-    showToast (juce::String (static_cast<int> (notes.size())) + " notes extracted", "Cleaned like a voice take - undo to revert");
+    roll.syncNotesFromModel();
+    roll.repaint();
+    roll.showToast (juce::String (static_cast<int> (notes.size())) + " notes extracted", "Cleaned like a voice take - undo to revert");
 }
 

@@ -63,7 +63,7 @@ bool RollMouseHandlers::pressMiddleButton (const juce::MouseEvent& e)
     if (! p.middle())
         return false;
 
-    if (const auto [noteId, index] = roll.hitTestPitchPoint (p.x, p.y); noteId >= 0)
+    if (const auto [noteId, index] = hitTestPitchPoint (p.x, p.y); noteId >= 0)
     {
         startHandlePullOut (noteId, index, p);
         roll.repaint();
@@ -100,7 +100,7 @@ bool RollMouseHandlers::pressGhostPainting (const juce::MouseEvent& e)
         return false;
 
     roll.gesture->ghostPaintActive = true;
-    roll.setDragMode (kDragGhostPaint);
+    setDragMode (kDragGhostPaint);
     roll.gesture->ghostVisited.clear();
     roll.gesture->ghostTargetDecided = false;
     roll.gesture->pendingNoteMenu = {};

@@ -132,7 +132,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 
 bool RollMouseHandlers::isOnSelectedNoteEndZone (const PressPoint& p) const
 {
-    if (roll.hitTestNoteEndBadge (p.x, p.y) >= 0)
+    if (hitTestNoteEndBadge (p.x, p.y) >= 0)
         return true;
 
     // Past the last point of a curve counts only on the note under the press: the Pencil then
@@ -178,7 +178,7 @@ bool RollMouseHandlers::pressAltPitchHandle (const PressPoint& p)
     for (const auto& note : roll.localNotes)
     {
         bool incoming = false;
-        const int index = roll.hitTestPitchPointHandle (note.id, p.x, p.y, incoming);
+        const int index = hitTestPitchPointHandle (note.id, p.x, p.y, incoming);
 
         if (index < 0)
             continue;
@@ -198,7 +198,7 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
         || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || roll.hitTestNote (p.x, p.y, false, false) >= 0)
         return false;
 
-    if (roll.hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
+    if (hitTestPitchPoint (p.x, p.y).first >= 0 || hitTestAnySegment (p.x, p.y).first >= 0 || hitTestAnyNoteHandle (p.x, p.y))
         return false;
 
     double beat = std::max (0.0, roll.xToBeat (p.x));
@@ -323,7 +323,7 @@ bool RollMouseHandlers::pressLinkBadge (const PressPoint& p)
     if (p.right() || p.middle() || p.shift() || p.ctrl() || p.alt())
         return false;
 
-    const int badgeNote = roll.hitTestStackGroupBadge (p.x, p.y);
+    const int badgeNote = hitTestStackGroupBadge (p.x, p.y);
 
     if (badgeNote < 0)
         return false;

@@ -1,5 +1,6 @@
 // Mouse handling: the Note Design panel's presses, drags and typed names, the picked colour, Apply
 // (which makes the note's look the design new notes take) and the controller-lane menu.
+#include "pianoroll/mouse/RollMouseHandlers.h"
 #include "pianoroll/panels/NoteDesignLayout.h"
 
 #include "pianoroll/core/PianoRollEditor.h"
@@ -384,7 +385,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.showRollMenu (menu, p.toInt(), 0, [safe] (int result)
         {
             if (safe != nullptr)
-                safe->onExpressionCcLaneMenuResult (result);
+                RollMouseHandlers { *safe }.onExpressionCcLaneMenuResult (result);
         });
         return false;
     }
@@ -474,15 +475,15 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
     return true;
 }
 
-void PianoRollEditor::onExpressionCcLaneMenuResult (int result)
+void RollMouseHandlers::onExpressionCcLaneMenuResult (int result)
 {
     if (result <= 0)
         return;
-    sequence->pushUndoSnapshot();
-    noteDesignPanel->designedNotesDo ([&] (int id) { sequence->setNoteExpressionCCLane (id, result - 1); });
-    designDefault = false;
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->pushUndoSnapshot();
+    roll.noteDesignPanel->designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionCCLane (id, result - 1); });
+    roll.designDefault = false;
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)

@@ -421,7 +421,7 @@ void RollMouseHandlers::dragEndBadge (const juce::MouseEvent& e)
     roll.gesture->resizeActive = true;
     roll.gesture->resizeGroupEndPoints.clear();
     roll.gesture->resizeGroupEndPitches.clear();
-    roll.setDragMode (kDragNoteResize);
+    setDragMode (kDragNoteResize);
     roll.gesture->resizeFromLeft = false;
     roll.gesture->resizeNoteId = note->id;
     roll.gesture->resizeGroup.clear();

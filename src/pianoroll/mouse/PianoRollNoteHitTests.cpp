@@ -2,6 +2,8 @@
 // handles, pitch points, Bezier handles, curve segments, time rails, end badges and stack badges.
 // Read-only; the geometry is the painters' (getNoteGeometry), so a press finds what was drawn.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/FullScreenWindow.h"
+#include "pianoroll/mouse/LfoDepthSnap.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "model/CurveEvaluation.h"
@@ -99,16 +101,16 @@ int PianoRollEditor::hitTestNote (float x, float y, bool curveOnly, bool include
     return firstHit;
 }
 
-int PianoRollEditor::hitTestNoteStartHandle (float x, float y) const
+int RollMouseHandlers::hitTestNoteStartHandle (float x, float y) const
 {
     for (const bool selectedPass : { true, false })
     {
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (isNoteSelected (note.id) != selectedPass)
+            if (roll.isNoteSelected (note.id) != selectedPass)
                 continue;
 
-            const auto geo = getNoteGeometry (note);
+            const auto geo = roll.getNoteGeometry (note);
             const float t = std::clamp (kStartHandleFraction * geo.width, kMinStartHandle, kMaxStartHandle);
 
             if (! (geo.x - t <= x && x <= geo.x + t))
@@ -126,21 +128,21 @@ int PianoRollEditor::hitTestNoteStartHandle (float x, float y) const
     return -1;
 }
 
-std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestPitchPoint (float x, float y) const
 {
     for (const bool selectedPass : { true, false })
     {
-        for (const auto& note : localNotes)
+        for (const auto& note : roll.localNotes)
         {
-            if (note.ghosted || note.pitchPoints.empty() || isNoteSelected (note.id) != selectedPass)
+            if (note.ghosted || note.pitchPoints.empty() || roll.isNoteSelected (note.id) != selectedPass)
                 continue;
 
             // The end badge sits over the last points of a short note; it takes the click.
             juce::Rectangle<float> badge, hitBox;
-            if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+            if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
                 continue;
 
-            const auto geo = getNoteGeometry (note);
+            const auto geo = roll.getNoteGeometry (note);
             const auto& points = note.pitchPoints;
 
             // Points are kept in time order: a mouse beyond the first or last point by the grab
@@ -152,7 +154,7 @@ std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const
             for (size_t i = 0; i < points.size(); ++i)
             {
                 const double value = points[i].origin ? pitchCurveValueAt (points, points[i].time) : points[i].value;
-                if (distance (pitchPointPosition (geo, points[i].time, value), x, y) < kPointGrab)
+                if (distance (roll.pitchPointPosition (geo, points[i].time, value), x, y) < kPointGrab)
                     return { note.id, static_cast<int> (i) };
             }
         }
@@ -161,15 +163,15 @@ std::pair<int, int> PianoRollEditor::hitTestPitchPoint (float x, float y) const
     return { -1, -1 };
 }
 
-int PianoRollEditor::hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const
+int RollMouseHandlers::hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const
 {
-    const auto it = std::find_if (localNotes.begin(), localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
-    return it != localNotes.end() ? hitTestPitchPointHandle (*it, x, y, isIncoming) : -1;
+    const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(), [noteId] (const NoteData& n) { return n.id == noteId; });
+    return it != roll.localNotes.end() ? hitTestPitchPointHandle (*it, x, y, isIncoming) : -1;
 }
 
-int PianoRollEditor::hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const
+int RollMouseHandlers::hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const
 {
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
     const auto& points = note.pitchPoints;
 
     for (size_t i = 0; i < points.size(); ++i)
@@ -178,7 +180,7 @@ int PianoRollEditor::hitTestPitchPointHandle (const NoteData& note, float x, flo
         if (! p.hasHandles())
             continue;
 
-        const auto at = pitchPointPosition (geo, p.time, p.value);
+        const auto at = roll.pitchPointPosition (geo, p.time, p.value);
         const auto handleEnd = [&] (double hx, double hy)
         {
             return juce::Point<float> (at.x + static_cast<float> (hx) * geo.width, at.y - static_cast<float> (hy) * geo.keyHeight);
@@ -212,29 +214,29 @@ PitchHandleHit RollMouseHandlers::hitTestFirstPitchPointHandle (float x, float y
         bool incoming = false;
 
         // The note itself, not its id: looking each one up again made a move over many notes quadratic.
-        if (const int index = roll.hitTestPitchPointHandle (note, x, y, incoming); index >= 0)
+        if (const int index = hitTestPitchPointHandle (note, x, y, incoming); index >= 0)
             return { note.id, index, incoming };
     }
 
     return {};
 }
 
-std::pair<int, int> PianoRollEditor::hitTestPitchSegment (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestPitchSegment (float x, float y) const
 {
     std::pair<int, int> best { -1, -1 };
     float bestDistance = kSegmentGrab;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         const auto& points = note.pitchPoints;
         if (note.ghosted || points.size() < 2)
             continue;
 
         juce::Rectangle<float> badge, hitBox;
-        if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         if (! (geo.x - kSegmentReach <= x && x <= geo.right + kSegmentReach))
             continue;
 
@@ -248,15 +250,15 @@ std::pair<int, int> PianoRollEditor::hitTestPitchSegment (float x, float y) cons
             if (x < std::min (xa, xb) - bestDistance || x > std::max (xa, xb) + bestDistance)
                 continue;
 
-            const float chord = pitchPointPosition (geo, t0, points[i].value)
-                                    .getDistanceFrom (pitchPointPosition (geo, t1, points[i + 1].value));
+            const float chord = roll.pitchPointPosition (geo, t0, points[i].value)
+                                    .getDistanceFrom (roll.pitchPointPosition (geo, t1, points[i + 1].value));
             const int n = std::clamp (clampedIntCast (chord * kSegmentSamplesPerPixel, 0, kMaxSegmentSamples),
                                       kMinSegmentSamples, kMaxSegmentSamples);
 
             for (int j = 0; j <= n; ++j)
             {
                 const double t = t0 + static_cast<double> (j) / n * (t1 - t0);
-                const float d = distance (pitchPointPosition (geo, t, drawnPitch (note, t)), x, y);
+                const float d = distance (roll.pitchPointPosition (geo, t, drawnPitch (note, t)), x, y);
                 if (d < bestDistance)
                 {
                     bestDistance = d;
@@ -269,25 +271,25 @@ std::pair<int, int> PianoRollEditor::hitTestPitchSegment (float x, float y) cons
     return best;
 }
 
-std::pair<int, int> PianoRollEditor::hitTestPointTimeRail (float x, float y) const
+std::pair<int, int> RollMouseHandlers::hitTestPointTimeRail (float x, float y) const
 {
     if (! UserSettings::instance().pointTimeRail)
         return { -1, -1 };
 
-    const float r = std::max (pitchPointSize / 2.0f, kMinRailRadius);
+    const float r = std::max (roll.pitchPointSize / 2.0f, kMinRailRadius);
     const float grabZone = std::max (kPointGrabZone, r + 2.0f);
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         const auto& points = note.pitchPoints;
         if (note.ghosted || points.empty())
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
 
         for (size_t i = 0; i < points.size(); ++i)
         {
-            const auto at = pitchPointPosition (geo, points[i].time, points[i].value);
+            const auto at = roll.pitchPointPosition (geo, points[i].time, points[i].value);
             if (std::abs (y - at.y) > r + kRailRowSlack)
                 continue;
 
@@ -328,32 +330,32 @@ bool PianoRollEditor::getNoteEndBadgeBounds (const NoteData& note, juce::Rectang
     return true;
 }
 
-int PianoRollEditor::hitTestNoteEndBadge (float x, float y) const
+int RollMouseHandlers::hitTestNoteEndBadge (float x, float y) const
 {
-    if (primaryNoteId < 0 && selectedNoteIds.empty())
+    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
         return -1;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         juce::Rectangle<float> badge, hitBox;
-        if (getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
+        if (roll.getNoteEndBadgeBounds (note, badge, hitBox) && hitBox.contains (x, y))
             return note.id;
     }
 
     return -1;
 }
 
-int PianoRollEditor::hitTestStackGroupBadge (float x, float y) const
+int RollMouseHandlers::hitTestStackGroupBadge (float x, float y) const
 {
-    if (getPixelsPerBeat() < kMinStackBadgeZoom)
+    if (roll.getPixelsPerBeat() < kMinStackBadgeZoom)
         return -1;
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.stackGroup <= 0 || note.ghosted)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         const float y0 = note.pitchPoints.empty() ? geo.rowCentre
                                                   : geo.rowCentre - static_cast<float> (note.pitchPoints.front().value) * geo.keyHeight;
         const juce::Rectangle<float> square (geo.x - kStackBadgeLeft, y0 - kStackBadgeSize / 2.0f, kStackBadgeSize, kStackBadgeSize);
@@ -365,11 +367,11 @@ int PianoRollEditor::hitTestStackGroupBadge (float x, float y) const
     return -1;
 }
 
-bool PianoRollEditor::isPitchOccupiedAt (double pitch, double beat) const
+bool RollMouseHandlers::isPitchOccupiedAt (double pitch, double beat) const
 {
-    const double step = getPitchDivisionStep();
+    const double step = roll.getPitchDivisionStep();
 
-    return std::any_of (localNotes.begin(), localNotes.end(), [&] (const NoteData& note)
+    return std::any_of (roll.localNotes.begin(), roll.localNotes.end(), [&] (const NoteData& note)
     {
         return ! note.ghosted && std::abs (note.exactPitch() - pitch) <= step / 2.0 - kOccupiedSlack
                && note.startBeat <= beat && beat < note.startBeat + note.lengthBeats

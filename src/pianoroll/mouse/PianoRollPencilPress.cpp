@@ -148,7 +148,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
                 roll.gesture->lfoPressPos = p.position();
                 roll.primaryNoteId = noteId;
                 roll.selectedNoteIds = { noteId };
-                roll.setDragMode (kDragCurveEdit);
+                setDragMode (kDragCurveEdit);
                 roll.repaint();
             }
 
@@ -159,7 +159,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     // An LFO badge, then an LFO region: the span is dragged as a whole.
     for (const bool badge : { true, false })
     {
-        const auto [noteId, spanIndex] = badge ? roll.hitTestLfoBadge (x, y) : hitTestLfoRegion (x, y);
+        const auto [noteId, spanIndex] = badge ? hitTestLfoBadge (x, y) : hitTestLfoRegion (x, y);
 
         if (noteId < 0)
             continue;
@@ -176,14 +176,14 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
             roll.gesture->lfoRegionBaseCurve = note->pitchPoints;
         }
 
-        roll.setDragMode (kDragCurveEdit);
+        setDragMode (kDragCurveEdit);
         roll.repaint();
         return;
     }
 
     // A Bezier handle with no point under it (or any handle with Alt).
     if (const auto handle = hitTestFirstPitchPointHandle (x, y);
-        handle.noteId >= 0 && (roll.hitTestPitchPoint (x, y).first < 0 || p.alt()))
+        handle.noteId >= 0 && (hitTestPitchPoint (x, y).first < 0 || p.alt()))
     {
         grabPitchPointHandle (handle, p.alt(), p);
         return;
@@ -193,7 +193,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     if (p.alt() && roll.curveLayer == 0)
     {
         const auto now = segmentPressClockMs();
-        const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (x, y);
+        const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
 
         if (pointNote >= 0)
         {
@@ -220,7 +220,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     {
         const auto [segmentNote, segment] = hitTestAnySegment (x, y);
 
-        if (segmentNote >= 0 && roll.hitTestPitchPoint (x, y).first < 0)
+        if (segmentNote >= 0 && hitTestPitchPoint (x, y).first < 0)
         {
             if (roll.isSegmentSelected (segmentNote, segment) && ! p.shift())
             {
@@ -245,7 +245,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         }
     }
 
-    const auto pointUnder = roll.hitTestPitchPoint (x, y);
+    const auto pointUnder = hitTestPitchPoint (x, y);
     const bool noteLevel = roll.curveLayer != 0 || p.shift() || roll.selectedNoteIds.size() > 1 || roll.gesture->transformBoxVisible
                            || pointUnder.first < 0;
 
@@ -349,7 +349,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
         }
     }
 
-    int startNote = roll.hitTestNoteStartHandle (x, y);
+    int startNote = hitTestNoteStartHandle (x, y);
 
     // Where one note ends just where the next starts, the side of the seam decides.
     if (startNote >= 0 && endNote >= 0 && startNote != endNote)
@@ -373,7 +373,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
         roll.gesture->resizeNoteId = startNote;
         roll.gesture->resizeGroupEndPitches.clear();
         roll.gesture->resizeGroupEndPoints.clear();
-        roll.setDragMode (kDragNoteResize);
+        setDragMode (kDragNoteResize);
         roll.primaryNoteId = startNote;
         roll.gesture->resizeGroup.clear();
         roll.gesture->resizeGroupStarts.clear();
@@ -426,7 +426,7 @@ void RollMouseHandlers::startNoteResizeFromEnd (int noteId, bool selectAlone)
     roll.gesture->resizeGroupEndPoints.clear();
     roll.gesture->resizeGroup.clear();
     roll.gesture->resizeGroupStarts.clear();
-    roll.setDragMode (kDragNoteResize);
+    setDragMode (kDragNoteResize);
 
     const bool wholeSelection = roll.selectedNoteIds.size() > 1 && roll.isNoteSelected (noteId);
 
@@ -450,7 +450,7 @@ void PianoRollEditor::startNoteMove (const NoteData& note, juce::Point<float> pr
     gesture->fineOffsetApplied = 0.0;
     gesture->laneShiftApplied = 0.0;
     gesture->lanePointsCaptured.clear();
-    setDragMode (kDragNoteMove);
+    RollMouseHandlers { *this }.setDragMode (kDragNoteMove);
     setMouseCursor (cursors->moveCursor);
 }
 
@@ -683,7 +683,7 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
 
     beat = std::max (0.0, beat);
 
-    if (roll.isPitchOccupiedAt (pitch, beat))
+    if (isPitchOccupiedAt (pitch, beat))
         return;
 
     if (const auto handle = p.alt() ? hitTestFirstPitchPointHandle (p.x, p.y) : PitchHandleHit {}; handle.noteId >= 0)
@@ -712,7 +712,7 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     roll.gesture->pencilDragActive = true;
     roll.gesture->pencilNoteId = id;
     roll.gesture->pencilLengthChanged = false;
-    roll.setDragMode (kDragNoteDraw);
+    setDragMode (kDragNoteDraw);
     roll.setMouseCursor (roll.cursors->moveCursor);
 
     if (roll.processor != nullptr)
@@ -744,7 +744,7 @@ void RollMouseHandlers::startHandleDrag (int noteId, int pointIndex, bool incomi
     roll.gesture->pointHandleIsIn = incoming;
     roll.gesture->pointHandlePending = pullOut;
     roll.gesture->pointHandlePressPos = p.position();
-    roll.setDragMode (kDragPitchEdit);
+    setDragMode (kDragPitchEdit);
 }
 
 void RollMouseHandlers::grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p)
@@ -788,7 +788,7 @@ void RollMouseHandlers::startSegmentBend (int noteId, int segment, const PressPo
     roll.gesture->segmentBendActive = true;
     roll.segmentBendTarget = { noteId, segment };
     roll.gesture->segmentAnchor = p.position();
-    roll.setDragMode (kDragPitchEdit);
+    setDragMode (kDragPitchEdit);
 
     if (! p.shift())
     {
@@ -812,7 +812,7 @@ void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressP
     roll.primaryNoteId = noteId;
     roll.gesture->pointDragActive = true;
     roll.gesture->pointDragIndex = pointIndex;
-    roll.setDragMode (kDragCurveEdit);
+    setDragMode (kDragCurveEdit);
     roll.gesture->pointDragPressPos = p.position();
     roll.setMouseCursor (roll.cursors->grabCursor);
     roll.gesture->pointGroupOrigins.clear();

@@ -75,7 +75,7 @@ bool RollMouseHandlers::dragPitchPointPress (const juce::MouseEvent& e)
     if (roll.gesture->pendingPointIndex >= 0.0)
     {
         roll.gesture->pointHandleDragActive = true;
-        roll.setDragMode (kDragPitchEdit);
+        setDragMode (kDragPitchEdit);
         roll.gesture->pointHandleNoteId = roll.gesture->pendingPointNote;
         roll.gesture->pointHandlePointIndex = static_cast<int> (roll.gesture->pendingPointIndex);
         roll.gesture->pointHandlePending = true;
@@ -197,7 +197,7 @@ bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
 
         roll.sequence->pushUndoSnapshot();
         roll.gesture->segmentBendActive = true;
-        roll.setDragMode (kDragPitchEdit);
+        setDragMode (kDragPitchEdit);
         roll.segmentBendTarget = { noteId, segment };
 
         if (! p.shift)

@@ -85,7 +85,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     // A handle with no point under it (with Alt, any handle): its point's handles break apart.
     const auto handle = hitTestFirstPitchPointHandle (x, y);
 
-    if (handle.noteId >= 0 && (roll.hitTestPitchPoint (x, y).first < 0 || p.alt()))
+    if (handle.noteId >= 0 && (hitTestPitchPoint (x, y).first < 0 || p.alt()))
     {
         grabPitchPointHandle (handle, true, p);
         return;
@@ -150,7 +150,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     // A pitch point: Alt clears its handles or pulls new ones out; otherwise it is dragged.
     if (roll.curveLayer == 0)
     {
-        const auto pressed = roll.hitTestPitchPoint (x, y);
+        const auto pressed = hitTestPitchPoint (x, y);
         const auto [noteId, index] = pressed;
         const bool taken = noteId >= 0 && (! p.shift() || (roll.selectedPoints.size() > 1 && roll.selectedPoints.count (pressed) != 0));
         const NoteData* note = roll.findLocalNote (noteId);

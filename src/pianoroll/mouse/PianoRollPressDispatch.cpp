@@ -218,7 +218,7 @@ bool RollMouseHandlers::pressPointTimeRail (const PressPoint& p)
         || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return false;
 
-    const auto [noteId, index] = roll.hitTestPointTimeRail (p.x, p.y);
+    const auto [noteId, index] = hitTestPointTimeRail (p.x, p.y);
     const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr || index < 0 || index >= static_cast<int> (note->pitchPoints.size()))
@@ -240,7 +240,7 @@ void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPo
     roll.gesture->pointDragActive = true;
     roll.gesture->pointDragIndex = index;
     roll.gesture->pointDragTimeOnly = true;
-    roll.setDragMode (kDragCurveEdit);
+    setDragMode (kDragCurveEdit);
     roll.gesture->pointDragPressPos = p.position();
     roll.gesture->pointTimeAtPress = point.time;
     roll.gesture->pointValueAtPress = point.value;
@@ -258,7 +258,7 @@ void RollMouseHandlers::recordPressedSegment (const PressPoint& p)
 
     const auto segment = hitTestAnySegment (p.x, p.y);
 
-    if (segment.first >= 0 && roll.hitTestPitchPoint (p.x, p.y).first < 0)
+    if (segment.first >= 0 && hitTestPitchPoint (p.x, p.y).first < 0)
     {
         roll.gesture->pendingSegmentNoteId = segment.first;
         roll.gesture->pendingSegmentIndex = segment.second;
@@ -287,14 +287,14 @@ bool RollMouseHandlers::pressPointMarquee (const PressPoint& p)
 
 std::pair<int, int> RollMouseHandlers::hitTestAnySegment (float x, float y) const
 {
-    const auto segment = roll.hitTestPitchSegment (x, y);
-    return segment.first >= 0 ? segment : roll.hitTestLfoBaseSegment (x, y);
+    const auto segment = hitTestPitchSegment (x, y);
+    return segment.first >= 0 ? segment : hitTestLfoBaseSegment (x, y);
 }
 
 void RollMouseHandlers::startSelectionBox (const PressPoint& p)
 {
     roll.gesture->boxSelectActive = true;
-    roll.setDragMode (kDragBoxSelect);
+    setDragMode (kDragBoxSelect);
     roll.gesture->boxCurrentPos = p.position();
     roll.gesture->boxAnchorBeat = roll.xToBeat (p.x);
     roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey;

@@ -93,7 +93,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     // A navigation gesture's release is not the tool's.
     if (navigation->endNavigationGesture())
     {
-        clearDragMode();
+        RollMouseHandlers { *this }.clearDragMode();
         return;
     }
 
@@ -146,7 +146,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
     if (roll.expressionEditor->releaseExpressionEditor())
     {
-        roll.clearDragMode();
+        clearDragMode();
         return;
     }
 
@@ -202,7 +202,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
             roll.gesture->lfoDepthHandleSide = 0;
         }
 
-        roll.clearDragMode();
+        clearDragMode();
 
         if (roll.gesture->activeLfoSpan.first >= 0)
             roll.sequence->propagateToStackGroup (roll.gesture->activeLfoSpan.first);
@@ -226,7 +226,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     if (roll.gesture->keyColumnResizing)
     {
         roll.gesture->keyColumnResizing = false;
-        roll.clearDragMode();
+        clearDragMode();
         UserSettings::instance().setPianoKeyUserWidth (roll.keyColumnWidth);
         roll.repaint();
         return;
@@ -308,7 +308,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
 
         roll.commitBrushStroke();
         roll.gesture->brushStrokeActive = false;
-        roll.clearDragMode();
+        clearDragMode();
         roll.repaint();
     }
 
@@ -323,7 +323,7 @@ void RollMouseHandlers::releaseNewLfoSpan()
 {
     const auto [noteId, spanIndex] = roll.gesture->newLfoDepthDrag;
     roll.gesture->newLfoDepthDrag = { -1, -1 };
-    roll.clearDragMode();
+    clearDragMode();
 
     const NoteData* note = roll.findLocalNote (noteId);
     const bool exists = note != nullptr && spanIndex >= 0 && spanIndex < static_cast<int> (note->lfoSpans.size());
@@ -374,7 +374,7 @@ void RollMouseHandlers::releaseLfoSpanPress()
     }
 
     roll.gesture->draggedLfoSpan = { -1, -1 };
-    roll.clearDragMode();
+    clearDragMode();
     roll.repaint();
 }
 

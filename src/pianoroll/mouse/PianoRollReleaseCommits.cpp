@@ -289,7 +289,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
             }
         }
 
-        roll.clearDragMode();
+        clearDragMode();
         roll.repaint();
         return;
     }
@@ -298,7 +298,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         roll.gesture->panGestureActive = false;
         roll.setMouseCursor (roll.tool == PianoRollTool::camera ? roll.cursors->pencilCursor : roll.getToolCursor());
-        roll.clearDragMode();
+        clearDragMode();
         return;
     }
 
@@ -406,7 +406,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         roll.gesture->segmentBendActive = false;
         roll.segmentBendTarget = { -1, -1 };
-        roll.clearDragMode();
+        clearDragMode();
         roll.repaint();
     }
 
@@ -512,7 +512,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     roll.gesture->noteMoveActive = false;
     roll.gesture->noteMovePrimary = -1;
     roll.gesture->fineOffsetApplied = 0.0;
-    roll.clearDragMode();
+    clearDragMode();
     roll.repaint();
 
     // A long press on a curved note selects its whole curve.

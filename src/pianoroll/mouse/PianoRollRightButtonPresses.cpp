@@ -40,7 +40,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
     int target = roll.hitTestNote (p.x, p.y, false, false);
 
     if (target < 0)
-        target = roll.hitTestPitchSegment (p.x, p.y).first;
+        target = hitTestPitchSegment (p.x, p.y).first;
 
     if (pressGhostNoteMenu (target, p))
         return;
@@ -55,7 +55,7 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
             return;
         }
 
-        if (roll.tool == PianoRollTool::point && roll.hitTestLfoRegionBand (p.x, p.y).first < 0)
+        if (roll.tool == PianoRollTool::point && hitTestLfoRegionBand (p.x, p.y).first < 0)
         {
             // The Point tool's one-item menu: the selected notes join into one.
             juce::PopupMenu::Item join ("Join Points (" + ShortcutRegistry::instance().getKeyLabel (ShortcutAction::quickJoin) + ")");
@@ -167,7 +167,7 @@ bool RollMouseHandlers::pressExpressionPointErase (const PressPoint& p)
 
 void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint& p)
 {
-    const auto [pointNote, pointIndex] = roll.hitTestPitchPoint (p.x, p.y);
+    const auto [pointNote, pointIndex] = hitTestPitchPoint (p.x, p.y);
     const bool quickDelete = UserSettings::instance().getRightClickMode() == kQuickDeleteMode;
     const auto nowMs = roll.wallClockMs();
 

@@ -2,6 +2,7 @@
 // panel (with the scan progress card's cancel box, its menus and its offset prompt), and the Brush
 // trace over the scanned spectrogram.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/mouse/AudioOffsetText.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
 
 #include "pianoroll/panels/PanelLayout.h"
@@ -217,7 +218,7 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
             if (notes.empty())
                 roll.repaint();   // the button stops reading "Extracting..."
             else
-                roll.receiveExtractedNotes (std::move (notes));
+                RollMouseHandlers { roll }.receiveExtractedNotes (std::move (notes));
         });
         return act (false, false);
     }

@@ -58,7 +58,7 @@ void PianoRollEditor::startGroupDrag (const PressPoint& p, bool shiftAtPress)
     gesture->groupDragCopyIds.clear();
     gesture->laneShiftApplied = 0.0;
     gesture->lanePointsCaptured.clear();
-    setDragMode (kDragNoteMove);
+    RollMouseHandlers { *this }.setDragMode (kDragNoteMove);
     setMouseCursor (cursors->moveCursor);
 }
 

@@ -1,5 +1,6 @@
 // Mouse handling: the presses of the settings panels (Help, Set Pitch, Stretch, Playback Settings,
 // Tuning Snap, Preferences, Camera) and the UI scale change they share with the Design panel.
+#include "pianoroll/mouse/FullScreenWindow.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "pianoroll/panels/PanelLayout.h"
@@ -79,7 +80,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
     else if (l.rendererRow.contains (at))
         switchRenderer();
     else if (const int i = PanelLayout::indexContaining (l.scales, at); i >= 0)
-        roll.applyUiScale (kUiScaleChoices[i]);
+        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[i]);
     else
         return true;
 
@@ -137,7 +138,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
         settings.setRightClickMode (i);
     else if (const int scale = rowIn (l.scales); scale >= 0)
     {
-        roll.applyUiScale (kUiScaleChoices[scale]);
+        RollMouseHandlers { roll }.applyUiScale (kUiScaleChoices[scale]);
         return;
     }
     else if (row (l.speedSlider))
@@ -220,7 +221,7 @@ void RollSettingsPanels::switchRenderer()
             peer->setCurrentRenderingEngine (engine);
 }
 
-void PianoRollEditor::applyUiScale (int percent)
+void RollMouseHandlers::applyUiScale (int percent)
 {
     auto& settings = UserSettings::instance();
     const int n = juce::jlimit (kMinUiScale, kMaxUiScale, percent);
@@ -229,19 +230,19 @@ void PianoRollEditor::applyUiScale (int percent)
         return;
 
     settings.setUiScale (n);
-    updateHeaderLayout();
+    roll.updateHeaderLayout();
     const float s = static_cast<float> (n) / 100.0f;
 
-    if (auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent()))
+    if (auto* window = dynamic_cast<juce::ResizableWindow*> (roll.getTopLevelComponent()))
         window->setResizeLimits (static_cast<int> (kMinWindowWidth * s), static_cast<int> (kMinWindowHeight * s),
                                  std::max (kMaxEditorWidth, static_cast<int> (1200.0f * s)),
                                  std::max (kMaxEditorHeight, static_cast<int> (800.0f * s)));
 
-    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    auto* editor = roll.findParentComponentOfClass<juce::AudioProcessorEditor>();
     if (editor == nullptr)
         return;
 
-    if (! (onUiScaleRescale && onUiScaleRescale()) && ! isTopLevelWindowFullScreen (editor))
+    if (! (roll.onUiScaleRescale && roll.onUiScaleRescale()) && ! isTopLevelWindowFullScreen (editor))
     {
         const int w = juce::jlimit (static_cast<int> (kMinWindowWidth * s), kMaxEditorWidth, editor->getWidth() * n / old);
         const int h = juce::jlimit (static_cast<int> (kMinWindowHeight * s), kMaxEditorHeight, editor->getHeight() * n / old);

@@ -85,70 +85,70 @@ void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, i
 }
 
 //==================================================================================================
-juce::PopupMenu PianoRollEditor::buildSnappingMenu() const
+juce::PopupMenu RollMouseHandlers::buildSnappingMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (snapTime, onOff ("Time Snapping", timeSnap));
-    menu.addItem (snapPitch, onOff ("Pitch Snapping", pitchSnap));
+    menu.addItem (snapTime, onOff ("Time Snapping", roll.timeSnap));
+    menu.addItem (snapPitch, onOff ("Pitch Snapping", roll.pitchSnap));
     menu.addSeparator();
-    menu.addItem (snapTuningPanel, tuneSnapOn ? "Tuning Snap  (On)" : "Tuning Snap...");
+    menu.addItem (snapTuningPanel, roll.tuneSnapOn ? "Tuning Snap  (On)" : "Tuning Snap...");
     return menu;
 }
 
-void PianoRollEditor::handleSnappingMenuResult (int result)
+void RollMouseHandlers::handleSnappingMenuResult (int result)
 {
     switch (result)
     {
-        case snapTime:        timeSnap = ! timeSnap; break;
-        case snapPitch:       pitchSnap = ! pitchSnap; break;
-        case snapTuningPanel: tuningSnapPanelOpen = ! tuningSnapPanelOpen; break;
+        case snapTime:        roll.timeSnap = ! roll.timeSnap; break;
+        case snapPitch:       roll.pitchSnap = ! roll.pitchSnap; break;
+        case snapTuningPanel: roll.tuningSnapPanelOpen = ! roll.tuningSnapPanelOpen; break;
         default:              return;
     }
-    repaint();
+    roll.repaint();
 }
 
 void RollMouseHandlers::showSnappingMenu (juce::Point<int> at)
 {
-    roll.showRollMenu (roll.buildSnappingMenu(), at, kSnappingMenuWidth, [&roll = roll] (int result) { roll.handleSnappingMenuResult (result); });
+    roll.showRollMenu (buildSnappingMenu(), at, kSnappingMenuWidth, [&roll = roll] (int result) { RollMouseHandlers { roll }.handleSnappingMenuResult (result); });
 }
 
 //==================================================================================================
-juce::PopupMenu PianoRollEditor::buildGridMenu() const
+juce::PopupMenu RollMouseHandlers::buildGridMenu() const
 {
     int ghosts = 0;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         ghosts += note.ghosted ? 1 : 0;
 
     juce::PopupMenu menu;
     const auto tuneKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::tune);
-    menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! selectedNoteIds.empty());
+    menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! roll.selectedNoteIds.empty());
     menu.addSeparator();
-    menu.addItem (gridMpeDefaults, mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
-    menu.addItem (gridComputerKeyboard, computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
-    menu.addItem (gridTogglePoints, juce::String (pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
+    menu.addItem (gridMpeDefaults, roll.mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
+    menu.addItem (gridComputerKeyboard, roll.computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
+    menu.addItem (gridTogglePoints, juce::String (roll.pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
     juce::String groove ("Groove");
-    if (toolPreviews->liveGrooveSettings.isActive())
-        groove << "  (" << juce::roundToInt (toolPreviews->liveGrooveSettings.amount * 100.0f) << "%)";
+    if (roll.toolPreviews->liveGrooveSettings.isActive())
+        groove << "  (" << juce::roundToInt (roll.toolPreviews->liveGrooveSettings.amount * 100.0f) << "%)";
     menu.addItem (gridGroove, groove + "        Shift+G");
 
     juce::PopupMenu division;
-    division.addItem (gridQuad, "Quad (1/4 beat)", true, ! tripletGrid);
-    division.addItem (gridTriplet, "Triplet (1/3 beat)", true, tripletGrid);
+    division.addItem (gridQuad, "Quad (1/4 beat)", true, ! roll.tripletGrid);
+    division.addItem (gridTriplet, "Triplet (1/3 beat)", true, roll.tripletGrid);
     division.addSeparator();
-    division.addItem (gridAdaptive, "Adaptive  (follows zoom)", true, gridDivision < 0);
+    division.addItem (gridAdaptive, "Adaptive  (follows zoom)", true, roll.gridDivision < 0);
     for (int i = 0; i < kNumDivisions; ++i)
     {
         // Bar and beat are whole units: only the subdivisions take the triplet mark.
-        const juce::String name = juce::String (kDivisionNames[i]) + (tripletGrid && i >= 2 ? "T" : "");
-        division.addItem (gridFirstDivision + i, name, true, gridDivision == i);
+        const juce::String name = juce::String (kDivisionNames[i]) + (roll.tripletGrid && i >= 2 ? "T" : "");
+        division.addItem (gridFirstDivision + i, name, true, roll.gridDivision == i);
     }
     menu.addSubMenu ("Grid Division", division);
 
-    const bool follows = processor != nullptr && processor->timeSigFollowHost;
+    const bool follows = roll.processor != nullptr && roll.processor->timeSigFollowHost;
     juce::PopupMenu meter;
     juce::String followText ("Auto (follow host)");
-    const TimeSignaturePacked hostMeter = processor != nullptr
-                                              ? processor->hostTimeSignaturePacked.load (std::memory_order_acquire)
+    const TimeSignaturePacked hostMeter = roll.processor != nullptr
+                                              ? roll.processor->hostTimeSignaturePacked.load (std::memory_order_acquire)
                                               : TimeSignaturePacked { 0 };
     if (hostMeter != 0)
     {
@@ -165,9 +165,9 @@ juce::PopupMenu PianoRollEditor::buildGridMenu() const
     {
         const auto& m = kMeters[i];
         meter.addItem (gridFirstMeter + i, juce::String (m.numerator) + "/" + juce::String (m.denominator), true,
-                       ! follows && m.numerator == timeSigNumerator && m.denominator == timeSigDenominator);
+                       ! follows && m.numerator == roll.timeSigNumerator && m.denominator == roll.timeSigDenominator);
     }
-    menu.addSubMenu ("Time Signature  (" + juce::String (timeSigNumerator) + "/" + juce::String (timeSigDenominator) + ")",
+    menu.addSubMenu ("Time Signature  (" + juce::String (roll.timeSigNumerator) + "/" + juce::String (roll.timeSigDenominator) + ")",
                      meter);
 
     menu.addSeparator();
@@ -182,87 +182,87 @@ juce::PopupMenu PianoRollEditor::buildGridMenu() const
         if (i == 1)
             pitch.addSeparator();
         pitch.addItem (gridPitch12 + i,
-                       juce::String::fromUTF8 (kPitchDivisionNames[i]) + (edoDivision == kPitchDivisions[i] ? juce::String::fromUTF8 ("  \xe2\x9c\x93") : juce::String()));
+                       juce::String::fromUTF8 (kPitchDivisionNames[i]) + (roll.edoDivision == kPitchDivisions[i] ? juce::String::fromUTF8 ("  \xe2\x9c\x93") : juce::String()));
     }
     pitch.addSeparator();
     pitch.addItem (gridPitchCustom, "Custom...");
-    menu.addSubMenu (edoDivision == 12 ? juce::String ("Pitch Division  (12-TET)")
-                                       : "Pitch Division  (" + juce::String (edoDivision) + "-EDO)",
+    menu.addSubMenu (roll.edoDivision == 12 ? juce::String ("Pitch Division  (12-TET)")
+                                       : "Pitch Division  (" + juce::String (roll.edoDivision) + "-EDO)",
                      pitch);
     return menu;
 }
 
 void RollMouseHandlers::showGridMenu (juce::Point<int> at)
 {
-    roll.showRollMenu (roll.buildGridMenu(), at, kGridMenuWidth, [&roll = roll] (int result) { roll.handleGridMenuResult (result); });
+    roll.showRollMenu (buildGridMenu(), at, kGridMenuWidth, [&roll = roll] (int result) { RollMouseHandlers { roll }.handleGridMenuResult (result); });
 }
 
-void PianoRollEditor::handleGridMenuResult (int result)
+void RollMouseHandlers::handleGridMenuResult (int result)
 {
     if (result >= gridFirstDivision && result < gridFirstDivision + kNumDivisions)
     {
-        gridDivision = result - gridFirstDivision;
+        roll.gridDivision = result - gridFirstDivision;
     }
     else if (result >= gridFirstMeter && result < gridFirstMeter + kNumMeters)
     {
         const auto& m = kMeters[result - gridFirstMeter];
-        setTimeSignature (m.numerator, m.denominator, false);
+        roll.setTimeSignature (m.numerator, m.denominator, false);
         return;
     }
     else if (result >= gridPitch12 && result <= gridPitch31)
     {
         // A change of division asks whether to conform the notes to the new grid.
-        if (! choosePitchDivision (kPitchDivisions[result - gridPitch12]))
+        if (! roll.choosePitchDivision (kPitchDivisions[result - gridPitch12]))
             return;
     }
     else
     {
         switch (result)
         {
-            case gridQuad:             tripletGrid = false; break;
-            case gridTriplet:          tripletGrid = true; break;
-            case gridAdaptive:         gridDivision = -1; break;
-            case gridTunePoints:       showTuneDialog(); break;
+            case gridQuad:             roll.tripletGrid = false; break;
+            case gridTriplet:          roll.tripletGrid = true; break;
+            case gridAdaptive:         roll.gridDivision = -1; break;
+            case gridTunePoints:       roll.showTuneDialog(); break;
             case gridPitchCustom:
             {
                 // The overlay owns and deletes itself once it has answered.
-                auto* dialog = new PitchDivisionDialog (edoDivision);
-                dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (this)] (int divisions)
+                auto* dialog = new PitchDivisionDialog (roll.edoDivision);
+                dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)] (int divisions)
                 {
                     if (safe != nullptr)
                         safe->choosePitchDivision (divisions);   // refuses anything outside 2..128
                 };
-                addChildComponent (dialog);
-                dialog->setBounds (getLocalBounds());
+                roll.addChildComponent (dialog);
+                dialog->setBounds (roll.getLocalBounds());
                 dialog->setVisible (true);
                 dialog->toFront (true);
                 return;
             }
-            case gridMpeDefaults:      mpeDefaultsOpen = true; break;
-            case gridComputerKeyboard: showKeyboardMidiDialog(); return;
-            case gridTogglePoints:     pitchPointsHidden = ! pitchPointsHidden; break;
-            case gridGroove:           showGrooveDialog(); break;
-            case gridUnghostAll:       RollMouseHandlers { *this }.unghostAllNotes(); break;
-            case gridDeleteGhosts:     RollMouseHandlers { *this }.deleteAllGhostNotes(); break;
+            case gridMpeDefaults:      roll.mpeDefaultsOpen = true; break;
+            case gridComputerKeyboard: roll.showKeyboardMidiDialog(); return;
+            case gridTogglePoints:     roll.pitchPointsHidden = ! roll.pitchPointsHidden; break;
+            case gridGroove:           roll.showGrooveDialog(); break;
+            case gridUnghostAll:       unghostAllNotes(); break;
+            case gridDeleteGhosts:     deleteAllGhostNotes(); break;
             case gridFollowHostMeter:
             {
-                if (processor == nullptr)
+                if (roll.processor == nullptr)
                     return;
-                processor->timeSigFollowHost = ! processor->timeSigFollowHost;
+                roll.processor->timeSigFollowHost = ! roll.processor->timeSigFollowHost;
                 // The host's meter: taken at once when nothing plays (following stays on),
                 // otherwise by the tick after playback stops.
-                const auto host = processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
-                if (processor->timeSigFollowHost && host != 0)
+                const auto host = roll.processor->hostTimeSignaturePacked.load (std::memory_order_acquire);
+                if (roll.processor->timeSigFollowHost && host != 0)
                 {
                     const auto meter = unpackTimeSignature (host);
-                    setTimeSignature (meter.numerator, meter.denominator, true);
+                    roll.setTimeSignature (meter.numerator, meter.denominator, true);
                 }
                 break;
             }
             default: return;
         }
     }
-    repaint();
+    roll.repaint();
 }
 
 bool PianoRollEditor::setTimeSignature (int numerator, int denominator, bool fromHost)

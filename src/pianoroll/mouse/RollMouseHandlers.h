@@ -277,4 +277,54 @@ struct RollMouseHandlers
     static void rerenderLaneSpan (const std::vector<PitchPoint>& lanePoints, LfoSpan& span);
     /** The roll's copy of the lanes replaced by the store's, edits in place included. */
     void takeLanesFromStore();
+
+    // The gesture kind.
+    /** Stores the gesture kind; while notes are resized or moved the engine keeps their voices
+        sounding. clearDragMode returns to idle. */
+    void setDragMode (PianoRollDragMode mode);
+    void clearDragMode();
+
+    // Hit tests of notes and pitch curves. Read-only; x and y in component
+    // pixels; ids -1 and pairs (-1, -1) for none.
+    int hitTestNoteStartHandle (float x, float y) const;
+    std::pair<int, int> hitTestPitchPoint (float x, float y) const;
+    /** Index of the point of the note whose Bezier handle end lies under (x, y); isIncoming tells which handle. */
+    int hitTestPitchPointHandle (int noteId, float x, float y, bool& isIncoming) const;
+    int hitTestPitchPointHandle (const NoteData& note, float x, float y, bool& isIncoming) const;
+    /** (note id, segment index) of the nearest pitch-curve segment within 12 px. */
+    std::pair<int, int> hitTestPitchSegment (float x, float y) const;
+    std::pair<int, int> hitTestPointTimeRail (float x, float y) const;
+    int hitTestNoteEndBadge (float x, float y) const;
+    int hitTestStackGroupBadge (float x, float y) const;
+    /** The Pencil's veto: a non-ghosted note already sounds this pitch at this beat. */
+    bool isPitchOccupiedAt (double pitch, double beat) const;
+
+    // LFO region hit tests. A span index outside the note's spans gives false or the empty result.
+    std::pair<int, int> hitTestLfoBadge (float x, float y) const;
+    std::pair<int, int> hitTestLfoDepthCurve (float x, float y) const;
+    std::pair<int, int> hitTestLfoRegionBand (float x, float y) const;
+    /** (note id, pitch segment index) of the base curve under an LFO region nearest to (x, y). */
+    std::pair<int, int> hitTestLfoBaseSegment (float x, float y) const;
+
+    // The link panel's rename field.
+    void finishLinkRename (bool commit);
+
+    // The toolbar's snapping and grid menus.
+    /** The menus as the user sees them, built from the roll's state, and their one dispatch each. */
+    juce::PopupMenu buildSnappingMenu() const;
+    void handleSnappingMenuResult (int result);
+    juce::PopupMenu buildGridMenu() const;
+    void handleGridMenuResult (int result);
+
+    // The settings panel's UI scale.
+    /** Stores the UI scale (100..200 %), relays the header and resizes the editor that holds the
+        roll by the same ratio; nothing for the scale already in use. */
+    void applyUiScale (int percent);
+
+    // Results of the roll's menus and prompts.
+    /** Notes an audio extraction found: added in one undo step, cleaned like a voice take, selected. */
+    void receiveExtractedNotes (std::vector<NoteData> notes);
+
+    // The Note Design panel's expression lane menu.
+    void onExpressionCcLaneMenuResult (int result);
 };

@@ -5,6 +5,7 @@
 
 #include "pianoroll/paint/ActionToolbar.h"
 #include "pianoroll/paint/ClippedDropShadow.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
@@ -310,7 +311,7 @@ void PianoRollEditor::clearSelectionActionBounds() noexcept
     toolbarState->selectionChopButtonBounds = {};
 }
 
-void PianoRollEditor::drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale)
+void RollPaintSteps::drawFlyoutArrow (juce::Graphics& g, juce::Rectangle<float> area, bool pointsLeft, float scale)
 {
     const float cx = area.getCentreX(), cy = area.getCentreY();
     const float side = (pointsLeft ? 1.0f : -1.0f) * kArrowHalfWidth * scale;
@@ -452,8 +453,8 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
             drawUnlitOutline (g, flyout, corner, light, joinOpen);
 
             g.setColour (faintIcon.withAlpha (joinOpen));
-            drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
-            drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
+            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepDownBounds, true, sp);
+            RollPaintSteps { *this }.drawFlyoutArrow (g, toolbarState->joinStepUpBounds, false, sp);
             g.setFont (makeDisplayFontSemiBold (kJoinFont));
             g.drawText (joinLengthName (*this),
                         juce::Rectangle<int> (juce::roundToInt (flyout.getX() + kJoinArrowWidth * sp), juce::roundToInt (flyout.getY()),

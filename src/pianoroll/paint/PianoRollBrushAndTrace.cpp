@@ -3,6 +3,8 @@
 // lies in the scanned spectrogram.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/paint/BrushStrokeTag.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"

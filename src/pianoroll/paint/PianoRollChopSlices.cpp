@@ -5,6 +5,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "pianoroll/paint/RollChopCache.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,26 +78,26 @@ void sampleCurve (const NoteData& source, double from, double width, double dens
 }
 } // namespace
 
-bool PianoRollEditor::renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted)
+bool RollPaintSteps::renderChopPieces (juce::Graphics& g, const NoteData& note, bool highlighted)
 {
-    const float ppb = getPixelsPerBeat();
+    const float ppb = roll.getPixelsPerBeat();
 
-    if (chopCache->chopSliceCacheVersion != localNotesVersion || chopCache->chopSliceCachePixelsPerBeat != ppb)
+    if (roll.chopCache->chopSliceCacheVersion != roll.localNotesVersion || roll.chopCache->chopSliceCachePixelsPerBeat != ppb)
     {
-        chopCache->chopSliceCache.clear();
-        chopCache->chopSliceCacheVersion = localNotesVersion;
-        chopCache->chopSliceCachePixelsPerBeat = ppb;
+        roll.chopCache->chopSliceCache.clear();
+        roll.chopCache->chopSliceCacheVersion = roll.localNotesVersion;
+        roll.chopCache->chopSliceCachePixelsPerBeat = ppb;
     }
 
-    const auto [entry, inserted] = chopCache->chopSliceCache.try_emplace (note.id);
+    const auto [entry, inserted] = roll.chopCache->chopSliceCache.try_emplace (note.id);
     if (inserted)
-        chopCache->buildChopPieces (note, entry->second);
+        roll.chopCache->buildChopPieces (note, entry->second);
 
     if (! entry->second.built)
         return false;
 
     for (const auto& piece : entry->second.pieces)
-        renderNote (g, piece, highlighted);
+        roll.renderNote (g, piece, highlighted);
 
     paintSelectedPointHandles (g, note, highlighted);
     return true;

@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/paint/CardDrawing.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "processor/InstanceLinkRegistry.h"
 #include "theme/DrawingHelpers.h"
@@ -15,10 +16,10 @@ namespace
 constexpr juce::uint32 kInactiveButton = 0xff475569;
 } // namespace
 
-float PianoRollEditor::cornerButtonsTop() const
+float RollPaintSteps::cornerButtonsTop() const
 {
     const float s = juce::jlimit (1.0f, 2.0f, currentUiScaleFactor());
-    return static_cast<float> (getGridArea().getBottom()) - 60.0f * s;
+    return static_cast<float> (roll.getGridArea().getBottom()) - 60.0f * s;
 }
 
 void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
@@ -29,7 +30,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
     const auto accent = theme.getAccentColour();
 
     const float x = grid.getRight() - 32.0f * s;
-    const float top = cornerButtonsTop();
+    const float top = RollPaintSteps { *this }.cornerButtonsTop();
     cardBounds->linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
     cardBounds->helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
 

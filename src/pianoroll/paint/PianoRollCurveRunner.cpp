@@ -3,6 +3,7 @@
 // frames are cut once from the embedded sprite strip and tinted again only when the colour changes.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/paint/RollCurveRunner.h"
 
@@ -22,10 +23,10 @@ constexpr float kGlowScale = 1.15f, kGlowOpacity = 0.3f;
 
 void PianoRollEditor::paintFollowNoteMarker (juce::Graphics& g)
 {
-    paintCurveRunner (g);
+    RollPaintSteps { *this }.paintCurveRunner (g);
 }
 
-int PianoRollEditor::runnerFrameAt (double bpm, double beat) noexcept
+int RollPaintSteps::runnerFrameAt (double bpm, double beat) noexcept
 {
     const double speed = juce::jlimit (0.4, 1.2, (bpm - 90.0) * 0.00625 + 0.5);
     const double cycle = std::fmod (speed * beat, 1.0);
@@ -33,9 +34,9 @@ int PianoRollEditor::runnerFrameAt (double bpm, double beat) noexcept
     return ((index % kFrameCount) + kFrameCount) % kFrameCount;
 }
 
-void PianoRollEditor::loadRunnerFrames()
+void RollPaintSteps::loadRunnerFrames()
 {
-    if (! curveRunner->runnerFrames.empty())
+    if (! roll.curveRunner->runnerFrames.empty())
         return;
 
     auto strip = juce::ImageFileFormat::loadFrom (GlimmerodeBinaryData::CurveRunnerStrip_png,
@@ -50,20 +51,20 @@ void PianoRollEditor::loadRunnerFrames()
         juce::Image frame (juce::Image::ARGB, kFrameSize, kFrameSize, true);
         juce::Graphics g (frame);
         g.drawImage (strip, 0, 0, kFrameSize, kFrameSize, k * kFrameSize, 0, kFrameSize, kFrameSize);
-        curveRunner->runnerFrames.push_back (frame);
+        roll.curveRunner->runnerFrames.push_back (frame);
     }
 }
 
-void PianoRollEditor::tintRunnerFrames (juce::uint32 argb)
+void RollPaintSteps::tintRunnerFrames (juce::uint32 argb)
 {
-    if (argb == curveRunner->runnerTintColour && ! curveRunner->tintedRunnerFrames.empty())
+    if (argb == roll.curveRunner->runnerTintColour && ! roll.curveRunner->tintedRunnerFrames.empty())
         return;
 
-    curveRunner->runnerTintColour = argb;
-    curveRunner->tintedRunnerFrames.clear();
+    roll.curveRunner->runnerTintColour = argb;
+    roll.curveRunner->tintedRunnerFrames.clear();
     const juce::Colour tint (argb);
 
-    for (const auto& source : curveRunner->runnerFrames)
+    for (const auto& source : roll.curveRunner->runnerFrames)
     {
         auto frame = source.createCopy();
         juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readWrite);
@@ -83,49 +84,49 @@ void PianoRollEditor::tintRunnerFrames (juce::uint32 argb)
             }
         }
 
-        curveRunner->tintedRunnerFrames.push_back (frame);
+        roll.curveRunner->tintedRunnerFrames.push_back (frame);
     }
 }
 
-void PianoRollEditor::paintCurveRunner (juce::Graphics& g)
+void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
 {
-    if (! curveRunner->curveRunnerEnabled || ! isPlaying.load (std::memory_order_acquire) || primaryNoteId < 0)
+    if (! roll.curveRunner->curveRunnerEnabled || ! roll.isPlaying.load (std::memory_order_acquire) || roll.primaryNoteId < 0)
         return;
 
-    const NoteData* note = findLocalNote (primaryNoteId);
-    const double beat = playheadBeat.load (std::memory_order_acquire);
+    const NoteData* note = roll.findLocalNote (roll.primaryNoteId);
+    const double beat = roll.playheadBeat.load (std::memory_order_acquire);
 
     if (note == nullptr || note->pitchPoints.empty() || beat < note->startBeat || beat > note->startBeat + note->lengthBeats)
         return;
 
     loadRunnerFrames();
 
-    if (curveRunner->runnerFrames.empty())
+    if (roll.curveRunner->runnerFrames.empty())
         return;
 
     tintRunnerFrames (note->hasCustomColours ? note->colourA : ThemeManager::instance().getAccentColour().getARGB());
 
-    const float keyHeight = getKeyHeight();
-    const float noteWidth = getPixelsPerBeat() * static_cast<float> (note->lengthBeats);
+    const float keyHeight = roll.getKeyHeight();
+    const float noteWidth = roll.getPixelsPerBeat() * static_cast<float> (note->lengthBeats);
     const double t = juce::jlimit (0.0, 1.0, (beat - note->startBeat) / std::max (note->lengthBeats, 1.0e-9));
     const double exact = note->noteNumber + note->microPitch;
-    const float x = beatToX (beat);
-    const float y = static_cast<float> (headerHeight + (127.0 - exact - scrollKey) * keyHeight + keyHeight / 2.0
+    const float x = roll.beatToX (beat);
+    const float y = static_cast<float> (roll.headerHeight + (127.0 - exact - roll.scrollKey) * keyHeight + keyHeight / 2.0
                                         - note->pitchAtNormalizedTime (t) * keyHeight);
 
     const double t1 = juce::jlimit (0.0, 1.0, t - kSlopeReach), t2 = juce::jlimit (0.0, 1.0, t + kSlopeReach);
     const float angle = std::atan2 (static_cast<float> (-(note->pitchAtNormalizedTime (t2) - note->pitchAtNormalizedTime (t1)) * keyHeight),
                                     static_cast<float> (t2 - t1) * noteWidth);
 
-    const double bpm = tempoSource != nullptr && tempoSource->load (std::memory_order_acquire) > 0.0
-                           ? tempoSource->load (std::memory_order_acquire) : kDefaultBpm;
+    const double bpm = roll.tempoSource != nullptr && roll.tempoSource->load (std::memory_order_acquire) > 0.0
+                           ? roll.tempoSource->load (std::memory_order_acquire) : kDefaultBpm;
     const int index = runnerFrameAt (bpm, beat);
-    const auto& frame = static_cast<int> (curveRunner->tintedRunnerFrames.size()) > index ? curveRunner->tintedRunnerFrames[(size_t) index]
-                                                                            : curveRunner->runnerFrames[(size_t) index];
+    const auto& frame = static_cast<int> (roll.curveRunner->tintedRunnerFrames.size()) > index ? roll.curveRunner->tintedRunnerFrames[(size_t) index]
+                                                                            : roll.curveRunner->runnerFrames[(size_t) index];
     const float length = std::max (kShortestFigure, keyHeight * kFigureRows);
 
     const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (getGridArea());
+    g.reduceClipRegion (roll.getGridArea());
 
     const auto place = [&] (float scale, float dx, float dy)
     {

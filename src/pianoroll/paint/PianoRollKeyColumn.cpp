@@ -3,6 +3,7 @@
 // a just-intonation tuning), labelled with its name (and its just ratio) and its colour dot.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/core/NoteNames.h"
 #include "pianoroll/paint/TriggerDisplay.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"

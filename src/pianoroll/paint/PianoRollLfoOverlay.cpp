@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "modulation/LfoPresetShapes.h"
 #include "pianoroll/core/ScopedPaintTimer.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/mouse/RollLfoOverlay.h"
@@ -84,11 +85,11 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
     if (getPixelsPerBeat() < kMinOverlayZoom)
         return;
 
-    paintStackBadges (g);
+    RollPaintSteps { *this }.paintStackBadges (g);
 
     juce::Graphics::ScopedSaveState saved (g);
     clipToRevealedArea (g);
-    paintSegmentBrackets (g);
+    RollPaintSteps { *this }.paintSegmentBrackets (g);
 
     const float keyColumn = static_cast<float> (keyColumnWidth), width = static_cast<float> (getWidth());
     const float header = static_cast<float> (headerHeight);

@@ -8,6 +8,7 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/paint/RollGlyphs.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/TriggerDisplay.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
@@ -98,21 +99,21 @@ const std::vector<TriggerCue>* shownCues (const MidiTriggerDialog* dialog, Glimm
 } // namespace
 
 //==================================================================================================
-void PianoRollEditor::updateNavigationPitchRange()
+void RollPaintSteps::updateNavigationPitchRange()
 {
-    if (navigation->navigationPitchVersion == localNotesVersion)
+    if (roll.navigation->navigationPitchVersion == roll.localNotesVersion)
         return;
-    navigation->navigationPitchVersion = localNotesVersion;
+    roll.navigation->navigationPitchVersion = roll.localNotesVersion;
 
-    if (localNotes.empty())
+    if (roll.localNotes.empty())
     {
-        navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (getVisibleKeyCount() + scrollKey));
-        navigation->navigationPitchHigh = std::min (kNumKeys - 1, 129 - static_cast<int> (scrollKey));
+        roll.navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (roll.getVisibleKeyCount() + roll.scrollKey));
+        roll.navigation->navigationPitchHigh = std::min (PianoRollEditor::kNumKeys - 1, 129 - static_cast<int> (roll.scrollKey));
         return;
     }
 
-    int lo = kNumKeys - 1, hi = 0;
-    for (const auto& note : localNotes)
+    int lo = PianoRollEditor::kNumKeys - 1, hi = 0;
+    for (const auto& note : roll.localNotes)
     {
         if (note.ghosted)
             continue;
@@ -130,19 +131,19 @@ void PianoRollEditor::updateNavigationPitchRange()
         for (const auto& span : note.lfoSpans)
             widen (span.renderedPoints);
 
-        hi = std::max (hi, note.noteNumber + clampedIntCast (std::ceil (up), 0, kNumKeys));
-        lo = std::min (lo, note.noteNumber + clampedIntCast (std::floor (down), -kNumKeys, 0));
+        hi = std::max (hi, note.noteNumber + clampedIntCast (std::ceil (up), 0, PianoRollEditor::kNumKeys));
+        lo = std::min (lo, note.noteNumber + clampedIntCast (std::floor (down), -PianoRollEditor::kNumKeys, 0));
     }
 
-    if (std::min (hi, kNumKeys - 1) < std::max (lo, 0))
+    if (std::min (hi, PianoRollEditor::kNumKeys - 1) < std::max (lo, 0))
     {
-        navigation->navigationPitchLow = 0;
-        navigation->navigationPitchHigh = kNumKeys - 1;
+        roll.navigation->navigationPitchLow = 0;
+        roll.navigation->navigationPitchHigh = PianoRollEditor::kNumKeys - 1;
         return;
     }
 
-    navigation->navigationPitchHigh = std::min (hi + kPitchMargin, kNumKeys - 1);
-    navigation->navigationPitchLow = std::max (lo - kPitchMargin, 0);
+    roll.navigation->navigationPitchHigh = std::min (hi + kPitchMargin, PianoRollEditor::kNumKeys - 1);
+    roll.navigation->navigationPitchLow = std::max (lo - kPitchMargin, 0);
 }
 
 void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
@@ -220,7 +221,7 @@ void PianoRollEditor::paintOverviewNotes (juce::Graphics& g, juce::Rectangle<flo
     strokeCurves();
 }
 
-void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
+void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<float> area, double startBeat, double endBeat,
                                             int pitchLow, int pitchHigh, bool floating)
 {
     if (endBeat - startBeat < kMinSpanBeats || pitchHigh - pitchLow + 1 < 1)
@@ -229,20 +230,20 @@ void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<f
     const auto accent = ThemeManager::instance().getAccentColour();
     const float ppb = area.getWidth() / static_cast<float> (endBeat - startBeat);
     const float rowH = area.getHeight() / static_cast<float> (pitchHigh - pitchLow + 1);
-    const float visibleRows = getVisibleKeyCount();
+    const float visibleRows = roll.getVisibleKeyCount();
 
-    juce::Rectangle<float> box (area.getX() + static_cast<float> (scrollBeat - startBeat) * ppb, area.getY(),
-                                getVisibleBeats() * ppb, area.getHeight());
+    juce::Rectangle<float> box (area.getX() + static_cast<float> (roll.scrollBeat - startBeat) * ppb, area.getY(),
+                                roll.getVisibleBeats() * ppb, area.getHeight());
     if (floating)
-        box = box.withY (area.getY() + (scrollKey - static_cast<float> (kNumKeys - 1 - pitchHigh)) * rowH).withHeight (visibleRows * rowH);
+        box = box.withY (area.getY() + (roll.scrollKey - static_cast<float> (PianoRollEditor::kNumKeys - 1 - pitchHigh)) * rowH).withHeight (visibleRows * rowH);
 
     box = box.getIntersection (area);
     if (box.getWidth() < 1.0f || box.getHeight() < 1.0f)
     {
-        navigation->navigationViewBoxBounds = {};
+        roll.navigation->navigationViewBoxBounds = {};
         return;
     }
-    navigation->navigationViewBoxBounds = box;
+    roll.navigation->navigationViewBoxBounds = box;
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area.getSmallestIntegerContainer());
@@ -259,10 +260,10 @@ void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<f
 
     if (floating)
     {
-        const float cx = std::clamp (area.getX() + static_cast<float> (scrollBeat + getVisibleBeats() / 2.0f - startBeat) * ppb,
+        const float cx = std::clamp (area.getX() + static_cast<float> (roll.scrollBeat + roll.getVisibleBeats() / 2.0f - startBeat) * ppb,
                                      area.getX(), area.getRight());
         const float cy = std::clamp (area.getBottom()
-                                         - (static_cast<float> (kNumKeys - 1) - scrollKey - visibleRows / 2.0f
+                                         - (static_cast<float> (PianoRollEditor::kNumKeys - 1) - roll.scrollKey - visibleRows / 2.0f
                                             - static_cast<float> (pitchLow) + 0.5f) * rowH,
                                      area.getY(), area.getBottom());
         const float arm = std::min (kCrossArmShare * area.getHeight(), kCrossArm);
@@ -273,10 +274,10 @@ void PianoRollEditor::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<f
         g.drawLine (cx, cy + kCrossGap, cx, cy + kCrossGap + arm, 1.0f);
     }
 
-    const double head = playheadBeat.load (std::memory_order_acquire);
+    const double head = roll.playheadBeat.load (std::memory_order_acquire);
     if (startBeat <= head && head <= endBeat)
     {
-        g.setColour (playheadColour.withAlpha (kPlayheadAlpha));
+        g.setColour (roll.playheadColour.withAlpha (kPlayheadAlpha));
         g.drawVerticalLine (static_cast<int> (area.getX() + static_cast<float> (head - startBeat) * ppb), area.getY(),
                             area.getBottom());
     }
@@ -330,7 +331,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
 
     const juce::Rectangle<float> area (left + kArrowWidth, top + 1.0f, width - left - 2.0f * kArrowWidth, h - 2.0f);
     const double total = static_cast<double> (timelineBeats);
-    updateNavigationPitchRange();
+    RollPaintSteps { *this }.updateNavigationPitchRange();
 
     navigation->drawCachedOverviewNotes (g, navigation->navigationOverviewCache, area, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, true);
 
@@ -346,7 +347,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
                 }
 
     double position = 0.0;
-    if (! isPlaying.load (std::memory_order_acquire) && getHostParkedBeat (position))
+    if (! isPlaying.load (std::memory_order_acquire) && RollPaintSteps { *this }.getHostParkedBeat (position))
     {
         if (position >= 0.0 && position <= total && total > 0.0)
         {
@@ -357,7 +358,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
         }
     }
 
-    paintOverviewViewBox (g, area, 0.0, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, false);
+    RollPaintSteps { *this }.paintOverviewViewBox (g, area, 0.0, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, false);
 }
 
 void RollNavigationView::drawCachedOverviewNotes (juce::Graphics& g, RollNavigationView::NavigationOverviewCache& cache, juce::Rectangle<float> area,
@@ -474,7 +475,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     g.drawRoundedRectangle (area, 4.0f, 0.6f);
 
     const double total = static_cast<double> (timelineBeats);
-    updateNavigationPitchRange();
+    RollPaintSteps { *this }.updateNavigationPitchRange();
     const int low = std::max (0, navigation->navigationPitchLow - kFloatingPitchMargin);
     const int high = std::min (kNumKeys - 1, navigation->navigationPitchHigh + kFloatingPitchMargin);
     navigation->drawCachedOverviewNotes (g, navigation->floatingOverviewCache, area, total, low, high, false);
@@ -511,7 +512,7 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
             }
         }
 
-    paintOverviewViewBox (g, area, 0.0, total, low, high, true);
+    RollPaintSteps { *this }.paintOverviewViewBox (g, area, 0.0, total, low, high, true);
 
     const float grip = std::min (kResizeGrip, kResizeGripScaled * s);
     const float gx = x + w - grip - 2.0f, gy = y + h - grip - 2.0f;
@@ -532,27 +533,27 @@ juce::Rectangle<int> PianoRollEditor::getOverviewMarkerBounds (double beat) cons
     return { static_cast<int> (beat / total * span + keyColumnWidth + kArrowWidth) - 2, toolbarHeight, 5, kNavStripHeight };
 }
 
-float PianoRollEditor::computeScrollLimits()
+float RollPaintSteps::computeScrollLimits()
 {
     double soundingEnd = 0.0, contentEnd = 0.0;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         contentEnd = std::max (contentEnd, note.endBeat());
         if (! note.ghosted)
             soundingEnd = std::max (soundingEnd, note.endBeat());
     }
 
-    if (processor != nullptr && processor->getSpectrogramScanner().hasImage())
-        contentEnd = std::max (contentEnd, processor->getSpectrogramScanner().getEndBeat());
+    if (roll.processor != nullptr && roll.processor->getSpectrogramScanner().hasImage())
+        contentEnd = std::max (contentEnd, roll.processor->getSpectrogramScanner().getEndBeat());
 
-    const double pastLastNote = soundingEnd + kVisibleEndMarginBeats;
-    const int length = timelineLengthFor (contentEnd);
+    const double pastLastNote = soundingEnd + PianoRollEditor::kVisibleEndMarginBeats;
+    const int length = roll.timelineLengthFor (contentEnd);
 
     if (! UserSettings::instance().getAutoExpandTimeline())
     {
-        if (storedTimelineBeats >= length)
-            return static_cast<float> (std::max (static_cast<double> (storedTimelineBeats), pastLastNote));
-        storedTimelineBeats = length;
+        if (roll.storedTimelineBeats >= length)
+            return static_cast<float> (std::max (static_cast<double> (roll.storedTimelineBeats), pastLastNote));
+        roll.storedTimelineBeats = length;
     }
 
     return static_cast<float> (std::max (static_cast<double> (length), pastLastNote));
@@ -563,6 +564,6 @@ void PianoRollEditor::scrollByBeats (float delta)
     if (followMode != followOff && isPlaying.load (std::memory_order_acquire))
         return;
 
-    scrollBeat = clampScrollBeat (scrollBeat + delta, computeScrollLimits() - getVisibleBeats());
+    scrollBeat = clampScrollBeat (scrollBeat + delta, RollPaintSteps { *this }.computeScrollLimits() - getVisibleBeats());
     repaint();
 }

@@ -7,6 +7,7 @@
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/paint/NoteFill.h"
 #include "pianoroll/paint/PitchRibbon.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -117,7 +118,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     if (! geo.isFinite() || grid.getX() > geo.right || geo.x > grid.getRight())
         return;
 
-    if (note.hasChop && renderChopPieces (g, note, highlighted))
+    if (note.hasChop && RollPaintSteps { *this }.renderChopPieces (g, note, highlighted))
         return;
 
     const bool playing = isPlaying.load (std::memory_order_acquire);
@@ -171,7 +172,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
             fill.expression = &expressionGradient;
         }
 
-        renderPitchRibbon (g, note, geo, rowHeight, widthSource, fill);
+        RollPaintSteps { *this }.renderPitchRibbon (g, note, geo, rowHeight, widthSource, fill);
     }
     else if (isWidthSourceActive (note, widthSource) && geo.width > kMinShapedWidth)
     {
@@ -385,23 +386,23 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         }
     }
 
-    paintSelectedPointHandles (g, note, highlighted);
+    RollPaintSteps { *this }.paintSelectedPointHandles (g, note, highlighted);
 }
 
-void PianoRollEditor::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
+void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note, const NoteGeometry& geo, float rowHeight,
                                          int widthSource, NoteFill& fill)
 {
     // One ribbon's storage serves every curved note: it grows to the largest ribbon and is reused.
     static PitchRibbon ribbon;
 
-    const auto grid = getGridArea().toFloat();
+    const auto grid = roll.getGridArea().toFloat();
     PitchRibbon::Placement place;
     place.noteX = geo.x;
     place.noteWidth = geo.width;
     place.rowCentre = geo.rowCentre;
     place.keyHeight = geo.keyHeight;
     place.rowHeight = rowHeight;
-    place.lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+    place.lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.noteWidthFactor;
     place.gridLeft = grid.getX();
     place.gridRight = grid.getRight();
     place.widthSource = widthSource;
@@ -410,9 +411,9 @@ void PianoRollEditor::renderPitchRibbon (juce::Graphics& g, const NoteData& note
 
     for (const auto& [spanIndex, y] : ribbon.getBadgeTops())
     {
-        lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
-        if (lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
-            lfoBadgeYOverrides.clear();
+        roll.lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
+        if (roll.lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
+            roll.lfoBadgeYOverrides.clear();
     }
 
     const float e = fill.e;

@@ -2,7 +2,9 @@
 // pill with its settings button, the row under the mouse, and the reduction settings popover.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/paint/BrushStrokeTag.h"
 #include "pianoroll/paint/CardDrawing.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -151,12 +153,12 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     bounds.toggle = toggle;
 
     if (performTake->performPanelOpen)
-        paintPitchPaintSettings (g);
+        RollPaintSteps { *this }.paintPitchPaintSettings (g);
 }
 
-void PianoRollEditor::paintPitchPaintSettings (juce::Graphics& g)
+void RollPaintSteps::paintPitchPaintSettings (juce::Graphics& g)
 {
-    auto& bounds = performTake->performPanelBounds;
+    auto& bounds = roll.performTake->performPanelBounds;
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto& settings = UserSettings::instance();
     const int mode = juce::jlimit (0, 2, settings.getRecordSimplifyMode());
@@ -164,9 +166,9 @@ void PianoRollEditor::paintPitchPaintSettings (juce::Graphics& g)
     const float strength = juce::jlimit (0.0f, 1.0f, settings.getRecordSimplifyStrength());
     const bool captureLfos = settings.getRecordCaptureLfos();
 
-    const float m = static_cast<float> (keyColumnWidth) + 4.0f;
+    const float m = static_cast<float> (roll.keyColumnWidth) + 4.0f;
     const float e = bounds.toggle.getRight() - kPopoverWidth;
-    const float x = m > e ? m : std::min (std::max (static_cast<float> (getWidth()) - 304.0f, m), e);
+    const float x = m > e ? m : std::min (std::max (static_cast<float> (roll.getWidth()) - 304.0f, m), e);
     bounds.panel = { x, bounds.toggle.getBottom() + 6.0f, kPopoverWidth, kPopoverHeight };
     const auto& panel = bounds.panel;
 

@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -33,24 +34,24 @@ bool insideRenderedSpan (const NoteData& note, double time) noexcept
 }
 } // namespace
 
-std::vector<PianoRollEditor::PitchPointLabel> PianoRollEditor::pitchPointLabelsOf (const NoteData& note) const
+std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf (const NoteData& note) const
 {
     std::vector<PitchPointLabel> labels;
 
-    if (note.ghosted || note.pitchPoints.empty() || note.id == gesture->activeLfoSpan.first || note.id == gesture->draggedLfoSpan.first)
+    if (note.ghosted || note.pitchPoints.empty() || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first)
         return labels;
 
-    const float keyHeight = getKeyHeight();
-    const float noteX = beatToX (note.startBeat);
-    const float noteW = getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
+    const float keyHeight = roll.getKeyHeight();
+    const float noteX = roll.beatToX (note.startBeat);
+    const float noteW = roll.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
     const double exact = note.noteNumber + note.microPitch;
-    const float baseY = static_cast<float> (headerHeight + (127.0 - exact - scrollKey) * keyHeight + keyHeight / 2.0);
+    const float baseY = static_cast<float> (roll.headerHeight + (127.0 - exact - roll.scrollKey) * keyHeight + keyHeight / 2.0);
 
     for (int i = 0; i < static_cast<int> (note.pitchPoints.size()); ++i)
     {
-        const bool dragged = gesture->pointDragActive
-                             && ((note.id == primaryNoteId && i == gesture->pointDragIndex) || selectedPoints.count ({ note.id, i }) != 0);
-        const bool moved = gesture->segmentMoveActive && note.id == gesture->segmentMoveNote && (i == gesture->segmentMoveFirst || i == gesture->segmentMoveSecond);
+        const bool dragged = roll.gesture->pointDragActive
+                             && ((note.id == roll.primaryNoteId && i == roll.gesture->pointDragIndex) || roll.selectedPoints.count ({ note.id, i }) != 0);
+        const bool moved = roll.gesture->segmentMoveActive && note.id == roll.gesture->segmentMoveNote && (i == roll.gesture->segmentMoveFirst || i == roll.gesture->segmentMoveSecond);
         const auto& point = note.pitchPoints[(size_t) i];
 
         if (! (dragged || moved) || insideRenderedSpan (note, point.time))
@@ -60,7 +61,7 @@ std::vector<PianoRollEditor::PitchPointLabel> PianoRollEditor::pitchPointLabelsO
         const float x = noteX + noteW * static_cast<float> (point.time);
         const float y = baseY - keyHeight * static_cast<float> (value);
         const int pitch = static_cast<int> (juce::jlimit (0L, 127L, std::lround (note.noteNumber + value)));
-        const auto name = getKeyLabel (pitch);
+        const auto name = roll.getKeyLabel (pitch);
         const auto offset = (value >= 0.0 ? "+" : "") + juce::String (value, 1) + "st";
         const auto key = name + "  " + offset;
 
@@ -111,7 +112,7 @@ void PianoRollEditor::paintPitchPointLabels (juce::Graphics& g)
         const double exact = note.noteNumber + note.microPitch;
         const float baseY = static_cast<float> (headerHeight + (127.0 - exact - scrollKey) * keyHeight + keyHeight / 2.0);
 
-        for (const auto& label : pitchPointLabelsOf (note))
+        for (const auto& label : RollPaintSteps { *this }.pitchPointLabelsOf (note))
         {
             const float boxW = nameFont.getStringWidthFloat (label.key) + 2.0f * kBoxPadding * f;
             const float boxH = kBoxHeight * f;

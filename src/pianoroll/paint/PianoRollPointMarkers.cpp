@@ -4,6 +4,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/CurveEvaluation.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollGesture.h"
 
@@ -322,7 +323,7 @@ void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
     }
 }
 
-void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteData& note, bool highlighted)
+void RollPaintSteps::paintSelectedPointHandles (juce::Graphics& g, const NoteData& note, bool highlighted)
 {
     const auto& points = note.pitchPoints;
     if (points.empty())
@@ -331,7 +332,7 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
     // The set is ordered by note id first: only this note's entries are visited, not the whole set.
     const auto anySelected = [&]
     {
-        for (auto it = selectedPoints.lower_bound ({ note.id, 0 }); it != selectedPoints.end() && it->first == note.id; ++it)
+        for (auto it = roll.selectedPoints.lower_bound ({ note.id, 0 }); it != roll.selectedPoints.end() && it->first == note.id; ++it)
             if (it->second < static_cast<int> (points.size()))
                 return true;
         return false;
@@ -340,25 +341,25 @@ void PianoRollEditor::paintSelectedPointHandles (juce::Graphics& g, const NoteDa
     if (! highlighted && ! anySelected())
         return;
 
-    if (note.id == lfoEditNoteId || note.id == gesture->activeLfoSpan.first || note.id == gesture->draggedLfoSpan.first
-        || (tool != PianoRollTool::pencil && tool != PianoRollTool::point))
+    if (note.id == roll.lfoEditNoteId || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first
+        || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
 
     for (size_t i = 0; i < points.size(); ++i)
     {
         const auto& point = points[i];
         const int index = static_cast<int> (i);
 
-        if (! point.hasHandles() || ! isCurvePointSelected (note.id, index))
+        if (! point.hasHandles() || ! roll.isCurvePointSelected (note.id, index))
             continue;
 
-        if (gesture->segmentBendActive && segmentBendTarget.first == note.id
-            && (index == segmentBendTarget.second || index == segmentBendTarget.second + 1))
+        if (roll.gesture->segmentBendActive && roll.segmentBendTarget.first == note.id
+            && (index == roll.segmentBendTarget.second || index == roll.segmentBendTarget.second + 1))
             continue;
 
-        const auto at = pitchPointPosition (geo, point.time, point.value);
+        const auto at = roll.pitchPointPosition (geo, point.time, point.value);
         const auto drawHandle = [&] (double hx, double hy)
         {
             const juce::Point<float> end (at.x + static_cast<float> (hx) * geo.width, at.y - static_cast<float> (hy) * geo.keyHeight);

@@ -3,6 +3,7 @@
 // slot. While stopped inside a host: a dashed marker where the host's transport stands.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "pianoroll/paint/TriggerDisplay.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 
@@ -34,13 +35,13 @@ void drawDashedMarker (juce::Graphics& g, float x, juce::Rectangle<float> grid, 
 }
 } // namespace
 
-bool PianoRollEditor::getHostParkedBeat (double& beat) const noexcept
+bool RollPaintSteps::getHostParkedBeat (double& beat) const noexcept
 {
-    if (processor == nullptr || processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
-        || ! processor->hostPpqSeen.load (std::memory_order_acquire))
+    if (roll.processor == nullptr || roll.processor->wrapperType == juce::AudioProcessor::wrapperType_Standalone
+        || ! roll.processor->hostPpqSeen.load (std::memory_order_acquire))
         return false;
 
-    beat = processor->hostPpq.load (std::memory_order_acquire) - getBeatsPerBar() * (loopStartBar - 1.0);
+    beat = roll.processor->hostPpq.load (std::memory_order_acquire) - roll.getBeatsPerBar() * (roll.loopStartBar - 1.0);
     return true;
 }
 
@@ -57,7 +58,7 @@ void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
     if (! isPlaying.load (std::memory_order_acquire))
     {
         double p = 0.0;
-        if (! getHostParkedBeat (p) || ! (p >= 0.0 && p <= timeline))
+        if (! RollPaintSteps { *this }.getHostParkedBeat (p) || ! (p >= 0.0 && p <= timeline))
             return;
 
         const float x = beatToX (p);

@@ -5,6 +5,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "modulation/LfoPresetShapes.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/DrawingHelpers.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/mouse/RollGesture.h"
@@ -20,20 +21,20 @@ constexpr float kMinLift = 16.0f, kClearance = 9.0f;
 const juce::Colour kBracketGlow (0x33FBBF24);
 } // namespace
 
-void PianoRollEditor::paintStackBadges (juce::Graphics& g)
+void RollPaintSteps::paintStackBadges (juce::Graphics& g)
 {
-    const float keyColumn = static_cast<float> (keyColumnWidth), width = static_cast<float> (getWidth());
+    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (note.stackGroup <= 0 || note.ghosted)
             continue;
 
-        const auto geo = getNoteGeometry (note);
+        const auto geo = roll.getNoteGeometry (note);
         const float y = geo.rowCentre - geo.keyHeight * static_cast<float> (note.pitchPoints.empty() ? 0.0 : note.pitchPoints.front().value);
         const juce::Rectangle<float> badge (geo.x - kBadgeSide - kBadgeGap, y - kBadgeSide / 2.0f, kBadgeSide, kBadgeSide);
 
-        if (badge.getX() < keyColumn || badge.getRight() > width || badge.getY() < static_cast<float> (headerHeight))
+        if (badge.getX() < keyColumn || badge.getRight() > width || badge.getY() < static_cast<float> (roll.headerHeight))
             continue;
 
         drawPathIcon24 (g, badge.translated (0.6f, 0.9f), juce::Colours::black.withAlpha (0.45f));
@@ -41,40 +42,40 @@ void PianoRollEditor::paintStackBadges (juce::Graphics& g)
     }
 }
 
-void PianoRollEditor::paintSegmentBrackets (juce::Graphics& g)
+void RollPaintSteps::paintSegmentBrackets (juce::Graphics& g)
 {
-    segmentBrackets.clear();
+    roll.segmentBrackets.clear();
 
-    if (gesture->newLfoDepthDrag.first >= 0 || gesture->activeLfoSpan.first >= 0 || lfoEditing->lfoDialog != nullptr || toolDialogOpen)
+    if (roll.gesture->newLfoDepthDrag.first >= 0 || roll.gesture->activeLfoSpan.first >= 0 || roll.lfoEditing->lfoDialog != nullptr || roll.toolDialogOpen)
         return;
 
     const auto firstShown = [this] (int id) -> const NoteData*
     {
-        const auto it = std::find_if (localNotes.begin(), localNotes.end(), [id] (const NoteData& n) { return n.id == id; });
-        return it == localNotes.end() || it->ghosted ? nullptr : &*it;
+        const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(), [id] (const NoteData& n) { return n.id == id; });
+        return it == roll.localNotes.end() || it->ghosted ? nullptr : &*it;
     };
 
-    if (! selectedSegments.empty())
+    if (! roll.selectedSegments.empty())
     {
         std::set<int> ids;
-        for (const auto& segment : selectedSegments)
+        for (const auto& segment : roll.selectedSegments)
             ids.insert (segment.first);
 
         for (const int id : ids)
             if (const NoteData* note = firstShown (id))
-                for (const auto& [first, endExcl] : getSelectedSegmentRuns (id))
+                for (const auto& [first, endExcl] : roll.getSelectedSegmentRuns (id))
                     paintSegmentBracket (g, *note, first, endExcl);
         return;
     }
 
-    if (primaryNoteId < 0 || selectedNoteIds.size() > 1)
+    if (roll.primaryNoteId < 0 || roll.selectedNoteIds.size() > 1)
         return;
 
-    if (const NoteData* note = firstShown (primaryNoteId); note != nullptr && note->pitchPoints.size() <= 2)
+    if (const NoteData* note = firstShown (roll.primaryNoteId); note != nullptr && note->pitchPoints.size() <= 2)
         paintSegmentBracket (g, *note, 0, static_cast<int> (note->pitchPoints.size()) - 1);
 }
 
-void PianoRollEditor::paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint)
+void RollPaintSteps::paintSegmentBracket (juce::Graphics& g, const NoteData& note, int firstPoint, int endPoint)
 {
     const auto& points = note.pitchPoints;
     const auto timeOf = [&points] (int index, double otherwise)
@@ -88,7 +89,7 @@ void PianoRollEditor::paintSegmentBracket (juce::Graphics& g, const NoteData& no
         if (b > span.t0 && a < span.t1)
             return;
 
-    const auto geo = getNoteGeometry (note);
+    const auto geo = roll.getNoteGeometry (note);
     const float kh = geo.keyHeight;
     float top = 1.0e9f;
     for (int i = 0; i <= kBracketSamples; ++i)
@@ -98,15 +99,15 @@ void PianoRollEditor::paintSegmentBracket (juce::Graphics& g, const NoteData& no
     if (xe - xs < kMinBracketWidth)
         return;
 
-    const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+    const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.noteWidthFactor;
     const float lift = std::max (std::max (lineWidth, 0.3f) * kh * 0.5f + std::max (kh * 0.35f, kClearance), kMinLift);
     const float y = top - lift;
-    const float width = static_cast<float> (getWidth()), keyColumn = static_cast<float> (keyColumnWidth);
-    if (y < static_cast<float> (headerHeight) || xe < keyColumn || xs > width)
+    const float width = static_cast<float> (roll.getWidth()), keyColumn = static_cast<float> (roll.keyColumnWidth);
+    if (y < static_cast<float> (roll.headerHeight) || xe < keyColumn || xs > width)
         return;
 
-    segmentBrackets.push_back ({ note.id, firstPoint, endPoint, { xs, y - kBracketHitHeight / 2.0f, xe - xs, kBracketHitHeight } });
-    const bool hovered = static_cast<int> (segmentBrackets.size()) - 1 == hoveredSegmentBracket;
+    roll.segmentBrackets.push_back ({ note.id, firstPoint, endPoint, { xs, y - kBracketHitHeight / 2.0f, xe - xs, kBracketHitHeight } });
+    const bool hovered = static_cast<int> (roll.segmentBrackets.size()) - 1 == roll.hoveredSegmentBracket;
 
     const float lx = std::max (keyColumn, xs), rx = std::min (width, xe);
     const float k = hovered ? 2.2f : 1.4f;

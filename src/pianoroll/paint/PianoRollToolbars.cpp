@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "pianoroll/paint/RollGlyphs.h"
+#include "pianoroll/paint/RollPaintSteps.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -180,10 +181,10 @@ void PianoRollEditor::initToolbarIcons()
     }
 }
 
-juce::Rectangle<float> PianoRollEditor::getToolButtonBounds (int index) const noexcept
+juce::Rectangle<float> RollPaintSteps::getToolButtonBounds (int index) const noexcept
 {
     // The press hits the buttons where they are drawn: one layout serves both.
-    return getToolButtonRow().button (index);
+    return roll.getToolButtonRow().button (index);
 }
 
 void PianoRollEditor::paintToolButtons (juce::Graphics& g)
@@ -198,10 +199,10 @@ void RollToolbarState::drawToolButtonRow (juce::Graphics& g)
 {
     const float s = currentUiScaleFactor();
     for (int i = 0; i < PianoRollEditor::kNumToolButtons; ++i)
-        roll.drawToolButton (g, i, static_cast<int> (roll.tool) == i, toolIcons[(size_t) i].get(), kIconSizes[i] * s);
+        RollPaintSteps { roll }.drawToolButton (g, i, static_cast<int> (roll.tool) == i, toolIcons[(size_t) i].get(), kIconSizes[i] * s);
 }
 
-void PianoRollEditor::drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize)
+void RollPaintSteps::drawToolButton (juce::Graphics& g, int index, bool active, const juce::Drawable* icon, float iconSize)
 {
     const auto r = getToolButtonBounds (index);
     const auto accent = ThemeManager::instance().getAccentColour();

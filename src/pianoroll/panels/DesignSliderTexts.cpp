@@ -1,4 +1,5 @@
 // Side panels: the Design panel's slider value texts and the grid tone of a slider position.
+#include "pianoroll/core/PercentText.h"
 #include "pianoroll/panels/DesignSliderTexts.h"
 
 #include "pianoroll/core/PianoRollEditor.h"

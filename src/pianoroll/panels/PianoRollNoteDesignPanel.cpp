@@ -1,6 +1,7 @@
 // Side panels: the Note Design panel's layout (one function for its painter and its presses) and its
 // painter: header with the Default toggle, tabs, the shared colour picker, the Color, Style and
 // Expression tab contents, Cancel and Apply.
+#include "pianoroll/core/PercentText.h"
 #include "pianoroll/panels/NoteDesignLayout.h"
 
 #include "pianoroll/core/PianoRollEditor.h"

@@ -1,6 +1,8 @@
 // Side panels: the Set Pitch panel, in which the user types a target pitch (a note name with cents,
 // or a frequency against an A4 reference) and moves the chosen pitch points, or whole notes, to it:
 // its layout (shared by painter and presses), fields, painter, presses, apply and close.
+#include "pianoroll/core/NoteNames.h"
+#include "pianoroll/panels/RollPanelSteps.h"
 #include "pianoroll/panels/SidePanelLayouts.h"
 
 #include "model/NoteSequence.h"
@@ -139,8 +141,8 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     makeField (*this, setPitchTargetField, text);
     makeField (*this, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
     makeField (*this, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
-    setPitchTargetField->onReturnKey = [this] { applySetPitch(); };
-    setPitchFrequencyField->onReturnKey = [this] { applySetPitch(); };
+    setPitchTargetField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
+    setPitchFrequencyField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
     setPitchFrequencyField->setVisible (false);
     const auto l = settingsPanels->layoutSetPitchPanel();
     setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
@@ -161,9 +163,9 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     });
 }
 
-void PianoRollEditor::applySetPitch()
+void RollPanelSteps::applySetPitch()
 {
-    auto& tools = getNoteToolState();
+    auto& tools = roll.getNoteToolState();
     auto& setPitchFrequencyField = tools.setPitchFrequencyField;
     auto& setPitchReferenceField = tools.setPitchReferenceField;
     auto& setPitchReferenceHz = tools.setPitchReferenceHz;
@@ -171,9 +173,9 @@ void PianoRollEditor::applySetPitch()
         setPitchReferenceHz = reference;
 
     double target = -1.0;
-    if (settingsPanels->setPitchInputMode == 0 && setPitchTargetField != nullptr)
-        target = parseNoteName (setPitchTargetField->getText().trim());
-    else if (settingsPanels->setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
+    if (roll.settingsPanels->setPitchInputMode == 0 && roll.setPitchTargetField != nullptr)
+        target = parseNoteName (roll.setPitchTargetField->getText().trim());
+    else if (roll.settingsPanels->setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
     {
         const double hz = readNumber (setPitchFrequencyField);
         if (hz > 0.0 && setPitchReferenceHz > 0.0)
@@ -182,28 +184,28 @@ void PianoRollEditor::applySetPitch()
 
     if (target < 0.0)
     {
-        closeSetPitchPanel();
+        roll.closeSetPitchPanel();
         return;
     }
 
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
     // Only values change, never times or notes, so one copy of the notes serves every point.
-    const auto notes = sequence->getNotes();
-    for (const auto& [id, index] : setPitchPoints)
+    const auto notes = roll.sequence->getNotes();
+    for (const auto& [id, index] : roll.setPitchPoints)
     {
         const NoteData* note = findIn (notes, id);
         if (hasPoint (note, index))
-            sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->exactPitch());
+            roll.sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->exactPitch());
     }
 
-    landNotesOnPitch (*sequence, setPitchNotes, target);
+    landNotesOnPitch (*roll.sequence, roll.setPitchNotes, target);
 
-    sequence->endBatch();
-    tuneSnapHz = setPitchReferenceHz;
-    syncNotesFromModel();
-    closeSetPitchPanel();
+    roll.sequence->endBatch();
+    roll.tuneSnapHz = setPitchReferenceHz;
+    roll.syncNotesFromModel();
+    roll.closeSetPitchPanel();
 }
 
 void PianoRollEditor::closeSetPitchPanel()
@@ -225,7 +227,7 @@ void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
     pressButtonPanel (layoutSetPitchPanel(), where, [this] (int button)
     {
         if (button == applyButton)
-            roll.applySetPitch();
+            RollPanelSteps { roll }.applySetPitch();
         else if (button < applyButton)
             roll.closeSetPitchPanel();
         else

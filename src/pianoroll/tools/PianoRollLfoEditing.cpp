@@ -11,6 +11,7 @@
 #include "modulation/LfoRendering.h"
 #include "modulation/LfoValueFrame.h"
 #include "modulation/panels/LFODialog.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/view/RollExpressionEditor.h"
@@ -151,20 +152,20 @@ void RollLfoEditing::placeLfoDialog()
     lfoDialog->rebuildPreview();
 }
 
-void PianoRollEditor::closeLfoDialog()
+void RollToolSteps::closeLfoDialog()
 {
-    if (lfoEditing->lfoDialog == nullptr)
+    if (roll.lfoEditing->lfoDialog == nullptr)
         return;
-    lfoEditing->lfoDialog->setVisible (false);
-    removeChildComponent (lfoEditing->lfoDialog.get());
+    roll.lfoEditing->lfoDialog->setVisible (false);
+    roll.removeChildComponent (roll.lfoEditing->lfoDialog.get());
     // A closed dialog previews nothing more: its pending slider notifications and debounce timer
     // would otherwise write a preview over what the decision just committed or restored. (The
     // decision callback that is closing it is still running and stays.)
-    lfoEditing->lfoDialog->onPreview = nullptr;
+    roll.lfoEditing->lfoDialog->onPreview = nullptr;
     // The callback that closes the dialog runs inside the dialog's own button handler: the last
     // reference goes with a posted message, after that handler has returned.
-    std::shared_ptr<LFODialog> keep = std::move (lfoEditing->lfoDialog);
-    lfoEditing->lfoDialog.reset();
+    std::shared_ptr<LFODialog> keep = std::move (roll.lfoEditing->lfoDialog);
+    roll.lfoEditing->lfoDialog.reset();
     juce::MessageManager::callAsync ([keep] {});
 }
 
@@ -302,7 +303,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
         }
     const LfoSpan existing = lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoEditSpanIndex)] : LfoSpan();
 
-    closeLfoDialog();
+    RollToolSteps { *this }.closeLfoDialog();
     lfoEditing->lfoDialog = std::make_shared<LFODialog>();
     auto& dialog = *lfoEditing->lfoDialog;
     dialog.setSpanEnds (tA, vA, tB, vB);
@@ -385,7 +386,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
         const int id = lfoEditNoteId, editedSpan = lfoEditSpanIndex;
         const auto runs = lfoEditing->lfoEditSegmentRuns;
         const auto saved = lfoEditing->lfoEditSavedPoints;
-        closeLfoDialog();
+        RollToolSteps { *this }.closeLfoDialog();
         if (id >= 0)
         {
             // The snapshot must hold the curve and the edited span as they were, rendering included.
@@ -440,7 +441,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             if (editedSpan >= 0)
                 sequence->removeNoteLfoSpan (id, editedSpan);
         }
-        closeLfoDialog();
+        RollToolSteps { *this }.closeLfoDialog();
         lfoEditing->endPitchLfoEdit();
         syncNotesFromModel();
         repaint();
@@ -449,7 +450,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     {
         if (lfoEditNoteId >= 0)
             lfoEditing->restorePitchLfoEditState();
-        closeLfoDialog();
+        RollToolSteps { *this }.closeLfoDialog();
         lfoEditing->endPitchLfoEdit();
         syncNotesFromModel();
         repaint();
@@ -478,7 +479,7 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
     const double tA = captured[static_cast<size_t> (first)].time, vA = captured[static_cast<size_t> (first)].value;
     const double tB = captured[static_cast<size_t> (last)].time, vB = captured[static_cast<size_t> (last)].value;
 
-    roll.closeLfoDialog();
+    RollToolSteps { roll }.closeLfoDialog();
     lfoDialog = std::make_shared<LFODialog>();
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (tA, toLfoFrame (vA), tB, toLfoFrame (vB));
@@ -517,7 +518,7 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
         }
         roll.sequence->addExpressionLfoSpan (noteId, span);
         roll.sequence->propagateToStackGroup (noteId);
-        roll.closeLfoDialog();
+        RollToolSteps { roll }.closeLfoDialog();
         roll.expressionEditor->selectedCurvePoints.clear();
         roll.expressionEditor->selectedCurvePointsNote = -1;
         roll.syncNotesFromModel();
@@ -526,7 +527,7 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
     dialog.onCancel = [this, noteId, kind, captured, takenSpan]
     {
         roll.curveTools->writeExpressionCurve (noteId, kind, captured);
-        roll.closeLfoDialog();
+        RollToolSteps { roll }.closeLfoDialog();
         if (takenSpan)
             roll.sequence->addExpressionLfoSpan (noteId, *takenSpan);
         roll.syncNotesFromModel();
@@ -537,29 +538,29 @@ bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first,
     return true;
 }
 
-void PianoRollEditor::bakeExpressionLfo (int noteId, int spanIndex)
+void RollToolSteps::bakeExpressionLfo (int noteId, int spanIndex)
 {
-    const NoteData* note = sequence->findNote (noteId);
+    const NoteData* note = roll.sequence->findNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->expressionLfoSpans.size()))
         return;
     const auto span = note->expressionLfoSpans[static_cast<size_t> (spanIndex)];
     if (span.renderedPoints.empty())
     {
-        sequence->pushUndoSnapshot();
-        sequence->removeExpressionLfoSpan (noteId, spanIndex);
-        syncNotesFromModel();
-        repaint();
+        roll.sequence->pushUndoSnapshot();
+        roll.sequence->removeExpressionLfoSpan (noteId, spanIndex);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
     const auto* curve = expressionCurve (*note, span.type + 1);
     if (curve == nullptr)
         return;
     const auto baked = bakeIntoCurve (*curve, span.t0, span.t1, span.renderedPoints);
-    sequence->pushUndoSnapshot();
-    curveTools->writeExpressionCurve (noteId, span.type + 1, baked);
-    sequence->removeExpressionLfoSpan (noteId, spanIndex);
-    syncNotesFromModel();
-    repaint();
+    roll.sequence->pushUndoSnapshot();
+    roll.curveTools->writeExpressionCurve (noteId, span.type + 1, baked);
+    roll.sequence->removeExpressionLfoSpan (noteId, spanIndex);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 //==================================================================================================
@@ -586,7 +587,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     if (tB - tA < kMinLaneStretch)
         return false;
 
-    roll.closeLfoDialog();
+    RollToolSteps { roll }.closeLfoDialog();
     lfoDialog = std::make_shared<LFODialog>();
     auto& dialog = *lfoDialog;
     dialog.setSpanEnds (0.0, toLfoFrame (vA), 1.0, toLfoFrame (vB));
@@ -638,7 +639,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
             span.renderedPoints = renderInFrame (span, 0.0, 1.0, base, true, tA, tB);
         }
         pushLaneSpan (span);
-        roll.closeLfoDialog();
+        RollToolSteps { roll }.closeLfoDialog();
         roll.expressionEditor->selectedLanePoints.clear();
         roll.expressionEditor->selectedLanePointsLaneId = -1;
         roll.repaint();
@@ -646,7 +647,7 @@ bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, con
     dialog.onCancel = [this, captured, takenSpan, setLanePoints, pushLaneSpan]
     {
         setLanePoints (captured);
-        roll.closeLfoDialog();
+        RollToolSteps { roll }.closeLfoDialog();
         if (takenSpan)
             pushLaneSpan (*takenSpan);
         roll.repaint();
@@ -695,20 +696,20 @@ juce::PopupMenu::Options menuAt (int screenX, int screenY)
 }
 } // namespace
 
-void PianoRollEditor::showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
+void RollToolSteps::showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
 {
-    juce::Component::SafePointer<PianoRollEditor> self (this);
-    buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
+    juce::Component::SafePointer<PianoRollEditor> self (&roll);
+    roll.buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
     {
         if (self != nullptr)
-            self->handlePitchLfoMenuResult (noteId, spanIndex, result);
+            RollToolSteps { *self }.handlePitchLfoMenuResult (noteId, spanIndex, result);
     });
 }
 
 void PianoRollEditor::showExpressionLfoMenu (int noteId, int spanIndex, int screenX, int screenY)
 {
     juce::Component::SafePointer<PianoRollEditor> self (this);
-    buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
+    PianoRollEditor::buildLfoSpanMenu (false).showMenuAsync (menuAt (screenX, screenY), [self, noteId, spanIndex] (int result)
     {
         if (self != nullptr)
             self->handleExpressionLfoMenuResult (noteId, spanIndex, result);
@@ -718,33 +719,33 @@ void PianoRollEditor::showExpressionLfoMenu (int noteId, int spanIndex, int scre
 void PianoRollEditor::showCcLaneLfoMenu (int laneId, int spanIndex, int screenX, int screenY)
 {
     juce::Component::SafePointer<PianoRollEditor> self (this);
-    buildLfoSpanMenu (true).showMenuAsync (menuAt (screenX, screenY), [self, laneId, spanIndex] (int result)
+    PianoRollEditor::buildLfoSpanMenu (true).showMenuAsync (menuAt (screenX, screenY), [self, laneId, spanIndex] (int result)
     {
         if (self != nullptr)
-            self->handleCcLaneLfoMenuResult (laneId, spanIndex, result);
+            RollToolSteps { *self }.handleCcLaneLfoMenuResult (laneId, spanIndex, result);
     });
 }
 
-void PianoRollEditor::handlePitchLfoMenuResult (int noteId, int spanIndex, int result)
+void RollToolSteps::handlePitchLfoMenuResult (int noteId, int spanIndex, int result)
 {
     if (result == 2 || result == 3)
     {
-        const NoteData* note = sequence->findNote (noteId);
+        const NoteData* note = roll.sequence->findNote (noteId);
         if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
             return;
-        sequence->pushUndoSnapshot();
+        roll.sequence->pushUndoSnapshot();
         if (result == 2)
-            sequence->bakeNoteLfoSpan (noteId, spanIndex);
+            roll.sequence->bakeNoteLfoSpan (noteId, spanIndex);
         else
-            sequence->removeNoteLfoSpan (noteId, spanIndex);
-        syncNotesFromModel();
-        repaint();
+            roll.sequence->removeNoteLfoSpan (noteId, spanIndex);
+        roll.syncNotesFromModel();
+        roll.repaint();
         return;
     }
     if (result != 1)
         return;
-    syncNotesFromModel();
-    const NoteData* note = findLocalNote (noteId);
+    roll.syncNotesFromModel();
+    const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (note->lfoSpans.size()))
         return;
     const auto span = note->lfoSpans[static_cast<size_t> (spanIndex)];
@@ -763,23 +764,23 @@ void PianoRollEditor::handlePitchLfoMenuResult (int noteId, int spanIndex, int r
             last = i;
             break;
         }
-    lfoEditing->lfoEditSegmentRuns.clear();
-    openPitchLfoDialog (noteId, first, last);
-    if (lfoEditing->lfoDialog == nullptr || lfoEditNoteId != noteId)
+    roll.lfoEditing->lfoEditSegmentRuns.clear();
+    roll.openPitchLfoDialog (noteId, first, last);
+    if (roll.lfoEditing->lfoDialog == nullptr || roll.lfoEditNoteId != noteId)
         return;
     // "Edit LFO" edits the span it was opened on, whatever the anchors matched.
-    if (lfoEditSpanIndex != spanIndex)
+    if (roll.lfoEditSpanIndex != spanIndex)
     {
-        if (lfoEditSpanIndex >= 0 && ! lfoEditing->lfoEditSavedRendered.empty())
-            sequence->setNoteLfoRenderedPoints (noteId, lfoEditSpanIndex, lfoEditing->lfoEditSavedRendered);
-        lfoEditSpanIndex = spanIndex;
-        lfoEditing->lfoEditSavedRendered = span.renderedPoints;
-        sequence->setNoteLfoRenderedPoints (noteId, spanIndex, {});
-        lfoEditing->lfoDialog->editingExisting = true;
-        lfoEditing->lfoDialog->getDeleteButton().setVisible (true);
-        lfoEditing->lfoDialog->resized();
+        if (roll.lfoEditSpanIndex >= 0 && ! roll.lfoEditing->lfoEditSavedRendered.empty())
+            roll.sequence->setNoteLfoRenderedPoints (noteId, roll.lfoEditSpanIndex, roll.lfoEditing->lfoEditSavedRendered);
+        roll.lfoEditSpanIndex = spanIndex;
+        roll.lfoEditing->lfoEditSavedRendered = span.renderedPoints;
+        roll.sequence->setNoteLfoRenderedPoints (noteId, spanIndex, {});
+        roll.lfoEditing->lfoDialog->editingExisting = true;
+        roll.lfoEditing->lfoDialog->getDeleteButton().setVisible (true);
+        roll.lfoEditing->lfoDialog->resized();
     }
-    lfoEditing->lfoDialog->loadSpan (span);
+    roll.lfoEditing->lfoDialog->loadSpan (span);
 }
 
 void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, int result)
@@ -790,7 +791,7 @@ void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, 
         return;
     if (result == 2)
     {
-        bakeExpressionLfo (noteId, spanIndex);
+        RollToolSteps { *this }.bakeExpressionLfo (noteId, spanIndex);
         return;
     }
     if (result == 3)
@@ -819,23 +820,23 @@ void PianoRollEditor::handleExpressionLfoMenuResult (int noteId, int spanIndex, 
     }
 }
 
-void PianoRollEditor::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int result)
+void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int result)
 {
     if (result == 2)
     {
-        bakeCcLaneLfo (laneId, spanIndex);
+        roll.bakeCcLaneLfo (laneId, spanIndex);
         return;
     }
-    auto* lane = sequence->editCCLane (laneId);
+    auto* lane = roll.sequence->editCCLane (laneId);
     if (lane == nullptr || spanIndex < 0 || spanIndex >= static_cast<int> (lane->lfoSpans.size()))
         return;
     if (result == 3)
     {
-        sequence->pushUndoSnapshot();
-        if ((lane = sequence->editCCLane (laneId)) != nullptr)
+        roll.sequence->pushUndoSnapshot();
+        if ((lane = roll.sequence->editCCLane (laneId)) != nullptr)
             lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-        refreshLocalCCLanes();
-        repaint();
+        roll.refreshLocalCCLanes();
+        roll.repaint();
         return;
     }
     if (result != 1)
@@ -843,33 +844,33 @@ void PianoRollEditor::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int 
     const auto span = lane->lfoSpans[static_cast<size_t> (spanIndex)];
     const auto [first, last] = spanAnchors (lane->points, span.ai0, span.ai1, span.t0, span.t1);
     lane->lfoSpans.erase (lane->lfoSpans.begin() + spanIndex);
-    refreshLocalCCLanes();
-    if (! lfoEditing->launchCcLaneLfoDialog (laneId, first, last, &span))
+    roll.refreshLocalCCLanes();
+    if (! roll.lfoEditing->launchCcLaneLfoDialog (laneId, first, last, &span))
     {
-        if (auto* live = sequence->editCCLane (laneId))
+        if (auto* live = roll.sequence->editCCLane (laneId))
             live->lfoSpans.push_back (span);
-        refreshLocalCCLanes();
-        repaint();
+        roll.refreshLocalCCLanes();
+        roll.repaint();
     }
 }
 
-bool PianoRollEditor::openLfoDialogForSelectedPoints()
+bool RollToolSteps::openLfoDialogForSelectedPoints()
 {
-    if (! selectedSegments.empty())
+    if (! roll.selectedSegments.empty())
     {
-        const auto [noteId, segment] = *selectedSegments.begin();
-        lfoEditing->lfoEditSegmentRuns.clear();
-        for (const auto& [id, s] : selectedSegments)
+        const auto [noteId, segment] = *roll.selectedSegments.begin();
+        roll.lfoEditing->lfoEditSegmentRuns.clear();
+        for (const auto& [id, s] : roll.selectedSegments)
             if (id == noteId)
-                lfoEditing->lfoEditSegmentRuns.emplace_back (s, s + 1);
-        openPitchLfoDialog (noteId, segment, segment + 1);
-        return lfoEditing->lfoDialog != nullptr;
+                roll.lfoEditing->lfoEditSegmentRuns.emplace_back (s, s + 1);
+        roll.openPitchLfoDialog (noteId, segment, segment + 1);
+        return roll.lfoEditing->lfoDialog != nullptr;
     }
-    if (selectedPoints.empty())
+    if (roll.selectedPoints.empty())
         return false;
-    const int noteId = selectedPoints.begin()->first;
+    const int noteId = roll.selectedPoints.begin()->first;
     int first = -1, last = -1;
-    for (const auto& [id, index] : selectedPoints)
+    for (const auto& [id, index] : roll.selectedPoints)
         if (id == noteId)
         {
             first = first < 0 ? index : juce::jmin (first, index);
@@ -877,9 +878,9 @@ bool PianoRollEditor::openLfoDialogForSelectedPoints()
         }
     if (first < 0 || first >= last)
         return false;
-    lfoEditing->lfoEditSegmentRuns.clear();
-    openPitchLfoDialog (noteId, first, last);
-    return lfoEditing->lfoDialog != nullptr;
+    roll.lfoEditing->lfoEditSegmentRuns.clear();
+    roll.openPitchLfoDialog (noteId, first, last);
+    return roll.lfoEditing->lfoDialog != nullptr;
 }
 
 LFODialog* PianoRollEditor::getLfoDialog() const noexcept

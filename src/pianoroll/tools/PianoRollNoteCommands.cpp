@@ -1,11 +1,13 @@
 // Note commands: what the chosen item of a note's right-click menu does to the clicked note and to
 // the selection, each a single undo step where it changes notes.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/tools/BakedSliceCurve.h"
 #include "pianoroll/tools/NoteTools.h"
 
 #include "model/NoteSequence.h"
 #include "modulation/VibratoDetection.h"
 #include "pianoroll/curves/TakePolish.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/tools/RollLfoEditing.h"
@@ -69,20 +71,20 @@ std::vector<PitchPoint> thinBakedSliceCurve (const std::vector<PitchPoint>& poin
     return thinned;
 }
 
-std::set<int> PianoRollEditor::selectionWithNote (int noteId) const
+std::set<int> RollToolSteps::selectionWithNote (int noteId) const
 {
-    auto ids = selectedNoteIds;
+    auto ids = roll.selectedNoteIds;
     ids.insert (noteId);
     return ids;
 }
 
-void PianoRollEditor::selectNoteAlone (int noteId)
+void RollToolSteps::selectNoteAlone (int noteId)
 {
-    if (selectedNoteIds.count (noteId) != 0)
+    if (roll.selectedNoteIds.count (noteId) != 0)
         return;
 
-    selectedNoteIds = { noteId };
-    primaryNoteId = noteId;
+    roll.selectedNoteIds = { noteId };
+    roll.primaryNoteId = noteId;
 }
 
 void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& context)
@@ -117,7 +119,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
                 pasteNotes (false);
             break;
         case 51:
-        case 52: duplicateNotes (selectionOrNote, result == 52); break;
+        case 52: RollToolSteps { *this }.duplicateNotes (selectionOrNote, result == 52); break;
         case 11:
             if (clicked != nullptr && context.lfoSpanIndex >= 0 && context.lfoSpanIndex < (int) clicked->lfoSpans.size())
             {
@@ -150,7 +152,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             }
             break;
         case 23:
-            selectNoteAlone (noteId);
+            RollToolSteps { *this }.selectNoteAlone (noteId);
             showChopDialog (context.chopStart, context.chopEnd);
             break;
         case 20:
@@ -158,35 +160,35 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             primaryNoteId = noteId;
             showChopDialog (-1, -1);
             break;
-        case 21: bakeChopOf (noteId); break;
+        case 21: RollToolSteps { *this }.bakeChopOf (noteId); break;
         case 22:
             sequence->pushUndoSnapshot();
             sequence->clearChop (noteId);
             break;
         case 53:
-            selectNoteAlone (noteId);
+            RollToolSteps { *this }.selectNoteAlone (noteId);
             showQuantizeDialog();
             break;
         case 2: showArpDialog(); break;
         case 3: showTuneDialog(); break;
         case 13: showUnisonDialog(); break;
         case 10:
-            selectedNoteIds = selectionWithNote (noteId);
+            selectedNoteIds = RollToolSteps { *this }.selectionWithNote (noteId);
             askSetPitchForSelection();
             break;
         case 40:
             if (clicked != nullptr)
                 clipboards->pitchClipboard = clicked->noteNumber + (clicked->pitchPoints.empty() ? 0.0 : clicked->pitchPoints.front().value);
             break;
-        case 15: pastePitch (selectionWithNote (noteId)); break;
+        case 15: RollToolSteps { *this }.pastePitch (RollToolSteps { *this }.selectionWithNote (noteId)); break;
         case 9:
-            selectNoteAlone (noteId);
+            RollToolSteps { *this }.selectNoteAlone (noteId);
             openPitchSimplify();
             break;
-        case 48: convertVibratoToLfo (noteId); break;
-        case 49: polishTakeFromMenu (noteId); break;
-        case 25: rebaseNotesToCurveStarts (selectionWithNote (noteId)); break;
-        case 26: convertNotesToStandardMidi (selectionWithNote (noteId)); break;
+        case 48: RollToolSteps { *this }.convertVibratoToLfo (noteId); break;
+        case 49: RollToolSteps { *this }.polishTakeFromMenu (noteId); break;
+        case 25: rebaseNotesToCurveStarts (RollToolSteps { *this }.selectionWithNote (noteId)); break;
+        case 26: RollToolSteps { *this }.convertNotesToStandardMidi (RollToolSteps { *this }.selectionWithNote (noteId)); break;
         case 6: openNoteDesignFor (noteId); break;
         case 7:
             sequence->beginBatch();
@@ -198,7 +200,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         case 30: case 31: case 32: case 33: case 34: case 35:
         {
             static constexpr double levels[] = { 1.0, 0.75, 0.5, 0.25, 0.1, 1.0 };
-            setNotesOpacity (selectionWithNote (noteId), levels[result - 30]);
+            RollToolSteps { *this }.setNotesOpacity (RollToolSteps { *this }.selectionWithNote (noteId), levels[result - 30]);
             break;
         }
         case 4: toggleSelectionGhosted(); break;
@@ -215,7 +217,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             }
             break;
         case 27:
-            selectNoteAlone (noteId);
+            RollToolSteps { *this }.selectNoteAlone (noteId);
             stamp->openSaveAsPatternPanel();
             break;
         default: return;
@@ -225,10 +227,10 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
     repaint();
 }
 
-void PianoRollEditor::duplicateNotes (const std::set<int>& ids, bool linked)
+void RollToolSteps::duplicateNotes (const std::set<int>& ids, bool linked)
 {
     double lowest = 1e18, highest = -1e18;
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
         if (ids.count (note.id) != 0)
         {
             lowest = std::min (lowest, note.startBeat);
@@ -238,92 +240,92 @@ void PianoRollEditor::duplicateNotes (const std::set<int>& ids, bool linked)
     if (! (lowest < highest))
         return;
 
-    const double target = toolbarState->timeRangeShown ? toolbarState->timeRangeStart : highest;
-    sequence->pushUndoSnapshot();
+    const double target = roll.toolbarState->timeRangeShown ? roll.toolbarState->timeRangeStart : highest;
+    roll.sequence->pushUndoSnapshot();
     std::set<int> added;
-    sequence->beginBatch();
+    roll.sequence->beginBatch();
 
-    for (const auto& note : localNotes)
+    for (const auto& note : roll.localNotes)
     {
         if (ids.count (note.id) == 0)
             continue;
 
         NoteData copy = note;
         copy.startBeat = std::max (0.0, target - lowest + note.startBeat);
-        copy.stackGroup = linked ? sequence->ensureStackGroup (note.id) : 0;
-        added.insert (sequence->addNote (std::move (copy)));
+        copy.stackGroup = linked ? roll.sequence->ensureStackGroup (note.id) : 0;
+        added.insert (roll.sequence->addNote (std::move (copy)));
     }
 
-    sequence->endBatch();
-    syncNotesFromModel();
-    selectedNoteIds = added;
-    primaryNoteId = added.empty() ? -1 : *added.begin();
+    roll.sequence->endBatch();
+    roll.syncNotesFromModel();
+    roll.selectedNoteIds = added;
+    roll.primaryNoteId = added.empty() ? -1 : *added.begin();
 }
 
-void PianoRollEditor::bakeChopOf (int noteId)
+void RollToolSteps::bakeChopOf (int noteId)
 {
-    sequence->pushUndoSnapshot();
-    const auto added = sequence->bakeChop (noteId);
+    roll.sequence->pushUndoSnapshot();
+    const auto added = roll.sequence->bakeChop (noteId);
 
     for (const int id : added)
-        if (const NoteData* note = sequence->findNote (id); note != nullptr && (int) note->pitchPoints.size() > kMostBakedPoints)
+        if (const NoteData* note = roll.sequence->findNote (id); note != nullptr && (int) note->pitchPoints.size() > kMostBakedPoints)
         {
             const auto thinned = thinBakedSliceCurve (note->pitchPoints);
-            sequence->setPitchPoints (id, thinned);
+            roll.sequence->setPitchPoints (id, thinned);
         }
 
     if (! added.empty())
     {
-        selectedNoteIds = added;
-        primaryNoteId = *added.begin();
+        roll.selectedNoteIds = added;
+        roll.primaryNoteId = *added.begin();
     }
 }
 
-void PianoRollEditor::pastePitch (const std::set<int>& ids)
+void RollToolSteps::pastePitch (const std::set<int>& ids)
 {
-    if (clipboards->pitchClipboard < 0.0)
+    if (roll.clipboards->pitchClipboard < 0.0)
         return;
 
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
-    for (const auto& note : sequence->getNotes())
+    for (const auto& note : roll.sequence->getNotes())
     {
         if (ids.count (note.id) == 0)
             continue;
 
         if (note.pitchPoints.empty())
-            sequence->moveNote (note.id, roundedPitch (clipboards->pitchClipboard), note.startBeat);
+            roll.sequence->moveNote (note.id, roundedPitch (roll.clipboards->pitchClipboard), note.startBeat);
         else
             for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, clipboards->pitchClipboard - note.noteNumber);
+                roll.sequence->movePitchPoint (note.id, i, note.pitchPoints[(size_t) i].time, roll.clipboards->pitchClipboard - note.noteNumber);
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 }
 
 void PianoRollEditor::convertSelectionToStandardMidi()
 {
-    convertNotesToStandardMidi (selectedNoteIds);
+    RollToolSteps { *this }.convertNotesToStandardMidi (selectedNoteIds);
     syncNotesFromModel();
     repaint();
 }
 
-void PianoRollEditor::convertNotesToStandardMidi (const std::set<int>& ids)
+void RollToolSteps::convertNotesToStandardMidi (const std::set<int>& ids)
 {
-    sequence->pushUndoSnapshot();
+    roll.sequence->pushUndoSnapshot();
     std::vector<NoteData> curved;
-    for (auto& note : sequence->getNotes())
+    for (auto& note : roll.sequence->getNotes())
         if (ids.count (note.id) != 0 && ! note.pitchPoints.empty())
             curved.push_back (std::move (note));
 
-    selectedNoteIds.clear();
-    primaryNoteId = -1;
-    sequence->beginBatch();
+    roll.selectedNoteIds.clear();
+    roll.primaryNoteId = -1;
+    roll.sequence->beginBatch();
 
     for (const auto& source : curved)
     {
-        sequence->removeNote (source.id);
+        roll.sequence->removeNote (source.id);
         const double end = source.endBeat();
         std::vector<std::pair<double, int>> samples;   // beat, pitch
 
@@ -354,22 +356,22 @@ void PianoRollEditor::convertNotesToStandardMidi (const std::set<int>& ids)
                 plain.hasCustomColours = source.hasCustomColours;
                 plain.colourA = source.colourA;
                 plain.colourB = source.colourB;
-                const int added = sequence->addNote (std::move (plain));
-                selectedNoteIds.insert (added);
-                if (primaryNoteId < 0)
-                    primaryNoteId = added;
+                const int added = roll.sequence->addNote (std::move (plain));
+                roll.selectedNoteIds.insert (added);
+                if (roll.primaryNoteId < 0)
+                    roll.primaryNoteId = added;
             }
             runStart = i;
         }
     }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 }
 
-void PianoRollEditor::convertVibratoToLfo (int noteId)
+void RollToolSteps::convertVibratoToLfo (int noteId)
 {
-    sequence->pushUndoSnapshot();
-    const NoteData* found = findLocalNote (noteId);
+    roll.sequence->pushUndoSnapshot();
+    const NoteData* found = roll.findLocalNote (noteId);
     NoteData copy = found != nullptr ? *found : NoteData {};
     LfoDetectReport report;
     // A note that is gone leaves the report as it starts, so the swing count explains it.
@@ -377,10 +379,10 @@ void PianoRollEditor::convertVibratoToLfo (int noteId)
 
     if (captured > 0)
     {
-        sequence->setPitchPoints (noteId, copy.pitchPoints);
+        roll.sequence->setPitchPoints (noteId, copy.pitchPoints);
         for (const auto& span : copy.lfoSpans)
-            sequence->addNoteLfoSpan (noteId, span);
-        showStatusText (juce::String (captured) + (captured == 1 ? " LFO captured" : " LFOs captured"), kStatusShortMs);
+            roll.sequence->addNoteLfoSpan (noteId, span);
+        roll.showStatusText (juce::String (captured) + (captured == 1 ? " LFO captured" : " LFOs captured"), kStatusShortMs);
         return;
     }
 
@@ -399,50 +401,50 @@ void PianoRollEditor::convertVibratoToLfo (int noteId)
     else
         text = "No capture: longest steady run " + juce::String (report.longestRun / 2) + " cycles (need 3)";
 
-    showStatusText (text, kStatusLongMs);
+    roll.showStatusText (text, kStatusLongMs);
 }
 
-void PianoRollEditor::polishTakeFromMenu (int noteId)
+void RollToolSteps::polishTakeFromMenu (int noteId)
 {
-    sequence->pushUndoSnapshot();
-    const NoteData* found = findLocalNote (noteId);
+    roll.sequence->pushUndoSnapshot();
+    const NoteData* found = roll.findLocalNote (noteId);
     NoteData copy;
     TakePolishSettings settings;
-    settings.levelStep = getPitchDivisionStep();
+    settings.levelStep = roll.getPitchDivisionStep();
 
     if (found == nullptr || ! polishNotePitchCurve ((copy = *found), 0.25, settings))
     {
-        showStatusText ("Nothing to polish on this note", kStatusShortMs);
+        roll.showStatusText ("Nothing to polish on this note", kStatusShortMs);
         return;
     }
 
-    sequence->setPitchPoints (noteId, copy.pitchPoints);
-    if (NoteData* live = sequence->findNote (noteId))
+    roll.sequence->setPitchPoints (noteId, copy.pitchPoints);
+    if (NoteData* live = roll.sequence->findNote (noteId))
     {
         NoteData replaced = *live;
         replaced.lfoSpans.clear();
-        sequence->replaceNote (noteId, replaced);
+        roll.sequence->replaceNote (noteId, replaced);
     }
     for (const auto& span : copy.lfoSpans)
-        sequence->addNoteLfoSpan (noteId, span);
-    refitNoteLfos (noteId);
-    showStatusText ("Polished: 12TET levels, easy glides", kStatusShortMs);
+        roll.sequence->addNoteLfoSpan (noteId, span);
+    roll.refitNoteLfos (noteId);
+    roll.showStatusText ("Polished: 12TET levels, easy glides", kStatusShortMs);
 }
 
-void PianoRollEditor::setNotesOpacity (const std::set<int>& ids, double opacity)
+void RollToolSteps::setNotesOpacity (const std::set<int>& ids, double opacity)
 {
-    sequence->pushUndoSnapshot();
-    sequence->beginBatch();
+    roll.sequence->pushUndoSnapshot();
+    roll.sequence->beginBatch();
 
     for (const int id : ids)
-        if (const NoteData* live = sequence->findNote (id))
+        if (const NoteData* live = roll.sequence->findNote (id))
         {
             NoteData changed = *live;
             changed.opacity = (float) juce::jlimit (0.0, 1.0, opacity);
-            sequence->replaceNote (id, changed);
+            roll.sequence->replaceNote (id, changed);
         }
 
-    sequence->endBatch();
+    roll.sequence->endBatch();
 }
 
 void PianoRollEditor::openNoteDesignFor (int noteId)

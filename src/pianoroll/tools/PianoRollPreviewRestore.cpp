@@ -3,6 +3,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/tools/RollToolSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
@@ -41,11 +42,11 @@ void PianoRollEditor::placeFloatingDialog (juce::Component& dialog, FloatingDial
     }
 }
 
-void PianoRollEditor::previewFromSnapshot (const std::vector<NoteData>& result)
+void RollToolSteps::previewFromSnapshot (const std::vector<NoteData>& result)
 {
-    FloatingDialogs::writeBackById (*sequence, result);
-    syncNotesFromModel();
-    repaint();
+    FloatingDialogs::writeBackById (*roll.sequence, result);
+    roll.syncNotesFromModel();
+    roll.repaint();
 }
 
 void PianoRollEditor::commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result)

@@ -2,6 +2,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/core/NoteNames.h"
 #include "pianoroll/mouse/PitchTargets.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"

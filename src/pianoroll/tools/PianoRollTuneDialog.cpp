@@ -2,6 +2,7 @@
 // cancel, the repeat of the last applied tuning, and the retune of one pitch point.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/tools/RollToolSteps.h"
 #include "theme/UiFonts.h"
 #include "tuning/LowestPitchClass.h"
 #include "tuning/TuningApply.h"
@@ -23,57 +24,57 @@ std::vector<Tuning> allTuningsFromDisk()
 }
 } // namespace
 
-void PianoRollEditor::retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz)
+void RollToolSteps::retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz)
 {
-    const auto* note = sequence->findNote (noteId);
+    const auto* note = roll.sequence->findNote (noteId);
     if (note == nullptr || pointIndex < 0 || pointIndex >= (int) note->pitchPoints.size())
         return;
     const auto point = note->pitchPoints[(size_t) pointIndex];
-    sequence->movePitchPoint (noteId, pointIndex, point.time,
+    roll.sequence->movePitchPoint (noteId, pointIndex, point.time,
                               retunedPointValue (note->noteNumber, point.value, tuning, root, referenceHz));
 }
 
-void PianoRollEditor::openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply)
+void RollToolSteps::openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply)
 {
-    if (tuneDialog != nullptr)
+    if (roll.tuneDialog != nullptr)
     {
-        removeChildComponent (tuneDialog.get());
-        tuneDialog.reset();
+        roll.removeChildComponent (roll.tuneDialog.get());
+        roll.tuneDialog.reset();
     }
 
     const auto scale = juce::jlimit (1.0f, 2.0f, currentUiScaleFactor());
-    tuneDialog = std::make_unique<TuneDialog> (scale);
-    tuneDialog->setNotes (std::move (shownNotes));
-    tuneDialog->onApply = [this, apply]
+    roll.tuneDialog = std::make_unique<TuneDialog> (scale);
+    roll.tuneDialog->setNotes (std::move (shownNotes));
+    roll.tuneDialog->onApply = [&roll = roll, apply]
     {
-        const auto* tuning = tuneDialog->getSelectedTuning();
+        const auto* tuning = roll.tuneDialog->getSelectedTuning();
         if (tuning == nullptr)
             return;
         const auto chosen = *tuning;
-        const bool automatic = tuneDialog->autoRoot;
-        const int root = tuneDialog->getRoot();
-        const double reference = tuneDialog->referenceHz;
-        sequence->pushUndoSnapshot();
+        const bool automatic = roll.tuneDialog->autoRoot;
+        const int root = roll.tuneDialog->getRoot();
+        const double reference = roll.tuneDialog->referenceHz;
+        roll.sequence->pushUndoSnapshot();
         apply (chosen, automatic, root, reference);
-        tuningApplied = true;
-        lastTuningIndex = tuneDialog->selectedTuning;
-        lastTuningRoot = root;
-        lastTuningReference = reference;
-        lastTuningFixedRoot = ! automatic;
-        releaseChildAsync (tuneDialog);
-        syncNotesFromModel();
-        repaint();
+        roll.tuningApplied = true;
+        roll.lastTuningIndex = roll.tuneDialog->selectedTuning;
+        roll.lastTuningRoot = root;
+        roll.lastTuningReference = reference;
+        roll.lastTuningFixedRoot = ! automatic;
+        roll.releaseChildAsync (roll.tuneDialog);
+        roll.syncNotesFromModel();
+        roll.repaint();
     };
-    tuneDialog->onCancel = [this]
+    roll.tuneDialog->onCancel = [&roll = roll]
     {
-        releaseChildAsync (tuneDialog);
-        repaint();
+        roll.releaseChildAsync (roll.tuneDialog);
+        roll.repaint();
     };
 
     const int w = (int) (scale * (float) kTuneDialogWidth), h = (int) (scale * (float) kTuneDialogHeight);
-    const int y = juce::jlimit (30, std::max (30, getHeight() - h - 10), (getHeight() - h) / 2);
-    tuneDialog->setBounds (std::max (10, getWidth() - w - 20), y, w, h);
-    addAndMakeVisible (*tuneDialog);
+    const int y = juce::jlimit (30, std::max (30, roll.getHeight() - h - 10), (roll.getHeight() - h) / 2);
+    roll.tuneDialog->setBounds (std::max (10, roll.getWidth() - w - 20), y, w, h);
+    roll.addAndMakeVisible (*roll.tuneDialog);
 }
 
 void PianoRollEditor::showTuneDialog()
@@ -104,7 +105,7 @@ void PianoRollEditor::showTuneDialog()
         if (noteIds.count (point.first) == 0)
             loosePoints.push_back (point);
 
-    openTuneDialog (copies, [this, noteIds, loosePoints, copies] (const Tuning& tuning, bool automatic, int root, double reference)
+    RollToolSteps { *this }.openTuneDialog (copies, [this, noteIds, loosePoints, copies] (const Tuning& tuning, bool automatic, int root, double reference)
     {
         if (! noteIds.empty())
             applyTuningToNotes (*sequence, noteIds, tuning, ! automatic, root, reference);
@@ -118,7 +119,7 @@ void PianoRollEditor::showTuneDialog()
                 continue;
             const double beat = note->startBeat + note->pitchPoints[(size_t) index].time * note->lengthBeats;
             const int pointRoot = automatic && tuning.rootDependent ? std::max (0, lowestPitchClassAt (copies, beat, noteId)) : root;
-            retunePoint (noteId, index, tuning, pointRoot, reference);
+            RollToolSteps { *this }.retunePoint (noteId, index, tuning, pointRoot, reference);
         }
     });
 }
@@ -152,10 +153,10 @@ void PianoRollEditor::showTunePointsDialog()
     if (pointNotes.empty())
         return;
 
-    openTuneDialog (pointNotes, [this, points] (const Tuning& tuning, bool, int root, double reference)
+    RollToolSteps { *this }.openTuneDialog (pointNotes, [this, points] (const Tuning& tuning, bool, int root, double reference)
     {
         for (const auto& [noteId, index] : points)
-            retunePoint (noteId, index, tuning, root, reference);   // the dialog's root, never a derived one
+            RollToolSteps { *this }.retunePoint (noteId, index, tuning, root, reference);   // the dialog's root, never a derived one
     });
 }
 

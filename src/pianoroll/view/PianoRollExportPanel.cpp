@@ -7,6 +7,7 @@
 #include "files/midi/StandardMidiExport.h"
 #include "hosting/SynthHost.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollViewSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -123,9 +124,9 @@ namespace
 }
 
 //==================================================================================================
-juce::Rectangle<int> PianoRollEditor::getExportPanelBounds() const noexcept
+juce::Rectangle<int> RollViewSteps::getExportPanelBounds() const noexcept
 {
-    return { getWidth() / 2 - kPanelWidth / 2, getHeight() / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
+    return { roll.getWidth() / 2 - kPanelWidth / 2, roll.getHeight() / 2 - kPanelHeight / 2, kPanelWidth, kPanelHeight };
 }
 
 void PianoRollEditor::openExportPanelFromMenu()
@@ -173,7 +174,7 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
     if (! exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (getExportPanelBounds());
+    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
     const auto p = event.getPosition();
     const auto close = [this] { exportPanelOpen = false; };
 
@@ -269,7 +270,7 @@ bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
     if (exportPanelState->exportTab != kExportTabMidi)
         return true;
 
-    const ExportPanelLayout layout (getExportPanelBounds());
+    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
     const auto p = event.getPosition();
     const bool hover = layout.dragArea().contains (p);
     if (hover != exportPanelState->exportDragHover)
@@ -290,7 +291,7 @@ bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
     if (! exportPanelOpen)
         return false;
 
-    const ExportPanelLayout layout (getExportPanelBounds());
+    const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
     if (exportPanelState->exportTab != kExportTabMidi || exportPanelState->exportDragStarted || event.getDistanceFromDragStart() <= kDragThresholdPixels
         || ! layout.dragArea().contains (event.getMouseDownPosition()))
         return true;
@@ -341,7 +342,7 @@ void PianoRollEditor::paintExportPanel (juce::Graphics& g)
     const auto border = theme.getBorderColour();
     const auto accent = theme.getAccentColour();
     const auto header = juce::Colour (theme.getCurrentTheme().header);
-    const ExportPanelLayout l (getExportPanelBounds());
+    const ExportPanelLayout l (RollViewSteps { *this }.getExportPanelBounds());
 
     g.fillAll (kVeil);
     fillAndOutline (g, l.panel(), 8.0f, inset, border, 1.5f);

@@ -2,6 +2,7 @@
 // body), its value mapping and the layout of the bar's controls that the painter and the press share.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/view/RollViewSteps.h"
 #include "settings/UserSettings.h"
 #include "theme/UiFonts.h"
 #include "pianoroll/view/RollExpressionEditor.h"
@@ -37,7 +38,7 @@ float uiScale() { return UserSettings::getUiScaleFactor (UserSettings::instance(
 float easeSlide (float t) noexcept { return (3.0f - 2.0f * t) * t * t; }
 } // namespace
 
-float PianoRollEditor::expressionTitleWidth()
+float RollViewSteps::expressionTitleWidth()
 {
     return makeDisplayFontSemiBold (12.5f).getStringWidthFloat ("EXPRESSION") + kTitleGap;
 }
@@ -47,9 +48,9 @@ juce::String PianoRollEditor::expressionChipText (const CCLane& lane)
     return lane.label.isNotEmpty() ? lane.label : laneControllerName (lane.cc);
 }
 
-int PianoRollEditor::getExpressionVisibleHeight() const noexcept
+int RollViewSteps::getExpressionVisibleHeight() const noexcept
 {
-    return (int) expressionStripHeight + (int) std::lround (easeSlide (expressionSlide) * (float) (expressionPanelHeight + (int) kHeaderHeight));
+    return (int) roll.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionSlide) * (float) (roll.expressionPanelHeight + (int) kHeaderHeight));
 }
 
 juce::Rectangle<float> PianoRollEditor::getExpressionPanelHeaderBounds() const noexcept
@@ -87,7 +88,7 @@ double PianoRollEditor::expressionPixelsToValue (float dy, juce::Rectangle<float
     return body.getHeight() <= 0.0f ? 0.0 : (double) dy * kShownRange / body.getHeight();
 }
 
-float PianoRollEditor::velocityToY (int velocity, juce::Rectangle<float> body) noexcept
+float RollViewSteps::velocityToY (int velocity, juce::Rectangle<float> body) noexcept
 {
     return body.getBottom() - body.getHeight() * (float) (velocity - 1) / 126.0f;
 }
@@ -134,7 +135,7 @@ int PianoRollEditor::findVelocityHandleAt (float x, float y) const
     const auto knobOf = [this, body] (const NoteData& note)
     {
         const int v = expressionEditor->velocityEditMode == 1 ? note.releaseVelocity : note.velocity;
-        return juce::Point<float> (beatToX (note.startBeat), velocityToY (v, body));
+        return juce::Point<float> (beatToX (note.startBeat), RollViewSteps::velocityToY (v, body));
     };
     const auto shown = [left, right] (float knobX) { return knobX >= left && knobX <= right; };
 
@@ -170,7 +171,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     const float s = uiScale();
     const float barTop = (float) getGridArea().getBottom();
     const float h = expressionStripHeight;
-    const float tw = expressionTitleWidth();
+    const float tw = RollViewSteps::expressionTitleWidth();
 
     ExpressionBarLayout layout;
     layout.handle = { 0.0f, barTop, tw + kHandleTail * s, h };
@@ -255,7 +256,7 @@ void PianoRollEditor::toggleExpressionPanel()
 {
     expressionPanelOpen = ! expressionPanelOpen;
     expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    wakeAnimationTimer();
+    RollViewSteps { *this }.wakeAnimationTimer();
     repaint();
 }
 
@@ -272,10 +273,10 @@ bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
     return true;
 }
 
-void PianoRollEditor::wakeAnimationTimer()
+void RollViewSteps::wakeAnimationTimer()
 {
     // A slide measures its first step from the wake-up, not from a tick long past.
-    expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
-    if (! isTimerRunning())
-        startTimer (kTimerPeriodMs);
+    roll.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    if (! roll.isTimerRunning())
+        roll.startTimer (PianoRollEditor::kTimerPeriodMs);
 }

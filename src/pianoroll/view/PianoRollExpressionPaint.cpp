@@ -5,6 +5,7 @@
 
 #include "model/CurveEvaluation.h"
 #include "model/NoteSequence.h"
+#include "pianoroll/view/RollViewSteps.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
@@ -139,7 +140,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     const float s = uiScale();
     const float u = (float) getGridArea().getBottom(), S = expressionStripHeight, W = (float) getWidth();
     const bool visible = expressionPanelOpen || expressionSlide > 0.001f;
-    const float tw = expressionTitleWidth();
+    const float tw = RollViewSteps::expressionTitleWidth();
 
     // Strip.
     g.setColour (theme.getInsetColour());
@@ -457,7 +458,7 @@ void RollExpressionEditor::paintVelocityBar (juce::Graphics& g, float x, int val
         return;
     const auto& theme = ThemeManager::instance();
     const auto body = roll.velocityBarBody;
-    const float y = roll.velocityToY (value, body);
+    const float y = RollViewSteps::velocityToY (value, body);
     auto colour = selected ? juce::Colour (kSelectedBar) : theme.getContrastBackground();
     if (slice)
         colour = colour.withAlpha ((juce::uint8) (selected ? 0xD9 : 0xB2));

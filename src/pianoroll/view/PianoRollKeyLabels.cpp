@@ -1,6 +1,7 @@
 // Menus, overlays and expression editor: the key column's scale-degree labels ("Name rows 1-7"):
 // a row in the scale reads its degree, one just off it reads as the flattened or sharpened degree.
 #include "pianoroll/core/PianoRollEditor.h"
+#include "pianoroll/view/ScaleDegreeLabel.h"
 
 juce::String scaleDegreeLabel (int note, int root, int scaleMask)
 {

@@ -4,6 +4,8 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include "model/NoteSequence.h"
+#include "pianoroll/view/LaneMenuIds.h"
+#include "pianoroll/view/RollViewSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ParameterDisplayName.h"
 
@@ -51,14 +53,14 @@ std::optional<int> laneIdForMenuResult (int result)
     return std::nullopt;
 }
 
-juce::String PianoRollEditor::mappedParameterName (int index) const
+juce::String RollViewSteps::mappedParameterName (int index) const
 {
-    if (processor == nullptr)
+    if (roll.processor == nullptr)
         return {};
-    return parameterDisplayName (processor->getMappableParameter (index));
+    return parameterDisplayName (roll.processor->getMappableParameter (index));
 }
 
-juce::PopupMenu PianoRollEditor::buildAddLaneMenu() const
+juce::PopupMenu RollViewSteps::buildAddLaneMenu() const
 {
     juce::PopupMenu menu;
     menu.addItem (addLearn, target() + " Learn...");
@@ -90,42 +92,42 @@ juce::PopupMenu PianoRollEditor::buildAddLaneMenu() const
 
 void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint)
 {
-    showAddLaneMenu (screenPoint, [this] (int laneCc) { addLaneFromMenu (laneCc); });
+    showAddLaneMenu (screenPoint, [this] (int laneCc) { RollViewSteps { *this }.addLaneFromMenu (laneCc); });
 }
 
 void PianoRollEditor::showAddLaneMenu (juce::Point<int> screenPoint, std::function<void (int)> onLane)
 {
-    showRollMenu (buildAddLaneMenu(), getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
+    showRollMenu (RollViewSteps { *this }.buildAddLaneMenu(), getLocalPoint (nullptr, screenPoint), 0, [onLane = std::move (onLane)] (int result)
     {
         if (const auto laneCc = laneIdForMenuResult (result); laneCc.has_value() && onLane)
             onLane (*laneCc);
     });
 }
 
-void PianoRollEditor::startLaneLearn (int laneId)
+void RollViewSteps::startLaneLearn (int laneId)
 {
-    learnLaneId = laneId;
-    if (processor != nullptr)
-        learnCounterSnapshot = processor->lastControllerMoved.counter.load (std::memory_order_acquire);
+    roll.learnLaneId = laneId;
+    if (roll.processor != nullptr)
+        roll.learnCounterSnapshot = roll.processor->lastControllerMoved.counter.load (std::memory_order_acquire);
 }
 
-void PianoRollEditor::addLaneFromMenu (int laneCc)
+void RollViewSteps::addLaneFromMenu (int laneCc)
 {
     const auto selectLast = [this]
     {
-        refreshLocalCCLanes();
-        if (localLanes.empty())
+        roll.refreshLocalCCLanes();
+        if (roll.localLanes.empty())
             return;
-        expressionTab = kTabLane;
-        expressionLaneId = localLanes.back().id;
+        roll.expressionTab = kTabLane;
+        roll.expressionLaneId = roll.localLanes.back().id;
     };
 
     if (laneCc == kLearnResult)
     {
-        sequence->addCCLane (kLearnCc, "Learning...");
+        roll.sequence->addCCLane (kLearnCc, "Learning...");
         selectLast();
-        if (! localLanes.empty())
-            startLaneLearn (localLanes.back().id);
+        if (! roll.localLanes.empty())
+            startLaneLearn (roll.localLanes.back().id);
     }
     else if (laneCc <= -1000)
     {
@@ -133,34 +135,34 @@ void PianoRollEditor::addLaneFromMenu (int laneCc)
         auto name = mappedParameterName (j);
         if (name.isEmpty())
             name = "Param " + juce::String (j + 1);
-        refreshLocalCCLanes();
-        const auto existing = std::find_if (localLanes.begin(), localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
-        if (existing != localLanes.end())
+        roll.refreshLocalCCLanes();
+        const auto existing = std::find_if (roll.localLanes.begin(), roll.localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
+        if (existing != roll.localLanes.end())
         {
-            expressionTab = kTabLane;
-            expressionLaneId = existing->id;
+            roll.expressionTab = kTabLane;
+            roll.expressionLaneId = existing->id;
         }
         else
         {
-            const int id = sequence->addCCLane (laneCc, name);
-            sequence->setCCLaneLabel (id, name);
+            const int id = roll.sequence->addCCLane (laneCc, name);
+            roll.sequence->setCCLaneLabel (id, name);
             selectLast();
         }
     }
     else
     {
-        sequence->addCCLane (laneCc, laneControllerName (laneCc));
+        roll.sequence->addCCLane (laneCc, laneControllerName (laneCc));
         selectLast();
     }
-    repaint();
+    roll.repaint();
 }
 
 //==================================================================================================
-juce::PopupMenu PianoRollEditor::buildCCLaneMenu (int laneId) const
+juce::PopupMenu RollViewSteps::buildCCLaneMenu (int laneId) const
 {
     juce::PopupMenu menu;
-    const CCLane* lane = findLocalLane (laneId);
-    menu.addItem (laneLearn, learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
+    const CCLane* lane = roll.findLocalLane (laneId);
+    menu.addItem (laneLearn, roll.learnLaneId == laneId ? juce::String ("Cancel Learn") : target() + " Learn");
     menu.addSeparator();
     menu.addItem (laneChangeNumber, "Change CC Number...");
     juce::PopupMenu channels;
@@ -177,61 +179,61 @@ void PianoRollEditor::showCCLaneMenu (int laneId, juce::Point<int> screenPoint)
     refreshLocalCCLanes();
     if (findLocalLane (laneId) == nullptr)
         return;
-    showRollMenu (buildCCLaneMenu (laneId), getLocalPoint (nullptr, screenPoint), 0,
-                  [this, laneId] (int result) { handleCCLaneMenuResult (laneId, result); });
+    showRollMenu (RollViewSteps { *this }.buildCCLaneMenu (laneId), getLocalPoint (nullptr, screenPoint), 0,
+                  [this, laneId] (int result) { RollViewSteps { *this }.handleCCLaneMenuResult (laneId, result); });
 }
 
-void PianoRollEditor::handleCCLaneMenuResult (int laneId, int result)
+void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
 {
     if (result == laneLearn)
     {
-        if (learnLaneId == laneId)
-            learnLaneId = -1;
+        if (roll.learnLaneId == laneId)
+            roll.learnLaneId = -1;
         else
             startLaneLearn (laneId);
-        repaint();
+        roll.repaint();
     }
     else if (result == laneChangeNumber)
     {
-        showAddLaneMenu (juce::Desktop::getMousePosition(), [this, laneId] (int laneCc) { changeLaneController (laneId, laneCc); });
+        roll.showAddLaneMenu (juce::Desktop::getMousePosition(), [&roll = roll, laneId] (int laneCc) { RollViewSteps { roll }.changeLaneController (laneId, laneCc); });
     }
     else if (result > kChannelBase && result <= kChannelBase + 16)
     {
-        if (CCLane* lane = sequence->editCCLane (laneId))
+        if (CCLane* lane = roll.sequence->editCCLane (laneId))
             lane->channel = result - kChannelBase;
-        refreshLocalCCLanes();
-        repaint();
+        roll.refreshLocalCCLanes();
+        roll.repaint();
     }
     else if (result == laneDelete)
     {
-        sequence->removeCCLane (laneId);
-        refreshLocalCCLanes();
-        if (expressionTab == kTabLane && expressionLaneId == laneId)
+        roll.sequence->removeCCLane (laneId);
+        roll.refreshLocalCCLanes();
+        if (roll.expressionTab == kTabLane && roll.expressionLaneId == laneId)
         {
-            expressionTab = 0;
-            expressionLaneId = -1;
+            roll.expressionTab = 0;
+            roll.expressionLaneId = -1;
         }
-        if (learnLaneId == laneId)
-            learnLaneId = -1;
-        repaint();
+        if (roll.learnLaneId == laneId)
+            roll.learnLaneId = -1;
+        roll.repaint();
     }
 }
 
-void PianoRollEditor::changeLaneController (int laneId, int laneCc)
+void RollViewSteps::changeLaneController (int laneId, int laneCc)
 {
     if (laneCc == kLearnResult)
     {
-        if (CCLane* lane = sequence->editCCLane (laneId))
+        if (CCLane* lane = roll.sequence->editCCLane (laneId))
         {
             lane->name = "Learning...";
             startLaneLearn (laneId);
         }
     }
-    else if (CCLane* lane = sequence->editCCLane (laneId))
+    else if (CCLane* lane = roll.sequence->editCCLane (laneId))
     {
         lane->cc = laneCc;
         lane->name = ccControllerName (laneCc);
     }
-    refreshLocalCCLanes();
-    repaint();
+    roll.refreshLocalCCLanes();
+    roll.repaint();
 }

@@ -3,6 +3,7 @@
 // loop, the two lines and the two flag markers).
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/view/RollViewSteps.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollPerformTake.h"
@@ -59,7 +60,7 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         {
             g.setColour (accent.withAlpha (gesture->loopStartDragging ? 0.8f : 0.5f));
             g.fillRect ((float) (int) xStart, top, 1.0f, height);
-            paintLoopMarker (g, xStart, true, 1.0f, gesture->loopStartDragging, accent, {}, 0.0f);
+            RollViewSteps { *this }.paintLoopMarker (g, xStart, true, 1.0f, gesture->loopStartDragging, accent, {}, 0.0f);
         }
     }
 
@@ -82,14 +83,14 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
             outline = juce::Colours::white.withAlpha ((gesture->loopEndDragging ? 1.0f : 0.85f) * w);
             outlineWidth = 1.6f;
         }
-        paintLoopMarker (g, xEnd, false, w * r, gesture->loopEndDragging, accent, outline, outlineWidth);
+        RollViewSteps { *this }.paintLoopMarker (g, xEnd, false, w * r, gesture->loopEndDragging, accent, outline, outlineWidth);
     }
 }
 
-void PianoRollEditor::paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
+void RollViewSteps::paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
                                        juce::Colour fill, juce::Colour outline, float outlineWidth)
 {
-    const float y0 = ((float) rulerHeight - kMarkerHeight) / 2.0f + (float) (headerHeight - rulerHeight) - 1.0f;
+    const float y0 = ((float) roll.rulerHeight - kMarkerHeight) / 2.0f + (float) (roll.headerHeight - roll.rulerHeight) - 1.0f;
     const float d = start ? 1.0f : -1.0f;
     const juce::Point<float> top (x, y0), tip (x + kMarkerLength * d, y0 + kMarkerHeight / 2.0f), bottom (x, y0 + kMarkerHeight);
     juce::Path flag;

@@ -3,6 +3,7 @@
 // moving, resizing, docking and undocking the panel. Presses use the rectangles its painters stored.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/view/RollViewSteps.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/paint/RollNavigationView.h"
 
@@ -44,7 +45,7 @@ int viewportEdgeAt (juce::Rectangle<float> viewport, juce::Point<float> at)
 
 bool PianoRollEditor::handleNavigationPanelPress (const juce::MouseEvent& event) { return navigation->navigationMouseDown (event); }
 
-void PianoRollEditor::showTriggerCueMenu() { toggleTriggerDialog(); }
+void RollViewSteps::showTriggerCueMenu() { roll.toggleTriggerDialog(); }
 
 bool RollNavigationView::isFollowingPlayhead() const
 {

@@ -4,6 +4,8 @@
 // and the tooltips of those controls.
 #include "pianoroll/core/PianoRollEditor.h"
 
+#include "pianoroll/view/RollViewSteps.h"
+#include "pianoroll/view/SvgArc.h"
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
@@ -131,9 +133,9 @@ void addSvgArcTo (juce::Path& path, juce::Point<float> to, float radius, bool sw
     path.lineTo (to);
 }
 
-bool PianoRollEditor::isSpaceSwitchAvailable() const
+bool RollViewSteps::isSpaceSwitchAvailable() const
 {
-    return processor != nullptr && processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone;
+    return roll.processor != nullptr && roll.processor->wrapperType != juce::AudioProcessor::wrapperType_Standalone;
 }
 
 void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
@@ -142,7 +144,7 @@ void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
 
     if (UserSettings::instance().getUseSoftwareRenderer())
     {
-        paintToolbarStrip (g);
+        RollViewSteps { *this }.paintToolbarStrip (g);
         return;
     }
 
@@ -158,19 +160,19 @@ void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
         },
         [this] (juce::Graphics& band)
         {
-            paintToolbarStrip (band);
+            RollViewSteps { *this }.paintToolbarStrip (band);
             toolbarState->drawToolButtonRow (band);
         });
     toolbarState->toolButtonsDrawnWithBand = true;
 }
 
-void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
+void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
-    const float s = uiScale(), W = (float) getWidth(), T = (float) toolbarHeight;
+    const float s = uiScale(), W = (float) roll.getWidth(), T = (float) roll.toolbarHeight;
     const auto bg = theme.getBackgroundColour(), accent = theme.getAccentColour(), accent2 = theme.getAccent2Colour();
     const auto labelColour = juce::Colour (bg.getBrightness() > 0.5f ? 0xff555555u : 0xffb0bec5u);
-    auto& strip = toolbarState->playbackStripBounds;
+    auto& strip = roll.toolbarState->playbackStripBounds;
     const auto help = strip.helpButton;
     strip = {};
     strip.helpButton = help;
@@ -197,7 +199,7 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
     // Glyph buttons.
     const float glyphTop = (T - kGlyphHeight * s) / 2.0f;
     strip.snappingButton = { grid.getRight() + 6.0f, glyphTop, kGlyphWidth * s, kGlyphHeight * s };
-    const bool snapping = timeSnap || pitchSnap || tuneSnapOn;
+    const bool snapping = roll.timeSnap || roll.pitchSnap || roll.tuneSnapOn;
     {
         const auto r = strip.snappingButton;
         const float k = std::min (r.getWidth(), r.getHeight()) * 0.82f / 256.0f;
@@ -228,7 +230,7 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
         const auto r = strip.scaleButton;
         const float u = std::min (r.getWidth(), r.getHeight()) * 0.72f / 24.0f;
         const auto t = juce::AffineTransform::scale (u).translated (r.getCentreX() - 12.0f * u, r.getCentreY() - 12.0f * u);
-        if (scaleHighlight && scaleLock)
+        if (roll.scaleHighlight && roll.scaleLock)
         {
             juce::Path body, shackle;
             body.addRoundedRectangle (5.0f, 11.0f, 14.0f, 10.0f, 2.0f);
@@ -255,25 +257,25 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
             pen.startNewSubPath (3.0f, 22.0f);
             pen.lineTo (12.0f, 22.0f);
             pen.applyTransform (t);
-            drawGlyph (g, pen, scaleHighlight ? accent : juce::Colour (kSlate), std::max (1.8f * u, 1.2f));
+            drawGlyph (g, pen, roll.scaleHighlight ? accent : juce::Colour (kSlate), std::max (1.8f * u, 1.2f));
         }
     }
 
     float grooveLeft = strip.scaleButton.getRight() + 2.0f;
-    if (scaleHighlight)
+    if (roll.scaleHighlight)
     {
         const auto font = makeUiFontSemiBold (11.0f);
-        const juce::String key = juce::String (kPitchClasses[((scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (scaleMode).name;
+        const juce::String key = juce::String (kPitchClasses[((roll.scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (roll.scaleMode).name;
         const juce::Rectangle<float> label (strip.scaleButton.getRight() + 2.0f, glyphTop, font.getStringWidthFloat (key) + 4.0f, kGlyphHeight * s);
         g.setFont (font);
-        shadowedText (g, key, label, scaleLock ? juce::Colour (kAmber) : accent, juce::Justification::centredLeft);
+        shadowedText (g, key, label, roll.scaleLock ? juce::Colour (kAmber) : accent, juce::Justification::centredLeft);
         grooveLeft = label.getRight() + 2.0f;
     }
 
     strip.grooveButton = { grooveLeft, glyphTop, kGlyphWidth * s, kGlyphHeight * s };
     {
         const auto r = strip.grooveButton;
-        const auto& groove = getGrooveSettings();
+        const auto& groove = roll.getGrooveSettings();
         const float swing = groove.swing;
         const float cy = r.getCentreY(), half = r.getWidth() * 0.36f, barHalf = 0.32f * r.getHeight();
         const float x0 = r.getCentreX() - half, x1 = r.getCentreX() + half;
@@ -304,14 +306,14 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
     g.setColour (labelColour);
     g.drawText ("Playback:", juce::Rectangle<float> (x0, 0.0f, labelW, T), juce::Justification::centredLeft, false);
 
-    const bool outputOn = processor == nullptr || processor->outputEnabled.load (std::memory_order_acquire);
+    const bool outputOn = roll.processor == nullptr || roll.processor->outputEnabled.load (std::memory_order_acquire);
     const float segTop = (T - kSegmentHeight * s) / 2.0f, segH = kSegmentHeight * s;
     strip.autoButton = { x0 + labelW, segTop, kAutoWidth * s, segH };
     strip.triggerButton = { strip.autoButton.getRight(), segTop, kTriggerWidth * s, segH };
     strip.offButton = { strip.triggerButton.getRight(), segTop, kOffWidth * s, segH };
     juce::DropShadow (juce::Colour (0x60000000u), 4, { 0, 3 })
         .drawForRectangle (g, strip.autoButton.getUnion (strip.offButton).toNearestInt());
-    const bool autoLit = playbackMode == 0 && outputOn, triggerLit = playbackMode != 0 && outputOn;
+    const bool autoLit = roll.playbackMode == 0 && outputOn, triggerLit = roll.playbackMode != 0 && outputOn;
     drawSegment (g, strip.autoButton, autoLit, darker (accent, 0.1f), darker (accent, 0.4f), darker (accent, 0.5f), true, false);
     drawSegment (g, strip.triggerButton, triggerLit, darker (accent2, 0.1f), darker (accent2, 0.4f), darker (accent2, 0.5f), false, false);
     drawSegment (g, strip.offButton, ! outputOn, juce::Colour (kSlate), juce::Colour (0xff3a4555u), juce::Colour (0xff2a3345u), false, true);
@@ -361,11 +363,11 @@ void PianoRollEditor::paintToolbarStrip (juce::Graphics& g)
         g.setColour (labelColour);
         g.drawText ("Space:", juce::Rectangle<float> (x + 21.0f, 0.0f, 62.0f * s, T), juce::Justification::centredLeft, false);
         strip.spacePill = { x + 21.0f + 64.0f * s, segTop, 62.0f * s, segH };
-        const auto c = spaceBarToHost ? accent2 : accent;
+        const auto c = roll.spaceBarToHost ? accent2 : accent;
         dropShadow (g, strip.spacePill, 4, 3);
         drawSegment (g, strip.spacePill, true, darker (c, 0.1f), darker (c, 0.4f), darker (c, 0.5f), true, true);
         g.setFont (makeDisplayFontSemiBold (14.0f));
-        shadowedText (g, spaceBarToHost ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
+        shadowedText (g, roll.spaceBarToHost ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
     }
 }
 

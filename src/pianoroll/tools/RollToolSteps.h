@@ -1,0 +1,52 @@
+// The edit tools' own steps of the piano roll: the LFO span menus and bakes, the note menu's
+// commands, the tuning and the preview of a floating dialog. Declared apart from the roll's class
+// so that only the tools code (and the tests) include this list.
+#pragma once
+
+#include "pianoroll/core/PianoRollEditor.h"
+
+/** Made on the spot around the roll (`RollToolSteps { *this }.step (...)`) and holding nothing but the
+    reference: a callback that runs later captures the roll and makes a new one. */
+struct RollToolSteps
+{
+    PianoRollEditor& roll;
+
+    // The Tune dialog and the tuning of one point.
+    /** Moves the point to the nearest semitone of its pitch plus that semitone's offset. */
+    void retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz);
+
+    // The preview of a floating edit dialog.
+    /** A preview: the result (computed from the snapshot) written back by id as one publish, without
+        an undo step. */
+    void previewFromSnapshot (const std::vector<NoteData>& result);
+
+    /** Opens the Tune dialog on the notes, replacing an open one; Apply pushes one undo step, runs
+        the apply with (tuning, automatic root, root, reference) and remembers the tuning. */
+    void openTuneDialog (std::vector<NoteData> shownNotes, std::function<void (const Tuning&, bool, int, double)> apply);
+
+    // LFO editing from the roll: the pitch span's menu, the menu results and bakes, the close.
+    void showPitchLfoMenu (int noteId, int spanIndex, int screenX, int screenY);
+    void handlePitchLfoMenuResult (int noteId, int spanIndex, int result);
+    void handleCcLaneLfoMenuResult (int laneId, int spanIndex, int result);
+    void bakeExpressionLfo (int noteId, int spanIndex);
+    /** Hides the dialog and deletes it on a later message-thread turn (never inside its callback). */
+    void closeLfoDialog();
+    /** Ctrl + the quick-LFO key: the dialog over the first selected pitch segment, else over the
+        selected pitch points of one note; false when nothing is selected that way. */
+    bool openLfoDialogForSelectedPoints();
+
+    // The note menu's commands.
+    std::set<int> selectionWithNote (int noteId) const;
+    /** An unselected note becomes the only selected note and the primary one. */
+    void selectNoteAlone (int noteId);
+    /** Copies after the notes' extent (or at the ruler selection); linked copies share stack groups. */
+    void duplicateNotes (const std::set<int>& ids, bool linked);
+    void bakeChopOf (int noteId);
+    /** Flattens the notes onto the copied pitch. */
+    void pastePitch (const std::set<int>& ids);
+    /** Each curved note becomes plain notes, one per run of one rounded pitch. */
+    void convertNotesToStandardMidi (const std::set<int>& ids);
+    void convertVibratoToLfo (int noteId);
+    void polishTakeFromMenu (int noteId);
+    void setNotesOpacity (const std::set<int>& ids, double opacity);
+};
