@@ -33,20 +33,7 @@ struct OverlappingSketch : RollFixture<>
     OverlappingSketch()
     {
         const auto add = [this] (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
-        {
-            NoteData note;
-            note.noteNumber = number;
-            note.startBeat = start;
-            note.lengthBeats = length;
-            note.pitchPoints = std::move (curve);
-            if (chopped)
-            {
-                note.hasChop = true;
-                note.chop.sliceTimes = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-                note.chop.gap = 0.2;
-            }
-            ids.push_back (sequence.addNote (note));
-        };
+        { ids.push_back (addSketchNote (number, start, length, std::move (curve), chopped)); };
 
         const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
         add (60, 2.0, 4.0, bend, true);     // chopped, bent over the row above

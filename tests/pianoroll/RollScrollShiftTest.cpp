@@ -97,18 +97,7 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
 
     void add (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
     {
-        NoteData note;
-        note.noteNumber = number;
-        note.startBeat = start;
-        note.lengthBeats = length;
-        note.pitchPoints = std::move (curve);
-        if (chopped)
-        {
-            note.hasChop = true;
-            note.chop.sliceTimes = { 0.0, 0.25, 0.5, 0.75, 1.0 };
-            note.chop.gap = 0.2;
-        }
-        ids.push_back (sequence.addNote (note));
+        ids.push_back (addSketchNote (number, start, length, std::move (curve), chopped));
     }
 
     /** Two frames of the current view: the layers' images are drawn. */

@@ -228,6 +228,24 @@ struct RollFixture
         return image;
     }
 
+    /** Adds a note to the store: straight or along `curve`, chopped into four slices with gaps when
+        `chopped`; its id. */
+    int addSketchNote (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
+    {
+        NoteData note;
+        note.noteNumber = number;
+        note.startBeat = start;
+        note.lengthBeats = length;
+        note.pitchPoints = std::move (curve);
+        if (chopped)
+        {
+            note.hasChop = true;
+            note.chop.sliceTimes = { 0.0, 0.25, 0.5, 0.75, 1.0 };
+            note.chop.gap = 0.2;
+        }
+        return sequence.addNote (note);
+    }
+
     /** One frame at a device scale, as a display that scales the roll would paint it. */
     juce::Image paintScaled (float scale)
     {
