@@ -20,8 +20,8 @@ namespace
     public:
         using ProbeRoll::ProbeRoll;
     using PianoRollEditor::exportPanelState;
-        using PianoRollEditor::loopMarkerGhosted;
-        using PianoRollEditor::selectedNoteIds;
+        using PianoRollEditor::playbackState;
+        using PianoRollEditor::noteSelection;
 
         std::vector<juce::File> dragged;
 
@@ -304,7 +304,7 @@ TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
 {
     auto& r = roll();
     EXPECT_EQ (r.getLoopEndBeat(), 999999.0) << "the loop end is switched off in a fresh sketch";
-    r.loopMarkerGhosted = false;
+    r.playbackState.loopMarkerGhosted = false;
     r.setTimeSignature (3, 4);
     EXPECT_EQ (r.getLoopEndBeat(), 12.0) << "four bars without notes";
 
@@ -317,21 +317,21 @@ TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
     const int idB = fixture->sequence.addNote (b);
     r.syncNotesFromModel();
     EXPECT_EQ (r.getLoopEndBeat(), 9.0) << "the last note's end rounded up to a bar";
-    r.loopEndManual = true;
-    r.loopEndBeat = 5.0;
+    r.playbackState.loopEndManual = true;
+    r.playbackState.loopEndBeat = 5.0;
     EXPECT_EQ (r.getLoopEndBeat(), 5.0);
 
     double start = -1.0, end = -1.0;
     EXPECT_FALSE (r.getSelectionBeatRange (start, end));
-    r.selectedNoteIds = { idB, 777 };
+    r.noteSelection.selectedNoteIds = { idB, 777 };
     ASSERT_TRUE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 6.5);
     EXPECT_EQ (end, 7.5);
-    r.selectedNoteIds = { idA, idB };
+    r.noteSelection.selectedNoteIds = { idA, idB };
     ASSERT_TRUE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 1.0);
     EXPECT_EQ (end, 7.5);
-    r.selectedNoteIds = { 777 };
+    r.noteSelection.selectedNoteIds = { 777 };
     EXPECT_FALSE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 1.0) << "outputs left alone";
 }

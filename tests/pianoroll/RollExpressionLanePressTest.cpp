@@ -29,8 +29,8 @@ protected:
         NoteData note = makeNote (60, 1.0, 4.0);
         note.*curve = std::move (points);
         const int id = add (note);
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         store().clearUndoHistory();
         return id;
     }
@@ -90,8 +90,8 @@ TEST_F (RollExpressionLanePress, ASingleClickOnABodyOnlyPicksTheNoteAndAShiftPre
     store().clearUndoHistory();
 
     press ({ xOfBeat (3.0), yOfPitch (72) });
-    EXPECT_EQ (roll->primaryNoteId, other);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { primary, other }));
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, other);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { primary, other }));
     EXPECT_FALSE (store().canUndo());
 
     const auto before = stored (other).pressurePoints.size();

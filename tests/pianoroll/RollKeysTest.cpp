@@ -20,7 +20,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::tool;
     using PianoRollEditor::keyboardState;
-    using PianoRollEditor::spaceBarToHost;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::helpOverlay;
 };
 
@@ -36,20 +36,20 @@ protected:
 
 TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesIt)
 {
-    roll->shortcutOverlayOpen = true;
-    const float zoom = roll->horizontalZoom;
+    roll->panelFlags.shortcutOverlayOpen = true;
+    const float zoom = roll->viewModel.horizontalZoom;
     processor->getNoteSequence().addNoteAt (60, 8.0, 1.0);
 
     EXPECT_TRUE (press ('Z', 0, 'z'));
     EXPECT_TRUE (press ('3', 0, '3'));
     EXPECT_TRUE (press (juce::KeyPress::F5Key));
     EXPECT_EQ (roll->helpOverlay->helpSearchText, "z3");
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << "z typed, not zoomed";
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, zoom) << "z typed, not zoomed";
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
     EXPECT_EQ (roll->helpOverlay->helpSearchText, "z");
 
     EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
-    EXPECT_FALSE (roll->shortcutOverlayOpen);
+    EXPECT_FALSE (roll->panelFlags.shortcutOverlayOpen);
     EXPECT_TRUE (roll->helpOverlay->helpSearchText.isEmpty());
 }
 
@@ -126,10 +126,10 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
 
     // Zoom to fit a single beat-long note at beat 8 on a 64-beat timeline.
     sequence.addNoteAt (60, 8.0, 1.0);
-    roll->timelineBeats = 64;
+    roll->viewModel.timelineBeats = 64;
     EXPECT_TRUE (press ('Z', 0, 'z'));
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 64.0f / 3.0f);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 7.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 64.0f / 3.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 7.0f);
 
     const int id = sequence.getNotes().front().id;
     sequence.pushUndoSnapshot();
@@ -174,7 +174,7 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 {
     auto& registry = ShortcutRegistry::instance();
     registry.resetToDefaults();
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     roll->helpOverlay->shortcutPageOpen = true;
 
     EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
@@ -212,6 +212,6 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
-    EXPECT_TRUE (roll->shortcutOverlayOpen) << "the overlay stays";
+    EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }

@@ -120,13 +120,13 @@ TEST_F (RollViewState, GridOpacityFollowsTheThemeUnlessTheUserSetOneForIt)
     {
         selectTheme (name);
         roll->applyThemeGridLook();
-        EXPECT_FLOAT_EQ (roll->gridOpacity, opacity) << name;
+        EXPECT_FLOAT_EQ (roll->gridState.gridOpacity, opacity) << name;
     }
 
     pinned.settings.themeGridOpacity["Obsidian"] = 0.42f;
     selectTheme ("Obsidian");
     roll->applyThemeGridLook();
-    EXPECT_FLOAT_EQ (roll->gridOpacity, 0.42f);
+    EXPECT_FLOAT_EQ (roll->gridState.gridOpacity, 0.42f);
 }
 
 TEST_F (RollViewState, ThePerThemeGridToneIsClampedAndDefaultsToZero)
