@@ -64,7 +64,7 @@ void BM_RelativePitchGradients2000Notes (benchmark::State& state)
     BenchRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
-    roll.setExpressionPitchGlobal (false);
+    roll.noteLook.expressionPitchGlobal = false;
     for (auto _ : state)
     {
         for (auto note : roll.localNotes)

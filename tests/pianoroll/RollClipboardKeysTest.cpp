@@ -234,7 +234,7 @@ TEST_F (RollClipboardKeys, ArrowsTransposeWithinTheRangeAndTheScale)
     const int e = sequence().addNoteAt (64, 0.0, 1.0);
     const int b = sequence().addNoteAt (71, 0.0, 1.0);
     roll->setScaleHighlight (true, 0, 0);
-    roll->setScaleLock (true);
+    roll->gridState.scaleLock = true;
     roll->noteSelection.selectedNoteIds = { e, b };
 
     EXPECT_TRUE (press (juce::KeyPress::upKey, shift));
@@ -253,7 +253,7 @@ TEST_F (RollClipboardKeys, ArrowsTransposeWithinTheRangeAndTheScale)
 
     roll->noteSelection.selectedNoteIds.clear();
     roll->noteSelection.primaryNoteId = -1;
-    roll->setScaleLock (false);
+    roll->gridState.scaleLock = false;
     EXPECT_TRUE (press (juce::KeyPress::downKey, shift));
     EXPECT_EQ (note (top)->noteNumber, 126) << "nothing selected: every note";
     EXPECT_EQ (note (b)->noteNumber, 83);

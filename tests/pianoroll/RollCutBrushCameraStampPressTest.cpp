@@ -149,7 +149,7 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushHandsAPitchPointToThePencilOnlyInT
     EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
 
     roll->gesture->pointDragActive = false;
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     press (onPoint);
     EXPECT_TRUE (roll->gesture->brushStrokeActive) << "in an expression lane the press paints";
 }

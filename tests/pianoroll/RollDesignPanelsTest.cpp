@@ -329,15 +329,15 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
         ASSERT_TRUE (roll->noteDesignPanel->namingDesign);
         roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
-    ASSERT_EQ (roll->getSavedDesigns().size(), 2u);
-    EXPECT_EQ (roll->getSavedDesigns()[0].name, "Design 1");
-    EXPECT_EQ (roll->getSavedDesigns()[1].name, "Design 2");
+    ASSERT_EQ (roll->noteLook.savedDesigns.size(), 2u);
+    EXPECT_EQ (roll->noteLook.savedDesigns[0].name, "Design 1");
+    EXPECT_EQ (roll->noteLook.savedDesigns[1].name, "Design 2");
 
     press (noteDesign().designSave.getCentre());
     type ("  Lead lines that run far too long");
     EXPECT_EQ (roll->noteDesignPanel->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
     press (noteDesign().designOk.getCentre());
-    EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
+    EXPECT_EQ (roll->noteLook.savedDesigns.back().name, "  Lead lines that ru");
 }
 
 TEST_F (DesignPanels, theThemeGridListsEmberSlateAndNeonOnlyWhileCurrent)

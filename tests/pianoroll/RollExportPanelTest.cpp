@@ -166,7 +166,7 @@ TEST_F (RollExportPanelTest, TheMpeSettingsClampAndReactOnlyForMpe)
     press (cx + 50, py + 284);
     EXPECT_EQ (options.bendRange, 1);
     EXPECT_TRUE (options.includePan);
-    EXPECT_TRUE (roll().isExportPanelOpen());
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen);
 }
 
 TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPress)
@@ -227,21 +227,21 @@ TEST_F (RollExportPanelTest, KeysOpenAndCloseThePanel)
     EXPECT_TRUE (roll().keyPressed (ctrlS));
     EXPECT_EQ (roll().exportPanelState->exportTab, PianoRollEditor::kExportTabSketch) << "Ctrl+S on the MIDI tab switches to Sketch";
     EXPECT_TRUE (roll().keyPressed (escape));
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_FALSE (processor.stopRequested.load());
     EXPECT_TRUE (roll().keyPressed (escape)) << "with the panel closed, Escape stops the sounds";
     EXPECT_TRUE (processor.stopRequested.load());
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_FALSE (roll().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_TRUE (roll().keyPressed (juce::KeyPress ('S', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_TRUE (roll().isExportPanelOpen());
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen);
 }
 
 TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
 {
     std::vector<juce::String> calls;
-    roll().onExportMidi = [&] (int format) { calls.push_back ("midi " + juce::String (format) + (roll().isExportPanelOpen() ? " open" : "")); };
+    roll().onExportMidi = [&] (int format) { calls.push_back ("midi " + juce::String (format) + (roll().panelFlags.exportPanelOpen ? " open" : "")); };
     roll().onExportAudio = [&] { calls.push_back ("audio"); };
     roll().onSaveSketch = [&] { calls.push_back ("sketch"); };
     const auto reopen = [this] (int tab)
@@ -254,7 +254,7 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     reopen (PianoRollEditor::kExportTabAudio);
     processor.useBuiltInSynth.store (false);
     press (action().x, action().y);
-    EXPECT_TRUE (roll().isExportPanelOpen()) << "without a synth Export Audio does nothing";
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen) << "without a synth Export Audio does nothing";
     processor.useBuiltInSynth.store (true);
     press (action().x, action().y);
     reopen (PianoRollEditor::kExportTabSketch);
@@ -267,11 +267,11 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     {
         reopen (PianoRollEditor::kExportTabMidi);
         press (c.at.x, c.at.y);
-        EXPECT_FALSE (roll().isExportPanelOpen()) << c.name;
+        EXPECT_FALSE (roll().panelFlags.exportPanelOpen) << c.name;
     }
     reopen (PianoRollEditor::kExportTabMidi);
     press (cx + 300, py + 300);
-    EXPECT_TRUE (roll().isExportPanelOpen()) << "an empty spot inside changes nothing";
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen) << "an empty spot inside changes nothing";
     roll().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll().exportPanelMouseDown (eventAt (roll(), { 5, 5 }, { 5, 5 }))) << "a closed panel leaves presses to the roll";
 }
@@ -296,7 +296,7 @@ TEST_F (RollExportPanelTest, TheRollsOwnMouseHandlersReachTheOpenPanel)
 
     const juce::Point<int> toolButton (kDefaultRollWidth - 40, 26);
     roll().mouseDown (eventAt (roll(), toolButton, toolButton, leftButton));
-    EXPECT_FALSE (roll().isExportPanelOpen()) << "a press outside closes the panel";
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen) << "a press outside closes the panel";
     EXPECT_EQ (roll().getTool(), tool) << "and reaches no tool";
 }
 

@@ -59,7 +59,7 @@ protected:
         pinned = std::make_unique<PinnedSettings>();
         roll = std::make_unique<ExpressionRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setExpressionPanelHeight ((int) kBodyHeight);
+        roll->expressionPanel.expressionPanelHeight = (int) kBodyHeight;
     }
 
     void TearDown() override

@@ -64,7 +64,7 @@ class ExpressionEditor : public ProcessorRollTest<EditorRoll>
 protected:
     void open (int tab, int bodyHeight = 150)
     {
-        roll->setExpressionPanelHeight (bodyHeight);
+        roll->expressionPanel.expressionPanelHeight = bodyHeight;
         roll->expressionPanel.expressionPanelOpen = true;
         roll->expressionPanel.expressionSlide = 1.0f;
         roll->expressionPanel.expressionTab = tab;
@@ -370,7 +370,7 @@ TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
         drag ({ 500.0f, edge + 1.0f + dy });
         release ({ 500.0f, edge + 1.0f + dy });
         EXPECT_EQ (roll->expressionPanel.expressionPanelHeight, height) << dy;
-        roll->setExpressionPanelHeight (150);
+        roll->expressionPanel.expressionPanelHeight = 150;
         paint();
     }
 }
@@ -380,7 +380,7 @@ TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhere
     std::uint32_t now = 1000;
     roll->setTickClocks ({ [&now] { return now; }, {}, {} });
     roll->toggleExpressionPanel();
-    EXPECT_TRUE (roll->isExpressionEditorOpen());
+    EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
     now += 500;
     roll->animateExpressionPanel (now);
     EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";

@@ -71,14 +71,14 @@ TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeys
     EXPECT_EQ (queued().back().getChannel(), 3);
     EXPECT_TRUE (press ('A', 0, 'a')) << "an unused letter is still consumed";
 
-    roll->setKeyboardOctave (8);
+    roll->quickSettings.keyboardOctave = 8;
     EXPECT_TRUE (press ('=', 0, '='));
-    EXPECT_EQ (roll->getKeyboardOctave(), 8);
-    roll->setKeyboardOctave (0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 8);
+    roll->quickSettings.keyboardOctave = 0;
     EXPECT_TRUE (press ('-', 0, '-'));
-    EXPECT_EQ (roll->getKeyboardOctave(), 0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 0);
     EXPECT_TRUE (press ('=', 0, '='));
-    EXPECT_EQ (roll->getKeyboardOctave(), 1);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 1);
     EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "an octave change releases the held keys";
 }
 
@@ -91,13 +91,13 @@ TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelp
     for (const auto c : { Case { '2', 1 }, Case { '3', 3 }, Case { '4', 2 }, Case { '1', 0 } })
     {
         EXPECT_TRUE (press (c.digit, juce::ModifierKeys::altModifier, (juce::juce_wchar) c.digit)) << (char) c.digit;
-        EXPECT_EQ (roll->getCurveLayer(), c.layer) << (char) c.digit;
+        EXPECT_EQ (roll->quickSettings.curveLayer, c.layer) << (char) c.digit;
     }
     EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "no note was played";
 
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     press ('5', juce::ModifierKeys::altModifier, '5');
-    EXPECT_EQ (roll->getCurveLayer(), 2) << "Alt+5 picks nothing";
+    EXPECT_EQ (roll->quickSettings.curveLayer, 2) << "Alt+5 picks nothing";
 }
 
 TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
@@ -122,7 +122,7 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
     }
     roll->tool = PianoRollTool::pencil;
     EXPECT_TRUE (press ('W', 0, 'w'));
-    EXPECT_TRUE (roll->isRevealOn()) << "in other tools w toggles Reveal";
+    EXPECT_TRUE (roll->playbackState.revealOn) << "in other tools w toggles Reveal";
 
     // Zoom to fit a single beat-long note at beat 8 on a 64-beat timeline.
     sequence.addNoteAt (60, 8.0, 1.0);
@@ -147,7 +147,7 @@ TEST_F (RollKeyDispatch, SpaceStartsStopsOrExplainsWhyNot)
 {
     std::vector<double> calls;
     roll->onTogglePlayback = [&] (double beat) { calls.push_back (beat); };
-    roll->setMarkerBeat (3.0);
+    roll->playbackState.playheadMarkerBeat = 3.0;
 
     processor->hostPlaying = true;
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));

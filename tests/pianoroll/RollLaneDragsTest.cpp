@@ -30,7 +30,7 @@ protected:
         pinned = std::make_unique<PinnedSettings>();
         roll = std::make_unique<LaneRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setExpressionPanelHeight ((int) kBodyHeight);
+        roll->expressionPanel.expressionPanelHeight = (int) kBodyHeight;
         roll->expressionPanel.expressionPanelOpen = true;
         roll->expressionPanel.expressionSlide = 1.0f;
         roll->expressionPanel.expressionTab = 4;

@@ -179,7 +179,7 @@ TEST_F (LiveTrace, theRollPaintsTheTraceOnlyWhileLiveTraceIsOn)
 TEST_F (LiveTrace, theVoiceMarkersRepaintTheKeyColumnOnlyWhenTheyMove)
 {
     auto& log = RepaintLog::attach (roll());
-    const juce::Rectangle<int> keys { 0, roll().viewModel.headerHeight, roll().getKeyColumnWidth() + 24,
+    const juce::Rectangle<int> keys { 0, roll().viewModel.headerHeight, roll().viewModel.keyColumnWidth + 24,
                                       roll().getHeight() - roll().viewModel.headerHeight };
 
     struct Step { float held, live; bool repaints; };

@@ -163,7 +163,7 @@ TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsA
     struct Case { double marker; double first; double second; };
     for (const auto c : { Case { 10.0, 9.0, 11.0 }, Case { 0.0, 0.0, 1.0 } })
     {
-        roll->setMarkerBeat (c.marker);
+        roll->playbackState.playheadMarkerBeat = c.marker;
         roll->pasteNotes (false);
 
         std::vector<double> pasted;

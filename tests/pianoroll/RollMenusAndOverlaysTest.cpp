@@ -70,7 +70,7 @@ TEST_F (MenusAndOverlays, theLoopEndFollowsTheLastBarUnlessGhostedOrPlacedByHand
         roll->syncNotesFromModel();
         roll->gridState.timeSigNumerator = c.numerator;
         roll->gridState.timeSigDenominator = c.denominator;
-        roll->setLoopMarkerGhosted (c.ghosted);
+        roll->playbackState.loopMarkerGhosted = c.ghosted;
         roll->playbackState.loopEndManual = c.manual;
         roll->playbackState.loopEndBeat = c.manualBeat;
         EXPECT_EQ (roll->getLoopEndBeat(), c.expected) << c.numerator << "/" << c.denominator << " " << c.noteEnd;
@@ -89,11 +89,11 @@ TEST_F (MenusAndOverlays, rowsNamedByScaleDegreeReadFlatsAboveAndSharpsBelow)
         EXPECT_EQ (scaleDegreeLabel (c.note, c.root, c.mask), c.label) << c.note << " root " << c.root;
 
     roll->gridState.scaleRoot = 0;
-    roll->setNameScaleRows (true);
+    roll->gridState.showScaleDegrees = true;
     EXPECT_EQ (roll->getKeyLabel (61), flat + "2") << "C major is the first scale";
     roll->noteLook.keyNoteSettings[61].customName = "Snare";
     EXPECT_EQ (roll->getKeyLabel (61), "Snare") << "a custom name wins over the degree";
-    roll->setNameScaleRows (false);
+    roll->gridState.showScaleDegrees = false;
     EXPECT_NE (roll->getKeyLabel (62), "2") << "off, the rows read their note names again";
 }
 

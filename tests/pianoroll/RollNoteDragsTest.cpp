@@ -96,7 +96,7 @@ TEST_F (NoteDrags, aResizedNoteTakesTheSnappedBeatAndTheNextNoteTakesItsLength)
         const auto note = stored (id);
         EXPECT_NEAR (note.startBeat, c.start, 1.0e-4) << c.fromStart << " " << c.beat;
         EXPECT_NEAR (note.lengthBeats, c.length, 1.0e-4) << c.fromStart << " " << c.beat;
-        EXPECT_NEAR (roll->getLastNoteLength(), std::max (note.lengthBeats, 1.0 / 32.0), 1.0e-9);
+        EXPECT_NEAR (roll->quickSettings.lastNoteLength, std::max (note.lengthBeats, 1.0 / 32.0), 1.0e-9);
         EXPECT_EQ (store().getUndoCount(), 1u);
     }
 }
@@ -240,5 +240,5 @@ TEST_F (NoteDrags, aNoteDrawnWithThePencilFollowsTheRowAndTheAuditionFollowsIt)
     EXPECT_EQ (stored (id).lengthBeats, 2.0);
     EXPECT_EQ (stored (id).startBeat, 3.0);
     release ({ xOfBeat (5.4), yOfPitch (62) }, press, kShift);
-    EXPECT_EQ (roll->getLastNoteLength(), 2.0);
+    EXPECT_EQ (roll->quickSettings.lastNoteLength, 2.0);
 }

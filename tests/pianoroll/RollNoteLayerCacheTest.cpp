@@ -76,7 +76,7 @@ TEST (RollNoteLayerCache, AChangeToWhatTheNotesShowIsSeenAtTheNextFrame)
         { "the selection emptied", [] (Sketch& t) { t.roll->noteSelection.selectedNoteIds.clear(); } },
         { "a point hovered", [] (Sketch& t) { t.roll->hoverHints->hoveredPoint = { t.ids[2], 1 }; } },
         { "markers hidden", [] (Sketch& t) { t.roll->displaySettings.pitchPointsHidden = true; } },
-        { "labels hidden", [] (Sketch& t) { t.roll->setCleanView (true); } },
+        { "labels hidden", [] (Sketch& t) { t.roll->displaySettings.cleanView = true; } },
         // Whole pixels: a scroll by a fraction of one is drawn near, and exactly once the view rests.
         { "scrolled by 32 px", [] (Sketch& t) { t.roll->viewModel.scrollBeat += 32.0f / t.roll->getPixelsPerBeat(); } },
         { "bigger markers", [] (Sketch& t) { t.roll->displaySettings.pitchPointSize *= 2.0f; } },

@@ -186,7 +186,7 @@ TEST_F (RollNoteLayer, AnOriginPointIsMarkedWhereTheCurveIsNotWhereItIsStored)
 TEST_F (RollNoteLayer, APreQuantizeOutlineShowsOnlyForNotesTheQuantizeMoved)
 {
     const int id = addNote (60, 4.0, 2.0);
-    roll->setCleanView (true);
+    roll->displaySettings.cleanView = true;
     const int x = (int) roll->beatToX (5.0), y = 341;   // the outline's top edge, above the body
     const auto plain = paintFrame();
 

@@ -41,7 +41,7 @@ struct RollNoteRender : ::testing::Test, RollFixture<>
 {
     RollNoteRender()
     {
-        roll->setCleanView (true);   // no labels over the sampled pixels
+        roll->displaySettings.cleanView = true;   // no labels over the sampled pixels
         empty = paintFrame();
     }
 
@@ -97,7 +97,7 @@ TEST_F (RollNoteRender, CustomColoursRunFromColourAToColourBAndTheirOwnAlphaNeve
         NoteSequence notes;
         ProbeRoll probe (notes);
         probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-        probe.setCleanView (true);
+        probe.displaySettings.cleanView = true;
         notes.addNote (customNote (c.a, c.b));
 
         juce::Image image (juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
@@ -215,7 +215,7 @@ TEST_F (RollNoteRender, AnEditedWidthSourceShapesStraightNotesWiderThanEightPixe
         NoteSequence notes;
         ProbeRoll probe (notes);
         probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-        probe.setCleanView (true);
+        probe.displaySettings.cleanView = true;
 
         auto note = plainNote();
         note.lengthBeats = c.widthPx / 31.25;
@@ -262,7 +262,7 @@ TEST_F (RollNoteRender, TheLabelNeedsSevenPixelsOfFontAndEighteenOfRoom)
 
         const auto paintWith = [&] (bool clean)
         {
-            probe.setCleanView (clean);
+            probe.displaySettings.cleanView = clean;
             juce::Image image (juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
             juce::Graphics g (image);
             probe.paint (g);
@@ -323,7 +323,7 @@ TEST_F (RollNoteRender, AtFourPixelsWideANoteSwitchesToOneRectangleThatKeepsItsC
             NoteSequence notes;
             ProbeRoll probe (notes);
             probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-            probe.setCleanView (true);
+            probe.displaySettings.cleanView = true;
             probe.displaySettings.pitchPointsHidden = true;
             auto note = plainNote();
             note.lengthBeats = widthPx / 31.25;

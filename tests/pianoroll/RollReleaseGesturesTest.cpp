@@ -134,9 +134,9 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
 TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEndWhenItWrapped)
 {
     roll->tool = PianoRollTool::perform;
-    roll->setLoopMarkerGhosted (false);
-    roll->setLoopEndManual (true);
-    roll->setStoredLoopEndBeat (16.0);
+    roll->playbackState.loopMarkerGhosted = false;
+    roll->playbackState.loopEndManual = true;
+    roll->playbackState.loopEndBeat = 16.0;
     const double loopEnd = roll->getLoopEndBeat();
 
     struct Case

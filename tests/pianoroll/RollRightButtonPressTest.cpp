@@ -253,7 +253,7 @@ TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEr
     NoteData note = makeNote (60, 1.0, 4.0);
     note.pressurePoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 0.0) };
     const int id = add (note);
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     store().clearUndoHistory();
 
     // Value 0 lies on the centre of the note's row, value 1 five rows above it.

@@ -205,7 +205,7 @@ TEST_P (ScaleLockSnap, MovesToTheNearestInScaleNoteAndBreaksTiesByDegree)
     const auto c = GetParam();
     RollFixture<> f;
     f.roll->setScaleHighlight (true, c.root, c.mode);
-    f.roll->setScaleLock (true);
+    f.roll->gridState.scaleLock = true;
     EXPECT_EQ (f.roll->snapPitchToScale (c.note), c.expected);
 }
 
@@ -223,11 +223,11 @@ INSTANTIATE_TEST_SUITE_P (Examples, ScaleLockSnap, ::testing::Values (
 TEST_F (RollSnapping, ScaleLockWithoutHighlightMovesNothing)
 {
     roll->setScaleHighlight (false, 0, 0);
-    roll->setScaleLock (true);
+    roll->gridState.scaleLock = true;
     EXPECT_EQ (roll->snapPitchToScale (61), 61);
 
     roll->setScaleHighlight (true, 0, 0);
-    roll->setScaleLock (false);
+    roll->gridState.scaleLock = false;
     EXPECT_EQ (roll->snapPitchToScale (61), 61);
 }
 

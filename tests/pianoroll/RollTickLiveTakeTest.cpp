@@ -174,9 +174,9 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         SCOPED_TRACE (c.what);
         sequence().clearNotes();
         sequence().clearUndoHistory();
-        roll->setLoopMarkerGhosted (! c.loopOn);
-        roll->setLoopEndManual (true);
-        roll->setStoredLoopEndBeat (4.0);
+        roll->playbackState.loopMarkerGhosted = ! c.loopOn;
+        roll->playbackState.loopEndManual = true;
+        roll->playbackState.loopEndBeat = 4.0;
         roll->isPlaying.store (true);
         roll->performTake->pitchPaintRequested = true;
 
@@ -208,7 +208,7 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
     // A pass of 0.05 beat or less is dropped; the next one starts all the same.
     sequence().clearNotes();
     roll->performTake->performTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
-    roll->setLoopMarkerGhosted (true);
+    roll->playbackState.loopMarkerGhosted = true;
     tickAt (0.0, 67.0);
     EXPECT_TRUE (sequence().getNotes().empty());
     ASSERT_EQ (roll->performTake->performTrail.size(), 1u);

@@ -138,7 +138,7 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
     int starts = 0;
     roll->onTogglePlayback = [&] (double beat) { startedAt = beat; ++starts; };
     roll->tool = PianoRollTool::perform;   // the Perform tool always counts in
-    roll->setMarkerBeat (8.0);
+    roll->playbackState.playheadMarkerBeat = 8.0;
 
     auto& clicks = processor->metronome;
     const auto clicked = [] (MetronomeClicks::ClickVoice& voice)
@@ -230,7 +230,7 @@ TEST_F (RollTick, PlaybackStartsAtTheRulerSelectionOrTheMarkerLessTheFollowOffse
         roll->toolbarState->timeRangeShown = c.selection;
         roll->toolbarState->timeRangeStart = 8.0;
         roll->toolbarState->timeRangeEnd = 16.0;
-        roll->setMarkerBeat (c.marker);
+        roll->playbackState.playheadMarkerBeat = c.marker;
         roll->setFollowMode (c.follow);
         settings.followOffset = c.offset;
         EXPECT_DOUBLE_EQ (RollCoreSteps { *roll }.getPlaybackStartBeat(), c.start);

@@ -167,7 +167,7 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     for (const int refused : { 1, 0, -12, 129 })
     {
         EXPECT_FALSE (f.roll->choosePitchDivision (refused));
-        EXPECT_EQ (f.roll->getEdoDivision(), 12);
+        EXPECT_EQ (f.roll->gridState.edoDivision, 12);
     }
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
 
@@ -177,7 +177,7 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     EXPECT_TRUE (f.roll->choosePitchDivision (19));
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
-    EXPECT_EQ (f.roll->getEdoDivision(), 19) << "the grid has changed before the answer";
+    EXPECT_EQ (f.roll->gridState.edoDivision, 19) << "the grid has changed before the answer";
 
     RollCoreSteps { *f.roll }.dismissConfirmDialog (f.roll->tuningConfirmDialog);
     EXPECT_TRUE (f.roll->choosePitchDivision (19));

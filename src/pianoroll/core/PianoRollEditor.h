@@ -180,15 +180,7 @@ public:
         mouse, else that of the grid item under it, else the current tool's hint; the icon (null
         for none) through the second output. */
     juce::String getStatusHint (const juce::Image*& icon);
-    int getFollowMode() const noexcept { return playbackState.followMode; }
     void setFollowMode (int mode) noexcept;
-    bool isRevealOn() const noexcept { return playbackState.revealOn; }
-    void setRevealOn (bool on) noexcept { playbackState.revealOn = on; }
-    int getKeyColumnWidth() const noexcept { return viewModel.keyColumnWidth; }
-    bool getSpaceBarToHost() const noexcept { return playbackState.spaceBarToHost; }
-    void setSpaceBarToHost (bool on) noexcept { playbackState.spaceBarToHost = on; }
-    int getPlaybackMode() const noexcept { return playbackState.playbackMode; }
-    void setPlaybackMode (int mode) noexcept { playbackState.playbackMode = mode; }
     void setTimeSignature (int numerator, int denominator) noexcept { gridState.timeSigNumerator = numerator; gridState.timeSigDenominator = denominator; }
     /** A meter chosen by the user (fromHost false) or reported by the host: refuses a numerator outside
         1..32 or a denominator that is not 1, 2, 4, 8, 16 or 32, and any change while something plays
@@ -197,7 +189,6 @@ public:
     bool setTimeSignature (int numerator, int denominator, bool fromHost);
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;
-    double getMarkerBeat() const noexcept { return playbackState.playheadMarkerBeat; }
 
     std::function<void()> onOpenMidiSettings;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
@@ -214,7 +205,6 @@ public:
 
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
-    bool isExportPanelOpen() const noexcept { return panelFlags.exportPanelOpen; }
     int getExportTab() const noexcept;
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;
@@ -311,47 +301,12 @@ public:
     void setScaleHighlight (bool on, int root, int mode);
 
     //==============================================================================================
-    // View-state accessors (mirrored into the processor by the editor's tick).
-    float getScrollBeat() const noexcept { return viewModel.scrollBeat; }
-    float getScrollKey() const noexcept { return viewModel.scrollKey; }
-    float getHorizontalZoom() const noexcept { return viewModel.horizontalZoom; }
-    float getVerticalZoom() const noexcept { return viewModel.verticalZoom; }
+    // The view state (mirrored into the processor by the editor's tick) and the tool.
     /** Stores the four values unclamped (the next paint clamps) and syncs the note copy. */
     void setViewState (float newScrollBeat, float newScrollKey, float newHorizontalZoom, float newVerticalZoom);
-    bool isScaleHighlightOn() const noexcept { return gridState.scaleHighlight; }
-    int getScaleRoot() const noexcept { return gridState.scaleRoot; }
-    int getScaleMode() const noexcept { return gridState.scaleMode; }
-    bool isScaleLockOn() const noexcept { return gridState.scaleLock; }
-    void setScaleLock (bool on) noexcept { gridState.scaleLock = on; }
-    bool isScalePredictorOn() const noexcept { return gridState.scalePredictor; }
-    void setScalePredictor (bool on) noexcept { gridState.scalePredictor = on; }
     PianoRollTool getTool() const noexcept { return tool; }
     /** Restores the tool without the side effects of picking it from the toolbar. */
     void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
-    int getCurveLayer() const noexcept { return quickSettings.curveLayer; }
-    void setCurveLayer (int layer) noexcept { quickSettings.curveLayer = layer; }
-    bool isCleanViewOn() const noexcept { return displaySettings.cleanView; }
-    void setCleanView (bool on) noexcept { displaySettings.cleanView = on; }
-    double getUiRampD() const noexcept { return quickSettings.rampDepth; }
-    void setUiRampD (double v) noexcept { quickSettings.rampDepth = v; }
-    double getUiRampT() const noexcept { return quickSettings.rampTime; }
-    void setUiRampT (double v) noexcept { quickSettings.rampTime = v; }
-    bool getUiRampExt() const noexcept { return quickSettings.rampExtend; }
-    void setUiRampExt (bool v) noexcept { quickSettings.rampExtend = v; }
-    bool getUiRampEnd() const noexcept { return quickSettings.rampAtEnd; }
-    void setUiRampEnd (bool v) noexcept { quickSettings.rampAtEnd = v; }
-    double getStrumAmount() const noexcept { return quickSettings.strumAmount; }
-    void setStrumAmount (double v) noexcept { quickSettings.strumAmount = v; }
-    int getStrumDirection() const noexcept { return quickSettings.strumDirection; }
-    void setStrumDirection (int v) noexcept { quickSettings.strumDirection = v; }
-    bool getStrumKeep() const noexcept { return quickSettings.strumKeep; }
-    void setStrumKeep (bool v) noexcept { quickSettings.strumKeep = v; }
-    double getLastNoteLength() const noexcept { return quickSettings.lastNoteLength; }
-    void setLastNoteLength (double v) noexcept { quickSettings.lastNoteLength = v; }
-    int getKeyboardOctave() const noexcept { return quickSettings.keyboardOctave; }
-    void setKeyboardOctave (int v) noexcept { quickSettings.keyboardOctave = v; }
-    bool isExpressionEditorOpen() const noexcept { return expressionPanel.expressionPanelOpen; }
-    int getExpressionTab() const noexcept { return expressionPanel.expressionTab; }
 
     // Requests of the toolbar and the panels that the press passes on.
     /** Presses on the navigation strip and its floating panel; true when one took the press. */
@@ -546,54 +501,16 @@ public:
 
     static constexpr double kLoopEndDisabled = 999999.0;
 
-    double getLoopStartBar() const noexcept { return playbackState.loopStartBar; }
-    void setLoopStartBar (double bar) noexcept { playbackState.loopStartBar = bar; }
-    double getStoredLoopEndBeat() const noexcept { return playbackState.loopEndBeat; }
-    void setStoredLoopEndBeat (double beat) noexcept { playbackState.loopEndBeat = beat; }
-    bool isLoopEndManual() const noexcept { return playbackState.loopEndManual; }
-    void setLoopEndManual (bool on) noexcept { playbackState.loopEndManual = on; }
-    bool isLoopMarkerGhosted() const noexcept { return playbackState.loopMarkerGhosted; }
-    void setLoopMarkerGhosted (bool on) noexcept { playbackState.loopMarkerGhosted = on; }
-    double getLoopWrapStart() const noexcept { return playbackState.loopWrapStart; }
-    void setLoopWrapStart (double beat) noexcept { playbackState.loopWrapStart = beat; }
-    double getLoopCount() const noexcept { return playbackState.loopCount; }
-    void setLoopCount (double count) noexcept { playbackState.loopCount = count; }
-    const LoopRegion& getLoopRegion() const noexcept { return playbackState.loopRegion; }
-    void setLoopRegion (const LoopRegion& region) noexcept { playbackState.loopRegion = region; }
-    int getTriggerNote() const noexcept { return playbackState.triggerNote; }
-    void setTriggerNote (int note) noexcept { playbackState.triggerNote = note; }
-    void setMarkerBeat (double beat) noexcept { playbackState.playheadMarkerBeat = beat; }
-
     using JoinSettings = RollJoinSettings;
     JoinSettings getJoinSettings() const noexcept { return { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax }; }
     void setJoinSettings (const JoinSettings& j) noexcept;
 
-    bool isTripletGrid() const noexcept { return gridState.tripletGrid; }
-    void setTripletGrid (bool on) noexcept { gridState.tripletGrid = on; }
-    int getGridDivision() const noexcept { return gridState.gridDivision; }
-    void setGridDivision (int division) noexcept { gridState.gridDivision = division; }
-    bool isGridVisible() const noexcept { return gridState.gridVisible; }
-    void setGridVisible (bool on) noexcept { gridState.gridVisible = on; }
-    float getGridOpacity() const noexcept { return gridState.gridOpacity; }
-    int getExpressionPanelHeight() const noexcept { return expressionPanel.expressionPanelHeight; }
-    void setExpressionPanelHeight (int h) noexcept { expressionPanel.expressionPanelHeight = h; }
-    int getEdoDivision() const noexcept { return gridState.edoDivision; }
-    void setEdoDivision (int n) noexcept { gridState.edoDivision = n; }
-
     using LookSettings = RollLookSettings;
     LookSettings getLookSettings() const noexcept { return { displaySettings.noteWidthFactor, displaySettings.pitchPointSize, displaySettings.playheadColour, displaySettings.playheadOpacity, displaySettings.playheadThickness }; }
     void setLookSettings (const LookSettings& look) noexcept;
-    bool isAutoNoteColourOn() const noexcept { return noteLook.designDefault; }
-    void setAutoNoteColour (bool on) noexcept { noteLook.designDefault = on; }
-    bool isExpressionPitchGlobal() const noexcept { return noteLook.expressionPitchGlobal; }
-    void setExpressionPitchGlobal (bool on) noexcept { noteLook.expressionPitchGlobal = on; }
-    bool isLinkPanelShown() const noexcept { return panelFlags.linkPanelOpen; }
 
-    const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return noteLook.savedDesigns; }
     void setSavedDesigns (std::vector<SavedNoteDesign> designs) { noteLook.savedDesigns = std::move (designs); }
-    const std::vector<SavedExpressionGradient>& getSavedExpressionGradients() const noexcept { return noteLook.savedGradients; }
     void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
-    const std::map<int, KeyNoteSettings>& getKeyNoteSettings() const noexcept { return noteLook.keyNoteSettings; }
     void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
     /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
         replacing a dialog that is still open. Keys outside 0..127 open nothing. */
@@ -631,8 +548,6 @@ public:
     bool isAnyPanelOpen() const noexcept;
     /** Opens the quick-start panel once when it waits to be shown; true when it opened. */
     bool showQuickStartIfPending();
-    bool isQuickStartPanelOpen() const noexcept { return panelFlags.quickStartPanelOpen; }
-    juce::Rectangle<int> getOverviewViewWindowBounds() const noexcept { return viewModel.overviewViewWindowBounds; }
 
     //==============================================================================================
     // The roll's own tick (PianoRollTimer.cpp), toasts and deferred actions (PianoRollToasts.cpp),
@@ -708,7 +623,6 @@ public:
     void setLiveTraceOn (bool on);
     void paintLiveTrace (juce::Graphics& g);
     /** The controller lane the expression editor shows on its lane tab. */
-    int getExpressionLaneId() const noexcept { return expressionPanel.expressionLaneId; }
 
     //==============================================================================================
     // Paint timing.
@@ -857,8 +771,9 @@ protected:
     std::atomic<float>* paintTotalMs = nullptr;              // inside the processor
 
     //==============================================================================================
+public:
     // The state several concerns share, one plain struct each, declared beside the code that owns
-    // it.
+    // it. The editor window reads and writes the values it mirrors into the plug-in state here.
     RollViewModel viewModel;
     RollGridState gridState;
     RollTuningState tuningState;
@@ -869,6 +784,8 @@ protected:
     RollDisplaySettings displaySettings;
     RollNoteLook noteLook;
     RollExpressionPanel expressionPanel;
+
+protected:
     PianoRollTool tool = PianoRollTool::pencil;   // "uiTool"
 
     // Copies of the note store.
@@ -1040,7 +957,6 @@ public:
     juce::String toolbarHintAt (juce::Point<float> at) const;
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
-    void setNameScaleRows (bool on) noexcept { gridState.showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
 

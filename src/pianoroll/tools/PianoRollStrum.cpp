@@ -10,7 +10,7 @@ namespace
 {
 StrumSettings storedStrum (const PianoRollEditor& roll, const NoteToolState& state)
 {
-    return { roll.getStrumAmount(), roll.getStrumDirection(), roll.getStrumKeep(), state.strumCurve, state.strumSeed };
+    return { roll.quickSettings.strumAmount, roll.quickSettings.strumDirection, roll.quickSettings.strumKeep, state.strumCurve, state.strumSeed };
 }
 
 void restoreStrumSnapshot (NoteSequence& sequence, const std::vector<StrumNoteTiming>& snapshot)
