@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential clang libclang-rt-14-dev cmake ninja-build pkg-config ccache git
+    build-essential cmake ninja-build pkg-config ccache git
     juce-modules-source juce-tools
     libsdl2-dev libgtest-dev libgmock-dev libbenchmark-dev
     libflac-dev libvorbis-dev libogg-dev libasound2-dev libcurl4-openssl-dev
