@@ -154,9 +154,9 @@ class LaneRoll : public PianoRollEditor
 public:
     LaneRoll (NoteSequence& s, int laneId) : PianoRollEditor (s)
     {
-        expressionPanelOpen = true;
-        expressionTab = 4;
-        expressionLaneId = laneId;
+        expressionPanel.expressionPanelOpen = true;
+        expressionPanel.expressionTab = 4;
+        expressionPanel.expressionLaneId = laneId;
     }
 };
 

@@ -16,7 +16,7 @@ class BenchRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::noteSelection;
 };
 
 std::unique_ptr<BenchRoll> makeRoll (NoteSequence& sequence)
@@ -65,7 +65,7 @@ void BM_QuantizePreviewDenseCurves (benchmark::State& state)
     NoteSequence sequence;
     RollBenchSupport::fillSequence (sequence, true, static_cast<int> (state.range (0)), 64);
     auto roll = makeRoll (sequence);
-    roll->selectedNoteIds = RollBenchSupport::firstIds (sequence);
+    roll->noteSelection.selectedNoteIds = RollBenchSupport::firstIds (sequence);
     roll->showQuantizeDialog();
     QuantizeSettings settings = roll->getNoteToolState().quantizeDialog->settings;
     float strength = 0.0f;

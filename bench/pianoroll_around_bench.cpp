@@ -39,18 +39,13 @@ public:
     using PianoRollEditor::paintNoteBodies;
     using PianoRollEditor::paintKeyColumn;
     using PianoRollEditor::paintNavigationPanel;
-    using PianoRollEditor::horizontalZoom;
-    using PianoRollEditor::verticalZoom;
-    using PianoRollEditor::scrollKey;
-    using PianoRollEditor::scrollBeat;
-    using PianoRollEditor::edoDivision;
-    using PianoRollEditor::scalePredictor;
-    using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::navigationFloating;
+    using PianoRollEditor::viewModel;
+    using PianoRollEditor::gridState;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::navigation;
-    using PianoRollEditor::playbackMode;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::localNotes;
-    using PianoRollEditor::noteWidthFactor;
+    using PianoRollEditor::displaySettings;
     using PianoRollEditor::chopCache;
 };
 
@@ -86,14 +81,14 @@ void backgroundAtMaximumZoom (benchmark::State& state)
     r.paint();
 
     auto& roll = *r.roll;
-    roll.horizontalZoom = RollCoreSteps { roll }.maxHorizontalZoom();
-    roll.verticalZoom = 12.8f;    // 10 rows, 206 px each
-    roll.scrollKey = 58.0f;
+    roll.viewModel.horizontalZoom = RollCoreSteps { roll }.maxHorizontalZoom();
+    roll.viewModel.verticalZoom = 12.8f;    // 10 rows, 206 px each
+    roll.viewModel.scrollKey = 58.0f;
     if (state.range (0) == 0)
     {
         roll.setScaleHighlight (true, 4, 0);
-        roll.scalePredictor = true;
-        roll.primaryNoteId = roll.localNotes.front().id;
+        roll.gridState.scalePredictor = true;
+        roll.noteSelection.primaryNoteId = roll.localNotes.front().id;
         GrooveSettings groove;
         groove.enabled = true;
         groove.swing = 0.5f;
@@ -101,7 +96,7 @@ void backgroundAtMaximumZoom (benchmark::State& state)
     }
     else
     {
-        roll.edoDivision = 19;
+        roll.gridState.edoDivision = 19;
     }
     r.paint();
 
@@ -131,10 +126,10 @@ struct VibratoAtExtremeZoom : Roll
         sequence.addNote (note);
         note = sequence.getNotes().front();
 
-        roll->horizontalZoom = RollCoreSteps { *roll }.maxHorizontalZoom();
-        roll->verticalZoom = 16.0f;
-        roll->scrollKey = 62.0f;
-        roll->scrollBeat = 1.8f;
+        roll->viewModel.horizontalZoom = RollCoreSteps { *roll }.maxHorizontalZoom();
+        roll->viewModel.verticalZoom = 16.0f;
+        roll->viewModel.scrollKey = 62.0f;
+        roll->viewModel.scrollBeat = 1.8f;
         paint();
     }
 
@@ -169,7 +164,7 @@ void vibratoRibbonGeometry (benchmark::State& state)
     place.noteWidth = geo.width;
     place.rowCentre = geo.rowCentre;
     place.keyHeight = place.rowHeight = geo.keyHeight;
-    place.lineWidth = v.roll->noteWidthFactor;
+    place.lineWidth = v.roll->displaySettings.noteWidthFactor;
     place.gridLeft = grid.getX();
     place.gridRight = grid.getRight();
 
@@ -214,9 +209,9 @@ void chopPiecesAfterAnEdit (benchmark::State& state)
     r.sequence.endBatch();
 
     auto& roll = *r.roll;
-    roll.horizontalZoom = 1.0f;
-    roll.verticalZoom = 4.0f;
-    roll.scrollKey = 127.0f - 75.0f;
+    roll.viewModel.horizontalZoom = 1.0f;
+    roll.viewModel.verticalZoom = 4.0f;
+    roll.viewModel.scrollKey = 127.0f - 75.0f;
 
     // Two frames of the same state, as any idle moment gives: the note layer's image is drawn.
     r.paint();
@@ -284,12 +279,12 @@ struct PlayingTriggers : Roll
             slot.colorIndex = i;
             slot.active = true;
         }
-        roll->playbackMode = 1;
+        roll->playbackState.playbackMode = 1;
         roll->isPlaying = true;
         roll->playheadBeat = 27.0;
-        roll->verticalZoom = 1.0f;
-        roll->scrollKey = 0.0f;
-        roll->navigationFloating = true;
+        roll->viewModel.verticalZoom = 1.0f;
+        roll->viewModel.scrollKey = 0.0f;
+        roll->viewModel.navigationFloating = true;
         roll->navigation->navigationPanelBounds = { 200.0f, 150.0f, 800.0f, 500.0f };
         paint();
     }

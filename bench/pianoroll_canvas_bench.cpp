@@ -24,10 +24,8 @@ class LayerRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::paintNoteBodies;
-    using PianoRollEditor::horizontalZoom;
-    using PianoRollEditor::verticalZoom;
-    using PianoRollEditor::scrollKey;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::viewModel;
+    using PianoRollEditor::noteSelection;
 };
 
 /** 5,000 notes; range 0 selects straight or curved notes, range 1 the default view or the whole sketch. */
@@ -46,11 +44,11 @@ struct Canvas
         roll->paint (g);
         if (state.range (1) != 0)
         {
-            roll->horizontalZoom = 1.0f;
-            roll->verticalZoom = 1.0f;
-            roll->scrollKey = 0.0f;
+            roll->viewModel.horizontalZoom = 1.0f;
+            roll->viewModel.verticalZoom = 1.0f;
+            roll->viewModel.scrollKey = 0.0f;
         }
-        roll->primaryNoteId = 2;
+        roll->noteSelection.primaryNoteId = 2;
         roll->paint (g);
     }
 

@@ -20,8 +20,8 @@ class ClipboardRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::playheadMarkerBeat;
+    using PianoRollEditor::noteSelection;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::selectInRect;
     using PianoRollEditor::getSelectedNotesBounds;
 };
@@ -48,7 +48,7 @@ void BM_SelectedNotesBoundsOfAThousand (benchmark::State& state)
     ClipboardRoll roll (sequence);
     roll.setSize (kRollWidth, kRollHeight);
     roll.syncNotesFromModel();
-    roll.selectedNoteIds = firstIds (sequence, kSelected);
+    roll.noteSelection.selectedNoteIds = firstIds (sequence, kSelected);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (roll.getSelectedNotesBounds());
@@ -71,9 +71,9 @@ void pasteIntoLargeSketch (benchmark::State& state, bool duplicate)
         sequence.replaceAllNotes (sketch);
         sequence.clearUndoHistory();
         roll.syncNotesFromModel();
-        roll.selectedNoteIds = firstIds (sequence, kSelected);
+        roll.noteSelection.selectedNoteIds = firstIds (sequence, kSelected);
         RollCoreSteps { roll }.copyKey();
-        roll.playheadMarkerBeat = 2000.0;
+        roll.playbackState.playheadMarkerBeat = 2000.0;
         state.ResumeTiming();
 
         if (duplicate)

@@ -16,12 +16,8 @@ class BenchRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::expressionPanel;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::localNotes;
     using PianoRollEditor::paintExpressionEditor;
 };
@@ -42,12 +38,12 @@ void paintEditor (benchmark::State& state, int tab)
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
     roll.refreshLocalCCLanes();
-    roll.expressionPanelOpen = true;
-    roll.expressionSlide = 1.0f;
-    roll.expressionTab = tab;
-    roll.expressionLaneId = lane;
-    roll.selectedNoteIds = RollBenchSupport::firstIds (sequence, 50);
-    roll.primaryNoteId = *roll.selectedNoteIds.begin();
+    roll.expressionPanel.expressionPanelOpen = true;
+    roll.expressionPanel.expressionSlide = 1.0f;
+    roll.expressionPanel.expressionTab = tab;
+    roll.expressionPanel.expressionLaneId = lane;
+    roll.noteSelection.selectedNoteIds = RollBenchSupport::firstIds (sequence, 50);
+    roll.noteSelection.primaryNoteId = *roll.noteSelection.selectedNoteIds.begin();
 
     juce::Image image (juce::Image::ARGB, RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight, true);
     for (auto _ : state)
@@ -68,7 +64,7 @@ void BM_RelativePitchGradients2000Notes (benchmark::State& state)
     BenchRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
     roll.syncNotesFromModel();
-    roll.setExpressionPitchGlobal (false);
+    roll.noteLook.expressionPitchGlobal = false;
     for (auto _ : state)
     {
         for (auto note : roll.localNotes)

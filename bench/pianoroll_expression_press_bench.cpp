@@ -17,10 +17,7 @@ class LaneRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::expressionPanel;
 };
 
 void pressLane (benchmark::State& state, bool onPoint)
@@ -37,10 +34,10 @@ void pressLane (benchmark::State& state, bool onPoint)
 
     LaneRoll roll (sequence);
     roll.setSize (RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight);
-    roll.expressionPanelOpen = true;
-    roll.expressionSlide = 1.0f;
-    roll.expressionTab = 4;
-    roll.expressionLaneId = lane;
+    roll.expressionPanel.expressionPanelOpen = true;
+    roll.expressionPanel.expressionSlide = 1.0f;
+    roll.expressionPanel.expressionTab = 4;
+    roll.expressionPanel.expressionLaneId = lane;
     roll.refreshLocalCCLanes();
     juce::Image image (juce::Image::ARGB, RollBenchSupport::kRollWidth, RollBenchSupport::kRollHeight, true);
     {

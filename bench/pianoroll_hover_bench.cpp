@@ -21,8 +21,7 @@ class HoverRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::localNotes;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::getNoteGeometry;
     using PianoRollEditor::tool;
 };
@@ -41,8 +40,8 @@ struct HoverSketch
         juce::Graphics g (image);
         roll->paint (g);
         for (const auto& note : roll->localNotes)
-            roll->selectedNoteIds.insert (note.id);
-        roll->primaryNoteId = roll->localNotes.front().id;
+            roll->noteSelection.selectedNoteIds.insert (note.id);
+        roll->noteSelection.primaryNoteId = roll->localNotes.front().id;
         roll->paint (g);
 
         const auto geo = roll->getNoteGeometry (roll->localNotes[40]);

@@ -20,7 +20,7 @@ class MenuRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::sequence;
 };
 
@@ -37,7 +37,7 @@ void runOnAThousand (benchmark::State& state, Edit edit)
 
     for (auto _ : state)
     {
-        roll.selectedNoteIds = ids;
+        roll.noteSelection.selectedNoteIds = ids;
         edit (roll, ids);
 
         state.PauseTiming();

@@ -10,6 +10,7 @@
 #include "settings/UserSettings.h"
 
 #include "RollBenchSupport.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -25,13 +26,10 @@ class ViewedRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::horizontalZoom;
-    using PianoRollEditor::verticalZoom;
-    using PianoRollEditor::scrollKey;
-    using PianoRollEditor::scrollBeat;
+    using PianoRollEditor::viewModel;
     using PianoRollEditor::playheadBeat;
     using PianoRollEditor::isPlaying;
-    using PianoRollEditor::hoveredPoint;
+    using PianoRollEditor::hoverHints;
 };
 
 /** One roll of a large sketch, painted into an image at a UI scale, in the default view or with
@@ -55,9 +53,9 @@ struct PaintedRoll
         paintOnce();
         if (wholeSketch)
         {
-            roll->horizontalZoom = 1.0f;
-            roll->verticalZoom = 1.0f;
-            roll->scrollKey = 0.0f;
+            roll->viewModel.horizontalZoom = 1.0f;
+            roll->viewModel.verticalZoom = 1.0f;
+            roll->viewModel.scrollKey = 0.0f;
         }
     }
 
@@ -128,7 +126,7 @@ void paintFrameNoteLayerRedrawn (benchmark::State& state)
     for (auto _ : state)
     {
         index = 1 - index;
-        painted.roll->hoveredPoint = { hoveredNote, index };
+        painted.roll->hoverHints->hoveredPoint = { hoveredNote, index };
         painted.paintOnce();
     }
 
@@ -142,13 +140,13 @@ void paintFramesAfterAScroll (benchmark::State& state)
 {
     const bool wholeSketch = state.range (1) != 0;
     PaintedRoll painted (static_cast<int> (state.range (0)), wholeSketch);
-    const float start = painted.roll->scrollBeat;
+    const float start = painted.roll->viewModel.scrollBeat;
     int step = 0;
 
     for (auto _ : state)
     {
         step = 1 - step;
-        painted.roll->scrollBeat = start + static_cast<float> (step);
+        painted.roll->viewModel.scrollBeat = start + static_cast<float> (step);
         painted.paintOnce();
         painted.paintOnce();
     }
@@ -170,7 +168,7 @@ void paintFrameWhileScrolling (benchmark::State& state)
     painted.paintOnce();
 
     auto& roll = *painted.roll;
-    const float startBeat = roll.scrollBeat, startKey = roll.scrollKey;
+    const float startBeat = roll.viewModel.scrollBeat, startKey = roll.viewModel.scrollKey;
     const float wholeStep = 4.0f / roll.getPixelsPerBeat();
     bool away = false;
 
@@ -178,9 +176,9 @@ void paintFrameWhileScrolling (benchmark::State& state)
     {
         away = ! away;
         if (motion == 1)
-            roll.scrollKey = startKey + (away ? 0.37f : 0.0f);
+            roll.viewModel.scrollKey = startKey + (away ? 0.37f : 0.0f);
         else
-            roll.scrollBeat = startBeat + (away ? (motion == 0 ? 0.37f : wholeStep) : 0.0f);
+            roll.viewModel.scrollBeat = startBeat + (away ? (motion == 0 ? 0.37f : wholeStep) : 0.0f);
         painted.paintOnce();
     }
 

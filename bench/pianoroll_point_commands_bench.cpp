@@ -27,7 +27,7 @@ class PointRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::clipboards;
-    using PianoRollEditor::selectedPoints;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::tool;
 
     // The menu answers at once with the item asked for.
@@ -60,7 +60,7 @@ void pointCommand (benchmark::State& state)
 
     const auto runAndUndo = [&] (const std::function<void()>& between)
     {
-        roll.selectedPoints = points;
+        roll.noteSelection.selectedPoints = points;
         if (command == deleteByKey)
             RollCoreSteps { roll }.deleteKey();
         else

@@ -24,8 +24,7 @@ class PressRoll : public PianoRollEditor
 public:
     using PianoRollEditor::PianoRollEditor;
     using PianoRollEditor::localNotes;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::tool;
     using PianoRollEditor::gesture;
     using PianoRollEditor::rollMenuShown;
@@ -46,7 +45,7 @@ struct SelectedSketch
         roll->paint (g);
 
         for (const auto& note : roll->localNotes)
-            roll->selectedNoteIds.insert (note.id);
+            roll->noteSelection.selectedNoteIds.insert (note.id);
 
         // The press lands 40 % into the first note drawn inside the grid, on its row.
         const auto grid = roll->getGridArea().toFloat();
@@ -59,7 +58,7 @@ struct SelectedSketch
             if (grid.reduced (20.0f).contains (at))
             {
                 pressAt = at;
-                roll->primaryNoteId = note.id;
+                roll->noteSelection.primaryNoteId = note.id;
                 break;
             }
         }

@@ -21,7 +21,7 @@ class RecordingRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::recordingPanelOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::recordingPanels;
 };
 
@@ -56,7 +56,7 @@ struct RecordingSketch
         roll->setVisible (true);
         dirty = new DirtyArea();
         roll->setCachedComponentImage (dirty);   // owned by the roll
-        roll->recordingPanelOpen = true;
+        roll->panelFlags.recordingPanelOpen = true;
         paintDirtyArea();   // takes the notes and measures the panel
         dirty->area = dirty->whole;
         paintDirtyArea();

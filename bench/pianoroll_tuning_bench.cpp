@@ -23,10 +23,8 @@ class TuningRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::edoDivision;
-    using PianoRollEditor::tuneSnapOn;
-    using PianoRollEditor::currentTuning;
-    using PianoRollEditor::tuningLoaded;
+    using PianoRollEditor::gridState;
+    using PianoRollEditor::tuningState;
 };
 
 /** Chords of four notes every beat; every other chord's notes carry an 8-point curve. */
@@ -62,7 +60,7 @@ void BM_ConformTenThousandNotesTo19Edo (benchmark::State& state)
         state.PauseTiming();
         sequence.replaceAllNotes (sketch);
         sequence.clearUndoHistory();
-        roll.edoDivision = 19;
+        roll.gridState.edoDivision = 19;
         state.ResumeTiming();
 
         RollCoreSteps { roll }.conformNotesToGrid();
@@ -77,9 +75,9 @@ void BM_RetuneTenThousandNotesFromTheirHarmony (benchmark::State& state)
     NoteSequence sequence;
     TuningRoll roll (sequence);
     roll.setSize (kRollWidth, kRollHeight);
-    roll.tuneSnapOn = true;
-    roll.currentTuning = TestTunings::fiveLimit();
-    roll.tuningLoaded = true;
+    roll.tuningState.tuneSnapOn = true;
+    roll.tuningState.currentTuning = TestTunings::fiveLimit();
+    roll.tuningState.tuningLoaded = true;
     const auto sketch = makeSketch();
 
     for (auto _ : state)

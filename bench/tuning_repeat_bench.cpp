@@ -21,9 +21,8 @@ class RepeatRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::tuningApplied;
-    using PianoRollEditor::lastTuningIndex;
-    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::tuningState;
+    using PianoRollEditor::noteSelection;
 };
 
 void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
@@ -36,10 +35,10 @@ void BM_repeatLastTuningWith200TuningFiles (benchmark::State& state)
     RepeatRoll roll (sequence);
     roll.setSize (kRollWidth, kRollHeight);
     roll.syncNotesFromModel();
-    roll.selectedNoteIds = firstIds (sequence);
-    roll.tuningApplied = true;
+    roll.noteSelection.selectedNoteIds = firstIds (sequence);
+    roll.tuningState.tuningApplied = true;
     // The last user tuning: the built-in rows come first in the list the repeat reads.
-    roll.lastTuningIndex = static_cast<int> (builtInTuningPresets().size()) + kUserTunings - 1;
+    roll.tuningState.lastTuningIndex = static_cast<int> (builtInTuningPresets().size()) + kUserTunings - 1;
 
     for (auto _ : state)
         roll.repeatLastTuning();

@@ -20,7 +20,7 @@ class SnapPanelRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::tuningSnapPanelOpen;
+    using PianoRollEditor::panelFlags;
 };
 
 void BM_tuningSnapPanelPaintWith200UserTunings (benchmark::State& state)
@@ -31,7 +31,7 @@ void BM_tuningSnapPanelPaintWith200UserTunings (benchmark::State& state)
     NoteSequence sequence;
     SnapPanelRoll roll (sequence);
     roll.setSize (kRollWidth, kRollHeight);
-    roll.tuningSnapPanelOpen = true;
+    roll.panelFlags.tuningSnapPanelOpen = true;
     roll.getNoteToolState().tuningSnapScroll = 3000.0f;   // the middle of the user rows
     juce::Image image (juce::Image::ARGB, roll.getWidth(), roll.getHeight(), true);
 

@@ -9,6 +9,12 @@
 # precompiled header holds its build folder's paths, so objects built with it are never shared.
 option(GLIMMERODE_PRECOMPILED_HEADERS "Compile JUCE, the standard library and the test frameworks once per target" ON)
 
+# Clang stamps a precompiled header with its build time unless told not to, and ccache then never
+# finds an object built with it again.
+if(GLIMMERODE_PRECOMPILED_HEADERS AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
+
 set(GLIMMERODE_PCH_STD_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstring> <deque> <functional> <limits> <map>
     <memory> <mutex> <numeric> <optional> <set> <string> <thread> <unordered_map> <unordered_set> <utility>

@@ -32,16 +32,16 @@ void GlimmerodeAudioProcessorEditor::redo()
 
 void GlimmerodeAudioProcessorEditor::toggleFollow()
 {
-    pianoRoll->setFollowMode (pianoRoll->getFollowMode() != followOff ? followOff : followPlayhead);
-    const int mode = pianoRoll->getFollowMode();
+    pianoRoll->setFollowMode (pianoRoll->playbackState.followMode != followOff ? followOff : followPlayhead);
+    const int mode = pianoRoll->playbackState.followMode;
     followButton.followMode = (mode >= 1 && mode <= 3) ? mode : 0;
     followButton.repaint();
 }
 
 void GlimmerodeAudioProcessorEditor::toggleReveal()
 {
-    pianoRoll->setRevealOn (! pianoRoll->isRevealOn());
-    revealButton.revealOn = pianoRoll->isRevealOn();
+    pianoRoll->playbackState.revealOn = ! pianoRoll->playbackState.revealOn;
+    revealButton.revealOn = pianoRoll->playbackState.revealOn;
     revealButton.repaint();
     pianoRoll->repaint();
 }

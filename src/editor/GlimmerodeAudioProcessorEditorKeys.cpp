@@ -56,7 +56,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     const bool standalone = p.wrapperType == juce::AudioProcessor::wrapperType_Standalone;
 
-    if (pianoRoll->getSpaceBarToHost() && ! standalone)
+    if (pianoRoll->playbackState.spaceBarToHost && ! standalone)
     {
         // Reported handled only when a host window took the key; otherwise the host sees it
         // through the ordinary key path.
@@ -66,7 +66,7 @@ bool GlimmerodeAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 
     if (! p.outputEnabled.load (std::memory_order_acquire))
         pianoRoll->toastOutputDisabled();
-    else if (p.hostPlaying.load (std::memory_order_acquire) && pianoRoll->getPlaybackMode() != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
+    else if (p.hostPlaying.load (std::memory_order_acquire) && pianoRoll->playbackState.playbackMode != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
         pianoRoll->toastPauseHost();
     else if (p.internalPlaying.load (std::memory_order_acquire) || ! refusePlaybackWithoutAudio())
         pianoRoll->togglePlayback();

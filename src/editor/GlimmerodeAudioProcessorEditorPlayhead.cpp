@@ -80,7 +80,7 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
         const double loopEnd = p.effectiveLoopEnd.load (std::memory_order_acquire);
         const double wrapStart = juce::jlimit (0.0, juce::jmax (0.0, loopEnd - kLoopEndClearance),
                                                p.loopWrapStart.load (std::memory_order_acquire));
-        position = GlimmerodeAudioProcessor::wrapIntoLoop (position, pianoRoll->getLoopRegion(), loopEnd, wrapStart,
+        position = GlimmerodeAudioProcessor::wrapIntoLoop (position, pianoRoll->playbackState.loopRegion, loopEnd, wrapStart,
                                                            p.loopCount.load (std::memory_order_acquire), true);
     }
 
@@ -95,7 +95,7 @@ void GlimmerodeAudioProcessorEditor::playheadStage (PlayheadSample sample)
     else if (watch.wasMoving)
     {
         watch.playhead = 0.0;
-        if (pianoRoll->getFollowMode() != 0)
+        if (pianoRoll->playbackState.followMode != 0)
             pianoRoll->repaint();
     }
     watch.wasMoving = sample.moving;
@@ -155,11 +155,11 @@ void GlimmerodeAudioProcessorEditor::repaintPlayhead (bool moving, double playhe
     if (activeTab != Tab::pianoRoll)
         return;
 
-    const std::array<float, 4> view { roll.getScrollBeat(), roll.getScrollKey(), roll.getHorizontalZoom(), roll.getVerticalZoom() };
+    const std::array<float, 4> view { roll.viewModel.scrollBeat, roll.viewModel.scrollKey, roll.viewModel.horizontalZoom, roll.viewModel.verticalZoom };
     const bool viewMoved = view != watch.rollView;
     watch.rollView = view;
 
-    if (roll.getFollowMode() != 0 || roll.isRevealOn() || processorRef.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
+    if (roll.playbackState.followMode != 0 || roll.playbackState.revealOn || processorRef.midiRecorder.midiRecordArmed.load (std::memory_order_acquire)
         || viewMoved)
     {
         roll.repaint();
@@ -178,7 +178,7 @@ void GlimmerodeAudioProcessorEditor::repaintPlayhead (bool moving, double playhe
         roll.repaint (juce::jmin (x, watch.playheadX) - margin, 0, std::abs (x - watch.playheadX) + 2 * margin, height);
     watch.playheadX = x;
 
-    roll.repaint (roll.getOverviewViewWindowBounds());
+    roll.repaint (roll.viewModel.overviewViewWindowBounds);
     const auto marker = roll.getOverviewMarkerBounds (playhead);
     if (marker != watch.overviewMarker)
     {
@@ -245,8 +245,8 @@ void GlimmerodeAudioProcessorEditor::spaceHandOff()
 
     if (pianoRoll->onTogglePlayback)
     {
-        const auto& region = pianoRoll->getLoopRegion();
-        pianoRoll->onTogglePlayback (region.isActive() ? region.startBeat : pianoRoll->getMarkerBeat());
+        const auto& region = pianoRoll->playbackState.loopRegion;
+        pianoRoll->onTogglePlayback (region.isActive() ? region.startBeat : pianoRoll->playbackState.playheadMarkerBeat);
     }
 }
 

@@ -32,7 +32,7 @@ public:
         : processor (p), roll (r),
           cues (p.getTriggerCues()),
           processorLoopEnd (p.loopEndBeat.load (std::memory_order_acquire)),
-          rollLoopEnd (r != nullptr ? r->getStoredLoopEndBeat() : processorLoopEnd)
+          rollLoopEnd (r != nullptr ? r->playbackState.loopEndBeat : processorLoopEnd)
     {
     }
 
@@ -48,7 +48,7 @@ public:
         processor.loopEndBeat.store (processorLoopEnd, std::memory_order_release);
         if (roll != nullptr)
         {
-            roll->setStoredLoopEndBeat (rollLoopEnd);
+            roll->playbackState.loopEndBeat = rollLoopEnd;
             roll->repaint();
         }
     }
@@ -94,9 +94,9 @@ void GlimmerodeAudioProcessorEditor::applyTempoStretch (double recordedBpm, doub
 
     processorRef.refreshTriggerSnapshots();
 
-    const double rollLoopEnd = pianoRoll->getStoredLoopEndBeat();
+    const double rollLoopEnd = pianoRoll->playbackState.loopEndBeat;
     if (rollLoopEnd > 0.0 && k > 0.0)
-        pianoRoll->setStoredLoopEndBeat (scaledBeat (rollLoopEnd, k));
+        pianoRoll->playbackState.loopEndBeat = scaledBeat (rollLoopEnd, k);
 
     if (setTempoToo)
     {

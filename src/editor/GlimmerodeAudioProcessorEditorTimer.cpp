@@ -265,7 +265,7 @@ void GlimmerodeAudioProcessorEditor::inputNoteStage()
     watch.inputNoteMasks = masks;
     watch.inputChannelMask = channels;
     watch.inputPitchSum = pitchSum;
-    pianoRoll->repaint (0, 0, pianoRoll->getKeyColumnWidth() + kKeyStripExtra, pianoRoll->getHeight());
+    pianoRoll->repaint (0, 0, pianoRoll->viewModel.keyColumnWidth + kKeyStripExtra, pianoRoll->getHeight());
 }
 
 void GlimmerodeAudioProcessorEditor::liveVoiceStage()
@@ -456,14 +456,14 @@ void GlimmerodeAudioProcessorEditor::builtInSynthKeysStage()
         return;
 
     watch.synthKeyMasks = masks;
-    pianoRoll->repaint (0, 0, pianoRoll->getKeyColumnWidth() + kKeyColumnExtra, pianoRoll->getHeight());
+    pianoRoll->repaint (0, 0, pianoRoll->viewModel.keyColumnWidth + kKeyColumnExtra, pianoRoll->getHeight());
 }
 
 void GlimmerodeAudioProcessorEditor::statusBarStage()
 {
-    const int follow = pianoRoll->getFollowMode();
+    const int follow = pianoRoll->playbackState.followMode;
     setAndRepaint (followButton, followButton.followMode, (follow >= 1 && follow <= 3) ? follow : 0);
-    setAndRepaint (revealButton, revealButton.revealOn, pianoRoll->isRevealOn());
+    setAndRepaint (revealButton, revealButton.revealOn, pianoRoll->playbackState.revealOn);
 
     auto& p = processorRef;
     const bool moving = p.hostPlaying.load (std::memory_order_acquire) || p.internalPlaying.load (std::memory_order_acquire);

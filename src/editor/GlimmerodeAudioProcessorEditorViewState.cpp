@@ -30,54 +30,54 @@ void GlimmerodeAudioProcessorEditor::pushRestoredViewIntoRoll()
     auto& roll = *pianoRoll;
     const auto lock = p.viewStateExchange.lock();
 
-    roll.setLoopStartBar (p.loopStartBar.load (acquire));
-    roll.setStoredLoopEndBeat (p.loopEndBeat.load (acquire));
-    roll.setLoopEndManual (p.loopEndManual);
-    roll.setLoopMarkerGhosted (p.loopMarkerGhosted);
-    roll.setLoopWrapStart (p.loopWrapStart.load (acquire));
-    roll.setLoopCount (p.loopCount.load (acquire));
+    roll.playbackState.loopStartBar = p.loopStartBar.load (acquire);
+    roll.playbackState.loopEndBeat = p.loopEndBeat.load (acquire);
+    roll.playbackState.loopEndManual = p.loopEndManual;
+    roll.playbackState.loopMarkerGhosted = p.loopMarkerGhosted;
+    roll.playbackState.loopWrapStart = p.loopWrapStart.load (acquire);
+    roll.playbackState.loopCount = p.loopCount.load (acquire);
     const auto signature = p.getTimeSignature();
     roll.setTimeSignature (signature.numerator, signature.denominator);
-    roll.setLoopRegion (p.loopRegion.load());
-    roll.setPlaybackMode (p.playbackMode.load (acquire));
-    roll.setTriggerNote (p.triggerNote.load (acquire));
+    roll.playbackState.loopRegion = p.loopRegion.load();
+    roll.playbackState.playbackMode = p.playbackMode.load (acquire);
+    roll.playbackState.triggerNote = p.triggerNote.load (acquire);
 
     roll.setScaleHighlight (p.scaleHighlight, p.scaleRoot, p.scaleMode);
-    roll.setScaleLock (p.scaleLock);
-    roll.setScalePredictor (p.scalePredictor);
+    roll.gridState.scaleLock = p.scaleLock;
+    roll.gridState.scalePredictor = p.scalePredictor;
 
     roll.setLookSettings ({ p.noteWidthFactor, p.pitchPointSize, juce::Colour (p.playheadColor), p.playheadOpacity, p.playheadThickness });
-    roll.setSpaceBarToHost (p.spaceBarDAW);
+    roll.playbackState.spaceBarToHost = p.spaceBarDAW;
 
     roll.setViewState (p.viewScrollX, p.viewScrollY, p.viewZoomX, p.viewZoomY);
 
     roll.setJoinSettings ({ p.joinLen, p.joinRand, p.joinRMin, p.joinRMax });
     roll.setToolValue (static_cast<PianoRollTool> (juce::jlimit (0, kMaxTool, p.uiTool)));
-    roll.setTripletGrid (p.uiTriplet);
-    roll.setGridDivision (p.uiGridFixed);
-    roll.setGridVisible (p.uiGridVis);
+    roll.gridState.tripletGrid = p.uiTriplet;
+    roll.gridState.gridDivision = p.uiGridFixed;
+    roll.gridState.gridVisible = p.uiGridVis;
     // The saved grid opacity stays in the project; the roll takes the theme's grid look.
     roll.applyThemeGridLook();
-    roll.setCleanView (p.uiClean);
-    roll.setRevealOn (p.uiReveal);
+    roll.displaySettings.cleanView = p.uiClean;
+    roll.playbackState.revealOn = p.uiReveal;
     roll.setFollowMode (juce::jlimit (0, kMaxFollowMode, p.uiFollow));
-    roll.setMarkerBeat (p.uiMarker);
-    roll.setExpressionPanelHeight (juce::jmax (kMinExpressionPanelHeight, p.uiExprH));
-    roll.setEdoDivision (juce::jlimit (kMinEdo, kMaxEdo, p.uiEDO));
+    roll.playbackState.playheadMarkerBeat = p.uiMarker;
+    roll.expressionPanel.expressionPanelHeight = juce::jmax (kMinExpressionPanelHeight, p.uiExprH);
+    roll.gridState.edoDivision = juce::jlimit (kMinEdo, kMaxEdo, p.uiEDO);
 
-    roll.setUiRampD (p.uiRampD);
-    roll.setUiRampT (p.uiRampT);
-    roll.setUiRampExt (p.uiRampExt);
-    roll.setUiRampEnd (p.uiRampEnd);
-    roll.setStrumAmount (p.uiStrumAmt);
-    roll.setStrumDirection (p.uiStrumDir);
-    roll.setStrumKeep (p.uiStrumKeep);
-    roll.setLastNoteLength (p.uiNoteLen);
-    roll.setKeyboardOctave (p.uiKbOctave);
-    roll.setCurveLayer (juce::jlimit (0, kMaxCurveLayer, p.uiCurveLayer));
+    roll.quickSettings.rampDepth = p.uiRampD;
+    roll.quickSettings.rampTime = p.uiRampT;
+    roll.quickSettings.rampExtend = p.uiRampExt;
+    roll.quickSettings.rampAtEnd = p.uiRampEnd;
+    roll.quickSettings.strumAmount = p.uiStrumAmt;
+    roll.quickSettings.strumDirection = p.uiStrumDir;
+    roll.quickSettings.strumKeep = p.uiStrumKeep;
+    roll.quickSettings.lastNoteLength = p.uiNoteLen;
+    roll.quickSettings.keyboardOctave = p.uiKbOctave;
+    roll.quickSettings.curveLayer = juce::jlimit (0, kMaxCurveLayer, p.uiCurveLayer);
 
-    roll.setAutoNoteColour (p.autoColor);
-    roll.setExpressionPitchGlobal (p.exprPitchGlobal);
+    roll.noteLook.designDefault = p.autoColor;
+    roll.noteLook.expressionPitchGlobal = p.exprPitchGlobal;
     roll.setSavedDesigns (p.savedDesigns);
     roll.setSavedExpressionGradients (p.savedExprGradients);
 
@@ -105,26 +105,26 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
 
     p.viewStateExchange.writeBack ([&]
     {
-        p.loopStartBar.store (roll.getLoopStartBar(), release);
-        p.loopEndBeat.store (roll.getStoredLoopEndBeat(), release);
-        p.loopEndManual = roll.isLoopEndManual();
-        p.loopMarkerGhosted = roll.isLoopMarkerGhosted();
-        p.loopWrapStart.store (roll.getLoopWrapStart(), release);
-        p.loopCount.store (roll.getLoopCount(), release);
+        p.loopStartBar.store (roll.playbackState.loopStartBar, release);
+        p.loopEndBeat.store (roll.playbackState.loopEndBeat, release);
+        p.loopEndManual = roll.playbackState.loopEndManual;
+        p.loopMarkerGhosted = roll.playbackState.loopMarkerGhosted;
+        p.loopWrapStart.store (roll.playbackState.loopWrapStart, release);
+        p.loopCount.store (roll.playbackState.loopCount, release);
         p.effectiveLoopEnd.store (roll.getLoopEndBeat(), release);
-        p.loopRegion.store (roll.getLoopRegion());
-        p.playbackMode.store (roll.getPlaybackMode(), release);
-        p.triggerNote.store (roll.getTriggerNote(), release);
+        p.loopRegion.store (roll.playbackState.loopRegion);
+        p.playbackMode.store (roll.playbackState.playbackMode, release);
+        p.triggerNote.store (roll.playbackState.triggerNote, release);
 
-        p.scaleHighlight = roll.isScaleHighlightOn();
-        p.scaleRoot = roll.getScaleRoot();
-        p.scaleMode = roll.getScaleMode();
-        p.scaleLock = roll.isScaleLockOn();
-        p.scalePredictor = roll.isScalePredictorOn();
-        p.viewScrollX = roll.getScrollBeat();
-        p.viewScrollY = roll.getScrollKey();
-        p.viewZoomX = roll.getHorizontalZoom();
-        p.viewZoomY = roll.getVerticalZoom();
+        p.scaleHighlight = roll.gridState.scaleHighlight;
+        p.scaleRoot = roll.gridState.scaleRoot;
+        p.scaleMode = roll.gridState.scaleMode;
+        p.scaleLock = roll.gridState.scaleLock;
+        p.scalePredictor = roll.gridState.scalePredictor;
+        p.viewScrollX = roll.viewModel.scrollBeat;
+        p.viewScrollY = roll.viewModel.scrollKey;
+        p.viewZoomX = roll.viewModel.horizontalZoom;
+        p.viewZoomY = roll.viewModel.verticalZoom;
 
         const auto join = roll.getJoinSettings();
         p.joinLen = join.length;
@@ -132,26 +132,26 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.joinRMin = join.randomMin;
         p.joinRMax = join.randomMax;
         p.uiTool = static_cast<int> (roll.getTool());
-        p.uiTriplet = roll.isTripletGrid();
-        p.uiGridFixed = roll.getGridDivision();
-        p.uiGridVis = roll.isGridVisible();
-        p.uiGridOp = roll.getGridOpacity();
-        p.uiClean = roll.isCleanViewOn();
-        p.uiReveal = roll.isRevealOn();
-        p.uiFollow = roll.getFollowMode();
-        p.uiMarker = roll.getMarkerBeat();
-        p.uiExprH = roll.getExpressionPanelHeight();
-        p.uiEDO = roll.getEdoDivision();
-        p.uiRampD = roll.getUiRampD();
-        p.uiRampT = roll.getUiRampT();
-        p.uiRampExt = roll.getUiRampExt();
-        p.uiRampEnd = roll.getUiRampEnd();
-        p.uiStrumAmt = roll.getStrumAmount();
-        p.uiStrumDir = roll.getStrumDirection();
-        p.uiStrumKeep = roll.getStrumKeep();
-        p.uiNoteLen = roll.getLastNoteLength();
-        p.uiKbOctave = roll.getKeyboardOctave();
-        p.uiCurveLayer = roll.getCurveLayer();
+        p.uiTriplet = roll.gridState.tripletGrid;
+        p.uiGridFixed = roll.gridState.gridDivision;
+        p.uiGridVis = roll.gridState.gridVisible;
+        p.uiGridOp = roll.gridState.gridOpacity;
+        p.uiClean = roll.displaySettings.cleanView;
+        p.uiReveal = roll.playbackState.revealOn;
+        p.uiFollow = roll.playbackState.followMode;
+        p.uiMarker = roll.playbackState.playheadMarkerBeat;
+        p.uiExprH = roll.expressionPanel.expressionPanelHeight;
+        p.uiEDO = roll.gridState.edoDivision;
+        p.uiRampD = roll.quickSettings.rampDepth;
+        p.uiRampT = roll.quickSettings.rampTime;
+        p.uiRampExt = roll.quickSettings.rampExtend;
+        p.uiRampEnd = roll.quickSettings.rampAtEnd;
+        p.uiStrumAmt = roll.quickSettings.strumAmount;
+        p.uiStrumDir = roll.quickSettings.strumDirection;
+        p.uiStrumKeep = roll.quickSettings.strumKeep;
+        p.uiNoteLen = roll.quickSettings.lastNoteLength;
+        p.uiKbOctave = roll.quickSettings.keyboardOctave;
+        p.uiCurveLayer = roll.quickSettings.curveLayer;
         p.uiTab = activeTab == Tab::synthView ? 1 : 0;
 
         const auto look = roll.getLookSettings();
@@ -160,12 +160,12 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.playheadColor = look.playheadColour.getARGB();
         p.playheadOpacity = look.playheadOpacity;
         p.playheadThickness = look.playheadThickness;
-        p.spaceBarDAW = roll.getSpaceBarToHost();
-        p.autoColor = roll.isAutoNoteColourOn();
-        p.exprPitchGlobal = roll.isExpressionPitchGlobal();
-        p.uiLinkPanel = roll.isLinkPanelShown();
-        p.savedDesigns = roll.getSavedDesigns();
-        p.savedExprGradients = roll.getSavedExpressionGradients();
+        p.spaceBarDAW = roll.playbackState.spaceBarToHost;
+        p.autoColor = roll.noteLook.designDefault;
+        p.exprPitchGlobal = roll.noteLook.expressionPitchGlobal;
+        p.uiLinkPanel = roll.panelFlags.linkPanelOpen;
+        p.savedDesigns = roll.noteLook.savedDesigns;
+        p.savedExprGradients = roll.noteLook.savedGradients;
 
         const auto& groove = roll.getGrooveSettings();
         p.grooveOn.store (groove.enabled, release);
@@ -175,7 +175,7 @@ void GlimmerodeAudioProcessorEditor::writeViewStateBack()
         p.grooveAccent.store (groove.accent, release);
         p.grooveDiv.store (groove.stepsPerBeat, release);
 
-        p.customNoteSettings = roll.getKeyNoteSettings();
+        p.customNoteSettings = roll.noteLook.keyNoteSettings;
         const auto snap = roll.getTuningSnap();
         p.tuneSnapOn = snap.on;
         p.tuneSnapIdx = snap.index;

@@ -222,10 +222,10 @@ void GlimmerodeAudioProcessorEditor::pollVoiceState()
     int root = 0;
     if (scaleSel == kFollowRoll)
     {
-        if (pianoRoll->isScaleHighlightOn())
+        if (pianoRoll->gridState.scaleHighlight)
         {
             mask = (std::uint16_t) pianoRoll->getScaleMaskBits();
-            root = pianoRoll->getScaleRoot();
+            root = pianoRoll->gridState.scaleRoot;
         }
     }
     else if (scaleSel > kFollowRoll)

@@ -100,7 +100,7 @@ void GlimmerodeAudioProcessorEditor::appendLiveTraceFrame()
     {
         const auto& lanes = pianoRoll->getLocalLanes();
         const auto lane = std::find_if (lanes.begin(), lanes.end(),
-                                        [id = pianoRoll->getExpressionLaneId()] (const CCLane& l) { return l.id == id; });
+                                        [id = pianoRoll->expressionPanel.expressionLaneId] (const CCLane& l) { return l.id == id; });
         if (lane != lanes.end())
             routed = engine.getRouteOutputForCc (lane->cc);
     }

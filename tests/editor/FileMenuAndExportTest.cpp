@@ -101,7 +101,7 @@ TEST_F (FileMenuAndExport, exportOpensTheRollsPanelOnTheRollTabWithTheFormatFoll
 
     shell.handleFileMenuResult (GlimmerodeAudioProcessorEditor::fileMenuExport);
     EXPECT_EQ (shell.getActiveTab(), Tab::pianoRoll);
-    EXPECT_TRUE (roll.isExportPanelOpen());
+    EXPECT_TRUE (roll.panelFlags.exportPanelOpen);
     EXPECT_EQ (roll.getExportTab(), PianoRollEditor::kExportTabSketch) << "the tab is kept";
     EXPECT_EQ (roll.getEffectiveExportFormat(), PianoRollEditor::kExportMpeMidi);
 }

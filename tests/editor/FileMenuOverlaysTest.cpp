@@ -259,7 +259,7 @@ TEST_F (FileMenuOverlays, aLearnedParametersLaneIsMadeOnceAndShownInTheRoll)
     auto* parameter = processor->getMappableParameter (3);
     ASSERT_NE (parameter, nullptr);
     EXPECT_EQ (lanes[0].name, parameter->getDisplayName()) << "no name given: the parameter's own";
-    EXPECT_EQ (roll.getExpressionTab(), 4);
+    EXPECT_EQ (roll.expressionPanel.expressionTab, 4);
 
     e.showParameterLane (3, "Cutoff");
     EXPECT_EQ (sequence.getCCLanes().size(), 1u) << "asking again selects the same lane";

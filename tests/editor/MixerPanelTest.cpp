@@ -269,8 +269,8 @@ TEST_F (MixerPanel, automatingAMixBindsTheFirstFreeParameterOnceAndTheRollShowsI
     const auto lanes = processor->getNoteSequence().getCCLanes();
     EXPECT_EQ (std::count_if (lanes.begin(), lanes.end(), [firstFree] (const auto& l) { return l.cc == -1000 - firstFree; }), 1);
     EXPECT_TRUE (roll->isShowing() || roll->isVisible());
-    EXPECT_TRUE (roll->isExpressionEditorOpen());
-    EXPECT_EQ (roll->getExpressionTab(), 4) << "the lanes tab, on the parameter's lane";
+    EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 4) << "the lanes tab, on the parameter's lane";
 }
 
 TEST_F (MixerPanel, thePickerPutsCategorizedFirstMatchesAnyCaseAndReturnLoadsTheFirstEntry)

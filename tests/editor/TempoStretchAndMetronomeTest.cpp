@@ -196,7 +196,7 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
         processor->getTriggerCues().push_back (TriggerCue {});
         processor->useBuiltInSynth = false;
         processor->useSamplerMode = true;
-        roll.setViewState (16.0f, roll.getScrollKey(), zoom, roll.getVerticalZoom());
+        roll.setViewState (16.0f, roll.viewModel.scrollKey, zoom, roll.viewModel.verticalZoom);
     };
     fillWorkspace (12.0f);
     const auto undoCount = sequence.getUndoCount();
@@ -220,8 +220,8 @@ TEST_F (TempoStretchTest, newWorkspaceAsksFirstThenClearsTheSketchAndReturnsToTh
         EXPECT_EQ (processor->getTriggerCues().empty(), c.confirmed);
         EXPECT_EQ (processor->useBuiltInSynth.load(), c.confirmed);
         EXPECT_EQ (processor->useSamplerMode.load(), ! c.confirmed);
-        EXPECT_FLOAT_EQ (roll.getHorizontalZoom(), c.zoomAfter);
-        EXPECT_FLOAT_EQ (roll.getScrollBeat(), c.confirmed ? 0.0f : 16.0f);
+        EXPECT_FLOAT_EQ (roll.viewModel.horizontalZoom, c.zoomAfter);
+        EXPECT_FLOAT_EQ (roll.viewModel.scrollBeat, c.confirmed ? 0.0f : 16.0f);
         if (c.confirmed)
         {
             EXPECT_EQ (roll.getTimelineBeats(), 64) << "the timeline starts over even after notes reached beyond it";
@@ -244,7 +244,7 @@ TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
     cues.push_back (cue);
     processor->loopEndBeat.store (16.0);
     auto* roll = e.getPianoRoll();
-    roll->setStoredLoopEndBeat (16.0);
+    roll->playbackState.loopEndBeat = 16.0;
     const auto undoBefore = sequence.getUndoCount();
 
     e.openStretchPanel();
@@ -274,7 +274,7 @@ TEST_F (TempoStretchTest, theStretchPanelRetimesThroughTheEditorInOneUndoStep)
         EXPECT_DOUBLE_EQ (sequence.getNotes()[0].startBeat, note);
         EXPECT_DOUBLE_EQ (cues[0].startBeat, cueStart);
         EXPECT_DOUBLE_EQ (processor->loopEndBeat.load(), loopEnd);
-        EXPECT_DOUBLE_EQ (roll->getStoredLoopEndBeat(), loopEnd);
+        EXPECT_DOUBLE_EQ (roll->playbackState.loopEndBeat, loopEnd);
     };
     expectTimeline (6.0, 6.0, 12.0);
     sequence.undo();

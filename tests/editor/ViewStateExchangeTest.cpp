@@ -55,15 +55,15 @@ TEST_F (ViewStateExchange_, aRestoredStateMovesTheRollAtTheNextTickWithOutOfRang
         processor->setStateInformation (state.getData(), (int) state.getSize());
 
         Access::tick (shell);
-        EXPECT_EQ (roll.getEdoDivision(), c.rollEdo);
-        EXPECT_EQ (roll.getExpressionPanelHeight(), c.rollExprHeight);
-        EXPECT_FLOAT_EQ (roll.getScrollBeat(), 12.0f);
-        EXPECT_FLOAT_EQ (roll.getVerticalZoom(), 7.5f);
-        EXPECT_NE (roll.getGridOpacity(), 0.93f) << "the theme's grid look, not the saved opacity";
-        EXPECT_TRUE (roll.isScaleLockOn());
-        EXPECT_DOUBLE_EQ (roll.getLastNoteLength(), 0.25);
-        EXPECT_EQ (roll.getKeyNoteSettings().at (36).customName, "Kick");
-        ASSERT_EQ (roll.getSavedDesigns().size(), 1u);
+        EXPECT_EQ (roll.gridState.edoDivision, c.rollEdo);
+        EXPECT_EQ (roll.expressionPanel.expressionPanelHeight, c.rollExprHeight);
+        EXPECT_FLOAT_EQ (roll.viewModel.scrollBeat, 12.0f);
+        EXPECT_FLOAT_EQ (roll.viewModel.verticalZoom, 7.5f);
+        EXPECT_NE (roll.gridState.gridOpacity, 0.93f) << "the theme's grid look, not the saved opacity";
+        EXPECT_TRUE (roll.gridState.scaleLock);
+        EXPECT_DOUBLE_EQ (roll.quickSettings.lastNoteLength, 0.25);
+        EXPECT_EQ (roll.noteLook.keyNoteSettings.at (36).customName, "Kick");
+        ASSERT_EQ (roll.noteLook.savedDesigns.size(), 1u);
         EXPECT_FLOAT_EQ (roll.getGrooveSettings().swing, 0.4f);
 
         // What the roll now holds is what the processor saves.
@@ -79,10 +79,10 @@ TEST_F (ViewStateExchange_, theRollsEditsReachTheProcessorAndASaveAtTheNextTick)
     Access::tick (shell, 2);
 
     roll.setViewState (30.0f, 40.0f, 3.0f, 6.0f);
-    roll.setLoopRegion ({ true, 4.0, 8.0 });
+    roll.playbackState.loopRegion = { true, 4.0, 8.0 };
     roll.setSavedDesigns ({ { "Cold", 0xFF0000FFu, 0xFF00FFFFu, false } });
     roll.recordSwitches.pressureRecordArmed = false;
-    roll.setLoopMarkerGhosted (false);
+    roll.playbackState.loopMarkerGhosted = false;
     EXPECT_FLOAT_EQ (processor->viewScrollX, 0.0f) << "not before the tick";
 
     Access::tick (shell);
@@ -122,7 +122,7 @@ TEST_F (ViewStateExchange_, aRestoreIsNeverOverwrittenByTheRollsOlderValues)
 
     auto& reopened = openEditor();
     Access::tick (reopened, 2);
-    EXPECT_FLOAT_EQ (reopened.getPianoRoll()->getScrollBeat(), 7.0f);
+    EXPECT_FLOAT_EQ (reopened.getPianoRoll()->viewModel.scrollBeat, 7.0f);
 }
 
 TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForItsRatioLabels)
@@ -142,7 +142,7 @@ TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForIts
         auto& shell = openEditor();
         auto& roll = *shell.getPianoRoll();
         Access::tick (shell);
-        ASSERT_EQ (roll.getKeyColumnWidth(), 46);
+        ASSERT_EQ (roll.viewModel.keyColumnWidth, 46);
 
         const auto state = savedState ([] (GlimmerodeAudioProcessor& p)
         {
@@ -152,14 +152,14 @@ TEST_F (ViewStateExchange_, aRestoredRootDependentTuningWidensTheKeyColumnForIts
         processor->setStateInformation (state.getData(), (int) state.getSize());
         Access::tick (shell);
         EXPECT_GT (expectedWidth (roll), 46);
-        EXPECT_EQ (roll.getKeyColumnWidth(), expectedWidth (roll)) << "loaded while open";
+        EXPECT_EQ (roll.viewModel.keyColumnWidth, expectedWidth (roll)) << "loaded while open";
     }
 
     // The editor reopened on that project.
     editor.reset();
     auto& shell = openEditor();
     auto& roll = *shell.getPianoRoll();
-    EXPECT_EQ (roll.getKeyColumnWidth(), expectedWidth (roll)) << "reopened";
+    EXPECT_EQ (roll.viewModel.keyColumnWidth, expectedWidth (roll)) << "reopened";
 }
 
 
@@ -167,13 +167,13 @@ TEST_F (ViewStateExchange_, theCurveLayerOutlivesTheEditorButIsNotSavedWithThePr
 {
     auto& shell = openEditor();
     Access::tick (shell, 2);
-    shell.getPianoRoll()->setCurveLayer (2);
+    shell.getPianoRoll()->quickSettings.curveLayer = 2;
     Access::tick (shell);
     editor.reset();
 
     auto& reopened = openEditor();
     Access::tick (reopened, 2);
-    EXPECT_EQ (reopened.getPianoRoll()->getCurveLayer(), 2) << "kept by the processor while the editor was closed";
+    EXPECT_EQ (reopened.getPianoRoll()->quickSettings.curveLayer, 2) << "kept by the processor while the editor was closed";
 
     // A project saved now and loaded into a fresh instance starts on the pitch curve.
     editor.reset();
@@ -183,5 +183,5 @@ TEST_F (ViewStateExchange_, theCurveLayerOutlivesTheEditorButIsNotSavedWithThePr
     processor->setStateInformation (state.getData(), (int) state.getSize());
     auto& fresh = openEditor();
     Access::tick (fresh, 2);
-    EXPECT_EQ (fresh.getPianoRoll()->getCurveLayer(), 0);
+    EXPECT_EQ (fresh.getPianoRoll()->quickSettings.curveLayer, 0);
 }

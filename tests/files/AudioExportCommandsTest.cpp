@@ -24,13 +24,13 @@ namespace
 
         void setLoopEnd (double beat)
         {
-            loopMarkerGhosted = false;
-            loopEndManual = true;
-            loopEndBeat = beat;
+            playbackState.loopMarkerGhosted = false;
+            playbackState.loopEndManual = true;
+            playbackState.loopEndBeat = beat;
         }
 
-        void switchLoopOff() { loopMarkerGhosted = true; }
-        void select (std::set<int> ids) { selectedNoteIds = std::move (ids); }
+        void switchLoopOff() { playbackState.loopMarkerGhosted = true; }
+        void select (std::set<int> ids) { noteSelection.selectedNoteIds = std::move (ids); }
     };
 
     using HostingTestSupport::runUntil;

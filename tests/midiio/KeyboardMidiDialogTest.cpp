@@ -91,16 +91,16 @@ TEST_F (KeyboardMidiDialogTest, theRollOpensItOnceAndItsButtonsSetLayoutOctaveAn
     EXPECT_EQ (UserSettings::instance().keyboardLayout, 1);
     EXPECT_TRUE (settingsFile().loadFileAsString().contains ("\"keyboardLayout\": 1")) << "written at once";
 
-    ASSERT_EQ (roll.getKeyboardOctave(), 3);
+    ASSERT_EQ (roll.quickSettings.keyboardOctave, 3);
     paint (*dialog);
     press (*dialog, dialog->octaveUpBounds.getCentre());
-    EXPECT_EQ (roll.getKeyboardOctave(), 4);
-    roll.setKeyboardOctave (8);
+    EXPECT_EQ (roll.quickSettings.keyboardOctave, 4);
+    roll.quickSettings.keyboardOctave = 8;
     press (*dialog, dialog->octaveUpBounds.getCentre());
-    EXPECT_EQ (roll.getKeyboardOctave(), 8) << "the ends of 0..8 hold";
-    roll.setKeyboardOctave (0);
+    EXPECT_EQ (roll.quickSettings.keyboardOctave, 8) << "the ends of 0..8 hold";
+    roll.quickSettings.keyboardOctave = 0;
     press (*dialog, dialog->octaveDownBounds.getCentre());
-    EXPECT_EQ (roll.getKeyboardOctave(), 0);
+    EXPECT_EQ (roll.quickSettings.keyboardOctave, 0);
 
     press (*dialog, dialog->toggleBounds.getCentre());
     EXPECT_TRUE (roll.isComputerKeyboardEnabled());

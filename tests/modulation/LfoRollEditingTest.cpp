@@ -90,8 +90,8 @@ TEST (LfoRollEditing, cancelAndDeleteOfAPitchEdit)
     f.sequence.clearUndoHistory();
     f.roll->syncNotesFromModel();
     // As a press on a point leaves it: the point's note is the primary one.
-    f.roll->selectedPoints = { { id, 0 }, { id, 1 } };
-    f.roll->primaryNoteId = id;
+    f.roll->noteSelection.selectedPoints = { { id, 0 }, { id, 1 } };
+    f.roll->noteSelection.primaryNoteId = id;
 
     // Ctrl + the quick-LFO key opens the dialog over the selected points; Escape cancels it.
     const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
@@ -224,8 +224,8 @@ TEST (LfoRollEditing, aTiedPreviewBreaksBothEndHandlesAndApplyClearsEverySelecti
     Fixture f;
     const int id = f.sequence.addNote (noteWithFlatCurve());
     f.roll->syncNotesFromModel();
-    f.roll->selectedSegments = { { id, 0 }, { id, 1 } };
-    f.roll->selectedPoints = { { id, 0 } };
+    f.roll->noteSelection.selectedSegments = { { id, 0 }, { id, 1 } };
+    f.roll->noteSelection.selectedPoints = { { id, 0 } };
     f.roll->openPitchLfoDialog (id, 0, 2);
     auto* dialog = f.roll->getLfoDialog();
     ASSERT_NE (dialog, nullptr);
@@ -243,9 +243,9 @@ TEST (LfoRollEditing, aTiedPreviewBreaksBothEndHandlesAndApplyClearsEverySelecti
     EXPECT_DOUBLE_EQ (previewed.back().handleOutX, 0.0);
 
     dialog->getApplyButton().onClick();
-    EXPECT_TRUE (f.roll->selectedSegments.empty());
-    EXPECT_TRUE (f.roll->selectedPoints.empty());
-    EXPECT_TRUE (f.roll->selectedNoteIds.empty());
+    EXPECT_TRUE (f.roll->noteSelection.selectedSegments.empty());
+    EXPECT_TRUE (f.roll->noteSelection.selectedPoints.empty());
+    EXPECT_TRUE (f.roll->noteSelection.selectedNoteIds.empty());
     settle();
 }
 

@@ -16,7 +16,7 @@ class TriggerRoll : public PianoRollEditor
 {
 public:
     using PianoRollEditor::PianoRollEditor;
-    using PianoRollEditor::playbackMode;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::toolbarState;
 };
 
@@ -171,7 +171,7 @@ TEST_F (TriggerDialogTest, ARightClickOnTheNoteLearnsTheNextKeyPlayed)
     click (dialog, dialog.getAreas().cues[0].note, true);
     EXPECT_EQ (dialog.learningCue, 0);
     EXPECT_EQ (processor.triggerLearn.armedLearnCue.load(), 0);
-    EXPECT_EQ (roll->playbackMode, 1) << "an armed learn keeps TRIGGER mode";
+    EXPECT_EQ (roll->playbackState.playbackMode, 1) << "an armed learn keeps TRIGGER mode";
 
     playKey (64);
     processor.applyLearnedTriggerNote();

@@ -23,8 +23,8 @@ struct BrushStroke : ::testing::Test, RollFixture<>
     {
         pinned.settings.brushSimplify = 0.3f;
         pinned.settings.brushSnapStart = true;
-        roll->gridDivision = 3;   // four steps per beat
-        roll->timeSnap = true;
+        roll->gridState.gridDivision = 3;   // four steps per beat
+        roll->gridState.timeSnap = true;
     }
 
     ~BrushStroke() override
@@ -71,8 +71,8 @@ TEST_F (BrushStroke, AStrokeAroundSixtyPointFourMakesNoteSixtyWithItsCurveNearPl
         EXPECT_NEAR (pitchCurveValueAt (note.pitchPoints, t), 0.4, 0.15) << t;
 
     EXPECT_TRUE (roll->curveTools->brushStroke.empty());
-    EXPECT_EQ (roll->primaryNoteId, note.id);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, note.id);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { note.id });
 }
 
 TEST_F (BrushStroke, TheStartSnapsToTheGridAndNeverBeforeBeatZero)

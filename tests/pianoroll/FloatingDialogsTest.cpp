@@ -39,7 +39,7 @@ protected:
         f.roll->syncNotesFromModel();
         opening = f.sequence.getNotes();
         snapshot = opening;
-        f.roll->openFloatingDialog (f.roll->dialogSlot, std::make_unique<juce::Component>(), FloatingDialogs::Placement::corner,
+        RollToolSteps { *f.roll }.openFloatingDialog (f.roll->dialogSlot, std::make_unique<juce::Component>(), FloatingDialogs::Placement::corner,
                                     420, 352, FloatingDialogs::Focus::none);
         undoCountAtOpening = f.sequence.getUndoCount();
 
@@ -69,7 +69,7 @@ TEST_F (FloatingDialogs_, tenPreviewsAndACommitAreOneUndoStepBackToTheOpeningNot
     EXPECT_EQ (f.sequence.getUndoCount(), undoCountAtOpening);
     EXPECT_EQ (pitches(), (std::vector<int> { 70, 74, 78 }));
 
-    f.roll->commitFromSnapshot (snapshot, transposed (snapshot, 3), f.roll->dialogSlot);
+    RollToolSteps { *f.roll }.commitFromSnapshot (snapshot, transposed (snapshot, 3), f.roll->dialogSlot);
     EXPECT_EQ (f.roll->dialogSlot, nullptr);
     EXPECT_TRUE (snapshot.empty());
     EXPECT_EQ (pitches(), (std::vector<int> { 63, 67, 71 }));
@@ -81,7 +81,7 @@ TEST_F (FloatingDialogs_, tenPreviewsAndACommitAreOneUndoStepBackToTheOpeningNot
 
 TEST_F (FloatingDialogs_, cancelChangesNeitherNotesNorUndoHistory)
 {
-    f.roll->cancelFromSnapshot (snapshot, f.roll->dialogSlot);
+    RollToolSteps { *f.roll }.cancelFromSnapshot (snapshot, f.roll->dialogSlot);
     EXPECT_EQ (f.roll->dialogSlot, nullptr);
     EXPECT_EQ (pitches(), (std::vector<int> { 60, 64, 68 }));
     EXPECT_EQ (f.sequence.getUndoCount(), undoCountAtOpening);
@@ -91,7 +91,7 @@ TEST_F (FloatingDialogs_, aNoteDeletedMeanwhileStaysDeleted)
 {
     f.sequence.removeNote (ids[1]);
     auto forCancel = snapshot;
-    f.roll->commitFromSnapshot (snapshot, transposed (snapshot, 1), f.roll->dialogSlot);
+    RollToolSteps { *f.roll }.commitFromSnapshot (snapshot, transposed (snapshot, 1), f.roll->dialogSlot);
     EXPECT_EQ (pitches(), (std::vector<int> { 61, 69 }));
 
     f.roll->cancelSnapshotEdit (forCancel);
@@ -109,7 +109,7 @@ TEST (FloatingDialogs, placementFollowsTheKindAndKeepsSmallRollsUsable)
 
     RollFixture<DialogRoll> f;
     f.roll->setSize (200, 100);
-    f.roll->openFloatingDialog (f.roll->dialogSlot, std::make_unique<juce::Component>(), Placement::corner, 420, 352,
+    RollToolSteps { *f.roll }.openFloatingDialog (f.roll->dialogSlot, std::make_unique<juce::Component>(), Placement::corner, 420, 352,
                                 FloatingDialogs::Focus::none);
     EXPECT_EQ (f.roll->dialogSlot->getPosition(), juce::Point<int> (10, 30));
     EXPECT_EQ (f.roll->dialogSlot->getParentComponent(), f.roll.get());

@@ -19,13 +19,12 @@ class CommandRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::clipboards;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::hoverHints;
     using PianoRollEditor::noteDesignPanel;
-    using PianoRollEditor::noteDesignOpen;
+    using PianoRollEditor::panelFlags;
 };
 
 class NoteMenuCommands : public ProcessorRollTest<CommandRoll>
@@ -64,7 +63,7 @@ TEST_F (NoteMenuCommands, PastePitchFlattensCurvesAtTheCopiedPitchAndMovesFlatNo
     const int flat = sequence().addNoteAt (50, 2.0, 1.0);
     sequence().setPitchPoints (flat, {});
     roll->clipboards->pitchClipboard = 62.5;
-    roll->selectedNoteIds = { curved, flat };
+    roll->noteSelection.selectedNoteIds = { curved, flat };
 
     EXPECT_EQ (choose (curved, 15), 1);
     const auto* note = sequence().findNote (curved);
@@ -106,7 +105,7 @@ TEST_F (NoteMenuCommands, ChangeDesignStartsFromTheNotesOwnColoursElseTheThemesN
     EXPECT_EQ (choose (plain, 6), 0);
     const auto accent = ThemeManager::instance().getCurrentTheme().note;
     const juce::Colour shown (accent);
-    EXPECT_TRUE (roll->noteDesignOpen);
+    EXPECT_TRUE (roll->panelFlags.noteDesignOpen);
     EXPECT_EQ (roll->noteDesignPanel->noteDesignNoteId, plain);
     EXPECT_EQ (roll->noteDesignPanel->designColourA, accent);
     const juce::Colour b (roll->noteDesignPanel->designColourB);

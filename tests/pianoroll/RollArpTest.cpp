@@ -26,8 +26,8 @@ struct RollArp : ::testing::Test
             chordIds.insert (fixture.sequence.addNote (n));
         }
         roll().syncNotesFromModel();
-        roll().selectedNoteIds = chordIds;
-        roll().primaryNoteId = *chordIds.rbegin();
+        roll().noteSelection.selectedNoteIds = chordIds;
+        roll().noteSelection.primaryNoteId = *chordIds.rbegin();
     }
 
     ProbeRoll& roll() { return *fixture.roll; }
@@ -71,14 +71,14 @@ TEST_F (RollArp, openingShowsTheSelectedEighthNoteArpeggioAtOnce)
         EXPECT_DOUBLE_EQ (notes[i].lengthBeats, 0.4);
         EXPECT_EQ (chordIds.count (notes[i].id), 0u);
     }
-    EXPECT_EQ (roll().selectedNoteIds, idsInStore());
-    EXPECT_EQ (roll().primaryNoteId, notes.front().id);
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds, idsInStore());
+    EXPECT_EQ (roll().noteSelection.primaryNoteId, notes.front().id);
 }
 
 TEST_F (RollArp, cancelRestoresTheChordItsIdsAndTheSelectionAndUsesUpTheUndoEntry)
 {
     const auto undoBefore = fixture.sequence.getUndoCount();
-    const auto selectionBefore = roll().selectedNoteIds;
+    const auto selectionBefore = roll().noteSelection.selectedNoteIds;
     openAndSettle();
     state().arpDialog->rateKnob.setValue (5.0, juce::sendNotificationSync);   // a second preview
 
@@ -86,8 +86,8 @@ TEST_F (RollArp, cancelRestoresTheChordItsIdsAndTheSelectionAndUsesUpTheUndoEntr
     runMessageLoop();
     EXPECT_EQ (state().arpDialog, nullptr);
     EXPECT_EQ (idsInStore(), chordIds);
-    EXPECT_EQ (roll().selectedNoteIds, selectionBefore);
-    EXPECT_EQ (roll().primaryNoteId, *chordIds.begin());
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds, selectionBefore);
+    EXPECT_EQ (roll().noteSelection.primaryNoteId, *chordIds.begin());
     EXPECT_EQ (fixture.sequence.getUndoCount(), undoBefore);
     EXPECT_TRUE (fixture.sequence.canRedo());
 }
@@ -99,7 +99,7 @@ TEST_F (RollArp, applyKeepsTheArpeggioAndOneUndoBringsTheChordBack)
     state().arpDialog->onApply();
     runMessageLoop();
     EXPECT_EQ (state().arpDialog, nullptr);
-    EXPECT_EQ (roll().selectedNoteIds, arpeggio);
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds, arpeggio);
 
     fixture.sequence.undo();
     EXPECT_EQ (idsInStore(), chordIds);
@@ -121,8 +121,8 @@ TEST_F (RollArp, cancelAfterAnotherEditKeepsThatEditAndStillBringsTheChordBack)
         if (n.id != drawn)
             pitches.insert (n.noteNumber);
     EXPECT_EQ (pitches, (std::multiset<int> { 60, 64, 67 }));
-    EXPECT_EQ (roll().selectedNoteIds.size(), 3u);
-    EXPECT_EQ (roll().selectedNoteIds.count (drawn), 0u);
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds.size(), 3u);
+    EXPECT_EQ (roll().noteSelection.selectedNoteIds.count (drawn), 0u);
 }
 
 TEST_F (RollArp, oneBarFollowsTheTimeSignature)

@@ -84,7 +84,7 @@ TEST_F (RollBackground, ScrollingByWholePixelsMovesTheImageInPlaceAndKeepsItForE
 
     for (int step = 1; step <= 5; ++step)
     {
-        roll->scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
+        roll->viewModel.scrollBeat += 1.0f / roll->getPixelsPerBeat();   // one pixel per paint
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);   // the uncovered strips only
         EXPECT_EQ (roll->backgroundCacheImageKey, roll->backgroundCacheKey());
@@ -104,7 +104,7 @@ TEST_F (RollBackground, ZoomingDrawsDirectlyWithoutTouchingTheImageAndStoppingCa
 
     for (int step = 1; step <= 5; ++step)
     {
-        roll->horizontalZoom *= 1.1f;
+        roll->viewModel.horizontalZoom *= 1.1f;
         paintFrame();
         EXPECT_EQ (roll->renders, 2 + step);
         EXPECT_EQ (roll->backgroundCacheImageKey, imageKey);
@@ -153,17 +153,17 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
         { "grid tone", [] { ThemeManager::instance().setGridTone (0.3f); } },
         { "theme", [] { ThemeManager::instance().setCurrentTheme (2); } },
         { "groove dialog", [this] { roll->toolPreviews->grooveDialogOpen = ! roll->toolPreviews->grooveDialogOpen; } },
-        { "grid setting", [this] { roll->gridDivision = 3; } },
-        { "triplets", [this] { roll->tripletGrid = ! roll->tripletGrid; } },
-        { "grid shown", [this] { roll->gridVisible = ! roll->gridVisible; } },
-        { "flat rows", [this] { roll->flatBackground = ! roll->flatBackground; } },
-        { "scale root", [this] { roll->scaleRoot = 5; } },
-        { "equal divisions", [this] { roll->edoDivision = 19; } },
-        { "vertical scroll", [this] { roll->scrollKey += 0.5f; } },
-        { "time signature", [this] { roll->timeSigNumerator = 3; } },
+        { "grid setting", [this] { roll->gridState.gridDivision = 3; } },
+        { "triplets", [this] { roll->gridState.tripletGrid = ! roll->gridState.tripletGrid; } },
+        { "grid shown", [this] { roll->gridState.gridVisible = ! roll->gridState.gridVisible; } },
+        { "flat rows", [this] { roll->displaySettings.flatBackground = ! roll->displaySettings.flatBackground; } },
+        { "scale root", [this] { roll->gridState.scaleRoot = 5; } },
+        { "equal divisions", [this] { roll->gridState.edoDivision = 19; } },
+        { "vertical scroll", [this] { roll->viewModel.scrollKey += 0.5f; } },
+        { "time signature", [this] { roll->gridState.timeSigNumerator = 3; } },
         { "groove swing", [this] { roll->toolPreviews->liveGrooveSettings.swing = 0.4f; } },
         { "size", [this] { roll->setSize (roll->getWidth() + 1, roll->getHeight()); } },
-        { "toolbar height", [this] { roll->toolbarHeight += 4; } },
+        { "toolbar height", [this] { roll->viewModel.toolbarHeight += 4; } },
     };
 
     for (const auto& [name, change] : changes)
@@ -181,7 +181,7 @@ TEST_F (RollBackground, TheKeyFollowsTheViewGridScaleGrooveAndThemeButNotTheNote
 
 TEST_F (RollBackground, RowsAreShadedLikeAKeyboardAndAlternateEveryFourBars)
 {
-    roll->gridVisible = false;
+    roll->gridState.gridVisible = false;
     const auto image = paintFrame();
     const auto& colours = ThemeManager::instance();
     const auto rowY = [this] (int note) { return (int) roll->pitchToY (note) + 5; };
@@ -193,7 +193,7 @@ TEST_F (RollBackground, RowsAreShadedLikeAKeyboardAndAlternateEveryFourBars)
     EXPECT_EQ (image.getPixelAt (secondBlock, rowY (60)), colours.keyShadeC());
     EXPECT_EQ (image.getPixelAt (secondBlock, rowY (61)), colours.keyShadeD());
 
-    roll->flatBackground = true;
+    roll->displaySettings.flatBackground = true;
     const auto flat = paintFrame();
     EXPECT_EQ (flat.getPixelAt (firstBlock, rowY (61)), colours.keyShadeA());
     EXPECT_EQ (flat.getPixelAt (secondBlock, rowY (61)), colours.keyShadeC());

@@ -28,18 +28,13 @@ public:
     ScanCardState getScanCardState() const override { return scan; }
     ScanCardState scan;
 
-    using PianoRollEditor::synthSwapDialogOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::helpPanelOpen;
-    using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::preferencesOpen;
     using PianoRollEditor::keyboardState;
-    using PianoRollEditor::filesDraggedOver;
     using PianoRollEditor::fileDrop;
-    using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::performTake;
     using PianoRollEditor::hoverHints;
-    using PianoRollEditor::playheadMarkerBeat;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::helpOverlay;
 };
 
@@ -72,12 +67,12 @@ TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAno
     const auto grid = roll->getGridArea().toFloat();
     EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.cornerButtonsTop(), grid.getBottom() - 60.0f);
 
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     paint();
     EXPECT_EQ (roll->cardBounds->linkButtonBounds, juce::Rectangle<float> (grid.getRight() - 32.0f, grid.getBottom() - 60.0f, 24.0f, 24.0f));
     EXPECT_EQ (roll->cardBounds->helpButtonBounds, roll->cardBounds->linkButtonBounds.translated (0.0f, 28.0f)) << "stored while the Help panel hides them";
 
-    roll->helpPanelOpen = false;
+    roll->panelFlags.helpPanelOpen = false;
     const auto alone = paint();
     const auto other = std::make_unique<GlimmerodeAudioProcessor>();
     const auto linked = paint();
@@ -90,17 +85,17 @@ TEST_F (RollCards, CornerButtonsStoreTheirRectanglesOnEveryFrameAndLightUpForAno
 TEST_F (RollCards, CornerButtonPressesOpenHelpAndFlipTheLinkPanelWhileHelpIsClosed)
 {
     paint();
-    const bool linkShown = roll->linkPanelOpen;
+    const bool linkShown = roll->panelFlags.linkPanelOpen;
     roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
-    EXPECT_NE (roll->linkPanelOpen, linkShown);
+    EXPECT_NE (roll->panelFlags.linkPanelOpen, linkShown);
     roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
-    EXPECT_EQ (roll->linkPanelOpen, linkShown);
+    EXPECT_EQ (roll->panelFlags.linkPanelOpen, linkShown);
 
-    ASSERT_FALSE (roll->helpPanelOpen);
+    ASSERT_FALSE (roll->panelFlags.helpPanelOpen);
     roll->mouseDown (press (roll->cardBounds->helpButtonBounds.getCentre()));
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
     roll->mouseDown (press (roll->cardBounds->linkButtonBounds.getCentre()));
-    EXPECT_EQ (roll->linkPanelOpen, linkShown) << "the open Help panel covers the corner buttons";
+    EXPECT_EQ (roll->panelFlags.linkPanelOpen, linkShown) << "the open Help panel covers the corner buttons";
 }
 
 TEST_F (RollCards, ScanCardsShowProgressCancelAndFailure)
@@ -140,10 +135,10 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     EXPECT_FLOAT_EQ (banner.getY(), grid.getBottom() - 58.0f);
     EXPECT_GE (banner.getWidth(), 320.0f);
     EXPECT_NEAR (banner.getCentreX(), grid.getCentreX(), 0.01f);
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paint();
     EXPECT_TRUE (roll->cardBounds->keyboardBannerBounds.isEmpty()) << "a click there reaches the Preferences panel";
-    roll->preferencesOpen = false;
+    roll->panelFlags.preferencesOpen = false;
     roll->keyboardState->keyboardMidiEnabled = false;
 
     // A short toast is still 520 px wide, plus 20 px of margin each side.
@@ -168,7 +163,7 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
     const auto badge = roll->cardBounds->recArmedBounds;
     EXPECT_GE (badge.getWidth(), 186.0f);
     EXPECT_FLOAT_EQ (badge.getRight(), roll->getWidth() - 52.0f);
-    EXPECT_FLOAT_EQ (badge.getY(), roll->headerHeight + 10.0f);
+    EXPECT_FLOAT_EQ (badge.getY(), roll->viewModel.headerHeight + 10.0f);
     EXPECT_FLOAT_EQ (badge.getHeight(), 26.0f);
     processor->midiRecorder.midiRecordArmed = false;
     paint();
@@ -178,14 +173,14 @@ TEST_F (RollCards, BannerToastDisabledCardAndRecordBadge)
 TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWhileItShows)
 {
     roll->keyboardState->keyboardMidiEnabled = true;
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paint();
     const auto centre = roll->getGridArea().toFloat().getCentreX();
     const juce::Point<float> bannerCentre { centre, roll->getGridArea().toFloat().getBottom() - 58.0f + 13.0f };
     roll->mouseDown (press (bannerCentre));
     EXPECT_EQ (roll->getKeyboardMidiDialog(), nullptr) << "hidden under the Preferences panel";
 
-    roll->preferencesOpen = false;
+    roll->panelFlags.preferencesOpen = false;
     paint();
     ASSERT_TRUE (roll->cardBounds->keyboardBannerBounds.contains (bannerCentre));
     roll->mouseDown (press (bannerCentre));
@@ -195,7 +190,7 @@ TEST_F (RollCards, AClickOnTheKeyboardBannerOpensTheComputerKeyboardDialogOnlyWh
 
 TEST_F (RollCards, SwapCardAndDropPreview)
 {
-    roll->synthSwapDialogOpen = true;
+    roll->panelFlags.synthSwapDialogOpen = true;
     roll->cardBounds->synthSwapRestoreMode = true;
     paint();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 190.0f);
@@ -209,10 +204,10 @@ TEST_F (RollCards, SwapCardAndDropPreview)
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
     EXPECT_EQ (roll->cardBounds->swapConfirmBounds, juce::Rectangle<float> (roll->cardBounds->swapDialogBounds.getX() + 278.0f,
                                                                   roll->cardBounds->swapDialogBounds.getY() + 186.0f, 120.0f, 36.0f));
-    roll->synthSwapDialogOpen = false;
+    roll->panelFlags.synthSwapDialogOpen = false;
 
     const auto plain = paint();
-    roll->filesDraggedOver = true;
+    roll->panelFlags.filesDraggedOver = true;
     roll->fileDrop->dropPreview.active = true;
     roll->fileDrop->dropPreview.hasNotes = true;
     roll->fileDrop->dropPreview.notes = { makeNote (60, 0.0, 2.0) };
@@ -262,7 +257,7 @@ TEST_F (RollCards, PitchPaintHeaderAndItsSettings)
 
     roll->setSize (300, kDefaultRollHeight);
     paint();
-    EXPECT_EQ (roll->performTake->performPanelBounds.panel.getX(), roll->keyColumnWidth + 4.0f) << "no room left of the button";
+    EXPECT_EQ (roll->performTake->performPanelBounds.panel.getX(), roll->viewModel.keyColumnWidth + 4.0f) << "no room left of the button";
 
     roll->performTake->performPanelOpen = false;
     paint();
@@ -291,8 +286,8 @@ TEST_F (RollCards, ThePitchPaintTrailAndItsBand)
 
 TEST_F (RollCards, MarkerHandleHitTest)
 {
-    roll->playheadMarkerBeat = 4.0;
-    const float cx = xOfBeat (4.0), header = (float) roll->headerHeight;
+    roll->playbackState.playheadMarkerBeat = 4.0;
+    const float cx = xOfBeat (4.0), header = (float) roll->viewModel.headerHeight;
     const struct { float dx, y; bool hit; } cases[] = {
         { 7.0f, header - 10.0f, true }, { 7.1f, header, false }, { -7.0f, header + 4.0f, true }, { 0.0f, header - 10.5f, false },
         { 3.0f, header + 200.0f, true }, { 3.5f, header + 200.0f, false }, { 5.0f, header + 4.5f, false },
@@ -301,14 +296,14 @@ TEST_F (RollCards, MarkerHandleHitTest)
     for (const auto& c : cases)
         EXPECT_EQ (roll->hitTestPlayheadHandle (cx + c.dx, c.y), c.hit) << c.dx << ", " << c.y;
 
-    roll->playheadMarkerBeat = -4.0;
+    roll->playbackState.playheadMarkerBeat = -4.0;
     EXPECT_FALSE (roll->hitTestPlayheadHandle (xOfBeat (-4.0), header + 50.0f)) << "left of the key column";
 }
 
 TEST_F (RollCards, CustomizePageButtonsAndModifierConflicts)
 {
     auto& registry = ShortcutRegistry::instance();
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     paint();
     const float x = (kDefaultRollWidth - 780.0f) / 2.0f, y = 20.0f, w = 780.0f, h = kDefaultRollHeight - 40.0f;
     EXPECT_EQ (roll->helpOverlay->customizeButtonBounds.getPosition(), juce::Point<float> (x + 20.0f, y + h - 52.0f));

@@ -19,8 +19,7 @@ class ChopRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
 };
 
 class RollChopTools : public ::testing::Test
@@ -68,8 +67,8 @@ protected:
 TEST_F (RollChopTools, theChopKeyOpensTheDialogUntilAChopIsSavedThenRepeatsItAsSeparateNotes)
 {
     const int id = add (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.25, 0.0 }, { 0.75, 2.0 }, { 1.0, 2.0 } });
-    f.roll->selectedNoteIds = { id };
-    f.roll->selectedPoints = { { id, 1 }, { id, 2 } };
+    f.roll->noteSelection.selectedNoteIds = { id };
+    f.roll->noteSelection.selectedPoints = { { id, 1 }, { id, 2 } };
     const auto undoAtStart = f.sequence.getUndoCount();
 
     ASSERT_TRUE (pressChopKey());
@@ -99,8 +98,8 @@ TEST_F (RollChopTools, theChopKeyOpensTheDialogUntilAChopIsSavedThenRepeatsItAsS
         EXPECT_NEAR (actual[i].first, expected[i].first, 1e-9) << i;
         EXPECT_NEAR (actual[i].second, expected[i].second, 1e-9) << i;
     }
-    EXPECT_EQ (f.roll->selectedNoteIds.size(), 6u);
-    EXPECT_EQ (f.roll->primaryNoteId, *f.roll->selectedNoteIds.begin());
+    EXPECT_EQ (f.roll->noteSelection.selectedNoteIds.size(), 6u);
+    EXPECT_EQ (f.roll->noteSelection.primaryNoteId, *f.roll->noteSelection.selectedNoteIds.begin());
     for (const auto& n : f.sequence.getNotes())
     {
         EXPECT_FALSE (n.hasChop);
@@ -130,7 +129,7 @@ TEST_F (RollChopTools, cancelRestoresTheNotesAndTheirStackGroupMembersLeavingOne
     memberNote.stackGroup = group;
     f.sequence.replaceNote (member, memberNote);
     f.roll->syncNotesFromModel();
-    f.roll->selectedNoteIds = { plain, chopped };
+    f.roll->noteSelection.selectedNoteIds = { plain, chopped };
     const auto undoAtStart = f.sequence.getUndoCount();
 
     f.roll->showChopDialog (-1, -1);
@@ -165,7 +164,7 @@ TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTh
     note.chop.rangeEnd = 1.0;
     f.sequence.replaceNote (id, note);
     f.roll->syncNotesFromModel();
-    f.roll->selectedNoteIds = { id };
+    f.roll->noteSelection.selectedNoteIds = { id };
 
     f.roll->showChopDialog (-1, -1);
     ASSERT_NE (dialog(), nullptr);
@@ -181,8 +180,8 @@ TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTh
     const auto result = spans();
     ASSERT_EQ (result.size(), 7u) << "the untouched first half and six slices";
     EXPECT_NEAR (result[0].second, 2.0, 1e-9);
-    EXPECT_EQ (f.roll->selectedNoteIds.size(), 7u);
-    EXPECT_EQ (f.roll->primaryNoteId, *f.roll->selectedNoteIds.begin());
+    EXPECT_EQ (f.roll->noteSelection.selectedNoteIds.size(), 7u);
+    EXPECT_EQ (f.roll->noteSelection.primaryNoteId, *f.roll->noteSelection.selectedNoteIds.begin());
     EXPECT_TRUE (f.roll->getNoteToolState().lastChopValid);
     EXPECT_EQ (f.roll->getNoteToolState().lastChop.slices, 6);
 }
@@ -190,8 +189,8 @@ TEST_F (RollChopTools, reopeningAChoppedNoteLoadsItsChopAndRangeAndBakeSelectsTh
 TEST_F (RollChopTools, twoSelectedSegmentRunsShowTheToastAndChopTheFirst)
 {
     const int id = add (60, 0.0, 4.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.4, 0.0 }, { 0.6, 1.0 }, { 0.8, 0.0 }, { 1.0, 0.0 } });
-    f.roll->selectedNoteIds = { id };
-    f.roll->selectedSegments = { { id, 0 }, { id, 3 } };
+    f.roll->noteSelection.selectedNoteIds = { id };
+    f.roll->noteSelection.selectedSegments = { { id, 0 }, { id, 3 } };
     f.roll->showChopDialog (-1, -1);
     EXPECT_EQ (f.roll->getToastTitle(), "Chop applies to the first selected segment");
     EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.0);
@@ -201,7 +200,7 @@ TEST_F (RollChopTools, twoSelectedSegmentRunsShowTheToastAndChopTheFirst)
     EXPECT_DOUBLE_EQ (noteOf (id).chop.rangeStart, 0.4);
     EXPECT_EQ (noteOf (id).chop.ra1, 4);
 
-    f.roll->selectedNoteIds = { 999 };
+    f.roll->noteSelection.selectedNoteIds = { 999 };
     f.roll->showChopDialog (-1, -1);
     EXPECT_EQ (dialog(), nullptr) << "selected notes the roll does not hold open nothing";
 }
@@ -244,7 +243,7 @@ TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTh
     // C4 0..2 ending at +1, E4 2..4 starting at -1: one note, the midpoint at beat 2 on (1 + 3) / 2.
     const int a = add (60, 0.0, 2.0, { { 0.0, 0.0 }, { 1.0, 1.0 } });
     const int b = add (64, 2.0, 2.0, { { 0.0, -1.0 }, { 1.0, 0.0 } });
-    f.roll->selectedPoints = { { a, 1 }, { b, 0 } };
+    f.roll->noteSelection.selectedPoints = { { a, 1 }, { b, 0 } };
     f.roll->setToolValue (PianoRollTool::point);
     const auto undoAtStart = f.sequence.getUndoCount();
     const int key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
@@ -258,13 +257,13 @@ TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTh
     EXPECT_DOUBLE_EQ (joined.pitchPoints[1].time, 0.5);
     EXPECT_DOUBLE_EQ (joined.pitchPoints[1].value, 2.0);
     EXPECT_DOUBLE_EQ (joined.pitchPoints[2].value, 4.0);
-    EXPECT_EQ (f.roll->selectedPoints, (std::set<std::pair<int, int>> { { joined.id, 1 } }));
+    EXPECT_EQ (f.roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { joined.id, 1 } }));
 
     // The right note starts before the left one: its points would fall before the new start.
     f.sequence.clearNotes();
     const int late = add (60, 2.0, 2.0, { { 0.0, 0.0 }, { 0.5, 0.5 }, { 1.0, 0.0 } });
     const int early = add (62, 0.0, 3.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 1.0, 0.0 } });
-    f.roll->selectedPoints = { { late, 2 }, { early, 0 } };
+    f.roll->noteSelection.selectedPoints = { { late, 2 }, { early, 0 } };
     NoteTools::joinSelectedPoints (*f.roll);
     ASSERT_EQ (f.sequence.getNoteCount(), 1);
     const auto overlapped = f.sequence.getNotes().front();
@@ -279,11 +278,11 @@ TEST_F (RollChopTools, joiningEndPointsMeetsAtTheMidpointAndOverlapsStayInsideTh
     // Three points on one note merge into their mean, which becomes the selected point.
     f.sequence.clearNotes();
     const int one = add (60, 0.0, 1.0, { { 0.0, 0.0 }, { 0.2, 1.0 }, { 0.4, 2.0 }, { 0.6, 3.0 }, { 1.0, 0.0 } });
-    f.roll->selectedPoints = { { one, 1 }, { one, 2 }, { one, 3 } };
+    f.roll->noteSelection.selectedPoints = { { one, 1 }, { one, 2 }, { one, 3 } };
     NoteTools::joinSelectedPoints (*f.roll);
     const auto merged = noteOf (one);
     ASSERT_EQ (merged.pitchPoints.size(), 3u);
     EXPECT_NEAR (merged.pitchPoints[1].time, 0.4, 1e-12);
     EXPECT_NEAR (merged.pitchPoints[1].value, 2.0, 1e-12);
-    EXPECT_EQ (f.roll->selectedPoints, (std::set<std::pair<int, int>> { { one, 1 } }));
+    EXPECT_EQ (f.roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { one, 1 } }));
 }

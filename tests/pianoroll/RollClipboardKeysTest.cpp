@@ -20,15 +20,12 @@ class ClipRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::tool;
-    using PianoRollEditor::primaryNoteId;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::noteSelection;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::clipboards;
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::toolbarState;
-    using PianoRollEditor::playheadMarkerBeat;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::callAfterDelay;
     using PianoRollEditor::keyboardState;
 };
@@ -47,9 +44,9 @@ protected:
     {
         const int id = sequence().addCCLane (11, "Expression");
         sequence().reanchorCCLaneLfos (id, points);
-        roll->expressionPanelOpen = true;
-        roll->expressionTab = 4;
-        roll->expressionLaneId = id;
+        roll->expressionPanel.expressionPanelOpen = true;
+        roll->expressionPanel.expressionTab = 4;
+        roll->expressionPanel.expressionLaneId = id;
         return id;
     }
 
@@ -110,8 +107,8 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
 {
     const int id = sequence().addNoteAt (60, 0.0, 4.0);
     sequence().setPressurePoints (id, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, 0.0 } });
-    roll->expressionPanelOpen = true;
-    roll->expressionTab = 1;
+    roll->expressionPanel.expressionPanelOpen = true;
+    roll->expressionPanel.expressionTab = 1;
     roll->expressionEditor->curveCopyRange = { true, 0.25, 0.75, false };
     roll->expressionEditor->curveCopyNoteId = id;
 
@@ -122,9 +119,9 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     EXPECT_DOUBLE_EQ (roll->clipboards->laneClipboard[1].value, 1.0);
 
     roll->expressionEditor->curveCopyRange.active = false;
-    roll->expressionTab = 2;
-    roll->primaryNoteId = id;
-    roll->playheadMarkerBeat = 0.0;
+    roll->expressionPanel.expressionTab = 2;
+    roll->noteSelection.primaryNoteId = id;
+    roll->playbackState.playheadMarkerBeat = 0.0;
     EXPECT_TRUE (press ('v', ctrl));
     const auto slide = note (id)->slidePoints;
     ASSERT_FALSE (slide.empty());
@@ -135,7 +132,7 @@ TEST_F (RollClipboardKeys, APressureRangePastesIntoASlideCurveAndIntoALane)
     EXPECT_TRUE (peak);
 
     const int lane = laneWithPoints ({ { 0.0, 0.1 }, { 40.0, 0.1 } });
-    roll->primaryNoteId = -1;
+    roll->noteSelection.primaryNoteId = -1;
     roll->expressionEditor->lanePaste = { true, 8.0, false };
     EXPECT_TRUE (press ('v', ctrl));
     std::vector<double> times;
@@ -153,18 +150,18 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
     roll->tool = PianoRollTool::select;
 
     EXPECT_TRUE (press ('a', ctrl));
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, b })) << "ghosted notes are not selected";
-    EXPECT_EQ (roll->primaryNoteId, a);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { a, b })) << "ghosted notes are not selected";
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, a);
 
     EXPECT_TRUE (press ('b', ctrl));
     auto all = notes();
     ASSERT_EQ (all.size(), 5u);
     EXPECT_DOUBLE_EQ (all[3].startBeat, 3.0);
     EXPECT_DOUBLE_EQ (all[4].startBeat, 5.0);
-    EXPECT_EQ (roll->selectedNoteIds.size(), 2u);
-    EXPECT_EQ (roll->primaryNoteId, all[3].id);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.size(), 2u);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, all[3].id);
 
-    roll->selectedNoteIds = { a, b };
+    roll->noteSelection.selectedNoteIds = { a, b };
     roll->toolbarState->timeRangeShown = true;
     roll->toolbarState->timeRangeStart = 0.0;
     roll->toolbarState->timeRangeEnd = 4.0;
@@ -173,9 +170,9 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
     EXPECT_DOUBLE_EQ (all[5].startBeat, 4.0) << "the ruler selection's length";
 
     roll->toolbarState->timeRangeShown = false;
-    roll->selectedNoteIds = { b };
+    roll->noteSelection.selectedNoteIds = { b };
     EXPECT_TRUE (press ('c', ctrl));
-    roll->playheadMarkerBeat = 10.0;
+    roll->playbackState.playheadMarkerBeat = 10.0;
     const auto undo = sequence().getUndoCount();
     EXPECT_TRUE (press ('v', ctrl));
     EXPECT_EQ (sequence().getUndoCount(), undo + 1);
@@ -189,19 +186,19 @@ TEST_F (RollClipboardKeys, NotesCopyCutPasteAndDuplicateAsOneUndoStepEach)
     EXPECT_NE (all.back().stackGroup, 0);
     EXPECT_EQ (all.back().stackGroup, note (b)->stackGroup) << "Ctrl+Shift+V stays in the original's group";
 
-    roll->selectedNoteIds = { a };
+    roll->noteSelection.selectedNoteIds = { a };
     const auto count = notes().size();
     EXPECT_TRUE (press ('x', ctrl));
     EXPECT_EQ (notes().size(), count - 1);
-    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
     sequence().undo();
     EXPECT_EQ (notes().size(), count);
 
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     EXPECT_TRUE (press ('c', ctrl));
     EXPECT_TRUE (roll->clipboards->noteClipboard.empty()) << "copying nothing empties the clipboard";
     EXPECT_TRUE (press ('d', ctrl));
-    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
 }
 
 TEST_F (RollClipboardKeys, DeleteKeepsTwoLanePointsAndRemovesPointsOrNotes)
@@ -214,16 +211,16 @@ TEST_F (RollClipboardKeys, DeleteKeepsTwoLanePointsAndRemovesPointsOrNotes)
     ASSERT_EQ (left.size(), 2u);
     EXPECT_DOUBLE_EQ (left[0].time, 0.0);
     EXPECT_DOUBLE_EQ (left[1].time, 1.0);
-    roll->expressionPanelOpen = false;
+    roll->expressionPanel.expressionPanelOpen = false;
 
     const int id = sequence().addNoteAt (60, 0.0, 2.0);
     sequence().setPitchPoints (id, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } });
     roll->tool = PianoRollTool::point;
-    roll->selectedPoints = { { id, 1 } };
+    roll->noteSelection.selectedPoints = { { id, 1 } };
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
     EXPECT_EQ (note (id)->pitchPoints.size(), 2u);
 
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     EXPECT_TRUE (press (juce::KeyPress::deleteKey)) << "no point selected: the notes go";
     EXPECT_TRUE (notes().empty());
 
@@ -237,33 +234,33 @@ TEST_F (RollClipboardKeys, ArrowsTransposeWithinTheRangeAndTheScale)
     const int e = sequence().addNoteAt (64, 0.0, 1.0);
     const int b = sequence().addNoteAt (71, 0.0, 1.0);
     roll->setScaleHighlight (true, 0, 0);
-    roll->setScaleLock (true);
-    roll->selectedNoteIds = { e, b };
+    roll->gridState.scaleLock = true;
+    roll->noteSelection.selectedNoteIds = { e, b };
 
     EXPECT_TRUE (press (juce::KeyPress::upKey, shift));
     EXPECT_EQ (note (e)->noteNumber, 65);
     EXPECT_EQ (note (b)->noteNumber, 72);
 
-    roll->scrollKey = 40.0f;
+    roll->viewModel.scrollKey = 40.0f;
     EXPECT_TRUE (press (juce::KeyPress::upKey, ctrl));
     EXPECT_EQ (note (e)->noteNumber, 77) << "an octave regardless of the scale";
-    EXPECT_FLOAT_EQ (roll->scrollKey, 28.0f) << "the view follows the notes";
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 28.0f) << "the view follows the notes";
 
     const int top = sequence().addNoteAt (127, 4.0, 1.0);
-    roll->selectedNoteIds = { e, top };
+    roll->noteSelection.selectedNoteIds = { e, top };
     EXPECT_TRUE (press (juce::KeyPress::upKey, shift));
     EXPECT_EQ (note (e)->noteNumber, 77) << "nothing moves when one note would leave 0..127";
 
-    roll->selectedNoteIds.clear();
-    roll->primaryNoteId = -1;
-    roll->setScaleLock (false);
+    roll->noteSelection.selectedNoteIds.clear();
+    roll->noteSelection.primaryNoteId = -1;
+    roll->gridState.scaleLock = false;
     EXPECT_TRUE (press (juce::KeyPress::downKey, shift));
     EXPECT_EQ (note (top)->noteNumber, 126) << "nothing selected: every note";
     EXPECT_EQ (note (b)->noteNumber, 83);
 
     roll->tool = PianoRollTool::point;
     sequence().setPitchPoints (b, { { 0.0, 0.0 }, { 1.0, 0.5 } });
-    roll->selectedPoints = { { b, 1 } };
+    roll->noteSelection.selectedPoints = { { b, 1 } };
     EXPECT_TRUE (press (juce::KeyPress::downKey, ctrl));
     EXPECT_DOUBLE_EQ (note (b)->pitchPoints[1].value, -11.5);
     EXPECT_FALSE (press (juce::KeyPress::upKey, juce::ModifierKeys::altModifier));
@@ -278,7 +275,7 @@ TEST_F (RollClipboardKeys, ATransposedChordIsAuditionedBrieflyAndAnOlderNoteOffD
     const int e = sequence().addNoteAt (64, 0.0, 1.0 / 16.0);
     const int g = sequence().addNoteAt (67, 0.0, 1.0);
     const int later = sequence().addNoteAt (72, 1.0, 1.0);
-    roll->selectedNoteIds = { c, e, g, later };
+    roll->noteSelection.selectedNoteIds = { c, e, g, later };
     queued();
 
     EXPECT_TRUE (press (juce::KeyPress::upKey, shift));
@@ -317,7 +314,7 @@ TEST_F (RollClipboardKeys, NFoldsCurveStartsOnlyWithASelection)
     sequence().setPitchPoints (id, { { 0.0, 2.0 }, { 1.0, 3.0 } });
 
     EXPECT_FALSE (press ('N', 0, 'n')) << "nothing selected";
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     EXPECT_FALSE (press ('N', shift, 'N'));
     EXPECT_TRUE (press ('N', 0, 'n'));
     EXPECT_EQ (note (id)->noteNumber, 62);

@@ -28,8 +28,8 @@ TEST_F (RollCoordinates, TheDefaultViewShowsThirtyTwoBeatsAndTwentyFiveRowsFromN
     EXPECT_FLOAT_EQ (roll->beatToX (0.0), 46.0f);
     EXPECT_DOUBLE_EQ (roll->xToBeat (46.0f), 0.0);
     EXPECT_FLOAT_EQ (roll->beatToX (32.0), 1046.0f);
-    EXPECT_FLOAT_EQ (roll->pitchToY (72), static_cast<float> (roll->headerHeight));
-    EXPECT_EQ (roll->yToPitch (static_cast<float> (roll->headerHeight) + 1.0f), 72);
+    EXPECT_FLOAT_EQ (roll->pitchToY (72), static_cast<float> (roll->viewModel.headerHeight));
+    EXPECT_EQ (roll->yToPitch (static_cast<float> (roll->viewModel.headerHeight) + 1.0f), 72);
 }
 
 TEST_F (RollCoordinates, PitchAndPixelsMapBothWays)
@@ -44,7 +44,7 @@ TEST_F (RollCoordinates, PitchAndPixelsMapBothWays)
 
 TEST_F (RollCoordinates, YToPitchClampsAboveAndBelowTheGrid)
 {
-    roll->scrollKey = 0.0f;
+    roll->viewModel.scrollKey = 0.0f;
     EXPECT_EQ (roll->yToPitch (-500.0f), 127);
     EXPECT_EQ (roll->yToPitch (1.0e6f), 0);
 }
@@ -73,8 +73,8 @@ TEST_P (TimelineLength, IsTheContentPlusEightBarsRoundedUpToBarsAndAtLeast64Beat
 {
     const auto c = GetParam();
     RollFixture<> f;
-    f.roll->timeSigNumerator = c.numerator;
-    f.roll->timeSigDenominator = c.denominator;
+    f.roll->gridState.timeSigNumerator = c.numerator;
+    f.roll->gridState.timeSigDenominator = c.denominator;
 
     if (c.noteEnd > 0.0)
         f.sequence.addNoteAt (60, c.noteEnd - 1.0, 1.0);
@@ -112,7 +112,7 @@ TEST_F (RollCoordinates, WithAutoExpansionTheTimelineFollowsTheContentBothWays)
     sequence.clearNotes();
     roll->syncNotesFromModel();
     EXPECT_EQ (roll->updateTimelineLength(), 64);
-    EXPECT_EQ (roll->storedTimelineBeats, 64);
+    EXPECT_EQ (roll->viewModel.storedTimelineBeats, 64);
 }
 
 class TimelineWithScan : public RollWithProcessor {};
@@ -127,7 +127,7 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
     {
         SCOPED_TRACE (c.scanEnd);
         fixture->pinned.settings.autoExpandTimeline = c.autoExpand;
-        roll().navigationShown = false;
+        roll().viewModel.navigationShown = false;
         processor->getSpectrogramScanner().setImageExtent (0.0, c.scanEnd, 64);
         EXPECT_EQ (roll().updateTimelineLength(), c.expected);
     }
@@ -135,7 +135,7 @@ TEST_F (TimelineWithScan, AScannedAudioFilePastTheNotesLengthensTheTimelineLikeA
 
 TEST_F (RollCoordinates, TheVisibleEndPlusFourBeatsKeepsTheTimelineAheadOfTheView)
 {
-    roll->scrollBeat = 60.0f;   // right edge at beat 92
+    roll->viewModel.scrollBeat = 60.0f;   // right edge at beat 92
     EXPECT_EQ (roll->updateTimelineLength(), 96);
 }
 
@@ -159,7 +159,7 @@ TEST_F (RollCoordinates, ScrollKeyMayPassEitherEndByAQuarterOfTheVisibleRows)
 
 TEST_F (RollCoordinates, ScrollKeyRestsAtTheCentreWhenTheRowsCannotScroll)
 {
-    roll->verticalZoom = 0.25f;   // 512 visible rows
+    roll->viewModel.verticalZoom = 0.25f;   // 512 visible rows
     for (const float input : { -1000.0f, -192.0f, 0.0f, 55.0f, 1000.0f })
         EXPECT_FLOAT_EQ (roll->clampScrollKey (input), -192.0f) << input;
 }
@@ -180,13 +180,13 @@ TEST_P (HeaderLayout, ScalesRulerAndToolbarButNotTheNavigationStrip)
     const auto c = GetParam();
     RollFixture<> f;
     f.pinned.settings.uiScale = c.scalePercent;
-    f.roll->navigationShown = c.navigationShown;
+    f.roll->viewModel.navigationShown = c.navigationShown;
 
     f.roll->updateHeaderLayout();
 
-    EXPECT_EQ (f.roll->rulerHeight, c.ruler);
-    EXPECT_EQ (f.roll->toolbarHeight, c.toolbar);
-    EXPECT_EQ (f.roll->headerHeight, c.header);
+    EXPECT_EQ (f.roll->viewModel.rulerHeight, c.ruler);
+    EXPECT_EQ (f.roll->viewModel.toolbarHeight, c.toolbar);
+    EXPECT_EQ (f.roll->viewModel.headerHeight, c.header);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, HeaderLayout, ::testing::Values (
@@ -198,20 +198,20 @@ INSTANTIATE_TEST_SUITE_P (Scales, HeaderLayout, ::testing::Values (
 
 TEST_F (RollCoordinates, AFixedKeyWidthWinsOverTheMeasuredOne)
 {
-    roll->keyNoteSettings[60].customName = "A rather long custom key name";
+    roll->noteLook.keyNoteSettings[60].customName = "A rather long custom key name";
     roll->updateKeyColumnWidth();
-    EXPECT_GT (roll->keyColumnWidth, 46);
+    EXPECT_GT (roll->viewModel.keyColumnWidth, 46);
 
     pinned.settings.pianoKeyUserWidth = 80;
     roll->updateKeyColumnWidth();
-    EXPECT_EQ (roll->keyColumnWidth, 80);
+    EXPECT_EQ (roll->viewModel.keyColumnWidth, 80);
 }
 
 TEST_F (RollCoordinates, WithoutCustomNamesTheKeyColumnKeepsItsMinimumWidth)
 {
-    roll->keyNoteSettings[60].customName = "";
+    roll->noteLook.keyNoteSettings[60].customName = "";
     roll->updateKeyColumnWidth();
-    EXPECT_EQ (roll->keyColumnWidth, 46);
+    EXPECT_EQ (roll->viewModel.keyColumnWidth, 46);
 }
 
 TEST (NoteNames, AreSharpNamesWithTheOctaveAsNoteDividedBy12)
@@ -236,7 +236,7 @@ TEST_P (PitchDivision, SnapsToTheNearestStepAnchoredOnNote60)
 {
     const auto c = GetParam();
     RollFixture<> f;
-    f.roll->edoDivision = c.edo;
+    f.roll->gridState.edoDivision = c.edo;
     EXPECT_NEAR (f.roll->snapPitchToDivision (c.pitch), c.expected, 1e-12);
 }
 
@@ -255,11 +255,11 @@ TEST_F (RollCoordinates, ThePitchDivisionStepIsASemitoneIn12ToneEqualTemperament
                                                     { 19, true, 12.0 / 19.0 }, { 24, true, 0.5 } };
     for (const auto& [edo, uses, step] : cases)
     {
-        roll->edoDivision = edo;
+        roll->gridState.edoDivision = edo;
         EXPECT_EQ (roll->usesPitchDivision(), uses) << edo;
         EXPECT_DOUBLE_EQ (roll->getPitchDivisionStep(), step) << edo;
     }
 
-    roll->edoDivision = 24;
+    roll->gridState.edoDivision = 24;
     EXPECT_DOUBLE_EQ (roll->snapPitchOffsetToDivision (60.0, 0.3), 0.5);
 }

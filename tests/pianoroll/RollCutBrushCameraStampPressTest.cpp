@@ -146,10 +146,10 @@ TEST_F (RollCutBrushCameraStampPress, TheBrushHandsAPitchPointToThePencilOnlyInT
     press (onPoint);
     EXPECT_FALSE (roll->gesture->brushStrokeActive);
     EXPECT_TRUE (roll->gesture->pointDragActive);
-    EXPECT_EQ (roll->primaryNoteId, id);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
 
     roll->gesture->pointDragActive = false;
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     press (onPoint);
     EXPECT_TRUE (roll->gesture->brushStrokeActive) << "in an expression lane the press paints";
 }
@@ -201,7 +201,7 @@ TEST_F (RollCutBrushCameraStampPress, AStampPressOnANoteMovesItInsteadOfStamping
 
     EXPECT_FALSE (roll->stamp->stampPressActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
     EXPECT_TRUE (roll->gesture->noteMoveActive);
     EXPECT_EQ (roll->gesture->dragMode, kDragNoteMove);
     EXPECT_EQ (undoSteps(), 1);

@@ -26,14 +26,11 @@ class DesignRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using DesignPanelLayout = RollDesignPanel::DesignPanelLayout;
-    using PianoRollEditor::designPanelOpen;
-    using PianoRollEditor::noteDesignOpen;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::currentDesign;
-    using PianoRollEditor::designDefault;
-    using PianoRollEditor::playheadColour;
+    using PianoRollEditor::panelFlags;
+    using PianoRollEditor::noteSelection;
+    using PianoRollEditor::noteLook;
+    using PianoRollEditor::displaySettings;
     using PianoRollEditor::gradientPresets;
-    using PianoRollEditor::noteWidthFactor;
     using PianoRollEditor::designPanel;
     using PianoRollEditor::noteDesignPanel;
 };
@@ -111,7 +108,7 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     for (const auto& c : cases)
     {
         ThemeManager::instance().setCurrentTheme (0);
-        roll->designPanelOpen = true;
+        roll->panelFlags.designPanelOpen = true;
         press (roll->designPanel->layoutDesignPanel().slots[noteSlot].getCentre());
         ASSERT_EQ (roll->designPanel->themeColourSlot, noteSlot);
         const auto before = customSlotColour (noteSlot);
@@ -141,12 +138,12 @@ TEST_F (DesignPanels, theHexFieldTakesSixOrEightDigitsIntoTheCustomPaletteAndDro
     press (roll->designPanel->layoutDesignPanel().panel.getCentre().withY (roll->designPanel->layoutDesignPanel().panel.getBottom() - 2.0f));
     EXPECT_EQ (roll->designPanel->themeHexField, nullptr);
     EXPECT_NE (customSlotColour (noteSlot), 0xff123456u);
-    EXPECT_TRUE (roll->designPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.designPanelOpen);
 }
 
 TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsMyTheme)
 {
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     ASSERT_TRUE (roll->designPanel->themeNameEntryOpen);
 
@@ -161,7 +158,7 @@ TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsM
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->designPanel->themeNameEntryOpen);
     EXPECT_TRUE (roll->designPanel->themeNameEntryText.isEmpty());
-    EXPECT_TRUE (roll->designPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.designPanelOpen);
 
     const int before = UserThemeList::instance().size();
     press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
@@ -180,7 +177,7 @@ TEST_F (DesignPanels, theThemeNameEntryStopsAt24CharactersAndAnEmptyNameSavesAsM
 TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop)
 {
     roll->setSize (kDefaultRollWidth, 420);
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     paintOnce();
     const auto l = roll->designPanel->layoutDesignPanel();
     ASSERT_GT (l.contentHeight, l.viewport.getHeight());
@@ -201,7 +198,7 @@ TEST_F (DesignPanels, theDesignPanelScrollsWithinItsContentAndEscReturnsToTheTop
     }
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->designPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.designPanelOpen);
     EXPECT_EQ (roll->designPanel->designScrollOffset, 0.0f);
 }
 
@@ -214,13 +211,13 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     sequence().setNoteColours (follower, 0xff111111u, 0xff111111u);
     sequence().setNoteUsesDefaultDesign (follower, true);
     sequence().setNoteColours (own, 0xff222222u, 0xff333333u);
-    roll->selectedNoteIds = { selected };
+    roll->noteSelection.selectedNoteIds = { selected };
     openNoteDesign (edited, 0);
 
     // Cancel after moving the picker writes nothing.
     press (noteDesign().square.getCentre());
     press (noteDesign().cancel.getCentre());
-    EXPECT_FALSE (roll->noteDesignOpen);
+    EXPECT_FALSE (roll->panelFlags.noteDesignOpen);
     EXPECT_FALSE (sequence().findNote (edited)->hasCustomColours);
 
     openNoteDesign (edited, 0);
@@ -231,7 +228,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     press (noteDesign().apply.getCentre());
 
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
-    EXPECT_FALSE (roll->noteDesignOpen);
+    EXPECT_FALSE (roll->panelFlags.noteDesignOpen);
     for (const int id : { edited, selected, follower })
     {
         const auto* n = sequence().findNote (id);
@@ -240,7 +237,7 @@ TEST_F (DesignPanels, noteDesignApplyIsOneUndoStepAndRecolourTheDefaultNotesAndT
     }
     EXPECT_TRUE (sequence().findNote (follower)->usesDefaultDesign);
     EXPECT_EQ (sequence().findNote (own)->colourA, 0xff222222u);
-    EXPECT_TRUE (roll->currentDesign.valid);
+    EXPECT_TRUE (roll->noteLook.currentDesign.valid);
 
     const int next = sequence().addNoteAt (67, 4.0, 1.0);
     roll->applyCurrentDesignToNote (next);
@@ -256,13 +253,13 @@ TEST_F (DesignPanels, theDefaultToggleGivesTheAccentPairAndDropsExpressionColour
     const int id = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setNoteExpressionColouring (id, 3, 2);
     openNoteDesign (id, 0);
-    ASSERT_FALSE (roll->designDefault);
+    ASSERT_FALSE (roll->noteLook.designDefault);
     const auto undoBefore = sequence().getUndoCount();
 
     press (noteDesign().defaultToggle.getCentre());
     const juce::Colour accent (ThemeManager::instance().getCurrentTheme().accent);
     const auto* n = sequence().findNote (id);
-    EXPECT_TRUE (roll->designDefault);
+    EXPECT_TRUE (roll->noteLook.designDefault);
     EXPECT_EQ (sequence().getUndoCount(), undoBefore + 1);
     EXPECT_EQ (n->colourA, accent.getARGB());
     EXPECT_EQ (juce::Colour (n->colourB).getRed(), (juce::uint8) (accent.getRed() / 1.3f));
@@ -271,7 +268,7 @@ TEST_F (DesignPanels, theDefaultToggleGivesTheAccentPairAndDropsExpressionColour
 
     // A click in the square turns it off again, even when the colour stays.
     press (noteDesign().square.getCentre());
-    EXPECT_FALSE (roll->designDefault);
+    EXPECT_FALSE (roll->noteLook.designDefault);
 }
 
 TEST_F (DesignPanels, aStopAddedHalfwayBetweenRedAndBlueTakesTheirMidpointAndCanBeDraggedPastItsNeighbour)
@@ -332,22 +329,22 @@ TEST_F (DesignPanels, savedDesignsWithoutANameCountOnAndTheNameRowTakesTheKeys)
         ASSERT_TRUE (roll->noteDesignPanel->namingDesign);
         roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     }
-    ASSERT_EQ (roll->getSavedDesigns().size(), 2u);
-    EXPECT_EQ (roll->getSavedDesigns()[0].name, "Design 1");
-    EXPECT_EQ (roll->getSavedDesigns()[1].name, "Design 2");
+    ASSERT_EQ (roll->noteLook.savedDesigns.size(), 2u);
+    EXPECT_EQ (roll->noteLook.savedDesigns[0].name, "Design 1");
+    EXPECT_EQ (roll->noteLook.savedDesigns[1].name, "Design 2");
 
     press (noteDesign().designSave.getCentre());
     type ("  Lead lines that run far too long");
     EXPECT_EQ (roll->noteDesignPanel->designNameText, "  Lead lines that ru") << "at most 20 characters, blanks kept";
     press (noteDesign().designOk.getCentre());
-    EXPECT_EQ (roll->getSavedDesigns().back().name, "  Lead lines that ru");
+    EXPECT_EQ (roll->noteLook.savedDesigns.back().name, "  Lead lines that ru");
 }
 
 TEST_F (DesignPanels, theThemeGridListsEmberSlateAndNeonOnlyWhileCurrent)
 {
     constexpr int ember = 4, midnight = 0;
     ThemeManager::instance().setCurrentTheme (ember);
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     paintOnce();
     EXPECT_EQ (listedPalettes (roll->designPanel->layoutDesignPanel()), 11);
     EXPECT_FALSE (roll->designPanel->layoutDesignPanel().themes[ember].isEmpty());
@@ -372,8 +369,8 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         auto& themes = ThemeManager::instance();
         themes.setCurrentTheme (verdant);
         const auto builtIn = themes.getThemes()[verdant];
-        roll->playheadColour = juce::Colour (0xff010203u);
-        roll->designPanelOpen = true;
+        roll->displaySettings.playheadColour = juce::Colour (0xff010203u);
+        roll->panelFlags.designPanelOpen = true;
         press (roll->designPanel->layoutDesignPanel().slots[(size_t) c.slot].getCentre());
         paintOnce();
 
@@ -389,14 +386,14 @@ TEST_F (DesignPanels, aPickerEditCopiesTheBuiltInPaletteIntoCustomAndOnlyThePlay
         EXPECT_EQ (edited, juce::Colour::fromHSV (roll->designPanel->themePickerHue, roll->designPanel->themePickerSaturation, roll->designPanel->themePickerBrightness, 1.0f))
             << c.slot;
         EXPECT_EQ (customSlotColour (2), builtIn.accent) << "the other slots come from the palette that was in use";
-        EXPECT_EQ (roll->playheadColour == edited, c.movesPlayhead) << c.slot;
+        EXPECT_EQ (roll->displaySettings.playheadColour == edited, c.movesPlayhead) << c.slot;
     }
 }
 
 TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndKeepsThePanelOpen)
 {
     ThemeManager::instance().setCurrentTheme (0);
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     press (roll->designPanel->layoutDesignPanel().slots[0].getCentre());
     paintOnce();
     press (roll->designPanel->layoutDesignPanel().eyedropper.getCentre());
@@ -408,19 +405,19 @@ TEST_F (DesignPanels, anArmedEyedropperPicksTheRollsColourUnderAPressOutsideAndK
                               .getPixelAt ((int) outside.x, (int) outside.y);
     press (outside);
 
-    EXPECT_TRUE (roll->designPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.designPanelOpen);
     EXPECT_FALSE (roll->designPanel->themeEyedropperArmed);
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (customSlotColour (0), expected.getARGB());
 
     // Disarmed, the next press outside closes the panel.
     press (outside);
-    EXPECT_FALSE (roll->designPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.designPanelOpen);
 }
 
 TEST_F (DesignPanels, aSavedThemeBecomesTheCustomPaletteUnderItsName)
 {
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     press (roll->designPanel->layoutDesignPanel().saveTheme.getCentre());
     type ("Dusk");
     roll->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
@@ -431,7 +428,7 @@ TEST_F (DesignPanels, aSavedThemeBecomesTheCustomPaletteUnderItsName)
     press (roll->designPanel->layoutDesignPanel().savedRows.back().getCentre());
     EXPECT_EQ (ThemeManager::instance().getCurrentThemeIndex(), ThemeManager::instance().getCustomThemeIndex());
     EXPECT_EQ (ThemeManager::instance().getCurrentTheme().name, "Dusk");
-    EXPECT_EQ (roll->playheadColour.getARGB(), ThemeManager::instance().getCurrentTheme().playhead);
+    EXPECT_EQ (roll->displaySettings.playheadColour.getARGB(), ThemeManager::instance().getCurrentTheme().playhead);
 
     paintOnce();
     press (roll->designPanel->layoutDesignPanel().savedDeletes.back().getCentre());
@@ -441,7 +438,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
 {
     const int edited = sequence().addNoteAt (60, 0.0, 1.0);
     const int selected = sequence().addNoteAt (62, 1.0, 1.0);
-    roll->selectedNoteIds = { selected };
+    roll->noteSelection.selectedNoteIds = { selected };
     const auto both = [this, edited, selected] (const std::function<void (const NoteData&)>& check)
     {
         for (const int id : { edited, selected })
@@ -455,7 +452,7 @@ TEST_F (DesignPanels, styleAndExpressionClicksWriteTheEditedAndTheSelectedNotesW
     // Style: the toggle swaps between the roll's width and "Global" (-1); the slider's left end is 2 %.
     openNoteDesign (edited, 1);
     press (noteDesign().lineToggle.getCentre());
-    both ([this] (const NoteData& n) { EXPECT_FLOAT_EQ (n.lineWidth, roll->noteWidthFactor); });
+    both ([this] (const NoteData& n) { EXPECT_FLOAT_EQ (n.lineWidth, roll->displaySettings.noteWidthFactor); });
     press (noteDesign().lineToggle.getCentre());
     both ([] (const NoteData& n) { EXPECT_FLOAT_EQ (n.lineWidth, -1.0f); });
     paintOnce();

@@ -20,8 +20,8 @@ namespace
     public:
         using ProbeRoll::ProbeRoll;
     using PianoRollEditor::exportPanelState;
-        using PianoRollEditor::loopMarkerGhosted;
-        using PianoRollEditor::selectedNoteIds;
+        using PianoRollEditor::playbackState;
+        using PianoRollEditor::noteSelection;
 
         std::vector<juce::File> dragged;
 
@@ -166,7 +166,7 @@ TEST_F (RollExportPanelTest, TheMpeSettingsClampAndReactOnlyForMpe)
     press (cx + 50, py + 284);
     EXPECT_EQ (options.bendRange, 1);
     EXPECT_TRUE (options.includePan);
-    EXPECT_TRUE (roll().isExportPanelOpen());
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen);
 }
 
 TEST_F (RollExportPanelTest, ADragOutWritesTheMpeFileWithTheChosenRangeOncePerPress)
@@ -227,21 +227,21 @@ TEST_F (RollExportPanelTest, KeysOpenAndCloseThePanel)
     EXPECT_TRUE (roll().keyPressed (ctrlS));
     EXPECT_EQ (roll().exportPanelState->exportTab, PianoRollEditor::kExportTabSketch) << "Ctrl+S on the MIDI tab switches to Sketch";
     EXPECT_TRUE (roll().keyPressed (escape));
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_FALSE (processor.stopRequested.load());
     EXPECT_TRUE (roll().keyPressed (escape)) << "with the panel closed, Escape stops the sounds";
     EXPECT_TRUE (processor.stopRequested.load());
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_FALSE (roll().keyPressed (juce::KeyPress ('s', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FALSE (roll().isExportPanelOpen());
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen);
     EXPECT_TRUE (roll().keyPressed (juce::KeyPress ('S', juce::ModifierKeys::ctrlModifier, 0)));
-    EXPECT_TRUE (roll().isExportPanelOpen());
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen);
 }
 
 TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
 {
     std::vector<juce::String> calls;
-    roll().onExportMidi = [&] (int format) { calls.push_back ("midi " + juce::String (format) + (roll().isExportPanelOpen() ? " open" : "")); };
+    roll().onExportMidi = [&] (int format) { calls.push_back ("midi " + juce::String (format) + (roll().panelFlags.exportPanelOpen ? " open" : "")); };
     roll().onExportAudio = [&] { calls.push_back ("audio"); };
     roll().onSaveSketch = [&] { calls.push_back ("sketch"); };
     const auto reopen = [this] (int tab)
@@ -254,7 +254,7 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     reopen (PianoRollEditor::kExportTabAudio);
     processor.useBuiltInSynth.store (false);
     press (action().x, action().y);
-    EXPECT_TRUE (roll().isExportPanelOpen()) << "without a synth Export Audio does nothing";
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen) << "without a synth Export Audio does nothing";
     processor.useBuiltInSynth.store (true);
     press (action().x, action().y);
     reopen (PianoRollEditor::kExportTabSketch);
@@ -267,11 +267,11 @@ TEST_F (RollExportPanelTest, ActionsCloseThePanelBeforeTheirCallbacksRun)
     {
         reopen (PianoRollEditor::kExportTabMidi);
         press (c.at.x, c.at.y);
-        EXPECT_FALSE (roll().isExportPanelOpen()) << c.name;
+        EXPECT_FALSE (roll().panelFlags.exportPanelOpen) << c.name;
     }
     reopen (PianoRollEditor::kExportTabMidi);
     press (cx + 300, py + 300);
-    EXPECT_TRUE (roll().isExportPanelOpen()) << "an empty spot inside changes nothing";
+    EXPECT_TRUE (roll().panelFlags.exportPanelOpen) << "an empty spot inside changes nothing";
     roll().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll().exportPanelMouseDown (eventAt (roll(), { 5, 5 }, { 5, 5 }))) << "a closed panel leaves presses to the roll";
 }
@@ -296,7 +296,7 @@ TEST_F (RollExportPanelTest, TheRollsOwnMouseHandlersReachTheOpenPanel)
 
     const juce::Point<int> toolButton (kDefaultRollWidth - 40, 26);
     roll().mouseDown (eventAt (roll(), toolButton, toolButton, leftButton));
-    EXPECT_FALSE (roll().isExportPanelOpen()) << "a press outside closes the panel";
+    EXPECT_FALSE (roll().panelFlags.exportPanelOpen) << "a press outside closes the panel";
     EXPECT_EQ (roll().getTool(), tool) << "and reaches no tool";
 }
 
@@ -304,7 +304,7 @@ TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
 {
     auto& r = roll();
     EXPECT_EQ (r.getLoopEndBeat(), 999999.0) << "the loop end is switched off in a fresh sketch";
-    r.loopMarkerGhosted = false;
+    r.playbackState.loopMarkerGhosted = false;
     r.setTimeSignature (3, 4);
     EXPECT_EQ (r.getLoopEndBeat(), 12.0) << "four bars without notes";
 
@@ -317,21 +317,21 @@ TEST_F (RollExportPanelTest, TheLoopEndAndTheSelectionSpanFollowTheirRules)
     const int idB = fixture->sequence.addNote (b);
     r.syncNotesFromModel();
     EXPECT_EQ (r.getLoopEndBeat(), 9.0) << "the last note's end rounded up to a bar";
-    r.loopEndManual = true;
-    r.loopEndBeat = 5.0;
+    r.playbackState.loopEndManual = true;
+    r.playbackState.loopEndBeat = 5.0;
     EXPECT_EQ (r.getLoopEndBeat(), 5.0);
 
     double start = -1.0, end = -1.0;
     EXPECT_FALSE (r.getSelectionBeatRange (start, end));
-    r.selectedNoteIds = { idB, 777 };
+    r.noteSelection.selectedNoteIds = { idB, 777 };
     ASSERT_TRUE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 6.5);
     EXPECT_EQ (end, 7.5);
-    r.selectedNoteIds = { idA, idB };
+    r.noteSelection.selectedNoteIds = { idA, idB };
     ASSERT_TRUE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 1.0);
     EXPECT_EQ (end, 7.5);
-    r.selectedNoteIds = { 777 };
+    r.noteSelection.selectedNoteIds = { 777 };
     EXPECT_FALSE (r.getSelectionBeatRange (start, end));
     EXPECT_EQ (start, 1.0) << "outputs left alone";
 }

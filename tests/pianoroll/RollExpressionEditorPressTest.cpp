@@ -24,7 +24,7 @@ class ExpressionRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::laneRecordArmed;
     using PianoRollEditor::expressionEditor;
 
@@ -59,7 +59,7 @@ protected:
         pinned = std::make_unique<PinnedSettings>();
         roll = std::make_unique<ExpressionRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setExpressionPanelHeight ((int) kBodyHeight);
+        roll->expressionPanel.expressionPanelHeight = (int) kBodyHeight;
     }
 
     void TearDown() override
@@ -71,9 +71,9 @@ protected:
 
     void open (int tab)
     {
-        roll->expressionPanelOpen = true;
-        roll->expressionSlide = 1.0f;
-        roll->expressionTab = tab;
+        roll->expressionPanel.expressionPanelOpen = true;
+        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionTab = tab;
         paint();
     }
 
@@ -103,7 +103,7 @@ protected:
         for (const auto& [beat, value] : points)
             store.insertCCLanePoint (id, beat, value);
         roll->refreshLocalCCLanes();
-        roll->expressionLaneId = id;
+        roll->expressionPanel.expressionLaneId = id;
         return id;
     }
 
@@ -194,8 +194,8 @@ TEST_F (ExpressionPresses, curvePointMenusDeleteDownToTwoPointsAndCopyOneValue)
 {
     open (1);
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.9 }, { 1.0, 0.4 } });
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
     {
         SCOPED_TRACE ("a right press on the first point opens the menu instead of deleting it");
         rightPress ({ xOfBeat (0.0), yOfValue (0.2) });
@@ -266,9 +266,9 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         rightPress (timeChip.getCentre());
         EXPECT_EQ (roll->opened, 1);
         EXPECT_EQ (roll->shownWidth, 180);
-        EXPECT_TRUE (roll->timeSnap);
+        EXPECT_TRUE (roll->gridState.timeSnap);
         press (timeChip.getCentre());
-        EXPECT_FALSE (roll->timeSnap);
+        EXPECT_FALSE (roll->gridState.timeSnap);
     }
     {
         SCOPED_TRACE ("open: tabs select, and Rec of a lane without an entry arms it");
@@ -277,18 +277,18 @@ TEST_F (ExpressionPresses, barPressesFollowTheEditorsState)
         paint();
         const auto layout = roll->layoutExpressionBar();
         press (layout.tabs[2].getCentre());
-        EXPECT_EQ (roll->expressionTab, 2);
+        EXPECT_EQ (roll->expressionPanel.expressionTab, 2);
         ASSERT_EQ (roll->expressionEditor->laneChipBounds.size(), 1u);
         press (roll->expressionEditor->laneChipBounds[0].getCentre());
-        EXPECT_EQ (roll->expressionTab, 4);
-        EXPECT_EQ (roll->expressionLaneId, lane);
+        EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
+        EXPECT_EQ (roll->expressionPanel.expressionLaneId, lane);
         const auto record = roll->layoutExpressionBar().record;
         ASSERT_EQ (roll->laneRecordArmed.count (lane), 0u);
         press (record.getCentre());
         EXPECT_TRUE (roll->laneRecordArmed.at (lane));
-        const bool snapBefore = roll->timeSnap;
+        const bool snapBefore = roll->gridState.timeSnap;
         press ({ timeChip.getCentreX(), kBarMiddle });
-        EXPECT_EQ (roll->timeSnap, snapBefore) << "the chips are gone while the editor is open";
+        EXPECT_EQ (roll->gridState.timeSnap, snapBefore) << "the chips are gone while the editor is open";
     }
 }
 
@@ -296,8 +296,8 @@ TEST_F (ExpressionPresses, rightPressesOnEmptyCurveAndLaneSpaceOfferAddLfoOverTh
 {
     open (1);
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
 
     rightPress ({ xOfBeat (4.0), yOfValue (0.95) });
     EXPECT_EQ (roll->opened, 0) << "far from the curve nothing is offered";
@@ -340,7 +340,7 @@ TEST_F (ExpressionPresses, altOnASegmentBreaksItsEndHandlesAndStartsTheSegmentBe
         SCOPED_TRACE ("note curve");
         open (1);
         const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 1.0, 0.6 } });
-        roll->primaryNoteId = id;
+        roll->noteSelection.primaryNoteId = id;
         const auto before = store.getUndoCount();
         press ({ xOfBeat (4.0), yOfValue (0.4) }, alt);
         const auto& points = store.findNote (id)->pressurePoints;
@@ -358,8 +358,8 @@ TEST_F (ExpressionPresses, anAltPressOnACurvePointMakesItTheSelectionAndShiftKee
 {
     open (1);
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 0.5 }, { 1.0, 0.2 } });
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
     roll->expressionEditor->selectedCurvePoints = { 0 };
     roll->expressionEditor->selectedCurvePointsNote = id;
     const auto alt = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
@@ -408,7 +408,7 @@ TEST_F (ExpressionPresses, aPressOnAHandleOfASelectedPointGrabsThatHandle)
         middle.handleOutX = 0.125;   // one beat of an eight-beat note
         middle.handleOutY = 0.2;
         const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, middle, { 1.0, 0.2 } });
-        roll->primaryNoteId = id;
+        roll->noteSelection.primaryNoteId = id;
         roll->expressionEditor->selectedCurvePoints = { 1 };
         roll->expressionEditor->selectedCurvePointsNote = id;
 
@@ -434,15 +434,15 @@ TEST_F (ExpressionPresses, theHeaderStripMarksCurveRangesOnlyWithAPrimaryNoteAnd
         SCOPED_TRACE ("Pressure tab with a primary note: a right press starts the copy range");
         open (1);
         const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.5, 1.0 }, { 1.0, 0.2 } });
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         rightPress ({ xOfBeat (4.0), kHeaderMiddle });
         EXPECT_TRUE (roll->expressionEditor->curveCopyRange.active);
         EXPECT_TRUE (roll->expressionEditor->selectedCurvePoints.empty());
 
         SCOPED_TRACE ("without a primary note the press reaches the point at the body's top edge");
         roll->expressionEditor->curveCopyRange = {};
-        roll->primaryNoteId = -1;
+        roll->noteSelection.primaryNoteId = -1;
         press ({ xOfBeat (4.0), kHeaderMiddle + 5.0f });
         EXPECT_FALSE (roll->expressionEditor->curveCopyRange.active);
         EXPECT_EQ (roll->expressionEditor->selectedCurvePoints, std::set<int> ({ 1 }));

@@ -18,11 +18,9 @@ class EditorRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionPanelHeight;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::learnLaneId;
     using PianoRollEditor::learnCounterSnapshot;
-    using PianoRollEditor::expressionLastTickMs;
     using PianoRollEditor::expressionEditor;
     using PianoRollEditor::gesture;
 
@@ -66,10 +64,10 @@ class ExpressionEditor : public ProcessorRollTest<EditorRoll>
 protected:
     void open (int tab, int bodyHeight = 150)
     {
-        roll->setExpressionPanelHeight (bodyHeight);
-        roll->expressionPanelOpen = true;
-        roll->expressionSlide = 1.0f;
-        roll->expressionTab = tab;
+        roll->expressionPanel.expressionPanelHeight = bodyHeight;
+        roll->expressionPanel.expressionPanelOpen = true;
+        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionTab = tab;
         paint();
         body = roll->getExpressionPanelBounds();
     }
@@ -110,8 +108,8 @@ protected:
 
     void selectPrimary (int id)
     {
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
     }
 
     int addLane (std::vector<std::pair<double, double>> points)
@@ -120,7 +118,7 @@ protected:
         for (const auto& [beat, value] : points)
             sequence().insertCCLanePoint (id, beat, value);
         roll->refreshLocalCCLanes();
-        roll->expressionLaneId = id;
+        roll->expressionPanel.expressionLaneId = id;
         return id;
     }
 
@@ -158,10 +156,10 @@ protected:
 
 TEST_F (ExpressionEditor, aNewRollStartsClosedOnStrikeVelocityWithSnapOnAndPressureAndSlideArmed)
 {
-    EXPECT_FALSE (roll->expressionPanelOpen);
-    EXPECT_EQ (roll->expressionSlide, 0.0f);
-    EXPECT_EQ (roll->expressionTab, 0);
-    EXPECT_EQ (roll->expressionLaneId, -1);
+    EXPECT_FALSE (roll->expressionPanel.expressionPanelOpen);
+    EXPECT_EQ (roll->expressionPanel.expressionSlide, 0.0f);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 0);
+    EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
     EXPECT_EQ (roll->expressionEditor->velocityEditMode, 0) << "Strike";
     EXPECT_TRUE (roll->expressionEditor->expressionSnap) << "Snap on";
     EXPECT_FALSE (roll->gesture->laneLock) << "Lock off";
@@ -200,7 +198,7 @@ TEST_F (ExpressionEditor, curveBodyValueGridThinsWithTheBodysHeight)
         SCOPED_TRACE (c.height);
         open (1, c.height);
         RecordedPaint painted (*roll);
-        const juce::Rectangle<float> labels (0.0f, body.getY() - 8.0f, (float) roll->keyColumnWidth, body.getHeight() + 16.0f);
+        const juce::Rectangle<float> labels (0.0f, body.getY() - 8.0f, (float) roll->viewModel.keyColumnWidth, body.getHeight() + 16.0f);
         EXPECT_EQ (painted.recorder->wrote ("10%", labels), c.tenPercent);
         EXPECT_EQ (painted.recorder->wrote ("25%", labels), c.twentyFive);
         int faint = 0;
@@ -245,9 +243,9 @@ TEST_F (ExpressionEditor, velocityKnobsOfNotesStartingTogetherPickTheDrawnOne)
     const float knobY = yOfVelocity (100);
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), first);
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (6.0), knobY), -1) << "ghosted notes are never picked";
-    roll->selectedNoteIds = { second };
+    roll->noteSelection.selectedNoteIds = { second };
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0) + 10.0f, knobY + 14.0f), second) << "selected knobs reach 12 x 16 px";
-    roll->expressionPanelOpen = false;
+    roll->expressionPanel.expressionPanelOpen = false;
     EXPECT_EQ (roll->findVelocityHandleAt (xOfBeat (2.0), knobY), -1);
     EXPECT_EQ (roll->findNoteStartNearX (xOfBeat (2.0)), -1) << "nothing is picked while closed";
 }
@@ -323,7 +321,7 @@ TEST_F (ExpressionEditor, rulerRangesSelectTheirPointsOrVanishWhenTooShort)
     const int id = addNote (0.0, 8.0, { { 0.0, 0.2 }, { 0.3, 0.3 }, { 0.6, 0.4 }, { 1.0, 0.5 } });
     selectPrimary (id);
     open (1);
-    roll->timeSnap = false;
+    roll->gridState.timeSnap = false;
     const float rulerY = roll->getExpressionPanelHeaderBounds().getCentreY();
     const auto right = juce::ModifierKeys::rightButtonModifier;
 
@@ -371,8 +369,8 @@ TEST_F (ExpressionEditor, theResizeEdgeKeepsTheBodyBetween60And400Pixels)
         press ({ 500.0f, edge + 1.0f });
         drag ({ 500.0f, edge + 1.0f + dy });
         release ({ 500.0f, edge + 1.0f + dy });
-        EXPECT_EQ (roll->expressionPanelHeight, height) << dy;
-        roll->setExpressionPanelHeight (150);
+        EXPECT_EQ (roll->expressionPanel.expressionPanelHeight, height) << dy;
+        roll->expressionPanel.expressionPanelHeight = 150;
         paint();
     }
 }
@@ -382,17 +380,17 @@ TEST_F (ExpressionEditor, theSlideStepsAtMostATenthOfASecondAndReversesFromWhere
     std::uint32_t now = 1000;
     roll->setTickClocks ({ [&now] { return now; }, {}, {} });
     roll->toggleExpressionPanel();
-    EXPECT_TRUE (roll->isExpressionEditorOpen());
+    EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
     now += 500;
     roll->animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
+    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17, 1e-6) << "a long gap moves at most 0.1 s worth";
     roll->toggleExpressionPanel();
     now += 17;
     roll->animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
+    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 0.1 / 0.17 - 0.1, 1e-5) << "closing runs back from the current place";
     for (int i = 0; i < 20; ++i)
         roll->animateExpressionPanel (now += 33);
-    EXPECT_EQ (roll->expressionSlide, 0.0f);
+    EXPECT_EQ (roll->expressionPanel.expressionSlide, 0.0f);
     EXPECT_FALSE (roll->animateExpressionPanel (now += 33)) << "settled";
     EXPECT_EQ (RollViewSteps { *roll }.getExpressionVisibleHeight(), roll->getHeight() - roll->getGridArea().getBottom()) << "only the strip shows";
 }
@@ -424,13 +422,13 @@ TEST_F (ExpressionEditor, theAddLaneMenuMakesControllerParameterAndLearningLanes
         ASSERT_FALSE (lanes.empty());
         EXPECT_EQ (lanes.back().cc, c.cc) << c.result;
         EXPECT_EQ (lanes.back().name, c.name) << c.result;
-        EXPECT_EQ (roll->expressionTab, 4);
-        EXPECT_EQ (roll->expressionLaneId, lanes.back().id);
+        EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
+        EXPECT_EQ (roll->expressionPanel.expressionLaneId, lanes.back().id);
     }
     const auto count = sequence().getCCLanes().size();
     roll->answer (5003);
     EXPECT_EQ (sequence().getCCLanes().size(), count) << "a parameter that has a lane selects it";
-    EXPECT_EQ (roll->expressionLaneId, sequence().getCCLanes().front().id);
+    EXPECT_EQ (roll->expressionPanel.expressionLaneId, sequence().getCCLanes().front().id);
     roll->answer (4);
     EXPECT_EQ (sequence().getCCLanes().size(), count) << "the disabled entry adds nothing";
 }
@@ -471,8 +469,8 @@ TEST_F (ExpressionEditor, aLearningLaneTakesThePitchWheelThatArrivesAndItsMenuCa
     roll->answer (2);
     EXPECT_TRUE (sequence().getCCLanes().empty());
     EXPECT_EQ (roll->learnLaneId, -1);
-    EXPECT_EQ (roll->expressionTab, 0);
-    EXPECT_EQ (roll->expressionLaneId, -1);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 0);
+    EXPECT_EQ (roll->expressionPanel.expressionLaneId, -1);
 
     const int before = roll->opened;
     roll->showCCLaneMenu (lane, { 10, 10 });

@@ -29,8 +29,8 @@ protected:
         NoteData note = makeNote (60, 1.0, 4.0);
         note.*curve = std::move (points);
         const int id = add (note);
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         store().clearUndoHistory();
         return id;
     }
@@ -52,7 +52,7 @@ TEST_F (RollExpressionLanePress, AbovePrimaryNoteInThePanLaneAPressAddsOnePointA
     {
         SCOPED_TRACE (c.what);
         store().clearNotes();
-        roll->setCurveLayer (1);
+        roll->quickSettings.curveLayer = 1;
         const int id = primaryNoteWithCurve (&NoteData::panPoints, { PitchPoint (0.0, 0.5), PitchPoint (1.0, 0.5) });
 
         press ({ xOfBeat (2.1), yOfPitch (60) - c.rowsUp * kRowHeight }, c.mods);
@@ -70,7 +70,7 @@ TEST_F (RollExpressionLanePress, AbovePrimaryNoteInThePanLaneAPressAddsOnePointA
 
 TEST_F (RollExpressionLanePress, APressNoNoteOwnsOnlyAsksForThePitchLane)
 {
-    roll->setCurveLayer (1);
+    roll->quickSettings.curveLayer = 1;
     const int id = primaryNoteWithCurve (&NoteData::panPoints, { PitchPoint (0.0, 0.5), PitchPoint (1.0, 0.5) });
 
     // Six rows above the note is past its lane band.
@@ -84,14 +84,14 @@ TEST_F (RollExpressionLanePress, APressNoNoteOwnsOnlyAsksForThePitchLane)
 
 TEST_F (RollExpressionLanePress, ASingleClickOnABodyOnlyPicksTheNoteAndAShiftPressOnItAddsAPoint)
 {
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     const int primary = primaryNoteWithCurve (&NoteData::pressurePoints, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.0) });
     const int other = add (makeNote (72, 1.0, 4.0));
     store().clearUndoHistory();
 
     press ({ xOfBeat (3.0), yOfPitch (72) });
-    EXPECT_EQ (roll->primaryNoteId, other);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { primary, other }));
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, other);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { primary, other }));
     EXPECT_FALSE (store().canUndo());
 
     const auto before = stored (other).pressurePoints.size();
@@ -106,7 +106,7 @@ TEST_F (RollExpressionLanePress, ADoublePressRemovesALaterPointOfALongerCurveEls
 {
     attachProcessor();
     roll->tool = PianoRollTool::pencil;
-    roll->setCurveLayer (3);
+    roll->quickSettings.curveLayer = 3;
     const int id = primaryNoteWithCurve (&NoteData::slidePoints,
                                          { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 0.0) });
     const juce::Point<float> first (xOfBeat (1.0), yOfPitch (60)), middle (xOfBeat (3.0), yOfPitch (60) - 2.5f * kRowHeight);

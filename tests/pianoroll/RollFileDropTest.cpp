@@ -93,7 +93,7 @@ TEST_F (RollFileDropTest, AnMpeFileDroppedLeftOfBarOneStartsAtBeatZeroAndAnExitC
     EXPECT_TRUE (roll.fileDrop->dropPreview.notes.empty());
     EXPECT_EQ (fixture.sequence.getNoteCount(), 0);
 
-    roll.filesDropped (files, roll.getKeyColumnWidth() - 10, there.y);
+    roll.filesDropped (files, roll.viewModel.keyColumnWidth - 10, there.y);
     const auto notes = fixture.sequence.getNotes();
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_GE (notes[0].startBeat, 0.0);

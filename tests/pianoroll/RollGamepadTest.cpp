@@ -69,9 +69,9 @@ TEST_F (Gamepad, theGridStepFollowsTheZoom)
 
 TEST_F (Gamepad, aPressOnAnEmptyCellAddsOneScaleSnappedNoteAndHoldingItLengthensThatNote)
 {
-    roll->scaleHighlight = true;
-    roll->scaleLock = true;
-    roll->scaleRoot = 0;
+    roll->gridState.scaleHighlight = true;
+    roll->gridState.scaleLock = true;
+    roll->gridState.scaleRoot = 0;
     const auto dpadUp = [] (GamepadState& s) { s.dpadUp = true; };
     read ({}, dpadUp);                            // the cursor wakes on 61, which C major lacks
     read();
@@ -123,7 +123,7 @@ TEST_F (Gamepad, theTriggerBoxSelectsAndItsMenuCountsTheNotes)
     }
     EXPECT_EQ (roll->opened, 0) << "the menu waits for the trigger to let go";
     read();
-    EXPECT_EQ (roll->selectedNoteIds.size(), 2u);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.size(), 2u);
     ASSERT_EQ (roll->opened, 1);
     EXPECT_EQ (textsOf (roll->shown),
                juce::StringArray ({ "Delete 2 notes", "Copy 2 notes", "Ghost 2 notes", "Simplify Pitch Points", "Join notes" }));

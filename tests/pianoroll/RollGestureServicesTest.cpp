@@ -48,11 +48,11 @@ TEST_F (RollGestureServices, ABoxSelectionRestoresTheViewOnlyWhenNothingIsFollow
     {
         SCOPED_TRACE (follow);
         roll->setFollowMode (follow);
-        roll->scrollBeat = 3.0f;
+        roll->viewModel.scrollBeat = 3.0f;
         dragging.store (true);
         RollMouseHandlers { *roll }.setDragMode (kDragBoxSelect);
         EXPECT_EQ (roll->gesture->boxRestoreScroll, follow == followOff);
-        EXPECT_EQ (roll->gesture->boxScrollOrigin, juce::Point<float> (3.0f, roll->scrollKey));
+        EXPECT_EQ (roll->gesture->boxScrollOrigin, juce::Point<float> (3.0f, roll->viewModel.scrollKey));
         EXPECT_FALSE (dragging.load());
     }
 }
@@ -97,7 +97,7 @@ TEST_F (RollGestureServices, WhileAStackedNoteIsMovedEachStepsEditReachesTheRest
 
     const juce::Point<float> at { xOfBeat (2.0), yOfPitch (60) };
     roll->mouseDown (leftAt (at, at));
-    ASSERT_EQ (roll->primaryNoteId, primary);
+    ASSERT_EQ (roll->noteSelection.primaryNoteId, primary);
 
     // The previous step changed the primary; the next drag step hands that on to the group.
     sequence().setNoteLengthOnly (primary, 3.0);

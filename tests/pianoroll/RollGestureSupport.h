@@ -149,8 +149,8 @@ protected:
     {
         const NoteData note = stored (id);
         store().pushUndoSnapshot();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         roll->gesture->noteMoveActive = true;
         roll->gesture->noteMovePrimary = id;
         roll->gesture->pressedNoteId = id;
@@ -166,8 +166,8 @@ protected:
     {
         const NoteData note = stored (id);
         store().pushUndoSnapshot();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         roll->gesture->resizeActive = true;
         roll->gesture->resizeFromLeft = fromStart;
         roll->gesture->resizeNoteId = id;
@@ -180,9 +180,9 @@ protected:
     {
         const NoteData note = stored (id);
         store().pushUndoSnapshot();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
-        roll->selectedPoints = { { id, index } };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
+        roll->noteSelection.selectedPoints = { { id, index } };
         roll->gesture->pointDragActive = true;
         roll->gesture->pointDragIndex = index;
         roll->gesture->pointDragPressPos = at;
@@ -196,7 +196,7 @@ protected:
     {
         const NoteData note = stored (id);
         store().pushUndoSnapshot();
-        roll->primaryNoteId = id;
+        roll->noteSelection.primaryNoteId = id;
         roll->gesture->noteMoveActive = true;
         roll->gesture->noteMovePrimary = id;
         roll->gesture->segmentMoveActive = true;

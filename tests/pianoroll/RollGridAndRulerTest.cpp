@@ -23,8 +23,8 @@ struct RollGrid : ::testing::Test, RollFixture<>
     /** Zooms so that one beat is `ppb` px wide. */
     void setPixelsPerBeat (float ppb)
     {
-        roll->horizontalZoom = ppb * static_cast<float> (roll->timelineBeats)
-                               / static_cast<float> (roll->getWidth() - roll->keyColumnWidth);
+        roll->viewModel.horizontalZoom = ppb * static_cast<float> (roll->viewModel.timelineBeats)
+                               / static_cast<float> (roll->getWidth() - roll->viewModel.keyColumnWidth);
         paintFrame();
         ASSERT_NEAR (roll->getPixelsPerBeat(), ppb, 0.01f);
     }
@@ -42,15 +42,15 @@ struct RollGrid : ::testing::Test, RollFixture<>
     juce::Rectangle<float> rulerBoxAt (double beat) const
     {
         const float x = roll->beatToX (beat);
-        return { x - 20.0f, static_cast<float> (roll->headerHeight - roll->rulerHeight), 40.0f,
-                 static_cast<float> (roll->rulerHeight) };
+        return { x - 20.0f, static_cast<float> (roll->viewModel.headerHeight - roll->viewModel.rulerHeight), 40.0f,
+                 static_cast<float> (roll->viewModel.rulerHeight) };
     }
 };
 } // namespace
 
 TEST_F (RollGrid, SubdivisionLinesFadeInWithTheZoomAndHoldTheirLevelOnAFixedGrid)
 {
-    roll->gridOpacity = 1.0f;
+    roll->gridState.gridOpacity = 1.0f;
     setPixelsPerBeat (300.0f);
 
     const RecordedPaint adaptive (*roll);
@@ -60,7 +60,7 @@ TEST_F (RollGrid, SubdivisionLinesFadeInWithTheZoomAndHoldTheirLevelOnAFixedGrid
     EXPECT_EQ (lineAlphaAt (*adaptive.recorder, roll->beatToX (1.0 / 16.0)), -1.0f) << "no 1/16 lines below 500 px per beat";
 
     // A fixed 1/4 grid at 100 px per beat: its own level at full strength, the half beat on its ramp.
-    roll->gridDivision = 3;
+    roll->gridState.gridDivision = 3;
     setPixelsPerBeat (100.0f);
     const RecordedPaint fixed (*roll);
     EXPECT_NEAR (lineAlphaAt (*fixed.recorder, roll->beatToX (0.25)), 0.1f, 1.0f / 255.0f);
@@ -70,9 +70,9 @@ TEST_F (RollGrid, SubdivisionLinesFadeInWithTheZoomAndHoldTheirLevelOnAFixedGrid
 
 TEST_F (RollGrid, NineteenToneRowsAreLabelledByDegreeWithTheOctaveAtEachC)
 {
-    roll->edoDivision = 19;
-    roll->verticalZoom = 8.0f;   // rows 12/19 x 31.25 = 19.7 px high
-    roll->scrollKey = 55.0f;
+    roll->gridState.edoDivision = 19;
+    roll->viewModel.verticalZoom = 8.0f;   // rows 12/19 x 31.25 = 19.7 px high
+    roll->viewModel.scrollKey = 55.0f;
     const RecordedPaint painted (*roll);
     const float kh = roll->getKeyHeight();
 
@@ -80,7 +80,7 @@ TEST_F (RollGrid, NineteenToneRowsAreLabelledByDegreeWithTheOctaveAtEachC)
     {
         const float centre = roll->fractionalPitchToY (pitch) + kh / 2.0f;
         const float h = kh * 12.0f / 19.0f;
-        return juce::Rectangle<float> (static_cast<float> (roll->keyColumnWidth), centre - h / 2.0f, 120.0f, h);
+        return juce::Rectangle<float> (static_cast<float> (roll->viewModel.keyColumnWidth), centre - h / 2.0f, 120.0f, h);
     };
 
     EXPECT_TRUE (painted.recorder->wrote ("0\\19  C4", rowAt (60.0)));
@@ -90,7 +90,7 @@ TEST_F (RollGrid, NineteenToneRowsAreLabelledByDegreeWithTheOctaveAtEachC)
     EXPECT_TRUE (painted.recorder->wrote ("0\\19  C5", rowAt (72.0)));
 
     // Rows under 9 px carry no label.
-    roll->verticalZoom = 3.0f;
+    roll->viewModel.verticalZoom = 3.0f;
     const RecordedPaint small (*roll);
     EXPECT_FALSE (small.recorder->wrote ("\\19"));
 }
@@ -101,16 +101,16 @@ TEST_F (RollGrid, TheScalePredictorWeighsEachRowByItsConsonanceWithTheSelectedNo
     e.noteNumber = 64;
     sequence.addNote (e);
     roll->syncNotesFromModel();
-    roll->primaryNoteId = roll->localNotes.front().id;
-    roll->scalePredictor = true;
-    roll->scrollKey = 55.0f;
+    roll->noteSelection.primaryNoteId = roll->localNotes.front().id;
+    roll->gridState.scalePredictor = true;
+    roll->viewModel.scrollKey = 55.0f;
     const RecordedPaint painted (*roll);
 
     const auto rowTintAlpha = [&] (int pitch)
     {
         const float y = roll->pitchToY (pitch);
         for (const auto& f : painted.recorder->fills)
-            if (! f.path && std::abs (f.area.getY() - y) < 0.01f && f.area.getX() == (float) roll->keyColumnWidth
+            if (! f.path && std::abs (f.area.getY() - y) < 0.01f && f.area.getX() == (float) roll->viewModel.keyColumnWidth
                 && f.area.getWidth() == 3.0f)
                 return f.colour.getFloatAlpha();
         return -1.0f;
@@ -153,23 +153,23 @@ TEST_F (RollGrid, BarsAndBeatsAreCountedFromTheStartBar)
     struct Case { double startBar; double beat; const char* text; };
     for (const auto& c : { Case { 3.0, 0.0, "3" }, Case { 3.0, 1.0, "3.2" }, Case { 3.0, 4.0, "4" }, Case { 2.5, 0.0, "2.3" } })
     {
-        roll->loopStartBar = c.startBar;
+        roll->playbackState.loopStartBar = c.startBar;
         const RecordedPaint painted (*roll);
         EXPECT_TRUE (painted.recorder->wrote (c.text, rulerBoxAt (c.beat))) << c.startBar << " at beat " << c.beat;
     }
 
     // With the bar grid no beat numbers show, at any zoom.
-    roll->loopStartBar = 1.0;
-    roll->gridDivision = 0;
+    roll->playbackState.loopStartBar = 1.0;
+    roll->gridState.gridDivision = 0;
     const RecordedPaint bars (*roll);
     EXPECT_FALSE (bars.recorder->wrote ("1.2", rulerBoxAt (1.0)));
 }
 
 TEST_F (RollGrid, BeyondThePlayableRangeTheViewIsShadedWithAShadowAtTheEdge)
 {
-    roll->scrollKey = -10.0f;   // ten rows above note 127
+    roll->viewModel.scrollKey = -10.0f;   // ten rows above note 127
     const RecordedPaint painted (*roll);
-    const float header = static_cast<float> (roll->headerHeight);
+    const float header = static_cast<float> (roll->viewModel.headerHeight);
     const float kh = roll->getKeyHeight();
     const auto band = painted.recorder->fillsWithin ({ 0.0f, header - 0.5f, (float) roll->getWidth() + 1.0f, 10.0f * kh + 1.0f });
 
@@ -184,21 +184,21 @@ TEST_F (RollGrid, BeyondThePlayableRangeTheViewIsShadedWithAShadowAtTheEdge)
 
 TEST_F (RollGrid, ArrowKeysScrollATenthOfTheRowsWithinAQuarterOverTheEdges)
 {
-    roll->verticalZoom = 1.0f;
-    roll->scrollKey = 0.0f;
+    roll->viewModel.verticalZoom = 1.0f;
+    roll->viewModel.scrollKey = 0.0f;
     roll->scrollByRows (1.0f);
-    EXPECT_FLOAT_EQ (roll->scrollKey, 12.8f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 12.8f);
 
     for (int i = 0; i < 10; ++i)
         roll->scrollByRows (1.0f);
-    EXPECT_FLOAT_EQ (roll->scrollKey, 32.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 32.0f);
     for (int i = 0; i < 20; ++i)
         roll->scrollByRows (-1.0f);
-    EXPECT_FLOAT_EQ (roll->scrollKey, -32.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, -32.0f);
 
     // While the view follows a playing playhead the arrows leave it alone.
-    roll->followMode = followPlayhead;
+    roll->playbackState.followMode = followPlayhead;
     roll->isPlaying = true;
     roll->scrollByRows (1.0f);
-    EXPECT_FLOAT_EQ (roll->scrollKey, -32.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, -32.0f);
 }

@@ -16,7 +16,7 @@ class ToolRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
+    using PianoRollEditor::noteSelection;
 };
 
 double startOfNote (const NoteSequence& sequence, int id)
@@ -134,7 +134,7 @@ TEST_F (Groove_, cancelRestoresNotesAndGrooveWithoutAnUndoStep)
 
 TEST_F (Groove_, theSelectionScopeMovesOnlyTheSelectedNotesAndLeavesTheLiveGroove)
 {
-    f.roll->selectedNoteIds = { ids[1] };
+    f.roll->noteSelection.selectedNoteIds = { ids[1] };
     auto& dialog = open();
     EXPECT_TRUE (dialog.selectionAvailable);
     EXPECT_EQ (dialog.selectionLabel, "Selection - 1 note");

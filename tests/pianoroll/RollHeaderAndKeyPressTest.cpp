@@ -28,20 +28,20 @@ TEST_F (RollHeaderAndKeyPress, ARightPressCloserThanTwelvePixelsToTheLoopEndTogg
 {
     roll->tool = PianoRollTool::pencil;
     const float loopEnd = xOfBeat (16.0);   // four bars of 4/4 without notes
-    roll->loopMarkerGhosted = false;
+    roll->playbackState.loopMarkerGhosted = false;
 
     press ({ loopEnd + 11.0f, kRulerY }, right);
-    EXPECT_TRUE (roll->loopMarkerGhosted);
+    EXPECT_TRUE (roll->playbackState.loopMarkerGhosted);
     press ({ loopEnd - 11.0f, kRulerY }, right);
-    EXPECT_FALSE (roll->loopMarkerGhosted);
+    EXPECT_FALSE (roll->playbackState.loopMarkerGhosted);
 
     press ({ loopEnd + 12.0f, kRulerY }, right);
-    EXPECT_FALSE (roll->loopMarkerGhosted) << "12 px away is out of reach";
+    EXPECT_FALSE (roll->playbackState.loopMarkerGhosted) << "12 px away is out of reach";
     EXPECT_TRUE (roll->gesture->timeRangeSelecting) << "a right press of the Pencil there starts a time selection";
 
-    roll->loopMarkerGhosted = true;
+    roll->playbackState.loopMarkerGhosted = true;
     press ({ loopEnd + 5.0f, kRulerY });
-    EXPECT_FALSE (roll->loopMarkerGhosted) << "a left press brings the end back and drags it";
+    EXPECT_FALSE (roll->playbackState.loopMarkerGhosted) << "a left press brings the end back and drags it";
     EXPECT_TRUE (roll->gesture->loopEndDragging);
     EXPECT_EQ (roll->gesture->dragMode, 11);
 }
@@ -50,19 +50,19 @@ TEST_F (RollHeaderAndKeyPress, ALeftRulerPressAwayFromMarkersSetsTheSnappedPlayh
 {
     roll->tool = PianoRollTool::pencil;
     press ({ xOfBeat (5.02), kRulerY });
-    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 5.0);
+    EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 5.0);
     EXPECT_TRUE (roll->gesture->playheadMarkerDragging);
     EXPECT_EQ (roll->gesture->dragMode, 1);
 
     press ({ xOfBeat (5.1), kRulerY }, left.withFlags (juce::ModifierKeys::altModifier));
-    EXPECT_NEAR (roll->playheadMarkerBeat, 5.1, 0.04);  // whole pixels
+    EXPECT_NEAR (roll->playbackState.playheadMarkerBeat, 5.1, 0.04);  // whole pixels
 }
 
 TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
 {
     attachProcessor();
     roll->tool = PianoRollTool::pencil;
-    roll->playbackMode = 1;
+    roll->playbackState.playbackMode = 1;
     TriggerCue cue;
     cue.startBeat = 4.0;
     cue.endBeat = 4.5;
@@ -84,9 +84,9 @@ TEST_F (RollHeaderAndKeyPress, TheSelectedCuesMarkersMoveAndReachTheProcessor)
     EXPECT_EQ (roll->gesture->cueDragPart, 0);
     EXPECT_NEAR (dialog.getWorkingCues()[0].startBeat, 3.9, 0.04);
 
-    roll->playheadMarkerBeat = 0.0;
+    roll->playbackState.playheadMarkerBeat = 0.0;
     press ({ xOfBeat (12.0), kRulerY });
-    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 0.0) << "with a cue selected the playhead stays";
+    EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 0.0) << "with a cue selected the playhead stays";
     EXPECT_EQ (dialog.getSelectedCueIndex(), 0);
 
     press ({ xOfBeat (20.0) + 8.0f, kRulerY });

@@ -82,12 +82,12 @@ protected:
 TEST_F (RollOverlays, TheHelpCardDimsTheRollAndTheCameraPathDrawsItsKeys)
 {
     const auto plain = paint();
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     const auto dimmed = paint();
     const auto corner = plain.getPixelAt (3, roll->getHeight() - 3), dimCorner = dimmed.getPixelAt (3, roll->getHeight() - 3);
     EXPECT_LT (dimCorner.getBrightness(), corner.getBrightness() + 0.001f);
     EXPECT_LT (dimCorner.getBrightness(), 0.25f);
-    roll->shortcutOverlayOpen = false;
+    roll->panelFlags.shortcutOverlayOpen = false;
 
     roll->tool = PianoRollTool::camera;
     roll->followCamera->cameraPath = { { 2.0, 0.0 }, { 6.0, 0.0 } };

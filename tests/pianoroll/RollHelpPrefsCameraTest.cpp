@@ -25,9 +25,8 @@ public:
     using ProbeRoll::ProbeRoll;
     using PreferencesPanelLayout = RollSettingsPanels::PreferencesPanelLayout;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::preferencesOpen;
-    using PianoRollEditor::cameraPanelOpen;
-    using PianoRollEditor::scrollBeat;
+    using PianoRollEditor::panelFlags;
+    using PianoRollEditor::viewModel;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::helpOverlay;
 };
@@ -115,7 +114,7 @@ protected:
 TEST_F (HelpPrefsCamera, eachHelpTabHoldsItsLinesAndTheCardGrowsByARowPerTwoLinesFromTheHelpButtonsCorner)
 {
     const int expected[HelpHints::numTabs] = { 8, 8, 9, 7, 8, 8, 8 };
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
 
     for (int tab = 0; tab < HelpHints::numTabs; ++tab)
     {
@@ -180,7 +179,7 @@ TEST_F (HelpPrefsCamera, segmentShapesCutAndRoundOnlyTheStripsOuterCorners)
 
 TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTabFollows)
 {
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     RollSettingsPanels::helpTabIndex = 0;
     paintOnce();
     // The card fades in over 150 ms from its first paint; the probes compare the card fully shown.
@@ -218,19 +217,19 @@ TEST_F (HelpPrefsCamera, helpPressesSwitchTabThemeAndRendererRowAndThePaintedTab
     const int tab = RollSettingsPanels::helpTabIndex;
     press ({ l.panel.getX() + 30.0f, l.panel.getY() + 100.0f });
     EXPECT_EQ (RollSettingsPanels::helpTabIndex, tab) << "a press on a hint line is swallowed";
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
 }
 
 TEST_F (HelpPrefsCamera, theHelpKeyOpensTheShortcutOverlayAndLeavesTheQuickStartCardAlone)
 {
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     EXPECT_TRUE (roll->keyPressed (juce::KeyPress ('/', {}, '/')));
-    EXPECT_TRUE (roll->shortcutOverlayOpen);
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->shortcutOverlayOpen);
+    EXPECT_FALSE (roll->panelFlags.shortcutOverlayOpen);
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_TRUE (roll->helpPanelOpen) << "Esc never closes the Quick Start card";
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen) << "Esc never closes the Quick Start card";
 }
 
 //==================================================================================================
@@ -265,7 +264,7 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
     HoldingEditor editor (*processor);
     editor.setSize (1000, 700);
     editor.addAndMakeVisible (*roll);
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paintOnce();
 
     press (roll->settingsPanels->layoutPreferencesPanel().scales[2].getCentre());
@@ -282,7 +281,7 @@ TEST_F (HelpPrefsCamera, oneHundredFiftyPercentTurnsTheHoldingEditorFromThousand
 TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTakeNoPress)
 {
     roll->setSize (1046, 400);
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
     ASSERT_GT (l.hiddenHeight, 100.0f);
@@ -321,10 +320,10 @@ TEST_F (HelpPrefsCamera, preferencesScrollStaysInsideItsRangeAndRowsOutOfViewTak
     ASSERT_TRUE (l.panel.contains (l.rightClick[1].getCentre()));
     press (l.rightClick[1].getCentre());
     EXPECT_EQ (UserSettings::instance().getRightClickMode(), 0);
-    EXPECT_TRUE (roll->preferencesOpen);
+    EXPECT_TRUE (roll->panelFlags.preferencesOpen);
 
     press ({ l.panel.getX() - 10.0f, l.panel.getCentreY() });
-    EXPECT_FALSE (roll->preferencesOpen);
+    EXPECT_FALSE (roll->panelFlags.preferencesOpen);
     EXPECT_FLOAT_EQ (roll->settingsPanels->prefsScroll, 0.0f) << "it reopens at the top";
 }
 
@@ -339,13 +338,13 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
         float low, high;
     };
     const Case cases[] = {
-        { "trackpadScrollSpeed", [this] { roll->preferencesOpen = true; },
+        { "trackpadScrollSpeed", [this] { roll->panelFlags.preferencesOpen = true; },
           [] (PanelRoll& r) { return r.settingsPanels->layoutPreferencesPanel().speedTrack; },
           [] { return UserSettings::instance().trackpadScrollSpeed; }, 1.0f, 5.0f },
-        { "cameraFollowSmoothing", [this] { roll->cameraPanelOpen = true; },
+        { "cameraFollowSmoothing", [this] { roll->panelFlags.cameraPanelOpen = true; },
           [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().smoothSlider.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraFollowSmoothing(); }, 0.0f, 1.0f },
-        { "cameraShakeAmount", [this] { roll->cameraPanelOpen = true; },
+        { "cameraShakeAmount", [this] { roll->panelFlags.cameraPanelOpen = true; },
           [] (PanelRoll& r) { return r.settingsPanels->layoutCameraPanel().shakeSlider.reduced (8.0f, 0.0f); },
           [] { return UserSettings::instance().getCameraShakeAmount(); }, 0.0f, 1.0f },
     };
@@ -373,14 +372,14 @@ TEST_F (HelpPrefsCamera, slidersWriteTheSettingsFileOnlyAtTheRelease)
         EXPECT_FLOAT_EQ (c.value(), c.high) << c.key << ": after the release a drag moves nothing";
         EXPECT_FALSE (settingsFile().existsAsFile()) << c.key;
 
-        roll->preferencesOpen = roll->cameraPanelOpen = false;
+        roll->panelFlags.preferencesOpen = roll->panelFlags.cameraPanelOpen = false;
     }
 }
 
 TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowOnlyWithBothCallbacks)
 {
     auto& settings = UserSettings::instance();
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     roll->setSize (1046, 1000);
     paintOnce();
     auto l = roll->settingsPanels->layoutPreferencesPanel();
@@ -412,10 +411,10 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
 
     // "View Before Bar 1" switched off brings a view that starts before beat 0 back to it.
     settings.viewBeforeBarOne = true;
-    roll->scrollBeat = -2.0f;
+    roll->viewModel.scrollBeat = -2.0f;
     press (l.viewBeforeBarOne.getCentre());
     EXPECT_FALSE (settings.viewBeforeBarOne);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);
 
     int toggled = 0;
     bool fullscreen = false;
@@ -429,15 +428,15 @@ TEST_F (HelpPrefsCamera, everyPreferencesRowActsOnItsSettingAndTheFullscreenRowO
     EXPECT_EQ (toggled, 1);
 
     press (withFullscreen.panel.getTopLeft().translated (6.0f, withFullscreen.panel.getHeight() - 6.0f));
-    EXPECT_TRUE (roll->preferencesOpen) << "a press inside the card between rows is swallowed";
+    EXPECT_TRUE (roll->panelFlags.preferencesOpen) << "a press inside the card between rows is swallowed";
     press (withFullscreen.close.getCentre());
-    EXPECT_FALSE (roll->preferencesOpen);
+    EXPECT_FALSE (roll->panelFlags.preferencesOpen);
 }
 
 TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPageAndTogglesNothing)
 {
     auto& settings = UserSettings::instance();
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     roll->setSize (1046, 1000);
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
@@ -454,7 +453,7 @@ TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPa
     ASSERT_EQ (opened.size(), 1u);
     EXPECT_TRUE (opened.front().containsIgnoreCase ("privacy")) << opened.front();
     EXPECT_EQ (settings.getUsageTelemetryEnabled(), usage);
-    EXPECT_TRUE (roll->preferencesOpen);
+    EXPECT_TRUE (roll->panelFlags.preferencesOpen);
 
     roll->mouseMove (event (l.privacyLink.getCentre()));
     EXPECT_EQ (roll->getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
@@ -463,7 +462,7 @@ TEST_F (HelpPrefsCamera, thePrivacyLinkBesideTheUsageDataSwitchOpensThePrivacyPa
 TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
 {
     auto& settings = UserSettings::instance();
-    roll->cameraPanelOpen = true;
+    roll->panelFlags.cameraPanelOpen = true;
     settings.cameraFollowSmoothing = 0.0f;
     const auto empty = paintOnce();
     settings.cameraFollowSmoothing = 1.0f;
@@ -477,7 +476,7 @@ TEST_F (HelpPrefsCamera, theCameraCardDrawsItsSettingsAndEscClosesIt)
     EXPECT_EQ (roll->settingsPanels->layoutCameraPanel().panel, l.panel) << "its size does not follow the UI scale";
 
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    EXPECT_FALSE (roll->cameraPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.cameraPanelOpen);
 }
 
 TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerButtons)
@@ -490,14 +489,14 @@ TEST_F (HelpPrefsCamera, thePointerBecomesAHandOverTheCardsControlsAndTheCornerB
     paintOnce();
     EXPECT_TRUE (handAt (roll->cardBounds->helpButtonBounds.getCentre()));
 
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     paintOnce();
     const auto help = roll->settingsPanels->layoutHelpPanel();
     EXPECT_TRUE (handAt (help.tabs[4].getCentre()));
     EXPECT_FALSE (handAt ({ help.panel.getX() + 30.0f, help.panel.getY() + 100.0f })) << "a hint line is no control";
 
-    roll->helpPanelOpen = false;
-    roll->cameraPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = false;
+    roll->panelFlags.cameraPanelOpen = true;
     const auto camera = roll->settingsPanels->layoutCameraPanel();
     EXPECT_FALSE (handAt (camera.shakeSlider.getCentre())) << "the Camera panel keeps the arrow over all of it";
     EXPECT_FALSE (handAt (camera.panel.getBottomLeft().translated (10.0f, -10.0f)));
@@ -517,7 +516,7 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
         { 560, 100, 520.0f, false },   // 64 px left beside the scale strip
         { 640, 100, 560.0f, true },
     };
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     RollSettingsPanels::helpTabIndex = 0;
     for (const auto& c : cases)
     {
@@ -541,7 +540,7 @@ TEST_F (HelpPrefsCamera, theHelpCardNarrowsToTheRollAndDropsTheRendererLinkWhenT
 
 TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOpen)
 {
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     paintOnce();
     const auto card = roll->settingsPanels->layoutHelpPanel().panel;
     const auto grid = roll->getGridArea().toFloat();
@@ -552,7 +551,7 @@ TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOp
     press (beside);
     release (beside);
     EXPECT_EQ (sequence().getNotes().size(), before + 1) << "the Pencil draws under an open card";
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
 
     // A press between the card's controls is swallowed: no note appears under it.
     paintOnce();
@@ -561,5 +560,5 @@ TEST_F (HelpPrefsCamera, aPressBesideTheHelpCardWorksOnTheRollAndLeavesTheCardOp
     press (between);
     release (between);
     EXPECT_EQ (sequence().getNotes().size(), before + 1);
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
 }

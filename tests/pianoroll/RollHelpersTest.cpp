@@ -43,7 +43,7 @@ TEST (FormatPercent, ShowsOneDecimalBelowTenPercentAndTruncatesAbove)
 
 TEST_F (RollHelpers, SelectedSegmentsOfANoteMergeIntoHalfOpenRuns)
 {
-    roll->selectedSegments = { { 5, 7 }, { 5, 2 }, { 5, 4 }, { 9, 3 }, { 5, 3 } };
+    roll->noteSelection.selectedSegments = { { 5, 7 }, { 5, 2 }, { 5, 4 }, { 9, 3 }, { 5, 3 } };
 
     const auto runs = roll->getSelectedSegmentRuns (5);
     const std::vector<std::pair<int, int>> expected { { 2, 5 }, { 7, 8 } };
@@ -53,7 +53,7 @@ TEST_F (RollHelpers, SelectedSegmentsOfANoteMergeIntoHalfOpenRuns)
 
 TEST_F (RollHelpers, APressedSegmentShowsBothItsEndPointsAsSelected)
 {
-    roll->selectedPoints = { { 3, 0 } };
+    roll->noteSelection.selectedPoints = { { 3, 0 } };
     EXPECT_TRUE (roll->isCurvePointSelected (3, 0));
     EXPECT_FALSE (roll->isCurvePointSelected (3, 1));
 
@@ -67,8 +67,8 @@ TEST_F (RollHelpers, APressedSegmentShowsBothItsEndPointsAsSelected)
 
 TEST_F (RollHelpers, TheContentEndIsTheLastNoteEndRoundedUpToABar)
 {
-    roll->timeSigNumerator = 3;
-    roll->timeSigDenominator = 4;
+    roll->gridState.timeSigNumerator = 3;
+    roll->gridState.timeSigDenominator = 4;
     roll->syncNotesFromModel();
     EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 12.0);
 
@@ -80,8 +80,8 @@ TEST_F (RollHelpers, TheContentEndIsTheLastNoteEndRoundedUpToABar)
     roll->syncNotesFromModel();
     EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 6.0);
 
-    roll->loopEndManual = true;
-    roll->loopEndBeat = 10.0;
+    roll->playbackState.loopEndManual = true;
+    roll->playbackState.loopEndBeat = 10.0;
     EXPECT_DOUBLE_EQ (roll->getContentEndBeat(), 10.0);
 }
 

@@ -21,29 +21,20 @@ class ChainRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::loopMarkerHovered;
-    using PianoRollEditor::loopMarkerGhosted;
-    using PianoRollEditor::loopEndManual;
-    using PianoRollEditor::loopEndBeat;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::paintOverlays;
-    using PianoRollEditor::hoveredPoint;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::hoverHints;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::localLanes;
     using PianoRollEditor::layoutExpressionBar;
     using PianoRollEditor::getExpressionPanelBounds;
     using PianoRollEditor::expressionValueToY;
-    using PianoRollEditor::playbackMode;
-    using PianoRollEditor::cameraPanelOpen;
-    using PianoRollEditor::preferencesOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::mouseExit;
     using PianoRollEditor::toolbarHintAt;
     using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
-    using PianoRollEditor::hoverHints;
     using PianoRollEditor::designPanel;
     using PianoRollEditor::stamp;
 };
@@ -107,7 +98,7 @@ TEST_F (HoverChain, thePencilTellsWhatAPressWouldGrab)
         EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
         EXPECT_EQ (roll->hoverHints->itemHint, c.hint) << c.zone;
     }
-    EXPECT_GE (roll->hoveredPoint.first, 0) << "the point under the mouse is remembered for its painter";
+    EXPECT_GE (roll->hoverHints->hoveredPoint.first, 0) << "the point under the mouse is remembered for its painter";
 
     roll->tool = PianoRollTool::camera;
     move ({ xOfBeat (3.0), yOfPitch (60.0) });
@@ -124,17 +115,17 @@ TEST_F (HoverChain, theLoopMarkerNamesItsStateAndIsRememberedForItsPainter)
                            Case { false, false, "Loop End (Auto)  |  Drag to set manual position", 16.0 },
                            Case { false, true, "Loop End (Manual)  |  Drag to move", 10.0 } })
     {
-        roll->loopMarkerGhosted = c.disabled;
-        roll->loopEndManual = c.manual;
-        roll->loopEndBeat = c.manual ? 10.0 : -1.0;
+        roll->playbackState.loopMarkerGhosted = c.disabled;
+        roll->playbackState.loopEndManual = c.manual;
+        roll->playbackState.loopEndBeat = c.manual ? 10.0 : -1.0;
         // No notes: four bars of 4/4, else the manual end.
         move ({ xOfBeat (c.beat) + 11.0f, rulerY });
-        EXPECT_TRUE (roll->loopMarkerHovered) << c.hintStart;
+        EXPECT_TRUE (roll->playbackState.loopMarkerHovered) << c.hintStart;
         EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << roll->hoverHints->hoverHint;
         EXPECT_TRUE (cursorIs (juce::MouseCursor::PointingHandCursor));
 
         move ({ xOfBeat (c.beat) + 13.0f, rulerY });
-        EXPECT_FALSE (roll->loopMarkerHovered) << "12 px is out of reach";
+        EXPECT_FALSE (roll->playbackState.loopMarkerHovered) << "12 px is out of reach";
     }
 }
 
@@ -252,7 +243,7 @@ TEST_F (HoverChain, anOverlapOfAnEndZoneAndAStartHandleKeepsTheLastChoice)
 
 TEST_F (HoverChain, theArmedEyedropperShowsTheCrosshairOverTheWholeRoll)
 {
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     paintOnce();
     const juce::Point<float> corner (60.0f, 590.0f), middle (roll->getWidth() / 2.0f, roll->getHeight() / 2.0f);
 
@@ -410,18 +401,18 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
     const juce::Point<float> overCue (xOfBeat (8.0) + 6.0f, 88.0f);
     move (overCue);
     EXPECT_FALSE (roll->hoverHints->hoverHint.startsWith ("Cue")) << "no cue hint in AUTO mode";
-    roll->playbackMode = 1;
+    roll->playbackState.playbackMode = 1;
     move (overCue);
     EXPECT_EQ (roll->hoverHints->hoverHint, "Cue 2  |  Click to select, drag to move start point");
 
-    roll->cameraPanelOpen = true;
+    roll->panelFlags.cameraPanelOpen = true;
     move ({ xOfBeat (3.0), yOfPitch (60.0) });
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "the open Camera panel takes every move";
     move (roll->settingsPanels->layoutCameraPanel().close.getCentre());
     EXPECT_TRUE (cursorIs (juce::MouseCursor::NormalCursor)) << "also over its controls";
-    roll->cameraPanelOpen = false;
+    roll->panelFlags.cameraPanelOpen = false;
 
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paintOnce();
     const auto slider = roll->settingsPanels->layoutPreferencesPanel().speedTrack;   // the value runs along the drawn track
     ASSERT_FALSE (slider.isEmpty());
@@ -433,10 +424,10 @@ TEST_F (HoverChain, theToolbarRowCuesAndPanels)
 TEST_F (HoverChain, theExpressionEditorsStripAndBody)
 {
     const int id = addNote (makeNote (60, 2.0, 4.0));
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
-    roll->expressionPanelOpen = true;
-    roll->expressionSlide = 1.0f;
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->expressionPanel.expressionPanelOpen = true;
+    roll->expressionPanel.expressionSlide = 1.0f;
     paintOnce();
 
     const auto bar = roll->layoutExpressionBar();
@@ -460,8 +451,8 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     lane.cc = 74;
     lane.points = { { 2.0, 0.2 }, { 10.0, 0.8 } };
     roll->localLanes = { lane };
-    roll->expressionTab = 4;
-    roll->expressionLaneId = 7;
+    roll->expressionPanel.expressionTab = 4;
+    roll->expressionPanel.expressionLaneId = 7;
     move ({ xOfBeat (2.0) + 3.0f, roll->expressionValueToY (0.2, body) });
     EXPECT_EQ (roll->hoverHints->itemHint, "Drag to move  |  Alt+Click: bezier handles  |  RClick: menu");
     EXPECT_TRUE (cursorIs (roll->cursors->grabCursor));
@@ -469,7 +460,7 @@ TEST_F (HoverChain, theExpressionEditorsStripAndBody)
     EXPECT_EQ (roll->hoverHints->itemHint, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
 
     // The note's pressure curve on tab 1: its point, then the curve between points.
-    roll->expressionTab = 1;
+    roll->expressionPanel.expressionTab = 1;
     sequence().setPressurePoints (id, { { 0.0, 0.2 }, { 1.0, 0.6 } });
     roll->syncNotesFromModel();
     move ({ xOfBeat (4.0), roll->expressionValueToY (0.4, body) + 5.0f });

@@ -11,6 +11,7 @@
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/paint/RollSpectrogramTrace.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <set>
@@ -23,8 +24,8 @@ class HoverRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::segmentBrackets;
-    using PianoRollEditor::hoveredSegmentBracket;
+    using PianoRollEditor::lfoOverlay;
+    using PianoRollEditor::hoverHints;
     using PianoRollEditor::toolbarState;
     using PianoRollEditor::rollClockMs;
     using PianoRollEditor::tickClocks;
@@ -32,8 +33,7 @@ public:
     using PianoRollEditor::timerCallback;
     using PianoRollEditor::followCamera;
     using PianoRollEditor::gesture;
-    using PianoRollEditor::loopWrapStart;
-    using PianoRollEditor::loopEndBeat;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::stamp;
 };
 
@@ -78,17 +78,17 @@ TEST_F (HoverStages, eachZoneGivesItsCursorAndHint)
 {
     const int id = sequence().addNote (makeNote (60, 2.0, 4.0));
     roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
     paintOnce();
-    ASSERT_EQ (roll->segmentBrackets.size(), 1u);
+    ASSERT_EQ (roll->lfoOverlay->segmentBrackets.size(), 1u);
 
     const auto pencilKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolPencil);
     const auto selectKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::toolSelect);
     const auto tools = roll->getToolButtonRow();
 
     struct Case { const char* zone; juce::Point<float> at; juce::MouseCursor::StandardCursorType cursor; juce::String hintStart; };
-    for (const auto& c : { Case { "bracket", roll->segmentBrackets.front().bounds.getCentre(), juce::MouseCursor::UpDownResizeCursor,
+    for (const auto& c : { Case { "bracket", roll->lfoOverlay->segmentBrackets.front().bounds.getCentre(), juce::MouseCursor::UpDownResizeCursor,
                                   "LFO  |  Drag up: add modulation (sine)" },
                            Case { "pencil button", tools.button (0).getCentre(), juce::MouseCursor::PointingHandCursor,
                                   "(" + pencilKey + ") Pencil  |  LClick: Draw" },
@@ -100,7 +100,7 @@ TEST_F (HoverStages, eachZoneGivesItsCursorAndHint)
         EXPECT_TRUE (cursorIs (c.cursor)) << c.zone;
         EXPECT_TRUE (roll->hoverHints->hoverHint.startsWith (c.hintStart)) << c.zone << ": " << roll->hoverHints->hoverHint;
     }
-    EXPECT_EQ (roll->hoveredSegmentBracket, -1) << "the bracket is left again";
+    EXPECT_EQ (roll->hoverHints->hoveredSegmentBracket, -1) << "the bracket is left again";
 }
 
 TEST_F (HoverStages, theFlipFlyoutKeepsItsHintForItsGraceThenCloses)
@@ -217,24 +217,24 @@ TEST_F (HoverStages, theKeyColumnDragsWithinItsLimits)
     {
         roll->gesture->keyColumnResizing = true;
         drag ({ x, 300.0f }, { 46.0f, 300.0f });
-        EXPECT_EQ (roll->keyColumnWidth, width) << x;
+        EXPECT_EQ (roll->viewModel.keyColumnWidth, width) << x;
     }
 }
 
 TEST_F (HoverStages, aCtrlDragOfAHundredPixelsZoomsTimeByOnePointFour)
 {
-    roll->horizontalZoom = 2.0f;
+    roll->viewModel.horizontalZoom = 2.0f;
     const juce::Point<float> press (400.0f, 300.0f);
     roll->gesture->panGestureActive = true;
     roll->gesture->panPressPos = press;
-    roll->gesture->panScrollAtPress = { roll->scrollBeat, roll->scrollKey };
+    roll->gesture->panScrollAtPress = { roll->viewModel.scrollBeat, roll->viewModel.scrollKey };
     const float beatUnderPress = roll->xToBeat (press.x);
 
     juce::uint32 now = 1000;
     roll->tickClocks.counterMs = [&now] { return now; };
     drag ({ 500.0f, 300.0f }, press, juce::ModifierKeys::ctrlModifier);
 
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.8f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.8f);
     EXPECT_NEAR (roll->xToBeat (press.x), beatUnderPress, 1.0e-3);
     EXPECT_EQ (roll->gesture->panPressPos, (juce::Point<float> (500.0f, 300.0f))) << "the next step zooms from here";
 
@@ -281,12 +281,12 @@ TEST_F (HoverStages, theLoopMarkersStayInsideTheContentAndTheView)
 
     roll->gesture->loopStartDragging = true;
     drag ({ roll->beatToX (end + 3.0), 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
-    EXPECT_DOUBLE_EQ (roll->loopWrapStart, end - 1.0) << "the start stops a beat before the content's end";
+    EXPECT_DOUBLE_EQ (roll->playbackState.loopWrapStart, end - 1.0) << "the start stops a beat before the content's end";
     roll->gesture->loopStartDragging = false;
 
     roll->gesture->loopEndDragging = true;
     drag ({ (float) roll->getWidth() + 200.0f, 300.0f }, { 100.0f, 60.0f }, juce::ModifierKeys::altModifier);
-    EXPECT_NEAR (roll->loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
+    EXPECT_NEAR (roll->playbackState.loopEndBeat, roll->xToBeat ((float) roll->getWidth()), 1.0e-9) << "never past the visible right edge";
 }
 
 TEST_F (HoverStages, aHeldChordIsRevoicedOnlyWhenTheWheelCompletesAStep)

@@ -33,11 +33,11 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         { "record badge", [&] { roll->cardBounds->recArmedBounds = { 500.0f, 120.0f, 80.0f, 20.0f }; }, { 510.0f, 125.0f },
           juce::MouseCursor::PointingHandCursor, {}, "Click: what gets recorded  |  Right-click: capture + reduction settings" },
         { "Scan Audio panel over a note, off its buttons", [&] {
-              roll->scanAudioPanelOpen = true;
+              roll->panelFlags.scanAudioPanelOpen = true;
               roll->cardBounds->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
           { 42.0f, 300.0f }, juce::MouseCursor::NormalCursor, {}, {} },   // the grip behind it gets nothing
         { "Scan Audio panel button", [&] {
-              roll->scanAudioPanelOpen = true;
+              roll->panelFlags.scanAudioPanelOpen = true;
               roll->cardBounds->scanAudioButtonBounds[0] = { 400.0f, 200.0f, 60.0f, 20.0f }; },
           { 410.0f, 205.0f }, juce::MouseCursor::PointingHandCursor, {}, {} },
     };
@@ -47,7 +47,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         roll->setMouseCursor (juce::MouseCursor::NormalCursor);
         roll->hoverHints->hoverHint.clear();
         roll->hoverHints->itemHint = "stale";
-        roll->scanAudioPanelOpen = false;
+        roll->panelFlags.scanAudioPanelOpen = false;
         roll->cardBounds->recArmedBounds = {};
         c.setUp();
 
@@ -57,7 +57,7 @@ TEST_F (Hover, eachZoneSetsItsCursorAndHint)
         EXPECT_EQ (roll->hoverHints->hoverHint, c.hoverHint) << c.zone;
 
         // The Scan Audio panel ends the chain before the grid item's hint is cleared.
-        EXPECT_EQ (roll->hoverHints->itemHint, roll->scanAudioPanelOpen ? juce::String ("stale") : c.itemHint) << c.zone;
+        EXPECT_EQ (roll->hoverHints->itemHint, roll->panelFlags.scanAudioPanelOpen ? juce::String ("stale") : c.itemHint) << c.zone;
     }
 }
 
@@ -91,18 +91,18 @@ TEST_F (Hover, whileTheZoomCursorShowsOrAnOverlayIsOpenTheToolsOverTheGridFollow
               roll->hoverHints->hoverSuppressUntilMs = 1;
               roll->hoverHints->hoverSuppressPoint = { 300, 300 }; },
           { 302.0f, 301.0f } },
-        { "Scan Audio panel open", PianoRollTool::perform, [&] { roll->scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
+        { "Scan Audio panel open", PianoRollTool::perform, [&] { roll->panelFlags.scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
         { "zoom cursor, 2 px away", PianoRollTool::stamp, [&] {
               roll->hoverHints->hoverSuppressUntilMs = 1;
               roll->hoverHints->hoverSuppressPoint = { 300, 300 }; },
           { 302.0f, 301.0f } },
-        { "Scan Audio panel open", PianoRollTool::stamp, [&] { roll->scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
+        { "Scan Audio panel open", PianoRollTool::stamp, [&] { roll->panelFlags.scanAudioPanelOpen = true; }, { 300.0f, 300.0f } },
     };
 
     for (const auto& c : cases)
     {
         roll->tool = c.tool;
-        roll->scanAudioPanelOpen = false;
+        roll->panelFlags.scanAudioPanelOpen = false;
         roll->hoverHints->hoverSuppressUntilMs = 0;
         roll->performTake->performHoverRow = INT_MIN;
         roll->stamp->stampHoverPosition = { -1.0f, -1.0f };

@@ -13,25 +13,25 @@ struct RollKeys : RollWithProcessor
 {
     juce::Rectangle<float> keyRow (int pitch)
     {
-        return { 0.0f, roll().pitchToY (pitch), static_cast<float> (roll().keyColumnWidth), roll().getKeyHeight() };
+        return { 0.0f, roll().pitchToY (pitch), static_cast<float> (roll().viewModel.keyColumnWidth), roll().getKeyHeight() };
     }
 
     juce::Colour keyPixel (const juce::Image& image, int pitch)
     {
-        return image.getPixelAt (roll().keyColumnWidth - 1, juce::roundToInt (keyRow (pitch).getCentreY()));
+        return image.getPixelAt (roll().viewModel.keyColumnWidth - 1, juce::roundToInt (keyRow (pitch).getCentreY()));
     }
 };
 } // namespace
 
 TEST_F (RollKeys, BelowFourteenPixelsOnlyCAndKeysOfTheirOwnAreLabelled)
 {
-    roll().keyNoteSettings[62].customName = "Kick";
+    roll().noteLook.keyNoteSettings[62].customName = "Kick";
 
     struct Case { float keyHeight; bool everyKey; };
     for (const auto& c : { Case { 13.9f, false }, Case { 14.0f, true } })
     {
-        roll().verticalZoom = c.keyHeight * 128.0f / static_cast<float> (roll().getHeight() - roll().headerHeight);
-        roll().scrollKey = 60.0f;
+        roll().viewModel.verticalZoom = c.keyHeight * 128.0f / static_cast<float> (roll().getHeight() - roll().viewModel.headerHeight);
+        roll().viewModel.scrollKey = 60.0f;
         const RecordedPaint painted (roll());
         const auto& rec = *painted.recorder;
 
@@ -44,12 +44,12 @@ TEST_F (RollKeys, BelowFourteenPixelsOnlyCAndKeysOfTheirOwnAreLabelled)
 
 TEST_F (RollKeys, ARootDependentTuningNamesEachKeysRatioAboveTheRoot)
 {
-    roll().tuneSnapOn = true;
-    roll().tuningLoaded = true;
-    roll().currentTuning.rootDependent = true;
-    roll().currentTuning.numIntervals = 12;
-    roll().currentTuning.centOffsets = { 0.0, 11.7, 3.9, 15.6, -13.7, -2.0, -9.8, 2.0, 13.7, -15.6, -3.9, -11.7 };
-    roll().scrollKey = 55.0f;
+    roll().tuningState.tuneSnapOn = true;
+    roll().tuningState.tuningLoaded = true;
+    roll().tuningState.currentTuning.rootDependent = true;
+    roll().tuningState.currentTuning.numIntervals = 12;
+    roll().tuningState.currentTuning.centOffsets = { 0.0, 11.7, 3.9, 15.6, -13.7, -2.0, -9.8, 2.0, 13.7, -15.6, -3.9, -11.7 };
+    roll().viewModel.scrollKey = 55.0f;
 
     // No selection: the root is C, so E is a just major third and G a fifth.
     const RecordedPaint painted (roll());
@@ -57,20 +57,20 @@ TEST_F (RollKeys, ARootDependentTuningNamesEachKeysRatioAboveTheRoot)
     EXPECT_TRUE (painted.recorder->wrote ("G5  3/2", keyRow (67)));
 
     // A tuning without intervals names no ratio and must not divide by its interval count.
-    roll().currentTuning.numIntervals = 0;
+    roll().tuningState.currentTuning.numIntervals = 0;
     const RecordedPaint noIntervals (roll());
     EXPECT_TRUE (noIntervals.recorder->wrote ("E5", keyRow (64)));
     EXPECT_FALSE (noIntervals.recorder->wrote ("5/4"));
 
     // A tuning that does not depend on the root names no ratios at all.
-    roll().currentTuning.numIntervals = 12;
-    roll().currentTuning.rootDependent = false;
+    roll().tuningState.currentTuning.numIntervals = 12;
+    roll().tuningState.currentTuning.rootDependent = false;
     EXPECT_FALSE (RecordedPaint (roll()).recorder->wrote ("5/4"));
 }
 
 TEST_F (RollKeys, IncomingMidiLightsItsKeyBitByBit)
 {
-    roll().scrollKey = 55.0f;
+    roll().viewModel.scrollKey = 55.0f;
     const auto dark = fixture->paintFrame();
 
     processor->soundingNoteMask[0] = std::uint64_t (1) << 60;
@@ -90,7 +90,7 @@ TEST_F (RollKeys, TriggerSlotsLightTheKeysOfTheNotesTheyPlay)
     note.startBeat = 21.0;
     note.lengthBeats = 1.0;
     sequence().addNote (note);
-    roll().scrollKey = 55.0f;
+    roll().viewModel.scrollKey = 55.0f;
     processor->triggerPolyMode = 1;
     roll().isPlaying = true;
     roll().playheadBeat = 3.5;

@@ -15,7 +15,7 @@ class KeyRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::keyNoteDialog;
-    using PianoRollEditor::keyNoteSettings;
+    using PianoRollEditor::noteLook;
 };
 
 class RollKeyNoteSettings : public ProcessorRollTest<KeyRoll>
@@ -52,22 +52,22 @@ protected:
 
 TEST_F (RollKeyNoteSettings, ARightPressOnAKeyOpensItsDialogBesideTheColumnAndInsideTheRoll)
 {
-    roll->scrollKey = 60.0f;
+    roll->viewModel.scrollKey = 60.0f;
     auto& dialog = openOn (64);
     EXPECT_EQ (dialog.getKey(), 64);
-    EXPECT_EQ (dialog.getX(), roll->keyColumnWidth + 4);
+    EXPECT_EQ (dialog.getX(), roll->viewModel.keyColumnWidth + 4);
     EXPECT_EQ (dialog.getWidth(), 300);
     EXPECT_EQ (dialog.getHeight(), 190);
-    EXPECT_GE (dialog.getY(), roll->headerHeight);
+    EXPECT_GE (dialog.getY(), roll->viewModel.headerHeight);
     EXPECT_LE (dialog.getBottom(), roll->getHeight() - 4);
     EXPECT_TRUE (dialog.isVisible());
     EXPECT_EQ (dialog.getParentComponent(), roll.get());
 
     // A press just under the header puts the dialog's top on the header's bottom; a second key
     // replaces the first dialog.
-    rightPress ({ 10.0f, (float) roll->headerHeight + 1.0f });
+    rightPress ({ 10.0f, (float) roll->viewModel.headerHeight + 1.0f });
     ASSERT_NE (roll->keyNoteDialog, nullptr);
-    EXPECT_EQ (roll->keyNoteDialog->getY(), roll->headerHeight);
+    EXPECT_EQ (roll->keyNoteDialog->getY(), roll->viewModel.headerHeight);
     int dialogs = 0;
     for (auto* child : roll->getChildren())
         dialogs += dynamic_cast<CustomNoteSettingsDialog*> (child) != nullptr ? 1 : 0;
@@ -86,13 +86,13 @@ TEST_F (RollKeyNoteSettings, ARightPressOnAKeyOpensItsDialogBesideTheColumnAndIn
 
 TEST_F (RollKeyNoteSettings, ANameLabelsTheKeyWidensTheColumnAndReachesTheProcessor)
 {
-    const int widthBefore = roll->keyColumnWidth;
+    const int widthBefore = roll->viewModel.keyColumnWidth;
     auto& dialog = openOn (57);
     dialog.getNameField().setText ("  Kick drum in the low room  ");
     click (dialog, dialog.getApplyBounds());
 
     EXPECT_EQ (roll->getKeyLabel (57), "Kick drum in the low room");
-    EXPECT_GT (roll->keyColumnWidth, widthBefore);
+    EXPECT_GT (roll->viewModel.keyColumnWidth, widthBefore);
     ASSERT_EQ (processor->customNoteSettings.count (57), 1u);
     EXPECT_EQ (processor->customNoteSettings.at (57).customName, "Kick drum in the low room");
     EXPECT_NE (roll->keyNoteDialog, nullptr) << "the dialog closes by a deferred call";
@@ -104,7 +104,7 @@ TEST_F (RollKeyNoteSettings, ANameLabelsTheKeyWidensTheColumnAndReachesTheProces
     EXPECT_EQ (again.getNameField().getText(), "Kick drum in the low room");
     again.getNameField().setText ("");
     click (again, again.getApplyBounds());
-    EXPECT_EQ (roll->keyNoteSettings.count (57), 0u);
+    EXPECT_EQ (roll->noteLook.keyNoteSettings.count (57), 0u);
     EXPECT_TRUE (processor->customNoteSettings.empty());
     EXPECT_EQ (roll->getKeyLabel (57), "A4");
     settle();
@@ -133,12 +133,12 @@ TEST_F (RollKeyNoteSettings, AutoColourRecoloursTheKeysNotesInOneUndoStepAndClea
         EXPECT_FALSE (note->usesDefaultDesign);
     }
     EXPECT_FALSE (sequence().findNote (elsewhere)->hasCustomColours);
-    EXPECT_TRUE (roll->keyNoteSettings.at (60).autoColour);
+    EXPECT_TRUE (roll->noteLook.keyNoteSettings.at (60).autoColour);
 
     // Undo takes the colours back but keeps the key's entry.
     sequence().undo();
     EXPECT_FALSE (sequence().findNote (onKey)->hasCustomColours);
-    EXPECT_EQ (roll->keyNoteSettings.count (60), 1u);
+    EXPECT_EQ (roll->noteLook.keyNoteSettings.count (60), 1u);
     settle();
 
     // A key without notes still takes one undo step.
@@ -155,7 +155,7 @@ TEST_F (RollKeyNoteSettings, AutoColourRecoloursTheKeysNotesInOneUndoStepAndClea
     roll->syncNotesFromModel();
     auto& clearing = *roll->keyNoteDialog;
     click (clearing, clearing.getClearBounds());
-    EXPECT_EQ (roll->keyNoteSettings.count (60), 0u);
+    EXPECT_EQ (roll->noteLook.keyNoteSettings.count (60), 0u);
     EXPECT_EQ (processor->customNoteSettings.count (60), 0u);
     EXPECT_EQ (sequence().findNote (onKey)->colourA, 0xFF123456u);
     settle();
@@ -166,7 +166,7 @@ TEST_F (RollKeyNoteSettings, CancelClosesWithoutChangesAndAClosePendingAfterTheR
     auto& dialog = openOn (64);
     dialog.getNameField().setText ("Snare");
     click (dialog, dialog.getCancelBounds());
-    EXPECT_TRUE (roll->keyNoteSettings.empty());
+    EXPECT_TRUE (roll->noteLook.keyNoteSettings.empty());
     settle();
     EXPECT_EQ (roll->keyNoteDialog, nullptr);
 

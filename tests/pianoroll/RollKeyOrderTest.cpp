@@ -88,23 +88,23 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
 
     const std::vector<Case> cases {
         { "Export before Design: the first Escape closes only Export",
-          [] (OrderRoll& r) { r.exportPanelOpen = true; r.designPanelOpen = true; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.exportPanelOpen); EXPECT_TRUE (r.designPanelOpen); } },
+          [] (OrderRoll& r) { r.panelFlags.exportPanelOpen = true; r.panelFlags.designPanelOpen = true; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.exportPanelOpen); EXPECT_TRUE (r.panelFlags.designPanelOpen); } },
         { "the Note Design name entry takes a key before the Design theme-name entry",
-          [] (OrderRoll& r) { r.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.designPanelOpen = r.designPanel->themeNameEntryOpen = true; }, letter ('x'),
+          [] (OrderRoll& r) { r.panelFlags.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.panelFlags.designPanelOpen = r.designPanel->themeNameEntryOpen = true; }, letter ('x'),
           [] (OrderRoll& r) { EXPECT_EQ (r.noteDesignPanel->designNameText, "x"); EXPECT_TRUE (r.designPanel->themeNameEntryText.isEmpty()); } },
         { "the Note Design name entry takes Escape before the Export panel",
-          [] (OrderRoll& r) { r.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.exportPanelOpen = true; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.noteDesignPanel->namingDesign); EXPECT_TRUE (r.exportPanelOpen); } },
+          [] (OrderRoll& r) { r.panelFlags.noteDesignOpen = r.noteDesignPanel->namingDesign = true; r.panelFlags.exportPanelOpen = true; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.noteDesignPanel->namingDesign); EXPECT_TRUE (r.panelFlags.exportPanelOpen); } },
         { "the Export panel takes Escape before the Design theme-name entry",
-          [] (OrderRoll& r) { r.designPanelOpen = r.designPanel->themeNameEntryOpen = true; r.designPanel->themeNameEntryText = "Dusk"; r.exportPanelOpen = true; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.exportPanelOpen); EXPECT_TRUE (r.designPanel->themeNameEntryOpen); EXPECT_EQ (r.designPanel->themeNameEntryText, "Dusk"); } },
+          [] (OrderRoll& r) { r.panelFlags.designPanelOpen = r.designPanel->themeNameEntryOpen = true; r.designPanel->themeNameEntryText = "Dusk"; r.panelFlags.exportPanelOpen = true; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.exportPanelOpen); EXPECT_TRUE (r.designPanel->themeNameEntryOpen); EXPECT_EQ (r.designPanel->themeNameEntryText, "Dusk"); } },
         { "Escape closes the Design panel with its colour picker",
-          [] (OrderRoll& r) { r.designPanelOpen = true; r.designPanel->themeColourSlot = 2; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.designPanelOpen); EXPECT_EQ (r.designPanel->themeColourSlot, -1); } },
+          [] (OrderRoll& r) { r.panelFlags.designPanelOpen = true; r.designPanel->themeColourSlot = 2; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.designPanelOpen); EXPECT_EQ (r.designPanel->themeColourSlot, -1); } },
         { "the Camera panel closes before the Set Pitch panel",
-          [] (OrderRoll& r) { r.cameraPanelOpen = true; r.setPitchPanelOpen = true; }, escapeKey(),
-          [] (OrderRoll& r) { EXPECT_FALSE (r.cameraPanelOpen); EXPECT_TRUE (r.setPitchPanelOpen); } },
+          [] (OrderRoll& r) { r.panelFlags.cameraPanelOpen = true; r.panelFlags.setPitchPanelOpen = true; }, escapeKey(),
+          [] (OrderRoll& r) { EXPECT_FALSE (r.panelFlags.cameraPanelOpen); EXPECT_TRUE (r.panelFlags.setPitchPanelOpen); } },
     };
 
     for (const auto& c : cases)
@@ -125,9 +125,9 @@ TEST_F (RollKeyOrder, EscapeReachesThePanelsAndNameEntriesInTheirOrder)
 TEST_F (RollKeyOrder, EscapeLeavesTheNoteDesignPanelOpenAndStopsTheNotesInstead)
 {
     processor->stopRequested = false;
-    roll->noteDesignOpen = true;
+    roll->panelFlags.noteDesignOpen = true;
     EXPECT_TRUE (roll->keyPressed (escapeKey()));
-    EXPECT_TRUE (roll->noteDesignOpen) << "the panel closes through its own controls or a click outside";
+    EXPECT_TRUE (roll->panelFlags.noteDesignOpen) << "the panel closes through its own controls or a click outside";
     EXPECT_TRUE (processor->stopRequested.load());
 }
 
@@ -221,8 +221,8 @@ TEST_F (RollKeyOrder, CtrlWithTheLfoKeyOpensOverTheFirstRunOfSelectedSegmentsAnd
         points.emplace_back (i / 4.0, 0.0);
     const int id = sequence().addNote (makeNote (60, 0.0, 4.0, points));
     roll->syncNotesFromModel();
-    roll->selectedNoteIds = { id };
-    roll->selectedSegments = { { id, 0 }, { id, 1 }, { id, 3 } };
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->noteSelection.selectedSegments = { { id, 0 }, { id, 1 }, { id, 3 } };
 
     const int lfoKey = ShortcutRegistry::instance().getBinding (ShortcutAction::quickLFO).key;
     ASSERT_NE (lfoKey, 0);

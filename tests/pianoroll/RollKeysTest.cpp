@@ -20,7 +20,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::tool;
     using PianoRollEditor::keyboardState;
-    using PianoRollEditor::spaceBarToHost;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::helpOverlay;
 };
 
@@ -36,20 +36,20 @@ protected:
 
 TEST_F (RollKeyDispatch, TheHelpSearchTakesEveryKeyAndSlashOrQuestionMarkClosesIt)
 {
-    roll->shortcutOverlayOpen = true;
-    const float zoom = roll->horizontalZoom;
+    roll->panelFlags.shortcutOverlayOpen = true;
+    const float zoom = roll->viewModel.horizontalZoom;
     processor->getNoteSequence().addNoteAt (60, 8.0, 1.0);
 
     EXPECT_TRUE (press ('Z', 0, 'z'));
     EXPECT_TRUE (press ('3', 0, '3'));
     EXPECT_TRUE (press (juce::KeyPress::F5Key));
     EXPECT_EQ (roll->helpOverlay->helpSearchText, "z3");
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << "z typed, not zoomed";
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, zoom) << "z typed, not zoomed";
     EXPECT_TRUE (press (juce::KeyPress::backspaceKey));
     EXPECT_EQ (roll->helpOverlay->helpSearchText, "z");
 
     EXPECT_TRUE (press ('/', juce::ModifierKeys::shiftModifier, '?'));
-    EXPECT_FALSE (roll->shortcutOverlayOpen);
+    EXPECT_FALSE (roll->panelFlags.shortcutOverlayOpen);
     EXPECT_TRUE (roll->helpOverlay->helpSearchText.isEmpty());
 }
 
@@ -71,14 +71,14 @@ TEST_F (RollKeyDispatch, TheComputerKeyboardPlaysOnRotatingChannelsAndOctaveKeys
     EXPECT_EQ (queued().back().getChannel(), 3);
     EXPECT_TRUE (press ('A', 0, 'a')) << "an unused letter is still consumed";
 
-    roll->setKeyboardOctave (8);
+    roll->quickSettings.keyboardOctave = 8;
     EXPECT_TRUE (press ('=', 0, '='));
-    EXPECT_EQ (roll->getKeyboardOctave(), 8);
-    roll->setKeyboardOctave (0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 8);
+    roll->quickSettings.keyboardOctave = 0;
     EXPECT_TRUE (press ('-', 0, '-'));
-    EXPECT_EQ (roll->getKeyboardOctave(), 0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 0);
     EXPECT_TRUE (press ('=', 0, '='));
-    EXPECT_EQ (roll->getKeyboardOctave(), 1);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 1);
     EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "an octave change releases the held keys";
 }
 
@@ -91,13 +91,13 @@ TEST_F (RollKeyDispatch, AltAndADigitPickThePitchLaneOrAnExpressionLaneAsTheHelp
     for (const auto c : { Case { '2', 1 }, Case { '3', 3 }, Case { '4', 2 }, Case { '1', 0 } })
     {
         EXPECT_TRUE (press (c.digit, juce::ModifierKeys::altModifier, (juce::juce_wchar) c.digit)) << (char) c.digit;
-        EXPECT_EQ (roll->getCurveLayer(), c.layer) << (char) c.digit;
+        EXPECT_EQ (roll->quickSettings.curveLayer, c.layer) << (char) c.digit;
     }
     EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty()) << "no note was played";
 
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     press ('5', juce::ModifierKeys::altModifier, '5');
-    EXPECT_EQ (roll->getCurveLayer(), 2) << "Alt+5 picks nothing";
+    EXPECT_EQ (roll->quickSettings.curveLayer, 2) << "Alt+5 picks nothing";
 }
 
 TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
@@ -122,14 +122,14 @@ TEST_F (RollKeyDispatch, FixedAndRebindableShortcuts)
     }
     roll->tool = PianoRollTool::pencil;
     EXPECT_TRUE (press ('W', 0, 'w'));
-    EXPECT_TRUE (roll->isRevealOn()) << "in other tools w toggles Reveal";
+    EXPECT_TRUE (roll->playbackState.revealOn) << "in other tools w toggles Reveal";
 
     // Zoom to fit a single beat-long note at beat 8 on a 64-beat timeline.
     sequence.addNoteAt (60, 8.0, 1.0);
-    roll->timelineBeats = 64;
+    roll->viewModel.timelineBeats = 64;
     EXPECT_TRUE (press ('Z', 0, 'z'));
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 64.0f / 3.0f);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 7.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 64.0f / 3.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 7.0f);
 
     const int id = sequence.getNotes().front().id;
     sequence.pushUndoSnapshot();
@@ -147,7 +147,7 @@ TEST_F (RollKeyDispatch, SpaceStartsStopsOrExplainsWhyNot)
 {
     std::vector<double> calls;
     roll->onTogglePlayback = [&] (double beat) { calls.push_back (beat); };
-    roll->setMarkerBeat (3.0);
+    roll->playbackState.playheadMarkerBeat = 3.0;
 
     processor->hostPlaying = true;
     EXPECT_TRUE (press (juce::KeyPress::spaceKey, 0, ' '));
@@ -174,7 +174,7 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 {
     auto& registry = ShortcutRegistry::instance();
     registry.resetToDefaults();
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     roll->helpOverlay->shortcutPageOpen = true;
 
     EXPECT_TRUE (press ('B', 0, 'b')) << "not capturing: consumed, nothing changes";
@@ -212,6 +212,6 @@ TEST_F (RollKeyDispatch, TheCustomizePageRebindsAKeyAndSaysWhatItTookAway)
 
     EXPECT_TRUE (press (juce::KeyPress::escapeKey));
     EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
-    EXPECT_TRUE (roll->shortcutOverlayOpen) << "the overlay stays";
+    EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen) << "the overlay stays";
     registry.resetToDefaults();
 }

@@ -63,7 +63,7 @@ protected:
 TEST_F (LabelsAndRunner, aDraggedPointNamesItsPitchAndOffsetAndIdenticalLabelsMerge)
 {
     const int id = store.addNote (makeNote (60, 2.0, 4.0, { { 0.0, 0.0 }, { 0.25, 2.5 }, { 0.5, -1.0 }, { 0.75, 2.5 }, { 1.0, 0.0 } }));
-    roll->primaryNoteId = id;
+    roll->noteSelection.primaryNoteId = id;
     roll->gesture->pointDragActive = true;
 
     struct Case
@@ -83,7 +83,7 @@ TEST_F (LabelsAndRunner, aDraggedPointNamesItsPitchAndOffsetAndIdenticalLabelsMe
     for (const auto& c : cases)
     {
         roll->gesture->pointDragIndex = c.dragged;
-        roll->selectedPoints = c.selected;
+        roll->noteSelection.selectedPoints = c.selected;
         EXPECT_EQ (keysOf (id), c.keys) << c.dragged;
     }
 
@@ -108,7 +108,7 @@ TEST_F (LabelsAndRunner, ghostsPointsUnderAnLfoAndIdleNotesGetNoLabel)
 
     for (const int id : { ghostId, wobblyId })
     {
-        roll->primaryNoteId = id;
+        roll->noteSelection.primaryNoteId = id;
         roll->gesture->pointDragActive = true;
         roll->gesture->pointDragIndex = 1;
         EXPECT_TRUE (keysOf (id).empty()) << id;

@@ -17,7 +17,7 @@ class LaneRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::expressionEditor;
 };
 
@@ -30,10 +30,10 @@ protected:
         pinned = std::make_unique<PinnedSettings>();
         roll = std::make_unique<LaneRoll> (store);
         roll->setSize (kDefaultRollWidth, kDefaultRollHeight);
-        roll->setExpressionPanelHeight ((int) kBodyHeight);
-        roll->expressionPanelOpen = true;
-        roll->expressionSlide = 1.0f;
-        roll->expressionTab = 4;
+        roll->expressionPanel.expressionPanelHeight = (int) kBodyHeight;
+        roll->expressionPanel.expressionPanelOpen = true;
+        roll->expressionPanel.expressionSlide = 1.0f;
+        roll->expressionPanel.expressionTab = 4;
         roll->tool = PianoRollTool::pencil;
     }
 
@@ -50,7 +50,7 @@ protected:
         for (const auto& [beat, value] : points)
             store.insertCCLanePoint (id, beat, value);
         roll->refreshLocalCCLanes();
-        roll->expressionLaneId = id;
+        roll->expressionPanel.expressionLaneId = id;
         juce::Image image (juce::Image::ARGB, roll->getWidth(), roll->getHeight(), true);
         juce::Graphics g (image);
         roll->paint (g);
@@ -226,7 +226,7 @@ TEST_F (LaneDrags, aRangeOnANotesCurveSelectsThePointsInsideItEndsIncluded)
     note.pressurePoints = { PitchPoint (0.0, 0.5), PitchPoint (0.25, 0.5), PitchPoint (0.6, 0.5), PitchPoint (1.0, 0.5) };
     const int id = store.addNote (note);
     roll->syncNotesFromModel();
-    roll->expressionTab = 1;
+    roll->expressionPanel.expressionTab = 1;
     roll->expressionEditor->curveCopyNoteId = id;
 
     const auto up = event ({ 300.0f, 390.0f }, { 300.0f, 390.0f }, juce::ModifierKeys::leftButtonModifier);

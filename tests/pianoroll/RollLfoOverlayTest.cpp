@@ -17,10 +17,8 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::paintPitchCurves;
     using PianoRollEditor::lfoOverlay;
-    using PianoRollEditor::lfoSpeedBarBounds;
-    using PianoRollEditor::segmentBrackets;
     using PianoRollEditor::gesture;
-    using PianoRollEditor::noteWidthFactor;
+    using PianoRollEditor::displaySettings;
 };
 
 class LfoOverlay : public RedirectedFolders
@@ -58,8 +56,8 @@ protected:
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         roll->gesture->activeLfoSpan = { id, 0 };
         return id;
     }
@@ -76,7 +74,7 @@ protected:
 
     std::array<juce::Rectangle<float>, 5> furniture() const
     {
-        return { roll->lfoSpeedBarBounds, roll->lfoOverlay->lfoShapeButtonBounds, roll->lfoOverlay->lfoPhaseButtonBounds,
+        return { roll->lfoOverlay->lfoSpeedBarBounds, roll->lfoOverlay->lfoShapeButtonBounds, roll->lfoOverlay->lfoPhaseButtonBounds,
                  roll->lfoOverlay->lfoStartBoundBounds, roll->lfoOverlay->lfoEndBoundBounds };
     }
 
@@ -128,7 +126,7 @@ TEST_F (LfoOverlay, belowEightPixelsPerBeatNothingIsDrawnAndTheFurnitureIsCleare
     note.stackGroup = 1;
     store.replaceNote (note.id, note);
     roll->syncNotesFromModel();
-    roll->horizontalZoom = 7.99f * static_cast<float> (roll->timelineBeats) / 1000.0f;
+    roll->viewModel.horizontalZoom = 7.99f * static_cast<float> (roll->viewModel.timelineBeats) / 1000.0f;
 
     EXPECT_FALSE (anythingDrawn (paintOverlay()));
     for (const auto& r : furniture())
@@ -241,17 +239,17 @@ TEST_F (LfoOverlay, aBracketOnATallRowSitsTwentyOnePixelsAboveTheCurve)
 {
     const int id = store.addNote (makeNote (60, 2.0, 4.0));
     roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
-    roll->noteWidthFactor = 0.35f;
-    roll->verticalZoom = 40.0f * 128.0f / 500.0f;   // 40 px rows
-    roll->scrollKey = 127.0f - 60.0f - 5.0f;        // note 60 five rows below the header
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->displaySettings.noteWidthFactor = 0.35f;
+    roll->viewModel.verticalZoom = 40.0f * 128.0f / 500.0f;   // 40 px rows
+    roll->viewModel.scrollKey = 127.0f - 60.0f - 5.0f;        // note 60 five rows below the header
 
     paintOverlay();
 
-    ASSERT_EQ (roll->segmentBrackets.size(), 1u);
+    ASSERT_EQ (roll->lfoOverlay->segmentBrackets.size(), 1u);
     const float rowCentre = roll->getNoteGeometry (roll->getLocalNotes().front()).rowCentre;
-    EXPECT_NEAR (roll->segmentBrackets.front().bounds.getCentreY(), rowCentre - 21.0f, 1.0e-3f);
+    EXPECT_NEAR (roll->lfoOverlay->segmentBrackets.front().bounds.getCentreY(), rowCentre - 21.0f, 1.0e-3f);
 }
 
 //==================================================================================================
@@ -311,7 +309,7 @@ TEST_F (LfoOverlay, anOutHandleDraggedPastTheSpanStopsAtItsEnd)
 TEST_F (LfoOverlay, depthPointsKeepTheEndsAndNeverCrossTheirNeighbours)
 {
     addSpan ({ PitchPoint (0.0, 0.5), PitchPoint (0.5, 0.5), PitchPoint (0.505, 0.5), PitchPoint (0.51, 0.5), PitchPoint (1.0, 0.5) });
-    roll->timeSnap = false;
+    roll->gridState.timeSnap = false;
 
     struct Case { int index; float x; double time; };
     for (const auto& c : { Case { 0, 170.0f, 0.0 }, Case { 4, 120.0f, 1.0 }, Case { 2, 300.0f, 0.505 }, Case { 2, 50.0f, 0.505 } })

@@ -21,7 +21,6 @@ public:
     using PianoRollEditor::gesture;
     using PianoRollEditor::paintPitchCurves;
     using PianoRollEditor::lfoOverlay;
-    using PianoRollEditor::lfoSpeedBarBounds;
 };
 
 PitchPoint withHandles (double t, double v, double inX, double inY, double outX, double outY)
@@ -69,8 +68,8 @@ protected:
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         roll->gesture->activeLfoSpan = { id, 0 };
         return id;
     }
@@ -173,7 +172,7 @@ TEST_F (LfoRegionEditor, speedBoxInsertsStayInsideTheBoxesOpenEnds)
         store.setNoteLfoRenderedPoints (id, 0, rendered);
         roll->syncNotesFromModel();
         paintOverlay();
-        return roll->lfoSpeedBarBounds;
+        return roll->lfoOverlay->lfoSpeedBarBounds;
     };
     ASSERT_FALSE (speedBox().isEmpty());
 
@@ -235,7 +234,7 @@ TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheR
 {
     const int id = addOpenRegion ({ PitchPoint (0.0, 1.0), PitchPoint (1.0, 1.0) });
     paintOverlay();
-    EXPECT_TRUE (roll->lfoSpeedBarBounds.isEmpty());
+    EXPECT_TRUE (roll->lfoOverlay->lfoSpeedBarBounds.isEmpty());
 
     float bx = 0.0f, top = 0.0f, bottom = 0.0f;
     ASSERT_TRUE (roll->getLfoBadgePosition (local(), 0, bx, top, bottom));
@@ -247,7 +246,7 @@ TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheR
     // The bar spans the region (0.2..0.6 of the note: x 133.5 to 183.5); the band's top lies two
     // semitones above the row's centre (y 310), the reference 32 px above it, the bar 48 px above that.
     paintOverlay();
-    const auto bar = roll->lfoSpeedBarBounds;
+    const auto bar = roll->lfoOverlay->lfoSpeedBarBounds;
     EXPECT_NEAR (bar.getX(), 133.5f, 1.0e-3f);
     EXPECT_NEAR (bar.getWidth(), 50.0f, 1.0e-3f);
     EXPECT_NEAR (bar.getY(), 230.0f, 1.0e-3f);
@@ -260,7 +259,7 @@ TEST_F (LfoRegionEditor, aTapOnTheOpenRegionsBadgeOpensItsSpeedBarAndClosingTheR
     roll->gesture->activeLfoSpan = { -1, -1 };
     paintOverlay();
     EXPECT_EQ (roll->lfoOverlay->lfoSpeedBarSpan, std::make_pair (-1, -1));
-    EXPECT_TRUE (roll->lfoSpeedBarBounds.isEmpty());
+    EXPECT_TRUE (roll->lfoOverlay->lfoSpeedBarBounds.isEmpty());
 }
 
 TEST_F (LfoRegionEditor, aPhaseButtonDroppedAtTheRightEdgeTakesNoPress)

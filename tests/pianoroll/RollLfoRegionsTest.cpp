@@ -3,6 +3,7 @@
 #include "RollTestSupport.h"
 #include "pianoroll/mouse/RollGesture.h"
 #include "pianoroll/mouse/RollMouseHandlers.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ TEST_F (RollLfoRegions, ASpanWithoutRenderedPointsHasNoExtentBadgeOrDepthCurve)
 
 TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
 {
-    roll->horizontalZoom = 1.0f;   // the 64 beats fill the grid: 8 px per beat in 512 px, 7.98 in 511
+    roll->viewModel.horizontalZoom = 1.0f;   // the 64 beats fill the grid: 8 px per beat in 512 px, 7.98 in 511
     const int id = addNote ({ span (0.2, 0.6, wave (0.2, 0.6)) });
     roll->gesture->activeLfoSpan = { id, 0 };
 
@@ -94,7 +95,7 @@ TEST_F (RollLfoRegions, BadgesAndDepthCurvesAnswerOnlyFromEightPixelsPerBeat)
 
 TEST_F (RollLfoRegions, TheBadgeStaysRightOfTheKeyColumnWhileItsSpanReachesIn)
 {
-    roll->scrollBeat = 3.0f;   // the note starts at x 14.75
+    roll->viewModel.scrollBeat = 3.0f;   // the note starts at x 14.75
     addNote ({ span (0.0, 0.4, wave (0.0, 0.4)), span (0.0, 0.3, wave (0.0, 0.3)) });
     float x, top, bottom;
 
@@ -106,8 +107,8 @@ TEST_F (RollLfoRegions, TheBadgeStaysRightOfTheKeyColumnWhileItsSpanReachesIn)
 TEST_F (RollLfoRegions, ARollNarrowerThanTheBadgeInsetsPutsTheBadgeBetweenThem)
 {
     roll->setSize (60, kDefaultRollHeight);   // the badge range 62 .. 44 has crossed
-    roll->horizontalZoom = 64.0f;             // 14 px per beat: the note spans x 39 to 95
-    roll->scrollBeat = 2.5f;
+    roll->viewModel.horizontalZoom = 64.0f;             // 14 px per beat: the note spans x 39 to 95
+    roll->viewModel.scrollBeat = 2.5f;
     addNote ({ span (0.0, 1.0, wave (0.0, 1.0)) });
     float x, top, bottom;
 
@@ -118,15 +119,15 @@ TEST_F (RollLfoRegions, ARollNarrowerThanTheBadgeInsetsPutsTheBadgeBetweenThem)
 TEST_F (RollLfoRegions, TheSpeedBarPushesTheBadgeDownBelowIt)
 {
     const int id = addNote ({ span (0.2, 0.6, wave (0.2, 0.6)) });
-    roll->lfoBadgeYOverrides[{ id, 0 }] = 210.0f;   // the depth curve then lies at y 210
-    roll->lfoSpeedBarBounds = { 0.0f, 150.0f, 100.0f, 50.0f };
+    roll->lfoOverlay->lfoBadgeYOverrides[{ id, 0 }] = 210.0f;   // the depth curve then lies at y 210
+    roll->lfoOverlay->lfoSpeedBarBounds = { 0.0f, 150.0f, 100.0f, 50.0f };
     float x, top, bottom;
 
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_FLOAT_EQ (top, 202.0f);
     EXPECT_FLOAT_EQ (bottom, 228.0f);
 
-    roll->lfoSpeedBarBounds = {};
+    roll->lfoOverlay->lfoSpeedBarBounds = {};
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x, top, bottom));
     EXPECT_FLOAT_EQ (top, 180.0f);
     EXPECT_FLOAT_EQ (bottom, 210.0f);
@@ -141,7 +142,7 @@ TEST_F (RollLfoRegions, ARecordedBadgeAboveTheDepthCurveLiftsItWholeAndOneBelowC
     struct Case { float badgeY, expected; };
     for (const auto& c : { Case { 270.0f, 270.0f }, Case { 330.0f, 310.0f } })
     {
-        roll->lfoBadgeYOverrides[{ id, 0 }] = c.badgeY;
+        roll->lfoOverlay->lfoBadgeYOverrides[{ id, 0 }] = c.badgeY;
         EXPECT_FLOAT_EQ (roll->getLfoDepthCurveY (note(), 0, 150.0f), c.expected) << c.badgeY;
 
         float x, y;
@@ -157,7 +158,7 @@ TEST_F (RollLfoRegions, ARecordedBadgeAboveTheDepthCurveLiftsItWholeAndOneBelowC
 TEST_F (RollLfoRegions, WhileOneSpanIsActiveTheOtherSpansOfItsNoteGiveNoBadge)
 {
     const int id = addNote ({ span (0.0, 0.4, wave (0.0, 0.4)), span (0.6, 1.0, wave (0.6, 1.0)) });
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
 
     float x0, top0, bottom0, x1, top1, bottom1;
     ASSERT_TRUE (roll->getLfoBadgePosition (note(), 0, x0, top0, bottom0));
@@ -185,12 +186,12 @@ TEST_F (RollLfoRegions, ARegionShowsWhileAPitchSegmentItCoversIsSelected)
     for (const auto& c : { Case { 3, true, false }, Case { 5, false, false }, Case { 2, true, false },
                            Case { 1, false, true }, Case { 0, false, true } })
     {
-        roll->selectedSegments = { { id, c.segment } };
+        roll->noteSelection.selectedSegments = { { id, c.segment } };
         EXPECT_EQ (roll->isLfoRegionShown (note(), 0), c.anchoredShown) << c.segment;
         EXPECT_EQ (roll->isLfoRegionShown (note(), 1), c.looseShown) << c.segment;
     }
 
-    roll->selectedSegments.clear();
+    roll->noteSelection.selectedSegments.clear();
     EXPECT_FALSE (roll->isLfoRegionShown (note(), 0));
     roll->gesture->draggedLfoSpan = { id, 0 };
     EXPECT_TRUE (roll->isLfoRegionShown (note(), 0));

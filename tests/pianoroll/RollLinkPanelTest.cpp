@@ -9,6 +9,7 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "pianoroll/core/RollTickState.h"
 #include "pianoroll/panels/RollCardBounds.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <functional>
 #include <set>
@@ -23,14 +24,10 @@ public:
     using ProbeRoll::ProbeRoll;
     using LinkPanelLayout = RollLinkPanel::LinkPanelLayout;
     using PianoRollEditor::mouseDoubleClick;
-    using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::linkPanelBounds;
-    using PianoRollEditor::tickState;
-    using PianoRollEditor::synthSwapDialogOpen;
-    using PianoRollEditor::cardBounds;
-    using PianoRollEditor::linkMergeDragging;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::linkPanelState;
-    using PianoRollEditor::linkRenameEditor;
+    using PianoRollEditor::tickState;
+    using PianoRollEditor::cardBounds;
     using PianoRollEditor::paintForeignNotes;
 };
 
@@ -71,7 +68,7 @@ protected:
 
     void openPanel()
     {
-        roll->linkPanelOpen = true;
+        roll->panelFlags.linkPanelOpen = true;
         paintOnce();
     }
 
@@ -107,8 +104,8 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
     EXPECT_TRUE (own.startsWith ("Glimmerode ")) << own;
 
     openPanel();
-    EXPECT_EQ (roll->linkPanelBounds.getHeight(), 136.0f) << "alone";
-    EXPECT_EQ (roll->linkPanelBounds.getWidth(), 300.0f);
+    EXPECT_EQ (roll->linkPanelState->linkPanelBounds.getHeight(), 136.0f) << "alone";
+    EXPECT_EQ (roll->linkPanelState->linkPanelBounds.getWidth(), 300.0f);
 
     for (int count = 1; count <= 3; ++count)
     {
@@ -118,7 +115,7 @@ TEST_F (LinkPanel, instancesAreNamedInOrderAndTheCardGrowsBySixtyPerOtherInstanc
         EXPECT_EQ (counterOf (name), counterOf (own) + count) << "one more than the instance before";
 
         paintOnce();
-        EXPECT_EQ (roll->linkPanelBounds.getHeight(), 96.0f + 60.0f * static_cast<float> (count));
+        EXPECT_EQ (roll->linkPanelState->linkPanelBounds.getHeight(), 96.0f + 60.0f * static_cast<float> (count));
         EXPECT_EQ (registry.countOtherInstances (processor.get()), count);
     }
 
@@ -279,20 +276,20 @@ TEST_F (LinkPanel, theSynthCardTakesEveryPressAndItsConfirmBorrowsThenRestores)
     openPanel();
 
     press (rowOf (other).synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapDialogOpen);
+    ASSERT_TRUE (roll->panelFlags.synthSwapDialogOpen);
     EXPECT_FALSE (roll->cardBounds->synthSwapRestoreMode);
     paintOnce();
     EXPECT_EQ (roll->cardBounds->swapDialogBounds.getHeight(), 240.0f);
 
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (0.5), yOfPitch (40) });
-    EXPECT_FALSE (roll->synthSwapDialogOpen) << "a press outside closes the card";
+    EXPECT_FALSE (roll->panelFlags.synthSwapDialogOpen) << "a press outside closes the card";
     EXPECT_EQ (sequence().getNotes().size(), before) << "and reaches nothing under it";
 
     press (rowOf (other).synthButton.getCentre());
     paintOnce();
     press (roll->cardBounds->swapConfirmBounds.getCentre());
-    EXPECT_FALSE (roll->synthSwapDialogOpen);
+    EXPECT_FALSE (roll->panelFlags.synthSwapDialogOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), &other);
 
     paintOnce();
@@ -319,12 +316,12 @@ TEST_F (LinkPanel, aMergeDroppedOnTheGridIsOneUndoStepAndOnTheRulerNothing)
         openPanel();
         const auto before = sequence().getNotes();
         press (rowOf (other).preview.getCentre());
-        ASSERT_TRUE (roll->linkMergeDragging);
-        EXPECT_FALSE (roll->linkPanelOpen);
+        ASSERT_TRUE (roll->panelFlags.linkMergeDragging);
+        EXPECT_FALSE (roll->panelFlags.linkPanelOpen);
         roll->mouseDrag (eventAt (*roll, c.drop));
         paintOnce();
         release (c.drop);
-        EXPECT_FALSE (roll->linkMergeDragging);
+        EXPECT_FALSE (roll->panelFlags.linkMergeDragging);
         EXPECT_TRUE (roll->linkPanelState->linkMergeNotes.empty());
 
         const auto after = sequence().getNotes();
@@ -357,7 +354,7 @@ TEST_F (LinkPanel, aMergeFromEitherOfTwoInstancesOfOneNameTakesTheNotesOfBoth)
     {
         openPanel();
         press (rowOf (*source).preview.getCentre());
-        ASSERT_TRUE (roll->linkMergeDragging);
+        ASSERT_TRUE (roll->panelFlags.linkMergeDragging);
         std::multiset<int> pitches;
         for (const auto& n : roll->linkPanelState->linkMergeNotes)
             pitches.insert (n.noteNumber);
@@ -381,10 +378,10 @@ TEST_F (LinkPanel, aRenameCommitsTrimmedBlankGivesTheProductNameAndEscapeKeepsTh
     for (const auto& c : cases)
     {
         roll->mouseDoubleClick (eventAt (*roll, roll->linkPanelState->layoutLinkPanel().selfRow.getCentre()));
-        ASSERT_NE (roll->linkRenameEditor, nullptr);
-        roll->linkRenameEditor->setText (c.typed);
+        ASSERT_NE (roll->linkPanelState->linkRenameEditor, nullptr);
+        roll->linkPanelState->linkRenameEditor->setText (c.typed);
         RollMouseHandlers { *roll }.finishLinkRename (c.commit);
-        EXPECT_EQ (roll->linkRenameEditor, nullptr);
+        EXPECT_EQ (roll->linkPanelState->linkRenameEditor, nullptr);
         EXPECT_EQ (registry.getInstanceName (processor.get()), c.expected) << c.typed;
         EXPECT_EQ (processor->getInstanceName(), c.expected) << "the processor keeps the name it saves: " << c.typed;
     }

@@ -12,10 +12,7 @@ class TraceRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionSlide;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionPanelHeight;
+    using PianoRollEditor::expressionPanel;
 };
 
 using Point = PianoRollEditor::VoiceTracePoint;
@@ -25,8 +22,8 @@ class LiveTrace : public ::testing::Test
 protected:
     void SetUp() override
     {
-        roll().scrollBeat = 0.0f;
-        roll().scrollKey = 127.0f - 72.0f;   // note 72 in the top row: 60 and 62 well inside the grid
+        roll().viewModel.scrollBeat = 0.0f;
+        roll().viewModel.scrollKey = 127.0f - 72.0f;   // note 72 in the top row: 60 and 62 well inside the grid
         roll().beginVoiceFrames (-1);
     }
 
@@ -92,8 +89,8 @@ TEST_F (LiveTrace, theTakeTargetIsTheExpressionKindTheEditorShows)
     struct Case { bool open; int tab; int target; };
     for (const auto& c : { Case { false, 2, -1 }, Case { true, 0, -1 }, Case { true, 1, 1 }, Case { true, 3, 3 }, Case { true, 4, 4 } })
     {
-        roll().expressionPanelOpen = c.open;
-        roll().expressionTab = c.tab;
+        roll().expressionPanel.expressionPanelOpen = c.open;
+        roll().expressionPanel.expressionTab = c.tab;
         EXPECT_EQ (roll().getVoiceTakeTarget(), c.target) << c.open << " tab " << c.tab;
     }
 }
@@ -149,10 +146,10 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
     for (double beat = 1.0; beat <= 3.0001; beat += 0.25)
         append (beat, -1.0f, 60.0f, 0.5f, -1.0f, 2);
 
-    roll().expressionPanelOpen = true;
-    roll().expressionSlide = 1.0f;
+    roll().expressionPanel.expressionPanelOpen = true;
+    roll().expressionPanel.expressionSlide = 1.0f;
     const auto body = roll().getExpressionPanelBounds();
-    const float laneY = body.getY() + (float) roll().expressionPanelHeight * 0.5f;
+    const float laneY = body.getY() + (float) roll().expressionPanel.expressionPanelHeight * 0.5f;
     ASSERT_GT (body.getHeight(), 8.0f);
     const auto open = paintTrace();
     const auto lane = open.getPixelAt ((int) roll().beatToX (2.1), (int) laneY);
@@ -160,7 +157,7 @@ TEST_F (LiveTrace, theRecordedLaneIsDrawnOnlyWhileTheExpressionEditorIsOpen)
     EXPECT_GT (lane.getBlue(), 0xe0);
     EXPECT_LT (lane.getRed(), 0x80);
 
-    roll().expressionPanelOpen = false;
+    roll().expressionPanel.expressionPanelOpen = false;
     const auto closed = paintTrace();
     EXPECT_TRUE (isBlank (closed.getPixelAt ((int) roll().beatToX (2.1), (int) laneY)));
 }
@@ -182,8 +179,8 @@ TEST_F (LiveTrace, theRollPaintsTheTraceOnlyWhileLiveTraceIsOn)
 TEST_F (LiveTrace, theVoiceMarkersRepaintTheKeyColumnOnlyWhenTheyMove)
 {
     auto& log = RepaintLog::attach (roll());
-    const juce::Rectangle<int> keys { 0, roll().headerHeight, roll().getKeyColumnWidth() + 24,
-                                      roll().getHeight() - roll().headerHeight };
+    const juce::Rectangle<int> keys { 0, roll().viewModel.headerHeight, roll().viewModel.keyColumnWidth + 24,
+                                      roll().getHeight() - roll().viewModel.headerHeight };
 
     struct Step { float held, live; bool repaints; };
     for (const auto& step : { Step { 60.0f, 60.4f, true }, Step { 60.0f, 60.4f, false }, Step { 60.0f, 60.5f, true },

@@ -18,7 +18,7 @@ struct RollMarkers : RollWithProcessor
     void SetUp() override
     {
         RollWithProcessor::SetUp();
-        roll().playheadColour = juce::Colour (0xFFFBBF24);
+        roll().displaySettings.playheadColour = juce::Colour (0xFFFBBF24);
     }
 
     /** The x centres of the filled paths (dash pieces, triangles) in the grid, in the playhead colour's RGB. */
@@ -26,7 +26,7 @@ struct RollMarkers : RollWithProcessor
     {
         std::vector<float> xs;
         for (const auto& f : rec.fills)
-            if (f.colour.withAlpha (1.0f) == colour.withAlpha (1.0f) && f.area.getY() >= (float) fixture->roll->headerHeight - 1.0f
+            if (f.colour.withAlpha (1.0f) == colour.withAlpha (1.0f) && f.area.getY() >= (float) fixture->roll->viewModel.headerHeight - 1.0f
                 && f.area.getWidth() < 12.0f)
                 xs.push_back (f.area.getCentreX());
         return xs;
@@ -49,16 +49,16 @@ TEST_F (RollMarkers, StoppedInAHostTheParkedPositionIsMarkedFromTheStartBar)
     struct Case { double startBar; double beat; bool drawn; };
     for (const auto& c : { Case { 2.0, 4.0, true }, Case { 3.0, 0.0, true }, Case { 4.0, -4.0, false } })
     {
-        roll().loopStartBar = c.startBar;
+        roll().playbackState.loopStartBar = c.startBar;
         const RecordedPaint painted (roll());
-        const auto xs = markerXs (*painted.recorder, roll().playheadColour);
+        const auto xs = markerXs (*painted.recorder, roll().displaySettings.playheadColour);
         EXPECT_EQ (drawsAt (xs, c.beat), c.drawn) << "start bar " << c.startBar;
     }
 
     processor->hostPpqSeen = false;
-    roll().loopStartBar = 2.0;
+    roll().playbackState.loopStartBar = 2.0;
     const RecordedPaint unknown (roll());
-    EXPECT_FALSE (drawsAt (markerXs (*unknown.recorder, roll().playheadColour), 4.0)) << "no position reported yet";
+    EXPECT_FALSE (drawsAt (markerXs (*unknown.recorder, roll().displaySettings.playheadColour), 4.0)) << "no position reported yet";
 }
 
 TEST_F (RollMarkers, TheStandAloneAppNeverMarksAHostPosition)
@@ -70,9 +70,9 @@ TEST_F (RollMarkers, TheStandAloneAppNeverMarksAHostPosition)
     standalone.hostPpq = 8.0;
     standalone.hostPpqSeen = true;
     roll().processor = &standalone;
-    roll().loopStartBar = 2.0;
+    roll().playbackState.loopStartBar = 2.0;
     const RecordedPaint painted (roll());
-    EXPECT_FALSE (drawsAt (markerXs (*painted.recorder, roll().playheadColour), 4.0));
+    EXPECT_FALSE (drawsAt (markerXs (*painted.recorder, roll().displaySettings.playheadColour), 4.0));
     roll().processor = processor.get();
 }
 
@@ -98,7 +98,7 @@ TEST_F (RollMarkers, ASoundingTriggerSlotShowsWhereItPlaysAndLoopsOnlyWhileHeld)
         EXPECT_EQ (line, c.drawn) << "loop while held " << c.loops;
 
         // A drawn slot replaces the playhead.
-        EXPECT_EQ (drawsAt (markerXs (*painted.recorder, roll().playheadColour), 16.0), ! c.drawn);
+        EXPECT_EQ (drawsAt (markerXs (*painted.recorder, roll().displaySettings.playheadColour), 16.0), ! c.drawn);
     }
 }
 
@@ -107,15 +107,15 @@ TEST_F (RollMarkers, ThePlayheadMarkerTriangleFollowsItsSize)
     struct Case { float size; float width; float height; };
     for (const auto& c : { Case { 2.0f, 8.0f, 7.0f }, Case { 5.0f, 11.6f, 10.15f } })
     {
-        roll().playheadThickness = c.size;
-        roll().playheadMarkerBeat = 2.0;
+        roll().displaySettings.playheadThickness = c.size;
+        roll().playbackState.playheadMarkerBeat = 2.0;
         const RecordedPaint painted (roll());
         const float x = roll().beatToX (2.0);
-        const float header = static_cast<float> (roll().headerHeight);
+        const float header = static_cast<float> (roll().viewModel.headerHeight);
 
         const auto& fills = painted.recorder->fills;
         const auto triangle = std::find_if (fills.begin(), fills.end(), [&] (const PaintRecorder::Fill& f)
-                                            { return f.path && f.colour == roll().playheadColour && f.area.getBottom() == header
+                                            { return f.path && f.colour == roll().displaySettings.playheadColour && f.area.getBottom() == header
                                                      && std::abs (f.area.getCentreX() - x) < 0.01f; });
         ASSERT_NE (triangle, fills.end()) << c.size;
         EXPECT_NEAR (triangle->area.getWidth(), c.width, 0.01f);
@@ -140,14 +140,14 @@ TEST_F (RollMarkers, TriggerCuesShowOnlyInTriggerModeAndTheProcessorsOnlyWhenEna
     {
         const float x = roll().beatToX (2.0 + 4.0 * index);
         return std::count_if (rec.fills.begin(), rec.fills.end(), [&] (const PaintRecorder::Fill& f)
-                              { return f.path && std::abs (f.area.getCentreX() - x) < 0.01f && f.area.getBottom() < (float) roll().headerHeight; });
+                              { return f.path && std::abs (f.area.getCentreX() - x) < 0.01f && f.area.getBottom() < (float) roll().viewModel.headerHeight; });
     };
 
-    roll().playbackMode = 0;
+    roll().playbackState.playbackMode = 0;
     const RecordedPaint autoMode (roll());
     EXPECT_EQ (diamondsAt (*autoMode.recorder, 0), 0) << "AUTO mode shows no cue";
 
-    roll().playbackMode = 1;
+    roll().playbackState.playbackMode = 1;
     const RecordedPaint triggerMode (roll());
     EXPECT_GT (diamondsAt (*triggerMode.recorder, 0), 0);
     EXPECT_EQ (diamondsAt (*triggerMode.recorder, 1), 0) << "a disabled cue is hidden";

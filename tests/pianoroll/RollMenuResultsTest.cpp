@@ -102,16 +102,16 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.item);
-        roll->expressionTab = 0;
+        roll->expressionPanel.expressionTab = 0;
         RollViewSteps { *roll }.addLaneFromMenu (laneIdForMenuResult (c.item).value());
 
         const auto lanes = store.getCCLanes();
         ASSERT_EQ (lanes.size(), c.lanes);
-        const auto shown = std::find_if (lanes.begin(), lanes.end(), [&] (const CCLane& l) { return l.id == roll->expressionLaneId; });
+        const auto shown = std::find_if (lanes.begin(), lanes.end(), [&] (const CCLane& l) { return l.id == roll->expressionPanel.expressionLaneId; });
         ASSERT_NE (shown, lanes.end());
         EXPECT_EQ (shown->cc, c.cc);
         EXPECT_EQ (shown->name, c.name);
-        EXPECT_EQ (roll->expressionTab, 4);
+        EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
 
         if (c.cc == -1004)
         {
@@ -121,7 +121,7 @@ TEST_F (MenuResults, addLaneRequestsMakeTheRightLaneAndAParameterKeepsOne)
         }
     }
 
-    EXPECT_EQ (roll->learnLaneId, roll->expressionLaneId);
+    EXPECT_EQ (roll->learnLaneId, roll->expressionPanel.expressionLaneId);
     EXPECT_FALSE (laneIdForMenuResult (0).has_value()) << "a dismissed menu asks for nothing";
 }
 
@@ -137,7 +137,7 @@ TEST_F (MenuResults, extractedNotesArriveAsOneUndoStepSelectedWithAToast)
     RollMouseHandlers { *roll }.receiveExtractedNotes (found);
 
     EXPECT_EQ (store.getNotes().size(), 13u);
-    EXPECT_EQ (roll->selectedNoteIds.size(), 12u);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.size(), 12u);
     EXPECT_EQ (roll->getToastTitle(), "12 notes extracted");
     EXPECT_EQ (roll->getToastMessage(), "Cleaned like a voice take - undo to revert");
 
@@ -163,11 +163,11 @@ TEST_F (MenuResults, aCopyFromATimeRangeKeepsTheNotesTimingAndOnlyThePasteStopsA
     struct Case { double marker; double first; double second; };
     for (const auto c : { Case { 10.0, 9.0, 11.0 }, Case { 0.0, 0.0, 1.0 } })
     {
-        roll->setMarkerBeat (c.marker);
+        roll->playbackState.playheadMarkerBeat = c.marker;
         roll->pasteNotes (false);
 
         std::vector<double> pasted;
-        for (const int id : roll->selectedNoteIds)
+        for (const int id : roll->noteSelection.selectedNoteIds)
             pasted.push_back (store.findNote (id)->startBeat);
         std::sort (pasted.begin(), pasted.end());
         EXPECT_EQ (pasted, (std::vector<double> { c.first, c.second })) << "marker " << c.marker;

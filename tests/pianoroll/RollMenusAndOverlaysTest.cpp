@@ -68,11 +68,11 @@ TEST_F (MenusAndOverlays, theLoopEndFollowsTheLastBarUnlessGhostedOrPlacedByHand
         if (c.noteEnd > 0.0)
             sequence().addNote (makeNote (64, c.noteEnd - 2.0, 2.0));
         roll->syncNotesFromModel();
-        roll->timeSigNumerator = c.numerator;
-        roll->timeSigDenominator = c.denominator;
-        roll->setLoopMarkerGhosted (c.ghosted);
-        roll->loopEndManual = c.manual;
-        roll->loopEndBeat = c.manualBeat;
+        roll->gridState.timeSigNumerator = c.numerator;
+        roll->gridState.timeSigDenominator = c.denominator;
+        roll->playbackState.loopMarkerGhosted = c.ghosted;
+        roll->playbackState.loopEndManual = c.manual;
+        roll->playbackState.loopEndBeat = c.manualBeat;
         EXPECT_EQ (roll->getLoopEndBeat(), c.expected) << c.numerator << "/" << c.denominator << " " << c.noteEnd;
     }
 }
@@ -88,12 +88,12 @@ TEST_F (MenusAndOverlays, rowsNamedByScaleDegreeReadFlatsAboveAndSharpsBelow)
     for (const auto& c : cases)
         EXPECT_EQ (scaleDegreeLabel (c.note, c.root, c.mask), c.label) << c.note << " root " << c.root;
 
-    roll->scaleRoot = 0;
-    roll->setNameScaleRows (true);
+    roll->gridState.scaleRoot = 0;
+    roll->gridState.showScaleDegrees = true;
     EXPECT_EQ (roll->getKeyLabel (61), flat + "2") << "C major is the first scale";
-    roll->keyNoteSettings[61].customName = "Snare";
+    roll->noteLook.keyNoteSettings[61].customName = "Snare";
     EXPECT_EQ (roll->getKeyLabel (61), "Snare") << "a custom name wins over the degree";
-    roll->setNameScaleRows (false);
+    roll->gridState.showScaleDegrees = false;
     EXPECT_NE (roll->getKeyLabel (62), "2") << "off, the rows read their note names again";
 }
 
@@ -142,11 +142,11 @@ TEST_F (MenusAndOverlays, toolbarControlsShowTheirTooltipsAndTheSpaceSwitchOnlyI
     EXPECT_FALSE (strip.spacePill.isEmpty()) << "inside a host the Space switch shows where it fits";
     EXPECT_EQ (roll->toolbarHintAt (strip.autoButton.getCentre()), "Auto Mode  |  Playback follows DAW transport automatically");
     EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Playback Settings  |  Configure start bar and loop count");
-    roll->playbackMode = 1;
+    roll->playbackState.playbackMode = 1;
     EXPECT_EQ (roll->toolbarHintAt (strip.gearButton.getCentre()), "Configure Triggers  |  Set up MIDI note cues for trigger mode");
-    roll->timeSnap = roll->pitchSnap = false;
+    roll->gridState.timeSnap = roll->gridState.pitchSnap = false;
     EXPECT_EQ (roll->toolbarHintAt (strip.snappingButton.getCentre()), "Snapping  (Off)  |  Click to configure");
-    roll->scaleHighlight = false;
+    roll->gridState.scaleHighlight = false;
     EXPECT_EQ (roll->toolbarHintAt (strip.scaleButton.getCentre()), "Scale Highlight  (Off)  |  Click to turn on and configure");
     EXPECT_EQ (roll->toolbarHintAt ({ 15.0f, 26.0f }), "Grid settings  |  Current: Quad (1/4)");
 
@@ -161,17 +161,17 @@ TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
     paint();
     const auto strip = roll->navigation->navigationStripBounds;
     ASSERT_FALSE (strip.isEmpty());
-    const float timeline = (float) roll->timelineBeats;
-    roll->scrollBeat = 0.0f;
-    const float zoom = roll->horizontalZoom;
+    const float timeline = (float) roll->viewModel.timelineBeats;
+    roll->viewModel.scrollBeat = 0.0f;
+    const float zoom = roll->viewModel.horizontalZoom;
     const auto xOfTimelineBeat = [&] (float beat) { return strip.getX() + beat / timeline * strip.getWidth(); };
 
     roll->navigation->navDraggingEdge = true;
     roll->navigation->navEdge = 2;
     EXPECT_TRUE (roll->navigation->navigationMouseDrag (event ({ xOfTimelineBeat (1.9f), strip.getCentreY() })));
-    EXPECT_EQ (roll->horizontalZoom, zoom) << "a span of 2 beats or less is refused";
+    EXPECT_EQ (roll->viewModel.horizontalZoom, zoom) << "a span of 2 beats or less is refused";
     roll->navigation->navigationMouseDrag (event ({ xOfTimelineBeat (8.0f), strip.getCentreY() }));
-    EXPECT_NEAR (roll->horizontalZoom, timeline / 8.0f, 0.05f);
+    EXPECT_NEAR (roll->viewModel.horizontalZoom, timeline / 8.0f, 0.05f);
     EXPECT_TRUE (roll->navigation->endNavigationGesture());
     EXPECT_FALSE (roll->navigation->endNavigationGesture());
 }
@@ -179,10 +179,10 @@ TEST_F (MenusAndOverlays, aNavigationEdgeDragToTwoBeatsOrLessChangesNothing)
 TEST_F (MenusAndOverlays, aDragThirtyPixelsIntoTheLeftEdgeBandScrolls0_0875BeatsPerEvent)
 {
     const auto grid = roll->getGridArea().toFloat();
-    roll->horizontalZoom = 8.0f;
-    roll->scrollBeat = 10.0f;
+    roll->viewModel.horizontalZoom = 8.0f;
+    roll->viewModel.scrollBeat = 10.0f;
     roll->autoScrollNearEdges (grid.getX() + 30.0f, grid.getCentreY());
-    EXPECT_NEAR (roll->scrollBeat, 10.0f - 0.0875f, 1e-5f);
+    EXPECT_NEAR (roll->viewModel.scrollBeat, 10.0f - 0.0875f, 1e-5f);
 }
 
 TEST_F (MenusAndOverlays, aGifShowsEachFrameForItsDelayWithZeroReadAsATenthOfASecond)
@@ -261,9 +261,9 @@ TEST_F (MenusAndOverlays, aNewCueTakesTheRulerRangeElseTheSelectedNotes)
     roll->toolbarState->timeRangeEnd = 8.0;
     EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (4.0, 8.0));
     roll->toolbarState->timeRangeShown = false;
-    roll->selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
+    roll->noteSelection.selectedNoteIds = { addNote (2.0, 1.0), addNote (4.5, 1.0) };
     EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (2.0, 5.5));
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     EXPECT_EQ (RollCoreSteps { *roll }.getRangeForNewCue(), std::make_pair (-1.0, -1.0));
 }
 

@@ -70,7 +70,7 @@ TEST_F (RollMiddleAndGhostPress, ASecondMiddlePressSoonAndNearOnASegmentStraight
         const juce::Point<float> onSegment (xOfBeat (3.0), yOfPitch (61));
 
         middleClickAt (1000.0, onSegment);
-        EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 0 } }));
+        EXPECT_EQ (roll->noteSelection.selectedSegments, (std::set<std::pair<int, int>> { { id, 0 } }));
         EXPECT_TRUE (stored (id).pitchPoints[0].handlesBroken);
 
         PressClock::nowMs = 1000.0 + c.gapMs;
@@ -94,20 +94,20 @@ TEST_F (RollMiddleAndGhostPress, AThirdMiddlePressRightAfterAStraighteningStarts
     PressClock::nowMs = 1200.0;
     press (onSegment, middle);
     EXPECT_TRUE (roll->gesture->segmentBendActive);
-    EXPECT_EQ (roll->segmentBendTarget, std::make_pair (id, 0));
+    EXPECT_EQ (roll->gesture->segmentBendTarget, std::make_pair (id, 0));
 }
 
 TEST_F (RollMiddleAndGhostPress, AMiddlePressOnAPointPullsItsHandlesOut)
 {
     const int id = add (bowedNote());
-    roll->selectedSegments = { { id, 0 } };
+    roll->noteSelection.selectedSegments = { { id, 0 } };
     store().clearUndoHistory();
 
     press ({ xOfBeat (5.0), yOfPitch (62) }, middle);
 
-    EXPECT_EQ (roll->primaryNoteId, id);
-    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 } }));
-    EXPECT_TRUE (roll->selectedSegments.empty());
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
+    EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 } }));
+    EXPECT_TRUE (roll->noteSelection.selectedSegments.empty());
     EXPECT_TRUE (roll->gesture->pointHandleDragActive);
     EXPECT_TRUE (roll->gesture->pointHandlePending) << "the drag decides which side it pulls";
     EXPECT_EQ (roll->gesture->dragMode, kDragPitchEdit);
@@ -117,8 +117,8 @@ TEST_F (RollMiddleAndGhostPress, AMiddlePressOnAPointPullsItsHandlesOut)
 TEST_F (RollMiddleAndGhostPress, AMiddlePressOnEmptyGridOnlyPans)
 {
     const int id = add (bowedNote());
-    roll->selectedNoteIds = { id };
-    roll->scrollBeat = 2.0f;
+    roll->noteSelection.selectedNoteIds = { id };
+    roll->viewModel.scrollBeat = 2.0f;
     store().clearUndoHistory();
     const auto before = stored (id).pitchPoints;
     const juce::Point<float> empty (xOfBeat (20.0), yOfPitch (40));
@@ -127,9 +127,9 @@ TEST_F (RollMiddleAndGhostPress, AMiddlePressOnEmptyGridOnlyPans)
 
     EXPECT_TRUE (roll->gesture->panGestureActive);
     EXPECT_EQ (roll->gesture->panPressPos, empty);
-    EXPECT_EQ (roll->gesture->panScrollAtPress, juce::Point<float> (2.0f, roll->scrollKey));
+    EXPECT_EQ (roll->gesture->panScrollAtPress, juce::Point<float> (2.0f, roll->viewModel.scrollKey));
     EXPECT_EQ (roll->gesture->dragMode, kDragIdle);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
     EXPECT_EQ (stored (id).pitchPoints[0].handleOutY, before[0].handleOutY);
     EXPECT_FALSE (store().canUndo());
 }

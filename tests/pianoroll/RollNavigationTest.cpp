@@ -124,17 +124,17 @@ TEST_F (RollNavigation, TheViewBoxSpansTheStripAndVanishesWhenScrolledOut)
     const auto strip = roll->navigation->navigationStripBounds;
     EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getHeight(), strip.getHeight() - 2.0f);
     EXPECT_NEAR (roll->navigation->navigationViewBoxBounds.getWidth(),
-                 (strip.getWidth() - 36.0f) * roll->getVisibleBeats() / static_cast<float> (roll->timelineBeats), 0.01f);
+                 (strip.getWidth() - 36.0f) * roll->getVisibleBeats() / static_cast<float> (roll->viewModel.timelineBeats), 0.01f);
 
     pinned.settings.viewBeforeBarOne = true;
-    roll->scrollBeat = -roll->getVisibleBeats() * 0.25f;
+    roll->viewModel.scrollBeat = -roll->getVisibleBeats() * 0.25f;
     paintFrame();
     EXPECT_FLOAT_EQ (roll->navigation->navigationViewBoxBounds.getX(), strip.getX() + 18.0f) << "clipped to the overview";
 }
 
 TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge)
 {
-    roll->navigationFloating = true;
+    roll->viewModel.navigationFloating = true;
     roll->updateHeaderLayout();
     roll->navigation->navigationPanelBounds = { 5000.0f, 5000.0f, 360.0f, 240.0f };
     const RecordedPaint painted (*roll);
@@ -149,12 +149,12 @@ TEST_F (RollNavigation, TheFloatingPanelStaysInsideTheRollAndShortOfItsRightEdge
 TEST_F (RollNavigation, ThePlayheadsPlaceOnTheDockedStripIsAFivePixelColumn)
 {
     paintFrame();
-    const auto total = static_cast<double> (roll->timelineBeats);
-    const double span = roll->getWidth() - roll->keyColumnWidth - 36.0;
+    const auto total = static_cast<double> (roll->viewModel.timelineBeats);
+    const double span = roll->getWidth() - roll->viewModel.keyColumnWidth - 36.0;
 
     EXPECT_EQ (roll->getOverviewMarkerBounds (0.0),
-               juce::Rectangle<int> (roll->keyColumnWidth + 18 - 2, roll->toolbarHeight, 5, 22));
-    EXPECT_EQ (roll->getOverviewMarkerBounds (total / 2.0).getX(), static_cast<int> (span / 2.0 + roll->keyColumnWidth + 18) - 2);
+               juce::Rectangle<int> (roll->viewModel.keyColumnWidth + 18 - 2, roll->viewModel.toolbarHeight, 5, 22));
+    EXPECT_EQ (roll->getOverviewMarkerBounds (total / 2.0).getX(), static_cast<int> (span / 2.0 + roll->viewModel.keyColumnWidth + 18) - 2);
     EXPECT_TRUE (roll->getOverviewMarkerBounds (total + 1.0).isEmpty());
     EXPECT_TRUE (roll->getOverviewMarkerBounds (-1.0).isEmpty());
 }
@@ -167,12 +167,12 @@ TEST_F (RollNavigation, ScrollingByBeatsStopsAtTheScrollLimit)
     // Content plus 8 bars rounded up to a bar: 100 + 32 = 132.
     EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.computeScrollLimits(), 132.0f);
     roll->scrollByBeats (1000.0f);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 132.0f - roll->getVisibleBeats());
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 132.0f - roll->getVisibleBeats());
     roll->scrollByBeats (-1000.0f);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);
 
-    roll->followMode = followPlayhead;
+    roll->playbackState.followMode = followPlayhead;
     roll->isPlaying = true;
     roll->scrollByBeats (4.0f);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f) << "the view follows playback";
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f) << "the view follows playback";
 }

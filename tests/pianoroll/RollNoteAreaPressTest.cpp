@@ -4,6 +4,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 using namespace RollTestSupport;
 
@@ -36,8 +37,8 @@ TEST_F (RollNoteAreaPress, APressBeforeBarOneOrPastTheKeyboardOnlyExplains)
     {
         SCOPED_TRACE (c.status);
         roll->tool = PianoRollTool::pencil;
-        roll->scrollBeat = c.scrollBeat;
-        roll->scrollKey = c.scrollKey;
+        roll->viewModel.scrollBeat = c.scrollBeat;
+        roll->viewModel.scrollKey = c.scrollKey;
         roll->hoverHints->statusText = {};
 
         press (c.at);
@@ -81,8 +82,8 @@ TEST_F (RollNoteAreaPress, ShiftRightOnANoteStartsDraggingASmartCopyThatSharesAN
     EXPECT_GT (stored (id).stackGroup, 0);
     EXPECT_EQ (stored (copyId).stackGroup, stored (id).stackGroup);
     EXPECT_EQ (stored (copyId).startBeat, 1.0);
-    EXPECT_EQ (roll->primaryNoteId, copyId);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { copyId });
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, copyId);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { copyId });
     EXPECT_TRUE (roll->gesture->noteMoveActive);
     EXPECT_EQ (roll->gesture->dragMode, kDragNoteMove);
     EXPECT_EQ (undoSteps(), 1);
@@ -102,7 +103,7 @@ TEST_F (RollNoteAreaPress, UnlinkingOneOfAGroupOfTwoFreesBothAfterTheQuestion)
 
     juce::String asked;
     bool answer = false;
-    roll->unlinkQuestion = [&] (const juce::String& title, const juce::String& message, std::function<void (bool)> reply)
+    roll->linkPanelState->unlinkQuestion = [&] (const juce::String& title, const juce::String& message, std::function<void (bool)> reply)
     {
         asked = title + ": " + message;
         reply (answer);
@@ -128,7 +129,7 @@ TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButIt
     attachProcessor();
     roll->tool = PianoRollTool::pencil;
     const int id = add (makeNote (60, 1.0, 4.0));
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     roll->gesture->transformBoxVisible = true;
     store().clearUndoHistory();
 
@@ -137,7 +138,7 @@ TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButIt
     EXPECT_TRUE (roll->gesture->boxMoveActive);
     EXPECT_EQ (roll->gesture->boxMoveStartNotes.size(), 1u);
     EXPECT_EQ (roll->gesture->boxMoveStartNotes.count (id), 1u);
-    EXPECT_EQ (roll->primaryNoteId, id);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
     EXPECT_FALSE (roll->gesture->noteMoveActive) << "the box move, not the Pencil's own move";
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64", "ch16 pressure 127",
@@ -147,7 +148,7 @@ TEST_F (RollNoteAreaPress, WithThePencilBoxShownAPressOnTheSelectionMovesItButIt
     // The end of a shorter selected note inside the box still resizes it.
     roll->gesture->boxMoveActive = false;
     const int shorter = add (makeNote (62, 1.0, 2.0));
-    roll->selectedNoteIds = { id, shorter };
+    roll->noteSelection.selectedNoteIds = { id, shorter };
     press ({ xOfBeat (3.0) - 2.0f, yOfPitch (62) });
     EXPECT_FALSE (roll->gesture->boxMoveActive);
     EXPECT_TRUE (roll->gesture->resizeActive);
@@ -174,12 +175,12 @@ TEST_F (RollNoteAreaPress, TheAddPitchPointsModifierMakesAShortNoteOrExtendsTheP
     EXPECT_DOUBLE_EQ (made.lengthBeats, 0.03125);
     ASSERT_FALSE (made.pitchPoints.empty());
     EXPECT_DOUBLE_EQ (made.pitchPoints.front().time, 0.0);
-    EXPECT_EQ (roll->primaryNoteId, made.id);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, made.id);
     EXPECT_EQ (undoSteps(), 1);
 
     store().clearNotes();
     const int id = add (makeNote (60, 1.0, 2.0));
-    roll->primaryNoteId = id;
+    roll->noteSelection.primaryNoteId = id;
     store().clearUndoHistory();
 
     // Two beats past the end and a row above it: the note now ends at the press, whose point ends the curve.
@@ -191,7 +192,7 @@ TEST_F (RollNoteAreaPress, TheAddPitchPointsModifierMakesAShortNoteOrExtendsTheP
     EXPECT_DOUBLE_EQ (longer.pitchPoints.back().time, 1.0);
     EXPECT_NEAR (longer.pitchPoints.back().value, 1.0, 1.0e-6);
     EXPECT_TRUE (roll->gesture->pointInsertDragActive);
-    EXPECT_EQ (roll->selectedPoints,
+    EXPECT_EQ (roll->noteSelection.selectedPoints,
                (std::set<std::pair<int, int>> { { id, static_cast<int> (longer.pitchPoints.size()) - 1 } }));
     EXPECT_EQ (undoSteps(), 1);
 }
@@ -201,13 +202,13 @@ TEST_F (RollNoteAreaPress, TheSelectionsChopButtonNarrowsTheSelectionToThePrimar
     roll->tool = PianoRollTool::select;
     const int a = add (makeNote (60, 1.0, 2.0));
     const int b = add (makeNote (64, 1.0, 2.0));
-    roll->selectedNoteIds = { a, b };
-    roll->primaryNoteId = a;
+    roll->noteSelection.selectedNoteIds = { a, b };
+    roll->noteSelection.primaryNoteId = a;
     roll->toolbarState->selectionChopButtonBounds = { xOfBeat (12.0), yOfPitch (70), 20.0f, 20.0f };
     roll->toolbarState->selectionLfoButtonBounds = { xOfBeat (14.0), yOfPitch (70), 20.0f, 20.0f };
 
     press (roll->toolbarState->selectionChopButtonBounds.getCentre());
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { a });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { a });
     EXPECT_FALSE (roll->gesture->boxSelectActive) << "the Select tool never saw the press";
 
     // The LFO button gives a curveless primary note the start point its LFO needs.
@@ -221,12 +222,12 @@ TEST_F (RollNoteAreaPress, ACurvedSelectedNoteElsewhereDoesNotStopTheSelectionMo
     // Its curve ends halfway, so everything right of its middle would count as its end.
     const int curved = add (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0) }));
     const int plain = add (makeNote (64, 10.0, 4.0));
-    roll->selectedNoteIds = { curved, plain };
+    roll->noteSelection.selectedNoteIds = { curved, plain };
     roll->gesture->transformBoxVisible = true;
 
     press ({ xOfBeat (11.0), yOfPitch (64) });
 
     EXPECT_TRUE (roll->gesture->boxMoveActive);
-    EXPECT_EQ (roll->primaryNoteId, plain);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, plain);
     EXPECT_EQ (roll->gesture->boxMoveStartNotes.size(), 2u);
 }

@@ -56,7 +56,7 @@ TEST_F (NoteDrags, selectedNotesMoveTogetherAndReachTheAudioThreadAsOneEditPerSt
     const int b = add (makeNote (64, 4.0, 1.0));
     const juce::Point<float> press { xOfBeat (2.5), yOfPitch (60) };
     pressMove (a, press);
-    roll->selectedNoteIds = { a, b };
+    roll->noteSelection.selectedNoteIds = { a, b };
     roll->gesture->noteMoveOrigins = { { a, { 60, 2.0 } }, { b, { 64, 4.0 } } };
 
     const auto versionBefore = store().getNotesVersion();
@@ -96,7 +96,7 @@ TEST_F (NoteDrags, aResizedNoteTakesTheSnappedBeatAndTheNextNoteTakesItsLength)
         const auto note = stored (id);
         EXPECT_NEAR (note.startBeat, c.start, 1.0e-4) << c.fromStart << " " << c.beat;
         EXPECT_NEAR (note.lengthBeats, c.length, 1.0e-4) << c.fromStart << " " << c.beat;
-        EXPECT_NEAR (roll->getLastNoteLength(), std::max (note.lengthBeats, 1.0 / 32.0), 1.0e-9);
+        EXPECT_NEAR (roll->quickSettings.lastNoteLength, std::max (note.lengthBeats, 1.0 / 32.0), 1.0e-9);
         EXPECT_EQ (store().getUndoCount(), 1u);
     }
 }
@@ -146,16 +146,16 @@ TEST_F (NoteDrags, everyNoteGestureIsExactlyOneUndoStep)
               return onBody; }, { 64.0f, -40.0f } },
         { "copying group drag", [&] (int id) {
               store().pushUndoSnapshot();
-              roll->selectedNoteIds = { id };
-              roll->primaryNoteId = id;
+              roll->noteSelection.selectedNoteIds = { id };
+              roll->noteSelection.primaryNoteId = id;
               roll->gesture->groupDragActive = true;
               roll->gesture->groupDragDuplicate = true;
               roll->gesture->groupDragPressPos = onBody;
               roll->gesture->groupDragOrigins = { { id, { 60, 2.0 } } };
               return onBody; }, { 64.0f, -40.0f } },
         { "end-badge resize", [&] (int id) {   // a press on the badge edits nothing: the drag takes the snapshot
-              roll->primaryNoteId = id;
-              roll->selectedNoteIds = { id };
+              roll->noteSelection.primaryNoteId = id;
+              roll->noteSelection.selectedNoteIds = { id };
               roll->gesture->endBadgePressNoteId = id;
               return onEnd + juce::Point<float> (12.0f, 0.0f); }, { 64.0f, 0.0f } },
         { "erase stroke", [&] (int) {          // as is the right press that starts the stroke
@@ -215,8 +215,8 @@ TEST_F (NoteDrags, aCopyingDragCopiesNothingWithinFivePixelsOfThePress)
     drag (press + juce::Point<float> (2.0f * kPixelsPerBeat, 0.0f), press);
     ASSERT_EQ (store().getNoteCount(), 2);
     EXPECT_EQ (stored (id).startBeat, 2.0) << "the original stays";
-    EXPECT_NE (roll->primaryNoteId, id) << "the copy is the note the mouse holds";
-    EXPECT_EQ (stored (roll->primaryNoteId).startBeat, 4.0);
+    EXPECT_NE (roll->noteSelection.primaryNoteId, id) << "the copy is the note the mouse holds";
+    EXPECT_EQ (stored (roll->noteSelection.primaryNoteId).startBeat, 4.0);
 }
 
 TEST_F (NoteDrags, aNoteDrawnWithThePencilFollowsTheRowAndTheAuditionFollowsIt)
@@ -240,5 +240,5 @@ TEST_F (NoteDrags, aNoteDrawnWithThePencilFollowsTheRowAndTheAuditionFollowsIt)
     EXPECT_EQ (stored (id).lengthBeats, 2.0);
     EXPECT_EQ (stored (id).startBeat, 3.0);
     release ({ xOfBeat (5.4), yOfPitch (62) }, press, kShift);
-    EXPECT_EQ (roll->getLastNoteLength(), 2.0);
+    EXPECT_EQ (roll->quickSettings.lastNoteLength, 2.0);
 }

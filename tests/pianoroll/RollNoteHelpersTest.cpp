@@ -17,12 +17,8 @@ class HelperRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::currentDesign;
-    using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::noteLook;
+    using PianoRollEditor::expressionPanel;
 };
 
 LfoSpan spanOver (double t0, double t1, int ai0, int ai1)
@@ -182,7 +178,7 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
         EXPECT_EQ (p.colourB, 0xFF1DAB51u) << "29, 171, 81";
     }
 
-    auto& design = roll->currentDesign;
+    auto& design = roll->noteLook.currentDesign;
     design.valid = true;
     design.colourA = 0xFF112233u;
     design.colourB = 0xFF445566u;
@@ -206,8 +202,8 @@ TEST_F (RollNoteHelpers, NewNotesTakeTheDesignAndTheActiveExpressionDefaults)
     EXPECT_EQ (d.gradientStops.size(), 2u);
     EXPECT_EQ (d.exprCCLane, 3);
 
-    roll->mpeDefaultsMode = 1;
-    roll->manualExpressionDefaults = { 0.25, 0.75, 0.1 };
+    roll->noteLook.mpeDefaultsMode = 1;
+    roll->noteLook.manualExpressionDefaults = { 0.25, 0.75, 0.1 };
     roll->applyExpressionDefaultsToNote (designed);
     const auto e = stored (designed);
     ASSERT_EQ (e.pressurePoints.size(), 2u);
@@ -223,14 +219,14 @@ TEST_F (RollNoteHelpers, AParameterLaneIsMadeOnceAndShownInTheExpressionEditor)
     ASSERT_EQ (lanes.size(), 1u);
     EXPECT_EQ (lanes[0].cc, -1005);
     EXPECT_EQ (lanes[0].name, "Cutoff");
-    EXPECT_TRUE (roll->expressionPanelOpen);
-    EXPECT_EQ (roll->expressionTab, 4);
-    EXPECT_EQ (roll->expressionLaneId, lanes[0].id);
+    EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
+    EXPECT_EQ (roll->expressionPanel.expressionLaneId, lanes[0].id);
 
-    roll->expressionTab = 1;
+    roll->expressionPanel.expressionTab = 1;
     roll->ensureParameterLane (5, "Other name");
     EXPECT_EQ (sequence.getCCLanes().size(), 1u);
-    EXPECT_EQ (roll->expressionTab, 4);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
 
     roll->ensureParameterLane (2, {});
     lanes = sequence.getCCLanes();

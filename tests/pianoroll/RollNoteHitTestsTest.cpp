@@ -69,7 +69,7 @@ TEST_F (RollHitTests, ACurvedNotesToleranceIsHalfARowButAtLeastEightPixels)
     struct Case { float verticalZoom; int expected; };
     for (const auto& c : { Case { 5.12f, id }, Case { 4.096f, -1 } })   // rows of 20 px, then of 16 px
     {
-        roll->verticalZoom = c.verticalZoom;
+        roll->viewModel.verticalZoom = c.verticalZoom;
         const auto geo = roll->getNoteGeometry (local (id));
         const float curveY = geo.rowCentre - 2.0f * geo.keyHeight;
         EXPECT_EQ (roll->hitTestNote (140.0f, curveY - 9.0f, false, false), c.expected) << c.verticalZoom;
@@ -77,7 +77,7 @@ TEST_F (RollHitTests, ACurvedNotesToleranceIsHalfARowButAtLeastEightPixels)
     }
 
     // On the segments but away from the drawn curve: a hit unless only the curve counts.
-    roll->verticalZoom = 5.12f;
+    roll->viewModel.verticalZoom = 5.12f;
     EXPECT_EQ (roll->hitTestNote (140.0f, 345.0f, false, false), id);
     EXPECT_EQ (roll->hitTestNote (140.0f, 345.0f, true, false), -1);
 }
@@ -88,10 +88,10 @@ TEST_F (RollHitTests, ThePrimaryNoteWinsAnOverlapElseTheEarlierNoteInTheList)
     const int second = add (note (60, 3.0, 2.0));
 
     EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), first);
-    roll->primaryNoteId = second;
+    roll->noteSelection.primaryNoteId = second;
     EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), second);
-    roll->primaryNoteId = -1;
-    roll->selectedNoteIds = { second };   // only the primary note takes precedence
+    roll->noteSelection.primaryNoteId = -1;
+    roll->noteSelection.selectedNoteIds = { second };   // only the primary note takes precedence
     EXPECT_EQ (roll->hitTestNote (150.0f, 350.0f, false, false), first);
 }
 
@@ -102,7 +102,7 @@ TEST_F (RollHitTests, TheStartHandleIsFifteenPercentOfTheNoteBetweenThreeAndSixP
     struct Case { float zoom; float halfWidth; };
     for (const auto& c : { Case { 0.64f, 3.0f }, Case { 6.4f, 6.0f } })   // 10 and 100 px per beat
     {
-        roll->horizontalZoom = c.zoom;
+        roll->viewModel.horizontalZoom = c.zoom;
         const float x = roll->getNoteGeometry (local (id)).x;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x - c.halfWidth + 0.01f, 350.0f), id) << c.zoom;
         EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteStartHandle (x + c.halfWidth - 0.01f, 350.0f), id) << c.zoom;
@@ -118,7 +118,7 @@ TEST_F (RollHitTests, ASelectedNotesPointWinsOverAnUnselectedPointAtTheSamePlace
     const int selected = add (note (60, 2.0, 2.0, points));
 
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (140.0f, 330.0f), std::make_pair (unselected, 1));
-    roll->selectedNoteIds = { selected };
+    roll->noteSelection.selectedNoteIds = { selected };
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (140.0f, 330.0f), std::make_pair (selected, 1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (139.75f + 11.9f, 330.0f), std::make_pair (selected, 1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (139.75f + 12.0f, 330.0f), std::make_pair (-1, -1));   // strictly closer
@@ -148,12 +148,12 @@ TEST_F (RollHitTests, TheNearestSegmentWinsAndASelectedNotesEndBadgeShieldsItsCu
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchSegment (160.0f, 330.0f), std::make_pair (-1, -1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (id, 2));
 
-    roll->selectedNoteIds = { id };   // its badge's box now starts 11 px right of the note's end
+    roll->noteSelection.selectedNoteIds = { id };   // its badge's box now starts 11 px right of the note's end
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestPitchPoint (171.0f + 11.5f, 350.0f), std::make_pair (-1, -1));
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), id);
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 10.5f, 350.0f), -1);
 
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     EXPECT_EQ (RollMouseHandlers { *roll }.hitTestNoteEndBadge (171.0f + 11.5f, 350.0f), -1);
 }
 
@@ -165,7 +165,7 @@ TEST_F (RollHitTests, AnEndBadgeNeedsASelectedCurveOrARenderedLfo)
     span.renderedPoints = { PitchPoint (0.0, 0.0), PitchPoint (1.0, 0.5) };
     withLfo.lfoSpans = { span };
     const int lfo = add (withLfo);
-    roll->selectedNoteIds = { straight, lfo };
+    roll->noteSelection.selectedNoteIds = { straight, lfo };
 
     juce::Rectangle<float> badge, hitBox;
     EXPECT_FALSE (roll->getNoteEndBadgeBounds (local (straight), badge, hitBox));
@@ -200,7 +200,7 @@ TEST_F (RollHitTests, StackBadgesAnswerOnlyFromEightPixelsPerBeat)
     const int id = add (stacked);
 
     // At zoom 1 the 64 beats of the timeline fill the grid: 8 px per beat in 512 px, 7.9 in 506.
-    roll->horizontalZoom = 1.0f;
+    roll->viewModel.horizontalZoom = 1.0f;
     for (const auto& [gridWidth, expected] : { std::pair { 512, id }, { 506, -1 } })
     {
         roll->setSize (46 + gridWidth, kDefaultRollHeight);
@@ -221,7 +221,7 @@ TEST_F (RollHitTests, APitchIsOccupiedWithinHalfAGridStepUnlessTheNoteBendsAway)
                            Case { 24, 60.3, 3.0, false }, Case { 12, 60.0, 4.0, false }, Case { 12, 60.0, 2.0, true },
                            Case { 12, 64.0, 2.0, true }, Case { 12, 64.0, 3.5, false } })
     {
-        roll->edoDivision = c.edo;
+        roll->gridState.edoDivision = c.edo;
         EXPECT_EQ (RollMouseHandlers { *roll }.isPitchOccupiedAt (c.pitch, c.beat), c.occupied) << c.edo << " " << c.pitch << " @ " << c.beat;
     }
 }

@@ -1,6 +1,7 @@
 // The note layer's image: a frame drawn from it looks like the frame drawn directly, any change of
 // what the notes show is seen at the next frame, and a frame where only the play head moved reuses it.
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct Sketch : RollFixture<>
                 note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.2), PitchPoint (1.0, -0.4) };
             ids.push_back (sequence.addNote (note));
         }
-        roll->selectedNoteIds = { ids[2] };
+        roll->noteSelection.selectedNoteIds = { ids[2] };
     }
 
     std::vector<int> ids;
@@ -71,15 +72,15 @@ TEST (RollNoteLayerCache, AChangeToWhatTheNotesShowIsSeenAtTheNextFrame)
     struct Case { const char* name; std::function<void (Sketch&)> change; };
     const Case cases[] {
         { "a note moved in the store", [] (Sketch& t) { t.sequence.moveNote (t.ids[1], 67, 4.0); } },
-        { "a note selected", [] (Sketch& t) { t.roll->selectedNoteIds.insert (t.ids[0]); } },
-        { "the selection emptied", [] (Sketch& t) { t.roll->selectedNoteIds.clear(); } },
-        { "a point hovered", [] (Sketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
-        { "markers hidden", [] (Sketch& t) { t.roll->pitchPointsHidden = true; } },
-        { "labels hidden", [] (Sketch& t) { t.roll->setCleanView (true); } },
+        { "a note selected", [] (Sketch& t) { t.roll->noteSelection.selectedNoteIds.insert (t.ids[0]); } },
+        { "the selection emptied", [] (Sketch& t) { t.roll->noteSelection.selectedNoteIds.clear(); } },
+        { "a point hovered", [] (Sketch& t) { t.roll->hoverHints->hoveredPoint = { t.ids[2], 1 }; } },
+        { "markers hidden", [] (Sketch& t) { t.roll->displaySettings.pitchPointsHidden = true; } },
+        { "labels hidden", [] (Sketch& t) { t.roll->displaySettings.cleanView = true; } },
         // Whole pixels: a scroll by a fraction of one is drawn near, and exactly once the view rests.
-        { "scrolled by 32 px", [] (Sketch& t) { t.roll->scrollBeat += 32.0f / t.roll->getPixelsPerBeat(); } },
-        { "bigger markers", [] (Sketch& t) { t.roll->pitchPointSize *= 2.0f; } },
-        { "wider ribbons", [] (Sketch& t) { t.roll->noteWidthFactor *= 2.0f; } },
+        { "scrolled by 32 px", [] (Sketch& t) { t.roll->viewModel.scrollBeat += 32.0f / t.roll->getPixelsPerBeat(); } },
+        { "bigger markers", [] (Sketch& t) { t.roll->displaySettings.pitchPointSize *= 2.0f; } },
+        { "wider ribbons", [] (Sketch& t) { t.roll->displaySettings.noteWidthFactor *= 2.0f; } },
     };
 
     for (const auto& c : cases)
@@ -103,8 +104,8 @@ TEST (RollNoteLayerCache, InRevealModeTheImageIsLaidOnlyOverThePartAlreadyPlayed
 {
     const auto reveal = [] (Sketch& t, double playhead)
     {
-        t.roll->selectedNoteIds.clear();
-        t.roll->revealOn = true;
+        t.roll->noteSelection.selectedNoteIds.clear();
+        t.roll->playbackState.revealOn = true;
         t.roll->isPlaying.store (true);
         t.roll->playheadBeat.store (playhead);
     };

@@ -3,6 +3,7 @@
 // pixel like the frame of a roll drawn from scratch in the new state, at whole and fractional device
 // scales, with chopped and overlapping notes.
 #include "RollTestSupport.h"
+#include "pianoroll/mouse/RollHoverHints.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,9 @@ TEST (RollNoteLayerRegion, AFramePatchedWhereOneNoteChangedLooksLikeTheFrameDraw
         { "the chopped note's curve bent further", [] (OverlappingSketch& t)
           { t.sequence.setPitchPoints (t.ids[0], { PitchPoint (0.0, 0.0), PitchPoint (0.5, 3.0), PitchPoint (1.0, -2.0) }); } },
         { "the far note removed", [] (OverlappingSketch& t) { t.sequence.removeNote (t.ids[4]); } },
-        { "the straight note selected, drawn over the curves", [] (OverlappingSketch& t) { t.roll->selectedNoteIds.insert (t.ids[1]); } },
-        { "the chopped note made primary, with its end badge", [] (OverlappingSketch& t) { t.roll->primaryNoteId = t.ids[0]; } },
-        { "a point of the curved note hovered", [] (OverlappingSketch& t) { t.roll->hoveredPoint = { t.ids[2], 1 }; } },
+        { "the straight note selected, drawn over the curves", [] (OverlappingSketch& t) { t.roll->noteSelection.selectedNoteIds.insert (t.ids[1]); } },
+        { "the chopped note made primary, with its end badge", [] (OverlappingSketch& t) { t.roll->noteSelection.primaryNoteId = t.ids[0]; } },
+        { "a point of the curved note hovered", [] (OverlappingSketch& t) { t.roll->hoverHints->hoveredPoint = { t.ids[2], 1 }; } },
         // The far note takes its colour from where its pitch lies among all the notes' pitches.
         { "a note moved above all others, recolouring a note coloured by pitch", [] (OverlappingSketch& t) { t.sequence.moveNote (t.ids[3], 90, 8.0); },
           [] (OverlappingSketch& t) { t.sequence.setNoteExpressionColouring (t.ids[4], kColourByPitch, 0); }, true },

@@ -50,7 +50,7 @@ struct RollNoteLayer : ::testing::Test, RollFixture<RecordingRoll>
         note.pitchPoints[1].handleOutX = 0.1;
         note.pitchPoints[1].handleOutY = 1.0;
         const int id = sequence.addNote (note);
-        roll->primaryNoteId = id;
+        roll->noteSelection.primaryNoteId = id;
         return id;
     }
 };
@@ -65,8 +65,8 @@ TEST_F (RollNoteLayer, UnselectedNotesGoFirstByStartThenPitchAndSelectedNotesLas
     const int selectedLate = addNote (66, 1.0);
     const int ghost = addNote (67, 1.0);
     sequence.setNoteGhosted (ghost, true);
-    roll->primaryNoteId = selectedLate;
-    roll->selectedNoteIds = { selectedEarly };
+    roll->noteSelection.primaryNoteId = selectedLate;
+    roll->noteSelection.selectedNoteIds = { selectedEarly };
 
     const std::vector<std::pair<int, bool>> expected { { b, false }, { ghost, false }, { c, false }, { a, false },
                                                        { selectedEarly, true }, { selectedLate, true } };
@@ -96,7 +96,7 @@ TEST_F (RollNoteLayer, RevealModeHidesWhatLiesRightOfThePlayheadWhilePlaying)
 {
     const int played = addNote (60, 1.0);
     const int ahead = addNote (60, 5.0);   // starts 156 px into the grid
-    roll->revealOn = true;
+    roll->playbackState.revealOn = true;
     roll->playheadBeat = 100.0 / 31.25;     // 100 px into the grid
 
     roll->isPlaying = true;
@@ -118,9 +118,9 @@ TEST_F (RollNoteLayer, HidingPointMarkersKeepsTheEndBadge)
     EXPECT_FLOAT_EQ (badge.getX(), 233.5f + 12.0f);
 
     const auto shown = paintFrame();
-    roll->pitchPointsHidden = true;
+    roll->displaySettings.pitchPointsHidden = true;
     const auto hidden = paintFrame();
-    roll->primaryNoteId = -1;
+    roll->noteSelection.primaryNoteId = -1;
     const auto unselected = paintFrame();
 
     const auto arrowPoint = badge.getPosition() + juce::Point<float> (18.0f, 15.0f) * (badge.getWidth() / 32.0f);
@@ -136,7 +136,7 @@ TEST_F (RollNoteLayer, HidingPointMarkersKeepsTheEndBadge)
 TEST_F (RollNoteLayer, HandlesOfSelectedPointsShowOnlyWithThePencilOrPointTool)
 {
     const int id = addSelectedCurve();
-    roll->selectedPoints = { { id, 1 } };
+    roll->noteSelection.selectedPoints = { { id, 1 } };
     const int hx = (int) (171.0f + 0.1f * 125.0f), hy = 330 - 20;   // the outgoing handle's end
     const int mirroredX = (int) (171.0f - 0.1f * 125.0f);           // no incoming handle there
 
@@ -163,10 +163,10 @@ TEST_F (RollNoteLayer, AnOriginPointIsMarkedWhereTheCurveIsNotWhereItIsStored)
     note.lengthBeats = 4.0;
     note.pitchPoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.0), PitchPoint (0.75, 5.0) };
     note.pitchPoints[2].origin = true;   // an automatic end point: the curve holds its last real value, 1
-    roll->primaryNoteId = sequence.addNote (note);
+    roll->noteSelection.primaryNoteId = sequence.addNote (note);
 
     const auto shown = paintFrame();
-    roll->pitchPointsHidden = true;
+    roll->displaySettings.pitchPointsHidden = true;
     const auto hidden = paintFrame();
 
     const int x = (int) (108.5f + 0.75f * 125.0f);
@@ -186,7 +186,7 @@ TEST_F (RollNoteLayer, AnOriginPointIsMarkedWhereTheCurveIsNotWhereItIsStored)
 TEST_F (RollNoteLayer, APreQuantizeOutlineShowsOnlyForNotesTheQuantizeMoved)
 {
     const int id = addNote (60, 4.0, 2.0);
-    roll->setCleanView (true);
+    roll->displaySettings.cleanView = true;
     const int x = (int) roll->beatToX (5.0), y = 341;   // the outline's top edge, above the body
     const auto plain = paintFrame();
 

@@ -20,14 +20,13 @@ class MenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::clipboards;
     using PianoRollEditor::toolbarState;
-    using PianoRollEditor::followMode;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::followCamera;
     using PianoRollEditor::handleNoteMenuResult;
-    using PianoRollEditor::saveAsPatternOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::noteDesignPanel;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
@@ -76,10 +75,10 @@ protected:
         roll->syncNotesFromModel();
         const auto* note = roll->findLocalNote (noteId);
         const float x = roll->beatToX (note->startBeat + fraction * note->lengthBeats);
-        if (roll->selectedNoteIds.count (noteId) == 0)
+        if (roll->noteSelection.selectedNoteIds.count (noteId) == 0)
         {
-            roll->selectedNoteIds = { noteId };
-            roll->primaryNoteId = noteId;
+            roll->noteSelection.selectedNoteIds = { noteId };
+            roll->noteSelection.primaryNoteId = noteId;
         }
         roll->gesture->pendingNoteMenu = { true, noteId, x };
         roll->showNoteContextMenu();
@@ -118,7 +117,7 @@ TEST_F (RollNoteMenu, TheItemsFollowTheSelectionSize)
     EXPECT_NE (find (rows, "LFO...  (Ctrl+L)"), nullptr);
     EXPECT_NE (find (rows, "Duplicate After"), nullptr);
 
-    roll->selectedNoteIds = { a, b, c };
+    roll->noteSelection.selectedNoteIds = { a, b, c };
     roll->toolbarState->timeRangeShown = true;
     rows = open (a);
     EXPECT_NE (find (rows, "Delete 3 notes"), nullptr);
@@ -179,18 +178,18 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
 
     // Duplicate After of beats 2..6 starts at 6; to a ruler selection at 16 it starts there.
     sequence().clearNotes();
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     const int first = sequence().addNoteAt (60, 2.0, 1.0);
     const int second = sequence().addNoteAt (64, 5.0, 1.0);
-    roll->selectedNoteIds = { first, second };
+    roll->noteSelection.selectedNoteIds = { first, second };
     EXPECT_EQ (choose (first, 51), 1);
     auto notes = sequence().getNotes();
     ASSERT_EQ (notes.size(), 4u);
     EXPECT_DOUBLE_EQ (notes[2].startBeat, 6.0);
     EXPECT_DOUBLE_EQ (notes[3].startBeat, 9.0);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { notes[2].id, notes[3].id }));
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { notes[2].id, notes[3].id }));
 
-    roll->selectedNoteIds = { first, second };
+    roll->noteSelection.selectedNoteIds = { first, second };
     roll->toolbarState->timeRangeShown = true;
     roll->toolbarState->timeRangeStart = 16.0;
     roll->toolbarState->timeRangeEnd = 20.0;
@@ -203,7 +202,7 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
 
     // Convert to Standard MIDI: a glide 60 -> 62 over one beat.
     sequence().clearNotes();
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     const int glide = sequence().addNoteAt (60, 0.0, 1.0);
     sequence().setPitchPoints (glide, { { 0.0, 0.0 }, { 1.0, 2.0 } });
     EXPECT_EQ (choose (glide, 26), 1);
@@ -228,14 +227,14 @@ TEST_F (RollNoteMenu, TheCommandsChangeNotesInOneUndoStepEach)
 
     // Follow Note, then Stop Following Note.
     EXPECT_EQ (choose (plain, 5), 0);
-    EXPECT_EQ (roll->followMode, 3);
+    EXPECT_EQ (roll->playbackState.followMode, 3);
     EXPECT_EQ (roll->followCamera->followNoteId, plain);
     EXPECT_NE (find (open (plain), "Stop Following Note"), nullptr);
     roll->choose (5);
     EXPECT_EQ (roll->followCamera->followNoteId, -1);
 
     // Delete.
-    roll->selectedNoteIds = { plain };
+    roll->noteSelection.selectedNoteIds = { plain };
     EXPECT_EQ (choose (plain, 1), 1);
     EXPECT_EQ (sequence().findNote (plain), nullptr);
 }
@@ -289,16 +288,16 @@ TEST_F (RollNoteMenu, SaveAsPatternOpensThePanelOnTheSelectionOrTheClickedNote)
     const int first = sequence().addNoteAt (60, 0.0, 1.0);
     const int second = sequence().addNoteAt (64, 2.0, 1.0);
     const int outside = sequence().addNoteAt (67, 4.0, 1.0);
-    roll->selectedNoteIds = { first, second };
+    roll->noteSelection.selectedNoteIds = { first, second };
     EXPECT_EQ (choose (second, 27), 0);
-    EXPECT_TRUE (roll->saveAsPatternOpen);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { first, second }));
+    EXPECT_TRUE (roll->panelFlags.saveAsPatternOpen);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { first, second }));
 
-    roll->saveAsPatternOpen = false;
-    roll->selectedNoteIds.clear();
+    roll->panelFlags.saveAsPatternOpen = false;
+    roll->noteSelection.selectedNoteIds.clear();
     EXPECT_EQ (choose (outside, 27), 0);
-    EXPECT_TRUE (roll->saveAsPatternOpen);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { outside }));
+    EXPECT_TRUE (roll->panelFlags.saveAsPatternOpen);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { outside }));
 }
 
 TEST_F (RollNoteMenu, ClosingAllVisualizersStopsTheAudioThreadFeedingTheirRings)

@@ -41,7 +41,7 @@ struct RollNoteRender : ::testing::Test, RollFixture<>
 {
     RollNoteRender()
     {
-        roll->setCleanView (true);   // no labels over the sampled pixels
+        roll->displaySettings.cleanView = true;   // no labels over the sampled pixels
         empty = paintFrame();
     }
 
@@ -97,7 +97,7 @@ TEST_F (RollNoteRender, CustomColoursRunFromColourAToColourBAndTheirOwnAlphaNeve
         NoteSequence notes;
         ProbeRoll probe (notes);
         probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-        probe.setCleanView (true);
+        probe.displaySettings.cleanView = true;
         notes.addNote (customNote (c.a, c.b));
 
         juce::Image image (juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
@@ -131,13 +131,13 @@ TEST_F (RollNoteRender, ASelectedNoteIsDrawnOverAnUnselectedOneThatStartsLater)
     auto later = customNote (0xFFFF0000, 0xFFFF0000);
     later.startBeat = kStart + 1.0;
     sequence.addNote (later);
-    roll->selectedNoteIds = { selected };
+    roll->noteSelection.selectedNoteIds = { selected };
 
     const auto glow = juce::Colour (0xFF0000FF).brighter (0.55f).withSaturation (0.6f).withAlpha (1.0f);
     const auto image = paintFrame();
     EXPECT_TRUE (near (image.getPixelAt (155, 350), glow, 2)) << describe (image.getPixelAt (155, 350));
 
-    roll->selectedNoteIds.clear();   // unselected, the later start lies on top
+    roll->noteSelection.selectedNoteIds.clear();   // unselected, the later start lies on top
     const auto plain = paintFrame();
     EXPECT_TRUE (near (plain.getPixelAt (155, 350), juce::Colour (0xFFFF0000), 2)) << describe (plain.getPixelAt (155, 350));
 }
@@ -155,7 +155,7 @@ TEST_F (RollNoteRender, ASpectrogramImageDimsOnlyTheNotesThatAreNeitherSelectedN
     ghost.noteNumber = 68;   // rows 180 to 200
     ghost.ghosted = true;
     sequence.addNote (ghost);
-    roll->primaryNoteId = primary;
+    roll->noteSelection.primaryNoteId = primary;
 
     const auto before = paintFrame();
     processor.getSpectrogramScanner().setImageExtent (0.0, 4.0, 1);
@@ -215,7 +215,7 @@ TEST_F (RollNoteRender, AnEditedWidthSourceShapesStraightNotesWiderThanEightPixe
         NoteSequence notes;
         ProbeRoll probe (notes);
         probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-        probe.setCleanView (true);
+        probe.displaySettings.cleanView = true;
 
         auto note = plainNote();
         note.lengthBeats = c.widthPx / 31.25;
@@ -234,7 +234,7 @@ TEST_F (RollNoteRender, AnEditedWidthSourceShapesStraightNotesWiderThanEightPixe
 
 TEST_F (RollNoteRender, AnEqualDivisionGridCentresALowerBodyInTheRow)
 {
-    roll->edoDivision = 19;   // body 12 / 19 x 20 - 2 = 10.63 px high, from y 344.68
+    roll->gridState.edoDivision = 19;   // body 12 / 19 x 20 - 2 = 10.63 px high, from y 344.68
     const auto emptyEdo = paintFrame();
     sequence.addNote (plainNote());
     const auto image = paintFrame();
@@ -255,14 +255,14 @@ TEST_F (RollNoteRender, TheLabelNeedsSevenPixelsOfFontAndEighteenOfRoom)
         NoteSequence notes;
         ProbeRoll probe (notes);
         probe.setSize (kDefaultRollWidth, c.rollHeight);
-        probe.verticalZoom = 2.0f;
+        probe.viewModel.verticalZoom = 2.0f;
         auto note = plainNote();
         note.lengthBeats = c.lengthBeats;
         notes.addNote (note);
 
         const auto paintWith = [&] (bool clean)
         {
-            probe.setCleanView (clean);
+            probe.displaySettings.cleanView = clean;
             juce::Image image (juce::Image::ARGB, probe.getWidth(), probe.getHeight(), true);
             juce::Graphics g (image);
             probe.paint (g);
@@ -297,7 +297,7 @@ TEST_F (RollNoteRender, DamagedNotesWhoseNumbersAreNotNumbersAreNeitherDrawnNorH
 
     for (const auto& damaged : { noLength, noPitch, noPoint })
         sequence.addNote (damaged);
-    roll->primaryNoteId = 3;
+    roll->noteSelection.primaryNoteId = 3;
 
     const auto image = paintFrame();
     EXPECT_EQ (image.getPixelAt (kBodyX, 350), empty.getPixelAt (kBodyX, 350));
@@ -323,8 +323,8 @@ TEST_F (RollNoteRender, AtFourPixelsWideANoteSwitchesToOneRectangleThatKeepsItsC
             NoteSequence notes;
             ProbeRoll probe (notes);
             probe.setSize (kDefaultRollWidth, kDefaultRollHeight);
-            probe.setCleanView (true);
-            probe.pitchPointsHidden = true;
+            probe.displaySettings.cleanView = true;
+            probe.displaySettings.pitchPointsHidden = true;
             auto note = plainNote();
             note.lengthBeats = widthPx / 31.25;
             if (c.curved)

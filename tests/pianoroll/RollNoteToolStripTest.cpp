@@ -7,6 +7,7 @@
 #include "settings/UserSettings.h"
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 using namespace RollTestSupport;
 
@@ -17,9 +18,9 @@ class StripRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::toolbarState;
-    using PianoRollEditor::joinLength;
-    using PianoRollEditor::lfoDialogSegmentRuns;
-    using PianoRollEditor::saveAsPatternOpen;
+    using PianoRollEditor::quickSettings;
+    using PianoRollEditor::lfoOverlay;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::stamp;
 
     void runNoteToolButton (int index, bool shift) override
@@ -77,7 +78,7 @@ TEST_F (NoteToolStrip, buttonsActOnlyWithANoteOrPointAndAPrimaryNoteAloneIsEnoug
         press (r.getCentre());
     EXPECT_TRUE (roll->ran.empty());
 
-    roll->primaryNoteId = addNote();
+    roll->noteSelection.primaryNoteId = addNote();
     for (const auto& r : roll->toolbarState->actionButtonBounds)
         press (r.getCentre());
     press (roll->toolbarState->actionButtonBounds[actionQuantize].getCentre(),
@@ -93,12 +94,12 @@ TEST_F (NoteToolStrip, theLfoButtonTakesThePrimaryNoteAndHandsTheFirstSegmentRun
 {
     roll->callThrough = true;
     const int id = addNote ({ PitchPoint (0.0, 0.0), PitchPoint (0.3, 1.0), PitchPoint (0.6, 0.0), PitchPoint (1.0, 2.0) });
-    roll->primaryNoteId = id;
-    roll->selectedSegments = { { id, 1 }, { id, 2 } };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedSegments = { { id, 1 }, { id, 2 } };
 
     press (roll->toolbarState->actionButtonBounds[actionLfo].getCentre());
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
-    EXPECT_EQ (roll->lfoDialogSegmentRuns, (std::vector<std::pair<int, int>> { { 1, 3 } }));
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (roll->lfoOverlay->lfoDialogSegmentRuns, (std::vector<std::pair<int, int>> { { 1, 3 } }));
 }
 
 TEST_F (NoteToolStrip, theChevronCollapsesTheStripAndRemembersIt)
@@ -116,7 +117,7 @@ TEST_F (NoteToolStrip, theChevronCollapsesTheStripAndRemembersIt)
 
 TEST_F (NoteToolStrip, theFlipFlyoutSwapsTheMainFlipAndTheJoinStepperStepsTheLength)
 {
-    roll->primaryNoteId = addNote();
+    roll->noteSelection.primaryNoteId = addNote();
     press (roll->toolbarState->flipButtonBounds.getCentre());
     EXPECT_FALSE (roll->toolbarState->flipVerticalMode);   // the main part applies the horizontal flip until...
 
@@ -126,14 +127,14 @@ TEST_F (NoteToolStrip, theFlipFlyoutSwapsTheMainFlipAndTheJoinStepperStepsTheLen
     press (roll->toolbarState->flipButtonBounds.getCentre());
     EXPECT_TRUE (roll->toolbarState->flipVerticalMode);
 
-    roll->joinLength = 0.5;
+    roll->quickSettings.joinLength = 0.5;
     roll->toolbarState->joinStepUpBounds = { 900.0f, 200.0f, 22.0f, 33.0f };
     roll->toolbarState->joinStepDownBounds = { 800.0f, 200.0f, 22.0f, 33.0f };
     press (roll->toolbarState->joinStepUpBounds.getCentre());
-    EXPECT_DOUBLE_EQ (roll->joinLength, 1.0);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.joinLength, 1.0);
     press (roll->toolbarState->joinStepDownBounds.getCentre());
     press (roll->toolbarState->joinStepDownBounds.getCentre());
-    EXPECT_DOUBLE_EQ (roll->joinLength, 0.25);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.joinLength, 0.25);
     EXPECT_TRUE (roll->ran.empty());
 }
 
@@ -147,15 +148,15 @@ TEST_F (NoteToolStrip, aPatternSavedWithoutANameAfterFourIsPatternFiveAndAPressO
         ASSERT_TRUE (library.savePattern (pattern));
     }
 
-    roll->selectedNoteIds = { addNote() };
+    roll->noteSelection.selectedNoteIds = { addNote() };
     roll->stamp->openSaveAsPatternPanel();
     press ({ 10.0f, 10.0f });
-    EXPECT_FALSE (roll->saveAsPatternOpen);
+    EXPECT_FALSE (roll->panelFlags.saveAsPatternOpen);
 
     roll->stamp->openSaveAsPatternPanel();
     paint();
     press (roll->stamp->saveAsPatternSaveBounds.getCentre());
-    EXPECT_FALSE (roll->saveAsPatternOpen);
+    EXPECT_FALSE (roll->panelFlags.saveAsPatternOpen);
     ASSERT_EQ (library.getNumPatterns(), 5);
     EXPECT_EQ (library.patterns.back().name, "Pattern 5");
 }

@@ -18,10 +18,9 @@ class ToolRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::primaryNoteId;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::gesture;
-    using PianoRollEditor::expressionLaneId;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::toolPreviews;
 };
 
@@ -68,7 +67,7 @@ TEST_F (NoteTools_, quantizePreviewsTwentyTimesThenAppliesAsOneUndoStepAndQRepea
     std::vector<int> ids;
     for (int i = 0; i < 8; ++i)
         ids.push_back (add (60, 0.5 * i + (i == 3 ? 0.1 : 0.0), 0.25));
-    f.roll->selectedNoteIds = { ids.begin(), ids.end() };
+    f.roll->noteSelection.selectedNoteIds = { ids.begin(), ids.end() };
     const auto undoAtStart = f.sequence.getUndoCount();
 
     EXPECT_TRUE (press ('Q', juce::ModifierKeys::shiftModifier, 'Q'));
@@ -96,7 +95,7 @@ TEST_F (NoteTools_, quantizePreviewsTwentyTimesThenAppliesAsOneUndoStepAndQRepea
 
     // A later selection: Q applies the remembered pass at once, without a dialog.
     const int late = add (72, 5.07, 0.5);
-    f.roll->selectedNoteIds = { late };
+    f.roll->noteSelection.selectedNoteIds = { late };
     EXPECT_TRUE (press ('q', {}, 'q'));
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
     EXPECT_NEAR (noteOf (late).startBeat, 5.0, 1e-9);
@@ -107,7 +106,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     const int a = add (60, 1.1, 0.5), b = add (62, 2.0 - 0.1, 0.5);
     const int lane = f.sequence.addCCLane (1, "Mod");
     f.sequence.addCCLanePoints (lane, { { 1.2, 0.1 }, { 1.5, 0.2 }, { 1.95, 0.3 } });
-    f.roll->selectedNoteIds = { a, b };
+    f.roll->noteSelection.selectedNoteIds = { a, b };
 
     f.roll->showQuantizeDialog();
     ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
@@ -117,7 +116,7 @@ TEST_F (NoteTools_, quantizeCancelRestoresAndALockedLaneMovesWithItsNotesPointBy
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
 
     f.roll->gesture->laneLock = true;
-    f.roll->expressionLaneId = lane;
+    f.roll->expressionPanel.expressionLaneId = lane;
     QuantizeSettings q;
     q.autoStart = false;
     q.startDivision = 1;
@@ -136,12 +135,12 @@ TEST_F (NoteTools_, reopeningQuantizeOnAnEmptySelectionEndsTheOpenDialogAndOpens
 {
     const int id = add (60, 1.1, 1);
     const int childrenBefore = f.roll->getNumChildComponents();
-    f.roll->selectedNoteIds = { id };
+    f.roll->noteSelection.selectedNoteIds = { id };
     f.roll->showQuantizeDialog();
     ASSERT_NE (f.roll->getNoteToolState().quantizeDialog, nullptr);
     ASSERT_NE (noteOf (id).startBeat, 1.1) << "the first preview moved the note";
 
-    f.roll->selectedNoteIds.clear();
+    f.roll->noteSelection.selectedNoteIds.clear();
     f.roll->showQuantizeDialog();
     EXPECT_EQ (f.roll->getNoteToolState().quantizeDialog, nullptr);
     EXPECT_DOUBLE_EQ (noteOf (id).startBeat, 1.1);
@@ -151,7 +150,7 @@ TEST_F (NoteTools_, reopeningQuantizeOnAnEmptySelectionEndsTheOpenDialogAndOpens
 TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
 {
     const int a = add (60, 0.0, 1.0), b = add (64, 2.0, 2.0);
-    f.roll->selectedNoteIds = { a, b };
+    f.roll->noteSelection.selectedNoteIds = { a, b };
     auto undo = f.sequence.getUndoCount();
 
     f.roll->reverseSelectedNotes();
@@ -184,7 +183,7 @@ TEST_F (NoteTools_, reverseInvertAndStretchAreEachOneUndoStep)
 TEST_F (NoteTools_, strumAppliesOnceAndThePlainKeyRepeatsTheStoredStrum)
 {
     const int c = add (60, 0, 1), e = add (64, 0, 1), g = add (67, 0, 1);
-    f.roll->selectedNoteIds = { c, e, g };
+    f.roll->noteSelection.selectedNoteIds = { c, e, g };
     const auto undo = f.sequence.getUndoCount();
 
     f.roll->showStrumDialog();
@@ -214,11 +213,11 @@ TEST_F (NoteTools_, reopeningStrumOnASelectionOfNoNotesEndsTheOpenDialogAndOpens
 {
     const int c = add (60, 0, 1), e = add (64, 0, 1);
     const int childrenBefore = f.roll->getNumChildComponents();
-    f.roll->selectedNoteIds = { c, e };
+    f.roll->noteSelection.selectedNoteIds = { c, e };
     f.roll->showStrumDialog();
     ASSERT_NE (f.roll->getNoteToolState().strumDialog, nullptr);
 
-    f.roll->selectedNoteIds = { e + 100 };
+    f.roll->noteSelection.selectedNoteIds = { e + 100 };
     f.roll->showStrumDialog();
     EXPECT_EQ (f.roll->getNoteToolState().strumDialog, nullptr);
     EXPECT_EQ (f.roll->getNumChildComponents(), childrenBefore);
@@ -230,8 +229,8 @@ TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
 
     for (const bool editMeanwhile : { false, true })
     {
-        f.roll->selectedNoteIds = { source };
-        f.roll->primaryNoteId = source;
+        f.roll->noteSelection.selectedNoteIds = { source };
+        f.roll->noteSelection.primaryNoteId = source;
         f.roll->showUnisonDialog();
         auto* dialog = f.roll->getNoteToolState().unisonDialog.get();
         ASSERT_NE (dialog, nullptr);
@@ -249,7 +248,7 @@ TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
         const auto notes = f.sequence.getNotes();
         const auto back = std::find_if (notes.begin(), notes.end(), [] (const NoteData& n) { return n.noteNumber == 60; });
         ASSERT_NE (back, notes.end());
-        EXPECT_EQ (f.roll->primaryNoteId, back->id);
+        EXPECT_EQ (f.roll->noteSelection.primaryNoteId, back->id);
         EXPECT_EQ (back->id, source) << "the source comes back with its id, by undo or re-added";
         EXPECT_EQ (noteOf (other).noteNumber, editMeanwhile ? 50 : 48) << "the other edit stays";
     }
@@ -258,7 +257,7 @@ TEST_F (NoteTools_, unisonCancelBringsTheNoteBackEvenAfterAnotherEdit)
 TEST_F (NoteTools_, theQuickRampKeyRepeatsTheDefaultRampAndCtrlOpensTheDialog)
 {
     const int id = add (60, 1, 1);
-    f.roll->selectedNoteIds = { id };
+    f.roll->noteSelection.selectedNoteIds = { id };
     const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickRamp).key;
     ASSERT_NE (key, 0);
 
@@ -278,7 +277,7 @@ TEST_F (NoteTools_, theQuickRampKeyRepeatsTheDefaultRampAndCtrlOpensTheDialog)
 TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
 {
     const int id = add (60, 1.1, 1);
-    f.roll->selectedNoteIds = { id };
+    f.roll->noteSelection.selectedNoteIds = { id };
     f.roll->showQuantizeDialog();
     f.roll->showRampDialog();
     const auto& tools = f.roll->getNoteToolState();
@@ -299,7 +298,7 @@ TEST_F (NoteTools_, escapeCancelsTheOpenToolDialogsOneAtATimeRampBeforeQuantize)
 TEST_F (NoteTools_, theJoinKeyMakesOneGlidingNoteAsOneUndoStep)
 {
     const int c = add (60, 0, 1), e = add (64, 1, 1);
-    f.roll->selectedNoteIds = { c, e };
+    f.roll->noteSelection.selectedNoteIds = { c, e };
     const auto undo = f.sequence.getUndoCount();
     const auto key = ShortcutRegistry::instance().getBinding (ShortcutAction::quickJoin).key;
     ASSERT_NE (key, 0);
@@ -309,7 +308,7 @@ TEST_F (NoteTools_, theJoinKeyMakesOneGlidingNoteAsOneUndoStep)
     const auto joined = f.sequence.getNotes().front();
     EXPECT_EQ (joined.noteNumber, 60);
     EXPECT_DOUBLE_EQ (joined.lengthBeats, 2.0);
-    EXPECT_EQ (f.roll->selectedNoteIds, std::set<int> { joined.id });
+    EXPECT_EQ (f.roll->noteSelection.selectedNoteIds, std::set<int> { joined.id });
     EXPECT_NEAR (pitchCurveValueAt (joined.pitchPoints, 0.75), 4.0, 1e-9);
     EXPECT_EQ (f.sequence.getUndoCount(), undo + 1);
     f.sequence.undo();

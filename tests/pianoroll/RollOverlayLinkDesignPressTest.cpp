@@ -23,14 +23,10 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::settingsPanels;
     using PianoRollEditor::designPanel;
-    using PianoRollEditor::shortcutOverlayOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::helpOverlay;
-    using PianoRollEditor::linkPanelOpen;
-    using PianoRollEditor::synthSwapDialogOpen;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::linkMergeDragging;
     using PianoRollEditor::linkPanelState;
-    using PianoRollEditor::designPanelOpen;
     using PianoRollEditor::hoverHints;
 };
 
@@ -103,7 +99,7 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
     ASSERT_TRUE (registry.hasModifierConflict());
 
     press ({ 3.0f, 3.0f });
-    EXPECT_TRUE (roll->shortcutOverlayOpen);
+    EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen);
     EXPECT_EQ (roll->helpOverlay->shortcutPageTab, 1);
     EXPECT_EQ (roll->helpOverlay->shortcutPageMessage, "Fix conflicts first!");
 
@@ -120,10 +116,10 @@ TEST_F (PanelPresses, aModifierConflictKeepsTheShortcutEditorOpenOnItsModifiersP
     press (modifierButton (0));   // Alt -> Shift
     press (roll->settingsPanels->layoutShortcutOverlay().done.getCentre());
     EXPECT_FALSE (roll->helpOverlay->shortcutPageOpen);
-    EXPECT_TRUE (roll->shortcutOverlayOpen);
+    EXPECT_TRUE (roll->panelFlags.shortcutOverlayOpen);
 
     press ({ 3.0f, 3.0f });
-    EXPECT_FALSE (roll->shortcutOverlayOpen);
+    EXPECT_FALSE (roll->panelFlags.shortcutOverlayOpen);
 }
 
 TEST_F (PanelPresses, aRightPressOnAPrimaryKeyPromotesTheAlternateBeforeItClears)
@@ -156,7 +152,7 @@ TEST_F (PanelPresses, aRightPressOnAPrimaryKeyPromotesTheAlternateBeforeItClears
 
 TEST_F (PanelPresses, theGestureListsSectionIndexStaysWithinItsEightTabs)
 {
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutShortcutOverlay();
     const float y = l.panel.getY() + 88.0f;
@@ -180,7 +176,7 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     other = std::make_unique<GlimmerodeAudioProcessor>();
     other->getNoteSequence().addNote (makeNote (64, 0.0, 1.0));
     auto& registry = InstanceLinkRegistry::instance();
-    roll->linkPanelOpen = true;
+    roll->panelFlags.linkPanelOpen = true;
     paintOnce();
     const auto l = roll->linkPanelState->layoutLinkPanel();
     ASSERT_EQ (l.rows.size(), 1u);
@@ -193,26 +189,26 @@ TEST_F (PanelPresses, theLinkPanelTogglesShownInstancesOpensTheSynthCardAndLetsP
     EXPECT_EQ (registry.getHiddenInstances (processor.get()).count (other.get()), 1u);
 
     press (row.synthButton.getCentre());
-    ASSERT_TRUE (roll->synthSwapDialogOpen);
+    ASSERT_TRUE (roll->panelFlags.synthSwapDialogOpen);
     EXPECT_EQ (roll->cardBounds->synthSwapOtherName, registry.getInstanceName (other.get()));
     paintOnce();
     press (roll->cardBounds->swapDialogBounds.getCentre());
-    EXPECT_TRUE (roll->synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";
+    EXPECT_TRUE (roll->panelFlags.synthSwapDialogOpen) << "a press inside the card off its buttons keeps it";
     press (roll->cardBounds->swapCancelBounds.getCentre());
-    EXPECT_FALSE (roll->synthSwapDialogOpen);
+    EXPECT_FALSE (roll->panelFlags.synthSwapDialogOpen);
     EXPECT_EQ (processor->getSynthLinkTarget(), nullptr);
 
     paintOnce();
     const size_t before = sequence().getNotes().size();
     press ({ xOfBeat (1.5), yOfPitch (60) });
     EXPECT_EQ (sequence().getNotes().size(), before + 1) << "a press beside the panel reaches the roll";
-    EXPECT_TRUE (roll->linkPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.linkPanelOpen);
 
     press (row.preview.getCentre());
-    EXPECT_TRUE (roll->linkMergeDragging);
+    EXPECT_TRUE (roll->panelFlags.linkMergeDragging);
     ASSERT_EQ (roll->linkPanelState->linkMergeNotes.size(), 1u);
     EXPECT_EQ (roll->linkPanelState->linkMergeNotes[0].noteNumber, 64);
-    EXPECT_FALSE (roll->linkPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.linkPanelOpen);
 }
 
 TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOneUndoStep)
@@ -232,7 +228,7 @@ TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOn
     const int plainId = sequence().addNote (plain), ownId = sequence().addNote (ownDesign), oldId = sequence().addNote (oldTheme);
     roll->syncNotesFromModel();
 
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     paintOnce();
     press (roll->designPanel->layoutDesignPanel().themes[3].getCentre());
     EXPECT_EQ (themes.getCurrentThemeIndex(), 3);
@@ -257,12 +253,12 @@ TEST_F (PanelPresses, aThemeSwitchRecoloursOnlyTheNotesInTheOldThemesColoursInOn
     sequence().undo();
     for (const auto& n : sequence().getNotes())
         EXPECT_NE (n.colourA, newNote) << "one undo step takes every recolouring back";
-    EXPECT_TRUE (roll->designPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.designPanelOpen);
 }
 
 TEST_F (PanelPresses, theGridToneSnapsToZeroNearTheMiddleAndAPressOutsideClosesTheDesignPanel)
 {
-    roll->designPanelOpen = true;
+    roll->panelFlags.designPanelOpen = true;
     paintOnce();
     const auto l = roll->designPanel->layoutDesignPanel();
     const auto tone = l.sliders[1];
@@ -273,13 +269,13 @@ TEST_F (PanelPresses, theGridToneSnapsToZeroNearTheMiddleAndAPressOutsideClosesT
     EXPECT_GT (ThemeManager::instance().getGridTone(), 0.95f);
 
     press ({ 3.0f, 3.0f });
-    EXPECT_FALSE (roll->designPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.designPanelOpen);
 }
 
 TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNeverShorterThan28)
 {
     roll->setSize (1046, 400);
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     const auto list = listScroll();
     const float s = list.s;
     ASSERT_LT (list.visible * list.visible / list.content, 28.0f * s) << "a list long enough for the shortest thumb";
@@ -313,7 +309,7 @@ TEST_F (PanelPresses, theGestureListsScrollBarHasAnEightPixelTrackAndAThumbNever
 TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDragged)
 {
     roll->setSize (1046, 400);
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     const auto accent = ThemeManager::instance().getAccentColour();
     const struct { bool hovered, dragged; juce::Colour thumb; } looks[] = {
         { true, false, accent.withAlpha (0.85f) }, { false, true, accent.withAlpha (1.0f) }, { true, true, accent.withAlpha (1.0f) } };
@@ -342,7 +338,7 @@ TEST_F (PanelPresses, theScrollThumbTakesTheAccentWithAHighlightWhileHoveredOrDr
 TEST_F (PanelPresses, aPressOnTheScrollTrackCentresTheThumbAndOneNearTheThumbGrabsItWhereItWasPressed)
 {
     roll->setSize (1046, 400);
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     const auto list = listScroll();
     const float s = list.s, travel = list.visible - 28.0f * s;
     paintOnce();
@@ -377,7 +373,7 @@ TEST_F (PanelPresses, aListExactlyAsTallAsTheViewLeavesNoScrollBarToPress)
     // The last tab lists four rows: at 344 px the list shows exactly 4 x 32 px.
     ASSERT_EQ (filterShortcutHelpRows (buildShortcutHelpRows(), 7, {}).size(), 4u);
     roll->setSize (1046, 400);
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     paintOnce();
     const auto thumb = roll->cardBounds->shortcutScrollThumbBounds;
     ASSERT_FALSE (thumb.isEmpty());

@@ -9,6 +9,7 @@
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,11 @@ public:
 
     void openEveryPanel()
     {
-        for (bool* flag : { &helpPanelOpen, &designPanelOpen, &noteDesignOpen, &exportPanelOpen,
-                            &preferencesOpen, &cameraPanelOpen, &scanAudioPanelOpen, &tuningSnapPanelOpen,
-                            &setPitchPanelOpen, &stretchPanelOpen, &playbackSettingsPanelOpen, &recordingPanelOpen,
-                            &mpeDefaultsOpen, &ccRecordPanelOpen, &saveAsPatternOpen, &synthSwapDialogOpen,
-                            &linkMergeDragging, &shortcutOverlayOpen, &filesDraggedOver, &linkPanelOpen })
+        for (bool* flag : { &panelFlags.helpPanelOpen, &panelFlags.designPanelOpen, &panelFlags.noteDesignOpen, &panelFlags.exportPanelOpen,
+                            &panelFlags.preferencesOpen, &panelFlags.cameraPanelOpen, &panelFlags.scanAudioPanelOpen, &panelFlags.tuningSnapPanelOpen,
+                            &panelFlags.setPitchPanelOpen, &panelFlags.stretchPanelOpen, &panelFlags.playbackSettingsPanelOpen, &panelFlags.recordingPanelOpen,
+                            &panelFlags.mpeDefaultsOpen, &panelFlags.ccRecordPanelOpen, &panelFlags.saveAsPatternOpen, &panelFlags.synthSwapDialogOpen,
+                            &panelFlags.linkMergeDragging, &panelFlags.shortcutOverlayOpen, &panelFlags.filesDraggedOver, &panelFlags.linkPanelOpen })
             *flag = true;
 
         recordArmedBadgeDrawn = true;
@@ -184,7 +185,7 @@ TEST_F (RollPaint, TheSpectrogramOverlayLiesOverTheNotesWhenTheSettingSaysSo)
 
 TEST_F (RollPaint, AFloatingNavigationIsDrawnAsAPanelNotAsTheDockedStrip)
 {
-    roll->navigationFloating = true;
+    roll->viewModel.navigationFloating = true;
     const auto calls = paintAndRecord();
     EXPECT_FALSE (contains (calls, "paintNavigationStrip"));
     EXPECT_TRUE (contains (calls, "paintNavigationPanel"));
@@ -198,18 +199,18 @@ TEST_F (RollPaint, TheCameraPathIsHiddenWhilePlaying)
 
 TEST_F (RollPaint, ClosingTheLinkPanelClearsItsHitRectanglesInTheSameFrame)
 {
-    roll->linkPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
-    roll->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
-    roll->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
+    roll->linkPanelState->linkPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
+    roll->linkPanelState->linkPanelCloseBounds = { 10.0f, 10.0f, 8.0f, 8.0f };
+    roll->linkPanelState->linkPanelRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
     roll->recordingPanels->ccRecordPanelBounds = { 10.0f, 10.0f, 100.0f, 100.0f };
     roll->recordingPanels->ccRecordRowBounds.push_back ({ 10.0f, 30.0f, 100.0f, 12.0f });
-    roll->ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
+    roll->panelFlags.ccRecordPanelOpen = true;   // open, but the record-armed badge is not drawn
 
     paintAndRecord();
 
-    EXPECT_TRUE (roll->linkPanelBounds.isEmpty());
-    EXPECT_TRUE (roll->linkPanelCloseBounds.isEmpty());
-    EXPECT_TRUE (roll->linkPanelRowBounds.empty());
+    EXPECT_TRUE (roll->linkPanelState->linkPanelBounds.isEmpty());
+    EXPECT_TRUE (roll->linkPanelState->linkPanelCloseBounds.isEmpty());
+    EXPECT_TRUE (roll->linkPanelState->linkPanelRowBounds.empty());
     EXPECT_TRUE (roll->recordingPanels->ccRecordPanelBounds.isEmpty());
     EXPECT_TRUE (roll->recordingPanels->ccRecordRowBounds.empty());
 }
@@ -218,8 +219,8 @@ TEST_F (RollPaint, ATimelineThatOnlyGrowsKeepsTheNumberOfVisibleBeats)
 {
     sequence.addNoteAt (60, 39.0, 1.0);   // grows the timeline from 64 to 72 beats
     paintAndRecord();
-    EXPECT_EQ (roll->timelineBeats, 72);
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.0f * 72.0f / 64.0f);
+    EXPECT_EQ (roll->viewModel.timelineBeats, 72);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.0f * 72.0f / 64.0f);
     EXPECT_FLOAT_EQ (roll->getVisibleBeats(), 32.0f);
 }
 
@@ -228,8 +229,8 @@ TEST_F (RollPaint, ATimelineThatFollowsTheContentKeepsTheZoom)
     pinned.settings.autoExpandTimeline = true;
     sequence.addNoteAt (60, 39.0, 1.0);
     paintAndRecord();
-    EXPECT_EQ (roll->timelineBeats, 72);
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.0f);
+    EXPECT_EQ (roll->viewModel.timelineBeats, 72);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.0f);
 }
 
 TEST_F (RollPaint, ANoteDragHoldsTheTimeline)
@@ -237,40 +238,40 @@ TEST_F (RollPaint, ANoteDragHoldsTheTimeline)
     roll->gesture->groupDragActive = true;
     sequence.addNoteAt (60, 99.0, 1.0);
     paintAndRecord();
-    EXPECT_EQ (roll->timelineBeats, 64);
+    EXPECT_EQ (roll->viewModel.timelineBeats, 64);
 }
 
 TEST_F (RollPaint, PlayheadFollowCentresThePlayheadUnclampedAndPutsTheViewBackAfterStop)
 {
-    roll->followMode = followPlayhead;
-    roll->scrollBeat = 8.0f;
+    roll->playbackState.followMode = followPlayhead;
+    roll->viewModel.scrollBeat = 8.0f;
     roll->playheadBeat = 2.0;
     roll->isPlaying = true;
 
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollBeat, -14.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, -14.0f);
 
     roll->isPlaying = false;
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);   // the stored -14 is put back, then clamped
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);   // the stored -14 is put back, then clamped
 
-    roll->scrollBeat = 5.0f;
+    roll->viewModel.scrollBeat = 5.0f;
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 5.0f);   // restored once only
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 5.0f);   // restored once only
 }
 
 TEST_F (RollPaint, PlayheadFollowOnlyRunsWhileAFollowModeIsOn)
 {
-    roll->scrollBeat = 8.0f;
+    roll->viewModel.scrollBeat = 8.0f;
     roll->playheadBeat = 40.0;
     roll->isPlaying = true;
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 8.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 8.0f);
 }
 
 TEST_F (RollPaint, TheCameraPathSetsTheVerticalScrollAtThePlayhead)
 {
-    roll->followMode = followCameraPath;
+    roll->playbackState.followMode = followCameraPath;
     roll->followCamera->cameraPath = { PitchPoint (0.0, 0.0), PitchPoint (8.0, 10.0) };
     roll->isPlaying = true;
 
@@ -279,35 +280,35 @@ TEST_F (RollPaint, TheCameraPathSetsTheVerticalScrollAtThePlayhead)
     {
         roll->playheadBeat = beat;
         paintAndRecord();
-        EXPECT_FLOAT_EQ (roll->scrollKey, key) << beat;
+        EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, key) << beat;
     }
 
     roll->followCamera->cameraPath[0].handleInY = 4.0;   // a Bezier segment through the key's in-handle
     roll->playheadBeat = 4.0;
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + 0.375f * 4.0f + 0.375f * 10.0f + 0.125f * 10.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 55.0f + 0.375f * 4.0f + 0.375f * 10.0f + 0.125f * 10.0f);
 }
 
 TEST_F (RollPaint, FollowingANoteEasesTheViewTowardsItsPitchOnlyWithinReach)
 {
     const int id = sequence.addNoteAt (90, 10.0, 2.0);
-    roll->followMode = followNote;
+    roll->playbackState.followMode = followNote;
     roll->followCamera->followNoteId = id;
     roll->isPlaying = true;
 
     roll->playheadBeat = 8.5;   // more than a beat before the start
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 55.0f);
 
     roll->playheadBeat = 11.0;
     paintAndRecord();
     const float target = (127.0f - 90.0f) - 25.0f / 2.0f;
-    EXPECT_FLOAT_EQ (roll->scrollKey, 55.0f + (1.0f - 0.98f * 0.5f) * (target - 55.0f));
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, 55.0f + (1.0f - 0.98f * 0.5f) * (target - 55.0f));
 
     roll->followCamera->followNoteId = id + 100;   // a missing note leaves the view alone
-    const float before = roll->scrollKey;
+    const float before = roll->viewModel.scrollKey;
     paintAndRecord();
-    EXPECT_FLOAT_EQ (roll->scrollKey, before);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, before);
 }
 
 TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
@@ -325,7 +326,7 @@ TEST_F (RollPaint, TheImageOverlayKeepsItsPlaceInBeatsAndRows)
     const int y = (int) roll->pitchToY (70);
     EXPECT_EQ (image.getPixelAt (x + 5, y + 5), juce::Colours::red);
 
-    roll->horizontalZoom = 4.0f;   // twice the pixels per beat: the image is drawn twice as wide
+    roll->viewModel.horizontalZoom = 4.0f;   // twice the pixels per beat: the image is drawn twice as wide
     const auto zoomed = paintFrame();
     const int zx = (int) roll->beatToX (4.0);
     EXPECT_EQ (zoomed.getPixelAt (zx + 35, y + 5), juce::Colours::red);
@@ -356,7 +357,7 @@ TEST_F (RollPaint, EveryMidiInputChannelHoldingANoteGetsAnAccentMarkerAtItsPitch
 
     // The disc's centre, 6 px left of the grid on the row of the marked pitch (note 61: y 330).
     const auto accent = ThemeManager::instance().getAccentColour();
-    const int discX = roll->keyColumnWidth - 6;
+    const int discX = roll->viewModel.keyColumnWidth - 6;
     const auto discAt = [&] (int y) { return paintFrame().getPixelAt (discX, y); };
 
     EXPECT_NE (discAt (330), accent) << "no channel holds a note";

@@ -71,9 +71,9 @@ struct RollPictures : ::testing::Test, RollFixture<>
         fillSketch (sequence);
         roll->syncNotesFromModel();
         roll->setScaleHighlight (true, 0, 0);
-        roll->primaryNoteId = roll->localNotes[13].id;   // the bent note
-        roll->verticalZoom = 3.5f;   // 36 rows: the chords and the melody
-        roll->scrollKey = 45.0f;
+        roll->noteSelection.primaryNoteId = roll->localNotes[13].id;   // the bent note
+        roll->viewModel.verticalZoom = 3.5f;   // 36 rows: the chords and the melody
+        roll->viewModel.scrollKey = 45.0f;
     }
 };
 
@@ -86,22 +86,22 @@ TEST_F (RollPictures, APlayingSketchShowsItsNotesKeysRulerAndToolbars)
     keep (painted.image, "roll_playing");
 
     const auto& rec = *painted.recorder;
-    EXPECT_TRUE (rec.wrote ("C5", { 0.0f, 0.0f, (float) roll->keyColumnWidth, 800.0f })) << "the key column names C";
-    EXPECT_TRUE (rec.wrote ("2", { 0.0f, 0.0f, 1400.0f, (float) roll->headerHeight })) << "the ruler numbers bar 2";
+    EXPECT_TRUE (rec.wrote ("C5", { 0.0f, 0.0f, (float) roll->viewModel.keyColumnWidth, 800.0f })) << "the key column names C";
+    EXPECT_TRUE (rec.wrote ("2", { 0.0f, 0.0f, 1400.0f, (float) roll->viewModel.headerHeight })) << "the ruler numbers bar 2";
     EXPECT_TRUE (rec.wrote ("12-TET")) << "the snap toolbar shows the grid";
 
     // The playhead at beat 5 lights the keys of the notes under it: the F chord and the vibrato.
     const auto keyPixel = [&] (int pitch)
     {
         const auto y = juce::roundToInt (roll->pitchToY (pitch) + roll->getKeyHeight() / 2.0f);
-        return painted.image.getPixelAt (roll->keyColumnWidth - 1, y);
+        return painted.image.getPixelAt (roll->viewModel.keyColumnWidth - 1, y);
     };
     roll->isPlaying = false;
     const RecordedPaint stopped (*roll);
     const auto stoppedKey = [&] (int pitch)
     {
         const auto y = juce::roundToInt (roll->pitchToY (pitch) + roll->getKeyHeight() / 2.0f);
-        return stopped.image.getPixelAt (roll->keyColumnWidth - 1, y);
+        return stopped.image.getPixelAt (roll->viewModel.keyColumnWidth - 1, y);
     };
     for (const int lit : { 53, 57, 60, 74 })
         EXPECT_NE (keyPixel (lit), stoppedKey (lit)) << lit;
@@ -111,11 +111,11 @@ TEST_F (RollPictures, APlayingSketchShowsItsNotesKeysRulerAndToolbars)
 
 TEST_F (RollPictures, ANineteenToneGridWithTheOverviewFloating)
 {
-    roll->edoDivision = 19;
-    roll->navigationFloating = true;
+    roll->gridState.edoDivision = 19;
+    roll->viewModel.navigationFloating = true;
     roll->updateHeaderLayout();
-    roll->verticalZoom = 8.0f;
-    roll->scrollKey = 55.0f;
+    roll->viewModel.verticalZoom = 8.0f;
+    roll->viewModel.scrollKey = 55.0f;
     paintFrame();
     const RecordedPaint painted (*roll);
     keep (painted.image, "roll_19edo_floating");

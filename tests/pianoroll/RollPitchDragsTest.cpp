@@ -7,6 +7,7 @@
 #include "pianoroll/mouse/RollGesture.h"
 #include "modulation/panels/LFODialog.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 
@@ -54,7 +55,7 @@ TEST_F (PitchDrags, aDraggedPointStaysBetweenItsNeighboursUnlessAltLetsItPassAnd
         EXPECT_NEAR (points[(size_t) c.indexAfter].time, c.time, 1.0e-6);
         EXPECT_EQ (points[(size_t) c.indexAfter].value, 1.0);
         EXPECT_EQ (roll->gesture->pointDragIndex, c.indexAfter);
-        EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, c.indexAfter } }));
+        EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, c.indexAfter } }));
 
         release (pointAt (0.75, 1.0), press, c.keys);
         EXPECT_EQ (store().getUndoCount(), 1u);
@@ -165,7 +166,7 @@ TEST_F (PitchDrags, aSegmentMovedPastItsNeighbourKeepsEveryPointAndTheSpansOnThe
     span.ai1 = 4;
     note.lfoSpans.push_back (span);
     const int id = add (note);
-    roll->gridDivision = 2;   // half beats
+    roll->gridState.gridDivision = 2;   // half beats
 
     const juce::Point<float> press { xOfBeat (1.5), 300.0f };
     pressSegmentMove (id, 1, press);
@@ -235,11 +236,11 @@ TEST_F (PitchDrags, selectedPointsMoveTogetherAndTheNotesEndsFollowTheirEndPoint
         const auto press = pointAt (note.pitchPoints[(size_t) grabbed].time, note.pitchPoints[(size_t) grabbed].value);
         pressPoint (id, grabbed, press);
         roll->gesture->pointGroupDrag = true;
-        roll->selectedPoints.clear();
+        roll->noteSelection.selectedPoints.clear();
 
         for (const int k : c.selected)
         {
-            roll->selectedPoints.insert ({ id, k });
+            roll->noteSelection.selectedPoints.insert ({ id, k });
             roll->gesture->pointGroupOrigins[{ id, k }] = { note.pitchPoints[(size_t) k].time, note.pitchPoints[(size_t) k].value };
         }
 
@@ -281,7 +282,7 @@ TEST_F (PitchDrags, withTheLfoWindowOpenADraggedAnchorOrOuterPointOutlivesTheNex
         const int id = add (makeNote (60, 0.0, 4.0, curve));
         roll->openPitchLfoDialog (id, 2, 4);
         ASSERT_NE (roll->getLfoDialog(), nullptr);
-        ASSERT_EQ (roll->lfoEditNoteId, id);
+        ASSERT_EQ (roll->lfoOverlay->lfoEditNoteId, id);
 
         const int index = c.time < 0.2 ? 1 : 2;   // points before the span keep their indices
         const auto press = pointAt (c.time, 0.0);

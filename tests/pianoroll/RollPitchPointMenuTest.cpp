@@ -7,6 +7,8 @@
 #include "pianoroll/core/RollClipboards.h"
 #include "pianoroll/panels/RollPanelSteps.h"
 #include "pianoroll/tools/RollToolSteps.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,7 @@ class PointMenuRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::clipboards;
-    using PianoRollEditor::setPitchTargetField;
-    using PianoRollEditor::setPitchPoints;
+    using PianoRollEditor::settingsPanels;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -45,8 +46,8 @@ protected:
     /** Opens the menu on the given selection and answers it with `item`. */
     void choose (std::set<std::pair<int, int>> points, int item)
     {
-        roll->selectedPoints = std::move (points);
-        roll->showPitchPointMenu (roll->selectedPoints.begin()->first, roll->selectedPoints.begin()->second, 100.0f, 100.0f);
+        roll->noteSelection.selectedPoints = std::move (points);
+        roll->showPitchPointMenu (roll->noteSelection.selectedPoints.begin()->first, roll->noteSelection.selectedPoints.begin()->second, 100.0f, 100.0f);
         ASSERT_TRUE (roll->choose != nullptr);
         roll->choose (item);
     }
@@ -108,7 +109,7 @@ TEST_F (PitchPointMenu, ItemsFollowTheSelectionAndTheCopiedPitch)
     for (const auto& c : cases)
     {
         roll->clipboards->pitchClipboard = c.copied;
-        roll->selectedPoints = c.points;
+        roll->noteSelection.selectedPoints = c.points;
         roll->showPitchPointMenu (a, 1, 10.0f, 10.0f);
         const auto items = itemsOf (roll->shown);
         ASSERT_EQ (items.size(), c.addLfo ? 6u : 5u) << c.deleteText;
@@ -128,7 +129,7 @@ TEST_F (PitchPointMenu, DeletingRemovesFromTheHighestIndexDownAndShortensToTheNe
     const int inner = addCurve (60, ramp (5));
     choose ({ { inner, 1 }, { inner, 3 } }, 1);
     EXPECT_EQ (valuesOf (note (inner)), (std::vector<double> { 0.0, 2.0, 4.0 }));
-    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
 
     const int tail = addCurve (62, { { 0.0, 0.0 }, { 0.25, 1.0 }, { 0.5, 2.0 }, { 1.0, 3.0 } });
     sequence().clearUndoHistory();
@@ -201,15 +202,15 @@ TEST_F (PitchPointMenu, SetPitchOpensThePanelAtThePointsPitchAndReturnAppliesOnc
 {
     const int id = addCurve (60, { { 0.0, 2.4 }, { 1.0, 0.0 } });
     choose ({ { id, 0 }, { id, 1 } }, 2);
-    ASSERT_TRUE (roll->setPitchPanelOpen);
-    ASSERT_NE (roll->setPitchTargetField, nullptr);
-    EXPECT_EQ (roll->setPitchTargetField->getText(), "D5 +40" + juce::String::fromUTF8 ("\xc2\xa2"));
+    ASSERT_TRUE (roll->panelFlags.setPitchPanelOpen);
+    ASSERT_NE (roll->settingsPanels->setPitchTargetField, nullptr);
+    EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "D5 +40" + juce::String::fromUTF8 ("\xc2\xa2"));
 
     sequence().clearUndoHistory();
-    roll->setPitchTargetField->setText ("C4 +40");
-    roll->setPitchTargetField->onReturnKey();
-    EXPECT_FALSE (roll->setPitchPanelOpen);
-    EXPECT_TRUE (roll->setPitchPoints.empty());
+    roll->settingsPanels->setPitchTargetField->setText ("C4 +40");
+    roll->settingsPanels->setPitchTargetField->onReturnKey();
+    EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
+    EXPECT_TRUE (roll->settingsPanels->setPitchPoints.empty());
     EXPECT_NEAR (note (id).pitchPoints[0].value, -11.6, 1e-9);
     EXPECT_NEAR (note (id).pitchPoints[1].value, -11.6, 1e-9);
     sequence().undo();
@@ -233,8 +234,8 @@ TEST_F (PitchPointMenu, SetPitchCountsTheNotesFinePitchForPointsAndForWholeNotes
         else
             choose ({ { id, 0 }, { id, 1 } }, 2);
 
-        ASSERT_TRUE (roll->setPitchPanelOpen) << c.what;
-        roll->setPitchTargetField->setText ("C4 +40");
+        ASSERT_TRUE (roll->panelFlags.setPitchPanelOpen) << c.what;
+        roll->settingsPanels->setPitchTargetField->setText ("C4 +40");
         RollPanelSteps { *roll }.applySetPitch();
         for (const auto& point : note (id).pitchPoints)
             EXPECT_NEAR (60.25 + point.value, 48.4, 1e-9) << c.what;
@@ -248,9 +249,9 @@ TEST_F (PitchPointMenu, TextThatIsNoPitchClosesThePanelWithoutAnEdit)
     const int id = addCurve (60, ramp (3));
     choose ({ { id, 1 } }, 2);
     sequence().clearUndoHistory();
-    roll->setPitchTargetField->setText ("not a note");
+    roll->settingsPanels->setPitchTargetField->setText ("not a note");
     RollPanelSteps { *roll }.applySetPitch();
-    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
     EXPECT_FALSE (sequence().canUndo());
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
@@ -258,10 +259,10 @@ TEST_F (PitchPointMenu, TextThatIsNoPitchClosesThePanelWithoutAnEdit)
 TEST_F (PitchPointMenu, AddLfoOpensTheDialogOnTheFirstRunOfSelectedSegments)
 {
     const int id = addCurve (60, ramp (6));
-    roll->selectedSegments = { { id, 3 }, { id, 4 } };
+    roll->noteSelection.selectedSegments = { { id, 3 }, { id, 4 } };
     choose ({ { id, 1 }, { id, 3 }, { id, 4 }, { id, 5 } }, 6);
     ASSERT_NE (roll->getLfoDialog(), nullptr);
-    EXPECT_EQ (roll->lfoEditNoteId, id);
+    EXPECT_EQ (roll->lfoOverlay->lfoEditNoteId, id);
     RollToolSteps { *roll }.closeLfoDialog();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }

@@ -15,9 +15,7 @@ class LookRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::currentDesign;
+    using PianoRollEditor::noteLook;
 };
 
 class RollPlacedNoteLook : public ProcessorRollTest<LookRoll>
@@ -51,15 +49,15 @@ protected:
 
 TEST_F (RollPlacedNoteLook, TheNoteAnEndBadgeClickAddsTakesTheExpressionDefaultsAndTheCurrentDesign)
 {
-    roll->mpeDefaultsMode = 1;
-    roll->manualExpressionDefaults.pressure = 0.7;
-    roll->currentDesign.valid = true;
-    roll->currentDesign.colourA = roll->currentDesign.colourB = kDesignBlue;
-    roll->currentDesign.lineWidth = 3.0f;
+    roll->noteLook.mpeDefaultsMode = 1;
+    roll->noteLook.manualExpressionDefaults.pressure = 0.7;
+    roll->noteLook.currentDesign.valid = true;
+    roll->noteLook.currentDesign.colourA = roll->noteLook.currentDesign.colourB = kDesignBlue;
+    roll->noteLook.currentDesign.lineWidth = 3.0f;
     const int curved = sequence().addNote (makeNote (60, 1.0, 2.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 2.0) }));
     roll->syncNotesFromModel();
-    roll->selectedNoteIds = { curved };
-    roll->primaryNoteId = curved;
+    roll->noteSelection.selectedNoteIds = { curved };
+    roll->noteSelection.primaryNoteId = curved;
     roll->gesture->endBadgePressNoteId = curved;
     sequence().clearUndoHistory();
 
@@ -68,7 +66,7 @@ TEST_F (RollPlacedNoteLook, TheNoteAnEndBadgeClickAddsTakesTheExpressionDefaults
 
     const NoteData* added = noteAt (64, 4.0);
     ASSERT_NE (added, nullptr);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { added->id });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { added->id });
     ASSERT_FALSE (added->pressurePoints.empty());
     for (const auto& point : added->pressurePoints)
         EXPECT_DOUBLE_EQ (point.value, 0.7);

@@ -38,11 +38,11 @@ protected:
     {
         std::string s = "tool " + std::to_string (static_cast<int> (roll->tool)) + ", "
                         + std::to_string (store().getNotes().size()) + " notes";
-        if (roll->exportPanelOpen)
+        if (roll->panelFlags.exportPanelOpen)
             s += ", export tab " + std::to_string (roll->exportPanelState->exportTab);
         if (roll->toolbarState->bottomSwitchExpanded)
             s += ", switch open";
-        if (roll->shortcutOverlayOpen)
+        if (roll->panelFlags.shortcutOverlayOpen)
             s += ", shortcuts";
         return s;
     }
@@ -85,18 +85,18 @@ TEST_F (RollPressDispatch, EachPressReachesTheFirstTargetThatTakesIt)
         { "the computer-keyboard banner over the grid",
           [] (ProbeRoll& r) { RollCoreSteps { r }.setComputerKeyboardEnabled (true); paintRollOnce (r); },
           { gridArea.getCentreX(), gridArea.getBottom() - 45.0f }, left, 1, "tool 0, 0 notes" },
-        { "Scan Audio open: a tool button", [] (ProbeRoll& r) { r.scanAudioPanelOpen = true; },
+        { "Scan Audio open: a tool button", [] (ProbeRoll& r) { r.panelFlags.scanAudioPanelOpen = true; },
           { toolButtonX (3), kToolRowY }, left, 1, "tool 0, 0 notes" },
-        { "Scan Audio open: the grid", [] (ProbeRoll& r) { r.scanAudioPanelOpen = true; }, grid, left, 1, "tool 0, 0 notes" },
-        { "Set Pitch open: a tool button", [] (ProbeRoll& r) { r.setPitchPanelOpen = true; },
+        { "Scan Audio open: the grid", [] (ProbeRoll& r) { r.panelFlags.scanAudioPanelOpen = true; }, grid, left, 1, "tool 0, 0 notes" },
+        { "Set Pitch open: a tool button", [] (ProbeRoll& r) { r.panelFlags.setPitchPanelOpen = true; },
           { toolButtonX (3), kToolRowY }, left, 1, "tool 0, 0 notes" },
-        { "shortcut overlay open: the grid under it", [] (ProbeRoll& r) { r.shortcutOverlayOpen = true; },
+        { "shortcut overlay open: the grid under it", [] (ProbeRoll& r) { r.panelFlags.shortcutOverlayOpen = true; },
           { kDefaultRollWidth / 2.0f, yOfPitch (60) }, left, 1, "tool 0, 0 notes, shortcuts" },
-        { "shortcut overlay open: a tool button beside it closes it", [] (ProbeRoll& r) { r.shortcutOverlayOpen = true; },
+        { "shortcut overlay open: a tool button beside it closes it", [] (ProbeRoll& r) { r.panelFlags.shortcutOverlayOpen = true; },
           { toolButtonX (6), kToolRowY }, left, 1, "tool 0, 0 notes" },
-        { "Export open: its Audio tab", [] (ProbeRoll& r) { r.exportPanelOpen = true; },
+        { "Export open: its Audio tab", [] (ProbeRoll& r) { r.panelFlags.exportPanelOpen = true; },
           { exportPanel.getX() + 172.0f, exportPanel.getY() + 58.0f }, left, 1, "tool 0, 0 notes, export tab 1" },
-        { "Export open: a tool button outside it closes it", [] (ProbeRoll& r) { r.exportPanelOpen = true; },
+        { "Export open: a tool button outside it closes it", [] (ProbeRoll& r) { r.panelFlags.exportPanelOpen = true; },
           { toolButtonX (3), kToolRowY }, left, 1, "tool 0, 0 notes" },
     };
 
@@ -122,7 +122,7 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
 
     roll->expressionEditor->curvePointDrag.active = true;
     roll->expressionEditor->lanePointDrag.active = true;
-    roll->noteDesignOpen = true;        // a press outside its card still passes the safety net first
+    roll->panelFlags.noteDesignOpen = true;        // a press outside its card still passes the safety net first
 
     press ({ 300.0f, 20.0f });   // the toolbar row: nothing takes it, but the safety net has run
 
@@ -138,12 +138,12 @@ TEST_F (RollPressDispatch, APressStartsTheTimerAndClearsAGestureALostReleaseLeft
 
 TEST_F (RollPressDispatch, CtrlRightInTheGridStartsAPointMarqueeWithThePencil)
 {
-    roll->selectedPoints = { { 3, 0 } };
+    roll->noteSelection.selectedPoints = { { 3, 0 } };
     press ({ xOfBeat (2.0), yOfPitch (60) }, right.withFlags (juce::ModifierKeys::ctrlModifier));
 
     EXPECT_TRUE (roll->gesture->boxSelectActive);
     EXPECT_TRUE (roll->gesture->boxSelectPointMode);
-    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     EXPECT_EQ (roll->gesture->dragMode, kDragBoxSelect);
     EXPECT_TRUE (store().getNotes().empty());
 }
@@ -165,38 +165,38 @@ TEST_F (RollPressDispatch, ThePlaybackStripControlsSetTheModeAndTheOutput)
     EXPECT_FALSE (processor->outputEnabled.load());
 
     press (centre (strip.triggerButton));
-    EXPECT_EQ (roll->playbackMode, 1);
+    EXPECT_EQ (roll->playbackState.playbackMode, 1);
     EXPECT_TRUE (processor->triggerEnabled.load());
     EXPECT_EQ (processor->playbackMode.load(), 1);
     EXPECT_TRUE (processor->outputEnabled.load()) << "a mode button enables the output again";
 
     press (centre (strip.autoButton));
-    EXPECT_EQ (roll->playbackMode, 0);
+    EXPECT_EQ (roll->playbackState.playbackMode, 0);
     EXPECT_FALSE (processor->triggerEnabled.load());
     EXPECT_EQ (processor->playbackMode.load(), 0);
 
     press (centre (strip.gearButton));
-    EXPECT_TRUE (roll->playbackSettingsPanelOpen) << "the gear in AUTO opens the Playback Settings panel";
+    EXPECT_TRUE (roll->panelFlags.playbackSettingsPanelOpen) << "the gear in AUTO opens the Playback Settings panel";
 
-    roll->playbackSettingsPanelOpen = false;
+    roll->panelFlags.playbackSettingsPanelOpen = false;
     press (strip.spacePill.getTopLeft());   // the edge belongs to the control
-    EXPECT_TRUE (roll->spaceBarToHost);
+    EXPECT_TRUE (roll->playbackState.spaceBarToHost);
 
-    roll->scaleHighlight = false;
+    roll->gridState.scaleHighlight = false;
     press (centre (strip.scaleButton));
-    EXPECT_TRUE (roll->scaleHighlight) << "stays on whatever the dialog then does";
+    EXPECT_TRUE (roll->gridState.scaleHighlight) << "stays on whatever the dialog then does";
 
     press (centre (strip.helpButton));
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
     EXPECT_TRUE (store().getNotes().empty());
     EXPECT_FALSE (store().canUndo()) << "no toolbar press is an edit";
 
     // Without a processor the mode still switches, and OFF has nothing to turn off.
     roll->setProcessor (nullptr);
     press (centre (strip.triggerButton));
-    EXPECT_EQ (roll->playbackMode, 1);
+    EXPECT_EQ (roll->playbackState.playbackMode, 1);
     press (centre (strip.offButton));
-    EXPECT_EQ (roll->playbackMode, 1);
+    EXPECT_EQ (roll->playbackState.playbackMode, 1);
 }
 
 TEST_F (RollPressDispatch, TheBottomSwitchButtonsSetOnlyTheShownModeAndTheTriggerFlag)
@@ -208,13 +208,13 @@ TEST_F (RollPressDispatch, TheBottomSwitchButtonsSetOnlyTheShownModeAndTheTrigge
     roll->toolbarState->bottomSwitchExpanded = true;
 
     press ({ firstButtonX + 69.0f + 30.0f, top + 50.0f });
-    EXPECT_EQ (roll->playbackMode, 1);
+    EXPECT_EQ (roll->playbackState.playbackMode, 1);
     EXPECT_TRUE (processor->triggerEnabled.load());
     EXPECT_EQ (processor->playbackMode.load(), 0);
     EXPECT_FALSE (processor->outputEnabled.load());
 
     press ({ firstButtonX + 30.0f, top + 50.0f });
-    EXPECT_EQ (roll->playbackMode, 0);
+    EXPECT_EQ (roll->playbackState.playbackMode, 0);
     EXPECT_FALSE (processor->triggerEnabled.load());
 
     press ({ firstButtonX, top + 10.0f });
@@ -237,7 +237,7 @@ TEST_F (DragEntry, aPressThatWandersIntoAPanelDragIsNoLongerAClick)
 {
     roll->gesture->pendingClickTarget = 3;
     roll->gesture->pendingClickPos = { 300.0f, 300.0f };
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     roll->recordingPanels->recordingPanelDragging = true;
 
     const auto now = juce::Time::getCurrentTime();

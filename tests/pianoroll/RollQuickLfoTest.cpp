@@ -6,6 +6,7 @@
 #include "modulation/LfoShapes.h"
 #include "pianoroll/tools/RollToolSteps.h"
 #include "settings/ShortcutRegistry.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +20,10 @@ protected:
     void SetUp() override
     {
         ProcessorRollTest<ProbeRoll>::SetUp();
-        roll->lastLfo.cycles = 3.0;
-        roll->lastLfo.depth = 1.0;
-        roll->lastLfo.shape = makeSineShapePoints();
-        roll->hasLastLfo = true;
+        roll->lfoEditing->lastLfo.cycles = 3.0;
+        roll->lfoEditing->lastLfo.depth = 1.0;
+        roll->lfoEditing->lastLfo.shape = makeSineShapePoints();
+        roll->lfoEditing->hasLastLfo = true;
     }
 
     void TearDown() override
@@ -56,7 +57,7 @@ TEST_F (QuickLfo, ANoteWithOnePointGetsAStartPointThenTheLfoOverItsWholeCurveInO
     const int single = addCurve ({ { 0.5, 0.0 } });
     const int full = addCurve (evenPoints (3));
     sequence().clearUndoHistory();
-    roll->selectedNoteIds = { single, full };
+    roll->noteSelection.selectedNoteIds = { single, full };
 
     roll->quickApplyLfo();
 
@@ -79,8 +80,8 @@ TEST_F (QuickLfo, ANoteWithOnePointGetsAStartPointThenTheLfoOverItsWholeCurveInO
 TEST_F (QuickLfo, EachSelectedRunGetsItsOwnSpanAndACoveredCurveGetsNone)
 {
     const int runs = addCurve (evenPoints (7));
-    roll->selectedNoteIds = { runs };
-    roll->selectedSegments = { { runs, 0 }, { runs, 2 }, { runs, 4 } };
+    roll->noteSelection.selectedNoteIds = { runs };
+    roll->noteSelection.selectedSegments = { { runs, 0 }, { runs, 2 }, { runs, 4 } };
     roll->quickApplyLfo();
     ASSERT_EQ (note (runs).lfoSpans.size(), 3u);
     for (int i = 0; i < 3; ++i)
@@ -96,8 +97,8 @@ TEST_F (QuickLfo, EachSelectedRunGetsItsOwnSpanAndACoveredCurveGetsNone)
     sequence().addNoteLfoSpan (covered, existing);
     roll->syncNotesFromModel();
     sequence().clearUndoHistory();
-    roll->selectedSegments.clear();
-    roll->selectedNoteIds = { covered };
+    roll->noteSelection.selectedSegments.clear();
+    roll->noteSelection.selectedNoteIds = { covered };
     roll->quickApplyLfo();
     EXPECT_EQ (note (covered).lfoSpans.size(), 1u);
     EXPECT_TRUE (sequence().canUndo()) << "the step is recorded all the same";
@@ -108,8 +109,8 @@ TEST_F (QuickLfo, NothingWithoutASelectionOrALastLfo)
     const int id = addCurve (evenPoints (3));
     sequence().clearUndoHistory();
     roll->quickApplyLfo();
-    roll->hasLastLfo = false;
-    roll->selectedNoteIds = { id };
+    roll->lfoEditing->hasLastLfo = false;
+    roll->noteSelection.selectedNoteIds = { id };
     roll->quickApplyLfo();
     EXPECT_FALSE (sequence().canUndo());
     EXPECT_TRUE (note (id).lfoSpans.empty());
@@ -121,13 +122,13 @@ TEST_F (QuickLfo, ThePlainKeyRepeatsTheLastLfoAndCtrlWithItOpensTheDialog)
     ASSERT_NE (key, 0);
     const int id = addCurve (evenPoints (3));
 
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     roll->keyPressed (juce::KeyPress (key, juce::ModifierKeys::ctrlModifier, 0));
     EXPECT_NE (roll->getLfoDialog(), nullptr);
     EXPECT_TRUE (note (id).lfoSpans.empty());
     RollToolSteps { *roll }.closeLfoDialog();
 
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     roll->keyPressed (juce::KeyPress (key, {}, static_cast<juce::juce_wchar> (key)));   // shortcuts match the typed character
     EXPECT_EQ (roll->getLfoDialog(), nullptr);
     EXPECT_EQ (note (id).lfoSpans.size(), 1u);
@@ -141,14 +142,14 @@ TEST_F (QuickLfo, TheKeyTakesThePrimaryNoteOnlyWhenNothingIsSelected)
     const int chosen = addCurve (evenPoints (3));
     const juce::KeyPress plain (key, {}, static_cast<juce::juce_wchar> (key));
 
-    roll->selectedNoteIds = { chosen };
-    roll->primaryNoteId = primary;
+    roll->noteSelection.selectedNoteIds = { chosen };
+    roll->noteSelection.primaryNoteId = primary;
     roll->keyPressed (plain);
     EXPECT_EQ (note (chosen).lfoSpans.size(), 1u);
     EXPECT_TRUE (note (primary).lfoSpans.empty()) << "a primary note outside the selection is left alone";
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { chosen });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { chosen });
 
-    roll->selectedNoteIds.clear();
+    roll->noteSelection.selectedNoteIds.clear();
     roll->keyPressed (plain);
     EXPECT_EQ (note (primary).lfoSpans.size(), 1u) << "with nothing selected the primary note is the selection";
 }

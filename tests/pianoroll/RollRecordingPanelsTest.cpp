@@ -16,16 +16,11 @@ class PanelRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::recordingPanelOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::recordingPanels;
-    using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::mpeDefaultsOpen;
-    using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::expressionTab;
-    using PianoRollEditor::expressionLaneId;
-    using PianoRollEditor::expressionPanelOpen;
+    using PianoRollEditor::noteLook;
+    using PianoRollEditor::expressionPanel;
 };
 
 class RecordingPanels : public ProcessorRollTest<PanelRoll>
@@ -45,7 +40,7 @@ protected:
 
 TEST_F (RecordingPanels, theRecordOffsetStepsByFiveBetweenMinusAndPlus150AndReachesTheProcessor)
 {
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
 
     press (l.offsetPlus.getCentre());
@@ -60,12 +55,12 @@ TEST_F (RecordingPanels, theRecordOffsetStepsByFiveBetweenMinusAndPlus150AndReac
         press (l.offsetMinus.getCentre());
     EXPECT_EQ (UserSettings::instance().getRecordOffsetMs(), -150);
     EXPECT_EQ (processor->recordOffsetMs.load(), -150);
-    EXPECT_TRUE (roll->recordingPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.recordingPanelOpen);
 }
 
 TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPressOutsideCloses)
 {
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     const auto l = roll->recordingPanels->layoutRecordingPanel();
     const bool pressure = roll->recordSwitches.pressureRecordArmed;
 
@@ -85,14 +80,14 @@ TEST_F (RecordingPanels, recordingSwitchesAndTheBendRangeReachTheRecorderAndAPre
     EXPECT_TRUE (roll->recordingPanels->recordingPanelDragging);
 
     press ({ 5.0f, 5.0f });
-    EXPECT_FALSE (roll->recordingPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.recordingPanelOpen);
 }
 
 TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeader)
 {
     roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     press (roll->cardBounds->recArmedBounds.getCentre());
-    ASSERT_TRUE (roll->ccRecordPanelOpen);
+    ASSERT_TRUE (roll->panelFlags.ccRecordPanelOpen);
 
     // Recording of notes off hides the expression rows.
     press (row (0, 0)->bounds.getCentre());
@@ -110,33 +105,33 @@ TEST_F (RecordingPanels, theLanePanelArmsLanesAddsOneFromAChipAndIgnoresItsHeade
     EXPECT_EQ (lanes.back().cc, -1);
     EXPECT_EQ (lanes.back().name, "Pitch Bend");
     EXPECT_TRUE (roll->laneRecordArmed[lanes.back().id]);
-    EXPECT_EQ (roll->expressionTab, 4);
-    EXPECT_EQ (roll->expressionLaneId, lanes.back().id);
-    EXPECT_TRUE (roll->expressionPanelOpen);
+    EXPECT_EQ (roll->expressionPanel.expressionTab, 4);
+    EXPECT_EQ (roll->expressionPanel.expressionLaneId, lanes.back().id);
+    EXPECT_TRUE (roll->expressionPanel.expressionPanelOpen);
 
     press (row (2, lanes.back().id)->bounds.getCentre());
     EXPECT_FALSE (roll->laneRecordArmed[lanes.back().id]);
 
     press (roll->cardBounds->recArmedBounds.getCentre(), juce::ModifierKeys::rightButtonModifier);
-    EXPECT_TRUE (roll->recordingPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.recordingPanelOpen);
 }
 
 TEST_F (RecordingPanels, mpeDefaultSlidersTakeTheirValueOnlyInManualMode)
 {
-    roll->mpeDefaultsOpen = true;
+    roll->panelFlags.mpeDefaultsOpen = true;
     const auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     const auto at = l.sliders[1].getRelativePoint (0.75f, 0.5f);
 
     press (at);
-    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.slide, 0.5);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.slide, 0.5);
 
     press (l.modeChoices[1].getCentre());
-    EXPECT_EQ (roll->mpeDefaultsMode, 1);
+    EXPECT_EQ (roll->noteLook.mpeDefaultsMode, 1);
     press (at);
-    EXPECT_NEAR (roll->manualExpressionDefaults.slide, 0.75, 1.0e-6);
+    EXPECT_NEAR (roll->noteLook.manualExpressionDefaults.slide, 0.75, 1.0e-6);
 
     press ({ 5.0f, 5.0f });
-    EXPECT_FALSE (roll->mpeDefaultsOpen);
+    EXPECT_FALSE (roll->panelFlags.mpeDefaultsOpen);
 }
 
 namespace
@@ -169,7 +164,7 @@ struct DirtyAreas : juce::CachedComponentImage
 
 TEST_F (RecordingPanels, hoverInsideTheRecordingPanelRepaintsOnlyThePanelAfterTheMoveThatEntersIt)
 {
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     roll->setVisible (true);
     auto* dirty = new DirtyAreas();
     roll->setCachedComponentImage (dirty);   // the roll owns it

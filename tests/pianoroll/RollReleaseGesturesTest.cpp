@@ -61,8 +61,8 @@ TEST_F (ReleaseGestures, aRightClickShorterThanAQuarterSecondDeletesItsNoteLonge
         menusShown = 0;
         const int id = add (makeNote (60, 1.0, 2.0));
         const int other = add (makeNote (64, 1.0, 2.0));
-        roll->selectedNoteIds = { id, other };
-        roll->primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id, other };
+        roll->noteSelection.primaryNoteId = id;
         roll->menuRequests->deferredNoteMenu = true;
         roll->menuRequests->deferredNoteMenuId = id;
         roll->menuRequests->deferredNoteMenuMs = nowMs - c.heldMs;
@@ -74,15 +74,15 @@ TEST_F (ReleaseGestures, aRightClickShorterThanAQuarterSecondDeletesItsNoteLonge
         EXPECT_EQ (menusShown, c.deleted ? 0 : 1);
         EXPECT_FALSE (roll->menuRequests->deferredNoteMenu);
         const std::set<int> kept = c.deleted ? std::set<int> { other } : std::set<int> { id, other };
-        EXPECT_EQ (roll->selectedNoteIds, kept);
-        EXPECT_EQ (roll->primaryNoteId, c.deleted ? -1 : id);
+        EXPECT_EQ (roll->noteSelection.selectedNoteIds, kept);
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, c.deleted ? -1 : id);
     }
 }
 
 TEST_F (ReleaseGestures, aQuickRightClickOnAPitchPointRemovesItInOneStep)
 {
     const int id = add (makeNote (60, 1.0, 2.0, { { 0.0, 0.0 }, { 0.5, 2.0 }, { 1.0, 0.0 } }));
-    roll->selectedPoints = { { id, 1 } };
+    roll->noteSelection.selectedPoints = { { id, 1 } };
     auto& requests = *roll->menuRequests;
     const auto armPointMenu = [&] (std::int64_t pressedMs)
     {
@@ -97,7 +97,7 @@ TEST_F (ReleaseGestures, aQuickRightClickOnAPitchPointRemovesItInOneStep)
     releaseAt ({ 100.0f, 100.0f });
 
     EXPECT_EQ (stored (id).pitchPoints.size(), 2u);
-    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     EXPECT_FALSE (requests.deferredPointMenu);
     EXPECT_EQ (requests.deferredPointMenuNoteId, -1);
     EXPECT_EQ (store().getUndoCount(), 1u);
@@ -123,9 +123,9 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
 
     releaseAt ({ xOfBeat (8.0), 90.0f });
 
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { late, early }));
-    EXPECT_EQ (roll->primaryNoteId, late) << "the first in the roll's order";
-    EXPECT_DOUBLE_EQ (roll->playheadMarkerBeat, 4.0);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { late, early }));
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, late) << "the first in the roll's order";
+    EXPECT_DOUBLE_EQ (roll->playbackState.playheadMarkerBeat, 4.0);
     EXPECT_TRUE (roll->toolbarState->timeRangeShown);
     EXPECT_FALSE (roll->gesture->timeRangeSelecting);
     EXPECT_FALSE (store().canUndo());
@@ -134,9 +134,9 @@ TEST_F (ReleaseGestures, aRulerRangeSelectsTheNotesOverlappingItButNotOneEndingA
 TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEndWhenItWrapped)
 {
     roll->tool = PianoRollTool::perform;
-    roll->setLoopMarkerGhosted (false);
-    roll->setLoopEndManual (true);
-    roll->setStoredLoopEndBeat (16.0);
+    roll->playbackState.loopMarkerGhosted = false;
+    roll->playbackState.loopEndManual = true;
+    roll->playbackState.loopEndBeat = 16.0;
     const double loopEnd = roll->getLoopEndBeat();
 
     struct Case
@@ -184,7 +184,7 @@ TEST_F (ReleaseGestures, aPerformTakeBecomesOneNoteWithItsCurveEndingAtTheLoopEn
         }
 
         EXPECT_FALSE (note.pressurePoints.empty());
-        EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
+        EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { note.id });
         EXPECT_TRUE (roll->performTake->performTrail.empty());
         EXPECT_FALSE (roll->performTake->performRecording);
         EXPECT_EQ (store().getUndoCount(), 1u);

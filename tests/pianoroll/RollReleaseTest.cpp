@@ -80,18 +80,18 @@ TEST_F (Release, aPlainPressOnASegmentSelectsItAndShiftTogglesItKeepingSharedPoi
 
     roll->gesture->pendingSegmentBend = { id, 1 };
     release (at, at);
-    EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
-    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
+    EXPECT_EQ (roll->noteSelection.selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
+    EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
 
     roll->gesture->pendingSegmentBend = { id, 0 };
     release (at, at, shift);
-    EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (roll->noteSelection.selectedSegments, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
 
     // Segment 0 goes; point 1 stays, since segment 1 still ends at it.
     roll->gesture->pendingSegmentBend = { id, 0 };
     release (at, at, shift);
-    EXPECT_EQ (roll->selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
-    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
+    EXPECT_EQ (roll->noteSelection.selectedSegments, (std::set<std::pair<int, int>> { { id, 1 } }));
+    EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 1 }, { id, 2 } }));
     EXPECT_EQ (store().getUndoCount(), 0u) << "selecting edits nothing";
 }
 
@@ -102,7 +102,7 @@ TEST_F (Release, aStackedPrimaryNoteIsRebasedOnceTheStoreChanged)
     auto sibling = makeNote (67, 0.0, 4.0);
     sibling.stackGroup = group;
     const int other = add (sibling);
-    roll->primaryNoteId = id;
+    roll->noteSelection.primaryNoteId = id;
 
     release ({ 300.0f, 300.0f }, { 300.0f, 300.0f });
     EXPECT_EQ (stored (id).noteNumber, 62);
@@ -127,7 +127,7 @@ TEST_F (Release, aReleaseThatEndsEarlyStillRebasesAStackedPrimaryNote)
     auto sibling = makeNote (67, 0.0, 4.0);
     sibling.stackGroup = store().ensureStackGroup (id);
     add (sibling);
-    roll->primaryNoteId = id;
+    roll->noteSelection.primaryNoteId = id;
 
     struct Case
     {
@@ -136,10 +136,10 @@ TEST_F (Release, aReleaseThatEndsEarlyStillRebasesAStackedPrimaryNote)
     };
     const Case cases[] = {
         { "a Recording panel slider", [&] {
-              roll->recordingPanelOpen = true;
+              roll->panelFlags.recordingPanelOpen = true;
               roll->recordingPanels->recordSimplifySliderDragged = 0; } },
         { "a move of the navigation panel", [&] { roll->navigation->navMovingPanel = true; } },
-        { "a Link merge dropped off the grid", [&] { roll->linkMergeDragging = true; } },
+        { "a Link merge dropped off the grid", [&] { roll->panelFlags.linkMergeDragging = true; } },
     };
 
     for (const auto& c : cases)

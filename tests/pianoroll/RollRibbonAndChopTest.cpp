@@ -230,10 +230,10 @@ TEST_F (RollChop, PiecesAreRebuiltWhenTheZoomChangesButNotWhenTheViewScrolls)
     const int id = roll->localNotes.front().id;
     roll->chopCache->chopSliceCache[id].pieces.front().velocity = 7;   // marks the cached pieces
 
-    roll->scrollBeat = 1.0f;
+    roll->viewModel.scrollBeat = 1.0f;
     EXPECT_EQ (piecesOf (0).front().velocity, 7) << "scrolling keeps the pieces";
 
-    roll->horizontalZoom *= 2.0f;
+    roll->viewModel.horizontalZoom *= 2.0f;
     EXPECT_EQ (piecesOf (0).front().velocity, 100) << "zooming builds them again";
 
     roll->chopCache->chopSliceCache[id].pieces.front().velocity = 7;

@@ -88,7 +88,7 @@ TEST_F (RollRightButtonPress, OnOneOfThreeSelectedNotesTheSelectionMenuDeletesTh
     const int b = add (makeNote (62, 2.0, 1.0));
     const int c = add (makeNote (64, 3.0, 1.0));
     const int other = add (makeNote (70, 8.0, 1.0));
-    roll->selectedNoteIds = { a, b, c };
+    roll->noteSelection.selectedNoteIds = { a, b, c };
     store().clearUndoHistory();
 
     press ({ xOfBeat (2.5), yOfPitch (62) });
@@ -110,7 +110,7 @@ TEST_F (RollRightButtonPress, OnOneOfThreeSelectedNotesTheSelectionMenuDeletesTh
 
     ASSERT_EQ (store().getNotes().size(), 1u);
     EXPECT_EQ (store().getNotes().front().id, other);
-    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -118,8 +118,8 @@ TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsT
 {
     const int a = add (makeNote (60, 4.0, 1.0));
     const int b = add (makeNote (64, 5.0, 1.0));
-    roll->selectedNoteIds = { a, b };
-    roll->playheadMarkerBeat = 10.0;
+    roll->noteSelection.selectedNoteIds = { a, b };
+    roll->playbackState.playheadMarkerBeat = 10.0;
 
     // Inside the selection's box, on no note: the menu still opens.
     press ({ xOfBeat (4.5), yOfPitch (62) });
@@ -138,8 +138,8 @@ TEST_F (RollRightButtonPress, CopyThenPasteLandsTheNotesAtThePlayheadAndSelectsT
     for (const auto& note : store().getNotes())
         starts.insert (note.startBeat);
     EXPECT_EQ (starts, (std::multiset<double> { 4.0, 5.0, 10.0, 11.0 }));
-    EXPECT_EQ (roll->selectedNoteIds.size(), 2u);
-    EXPECT_EQ (roll->selectedNoteIds.count (a), 0u);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.size(), 2u);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds.count (a), 0u);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -161,7 +161,7 @@ TEST_F (RollRightButtonPress, AGhostedNoteWithNothingSelectedOffersItsOwnMenu)
 
     shownMenus.front()[0].action();
     EXPECT_FALSE (stored (id).ghosted);
-    EXPECT_EQ (roll->primaryNoteId, id);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id);
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -174,16 +174,16 @@ TEST_F (RollRightButtonPress, APencilPressArmsTheNoteMenuOrInQuickDeleteModeAHol
     {
         SCOPED_TRACE ("right-click mode " + std::to_string (mode));
         UserSettings::instance().setRightClickMode (mode);
-        roll->selectedNoteIds = { selected };
-        roll->primaryNoteId = selected;
+        roll->noteSelection.selectedNoteIds = { selected };
+        roll->noteSelection.primaryNoteId = selected;
         roll->gesture->pendingNoteMenu = {};
         roll->menuRequests->deferredNoteMenu = false;
         roll->menuRequests->deferredNoteMenuMs = 0;
 
         press ({ xOfBeat (5.0), yOfPitch (64) });
 
-        EXPECT_EQ (roll->selectedNoteIds, std::set<int> { pressed });
-        EXPECT_EQ (roll->primaryNoteId, pressed);
+        EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { pressed });
+        EXPECT_EQ (roll->noteSelection.primaryNoteId, pressed);
         EXPECT_EQ (roll->gesture->pendingNoteMenu.active, mode == 0);
         EXPECT_EQ (roll->menuRequests->deferredNoteMenu, mode == 1);
         EXPECT_EQ (roll->menuRequests->deferredNoteMenuMs, mode == 1 ? 5000 : 0);
@@ -226,11 +226,11 @@ TEST_F (RollRightButtonPress, APitchPointPressArmsThePointMenuOrInQuickDeleteMod
 TEST_F (RollRightButtonPress, OnEmptyGridTheEraserStartsUnlessACameraPointLiesNear)
 {
     const int id = add (makeNote (60, 1.0, 1.0));
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.selectedNoteIds = { id };
     const juce::Point<float> empty (xOfBeat (10.0), yOfPitch (50));
 
     press (empty);
-    EXPECT_TRUE (roll->selectedNoteIds.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
     EXPECT_TRUE (roll->gesture->eraseStrokeActive);
     EXPECT_FALSE (roll->gesture->erasePushedUndo);
     roll->gesture->eraseStrokeActive = false;
@@ -253,7 +253,7 @@ TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEr
     NoteData note = makeNote (60, 1.0, 4.0);
     note.pressurePoints = { PitchPoint (0.0, 0.0), PitchPoint (0.5, 0.5), PitchPoint (1.0, 0.0) };
     const int id = add (note);
-    roll->setCurveLayer (2);
+    roll->quickSettings.curveLayer = 2;
     store().clearUndoHistory();
 
     // Value 0 lies on the centre of the note's row, value 1 five rows above it.
@@ -273,14 +273,14 @@ TEST_F (RollRightButtonPress, InThePressureLaneOnlyLaterPointsAreRemovedButTheEr
 TEST_F (RollRightButtonPress, TheStampToolDeletesTheNoteUnderThePressAndKeepsErasing)
 {
     const int id = add (makeNote (60, 1.0, 2.0));
-    roll->primaryNoteId = id;
+    roll->noteSelection.primaryNoteId = id;
     roll->tool = PianoRollTool::stamp;
     store().clearUndoHistory();
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
 
     EXPECT_TRUE (store().getNotes().empty());
-    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
     EXPECT_TRUE (roll->gesture->eraseStrokeActive);
     EXPECT_TRUE (roll->stamp->stampOtherGesture);
     EXPECT_EQ (undoSteps(), 1);
@@ -291,8 +291,8 @@ TEST_F (RollRightButtonPress, ThePointToolOffASelectionOfSeveralNotesOffersOnlyJ
     const int a = add (makeNote (60, 1.0, 1.0));
     const int b = add (makeNote (64, 3.0, 1.0));
     roll->tool = PianoRollTool::point;
-    roll->selectedNoteIds = { a, b };
-    roll->primaryNoteId = a;
+    roll->noteSelection.selectedNoteIds = { a, b };
+    roll->noteSelection.primaryNoteId = a;
     store().clearUndoHistory();
 
     // Right of both notes and of the selection's box.
@@ -319,7 +319,7 @@ TEST_F (RollRightButtonPress, TheSelectionMenusSetPitchAsksForNoteAndCentsAndLan
 {
     const int plain = add (makeNote (60, 1.0, 1.0));
     const int curved = add (makeNote (62, 3.0, 1.0, { PitchPoint (0.0, 0.0), PitchPoint (1.0, 1.0) }));
-    roll->selectedNoteIds = { plain, curved };
+    roll->noteSelection.selectedNoteIds = { plain, curved };
 
     juce::String message, initialText;
     std::function<void (bool, const juce::String&)> answer;
@@ -338,7 +338,7 @@ TEST_F (RollRightButtonPress, TheSelectionMenusSetPitchAsksForNoteAndCentsAndLan
     setPitch->action();
 
     ASSERT_TRUE (answer != nullptr) << "the prompt opened";
-    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
     EXPECT_EQ (message, "Enter target pitch for all points in 2 notes:\n(e.g. G#5, C4 +40, Eb3 -20)");
     EXPECT_EQ (initialText, "C5") << "the first selected note's pitch";
     store().clearUndoHistory();

@@ -29,7 +29,7 @@ class ScanRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::processor;
-    using PianoRollEditor::scanPanelLocked;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::cardBounds;
     using PianoRollEditor::stamp;
     using PianoRollEditor::spectrogramTrace;
@@ -172,10 +172,10 @@ TEST_F (ScanPanelsTest, ADroppedWavOpensScanAudioWithThreeRowsInAHostAndFourStan
 {
     const auto path = writeAudio ("melody.wav", melody ({ 60 }, 0.2));
     roll->filesDropped ({ temp.file ("notes.txt").getFullPathName() }, 300, 300);
-    EXPECT_FALSE (roll->scanAudioPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.scanAudioPanelOpen);
 
     drop (path);
-    ASSERT_TRUE (roll->scanAudioPanelOpen);
+    ASSERT_TRUE (roll->panelFlags.scanAudioPanelOpen);
     EXPECT_EQ (state().scanAudioPath, path);
     EXPECT_FALSE (scanner().isScanning()) << "a drop asks first";
 
@@ -219,9 +219,9 @@ TEST_F (ScanPanelsTest, TheDetailChoiceOutlivesCancelWhileEachOpeningResetsChann
     EXPECT_EQ (state().scanAudioChannel, 2);
 
     press (l.body.getCentre());          // inside, on nothing
-    EXPECT_TRUE (roll->scanAudioPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.scanAudioPanelOpen);
     press (l.cancel.getCentre());
-    EXPECT_FALSE (roll->scanAudioPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.scanAudioPanelOpen);
     EXPECT_FALSE (scanner().isScanning());
     EXPECT_EQ (scanner().settings.detail, 3);
 
@@ -274,7 +274,7 @@ TEST_F (ScanPanelsTest, ScanHandsTheTypedTempoAndChannelToTheScannerAndOnlyTheSt
         press (l.scan.getCentre());
 
         auto& s = owner.getSpectrogramScanner();
-        EXPECT_FALSE (roll->scanAudioPanelOpen);
+        EXPECT_FALSE (roll->panelFlags.scanAudioPanelOpen);
         EXPECT_EQ (s.settings.audioBpm, c.audioBpm);
         EXPECT_EQ (s.settings.channel, 1);
         EXPECT_EQ (s.getTempo(), c.scanTempo);
@@ -293,15 +293,15 @@ TEST_F (ScanPanelsTest, AClickOutsideClosesWithoutScanningAndReachesNothingElse)
     ASSERT_EQ (roll->tool, PianoRollTool::pencil);
 
     press (outside);
-    EXPECT_FALSE (roll->scanAudioPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.scanAudioPanelOpen);
     EXPECT_FALSE (scanner().isScanning());
     EXPECT_TRUE (sequence().getNotes().empty());
 
     // A missing file closes the panel without a scan.
     drop (temp.file ("gone.wav").getFullPathName());
-    ASSERT_TRUE (roll->scanAudioPanelOpen);
+    ASSERT_TRUE (roll->panelFlags.scanAudioPanelOpen);
     press (scanLayout().scan.getCentre());
-    EXPECT_FALSE (roll->scanAudioPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.scanAudioPanelOpen);
     EXPECT_FALSE (scanner().isScanning());
 }
 
@@ -505,7 +505,7 @@ TEST_F (ScanPanelsTest, ALockedPanelLetsAPencilClickThroughAndStillOffersUnlock)
     ASSERT_EQ (roll->menus.size(), 1u);
     EXPECT_EQ (itemTexts (roll->menus[0]), (std::vector<juce::String> { "Hide Settings", "Lock" }));
     roll->answers[0] (2);
-    ASSERT_TRUE (roll->scanPanelLocked);
+    ASSERT_TRUE (roll->panelFlags.scanPanelLocked);
     paintRollOnce (*roll);
 
     press (at);
@@ -613,7 +613,7 @@ TEST_F (ScanPanelsTest, ABrushStrokeOverTheSpectrogramWithTraceOnTracesItsMelody
     press ({ xOfBeat (1.0), yOfPitch (62) });
     EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
     EXPECT_TRUE (roll->gesture->pointDragActive);
-    EXPECT_EQ (roll->primaryNoteId, curved);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, curved);
     roll->mouseUp (event ({ xOfBeat (1.0), yOfPitch (62) }, { xOfBeat (1.0), yOfPitch (62) }));
 }
 
@@ -622,18 +622,18 @@ TEST_F (ScanPanelsTest, WhenAScanEndsTheRollTurnsToItsPitches)
     drop (writeAudio ("low.wav", melody ({ 45 }, 1.0)));
     press (scanLayout().scan.getCentre());
     ASSERT_TRUE (scanner().isScanning());
-    const float before = roll->scrollKey;
+    const float before = roll->viewModel.scrollKey;
     roll->timerCallback();
     waitForScan();
-    EXPECT_EQ (roll->scrollKey, before) << "nothing moves while the scan runs";
+    EXPECT_EQ (roll->viewModel.scrollKey, before) << "nothing moves while the scan runs";
 
     roll->timerCallback();
     EXPECT_NEAR (ScanPanels::centrePitch (scanner()), 45.0, 0.25);
-    EXPECT_FLOAT_EQ (roll->scrollKey, ScanPanels::scrollKeyShowing (ScanPanels::centrePitch (scanner()), roll->verticalZoom));
-    EXPECT_NE (roll->scrollKey, before);
-    const float shown = roll->scrollKey;
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, ScanPanels::scrollKeyShowing (ScanPanels::centrePitch (scanner()), roll->viewModel.verticalZoom));
+    EXPECT_NE (roll->viewModel.scrollKey, before);
+    const float shown = roll->viewModel.scrollKey;
     roll->timerCallback();
-    EXPECT_EQ (roll->scrollKey, shown) << "once per scan";
+    EXPECT_EQ (roll->viewModel.scrollKey, shown) << "once per scan";
 }
 
 TEST_F (ScanPanelsTest, TheProgressCancelBoxAndClearScanStopARunningScanAndClearScanRemovesThePanel)
@@ -675,7 +675,7 @@ TEST_F (ScanPanelsTest, ASecondFileDroppedWhileAScanRunsReplacesThatScan)
     ASSERT_TRUE (scanner().isScanning());
 
     drop (writeAudio ("high.wav", melody ({ 81 }, 1.0)));
-    ASSERT_TRUE (roll->scanAudioPanelOpen) << "a drop during a scan asks again";
+    ASSERT_TRUE (roll->panelFlags.scanAudioPanelOpen) << "a drop during a scan asks again";
     press (scanLayout().scan.getCentre());
     waitForScan();
     EXPECT_EQ (scanner().getFileName(), "high.wav");
@@ -701,7 +701,7 @@ TEST_F (ScanPanelsTest, HoverNamesTheOctaveStepsAndTheOverlaySwitchAndALockedPan
         EXPECT_EQ (roll->hoverHints->hoverHint, c.hint) << c.at.toString();
     }
 
-    roll->scanPanelLocked = true;
+    roll->panelFlags.scanPanelLocked = true;
     paintRollOnce (*roll);
     for (const auto at : { l.octaveSteps[0].getCentre(), l.overlaySwitch.getCentre(), l.titleStrip.getCentre() })
     {

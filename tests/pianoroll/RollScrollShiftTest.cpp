@@ -75,8 +75,8 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
 {
     ScrolledSketch()
     {
-        roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
-        roll->setSize (roll->keyColumnWidth + kGridWidth, roll->headerHeight + kGridRowsHeight);
+        roll->setSize (roll->viewModel.keyColumnWidth + kGridWidth, roll->viewModel.headerHeight + kGridRowsHeight);
+        roll->setSize (roll->viewModel.keyColumnWidth + kGridWidth, roll->viewModel.headerHeight + kGridRowsHeight);
 
         const std::vector<PitchPoint> bend { PitchPoint (0.0, 0.0), PitchPoint (0.5, 1.5), PitchPoint (1.0, -0.5) };
         add (60, 10.0, 4.0, bend, true);    // chopped, bent over the row above
@@ -89,10 +89,10 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
         roll->syncNotesFromModel();
 
         paintFrame();   // sizes the timeline
-        roll->horizontalZoom = static_cast<float> (roll->timelineBeats) / kVisibleBeats;
-        roll->verticalZoom = kVerticalZoom;
-        roll->scrollBeat = 4.0f;
-        roll->scrollKey = 50.0f;
+        roll->viewModel.horizontalZoom = static_cast<float> (roll->viewModel.timelineBeats) / kVisibleBeats;
+        roll->viewModel.verticalZoom = kVerticalZoom;
+        roll->viewModel.scrollBeat = 4.0f;
+        roll->viewModel.scrollKey = 50.0f;
     }
 
     void add (int number, double start, double length, std::vector<PitchPoint> curve, bool chopped)
@@ -111,9 +111,9 @@ struct ScrolledSketch : RollFixture<ShiftRoll>
     std::unique_ptr<ScrolledSketch> freshRoll (const std::function<void (ScrolledSketch&)>& edit = {}) const
     {
         auto fresh = std::make_unique<ScrolledSketch>();
-        fresh->roll->scrollBeat = roll->scrollBeat;
-        fresh->roll->scrollKey = roll->scrollKey;
-        fresh->roll->horizontalZoom = roll->horizontalZoom;
+        fresh->roll->viewModel.scrollBeat = roll->viewModel.scrollBeat;
+        fresh->roll->viewModel.scrollKey = roll->viewModel.scrollKey;
+        fresh->roll->viewModel.horizontalZoom = roll->viewModel.horizontalZoom;
         if (edit)
             edit (*fresh);
         fresh->roll->syncNotesFromModel();
@@ -161,8 +161,8 @@ TEST (RollScrollShift, AScrollByWholePixelsMovesBothImagesAndEqualsTheRollDrawnA
             t.settle (scale);
             const auto* backgroundPixels = juce::Image::BitmapData (t.roll->backgroundCache, juce::Image::BitmapData::readOnly).data;
 
-            t.roll->scrollBeat += c.beats;
-            t.roll->scrollKey += c.rows;
+            t.roll->viewModel.scrollBeat += c.beats;
+            t.roll->viewModel.scrollKey += c.rows;
             const auto scrolled = t.paintScaled (scale);
 
             // On the first frame of the new view, both images were moved in place and kept, exactly,
@@ -203,8 +203,8 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         t.roll->timerCallback();   // the tick's first pass sizes the expression strip under the grid
         t.settle (scale);
 
-        const float start = t.roll->scrollBeat;
-        t.roll->scrollBeat = start + beats;
+        const float start = t.roll->viewModel.scrollBeat;
+        t.roll->viewModel.scrollBeat = start + beats;
         const auto moving = t.paintScaled (scale);
         const auto& shifts = *t.roll->layerShifts;
         EXPECT_TRUE (shifts.background.approximate) << name;
@@ -216,7 +216,7 @@ TEST (RollScrollShift, AScrollByAFractionOfAPixelIsNearWhileMovingAndExactOnceTh
         // end), the frame is the roll at the rounded distance; it is not the exact frame.
         const float rounded = std::round (beats * kBeatWidth * scale) / scale;
         ScrolledSketch near;
-        near.roll->scrollBeat = start + rounded / kBeatWidth;
+        near.roll->viewModel.scrollBeat = start + rounded / kBeatWidth;
         near.settle (scale);
         const auto grid = (t.roll->getGridArea().toFloat() * scale).getSmallestIntegerContainer();
         const auto kept = grid.reduced (juce::roundToInt (std::ceil ((rounded + 8.0f) * scale)), 0);
@@ -242,8 +242,8 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     ScrolledSketch t;
     t.settle (1.0f);
     const auto heldOrigin = t.roll->layerShifts->notes.heldOrigin;
-    t.roll->horizontalZoom = 2.5f;
-    t.roll->scrollBeat += 1.0f;
+    t.roll->viewModel.horizontalZoom = 2.5f;
+    t.roll->viewModel.scrollBeat += 1.0f;
     const auto zoomed = t.paintScaled (1.0f);
 
     // Drawn directly: neither image is touched, and the frame is the roll drawn afresh.
@@ -255,7 +255,7 @@ TEST (RollScrollShift, ZoomAndTheSoftwareRendererStillDrawTheLayersWhole)
     ScrolledSketch software;
     software.pinned.settings.useSoftwareRenderer = true;
     software.settle (1.0f);
-    software.roll->scrollBeat += 1.0f;
+    software.roll->viewModel.scrollBeat += 1.0f;
     software.paintScaled (1.0f);
     EXPECT_TRUE (software.roll->backgroundCache.isNull());
     EXPECT_EQ (software.roll->layerShifts->background.fixedKey, 0u);

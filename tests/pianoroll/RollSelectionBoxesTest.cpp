@@ -20,7 +20,7 @@ TEST (RollSelectionBoxes, ThreePointsAtOneSpotMakeAnEighteenPixelBoxWhoseHandles
     roll.syncNotesFromModel();
     roll.tool = PianoRollTool::pencil;
     for (const auto& note : roll.localNotes)
-        roll.selectedPoints.insert ({ note.id, 1 });
+        roll.noteSelection.selectedPoints.insert ({ note.id, 1 });
 
     // Beat 4 lies on a whole pixel; the box reaches 9 px (half a marker plus 4) each way.
     const float x = roll.beatToX (4.0), mid = roll.fractionalPitchToY (60.0) + roll.getKeyHeight() / 2.0f;
@@ -37,7 +37,7 @@ TEST (RollSelectionBoxes, ThreePointsAtOneSpotMakeAnEighteenPixelBoxWhoseHandles
     roll.tool = PianoRollTool::select;
     EXPECT_EQ (roll.hitTestPointBoxHandle (left, top), -1);
     roll.tool = PianoRollTool::pencil;
-    roll.selectedPoints.erase (roll.selectedPoints.begin());
+    roll.noteSelection.selectedPoints.erase (roll.noteSelection.selectedPoints.begin());
     EXPECT_EQ (roll.hitTestPointBoxHandle (left, top), -1);
 }
 
@@ -61,10 +61,10 @@ TEST (RollSelectionBoxes, AMarqueeMustReachMoreThanTwoPixelsIntoAFlatNote)
                            Case { "over its top 2 px", midX, top - 30.0f, midX + 1.0f, top + 2.0f, false },
                            Case { "3 px into its top", midX, top - 30.0f, midX + 1.0f, top + 3.0f, true } })
     {
-        roll.selectedNoteIds = { 999 };
+        roll.noteSelection.selectedNoteIds = { 999 };
         roll.selectInRect (c.x0, c.y0, c.x1, c.y1, false);
-        EXPECT_EQ (roll.selectedNoteIds.count (id) == 1, c.selects) << c.name;
-        EXPECT_EQ (roll.selectedNoteIds.count (999), 0u) << c.name << ": a fresh marquee replaces the selection";
-        EXPECT_EQ (roll.primaryNoteId, c.selects ? id : -1) << c.name;
+        EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (id) == 1, c.selects) << c.name;
+        EXPECT_EQ (roll.noteSelection.selectedNoteIds.count (999), 0u) << c.name << ": a fresh marquee replaces the selection";
+        EXPECT_EQ (roll.noteSelection.primaryNoteId, c.selects ? id : -1) << c.name;
     }
 }

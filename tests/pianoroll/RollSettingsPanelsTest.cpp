@@ -5,6 +5,7 @@
 #include "pianoroll/panels/SidePanelLayouts.h"
 #include "settings/UserSettings.h"
 #include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 using namespace RollTestSupport;
 
@@ -15,22 +16,13 @@ class SettingsRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using HelpPanelLayout = RollSettingsPanels::HelpPanelLayout;
-    using PianoRollEditor::helpPanelOpen;
-    using PianoRollEditor::preferencesOpen;
-    using PianoRollEditor::cameraPanelOpen;
-    using PianoRollEditor::tuningSnapPanelOpen;
-    using PianoRollEditor::stretchPanelOpen;
-    using PianoRollEditor::playbackSettingsPanelOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
-    using PianoRollEditor::playbackBarField;
-    using PianoRollEditor::playbackLoopField;
     using PianoRollEditor::settingsPanels;
-    using PianoRollEditor::loopStartBar;
-    using PianoRollEditor::loopCount;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::hoverHints;
-    using PianoRollEditor::tuneSnapOn;
-    using PianoRollEditor::tuneSnapIndex;
+    using PianoRollEditor::tuningState;
 };
 
 class SettingsPanels : public ProcessorRollTest<SettingsRoll>
@@ -70,25 +62,25 @@ protected:
 TEST_F (SettingsPanels, switchingAutoExpandOffShrinksTheTimelineTo64BeatsAndSwitchingItOnChangesNothing)
 {
     UserSettings::instance().autoExpandTimeline = true;
-    roll->timelineBeats = roll->storedTimelineBeats = 256;
-    roll->preferencesOpen = true;
+    roll->viewModel.timelineBeats = roll->viewModel.storedTimelineBeats = 256;
+    roll->panelFlags.preferencesOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
 
     press (l.autoExpand.getCentre());
     EXPECT_FALSE (UserSettings::instance().getAutoExpandTimeline());
-    EXPECT_EQ (roll->timelineBeats, 64);
-    EXPECT_EQ (roll->storedTimelineBeats, 64);
+    EXPECT_EQ (roll->viewModel.timelineBeats, 64);
+    EXPECT_EQ (roll->viewModel.storedTimelineBeats, 64);
 
     press (l.autoExpand.getCentre());
     EXPECT_TRUE (UserSettings::instance().getAutoExpandTimeline());
-    EXPECT_EQ (roll->timelineBeats, 64);
-    EXPECT_TRUE (roll->preferencesOpen);
+    EXPECT_EQ (roll->viewModel.timelineBeats, 64);
+    EXPECT_TRUE (roll->panelFlags.preferencesOpen);
 }
 
 TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsideOnlyCloses)
 {
-    roll->preferencesOpen = true;
+    roll->panelFlags.preferencesOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutPreferencesPanel();
     auto& settings = UserSettings::instance();
@@ -105,13 +97,13 @@ TEST_F (SettingsPanels, preferenceChoicesAndTogglesGoToTheSettingsAndAPressOutsi
 
     const size_t before = noteCount();
     press ({ l.panel.getX() - 20.0f, l.panel.getCentreY() });
-    EXPECT_FALSE (roll->preferencesOpen);
+    EXPECT_FALSE (roll->panelFlags.preferencesOpen);
     EXPECT_EQ (noteCount(), before);
 }
 
 TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
 {
-    roll->cameraPanelOpen = true;
+    roll->panelFlags.cameraPanelOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutCameraPanel();
     auto& settings = UserSettings::instance();
@@ -136,12 +128,12 @@ TEST_F (SettingsPanels, theCameraSlidersIgnoreEightPixelsAtEachEndOfTheirTrack)
     EXPECT_NE (settings.getCameraRightClickFollow(), follow);
 
     press (l.close.getCentre());
-    EXPECT_FALSE (roll->cameraPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.cameraPanelOpen);
 }
 
 TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScaleButtonsAct)
 {
-    roll->helpPanelOpen = true;
+    roll->panelFlags.helpPanelOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutHelpPanel();
 
@@ -157,37 +149,37 @@ TEST_F (SettingsPanels, aPressOutsideTheHelpPanelReachesTheRollAndItsTabsAndScal
     EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 100);
     press (l.scales[1].getCentre());
     EXPECT_EQ (UserSettings::instance().getUiScalePercent(), 125);
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
 
     UserSettings::instance().setUiScale (100);
     paintOnce();
     const size_t before = noteCount();
     press ({ xOfBeat (1.5), yOfPitch (60) });
     EXPECT_EQ (noteCount(), before + 1) << "the press beside the panel draws a note";
-    EXPECT_TRUE (roll->helpPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.helpPanelOpen);
 
     press (roll->settingsPanels->layoutHelpPanel().close.getCentre());
-    EXPECT_FALSE (roll->helpPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.helpPanelOpen);
 }
 
 TEST_F (SettingsPanels, tuningSnapRowsChooseAPresetAndSwitchSnappingOn)
 {
-    roll->tuningSnapPanelOpen = true;
+    roll->panelFlags.tuningSnapPanelOpen = true;
     paintOnce();
     const auto l = roll->settingsPanels->layoutTuningSnapPanel();
     ASSERT_GE (l.presets.size(), 3u);
 
     press (l.presets[2].getCentre());
-    EXPECT_TRUE (roll->tuneSnapOn);
-    EXPECT_EQ (roll->tuneSnapIndex, 2);
+    EXPECT_TRUE (roll->tuningState.tuneSnapOn);
+    EXPECT_EQ (roll->tuningState.tuneSnapIndex, 2);
 
     press (l.enable.getCentre());
-    EXPECT_FALSE (roll->tuneSnapOn);
+    EXPECT_FALSE (roll->tuningState.tuneSnapOn);
     press (l.root[1].getCentre());
     EXPECT_EQ (UserSettings::instance().jiRootSource, 1);
 
     press ({ l.panel.getRight() + 10.0f, l.panel.getCentreY() });
-    EXPECT_FALSE (roll->tuningSnapPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.tuningSnapPanelOpen);
 }
 
 TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInEveryCase)
@@ -202,7 +194,7 @@ TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInE
     press (l.buttons[1].getCentre());
     EXPECT_TRUE (calls.empty());
     EXPECT_EQ (roll->hoverHints->statusText, "Stretch needs two tempos above 1 BPM");
-    EXPECT_FALSE (roll->stretchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.stretchPanelOpen);
     EXPECT_EQ (roll->stretchFromField, nullptr);
     EXPECT_EQ (roll->getNumChildComponents(), 0);
 
@@ -217,9 +209,9 @@ TEST_F (SettingsPanels, theStretchPanelNeedsTwoTemposOfAtLeastOneBpmAndClosesInE
     roll->openStretchPanel();
     paintOnce();
     press ({ l.panel.getX() + 5.0f, l.panel.getY() + 80.0f });
-    EXPECT_TRUE (roll->stretchPanelOpen) << "a press inside elsewhere does nothing";
+    EXPECT_TRUE (roll->panelFlags.stretchPanelOpen) << "a press inside elsewhere does nothing";
     press ({ 2.0f, 2.0f });
-    EXPECT_FALSE (roll->stretchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.stretchPanelOpen);
     EXPECT_EQ (calls.size(), 1u);
 }
 
@@ -234,12 +226,12 @@ TEST_F (SettingsPanels, playbackSettingsApplyTheStartBarAndReadAnEmptyLoopCountA
     {
         roll->openPlaybackSettingsPanel();
         paintOnce();
-        roll->playbackBarField->setText (c.bar);
-        roll->playbackLoopField->setText (c.loop);
+        roll->settingsPanels->playbackBarField->setText (c.bar);
+        roll->settingsPanels->playbackLoopField->setText (c.loop);
         press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
-        EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
-        EXPECT_EQ (roll->loopCount, c.count) << c.loop;
-        EXPECT_FALSE (roll->playbackSettingsPanelOpen);
-        EXPECT_EQ (roll->playbackBarField, nullptr);
+        EXPECT_DOUBLE_EQ (roll->playbackState.loopStartBar, c.startBar) << c.bar;
+        EXPECT_EQ (roll->playbackState.loopCount, c.count) << c.loop;
+        EXPECT_FALSE (roll->panelFlags.playbackSettingsPanelOpen);
+        EXPECT_EQ (roll->settingsPanels->playbackBarField, nullptr);
     }
 }

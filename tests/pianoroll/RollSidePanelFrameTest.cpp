@@ -16,6 +16,7 @@
 #include "pianoroll/panels/RollCardBounds.h"
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/tools/NoteToolState.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 using namespace RollTestSupport;
 
@@ -27,31 +28,19 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::tool;
     using PianoRollEditor::hoverHints;
-    using PianoRollEditor::timeSigNumerator;
-    using PianoRollEditor::timeSigDenominator;
-    using PianoRollEditor::setPitchPanelOpen;
-    using PianoRollEditor::recordingPanelOpen;
+    using PianoRollEditor::gridState;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::recordingPanels;
-    using PianoRollEditor::ccRecordPanelOpen;
     using PianoRollEditor::cardBounds;
-    using PianoRollEditor::expressionPanelOpen;
-    using PianoRollEditor::expressionSlide;
+    using PianoRollEditor::expressionPanel;
     using PianoRollEditor::animateExpressionPanel;
     using PianoRollEditor::timerCallback;
-    using PianoRollEditor::playbackSettingsPanelOpen;
-    using PianoRollEditor::playbackBarField;
-    using PianoRollEditor::playbackLoopField;
-    using PianoRollEditor::loopStartBar;
-    using PianoRollEditor::loopCount;
-    using PianoRollEditor::stretchPanelOpen;
+    using PianoRollEditor::settingsPanels;
+    using PianoRollEditor::playbackState;
     using PianoRollEditor::stretchFromField;
     using PianoRollEditor::stretchToField;
-    using PianoRollEditor::settingsPanels;
     using PianoRollEditor::cursors;
     using PianoRollEditor::performTake;
-    using PianoRollEditor::saveAsPatternOpen;
-    using PianoRollEditor::synthSwapDialogOpen;
-    using PianoRollEditor::linkMergeDragging;
 };
 
 class SidePanelFrame : public ProcessorRollTest<FrameRoll>
@@ -94,18 +83,18 @@ TEST_F (SidePanelFrame, setTimeSignatureRefusesPairsOutsideTheGridAndKeepsTheCur
     {
         processor->timeSigFollowHost = true;
         const auto before = processor->timeSignaturePacked.load();
-        const int n = roll->timeSigNumerator, d = roll->timeSigDenominator;
+        const int n = roll->gridState.timeSigNumerator, d = roll->gridState.timeSigDenominator;
         EXPECT_EQ (roll->setTimeSignature (c.numerator, c.denominator, false), c.taken) << c.numerator << "/" << c.denominator;
         if (c.taken)
         {
-            EXPECT_EQ (roll->timeSigNumerator, c.numerator);
+            EXPECT_EQ (roll->gridState.timeSigNumerator, c.numerator);
             EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (c.numerator, c.denominator));
             EXPECT_FALSE (processor->timeSigFollowHost) << "a chosen meter ends following the host";
         }
         else
         {
-            EXPECT_EQ (roll->timeSigNumerator, n);
-            EXPECT_EQ (roll->timeSigDenominator, d);
+            EXPECT_EQ (roll->gridState.timeSigNumerator, n);
+            EXPECT_EQ (roll->gridState.timeSigDenominator, d);
             EXPECT_EQ (processor->timeSignaturePacked.load(), before);
             EXPECT_TRUE (processor->timeSigFollowHost);
         }
@@ -135,48 +124,48 @@ TEST_F (SidePanelFrame, aChosenMeterIsRefusedWhilePlayingAndEndsFollowingTheHost
     // While playing: refused with a note, and not applied later either.
     processor->internalPlaying.store (true);
     RollMouseHandlers { *roll }.handleGridMenuResult (threeFour);
-    EXPECT_EQ (roll->timeSigNumerator, 4);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 4);
     EXPECT_EQ (roll->hoverHints->statusText, "Time signature applies when playback stops.");
     EXPECT_TRUE (processor->timeSigFollowHost);
     processor->internalPlaying.store (false);
     roll->timerCallback();
-    EXPECT_EQ (roll->timeSigNumerator, 4);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 4);
     EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (4, 4));
 
     // Stopped: taken, and host meters are no longer followed.
     RollMouseHandlers { *roll }.handleGridMenuResult (sevenEight);
-    EXPECT_EQ (roll->timeSigNumerator, 7);
-    EXPECT_EQ (roll->timeSigDenominator, 8);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 7);
+    EXPECT_EQ (roll->gridState.timeSigDenominator, 8);
     EXPECT_EQ (processor->timeSignaturePacked.load(), packTimeSignature (7, 8));
     EXPECT_FALSE (processor->timeSigFollowHost);
     processor->hostTimeSignaturePacked.store (packTimeSignature (5, 4));
     roll->timerCallback();
-    EXPECT_EQ (roll->timeSigNumerator, 7);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 7);
 
     // "Auto (follow host)" follows again and takes the host's meter at once.
     RollMouseHandlers { *roll }.handleGridMenuResult (followHost);
     EXPECT_TRUE (processor->timeSigFollowHost);
-    EXPECT_EQ (roll->timeSigNumerator, 5);
-    EXPECT_EQ (roll->timeSigDenominator, 4);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 5);
+    EXPECT_EQ (roll->gridState.timeSigDenominator, 4);
 }
 
 TEST_F (SidePanelFrame, escapeClosesOnePanelAtATimeAndWithNothingOpenRaisesTheStopRequest)
 {
     const juce::KeyPress escape (juce::KeyPress::escapeKey);
 
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     EXPECT_TRUE (roll->keyPressed (escape));
-    EXPECT_FALSE (roll->recordingPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.recordingPanelOpen);
     EXPECT_FALSE (processor->stopRequested.load());
 
     // Panels that Escape leaves alone: it stops the sound and they stay.
-    roll->stretchPanelOpen = true;
+    roll->panelFlags.stretchPanelOpen = true;
     EXPECT_TRUE (roll->keyPressed (escape));
     EXPECT_TRUE (processor->stopRequested.load());
-    EXPECT_TRUE (roll->stretchPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.stretchPanelOpen);
 
     processor->stopRequested.store (false);
-    roll->stretchPanelOpen = false;
+    roll->panelFlags.stretchPanelOpen = false;
     EXPECT_TRUE (roll->keyPressed (escape));
     EXPECT_TRUE (processor->stopRequested.load());
 }
@@ -184,13 +173,13 @@ TEST_F (SidePanelFrame, escapeClosesOnePanelAtATimeAndWithNothingOpenRaisesTheSt
 TEST_F (SidePanelFrame, aPencilClickOutsideSetPitchClosesItAndDrawsNoNote)
 {
     roll->tool = PianoRollTool::pencil;
-    roll->setPitchPanelOpen = true;
+    roll->panelFlags.setPitchPanelOpen = true;
     paintRollOnce (*roll);
     const auto notesBefore = sequence().getNotes().size();
 
     press ({ xOfBeat (1.0), yOfPitch (70) });
 
-    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
     EXPECT_EQ (sequence().getNotes().size(), notesBefore);
 
     // With the panel closed the same click draws.
@@ -204,20 +193,20 @@ TEST_F (SidePanelFrame, theExpressionEditorSlidesIn017SecondsAndAStallAdvancesAt
     roll->setTickClocks ({ [&] { return now; }, {}, {} });
 
     roll->toggleExpressionPanel();
-    ASSERT_TRUE (roll->expressionPanelOpen);
+    ASSERT_TRUE (roll->expressionPanel.expressionPanelOpen);
     for (int tick = 0; tick < 5; ++tick)
     {
         now += 34;
         roll->animateExpressionPanel (now);
     }
-    EXPECT_FLOAT_EQ (roll->expressionSlide, 1.0f);
+    EXPECT_FLOAT_EQ (roll->expressionPanel.expressionSlide, 1.0f);
     EXPECT_FALSE (roll->animateExpressionPanel (now + 34));   // settled: no repaint
 
     // Closing after a 2 s stall moves by 0.1 s worth only.
     roll->toggleExpressionPanel();
     now += 2000;
     roll->animateExpressionPanel (now);
-    EXPECT_NEAR (roll->expressionSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
+    EXPECT_NEAR (roll->expressionPanel.expressionSlide, 1.0f - 0.1f / 0.17f, 1.0e-5f);
 }
 
 TEST_F (SidePanelFrame, thePencilCursorIsDrawnInTheNoteColourAndIconCursorsBuildHeadless)
@@ -236,24 +225,24 @@ TEST_F (SidePanelFrame, armingRecordingOpensTheLanePanelAndDisarmingClosesIt)
     roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
     processor->midiRecorder.midiRecordArmed.store (true);
     roll->timerCallback();
-    EXPECT_TRUE (roll->ccRecordPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.ccRecordPanelOpen);
 
     press (roll->cardBounds->recArmedBounds.getCentre());           // the pill toggles it between the edges
-    EXPECT_FALSE (roll->ccRecordPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.ccRecordPanelOpen);
     roll->timerCallback();
-    EXPECT_FALSE (roll->ccRecordPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.ccRecordPanelOpen);
 
     processor->midiRecorder.midiRecordArmed.store (false);
     roll->timerCallback();
     processor->midiRecorder.midiRecordArmed.store (true);
     roll->timerCallback();
-    EXPECT_TRUE (roll->ccRecordPanelOpen);
+    EXPECT_TRUE (roll->panelFlags.ccRecordPanelOpen);
 }
 
 TEST_F (SidePanelFrame, aQuickAddChipAddsItsLaneArmedAndLeavesTheList)
 {
     roll->cardBounds->recArmedBounds = { 800.0f, 110.0f, 90.0f, 20.0f };
-    roll->ccRecordPanelOpen = true;
+    roll->panelFlags.ccRecordPanelOpen = true;
     const auto heightWithSix = roll->recordingPanels->layoutControllerRecordPanel().panel.getHeight();
 
     const auto* modWheel = laneRow (4, 1);
@@ -283,7 +272,7 @@ TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin15
 {
     UserSettings::instance().setRecordOffsetMs (145);
     roll->setSize (1200, 900);
-    roll->recordingPanelOpen = true;
+    roll->panelFlags.recordingPanelOpen = true;
     paintRollOnce (*roll);
     EXPECT_FLOAT_EQ (roll->recordingPanels->recordingPanelBounds.getWidth(), 736.0f);
     EXPECT_GE (roll->recordingPanels->recordingPanelBounds.getHeight(), 200.0f);
@@ -310,17 +299,17 @@ TEST_F (SidePanelFrame, theRecordingPanelFitsItsContentAndKeepsTheOffsetWithin15
 //==================================================================================================
 TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero)
 {
-    roll->loopCount = 0;
+    roll->playbackState.loopCount = 0;
     roll->openPlaybackSettingsPanel();
-    ASSERT_NE (roll->playbackLoopField, nullptr);
-    EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::charToString (0x221e));
-    EXPECT_EQ (roll->playbackBarField->getText(), "1.00");
+    ASSERT_NE (roll->settingsPanels->playbackLoopField, nullptr);
+    EXPECT_EQ (roll->settingsPanels->playbackLoopField->getText(), juce::String::charToString (0x221e));
+    EXPECT_EQ (roll->settingsPanels->playbackBarField->getText(), "1.00");
 
     const auto l = roll->settingsPanels->layoutPlaybackSettingsPanel();
     press (l.buttons[1].getCentre());   // "Apply"
-    EXPECT_FALSE (roll->playbackSettingsPanelOpen);
-    EXPECT_EQ (roll->playbackLoopField, nullptr);
-    EXPECT_EQ (roll->loopCount, 0);
+    EXPECT_FALSE (roll->panelFlags.playbackSettingsPanelOpen);
+    EXPECT_EQ (roll->settingsPanels->playbackLoopField, nullptr);
+    EXPECT_EQ (roll->playbackState.loopCount, 0);
 
     const struct
     {
@@ -337,15 +326,15 @@ TEST_F (SidePanelFrame, playbackSettingsShowEndlessAsInfinityAndReadItBackAsZero
     for (const auto& c : cases)
     {
         roll->openPlaybackSettingsPanel();
-        roll->playbackBarField->setText (c.bar);
-        roll->playbackLoopField->setText (c.loop);
+        roll->settingsPanels->playbackBarField->setText (c.bar);
+        roll->settingsPanels->playbackLoopField->setText (c.loop);
         press (roll->settingsPanels->layoutPlaybackSettingsPanel().buttons[1].getCentre());
-        EXPECT_DOUBLE_EQ (roll->loopStartBar, c.startBar) << c.bar;
-        EXPECT_DOUBLE_EQ (roll->loopCount, c.count) << c.loop;
+        EXPECT_DOUBLE_EQ (roll->playbackState.loopStartBar, c.startBar) << c.bar;
+        EXPECT_DOUBLE_EQ (roll->playbackState.loopCount, c.count) << c.loop;
         roll->openPlaybackSettingsPanel();
-        EXPECT_EQ (roll->playbackLoopField->getText(), juce::String::fromUTF8 (c.reopened)) << c.loop;
+        EXPECT_EQ (roll->settingsPanels->playbackLoopField->getText(), juce::String::fromUTF8 (c.reopened)) << c.loop;
         press ({ 2.0f, 2.0f });   // outside: closes without applying
-        EXPECT_FALSE (roll->playbackSettingsPanelOpen);
+        EXPECT_FALSE (roll->panelFlags.playbackSettingsPanelOpen);
     }
 }
 
@@ -377,7 +366,7 @@ TEST_F (SidePanelFrame, stretchNeedsTwoTemposOfOneBpmAndHandsThemOnOnce)
         roll->stretchToField->setText (c.to);
         press (roll->settingsPanels->layoutStretchPanel().buttons[(size_t) c.button].getCentre());
 
-        EXPECT_FALSE (roll->stretchPanelOpen);
+        EXPECT_FALSE (roll->panelFlags.stretchPanelOpen);
         EXPECT_EQ (roll->stretchFromField, nullptr);
         ASSERT_EQ (calls.size(), c.handed ? 1u : 0u) << c.from << " " << c.to;
         if (c.handed)
@@ -406,9 +395,9 @@ TEST_F (SidePanelFrame, anyPanelOpenCountsTheListedPanelsAndEveryShowingFloating
     EXPECT_TRUE (roll->isAnyPanelOpen()) << "the Perform tool's option popup";
     roll->performTake->performPanelOpen = false;
 
-    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = true;
+    roll->panelFlags.saveAsPatternOpen = roll->panelFlags.synthSwapDialogOpen = roll->panelFlags.linkMergeDragging = true;
     EXPECT_FALSE (roll->isAnyPanelOpen()) << "panels outside the list leave the status bar shown";
-    roll->saveAsPatternOpen = roll->synthSwapDialogOpen = roll->linkMergeDragging = false;
+    roll->panelFlags.saveAsPatternOpen = roll->panelFlags.synthSwapDialogOpen = roll->panelFlags.linkMergeDragging = false;
 
     roll->showJoinSettingsDialog();
     auto& join = roll->getNoteToolState().joinSettingsDialog;

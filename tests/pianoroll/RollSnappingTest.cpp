@@ -17,7 +17,7 @@ struct SnappingRoll : RollFixture<>
     /** Gives the default 64-beat timeline at zoom 1 exactly `pixelsPerBeat` px per beat. */
     void setPixelsPerBeat (double pixelsPerBeat)
     {
-        roll->horizontalZoom = 1.0f;
+        roll->viewModel.horizontalZoom = 1.0f;
         roll->setSize (46 + static_cast<int> (pixelsPerBeat * 64.0), kDefaultRollHeight);
         ASSERT_FLOAT_EQ (roll->getPixelsPerBeat(), static_cast<float> (pixelsPerBeat));
     }
@@ -43,7 +43,7 @@ TEST_P (AdaptiveGrid, ChoosesDivisionsFromThePixelsPerBeat)
 {
     const auto c = GetParam();
     SnappingRoll f;
-    f.roll->tripletGrid = c.triplet;
+    f.roll->gridState.tripletGrid = c.triplet;
     f.setPixelsPerBeat (c.pixelsPerBeat);
     EXPECT_EQ (f.roll->getGridDivisionsPerBeat(), c.divisions);
 }
@@ -64,17 +64,17 @@ TEST_F (RollSnapping, FixedGridsDoubleFromTwoPerBeatOrTripleFromThree)
                                                  { 5, true, 24 } };
     for (const auto& [setting, triplet, divisions] : cases)
     {
-        roll->gridDivision = setting;
-        roll->tripletGrid = triplet;
+        roll->gridState.gridDivision = setting;
+        roll->gridState.tripletGrid = triplet;
         EXPECT_EQ (roll->getGridDivisionsPerBeat(), divisions) << setting << (triplet ? " triplet" : "");
     }
 }
 
 TEST_F (RollSnapping, ABarGridSnapsToWholeBarsOfTheTimeSignature)
 {
-    roll->gridDivision = 0;
-    roll->timeSigNumerator = 3;
-    roll->timeSigDenominator = 4;
+    roll->gridState.gridDivision = 0;
+    roll->gridState.timeSigNumerator = 3;
+    roll->gridState.timeSigDenominator = 4;
 
     EXPECT_DOUBLE_EQ (roll->getBeatsPerBar(), 3.0);
     EXPECT_DOUBLE_EQ (roll->snapBeatToGrid (4.4), 3.0);
@@ -87,8 +87,8 @@ TEST_F (RollSnapping, BarAndCountLengthsFollowTheTimeSignature)
                                                            { 3, 2, 6.0, 2.0 } };
     for (const auto& [numerator, denominator, bar, count] : cases)
     {
-        roll->timeSigNumerator = numerator;
-        roll->timeSigDenominator = denominator;
+        roll->gridState.timeSigNumerator = numerator;
+        roll->gridState.timeSigDenominator = denominator;
         EXPECT_DOUBLE_EQ (roll->getBeatsPerBar(), bar);
         EXPECT_DOUBLE_EQ (roll->getCountLengthBeats(), count);
     }
@@ -96,18 +96,18 @@ TEST_F (RollSnapping, BarAndCountLengthsFollowTheTimeSignature)
 
 TEST_F (RollSnapping, BypassOrTimeSnapOffLeavesTheBeatEvenWithAGroove)
 {
-    roll->gridDivision = 2;
+    roll->gridState.gridDivision = 2;
     roll->toolPreviews->liveGrooveSettings.enabled = true;
     roll->toolPreviews->liveGrooveSettings.swing = 1.0f;
 
     EXPECT_DOUBLE_EQ (roll->snapBeat (0.3, true), 0.3);
-    roll->timeSnap = false;
+    roll->gridState.timeSnap = false;
     EXPECT_DOUBLE_EQ (roll->snapBeat (0.3, false), 0.3);
 }
 
 TEST_F (RollSnapping, WithASwingGrooveAClickNearTheDelayedEighthLandsOnIt)
 {
-    roll->gridDivision = 2;
+    roll->gridState.gridDivision = 2;
     auto& groove = roll->toolPreviews->liveGrooveSettings;
     groove.enabled = true;
     groove.stepsPerBeat = 2;
@@ -124,7 +124,7 @@ TEST_F (RollSnapping, WithASwingGrooveAClickNearTheDelayedEighthLandsOnIt)
 
 TEST_F (RollSnapping, NonNegativeSnapNeverReturnsABeatBeforeZero)
 {
-    roll->gridDivision = 2;
+    roll->gridState.gridDivision = 2;
     EXPECT_EQ (roll->snapBeatNonNegative (-0.2, false), 0.0);
     EXPECT_EQ (roll->snapBeatNonNegative (-0.9, false), 0.0);
     EXPECT_EQ (roll->snapBeatNonNegative (-0.2, true), 0.0);
@@ -205,7 +205,7 @@ TEST_P (ScaleLockSnap, MovesToTheNearestInScaleNoteAndBreaksTiesByDegree)
     const auto c = GetParam();
     RollFixture<> f;
     f.roll->setScaleHighlight (true, c.root, c.mode);
-    f.roll->setScaleLock (true);
+    f.roll->gridState.scaleLock = true;
     EXPECT_EQ (f.roll->snapPitchToScale (c.note), c.expected);
 }
 
@@ -223,11 +223,11 @@ INSTANTIATE_TEST_SUITE_P (Examples, ScaleLockSnap, ::testing::Values (
 TEST_F (RollSnapping, ScaleLockWithoutHighlightMovesNothing)
 {
     roll->setScaleHighlight (false, 0, 0);
-    roll->setScaleLock (true);
+    roll->gridState.scaleLock = true;
     EXPECT_EQ (roll->snapPitchToScale (61), 61);
 
     roll->setScaleHighlight (true, 0, 0);
-    roll->setScaleLock (false);
+    roll->gridState.scaleLock = false;
     EXPECT_EQ (roll->snapPitchToScale (61), 61);
 }
 

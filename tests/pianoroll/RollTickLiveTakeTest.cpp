@@ -93,7 +93,7 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
     {
         SCOPED_TRACE (c.what);
         roll->setScaleHighlight (c.lock, 0, 0);
-        roll->scaleLock = c.lock;
+        roll->gridState.scaleLock = c.lock;
         HeldModifiers held (c.modifiers);
         tickAt (beat, c.mousePitch);
         if (c.expected < 0.0)
@@ -105,7 +105,7 @@ TEST_F (RollLiveTake, AHeldPressStartsTheTakeOnceTheTransportRunsAndEachTickSamp
     }
 
     const auto samples = roll->performTake->performTrail.size();
-    mouse = { xOfBeat (4.0), (float) roll->headerHeight - 1.0f };
+    mouse = { xOfBeat (4.0), (float) roll->viewModel.headerHeight - 1.0f };
     roll->playheadBeat.store (beat);
     roll->timerCallback();
     EXPECT_EQ (roll->performTake->performTrail.size(), samples) << "the mouse above the grid adds nothing";
@@ -174,9 +174,9 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
         SCOPED_TRACE (c.what);
         sequence().clearNotes();
         sequence().clearUndoHistory();
-        roll->setLoopMarkerGhosted (! c.loopOn);
-        roll->setLoopEndManual (true);
-        roll->setStoredLoopEndBeat (4.0);
+        roll->playbackState.loopMarkerGhosted = ! c.loopOn;
+        roll->playbackState.loopEndManual = true;
+        roll->playbackState.loopEndBeat = 4.0;
         roll->isPlaying.store (true);
         roll->performTake->pitchPaintRequested = true;
 
@@ -208,7 +208,7 @@ TEST_F (RollLiveTake, ALoopWrapTurnsThePassIntoOneNoteAndStartsTheNextTake)
     // A pass of 0.05 beat or less is dropped; the next one starts all the same.
     sequence().clearNotes();
     roll->performTake->performTrail = { { 1.0, 60.0, 0.0 }, { 1.04, 60.0, 0.0 } };
-    roll->setLoopMarkerGhosted (true);
+    roll->playbackState.loopMarkerGhosted = true;
     tickAt (0.0, 67.0);
     EXPECT_TRUE (sequence().getNotes().empty());
     ASSERT_EQ (roll->performTake->performTrail.size(), 1u);
@@ -241,11 +241,11 @@ TEST_F (RollLiveTake, VisualizersInFollowShowTheNoteBeingEdited)
     locked.setLockedNoteId (3);
 
     roll->tool = PianoRollTool::pencil;
-    roll->primaryNoteId = -1;
+    roll->noteSelection.primaryNoteId = -1;
     roll->timerCallback();
     EXPECT_EQ (following.lockedNoteId, -1) << "no note edited, nothing to follow";
 
-    roll->primaryNoteId = 7;
+    roll->noteSelection.primaryNoteId = 7;
     roll->timerCallback();
     EXPECT_EQ (following.lockedNoteId, 7);
     EXPECT_EQ (locked.lockedNoteId, 3) << "a window locked to its note keeps it";

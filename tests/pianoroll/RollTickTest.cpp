@@ -82,7 +82,7 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
     EXPECT_FALSE (roll->paintOverlays->holdRingActive);
     EXPECT_FALSE (roll->paintOverlays->holdSegmentActive);
     EXPECT_TRUE (roll->tickState->wholeNoteGrab);
-    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
+    EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 }, { id, 2 } }));
 
     // The editor window's tick takes back a hold its roll did not decide: the press's snapshot is
     // undone and pushed again, so the history keeps one entry for it.
@@ -110,26 +110,26 @@ TEST_F (RollTick, APressAndHoldIsGrabbedAt250MsNot249AndAnUndecidedOneIsTakenBac
 TEST_F (RollTick, TheHostPlayheadRecentresTheViewOnlyOutsideTenToNinetyPercentOfTheVisibleBeats)
 {
     roll->setFollowMode (followPlayhead);
-    roll->timelineBeats = 400;
-    roll->horizontalZoom = 4.0f;   // 100 visible beats
+    roll->viewModel.timelineBeats = 400;
+    roll->viewModel.horizontalZoom = 4.0f;   // 100 visible beats
     processor->hostPpqSeen = true;
 
     struct Case { double hostBeat; float scrollAfter; };
     for (const auto c : { Case { 109.0, roll->clampScrollBeat (59.0f, 300.0f) }, Case { 150.0, 100.0f },
                           Case { 191.0, roll->clampScrollBeat (141.0f, 300.0f) } })
     {
-        roll->scrollBeat = 100.0f;
+        roll->viewModel.scrollBeat = 100.0f;
         processor->hostPpq = c.hostBeat;
         roll->timerCallback();
-        EXPECT_FLOAT_EQ (roll->scrollBeat, c.scrollAfter) << "host at " << c.hostBeat;
+        EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, c.scrollAfter) << "host at " << c.hostBeat;
     }
 
     // While the roll's own playback is mirrored the host playhead is not followed.
-    roll->scrollBeat = 100.0f;
+    roll->viewModel.scrollBeat = 100.0f;
     roll->isPlaying = true;
     processor->hostPpq = 109.0;
     roll->timerCallback();
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 100.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 100.0f);
 }
 
 TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsBeat)
@@ -138,7 +138,7 @@ TEST_F (RollTick, AFourBeatCountInAt500MsClicksFourTimesThenStartsPlaybackAtItsB
     int starts = 0;
     roll->onTogglePlayback = [&] (double beat) { startedAt = beat; ++starts; };
     roll->tool = PianoRollTool::perform;   // the Perform tool always counts in
-    roll->setMarkerBeat (8.0);
+    roll->playbackState.playheadMarkerBeat = 8.0;
 
     auto& clicks = processor->metronome;
     const auto clicked = [] (MetronomeClicks::ClickVoice& voice)
@@ -230,7 +230,7 @@ TEST_F (RollTick, PlaybackStartsAtTheRulerSelectionOrTheMarkerLessTheFollowOffse
         roll->toolbarState->timeRangeShown = c.selection;
         roll->toolbarState->timeRangeStart = 8.0;
         roll->toolbarState->timeRangeEnd = 16.0;
-        roll->setMarkerBeat (c.marker);
+        roll->playbackState.playheadMarkerBeat = c.marker;
         roll->setFollowMode (c.follow);
         settings.followOffset = c.offset;
         EXPECT_DOUBLE_EQ (RollCoreSteps { *roll }.getPlaybackStartBeat(), c.start);

@@ -8,6 +8,7 @@
 #include "pianoroll/mouse/RollPerformTake.h"
 #include "pianoroll/mouse/RollHoverHints.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 using namespace RollTestSupport;
 
@@ -58,7 +59,7 @@ protected:
 TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
 {
     attachProcessor();
-    roll->lastNoteLength = 0.5;
+    roll->quickSettings.lastNoteLength = 0.5;
     roll->gesture->auditionNote = 64;   // a preview that still sounds
 
     press ({ xOfBeat (2.1), yOfPitch (60) });
@@ -68,8 +69,8 @@ TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
     EXPECT_EQ (note.noteNumber, 60);
     EXPECT_DOUBLE_EQ (note.startBeat, 2.0);
     EXPECT_DOUBLE_EQ (note.lengthBeats, 0.5);
-    EXPECT_EQ (roll->primaryNoteId, note.id);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { note.id });
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, note.id);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { note.id });
     EXPECT_TRUE (roll->gesture->pencilDragActive);
     EXPECT_EQ (describe (queuedAuditions()),
                (std::vector<std::string> { "ch16 note-off 64", "ch16 wheel 8192", "ch16 cc10 64", "ch16 cc74 64",
@@ -82,7 +83,7 @@ TEST_F (RollToolPress, APencilPressDrawsOneSnappedNoteAndAuditionsIt)
 
 TEST_F (RollToolPress, APencilPressWhereTheSnappedBeatAlreadySoundsDrawsNothing)
 {
-    roll->gridDivision = 1;   // whole beats
+    roll->gridState.gridDivision = 1;   // whole beats
     add (makeNote (60, 2.0, 1.0));
     store().clearUndoHistory();
 
@@ -94,7 +95,7 @@ TEST_F (RollToolPress, APencilPressWhereTheSnappedBeatAlreadySoundsDrawsNothing)
 
 TEST_F (RollToolPress, APencilPressInNineteenStepsLandsOnTheNearestStep)
 {
-    roll->edoDivision = 19;
+    roll->gridState.edoDivision = 19;
     press ({ xOfBeat (1.0), yOfPitch (60.5) });
 
     ASSERT_EQ (store().getNotes().size(), 1u);
@@ -105,7 +106,7 @@ TEST_F (RollToolPress, APencilPressInNineteenStepsLandsOnTheNearestStep)
 
 TEST_F (RollToolPress, AnAltPressLeftOfBeatZeroDrawsNothingAndSaysWhy)
 {
-    roll->scrollBeat = -2.0f;
+    roll->viewModel.scrollBeat = -2.0f;
     press ({ xOfBeat (0.5), yOfPitch (60) }, leftWith (juce::ModifierKeys::altModifier));   // beat -1.5
 
     EXPECT_TRUE (store().getNotes().empty());
@@ -165,25 +166,25 @@ TEST_F (RollToolPress, GrabbingTheEdgesAndBodyOfPlainNotes)
 
     for (const auto& k : cases)
     {
-        roll->primaryNoteId = -1;
-        roll->selectedNoteIds.clear();
+        roll->noteSelection.primaryNoteId = -1;
+        roll->noteSelection.selectedNoteIds.clear();
         store().clearUndoHistory();
         press (k.at);
         EXPECT_EQ (roll->gesture->resizeActive, k.resize) << k.what;
         EXPECT_EQ (roll->gesture->noteMoveActive, ! k.resize) << k.what;
         EXPECT_EQ (k.resize ? roll->gesture->resizeNoteId : roll->gesture->noteMovePrimary, k.note) << k.what;
         EXPECT_EQ (roll->gesture->resizeFromLeft, k.fromStart) << k.what;
-        EXPECT_EQ (roll->selectedNoteIds, std::set<int> { k.note }) << k.what;
+        EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { k.note }) << k.what;
         EXPECT_EQ (store().getUndoCount(), 1u) << k.what << ": the grab holds the gesture's snapshot";
         release (k.at, k.at);
         EXPECT_EQ (undoSteps(), 0) << k.what << ": released where it was pressed, the grab changed nothing and leaves no step";
     }
 
     // The end zone of one note of a selection resizes the whole selection.
-    roll->selectedNoteIds = { a, c };
+    roll->noteSelection.selectedNoteIds = { a, c };
     press ({ xOfBeat (4.0) - 5.0f, yOfPitch (64) });
     EXPECT_EQ (roll->gesture->resizeGroup.size(), 2u);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, c }));
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { a, c }));
 }
 
 TEST_F (RollToolPress, ACurvedNoteResizesFromPastItsCurveUnlessTheCurveReachesItsEnd)
@@ -213,7 +214,7 @@ TEST_F (RollToolPress, APressAndHoldOnACurvedNoteIsOneUndoStep)
 
     EXPECT_TRUE (roll->gesture->segmentMoveActive);
     EXPECT_EQ (roll->gesture->segmentMoveNote, id);
-    EXPECT_EQ (roll->selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
+    EXPECT_EQ (roll->noteSelection.selectedPoints, (std::set<std::pair<int, int>> { { id, 0 }, { id, 1 } }));
     EXPECT_EQ (undoSteps(), 1);
 }
 
@@ -222,7 +223,7 @@ TEST_F (RollToolPress, AnLfoChipAddsASineSpanThatTheDragDeepens)
     const int id = add (makeNote (60, 1.0, 1.0, { { 0.0, 0.0 }, { 1.0, 0.0 } }));
     store().clearUndoHistory();
     const juce::Rectangle<float> chip (xOfBeat (1.4), yOfPitch (60) - 30.0f, 12.0f, 10.0f);
-    roll->segmentBrackets = { { id, -1, -1, chip } };   // where the curve painter put the chip
+    roll->lfoOverlay->segmentBrackets = { { id, -1, -1, chip } };   // where the curve painter put the chip
 
     const auto at = chip.getBottomRight() + juce::Point<float> (3.0f, 3.0f);   // within its 4 px reach
     press (at);
@@ -251,20 +252,20 @@ TEST_F (RollToolPress, ThePointToolBoxesPointsOnEmptyGridAndInsertsWithAlt)
     const int id = add (makeNote (60, 1.0, 2.0));
     store().clearUndoHistory();
 
-    roll->selectedPoints = { { 9, 1 } };
+    roll->noteSelection.selectedPoints = { { 9, 1 } };
     press ({ xOfBeat (6.0), yOfPitch (50) });
     EXPECT_TRUE (roll->gesture->boxSelectActive);
     EXPECT_TRUE (roll->gesture->boxSelectPointMode);
-    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     EXPECT_FALSE (store().canUndo());
     release ({ xOfBeat (6.0), yOfPitch (50) }, { xOfBeat (6.0), yOfPitch (50) });
 
     // The Add Pitch Points modifier inserts a point only into a selected note.
-    roll->pitchSnap = false;
+    roll->gridState.pitchSnap = false;
     const auto inNote = juce::Point<float> (xOfBeat (2.1), yOfPitch (60) - 8.0f);   // snapped to beat 2
     press (inNote, leftWith (juce::ModifierKeys::altModifier));
     EXPECT_TRUE (stored (id).pitchPoints.empty());
-    EXPECT_EQ (roll->primaryNoteId, id) << "the press went on to the note";
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, id) << "the press went on to the note";
 
     press (inNote, leftWith (juce::ModifierKeys::altModifier));
     const auto points = stored (id).pitchPoints;
@@ -308,7 +309,7 @@ TEST_F (RollToolPress, AGroupDragSoundsAtMostEightSelectedNotesWithTheirFinePitc
     std::set<int> ids { add (raised) };
     for (int i = 1; i < 10; ++i)
         ids.insert (add (makeNote (60 + 2 * i, 1.0, 2.0)));
-    roll->selectedNoteIds = ids;
+    roll->noteSelection.selectedNoteIds = ids;
     roll->gesture->heldAuditionNotes = { { 50, 12, 8192 } };
 
     press ({ xOfBeat (2.0), yOfPitch (60.5) });
@@ -333,7 +334,7 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     const int b = add (makeNote (64, 1.0, 2.0));
     const int other = add (makeNote (67, 1.0, 2.0));
     store().clearUndoHistory();
-    roll->selectedNoteIds = { a, b };
+    roll->noteSelection.selectedNoteIds = { a, b };
 
     press ({ xOfBeat (2.0), yOfPitch (60) });
     EXPECT_TRUE (roll->gesture->groupDragActive);
@@ -349,13 +350,13 @@ TEST_F (RollToolPress, TheSelectToolMovesTheSelectionOrStartsABox)
     // An unselected note starts a box, as the empty grid does; the release then completes it.
     press ({ xOfBeat (2.0), yOfPitch (67) }, leftWith (juce::ModifierKeys::shiftModifier));
     EXPECT_TRUE (roll->gesture->boxSelectActive);
-    EXPECT_EQ (roll->selectedNoteIds, (std::set<int> { a, b })) << "Shift keeps the selection";
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, (std::set<int> { a, b })) << "Shift keeps the selection";
     roll->gesture->boxSelectActive = false;
 
     press ({ xOfBeat (2.0), yOfPitch (67) });
     EXPECT_TRUE (roll->gesture->boxSelectActive);
-    EXPECT_TRUE (roll->selectedNoteIds.empty());
-    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
     EXPECT_FALSE (roll->isNoteSelected (other));
     EXPECT_FALSE (store().canUndo());
 }
@@ -376,8 +377,8 @@ TEST_F (RollToolPress, ThePerformToolPlaysThePitchUnderTheMouse)
     queuedAuditions();
 
     // Scale lock snaps C# to the scale; Ctrl plays it as it is.
-    roll->scaleHighlight = true;
-    roll->scaleLock = true;
+    roll->gridState.scaleHighlight = true;
+    roll->gridState.scaleLock = true;
     press ({ xOfBeat (2.0), yOfPitch (61) });
     EXPECT_NE (describe (queuedAuditions()), std::vector<std::string> { "ch16 note-on 61 v100" });
     release ({ xOfBeat (2.0), yOfPitch (61) }, { xOfBeat (2.0), yOfPitch (61) });

@@ -63,15 +63,15 @@ TEST_F (RollToolbarBand, FramesLaidFromTheImageMatchTheBandDrawnDirectly)
     ASSERT_TRUE (roll->toolbarState->band.image.isValid()) << "the second frame with the same drawing keeps it";
     const auto laid = paintFrame();
 
-    EXPECT_EQ (differingPixels (rendered, direct, roll->toolbarHeight), 0);
-    EXPECT_EQ (differingPixels (laid, direct, roll->toolbarHeight), 0);
+    EXPECT_EQ (differingPixels (rendered, direct, roll->viewModel.toolbarHeight), 0);
+    EXPECT_EQ (differingPixels (laid, direct, roll->viewModel.toolbarHeight), 0);
 }
 
 TEST_F (RollToolbarBand, AChangeToWhatTheBandShowsIsOnTheNextFrame)
 {
     const std::pair<const char*, std::function<void (ProbeRoll&)>> changes[] {
         { "tool", [] (ProbeRoll& r) { r.tool = PianoRollTool::select; } },
-        { "snapping off", [] (ProbeRoll& r) { r.timeSnap = r.pitchSnap = r.tuneSnapOn = false; } },
+        { "snapping off", [] (ProbeRoll& r) { r.gridState.timeSnap = r.gridState.pitchSnap = r.tuningState.tuneSnapOn = false; } },
         { "theme", [] (ProbeRoll&) { ThemeManager::instance().setCurrentTheme (2); } },
     };
 
@@ -93,11 +93,11 @@ TEST_F (RollToolbarBand, AChangeToWhatTheBandShowsIsOnTheNextFrame)
                                               for (const auto& each : applied)
                                                   each (r);
                                           });
-        EXPECT_GT (differingPixels (next, before, roll->toolbarHeight), 0) << name << ": the change shows";
-        EXPECT_EQ (differingPixels (next, expected, roll->toolbarHeight), 0) << name;
+        EXPECT_GT (differingPixels (next, before, roll->viewModel.toolbarHeight), 0) << name << ": the change shows";
+        EXPECT_EQ (differingPixels (next, expected, roll->viewModel.toolbarHeight), 0) << name;
 
         paintFrame();
-        EXPECT_EQ (differingPixels (paintFrame(), expected, roll->toolbarHeight), 0) << name << ": laid from the new image";
+        EXPECT_EQ (differingPixels (paintFrame(), expected, roll->viewModel.toolbarHeight), 0) << name << ": laid from the new image";
     }
 }
 

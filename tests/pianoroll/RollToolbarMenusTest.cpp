@@ -45,7 +45,7 @@ class MenuRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::tuningSnapPanelOpen;
+    using PianoRollEditor::panelFlags;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int> at, int minimumWidth, std::function<void (int)> onResult) override
     {
@@ -116,8 +116,8 @@ TEST_F (ToolbarMenus, ghostNoteItemsCountTheGhostsAndDeleteThemInOneUndoStep)
         EXPECT_EQ (items.at (28).text, "Delete All Ghost Notes");
     }
     addNotes (5, true);
-    roll->selectedNoteIds = { roll->getLocalNotes().back().id };
-    roll->primaryNoteId = roll->getLocalNotes().back().id;
+    roll->noteSelection.selectedNoteIds = { roll->getLocalNotes().back().id };
+    roll->noteSelection.primaryNoteId = roll->getLocalNotes().back().id;
     openGridMenu();
     const auto items = itemsOf (roll->shown);
     EXPECT_TRUE (items.at (19).enabled);
@@ -128,8 +128,8 @@ TEST_F (ToolbarMenus, ghostNoteItemsCountTheGhostsAndDeleteThemInOneUndoStep)
     roll->answer (28);
     EXPECT_EQ (store().getNotes().size(), 2u);
     EXPECT_EQ (store().getUndoCount(), undoBefore + 1);
-    EXPECT_TRUE (roll->selectedNoteIds.empty());
-    EXPECT_EQ (roll->primaryNoteId, -1);
+    EXPECT_TRUE (roll->noteSelection.selectedNoteIds.empty());
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, -1);
     store().undo();
     EXPECT_EQ (store().getNotes().size(), 7u);
 
@@ -148,7 +148,7 @@ TEST_F (ToolbarMenus, gridDivisionsFollowTheTripletGrid)
     const std::map<int, juce::String> triplet { { 61, "Bar" }, { 62, "Beat" }, { 63, "1/8T" }, { 64, "1/16T" }, { 65, "1/32T" }, { 66, "1/64T" } };
     for (const bool on : { false, true })
     {
-        roll->tripletGrid = on;
+        roll->gridState.tripletGrid = on;
         const auto items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
         for (const auto& [id, text] : on ? triplet : quad)
             EXPECT_EQ (items.at (id).text, text) << id;
@@ -156,11 +156,11 @@ TEST_F (ToolbarMenus, gridDivisionsFollowTheTripletGrid)
         EXPECT_EQ (items.at (2).ticked, on);
     }
     RollMouseHandlers { *roll }.handleGridMenuResult (64);
-    EXPECT_EQ (roll->gridDivision, 3);
+    EXPECT_EQ (roll->gridState.gridDivision, 3);
     EXPECT_TRUE (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (64).ticked);
     EXPECT_FALSE (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (60).ticked);
     RollMouseHandlers { *roll }.handleGridMenuResult (60);
-    EXPECT_EQ (roll->gridDivision, -1);
+    EXPECT_EQ (roll->gridState.gridDivision, -1);
 }
 
 TEST_F (ToolbarMenus, timeSignatureItemsTickOnlyWithoutTheHost)
@@ -176,15 +176,15 @@ TEST_F (ToolbarMenus, timeSignatureItemsTickOnlyWithoutTheHost)
     RollMouseHandlers { *roll }.handleGridMenuResult (700);
     EXPECT_FALSE (processor->timeSigFollowHost);
     RollMouseHandlers { *roll }.handleGridMenuResult (709);   // 6/8
-    EXPECT_EQ (roll->timeSigNumerator, 6);
-    EXPECT_EQ (roll->timeSigDenominator, 8);
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 6);
+    EXPECT_EQ (roll->gridState.timeSigDenominator, 8);
     EXPECT_EQ (processor->getTimeSignature().numerator, 6);
     items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
     EXPECT_TRUE (items.at (709).ticked);
 
     RollMouseHandlers { *roll }.handleGridMenuResult (700);
     EXPECT_TRUE (processor->timeSigFollowHost);
-    EXPECT_EQ (roll->timeSigNumerator, 7) << "following the host takes its meter at once";
+    EXPECT_EQ (roll->gridState.timeSigNumerator, 7) << "following the host takes its meter at once";
 
     processor->hostTimeSignaturePacked.store (0);
     EXPECT_EQ (itemsOf (RollMouseHandlers { *roll }.buildGridMenu()).at (700).text, "Auto (follow host)  -  no host meter");
@@ -192,16 +192,16 @@ TEST_F (ToolbarMenus, timeSignatureItemsTickOnlyWithoutTheHost)
 
 TEST_F (ToolbarMenus, pitchDivisionItemsMarkTheCurrentDivision)
 {
-    roll->edoDivision = 19;
+    roll->gridState.edoDivision = 19;
     auto items = itemsOf (RollMouseHandlers { *roll }.buildGridMenu());
     EXPECT_EQ (items.at (41).text, juce::String::fromUTF8 ("19-EDO  \xe2\x9c\x93"));
     EXPECT_EQ (items.at (40).text, "12-TET (Standard)");
     EXPECT_FALSE (items.at (41).ticked);
     EXPECT_TRUE (subMenuNames (RollMouseHandlers { *roll }.buildGridMenu()).contains ("Pitch Division  (19-EDO)"));
     RollMouseHandlers { *roll }.handleGridMenuResult (41);
-    EXPECT_EQ (roll->edoDivision, 19);
+    EXPECT_EQ (roll->gridState.edoDivision, 19);
     RollMouseHandlers { *roll }.handleGridMenuResult (42);
-    EXPECT_EQ (roll->edoDivision, 24);
+    EXPECT_EQ (roll->gridState.edoDivision, 24);
 }
 
 TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
@@ -212,8 +212,8 @@ TEST_F (ToolbarMenus, snappingMenuTogglesEachSnap)
     EXPECT_EQ (items.at (3).text, "Tuning Snap...");
     RollMouseHandlers { *roll }.handleSnappingMenuResult (1);
     RollMouseHandlers { *roll }.handleSnappingMenuResult (3);
-    EXPECT_FALSE (roll->timeSnap);
-    EXPECT_TRUE (roll->tuningSnapPanelOpen);
+    EXPECT_FALSE (roll->gridState.timeSnap);
+    EXPECT_TRUE (roll->panelFlags.tuningSnapPanelOpen);
     EXPECT_EQ (itemsOf (RollMouseHandlers { *roll }.buildSnappingMenu()).at (1).text, "Time Snapping  (Off)");
 
     const auto button = roll->toolbarState->playbackStripBounds.snappingButton;

@@ -52,7 +52,7 @@ TEST_F (RollToolbars, ToolButtonsScaleWithTheUiButKeepTheirGapAndRightEdge)
         EXPECT_FLOAT_EQ (last.getHeight(), 24.0f * s);
         EXPECT_FLOAT_EQ (last.getRight(), static_cast<float> (roll->getWidth()) - 6.0f);
         EXPECT_FLOAT_EQ (RollPaintSteps { *roll }.getToolButtonBounds (1).getX() - RollPaintSteps { *roll }.getToolButtonBounds (0).getRight(), 5.0f);
-        EXPECT_FLOAT_EQ (last.getCentreY(), static_cast<float> (roll->toolbarHeight) / 2.0f);
+        EXPECT_FLOAT_EQ (last.getCentreY(), static_cast<float> (roll->viewModel.toolbarHeight) / 2.0f);
 
         // The active Pencil's body is lit in the accent, an idle button is dark.
         const auto body = [&] (int i)
@@ -76,13 +76,13 @@ TEST_F (RollToolbars, HoldingAltOrCtrlShowsItsSnapAsOffWhileItStaysEnabled)
         const RecordedPaint painted (*roll);
         EXPECT_TRUE (painted.recorder->wrote (c.time, roll->toolbarState->timeSnapButtonBounds)) << c.time;
         EXPECT_TRUE (painted.recorder->wrote (c.pitch, roll->toolbarState->pitchSnapButtonBounds)) << c.pitch;
-        EXPECT_TRUE (roll->timeSnap);
+        EXPECT_TRUE (roll->gridState.timeSnap);
     }
 
     // The Scale Lock word is a target only while the scale shows and locks.
     EXPECT_TRUE (roll->toolbarState->scaleLockButtonBounds.isEmpty());
     roll->setScaleHighlight (true, 0, 0);
-    roll->scaleLock = true;
+    roll->gridState.scaleLock = true;
     const RecordedPaint locked (*roll);
     EXPECT_TRUE (locked.recorder->wrote ("Scale Lock", roll->toolbarState->scaleLockButtonBounds));
 }
@@ -99,7 +99,7 @@ TEST_F (RollToolbars, TheSnapWordsNeverReachUnderTheExpressionTabsAndHideForPerf
     EXPECT_TRUE (roll->toolbarState->pitchSnapButtonBounds.isEmpty());
 
     roll->tool = PianoRollTool::pencil;
-    roll->exportPanelOpen = true;
+    roll->panelFlags.exportPanelOpen = true;
     paintFrame();
     EXPECT_TRUE (roll->toolbarState->timeSnapButtonBounds.isEmpty());
 }
@@ -111,10 +111,10 @@ TEST_F (RollToolbars, TheJoinLengthStepsAlongItsLadderAndIsNamedForTheBar)
                            Case { 0.01, -1, 0.01, 4, "Instant" }, Case { 4.0, 1, 4.0, 4, "1 bar" },
                            Case { 0.09, 1, 0.125, 4, "1/8th" } })
     {
-        roll->joinLength = c.from;
+        roll->quickSettings.joinLength = c.from;
         roll->setTimeSignature (c.numerator, 4);
         roll->stepJoinLength (c.step);
-        EXPECT_DOUBLE_EQ (roll->joinLength, c.to) << c.from << " by " << c.step;
+        EXPECT_DOUBLE_EQ (roll->quickSettings.joinLength, c.to) << c.from << " by " << c.step;
         EXPECT_EQ (joinLengthName (*roll), c.name);
         EXPECT_EQ (roll->hoverHints->statusText, juce::String ("Join length: ") + c.name);
     }

@@ -17,11 +17,9 @@ class TuneRoll : public ProbeRoll
 {
 public:
     using ProbeRoll::ProbeRoll;
-    using PianoRollEditor::selectedNoteIds;
-    using PianoRollEditor::selectedPoints;
+    using PianoRollEditor::noteSelection;
     using PianoRollEditor::tuneDialog;
-    using PianoRollEditor::tuningApplied;
-    using PianoRollEditor::lastTuningIndex;
+    using PianoRollEditor::tuningState;
 };
 
 class RollTune : public RedirectedFolders
@@ -67,8 +65,8 @@ TEST_F (RollTune, twoNotesAndAPointOfAThirdRetuneInOneUndoStep)
     const int e = notes.addNote (makeNote (64, 0.0, 1.0));
     const int c = notes.addNote (makeNote (60, 2.0, 1.0, { { 0.0, 0.3 }, { 1.0, 0.3 } }));
     roll->syncNotesFromModel();
-    roll->selectedNoteIds = { d, e };
-    roll->selectedPoints = { { c, 0 } };
+    roll->noteSelection.selectedNoteIds = { d, e };
+    roll->noteSelection.selectedPoints = { { c, 0 } };
 
     roll->showTuneDialog();
     ASSERT_NE (roll->tuneDialog, nullptr);
@@ -80,7 +78,7 @@ TEST_F (RollTune, twoNotesAndAPointOfAThirdRetuneInOneUndoStep)
     applyFiveLimitFromE (440.0);
     EXPECT_EQ (notes.getUndoCount(), undoBefore + 1);
     EXPECT_EQ (roll->tuneDialog, nullptr);
-    EXPECT_TRUE (roll->tuningApplied);
+    EXPECT_TRUE (roll->tuningState.tuningApplied);
 
     EXPECT_NEAR (pointValue (c, 0), 0.137, 1e-9);
     EXPECT_NEAR (pointValue (c, 1), 0.3, 1e-9);                  // not selected
@@ -96,7 +94,7 @@ TEST_F (RollTune, aReferenceOf442AddsItsCentsAndCancelChangesNothing)
 {
     const int c = notes.addNote (makeNote (60, 0.0, 1.0, { { 0.0, 0.3 } }));
     roll->syncNotesFromModel();
-    roll->selectedPoints = { { c, 0 } };
+    roll->noteSelection.selectedPoints = { { c, 0 } };
 
     roll->showTunePointsDialog();
     ASSERT_NE (roll->tuneDialog, nullptr);
@@ -106,7 +104,7 @@ TEST_F (RollTune, aReferenceOf442AddsItsCentsAndCancelChangesNothing)
     roll->tuneDialog->cancelButton.onClick();
     EXPECT_EQ (roll->tuneDialog, nullptr);
     EXPECT_EQ (notes.getUndoCount(), undoBefore);
-    EXPECT_FALSE (roll->tuningApplied);
+    EXPECT_FALSE (roll->tuningState.tuningApplied);
     EXPECT_DOUBLE_EQ (pointValue (c, 0), 0.3);
 
     roll->showTunePointsDialog();
@@ -124,7 +122,7 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     ASSERT_GT (binding.key, 0);
     const juce::KeyPress tuneKey (binding.key, {}, static_cast<juce::juce_wchar> (binding.key));
 
-    roll->selectedNoteIds = { d };
+    roll->noteSelection.selectedNoteIds = { d };
     roll->keyPressed (tuneKey);
     ASSERT_NE (roll->tuneDialog, nullptr);
     applyFiveLimitFromE (440.0);
@@ -133,7 +131,7 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     // Again on another note, without a dialog: one undo step.
     const int g = notes.addNote (makeNote (67, 4.0, 1.0));
     roll->syncNotesFromModel();
-    roll->selectedNoteIds = { g };
+    roll->noteSelection.selectedNoteIds = { g };
     const auto undoBefore = notes.getUndoCount();
     roll->keyPressed (tuneKey);
     EXPECT_EQ (roll->tuneDialog, nullptr);
@@ -141,16 +139,16 @@ TEST_F (RollTune, theTuneKeyRepeatsTheLastTuningOnNotesAndAsksForPointsAlone)
     EXPECT_NEAR (pointValue (g, 0), 0.156, 1e-9);    // G over E: the minor third 6/5
 
     // Points alone always open the dialog; Escape cancels it.
-    roll->selectedNoteIds.clear();
-    roll->selectedPoints = { { c, 0 } };
+    roll->noteSelection.selectedNoteIds.clear();
+    roll->noteSelection.selectedPoints = { { c, 0 } };
     roll->keyPressed (tuneKey);
     ASSERT_NE (roll->tuneDialog, nullptr);
     roll->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     EXPECT_EQ (roll->tuneDialog, nullptr);
 
     // A last index past the list (a user tuning whose file went away) does nothing at all.
-    roll->lastTuningIndex = 999;
-    roll->selectedNoteIds = { g };
+    roll->tuningState.lastTuningIndex = 999;
+    roll->noteSelection.selectedNoteIds = { g };
     const auto undoNow = notes.getUndoCount();
     roll->repeatLastTuning();
     EXPECT_EQ (notes.getUndoCount(), undoNow);
@@ -164,17 +162,17 @@ TEST_F (RollTune, aLauncherWhoseSelectionNamesNothingStillEndsTheOpenDialog)
     struct Case { const char* launcher; bool points; };
     for (const auto& test : { Case { "showTuneDialog", false }, Case { "showTunePointsDialog", true } })
     {
-        roll->selectedNoteIds = { c };
-        roll->selectedPoints = { { c, 0 } };
+        roll->noteSelection.selectedNoteIds = { c };
+        roll->noteSelection.selectedPoints = { { c, 0 } };
         roll->showTuneDialog();
         ASSERT_NE (roll->tuneDialog, nullptr);
         const int children = roll->getNumChildComponents();
 
         // Ids and point indices that name nothing: no new dialog, and the old one is gone too.
-        roll->selectedNoteIds = { c + 100 };
-        roll->selectedPoints = { { c + 100, 0 } };
+        roll->noteSelection.selectedNoteIds = { c + 100 };
+        roll->noteSelection.selectedPoints = { { c + 100, 0 } };
         if (test.points)
-            roll->selectedPoints.insert ({ c, 7 });
+            roll->noteSelection.selectedPoints.insert ({ c, 7 });
         test.points ? roll->showTunePointsDialog() : roll->showTuneDialog();
         EXPECT_EQ (roll->tuneDialog, nullptr) << test.launcher;
         EXPECT_EQ (roll->getNumChildComponents(), children - 1) << test.launcher;

@@ -44,7 +44,7 @@ std::vector<double> pointValues (NoteSequence& sequence, int id)
 TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
 {
     RollFixture<GridRoll> f;
-    f.roll->edoDivision = 19;
+    f.roll->gridState.edoDivision = 19;
     RollCoreSteps { *f.roll }.changeTuningGrid();
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr) << "an empty sketch is not asked";
 
@@ -83,7 +83,7 @@ TEST (RollTuningGrid, AChangedGridAsksAndConformsEveryNoteInOneUndoStep)
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ (f.sequence.getNotes()[i].exactPitch(), before[i].exactPitch());
 
-    f.roll->edoDivision = 12;
+    f.roll->gridState.edoDivision = 12;
     f.sequence.setNoteMicroPitch (a, 0.3);
     RollCoreSteps { *f.roll }.conformNotesToGrid();
     for (const auto& n : f.sequence.getNotes())
@@ -147,13 +147,13 @@ TEST (RollTuningGrid, TuningTablesGiveCentsFromTheRootOrThePitchClass)
     RollFixture<GridRoll> f;
     const int id = f.sequence.addNoteAt (64, 0.0, 1.0);
     f.sequence.addNoteAt (60, 0.0, 1.0);
-    f.roll->tuneSnapOn = true;
-    f.roll->tuningLoaded = true;
-    f.roll->currentTuning = ji;
-    f.roll->edoDivision = 19;
+    f.roll->tuningState.tuneSnapOn = true;
+    f.roll->tuningState.tuningLoaded = true;
+    f.roll->tuningState.currentTuning = ji;
+    f.roll->gridState.edoDivision = 19;
     f.roll->retuneNote (id);
     EXPECT_TRUE (pointValues (f.sequence, id).empty()) << "an n-EDO grid and tuning snap never combine";
-    f.roll->edoDivision = 12;
+    f.roll->gridState.edoDivision = 12;
     f.roll->retuneNote (id);
     EXPECT_EQ (pointValues (f.sequence, id).size(), 2u);
 }
@@ -167,7 +167,7 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     for (const int refused : { 1, 0, -12, 129 })
     {
         EXPECT_FALSE (f.roll->choosePitchDivision (refused));
-        EXPECT_EQ (f.roll->getEdoDivision(), 12);
+        EXPECT_EQ (f.roll->gridState.edoDivision, 12);
     }
     EXPECT_EQ (f.roll->tuningConfirmDialog, nullptr);
 
@@ -177,7 +177,7 @@ TEST (RollTuningGrid, TheGridControlTakesTwoTo128AndAsksOnlyWhenTheDivisionChang
     EXPECT_TRUE (f.roll->choosePitchDivision (19));
     ASSERT_NE (f.roll->tuningConfirmDialog, nullptr);
     EXPECT_EQ (f.roll->tuningConfirmDialog->getTitle(), "Grid changed to 19-EDO");
-    EXPECT_EQ (f.roll->getEdoDivision(), 19) << "the grid has changed before the answer";
+    EXPECT_EQ (f.roll->gridState.edoDivision, 19) << "the grid has changed before the answer";
 
     RollCoreSteps { *f.roll }.dismissConfirmDialog (f.roll->tuningConfirmDialog);
     EXPECT_TRUE (f.roll->choosePitchDivision (19));
@@ -206,9 +206,9 @@ TEST (RollTuningGrid, ABatchRetunesEachNoteAsTheWholeSketchWould)
     NoteSequence expected;
     expected.replaceAllNotes (sketch);
 
-    f.roll->tuneSnapOn = true;
-    f.roll->tuningLoaded = true;
-    f.roll->currentTuning = fiveLimit();
+    f.roll->tuningState.tuneSnapOn = true;
+    f.roll->tuningState.tuningLoaded = true;
+    f.roll->tuningState.currentTuning = fiveLimit();
     std::set<int> ids;
     for (const auto& n : f.sequence.getNotes())
         ids.insert (n.id);
@@ -228,10 +228,10 @@ TEST (RollTuningGrid, AKeyboardTranspositionRetunesTheMovedNoteToItsNewDegree)
     auto& settings = UserSettings::instance();
     const int rootSource = settings.jiRootSource;
     settings.jiRootSource = 1;   // the root is the scale's: C
-    f.roll->scaleRoot = 0;
-    f.roll->tuneSnapOn = true;
-    f.roll->tuningLoaded = true;
-    f.roll->currentTuning = fiveLimit();
+    f.roll->gridState.scaleRoot = 0;
+    f.roll->tuningState.tuneSnapOn = true;
+    f.roll->tuningState.tuningLoaded = true;
+    f.roll->tuningState.currentTuning = fiveLimit();
 
     // E over C sounds as the just third, 13.69 cents flat.
     f.sequence.addNote (noteAt (60, 0.0, 2.0));
@@ -241,8 +241,8 @@ TEST (RollTuningGrid, AKeyboardTranspositionRetunesTheMovedNoteToItsNewDegree)
     ASSERT_NEAR (pointValues (f.sequence, e).front(), -0.1369, 1e-9);
 
     // Shift+Up makes it F, the just fourth above C: 1.96 cents flat.
-    f.roll->selectedNoteIds = { e };
-    f.roll->primaryNoteId = e;
+    f.roll->noteSelection.selectedNoteIds = { e };
+    f.roll->noteSelection.primaryNoteId = e;
     EXPECT_TRUE (f.roll->keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0)));
     EXPECT_EQ (f.sequence.findNote (e)->noteNumber, 65);
     const auto fourth = pointValues (f.sequence, e);

@@ -9,6 +9,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "settings/UserSettings.h"
 #include "tuning/TuningFiles.h"
+#include "pianoroll/panels/RollSettingsPanels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +22,12 @@ class PanelRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::applyExpressionDefaultsToNote;
-    using PianoRollEditor::autoExpressionDefaults;
-    using PianoRollEditor::edoDivision;
+    using PianoRollEditor::noteLook;
+    using PianoRollEditor::gridState;
     using PianoRollEditor::handleNoteMenuResult;
     using PianoRollEditor::recordingPanels;
-    using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::mpeDefaultsOpen;
+    using PianoRollEditor::panelFlags;
     using PianoRollEditor::settingsPanels;
-    using PianoRollEditor::setPitchTargetField;
-    using PianoRollEditor::tuningSnapPanelOpen;
 };
 
 class TuningPanels : public ProcessorRollTest<PanelRoll>
@@ -108,17 +105,17 @@ TEST_F (TuningPanels, setPitchMovesPointsAndWholeNotesToTheTypedPitchInOneUndoSt
     const int curved = add (70, { { 0.0, 0.0 }, { 0.5, 1.0 }, { 1.0, -1.0 } });
 
     roll->openSetPitchPanel ({ { pointed, 1 } }, { plain, curved });
-    ASSERT_NE (roll->setPitchTargetField, nullptr);
+    ASSERT_NE (roll->settingsPanels->setPitchTargetField, nullptr);
     ASSERT_NE (tools().setPitchFrequencyField, nullptr);
     ASSERT_NE (tools().setPitchReferenceField, nullptr);
-    EXPECT_EQ (roll->setPitchTargetField->getText(), "F4 +40" + juce::String::fromUTF8 ("\xc2\xa2"));
+    EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "F4 +40" + juce::String::fromUTF8 ("\xc2\xa2"));
     EXPECT_EQ (tools().setPitchReferenceField->getText(), "440.0");
 
     sequence().clearUndoHistory();
-    roll->setPitchTargetField->setText ("C4 +40");
-    roll->setPitchTargetField->onReturnKey();
+    roll->settingsPanels->setPitchTargetField->setText ("C4 +40");
+    roll->settingsPanels->setPitchTargetField->onReturnKey();
 
-    EXPECT_FALSE (roll->setPitchPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
     EXPECT_NEAR (note (pointed).pitchPoints[1].value, -1.6, 1.0e-9);
     EXPECT_DOUBLE_EQ (note (pointed).pitchPoints[0].value, 0.0) << "only the chosen point moves";
     EXPECT_EQ (note (plain).noteNumber, 48);
@@ -134,7 +131,7 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
 
     // Opening with nothing that resolves shows C5 at the standard reference.
     roll->openSetPitchPanel ({ { 999, 0 } }, {});
-    EXPECT_EQ (roll->setPitchTargetField->getText(), "C5");
+    EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "C5");
     EXPECT_EQ (tools().setPitchFrequencyField->getText(), "261.63");
     EXPECT_EQ (tools().setPitchReferenceField->getText(), "440.0");
     roll->closeSetPitchPanel();
@@ -159,7 +156,7 @@ TEST_F (TuningPanels, setPitchReadsFrequenciesAgainstTheReferenceAndRemembersIt)
         tools().setPitchReferenceField->setText (c.reference);
         press (roll->settingsPanels->layoutSetPitchPanel().buttons[1].getCentre());   // "Apply"
 
-        EXPECT_FALSE (roll->setPitchPanelOpen) << c.frequency;
+        EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen) << c.frequency;
         EXPECT_NEAR (note (id).pitchPoints[0].value, c.expected, 1.0e-9) << c.frequency << " / " << c.reference;
         EXPECT_DOUBLE_EQ (roll->getTuningSnap().referenceHz, c.reference2) << c.frequency << " / " << c.reference;
         roll->setTuningSnap ({ false, 0, 440.0 });
@@ -183,14 +180,14 @@ TEST_F (TuningPanels, setPitchClosesWithoutAnEditFromCancelOutsideOrANameBelowPi
         [this] { press (roll->settingsPanels->layoutSetPitchPanel().buttons[0].getCentre()); },
         [this] { press (roll->settingsPanels->layoutSetPitchPanel().close.getCentre()); },
         [this, outside] { press (outside()); },
-        [this] { roll->setPitchTargetField->setText ("C-1"); RollPanelSteps { *roll }.applySetPitch(); },
+        [this] { roll->settingsPanels->setPitchTargetField->setText ("C-1"); RollPanelSteps { *roll }.applySetPitch(); },
     };
     for (const auto& close : closers)
     {
         roll->openSetPitchPanel ({ { id, 0 } }, {});
         paint();
         close();
-        EXPECT_FALSE (roll->setPitchPanelOpen);
+        EXPECT_FALSE (roll->panelFlags.setPitchPanelOpen);
     }
     EXPECT_FALSE (sequence().canUndo());
     EXPECT_EQ (sequence().getNotes().size(), 1u) << "a click outside the panel draws no note";
@@ -203,14 +200,14 @@ TEST_F (TuningPanels, theNoteMenusSetPitchOpensThePanelOnTheClickedNote)
     NoteMenuContext context;
     context.noteId = id;
     roll->handleNoteMenuResult (10, context);
-    ASSERT_TRUE (roll->setPitchPanelOpen);
-    EXPECT_EQ (roll->setPitchTargetField->getText(), "E5");
+    ASSERT_TRUE (roll->panelFlags.setPitchPanelOpen);
+    EXPECT_EQ (roll->settingsPanels->setPitchTargetField->getText(), "E5");
 
     const auto image = paint();
     const auto panel = roll->settingsPanels->layoutSetPitchPanel().panel;
     EXPECT_EQ (image.getPixelAt ((int) panel.getX() + 170, (int) panel.getY() + 69), juce::Colour (0xff1e293b)) << "the CURRENT PITCH box";
 
-    roll->setPitchTargetField->setText ("G5");
+    roll->settingsPanels->setPitchTargetField->setText ("G5");
     RollPanelSteps { *roll }.applySetPitch();
     EXPECT_EQ (note (id).noteNumber, 67);
 }
@@ -219,7 +216,7 @@ TEST_F (TuningPanels, theNoteMenusSetPitchOpensThePanelOnTheClickedNote)
 TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
 {
     roll->setSize (1200, 1600);
-    roll->tuningSnapPanelOpen = true;
+    roll->panelFlags.tuningSnapPanelOpen = true;
     auto l = roll->settingsPanels->layoutTuningSnapPanel();
     EXPECT_EQ (l.presets.size(), 23u);
     EXPECT_EQ (l.headers.size(), 7u);
@@ -236,7 +233,7 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
 
     // Snapping to a 19-step grid is announced and takes 20 px more.
     const float before = l.panel.getHeight();
-    roll->edoDivision = 19;
+    roll->gridState.edoDivision = 19;
     EXPECT_FLOAT_EQ (roll->settingsPanels->layoutTuningSnapPanel().panel.getHeight(), before + 20.0f);
     EXPECT_FALSE (roll->settingsPanels->layoutTuningSnapPanel().notice.isEmpty());
 
@@ -251,7 +248,7 @@ TEST_F (TuningPanels, tuningSnapListsEveryTuningUnderItsCategoryHeaders)
 TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
 {
     ASSERT_TRUE (saveCustomTuning (userTuning ("Mine")));
-    roll->tuningSnapPanelOpen = true;
+    roll->panelFlags.tuningSnapPanelOpen = true;
     paint();
     auto l = roll->settingsPanels->layoutTuningSnapPanel();
     ASSERT_GT (l.maxScroll, 0.0f) << "a 600 px roll scrolls the list";
@@ -266,7 +263,7 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
 
     press (l.headers.front().bounds.getCentre());
     press (l.reference.getCentre());
-    EXPECT_TRUE (roll->tuningSnapPanelOpen) << "headers and the reference line take no clicks";
+    EXPECT_TRUE (roll->panelFlags.tuningSnapPanelOpen) << "headers and the reference line take no clicks";
     EXPECT_FALSE (roll->getTuningSnap().on);
 
     // Up past the top stops at 0; far down, the painter pulls it back to the end.
@@ -284,7 +281,7 @@ TEST_F (TuningPanels, tuningSnapPressesChooseSwitchAndCloseAndTheWheelScrolls)
     EXPECT_TRUE (roll->getTuningSnap().on);
 
     press (l.close.getCentre());
-    EXPECT_FALSE (roll->tuningSnapPanelOpen);
+    EXPECT_FALSE (roll->panelFlags.tuningSnapPanelOpen);
 }
 
 //==================================================================================================
@@ -310,21 +307,21 @@ TEST_F (TuningPanels, expressionDefaultsGoOutAsPanSlideAndPressureOnAClampedChan
 
 TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditions)
 {
-    roll->mpeDefaultsOpen = true;
+    roll->panelFlags.mpeDefaultsOpen = true;
     paint();
     auto l = roll->recordingPanels->layoutMpeDefaultsPanel();
     press (l.modeChoices[1].getCentre());
-    ASSERT_EQ (roll->mpeDefaultsMode, 1);
+    ASSERT_EQ (roll->noteLook.mpeDefaultsMode, 1);
 
     const auto pressure = l.sliders[0], pan = l.sliders[2];
     press ({ pressure.getX(), pressure.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.pressure, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, 0.0);
     drag ({ pressure.getRight() + 80.0f, pressure.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.pressure, 1.0) << "a drag past the end stops at 100 %";
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pressure, 1.0) << "a drag past the end stops at 100 %";
     press (pan.getRelativePoint (0.25f, 0.5f));
-    EXPECT_NEAR (roll->manualExpressionDefaults.pan, 0.25, 1.0e-6);
+    EXPECT_NEAR (roll->noteLook.manualExpressionDefaults.pan, 0.25, 1.0e-6);
     drag ({ pan.getX() - 50.0f, pan.getCentreY() });
-    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.pan, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pan, 0.0);
 
     queued();
     roll->previewExpressionDefaultsOnChannel16();
@@ -341,9 +338,9 @@ TEST_F (TuningPanels, manualDefaultsFollowTheirSlidersAndReachNewNotesAndAuditio
     // Auto shows the inherited set and its sliders take no clicks.
     press (l.modeChoices[0].getCentre());
     press (pan.getRelativePoint (0.9f, 0.5f));
-    EXPECT_DOUBLE_EQ (roll->manualExpressionDefaults.pan, 0.0);
-    EXPECT_DOUBLE_EQ (roll->autoExpressionDefaults.pan, 0.5);
+    EXPECT_DOUBLE_EQ (roll->noteLook.manualExpressionDefaults.pan, 0.0);
+    EXPECT_DOUBLE_EQ (roll->noteLook.autoExpressionDefaults.pan, 0.5);
     paint();
     press (l.close.getCentre());
-    EXPECT_FALSE (roll->mpeDefaultsOpen);
+    EXPECT_FALSE (roll->panelFlags.mpeDefaultsOpen);
 }

@@ -79,10 +79,10 @@ TEST_F (RollUndoSteps, AClickThatChangesNothingLeavesNoStep)
         const int id = add (makeNote (60, kStart, kLength, c.curve));
         const NoteData before = stored (id);
         roll->tool = c.tool;
-        roll->primaryNoteId = c.selectFirst ? id : -1;
-        roll->selectedNoteIds = c.selectFirst ? std::set<int> { id } : std::set<int> {};
-        roll->selectedPoints.clear();
-        roll->selectedSegments.clear();
+        roll->noteSelection.primaryNoteId = c.selectFirst ? id : -1;
+        roll->noteSelection.selectedNoteIds = c.selectFirst ? std::set<int> { id } : std::set<int> {};
+        roll->noteSelection.selectedPoints.clear();
+        roll->noteSelection.selectedSegments.clear();
 
         gesture (c.at, c.jitter, leftWith (c.keys));
 

@@ -19,10 +19,8 @@ class ViewRoll : public ProbeRoll
 public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::keyboardState;
-    using PianoRollEditor::keyboardOctave;
-    using PianoRollEditor::scaleMode;
-    using PianoRollEditor::scalePredictor;
-    using PianoRollEditor::showScaleDegrees;
+    using PianoRollEditor::quickSettings;
+    using PianoRollEditor::gridState;
 
     void showRollMenu (juce::PopupMenu, juce::Point<int>, int, std::function<void (int)>) override {}
 };
@@ -96,7 +94,7 @@ TEST_F (ViewDialogs, AnOctaveChangeReleasesFirstAndIsClamped)
     {
         holdTwoKeys();
         dialog->onOctaveChanged (c.asked);
-        EXPECT_EQ (roll->keyboardOctave, c.stored);
+        EXPECT_EQ (roll->quickSettings.keyboardOctave, c.stored);
         EXPECT_EQ (noteOffs().size(), 2u);
         EXPECT_TRUE (roll->keyboardState->heldKeyNotes.empty());
     }
@@ -115,8 +113,8 @@ TEST_F (ViewDialogs, TheKeyboardDialogSitsInTheCornerOfASmallRoll)
 TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
 {
     pinned->settings.uiScale = 150;
-    roll->scaleHighlight = true;
-    roll->scaleMode = 3;
+    roll->gridState.scaleHighlight = true;
+    roll->gridState.scaleMode = 3;
     roll->showScaleHighlightDialog();
     auto* dialog = roll->getScaleHighlightDialog();
     ASSERT_NE (dialog, nullptr);
@@ -129,12 +127,12 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
     dialog->predictorOn = true;
     dialog->nameRowsOn = true;
     dialog->onChange();
-    EXPECT_EQ (roll->scaleMode, 11);
-    EXPECT_TRUE (roll->scalePredictor);
-    EXPECT_TRUE (roll->showScaleDegrees);
+    EXPECT_EQ (roll->gridState.scaleMode, 11);
+    EXPECT_TRUE (roll->gridState.scalePredictor);
+    EXPECT_TRUE (roll->gridState.showScaleDegrees);
 
     dialog->setTopLeftPosition (0, 0);
-    roll->scaleRoot = 7;
+    roll->gridState.scaleRoot = 7;
     roll->showScaleHighlightDialog();
     auto* fresh = roll->getScaleHighlightDialog();
     EXPECT_EQ (fresh->rootNote, 7) << "a new request shows the roll's current values";
@@ -143,7 +141,7 @@ TEST_F (ViewDialogs, ScaleHighlightPreviewsEveryChangeAndKeepsItOnClose)
     fresh->lockOn = true;
     fresh->onClose();
     EXPECT_EQ (roll->getScaleHighlightDialog(), nullptr);
-    EXPECT_TRUE (roll->scaleLock);
+    EXPECT_TRUE (roll->gridState.scaleLock);
 }
 
 TEST_F (ViewDialogs, CustomPitchDivisionAppliesInRangeAndAnswersOnce)
@@ -162,7 +160,7 @@ TEST_F (ViewDialogs, CustomPitchDivisionAppliesInRangeAndAnswersOnce)
         dialog->getField().setText (c.typed, true);
         dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
         dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        EXPECT_EQ (roll->edoDivision, c.expected) << c.typed;
+        EXPECT_EQ (roll->gridState.edoDivision, c.expected) << c.typed;
         EXPECT_EQ (pitchDivisionDialog(), nullptr);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     }

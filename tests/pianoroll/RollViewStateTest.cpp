@@ -47,15 +47,15 @@ TEST_F (RollViewState, ANewRollShowsItsToolsCursorBeforeTheMouseEverMoves)
 TEST_F (RollViewState, SetViewStateStoresOutOfRangeValuesUntilTheNextPaintClampsThem)
 {
     roll->setViewState (-50.0f, -80.0f, 0.5f, 3.0f);
-    EXPECT_FLOAT_EQ (roll->getScrollBeat(), -50.0f);
-    EXPECT_FLOAT_EQ (roll->getScrollKey(), -80.0f);
-    EXPECT_FLOAT_EQ (roll->getHorizontalZoom(), 0.5f);
-    EXPECT_FLOAT_EQ (roll->getVerticalZoom(), 3.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, -50.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, -80.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 0.5f);
+    EXPECT_FLOAT_EQ (roll->viewModel.verticalZoom, 3.0f);
 
     paintFrame();
 
-    EXPECT_FLOAT_EQ (roll->getHorizontalZoom(), 1.0f);
-    EXPECT_FLOAT_EQ (roll->getScrollBeat(), 0.0f);   // the whole timeline is visible at zoom 1
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 1.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);   // the whole timeline is visible at zoom 1
 }
 
 TEST_F (RollViewState, SetViewStateBringsTheNoteCopyUpToDate)
@@ -68,32 +68,32 @@ TEST_F (RollViewState, SetViewStateBringsTheNoteCopyUpToDate)
 TEST_F (RollViewState, SettersStoreTheirValueUnchanged)
 {
     roll->setScaleHighlight (true, 14, 20);
-    EXPECT_TRUE (roll->isScaleHighlightOn());
-    EXPECT_EQ (roll->getScaleRoot(), 14);
-    EXPECT_EQ (roll->getScaleMode(), 20);
+    EXPECT_TRUE (roll->gridState.scaleHighlight);
+    EXPECT_EQ (roll->gridState.scaleRoot, 14);
+    EXPECT_EQ (roll->gridState.scaleMode, 20);
 
     roll->setToolValue (PianoRollTool::camera);
-    roll->setLastNoteLength (-3.0);
-    roll->setKeyboardOctave (99);
-    roll->setUiRampD (-7.5);
-    roll->setStrumDirection (5);
+    roll->quickSettings.lastNoteLength = -3.0;
+    roll->quickSettings.keyboardOctave = 99;
+    roll->quickSettings.rampDepth = -7.5;
+    roll->quickSettings.strumDirection = 5;
     EXPECT_EQ (roll->getTool(), PianoRollTool::camera);
-    EXPECT_DOUBLE_EQ (roll->getLastNoteLength(), -3.0);
-    EXPECT_EQ (roll->getKeyboardOctave(), 99);
-    EXPECT_DOUBLE_EQ (roll->getUiRampD(), -7.5);
-    EXPECT_EQ (roll->getStrumDirection(), 5);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.lastNoteLength, -3.0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 99);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.rampDepth, -7.5);
+    EXPECT_EQ (roll->quickSettings.strumDirection, 5);
 }
 
 TEST_F (RollViewState, TheRollStartsWithItsDefaults)
 {
     EXPECT_EQ (roll->getTool(), PianoRollTool::pencil);
-    EXPECT_DOUBLE_EQ (roll->getLastNoteLength(), 1.0);
-    EXPECT_EQ (roll->getKeyboardOctave(), 3);
-    EXPECT_DOUBLE_EQ (roll->getUiRampD(), 7.0);
-    EXPECT_DOUBLE_EQ (roll->getUiRampT(), 0.25);
-    EXPECT_DOUBLE_EQ (roll->getStrumAmount(), 0.125);
-    EXPECT_TRUE (roll->getStrumKeep());
-    EXPECT_FALSE (roll->isExpressionEditorOpen());
+    EXPECT_DOUBLE_EQ (roll->quickSettings.lastNoteLength, 1.0);
+    EXPECT_EQ (roll->quickSettings.keyboardOctave, 3);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.rampDepth, 7.0);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.rampTime, 0.25);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.strumAmount, 0.125);
+    EXPECT_TRUE (roll->quickSettings.strumKeep);
+    EXPECT_FALSE (roll->expressionPanel.expressionPanelOpen);
     EXPECT_EQ (roll->getProcessor(), nullptr);
     EXPECT_TRUE (roll->getWantsKeyboardFocus());
     EXPECT_TRUE (roll->isOpaque());
@@ -120,13 +120,13 @@ TEST_F (RollViewState, GridOpacityFollowsTheThemeUnlessTheUserSetOneForIt)
     {
         selectTheme (name);
         roll->applyThemeGridLook();
-        EXPECT_FLOAT_EQ (roll->gridOpacity, opacity) << name;
+        EXPECT_FLOAT_EQ (roll->gridState.gridOpacity, opacity) << name;
     }
 
     pinned.settings.themeGridOpacity["Obsidian"] = 0.42f;
     selectTheme ("Obsidian");
     roll->applyThemeGridLook();
-    EXPECT_FLOAT_EQ (roll->gridOpacity, 0.42f);
+    EXPECT_FLOAT_EQ (roll->gridState.gridOpacity, 0.42f);
 }
 
 TEST_F (RollViewState, ThePerThemeGridToneIsClampedAndDefaultsToZero)

@@ -93,14 +93,14 @@ TEST_F (RollVisualizers, theKeyOpensAndLocksToTheLowestSelectedNoteAndShiftClose
 {
     const auto low = addNote (69, 0.0);
     const auto high = addNote (81, 1.0);
-    roll().selectedNoteIds = { high, low };
+    roll().noteSelection.selectedNoteIds = { high, low };
 
     roll().keyPressed (juce::KeyPress ('o', {}, 'o'));
     ASSERT_EQ (roll().visualizerWindows.size(), 1u);
     EXPECT_EQ (window (0).lockedNoteId, low);
     EXPECT_FLOAT_EQ (window (0).lockedFrequency, 440.0f);
 
-    roll().primaryNoteId = high;
+    roll().noteSelection.primaryNoteId = high;
     roll().showVisualizer();
     EXPECT_EQ (window (1).lockedNoteId, high) << "a new window starts on the primary note";
     EXPECT_FLOAT_EQ (window (1).lockedFrequency, 880.0f);
@@ -126,7 +126,7 @@ TEST_F (RollVisualizers, theWindowsAskTheRollForFrequencyPlayheadAndLearnTarget)
     EXPECT_NEAR (scope.getNoteFrequency (a4), 880.0f, 0.01f);
     EXPECT_DOUBLE_EQ (scope.getPlayheadBeat(), 0.5);
 
-    roll().selectedNoteIds = { a4 };
+    roll().noteSelection.selectedNoteIds = { a4 };
     EXPECT_EQ (scope.getLearnTarget(), std::make_pair (a4, 69));
 }
 

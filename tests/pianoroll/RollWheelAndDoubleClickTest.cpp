@@ -68,7 +68,7 @@ protected:
         static_cast<juce::Component&> (*roll).mouseDoubleClick (event (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier), 2));
     }
 
-    float beatAt (float x) const { return (x - 46.0f) / roll->getPixelsPerBeat() + roll->scrollBeat; }
+    float beatAt (float x) const { return (x - 46.0f) / roll->getPixelsPerBeat() + roll->viewModel.scrollBeat; }
 
     /** Note 60 at beat 2 for 4 beats, no pitch points, with one LFO span over 0.2..0.6; selected and
         primary. */
@@ -83,8 +83,8 @@ protected:
         note.lfoSpans = { span };
         const int id = store.addNote (note);
         roll->syncNotesFromModel();
-        roll->primaryNoteId = id;
-        roll->selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
         return id;
     }
 
@@ -98,13 +98,13 @@ protected:
 
 TEST_F (ViewGestures, ctrlWheelZoomsTimeAroundTheMouse)
 {
-    roll->horizontalZoom = 2.0f;
-    roll->scrollBeat = 4.0f;
+    roll->viewModel.horizontalZoom = 2.0f;
+    roll->viewModel.scrollBeat = 4.0f;
     const float before = beatAt (546.0f);
 
     wheel ({ 546.0f, 300.0f }, 0.0f, 1.0f, false, juce::ModifierKeys::ctrlModifier);
 
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 2.6f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 2.6f);
     EXPECT_NEAR (beatAt (546.0f), before, 1.0e-3f);
 }
 
@@ -116,13 +116,13 @@ TEST_F (ViewGestures, wheelStepsMoveTheViewByTheirTabledAmounts)
     for (const auto& c : { Case { "tiny", 0.0005f, true, 0.0f }, Case { "wheel", 0.1f, false, 25.0f * 0.1f * 0.1f },
                            Case { "trackpad", 0.1f, true, 25.0f * 0.1f * 0.25f } })
     {
-        roll->scrollKey = 55.0f;
-        roll->scrollBeat = 2.0f;
-        const float zoom = roll->horizontalZoom;
+        roll->viewModel.scrollKey = 55.0f;
+        roll->viewModel.scrollBeat = 2.0f;
+        const float zoom = roll->viewModel.horizontalZoom;
         wheel ({ 400.0f, 300.0f }, c.dy == 0.0005f ? 0.0005f : 0.0f, c.dy, c.smooth);
-        EXPECT_NEAR (roll->scrollKey, 55.0f - c.keyShift, 1.0e-4f) << c.what;
-        EXPECT_FLOAT_EQ (roll->scrollBeat, 2.0f) << c.what;
-        EXPECT_FLOAT_EQ (roll->horizontalZoom, zoom) << c.what;
+        EXPECT_NEAR (roll->viewModel.scrollKey, 55.0f - c.keyShift, 1.0e-4f) << c.what;
+        EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 2.0f) << c.what;
+        EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, zoom) << c.what;
     }
 }
 
@@ -158,10 +158,10 @@ TEST_F (ViewGestures, whileATakeRecordsTheWheelRidesTheExpressionItSends)
         roll->performTake->performRecording = c.recording;
         roll->performTake->performExpressionTarget = c.target;
         roll->performTake->performExpressionValue = c.value;
-        roll->scrollKey = 55.0f;
+        roll->viewModel.scrollKey = 55.0f;
         wheel ({ 400.0f, 300.0f }, 0.0f, static_cast<float> (c.dy), false);
         EXPECT_NEAR (roll->performTake->performExpressionValue, c.expected, 1.0e-9) << c.what;
-        EXPECT_EQ (roll->scrollKey != 55.0f, c.viewMoves) << c.what;
+        EXPECT_EQ (roll->viewModel.scrollKey != 55.0f, c.viewMoves) << c.what;
     }
     roll->performTake->performRecording = false;
 }
@@ -194,10 +194,10 @@ TEST_F (ViewGestures, thePerformStatusNamesTheWheelsTargetAndItsLevel)
 
 TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
 {
-    roll->shortcutOverlayOpen = true;
+    roll->panelFlags.shortcutOverlayOpen = true;
     const float hidden = roll->settingsPanels->layoutShortcutOverlay().hidden;
     ASSERT_GT (hidden, 0.0f) << "the list is longer than the overlay";
-    const float key = roll->scrollKey;
+    const float key = roll->viewModel.scrollKey;
 
     wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false);
     EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, std::min (80.0f, hidden));
@@ -205,32 +205,32 @@ TEST_F (ViewGestures, theWheelScrollsTheShortcutListWithinItsLength)
     EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, hidden);
     wheel ({ 400.0f, 300.0f }, 0.0f, 1000.0f, false);
     EXPECT_FLOAT_EQ (roll->helpOverlay->panelScrollOffset, 0.0f);
-    EXPECT_FLOAT_EQ (roll->scrollKey, key) << "the view behind stays";
-    roll->shortcutOverlayOpen = false;
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollKey, key) << "the view behind stays";
+    roll->panelFlags.shortcutOverlayOpen = false;
 }
 
 TEST_F (ViewGestures, shiftWheelPastTheEndOvershootsAtAQuarterAndNeverBeforeBeatZero)
 {
     const float visible = roll->getVisibleBeats();
-    const float maxStart = static_cast<float> (roll->timelineBeats) - visible;
+    const float maxStart = static_cast<float> (roll->viewModel.timelineBeats) - visible;
 
-    roll->scrollBeat = maxStart;
+    roll->viewModel.scrollBeat = maxStart;
     wheel ({ 400.0f, 300.0f }, 0.0f, -1.0f, false, juce::ModifierKeys::shiftModifier);
-    EXPECT_NEAR (roll->scrollBeat, maxStart + visible * 0.08f * 0.25f, 1.0e-4f);
+    EXPECT_NEAR (roll->viewModel.scrollBeat, maxStart + visible * 0.08f * 0.25f, 1.0e-4f);
 
-    roll->scrollBeat = 0.5f;
+    roll->viewModel.scrollBeat = 0.5f;
     wheel ({ 400.0f, 300.0f }, 0.0f, 10.0f, false, juce::ModifierKeys::shiftModifier);
-    EXPECT_FLOAT_EQ (roll->scrollBeat, 0.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.scrollBeat, 0.0f);
 }
 
 TEST_F (ViewGestures, aPinchZoomsBothWaysWithinTheirLimits)
 {
-    roll->verticalZoom = 1.0f;
-    roll->horizontalZoom = 2.0f;
+    roll->viewModel.verticalZoom = 1.0f;
+    roll->viewModel.horizontalZoom = 2.0f;
     static_cast<juce::Component&> (*roll).mouseMagnify (event ({ 400.0f, 300.0f }), 0.25f);
 
-    EXPECT_FLOAT_EQ (roll->verticalZoom, 0.5f);
-    EXPECT_FLOAT_EQ (roll->horizontalZoom, 1.0f);
+    EXPECT_FLOAT_EQ (roll->viewModel.verticalZoom, 0.5f);
+    EXPECT_FLOAT_EQ (roll->viewModel.horizontalZoom, 1.0f);
 }
 
 //==================================================================================================
@@ -238,8 +238,8 @@ TEST_F (ViewGestures, aDoubleClickAddsAPitchPointThatANearbyDoubleClickKeepsOnly
 {
     const int id = store.addNote (makeNote (60, 2.0, 4.0));
     roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
     const juce::Point<float> at (xOfBeat (4.0), yOfPitch (60.0));
 
     const auto undoBefore = store.getUndoCount();
@@ -264,7 +264,7 @@ TEST_F (ViewGestures, aDoubleClickInTheRulerClearsTheTimeRange)
     roll->toolbarState->timeRangeStart = 2.0;
     roll->toolbarState->timeRangeEnd = 6.0;
 
-    doubleClick ({ 300.0f, static_cast<float> (roll->headerHeight - roll->rulerHeight) + 2.0f });
+    doubleClick ({ 300.0f, static_cast<float> (roll->viewModel.headerHeight - roll->viewModel.rulerHeight) + 2.0f });
 
     EXPECT_FALSE (roll->toolbarState->timeRangeShown);
     EXPECT_EQ (roll->toolbarState->timeRangeEnd, 0.0);
@@ -288,7 +288,7 @@ TEST_F (ViewGestures, aDoubleClickJustLeftOfTheActiveSpanAddsAnEnvelopePointAtIt
 {
     const int id = addSelectedNoteWithOneSpan();
     roll->gesture->activeLfoSpan = { id, 0 };
-    roll->timeSnap = false;
+    roll->gridState.timeSnap = false;
 
     const auto undoBefore = store.getUndoCount();
     doubleClick ({ xOfBeat (2.0 + 4.0 * 0.2) - 9.0f, yOfPitch (60.0) });
@@ -310,8 +310,8 @@ TEST_F (ViewGestures, anAltDoubleClickOnASegmentStraightensItInOneStep)
     middle.handleInY = -0.2;
     const int id = store.addNote (makeNote (60, 2.0, 4.0, { first, middle, PitchPoint (1.0, 1.0) }));
     roll->syncNotesFromModel();
-    roll->primaryNoteId = id;
-    roll->selectedNoteIds = { id };
+    roll->noteSelection.primaryNoteId = id;
+    roll->noteSelection.selectedNoteIds = { id };
 
     const auto undoBefore = store.getUndoCount();
     // The middle of the first segment: a quarter of the note, half a semitone up.

@@ -66,8 +66,8 @@ struct SimplifyCommands : ::testing::Test, RollFixture<>
 
     void select (int id)
     {
-        roll->selectedNoteIds = { id };
-        roll->primaryNoteId = id;
+        roll->noteSelection.selectedNoteIds = { id };
+        roll->noteSelection.primaryNoteId = id;
     }
 
     /** Lets the message loop delete a dialog that a callback closed. */
@@ -231,7 +231,7 @@ TEST_F (SimplifyCommands, ASegmentSimplifyRefitsOnlyBetweenTheSelectedPoints)
 
     dialog->onApply();
     EXPECT_EQ (RollCoreSteps { *roll }.getSimplifyDialog(), nullptr);
-    EXPECT_TRUE (roll->selectedPoints.empty());
+    EXPECT_TRUE (roll->noteSelection.selectedPoints.empty());
     settle();
 
     // Two selected points are not enough.
@@ -258,9 +258,9 @@ TEST_F (SimplifyCommands, ALaneCancelBringsBackTheSpansAPreviewDropped)
         sequence.housekeep();
     }
 
-    roll->expressionPanelOpen = true;
-    roll->expressionTab = 4;
-    roll->expressionLaneId = laneId;
+    roll->expressionPanel.expressionPanelOpen = true;
+    roll->expressionPanel.expressionTab = 4;
+    roll->expressionPanel.expressionLaneId = laneId;
     roll->openCCLaneSimplify();
 
     auto* dialog = RollCoreSteps { *roll }.getSimplifyDialog();

@@ -17,9 +17,7 @@ public:
     using ProbeRoll::ProbeRoll;
     using PianoRollEditor::paintStampPreview;
     using PianoRollEditor::stamp;
-    using PianoRollEditor::mpeDefaultsMode;
-    using PianoRollEditor::manualExpressionDefaults;
-    using PianoRollEditor::currentDesign;
+    using PianoRollEditor::noteLook;
 
     void showRollMenu (juce::PopupMenu menu, juce::Point<int>, int, std::function<void (int)> onResult) override
     {
@@ -150,7 +148,7 @@ TEST_F (StampTool, aTwoBeatDragBecomesTheLengthOfTheNextStampAndOfThePencil)
     leftDrag (press, end);
 
     EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
-    EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.lastNoteLength, 2.0);
 
     // A click places the remembered length.
     const juce::Point<float> click (xOfBeat (8.0), yOfPitch (60));
@@ -172,7 +170,7 @@ TEST_F (StampTool, aDragFromANoteMovesItAndStampsNothing)
     const juce::Point<float> end (xOfBeat (3.5), yOfPitch (62));
     roll->mouseDown (event (press, press, juce::ModifierKeys::leftButtonModifier));
     EXPECT_FALSE (roll->stamp->stampPressActive);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { id });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { id });
     roll->mouseDrag (event (end, press, juce::ModifierKeys::leftButtonModifier));
     roll->mouseUp (event (end, press, {}));
 
@@ -297,12 +295,12 @@ TEST_F (StampTool, selectedNotesAreSavedAsAPatternAndAFailedWriteIsToldAndNotLis
 {
     makeRoll();
     for (const auto& n : { makeNote (60, 4.0, 1.0), makeNote (64, 4.5, 1.0) })
-        roll->selectedNoteIds.insert (sequence.addNote (n));
+        roll->noteSelection.selectedNoteIds.insert (sequence.addNote (n));
 
     roll->stamp->openSaveAsPatternPanel();
-    ASSERT_TRUE (roll->saveAsPatternOpen);
+    ASSERT_TRUE (roll->panelFlags.saveAsPatternOpen);
     roll->stamp->commitSaveAsPattern();
-    EXPECT_FALSE (roll->saveAsPatternOpen);
+    EXPECT_FALSE (roll->panelFlags.saveAsPatternOpen);
     ASSERT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (StampLibrary::getInstance().patterns[0].name, "Pattern 1");
     EXPECT_EQ (roll->stamp->stampPanelTab, 1);
@@ -316,7 +314,7 @@ TEST_F (StampTool, selectedNotesAreSavedAsAPatternAndAFailedWriteIsToldAndNotLis
     EXPECT_EQ (StampLibrary::getInstance().getNumPatterns(), 1);
     EXPECT_EQ (roll->getToastTitle(), "Failed to write file:");
     EXPECT_TRUE (roll->getToastMessage().endsWith ("Pattern_2.glkstamp"));
-    EXPECT_TRUE (roll->saveAsPatternOpen);                  // the work is still there
+    EXPECT_TRUE (roll->panelFlags.saveAsPatternOpen);                  // the work is still there
 }
 
 TEST_F (StampTool, aChordFileHoldingAnObjectIsLeftAloneAndOneIntervalChordsAreRefused)
@@ -392,7 +390,7 @@ TEST_F (StampTool, paintsEveryStateAMusicianSees)
     roll->stamp->selectedPatternIndex = 1;
     testpictures::keep (paintFrame(), "stamp_patterns");
 
-    roll->selectedNoteIds = { 1, 2, 3 };
+    roll->noteSelection.selectedNoteIds = { 1, 2, 3 };
     roll->stamp->openSaveAsPatternPanel();
     testpictures::keep (paintFrame(), "stamp_save_as_pattern");
     roll->stamp->closeSaveAsPatternPanel();
@@ -510,10 +508,10 @@ TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesThe
     makeRoll();
     const int old = sequence.addNote (makeNote (40, 10.0, 1.0));
     roll->syncNotesFromModel();
-    roll->selectedNoteIds = { old };
-    roll->primaryNoteId = old;
-    roll->mpeDefaultsMode = 1;
-    roll->manualExpressionDefaults.pressure = 0.7;
+    roll->noteSelection.selectedNoteIds = { old };
+    roll->noteSelection.primaryNoteId = old;
+    roll->noteLook.mpeDefaultsMode = 1;
+    roll->noteLook.manualExpressionDefaults.pressure = 0.7;
     paintFrame();
 
     const juce::Point<float> press (xOfBeat (0.0), yOfPitch (60));
@@ -534,10 +532,10 @@ TEST_F (StampTool, aStampedChordBecomesTheSelectionWithItsRootPrimaryAndTakesThe
             EXPECT_DOUBLE_EQ (point.value, 0.7) << note.noteNumber;
     }
     EXPECT_EQ (placed.size(), 3u);
-    EXPECT_EQ (roll->selectedNoteIds, placed);
-    EXPECT_EQ (roll->primaryNoteId, root);
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, placed);
+    EXPECT_EQ (roll->noteSelection.primaryNoteId, root);
     EXPECT_DOUBLE_EQ (roll->stamp->stampDefaultLength, 2.0);
-    EXPECT_DOUBLE_EQ (roll->lastNoteLength, 2.0);
+    EXPECT_DOUBLE_EQ (roll->quickSettings.lastNoteLength, 2.0);
 }
 
 TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioTakesItsKeyColours)
@@ -548,8 +546,8 @@ TEST_F (StampTool, aBassHeldUnderAnArpeggioKeepsTheDesignColourWhileTheArpeggioT
     for (int key = 0; key < 128; ++key)
         keys[key] = { {}, true, keyRed };
     roll->setKeyNoteSettings (keys);
-    roll->currentDesign.valid = true;
-    roll->currentDesign.colourA = roll->currentDesign.colourB = designBlue;
+    roll->noteLook.currentDesign.valid = true;
+    roll->noteLook.currentDesign.colourA = roll->noteLook.currentDesign.colourB = designBlue;
 
     struct Case
     {

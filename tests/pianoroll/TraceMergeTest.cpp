@@ -113,7 +113,7 @@ TEST_F (TraceRelease, theTracedNotesArriveAsOneSelectedNoteInOneUndoStep)
     ASSERT_EQ (notes.size(), 1u);
     EXPECT_DOUBLE_EQ (notes[0].startBeat, 4.0);
     EXPECT_DOUBLE_EQ (notes[0].lengthBeats, 2.0);
-    EXPECT_EQ (roll->selectedNoteIds, std::set<int> { notes[0].id });
+    EXPECT_EQ (roll->noteSelection.selectedNoteIds, std::set<int> { notes[0].id });
     EXPECT_FALSE (roll->spectrogramTrace->spectrogramTraceActive);
     EXPECT_TRUE (roll->spectrogramTrace->spectrogramTraceNotes.empty());
     EXPECT_EQ (store().getUndoCount(), 1u);

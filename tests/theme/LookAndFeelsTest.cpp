@@ -218,7 +218,8 @@ TEST (LinkLnF, theIconColourFollowsTheToggleAndHoverState)
     for (const auto& [on, highlighted, colour] : cases)
     {
         button.setToggleState (on, juce::dontSendNotification);
-        const auto image = paint (26, 26, [&] (juce::Graphics& g) { look.drawToggleButton (g, button, highlighted, false); });
+        const bool hovered = highlighted;   // a lambda cannot capture a structured binding before C++20
+        const auto image = paint (26, 26, [&] (juce::Graphics& g) { look.drawToggleButton (g, button, hovered, false); });
         // The icon box is (1, 1, 24, 24) at scale 1: the bar runs along y = 13 from x = 9 to 17.
         EXPECT_TRUE (pixelIs (image, 13, 12, colour, 3)) << on << highlighted;   // premultiplied rounding
         EXPECT_TRUE (isClear (image, 13, 8)) << on << highlighted;

@@ -149,8 +149,8 @@ void RollStampTool::sendChordPreviewNote (int note, int channel)
 
 int RollStampTool::chordPreviewRow (bool followMouse) const
 {
-    const auto top = (float) roll.headerHeight;
-    const auto middle = ((float) roll.headerHeight + (float) roll.getHeight()) / 2.0f;
+    const auto top = (float) roll.viewModel.headerHeight;
+    const auto middle = ((float) roll.viewModel.headerHeight + (float) roll.getHeight()) / 2.0f;
     auto y = stampHoverPosition.y;
 
     if (y < top || y < 0.0f)

@@ -95,29 +95,29 @@ void addAsSelection (NoteSequence& sequence, std::vector<NoteData> notes, std::s
 void RollCoreSteps::selectAllKey()
 {
     roll.syncNotesFromModel();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
 
     if (roll.tool == PianoRollTool::point)
     {
         for (const auto& note : roll.localNotes)
-            if (roll.selectedNoteIds.empty() || roll.selectedNoteIds.count (note.id) != 0)
+            if (roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.selectedNoteIds.count (note.id) != 0)
                 for (int i = 0; i < (int) note.pitchPoints.size(); ++i)
-                    roll.selectedPoints.insert ({ note.id, i });
+                    roll.noteSelection.selectedPoints.insert ({ note.id, i });
 
-        roll.keyboardState->pointsSelectedByAll = ! roll.selectedPoints.empty();
+        roll.keyboardState->pointsSelectedByAll = ! roll.noteSelection.selectedPoints.empty();
     }
     else
     {
         roll.keyboardState->pointsSelectedByAll = false;
-        roll.selectedNoteIds.clear();
+        roll.noteSelection.selectedNoteIds.clear();
 
         for (const auto& note : roll.localNotes)
             if (! note.ghosted)
-                roll.selectedNoteIds.insert (note.id);
+                roll.noteSelection.selectedNoteIds.insert (note.id);
 
         if (! roll.localNotes.empty())
-            roll.primaryNoteId = roll.localNotes.front().id;
+            roll.noteSelection.primaryNoteId = roll.localNotes.front().id;
 
         roll.gesture->transformBoxVisible = true;
     }
@@ -130,11 +130,11 @@ void RollCoreSteps::copyKey()
     roll.syncNotesFromModel();
     roll.refreshLocalCCLanes();
 
-    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0)
+    if (roll.expressionEditor->laneCopyRange.active && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0)
     {
         const double start = std::min (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
         const double end = std::max (roll.expressionEditor->laneCopyRange.start, roll.expressionEditor->laneCopyRange.end);
-        const auto* lane = findLane (roll.localLanes, roll.expressionLaneId);
+        const auto* lane = findLane (roll.localLanes, roll.expressionPanel.expressionLaneId);
 
         if (lane != nullptr && start < end && ! lane->points.empty())
         {
@@ -159,7 +159,7 @@ void RollCoreSteps::copyKey()
         }
     }
 
-    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId >= 0 && roll.expressionPanelOpen && roll.expressionTab != 0)
+    if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId >= 0 && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0)
     {
         const double start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
         const double end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
@@ -186,7 +186,7 @@ void RollCoreSteps::copyKey()
                     }
 
                 roll.clipboards->expressionClipboard.push_back (boundaryPointAt (curve, end, 1.0, k));
-                roll.clipboards->expressionClipboardKind = roll.expressionTab;
+                roll.clipboards->expressionClipboardKind = roll.expressionPanel.expressionTab;
                 roll.clipboards->expressionClipboardSpan = span;
                 roll.clipboards->laneClipboard = roll.clipboards->expressionClipboard;
                 roll.clipboards->laneClipboardSourceLane = -1;
@@ -224,13 +224,13 @@ void PianoRollEditor::copyNotesToClipboard (const std::set<int>& ids, std::optio
 
 void RollCoreSteps::cutKey()
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
     roll.syncNotesFromModel();
     roll.copySelectedNotes();
     roll.deleteSelectedNotes();
-    roll.primaryNoteId = -1;
+    roll.noteSelection.primaryNoteId = -1;
 }
 
 void RollCoreSteps::pasteKey (bool keepStackGroups)
@@ -240,9 +240,9 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
 
     const bool anyRange = ! roll.clipboards->laneClipboard.empty() || ! roll.clipboards->expressionClipboard.empty();
 
-    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0 && anyRange)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0 && anyRange)
     {
-        if (const auto* lane = findLane (roll.localLanes, roll.expressionLaneId))
+        if (const auto* lane = findLane (roll.localLanes, roll.expressionPanel.expressionLaneId))
         {
             roll.sequence->pushUndoSnapshot();
             const bool fromLane = ! roll.clipboards->laneClipboard.empty();
@@ -257,7 +257,7 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
             }
             else
             {
-                start = roll.expressionEditor->lanePaste.set ? roll.expressionEditor->lanePaste.at : roll.playheadMarkerBeat;
+                start = roll.expressionEditor->lanePaste.set ? roll.expressionEditor->lanePaste.at : roll.playbackState.playheadMarkerBeat;
                 end = start + span;
             }
 
@@ -275,23 +275,23 @@ void RollCoreSteps::pasteKey (bool keepStackGroups)
         }
     }
 
-    if (! roll.clipboards->expressionClipboard.empty() && roll.expressionPanelOpen && roll.expressionTab >= 1 && roll.expressionTab <= 3 && roll.primaryNoteId >= 0)
+    if (! roll.clipboards->expressionClipboard.empty() && roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3 && roll.noteSelection.primaryNoteId >= 0)
     {
-        if (const auto* note = roll.findLocalNote (roll.primaryNoteId))
+        if (const auto* note = roll.findLocalNote (roll.noteSelection.primaryNoteId))
         {
             roll.sequence->pushUndoSnapshot();
             double start, end;
 
-            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId == roll.primaryNoteId)
+            if (roll.expressionEditor->curveCopyRange.active && roll.expressionEditor->curveCopyNoteId == roll.noteSelection.primaryNoteId)
             {
                 start = std::min (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
                 end = std::max (roll.expressionEditor->curveCopyRange.start, roll.expressionEditor->curveCopyRange.end);
             }
             else
             {
-                start = roll.expressionEditor->curvePaste.set && roll.expressionEditor->curvePasteNoteId == roll.primaryNoteId
+                start = roll.expressionEditor->curvePaste.set && roll.expressionEditor->curvePasteNoteId == roll.noteSelection.primaryNoteId
                             ? roll.expressionEditor->curvePaste.at
-                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (roll.playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
+                            : juce::jlimit (0.0, 1.0, note->lengthBeats > 0.0 ? (roll.playbackState.playheadMarkerBeat - note->startBeat) / note->lengthBeats : 0.0);
                 end = std::min (1.0, start + (roll.clipboards->expressionClipboardSpan > 0.01 ? roll.clipboards->expressionClipboardSpan : kDefaultCurvePasteSpan));
             }
 
@@ -319,23 +319,23 @@ void PianoRollEditor::pasteNotes (bool keepStackGroups)
         const int sourceId = note.id;
         // The store does not clamp: a note copied from before a ruler range, pasted near beat 0,
         // would otherwise start before the sketch does.
-        note.startBeat = std::max (0.0, note.startBeat + playheadMarkerBeat);
+        note.startBeat = std::max (0.0, note.startBeat + playbackState.playheadMarkerBeat);
         note.stackGroup = keepStackGroups && sequence->findNote (sourceId) != nullptr ? sequence->ensureStackGroup (sourceId) : 0;
     }
 
-    addAsSelection (*sequence, std::move (copies), selectedNoteIds, primaryNoteId, selectedPoints, selectedSegments);
+    addAsSelection (*sequence, std::move (copies), noteSelection.selectedNoteIds, noteSelection.primaryNoteId, noteSelection.selectedPoints, noteSelection.selectedSegments);
     keyboardState->pointsSelectedByAll = false;
     syncNotesFromModel();
-    retuneNotes (selectedNoteIds);
+    retuneNotes (noteSelection.selectedNoteIds);
     repaint();
 }
 
 void RollCoreSteps::deselectAllKey()
 {
-    roll.primaryNoteId = -1;
-    roll.selectedNoteIds.clear();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = -1;
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.toolbarState->timeRangeShown = false;
     roll.gesture->transformBoxVisible = false;
     roll.expressionEditor->laneCopyRange.active = false;
@@ -347,7 +347,7 @@ void RollCoreSteps::deselectAllKey()
 
 void RollCoreSteps::duplicateAfterSelection()
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
     roll.syncNotesFromModel();
@@ -357,7 +357,7 @@ void RollCoreSteps::duplicateAfterSelection()
     double first = 0.0, last = 0.0;
 
     for (const auto& note : roll.localNotes)
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
         {
             first = copies.empty() ? note.startBeat : std::min (first, note.startBeat);
             last = copies.empty() ? note.endBeat() : std::max (last, note.endBeat());
@@ -369,9 +369,9 @@ void RollCoreSteps::duplicateAfterSelection()
     for (auto& copy : copies)
         copy.startBeat += length;
 
-    addAsSelection (*roll.sequence, std::move (copies), roll.selectedNoteIds, roll.primaryNoteId, roll.selectedPoints, roll.selectedSegments);
+    addAsSelection (*roll.sequence, std::move (copies), roll.noteSelection.selectedNoteIds, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedPoints, roll.noteSelection.selectedSegments);
     roll.keyboardState->pointsSelectedByAll = false;
     roll.syncNotesFromModel();
-    roll.retuneNotes (roll.selectedNoteIds);
+    roll.retuneNotes (roll.noteSelection.selectedNoteIds);
     roll.repaint();
 }

@@ -37,49 +37,49 @@ int roundUpToBars (double beats, double barLength) noexcept
 
 float PianoRollEditor::getVisibleBeats() const noexcept
 {
-    return static_cast<float> (timelineBeats) / horizontalZoom;
+    return static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom;
 }
 
 float PianoRollEditor::getVisibleKeyCount() const noexcept
 {
-    return static_cast<float> (kNumKeys) / verticalZoom;
+    return static_cast<float> (kNumKeys) / viewModel.verticalZoom;
 }
 
 float PianoRollEditor::getPixelsPerBeat() const noexcept
 {
-    return static_cast<float> (getWidth() - keyColumnWidth) / (static_cast<float> (timelineBeats) / horizontalZoom);
+    return static_cast<float> (getWidth() - viewModel.keyColumnWidth) / (static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom);
 }
 
 float PianoRollEditor::getKeyHeight() const noexcept
 {
-    return static_cast<float> (getHeight() - headerHeight) / (static_cast<float> (kNumKeys) / verticalZoom);
+    return static_cast<float> (getHeight() - viewModel.headerHeight) / (static_cast<float> (kNumKeys) / viewModel.verticalZoom);
 }
 
 float PianoRollEditor::beatToX (double beat) const noexcept
 {
-    return static_cast<float> (static_cast<double> (getPixelsPerBeat()) * (beat - static_cast<double> (scrollBeat)))
-           + static_cast<float> (keyColumnWidth);
+    return static_cast<float> (static_cast<double> (getPixelsPerBeat()) * (beat - static_cast<double> (viewModel.scrollBeat)))
+           + static_cast<float> (viewModel.keyColumnWidth);
 }
 
 double PianoRollEditor::xToBeat (float x) const noexcept
 {
-    return static_cast<double> ((x - static_cast<float> (keyColumnWidth)) / getPixelsPerBeat() + scrollBeat);
+    return static_cast<double> ((x - static_cast<float> (viewModel.keyColumnWidth)) / getPixelsPerBeat() + viewModel.scrollBeat);
 }
 
 float PianoRollEditor::pitchToY (int note) const noexcept
 {
-    return getKeyHeight() * (static_cast<float> (127 - note) - scrollKey) + static_cast<float> (headerHeight);
+    return getKeyHeight() * (static_cast<float> (127 - note) - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight);
 }
 
 float PianoRollEditor::fractionalPitchToY (double pitch) const noexcept
 {
-    return getKeyHeight() * static_cast<float> (127.0 - pitch - static_cast<double> (scrollKey))
-           + static_cast<float> (headerHeight);
+    return getKeyHeight() * static_cast<float> (127.0 - pitch - static_cast<double> (viewModel.scrollKey))
+           + static_cast<float> (viewModel.headerHeight);
 }
 
 int PianoRollEditor::yToPitch (float y) const noexcept
 {
-    const auto row = static_cast<int> ((y - static_cast<float> (headerHeight)) / getKeyHeight() + scrollKey);
+    const auto row = static_cast<int> ((y - static_cast<float> (viewModel.headerHeight)) / getKeyHeight() + viewModel.scrollKey);
     return std::clamp (127 - row, 0, 127);
 }
 
@@ -90,8 +90,8 @@ float PianoRollEditor::semitonesToPixels (double semitones) const noexcept
 
 double PianoRollEditor::yToFractionalPitch (float y) const noexcept
 {
-    const double rows = static_cast<double> ((y - static_cast<float> (headerHeight)) / getKeyHeight());
-    return 127.0 - (rows + static_cast<double> (scrollKey)) + 0.5;
+    const double rows = static_cast<double> ((y - static_cast<float> (viewModel.headerHeight)) / getKeyHeight());
+    return 127.0 - (rows + static_cast<double> (viewModel.scrollKey)) + 0.5;
 }
 
 double PianoRollEditor::pixelsToSemitones (float dy) const noexcept
@@ -101,22 +101,22 @@ double PianoRollEditor::pixelsToSemitones (float dy) const noexcept
 
 bool PianoRollEditor::isOnKeyColumnEdge (float x, float y) const noexcept
 {
-    const auto edge = static_cast<float> (keyColumnWidth);
-    return y >= static_cast<float> (headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
+    const auto edge = static_cast<float> (viewModel.keyColumnWidth);
+    return y >= static_cast<float> (viewModel.headerHeight) && x >= edge - kKeyColumnGripWidth && x < edge;
 }
 
 juce::Rectangle<int> PianoRollEditor::getGridArea() const noexcept
 {
-    const float t = expressionSlide;
+    const float t = expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
-    const auto panel = std::lround (eased * static_cast<float> (expressionPanelHeight + kExpressionPanelChrome));
-    const auto h = getHeight() - headerHeight - static_cast<int> (expressionStripHeight) - static_cast<int> (panel);
-    return { keyColumnWidth, headerHeight, getWidth() - keyColumnWidth, h };
+    const auto panel = std::lround (eased * static_cast<float> (expressionPanel.expressionPanelHeight + kExpressionPanelChrome));
+    const auto h = getHeight() - viewModel.headerHeight - static_cast<int> (expressionPanel.expressionStripHeight) - static_cast<int> (panel);
+    return { viewModel.keyColumnWidth, viewModel.headerHeight, getWidth() - viewModel.keyColumnWidth, h };
 }
 
 float RollCoreSteps::maxHorizontalZoom() const noexcept
 {
-    return static_cast<float> (std::max (roll.timelineBeats, PianoRollEditor::kNumKeys));
+    return static_cast<float> (std::max (roll.viewModel.timelineBeats, PianoRollEditor::kNumKeys));
 }
 
 float PianoRollEditor::getScrollMarginBeats() const noexcept
@@ -137,7 +137,7 @@ float PianoRollEditor::clampScrollBeat (float value, float maxStart) const noexc
 
 float PianoRollEditor::clampScrollKey (float value) const noexcept
 {
-    const float v = static_cast<float> (kNumKeys) / verticalZoom;
+    const float v = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
     float lo = -kScrollOvershootFraction * v;
     float hi = static_cast<float> (kNumKeys) - v + kScrollOvershootFraction * v;
 
@@ -164,25 +164,25 @@ int PianoRollEditor::updateTimelineLength()
     if (UserSettings::instance().getAutoExpandTimeline())
         return result;
 
-    if (storedTimelineBeats >= result)
-        return storedTimelineBeats;
+    if (viewModel.storedTimelineBeats >= result)
+        return viewModel.storedTimelineBeats;
 
-    storedTimelineBeats = result;
+    viewModel.storedTimelineBeats = result;
     return result;
 }
 
 int PianoRollEditor::timelineLengthFor (double contentEnd) const noexcept
 {
-    const double bar = timeSigNumerator * 4.0 / timeSigDenominator;
+    const double bar = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
     const int marginBeats = ceilToInt (kTimelineMarginBars * bar);
     const int contentBeats = roundUpToBars (static_cast<double> (marginBeats + ceilToInt (contentEnd)), bar);
 
-    const double longest = static_cast<double> (std::max (contentBeats, kMinTimelineBeats));
-    const int visibleEnd = ceilToInt (longest / static_cast<double> (horizontalZoom) + static_cast<double> (scrollBeat))
+    const double longest = static_cast<double> (std::max (contentBeats, RollViewModel::kMinTimelineBeats));
+    const int visibleEnd = ceilToInt (longest / static_cast<double> (viewModel.horizontalZoom) + static_cast<double> (viewModel.scrollBeat))
                            + kVisibleEndMarginBeats;
     const int visibleBeatsEnd = roundUpToBars (static_cast<double> (visibleEnd), bar);
 
-    return std::max ({ contentBeats, visibleBeatsEnd, kMinTimelineBeats });
+    return std::max ({ contentBeats, visibleBeatsEnd, RollViewModel::kMinTimelineBeats });
 }
 
 void PianoRollEditor::updateHeaderLayout()
@@ -192,26 +192,26 @@ void PianoRollEditor::updateHeaderLayout()
                                                                                     : settings.uiScale;
     const float s = static_cast<float> (std::clamp (percent, kMinUiScalePercent, kMaxUiScalePercent)) / 100.0f;
 
-    rulerHeight = static_cast<int> (static_cast<float> (kUnscaledRulerHeight) * s);
-    toolbarHeight = static_cast<int> (static_cast<float> (kUnscaledToolbarHeight) * s);
-    navStripHeight = (navigationShown && ! navigationFloating) ? kNavStripHeight : 0;
-    headerHeight = rulerHeight + navStripHeight + toolbarHeight;
+    viewModel.rulerHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledRulerHeight) * s);
+    viewModel.toolbarHeight = static_cast<int> (static_cast<float> (RollViewModel::kUnscaledToolbarHeight) * s);
+    viewModel.navStripHeight = (viewModel.navigationShown && ! viewModel.navigationFloating) ? RollViewModel::kNavStripHeight : 0;
+    viewModel.headerHeight = viewModel.rulerHeight + viewModel.navStripHeight + viewModel.toolbarHeight;
 }
 
 void PianoRollEditor::updateKeyColumnWidth()
 {
-    int w = kMinKeyColumnWidth;
+    int w = RollViewModel::kMinKeyColumnWidth;
 
-    if (! keyNoteSettings.empty())
+    if (! noteLook.keyNoteSettings.empty())
     {
         const auto font = makeUiFontSemiBold (kKeyNameFontHeight);
 
-        for (const auto& entry : keyNoteSettings)
+        for (const auto& entry : noteLook.keyNoteSettings)
             if (entry.second.customName.isNotEmpty())
                 w = std::max (w, static_cast<int> (font.getStringWidthFloat (entry.second.customName)) + kKeyNamePadding);
     }
 
-    if (tuneSnapOn && tuningLoaded && currentTuning.rootDependent)
+    if (tuningState.tuneSnapOn && tuningState.tuningLoaded && tuningState.currentTuning.rootDependent)
     {
         const auto size = std::min (getKeyHeight() - 1.0f, kRatioLabelMaxFontHeight);
         const auto font = makeUiFontSemiBold (size);
@@ -219,7 +219,7 @@ void PianoRollEditor::updateKeyColumnWidth()
     }
 
     const int fixedWidth = UserSettings::instance().pianoKeyUserWidth;
-    keyColumnWidth = fixedWidth > 0 ? fixedWidth : w;
+    viewModel.keyColumnWidth = fixedWidth > 0 ? fixedWidth : w;
 }
 
 double PianoRollEditor::snapPitchToDivision (double pitch) const noexcept
@@ -238,17 +238,17 @@ double PianoRollEditor::snapPitchOffsetToDivision (double base, double offset) c
 
 bool PianoRollEditor::usesPitchDivision() const noexcept
 {
-    return edoDivision >= 2 && edoDivision != kSemitonesPerOctave;
+    return gridState.edoDivision >= 2 && gridState.edoDivision != kSemitonesPerOctave;
 }
 
 bool PianoRollEditor::snapsToScale (bool ctrlDown) const noexcept
 {
-    return scaleLock && scaleHighlight && ! usesPitchDivision() && ! ctrlDown;
+    return gridState.scaleLock && gridState.scaleHighlight && ! usesPitchDivision() && ! ctrlDown;
 }
 
 double PianoRollEditor::getPitchDivisionStep() const noexcept
 {
-    return usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / edoDivision : 1.0;
+    return usesPitchDivision() ? static_cast<double> (kSemitonesPerOctave) / gridState.edoDivision : 1.0;
 }
 
 juce::String noteNameForPitch (int note)

@@ -91,9 +91,9 @@ PianoRollEditor::PianoRollEditor (NoteSequence& noteSequence)
     UserThemeList::instance().reload();
 
     const auto& settings = UserSettings::instance();
-    quickStartShown = settings.showQuickStartOnOpen;
-    quickBarCollapsed = settings.quickBarCollapsed;
-    toolbarState->actionToolbarCollapsed = quickBarCollapsed;
+    panelFlags.quickStartShown = settings.showQuickStartOnOpen;
+    panelFlags.quickBarCollapsed = settings.quickBarCollapsed;
+    toolbarState->actionToolbarCollapsed = panelFlags.quickBarCollapsed;
 
     applyThemeGridLook();
     updateHeaderLayout();
@@ -176,7 +176,7 @@ const juce::String& PianoRollEditor::getToastMessage() const noexcept
 
 void PianoRollEditor::setFollowMode (int mode) noexcept
 {
-    followMode = mode;
+    playbackState.followMode = mode;
 
     if (mode == followOff)
         followCamera->followNoteId = -1;

@@ -24,6 +24,16 @@
 #include "modulation/panels/MidiTriggerDialog.h"
 #include "pianoroll/core/GifImageDecoder.h"
 #include "pianoroll/core/PianoRollTypes.h"
+#include "pianoroll/view/RollExpressionPanel.h"
+#include "pianoroll/core/RollNoteLook.h"
+#include "pianoroll/core/RollDisplaySettings.h"
+#include "pianoroll/core/RollPlaybackState.h"
+#include "pianoroll/core/RollPanelFlags.h"
+#include "pianoroll/core/RollQuickSettings.h"
+#include "pianoroll/core/RollSelection.h"
+#include "pianoroll/core/RollTuningState.h"
+#include "pianoroll/core/RollGridState.h"
+#include "pianoroll/core/RollViewModel.h"
 #include "pianoroll/mouse/ExpressionEditorState.h"
 #include "pianoroll/paint/ActionToolbar.h"
 #include "pianoroll/tools/FloatingDialogs.h"
@@ -105,19 +115,9 @@ public:
     //==============================================================================================
     // Design numbers of the view model.
     static constexpr int kNumKeys = 128;
-    static constexpr int kMinTimelineBeats = 64;
     static constexpr int kTimelineMarginBars = 8;
     static constexpr int kVisibleEndMarginBeats = 4;
-    static constexpr int kMinKeyColumnWidth = 46;
-    static constexpr int kUnscaledRulerHeight = 26;
-    static constexpr int kUnscaledToolbarHeight = 52;
-    static constexpr int kNavStripHeight = 22;            // never scaled
-    static constexpr float kDefaultHorizontalZoom = 2.0f;
-    static constexpr float kDefaultVerticalZoom = 5.12f;
-    static constexpr float kDefaultScrollKey = 55.0f;
     static constexpr int kTimerPeriodMs = 33;
-    static constexpr float kUnscaledExpressionStripHeight = 40.0f;
-    static constexpr int kDefaultExpressionPanelHeight = 150;
     static constexpr int kExpressionPanelChrome = 18;
     static constexpr int kPitchWheelCentre = 8192;
 
@@ -180,16 +180,8 @@ public:
         mouse, else that of the grid item under it, else the current tool's hint; the icon (null
         for none) through the second output. */
     juce::String getStatusHint (const juce::Image*& icon);
-    int getFollowMode() const noexcept { return followMode; }
     void setFollowMode (int mode) noexcept;
-    bool isRevealOn() const noexcept { return revealOn; }
-    void setRevealOn (bool on) noexcept { revealOn = on; }
-    int getKeyColumnWidth() const noexcept { return keyColumnWidth; }
-    bool getSpaceBarToHost() const noexcept { return spaceBarToHost; }
-    void setSpaceBarToHost (bool on) noexcept { spaceBarToHost = on; }
-    int getPlaybackMode() const noexcept { return playbackMode; }
-    void setPlaybackMode (int mode) noexcept { playbackMode = mode; }
-    void setTimeSignature (int numerator, int denominator) noexcept { timeSigNumerator = numerator; timeSigDenominator = denominator; }
+    void setTimeSignature (int numerator, int denominator) noexcept { gridState.timeSigNumerator = numerator; gridState.timeSigDenominator = denominator; }
     /** A meter chosen by the user (fromHost false) or reported by the host: refuses a numerator outside
         1..32 or a denominator that is not 1, 2, 4, 8, 16 or 32, and any change while something plays
         (with a status text); otherwise stores it in the processor too, and a chosen one ends following
@@ -197,7 +189,6 @@ public:
     bool setTimeSignature (int numerator, int denominator, bool fromHost);
     /** The common side-panel size (420 x 480 at 100 %), centred in the roll. */
     juce::Rectangle<int> getCentredPanelBounds() const;
-    double getMarkerBeat() const noexcept { return playheadMarkerBeat; }
 
     std::function<void()> onOpenMidiSettings;
     std::function<void (juce::Rectangle<int>)> onStatusArea;
@@ -214,7 +205,6 @@ public:
 
     /** The File menu's "Export...": the format follows the output mode again; the tab is kept. */
     void openExportPanelFromMenu();
-    bool isExportPanelOpen() const noexcept { return exportPanelOpen; }
     int getExportTab() const noexcept;
     /** The chosen format, or the output mode's (MPE MIDI in MPE mode) while none is chosen. */
     int getEffectiveExportFormat() const noexcept;
@@ -311,47 +301,12 @@ public:
     void setScaleHighlight (bool on, int root, int mode);
 
     //==============================================================================================
-    // View-state accessors (mirrored into the processor by the editor's tick).
-    float getScrollBeat() const noexcept { return scrollBeat; }
-    float getScrollKey() const noexcept { return scrollKey; }
-    float getHorizontalZoom() const noexcept { return horizontalZoom; }
-    float getVerticalZoom() const noexcept { return verticalZoom; }
+    // The view state (mirrored into the processor by the editor's tick) and the tool.
     /** Stores the four values unclamped (the next paint clamps) and syncs the note copy. */
     void setViewState (float newScrollBeat, float newScrollKey, float newHorizontalZoom, float newVerticalZoom);
-    bool isScaleHighlightOn() const noexcept { return scaleHighlight; }
-    int getScaleRoot() const noexcept { return scaleRoot; }
-    int getScaleMode() const noexcept { return scaleMode; }
-    bool isScaleLockOn() const noexcept { return scaleLock; }
-    void setScaleLock (bool on) noexcept { scaleLock = on; }
-    bool isScalePredictorOn() const noexcept { return scalePredictor; }
-    void setScalePredictor (bool on) noexcept { scalePredictor = on; }
     PianoRollTool getTool() const noexcept { return tool; }
     /** Restores the tool without the side effects of picking it from the toolbar. */
     void setToolValue (PianoRollTool newTool) noexcept { tool = newTool; }
-    int getCurveLayer() const noexcept { return curveLayer; }
-    void setCurveLayer (int layer) noexcept { curveLayer = layer; }
-    bool isCleanViewOn() const noexcept { return cleanView; }
-    void setCleanView (bool on) noexcept { cleanView = on; }
-    double getUiRampD() const noexcept { return rampDepth; }
-    void setUiRampD (double v) noexcept { rampDepth = v; }
-    double getUiRampT() const noexcept { return rampTime; }
-    void setUiRampT (double v) noexcept { rampTime = v; }
-    bool getUiRampExt() const noexcept { return rampExtend; }
-    void setUiRampExt (bool v) noexcept { rampExtend = v; }
-    bool getUiRampEnd() const noexcept { return rampAtEnd; }
-    void setUiRampEnd (bool v) noexcept { rampAtEnd = v; }
-    double getStrumAmount() const noexcept { return strumAmount; }
-    void setStrumAmount (double v) noexcept { strumAmount = v; }
-    int getStrumDirection() const noexcept { return strumDirection; }
-    void setStrumDirection (int v) noexcept { strumDirection = v; }
-    bool getStrumKeep() const noexcept { return strumKeep; }
-    void setStrumKeep (bool v) noexcept { strumKeep = v; }
-    double getLastNoteLength() const noexcept { return lastNoteLength; }
-    void setLastNoteLength (double v) noexcept { lastNoteLength = v; }
-    int getKeyboardOctave() const noexcept { return keyboardOctave; }
-    void setKeyboardOctave (int v) noexcept { keyboardOctave = v; }
-    bool isExpressionEditorOpen() const noexcept { return expressionPanelOpen; }
-    int getExpressionTab() const noexcept { return expressionTab; }
 
     // Requests of the toolbar and the panels that the press passes on.
     /** Presses on the navigation strip and its floating panel; true when one took the press. */
@@ -442,14 +397,7 @@ public:
     //==============================================================================================
     // The note canvas: note geometry shared by the note painters and the hit tests, in component
     // pixels. The fine pitch moves the whole note.
-    struct NoteGeometry
-    {
-        float x = 0.0f, width = 0.0f, right = 0.0f;
-        float rowTop = 0.0f, rowCentre = 0.0f, keyHeight = 0.0f;
-
-        /** False for a damaged note (a length or fine pitch that is not a number, or infinite). */
-        bool isFinite() const noexcept { return std::isfinite (x) && std::isfinite (right) && std::isfinite (rowTop); }
-    };
+    using NoteGeometry = RollNoteGeometry;
     NoteGeometry getNoteGeometry (const NoteData& note) const noexcept;
     /** Where a pitch point of the note lies at the value v (semitones above the note). */
     static juce::Point<float> pitchPointPosition (const NoteGeometry& geometry, double time, double v) noexcept;
@@ -467,7 +415,7 @@ public:
     // Hit tests of notes and pitch curves (src/pianoroll/mouse). Read-only; x and y in component
     // pixels; ids -1 and pairs (-1, -1) for none.
     int hitTestNote (float x, float y, bool curveOnly, bool includeGhosted) const;
-    bool isSegmentSelected (int noteId, int segmentIndex) const { return selectedSegments.count ({ noteId, segmentIndex }) != 0; }
+    bool isSegmentSelected (int noteId, int segmentIndex) const { return noteSelection.selectedSegments.count ({ noteId, segmentIndex }) != 0; }
 
     // The transform boxes around the selected notes and the selected pitch points.
     SelectionBounds getSelectedNotesBounds() const;
@@ -506,12 +454,7 @@ public:
     bool getSegmentPointScreenPos (const NoteData& note, int spanIndex, int pointIndex, float& x, float& y) const;
     bool isLfoRegionShown (const NoteData& note, int spanIndex) const;
     // Curve tools (src/pianoroll/curves): the Brush commit and the simplify commands.
-    /** One sample of a Brush stroke: a beat and a fractional note number. */
-    struct BrushSample
-    {
-        double beat = 0.0;
-        double pitch = 0.0;
-    };
+    using BrushSample = RollBrushSample;
 
     /** Turns brushStroke into one note (one of at least 2 samples) whose pitch curve follows the
         stroke with as few Bezier points as "brushSimplify" allows; selects it; empties the stroke. */
@@ -536,46 +479,10 @@ public:
     void releaseChildComponentAsync (std::unique_ptr<juce::Component> child);
 
     //==============================================================================================
-    // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll. A launcher
-    // checks its precondition and, for the kinds that preview, takes its snapshot; these do the rest.
-    /** Ends an open dialog of the kind at once (its snapshot is the launcher's to write back first),
-        stores the new one in the slot, sizes and places it and adds it on top. */
-    template <typename Dialog>
-    Dialog& openFloatingDialog (std::unique_ptr<Dialog>& slot, std::unique_ptr<Dialog> dialog, FloatingDialogs::Placement placement,
-                                int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
-    {
-        if (slot != nullptr)
-        {
-            removeChildComponent (slot.get());
-            slot.reset();
-        }
-
-        slot = std::move (dialog);
-        placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
-        return *slot;
-    }
-
+    // Floating edit dialogs (src/pianoroll/tools): one owning slot per kind on the roll; the
+    // templates that open, commit and cancel one are the tools' steps (tools/RollToolSteps.h).
     void placeFloatingDialog (juce::Component& dialog, FloatingDialogs::Placement placement, int logicalWidth,
                               int logicalHeight, FloatingDialogs::Focus focus);
-    /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
-        released from inside its own callback. */
-    template <typename Dialog>
-    void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
-    {
-        commitSnapshotEdit (snapshot, result);
-        releaseChildAsync (slot);
-        syncNotesFromModel();
-        repaint();
-    }
-    /** The cancel: snapshot back, cleared, dialog released; no undo step. */
-    template <typename Dialog>
-    void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
-    {
-        cancelSnapshotEdit (snapshot);
-        releaseChildAsync (slot);
-        syncNotesFromModel();
-        repaint();
-    }
     void commitSnapshotEdit (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result);
     void cancelSnapshotEdit (std::vector<NoteData>& snapshot);
     /** Closes every open Visualizer window of the roll at once. */
@@ -594,86 +501,28 @@ public:
 
     static constexpr double kLoopEndDisabled = 999999.0;
 
-    double getLoopStartBar() const noexcept { return loopStartBar; }
-    void setLoopStartBar (double bar) noexcept { loopStartBar = bar; }
-    double getStoredLoopEndBeat() const noexcept { return loopEndBeat; }
-    void setStoredLoopEndBeat (double beat) noexcept { loopEndBeat = beat; }
-    bool isLoopEndManual() const noexcept { return loopEndManual; }
-    void setLoopEndManual (bool on) noexcept { loopEndManual = on; }
-    bool isLoopMarkerGhosted() const noexcept { return loopMarkerGhosted; }
-    void setLoopMarkerGhosted (bool on) noexcept { loopMarkerGhosted = on; }
-    double getLoopWrapStart() const noexcept { return loopWrapStart; }
-    void setLoopWrapStart (double beat) noexcept { loopWrapStart = beat; }
-    double getLoopCount() const noexcept { return loopCount; }
-    void setLoopCount (double count) noexcept { loopCount = count; }
-    const LoopRegion& getLoopRegion() const noexcept { return loopRegion; }
-    void setLoopRegion (const LoopRegion& region) noexcept { loopRegion = region; }
-    int getTriggerNote() const noexcept { return triggerNote; }
-    void setTriggerNote (int note) noexcept { triggerNote = note; }
-    void setMarkerBeat (double beat) noexcept { playheadMarkerBeat = beat; }
-
-    struct JoinSettings
-    {
-        double length = 0.5;
-        bool random = false;
-        double randomMin = 0.01, randomMax = 1.0;
-    };
-    JoinSettings getJoinSettings() const noexcept { return { joinLength, joinRandom, joinRandomMin, joinRandomMax }; }
+    using JoinSettings = RollJoinSettings;
+    JoinSettings getJoinSettings() const noexcept { return { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax }; }
     void setJoinSettings (const JoinSettings& j) noexcept;
 
-    bool isTripletGrid() const noexcept { return tripletGrid; }
-    void setTripletGrid (bool on) noexcept { tripletGrid = on; }
-    int getGridDivision() const noexcept { return gridDivision; }
-    void setGridDivision (int division) noexcept { gridDivision = division; }
-    bool isGridVisible() const noexcept { return gridVisible; }
-    void setGridVisible (bool on) noexcept { gridVisible = on; }
-    float getGridOpacity() const noexcept { return gridOpacity; }
-    int getExpressionPanelHeight() const noexcept { return expressionPanelHeight; }
-    void setExpressionPanelHeight (int h) noexcept { expressionPanelHeight = h; }
-    int getEdoDivision() const noexcept { return edoDivision; }
-    void setEdoDivision (int n) noexcept { edoDivision = n; }
-
-    /** The note and playhead look kept with the project. */
-    struct LookSettings
-    {
-        float noteWidthFactor = 0.35f, pitchPointSize = 10.0f;
-        juce::Colour playheadColour { 0xFFFBBF24 };
-        float playheadOpacity = 1.0f, playheadThickness = 2.0f;
-    };
-    LookSettings getLookSettings() const noexcept { return { noteWidthFactor, pitchPointSize, playheadColour, playheadOpacity, playheadThickness }; }
+    using LookSettings = RollLookSettings;
+    LookSettings getLookSettings() const noexcept { return { displaySettings.noteWidthFactor, displaySettings.pitchPointSize, displaySettings.playheadColour, displaySettings.playheadOpacity, displaySettings.playheadThickness }; }
     void setLookSettings (const LookSettings& look) noexcept;
-    bool isAutoNoteColourOn() const noexcept { return designDefault; }
-    void setAutoNoteColour (bool on) noexcept { designDefault = on; }
-    bool isExpressionPitchGlobal() const noexcept { return expressionPitchGlobal; }
-    void setExpressionPitchGlobal (bool on) noexcept { expressionPitchGlobal = on; }
-    bool isLinkPanelShown() const noexcept { return linkPanelOpen; }
 
-    const std::vector<SavedNoteDesign>& getSavedDesigns() const noexcept { return savedDesigns; }
-    void setSavedDesigns (std::vector<SavedNoteDesign> designs) { savedDesigns = std::move (designs); }
-    const std::vector<SavedExpressionGradient>& getSavedExpressionGradients() const noexcept { return savedGradients; }
-    void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { savedGradients = std::move (g); }
-    const std::map<int, KeyNoteSettings>& getKeyNoteSettings() const noexcept { return keyNoteSettings; }
-    void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { keyNoteSettings = std::move (settings); }
+    void setSavedDesigns (std::vector<SavedNoteDesign> designs) { noteLook.savedDesigns = std::move (designs); }
+    void setSavedExpressionGradients (std::vector<SavedExpressionGradient> g) { noteLook.savedGradients = std::move (g); }
+    void setKeyNoteSettings (std::map<int, KeyNoteSettings> settings) { noteLook.keyNoteSettings = std::move (settings); }
     /** Opens the "Note Settings" dialog of one key of the key column next to a right-click at (x, y),
         replacing a dialog that is still open. Keys outside 0..127 open nothing. */
     void openKeyNoteSettings (int note, float x, float y);
 
-    struct TuningSnap
-    {
-        bool on = false;
-        int index = 0;
-        double referenceHz = 440.0;
-    };
-    TuningSnap getTuningSnap() const noexcept { return { tuneSnapOn, tuneSnapIndex, tuneSnapHz }; }
+    using TuningSnap = RollTuningSnap;
+    TuningSnap getTuningSnap() const noexcept { return { tuningState.tuneSnapOn, tuningState.tuneSnapIndex, tuningState.tuneSnapHz }; }
     void setTuningSnap (const TuningSnap& t) noexcept;
     /** Takes the chosen tuning preset into the roll's tuning state. */
     void applyTuningPreset();
 
-    /** The Recording panel's switches, which the audio block's recorder follows. */
-    struct RecordSwitches
-    {
-        bool notes = true, pitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
-    };
+    using RecordSwitches = RollRecordSwitches;
     RecordSwitches recordSwitches;
 
     /** The stand-alone MIDI-input panel; while it shows, the editor keeps the enabled inputs. */
@@ -699,20 +548,11 @@ public:
     bool isAnyPanelOpen() const noexcept;
     /** Opens the quick-start panel once when it waits to be shown; true when it opened. */
     bool showQuickStartIfPending();
-    bool isQuickStartPanelOpen() const noexcept { return quickStartPanelOpen; }
-    juce::Rectangle<int> getOverviewViewWindowBounds() const noexcept { return overviewViewWindowBounds; }
 
     //==============================================================================================
     // The roll's own tick (PianoRollTimer.cpp), toasts and deferred actions (PianoRollToasts.cpp),
     // the pitch grid control and the helpers other parts call on new and recorded notes.
-    /** What the tick reads of time and keys: the millisecond counter, the wall clock in ms and
-        whether the key behind a key code is physically down. Tests install their own. */
-    struct TickClocks
-    {
-        std::function<juce::uint32()> counterMs;
-        std::function<std::int64_t()> wallMs;
-        std::function<bool (int keyCode)> isKeyDown;
-    };
+    using TickClocks = RollTickClocks;
     void setTickClocks (TickClocks clocks) { tickClocks = std::move (clocks); }
     /** The pitch grid control: a division of 2 to 128 becomes the grid, asking whether to conform
         the notes when it changed; any other value changes nothing and answers false. */
@@ -770,11 +610,7 @@ public:
     //==============================================================================================
     // The live voice trace: frames of the take being sung (PianoRollVoiceFrames.cpp) and their
     // painter (PianoRollLiveTrace.cpp).
-    struct VoiceTracePoint
-    {
-        float beat = 0.0f, heldPitch = -1.0f, livePitch = -1.0f, routedValue = -1.0f;
-        float pressure = -1.0f, slide = -1.0f, pan = -1.0f;
-    };
+    using VoiceTracePoint = RollVoiceTracePoint;
     static constexpr int kMaxVoiceTracePoints = 8192;
     /** Appends one frame (dropped once the take holds kMaxVoiceTracePoints) and repaints the 48 px
         strip around it; another route kind first turns the earlier routed values to -1. */
@@ -787,7 +623,6 @@ public:
     void setLiveTraceOn (bool on);
     void paintLiveTrace (juce::Graphics& g);
     /** The controller lane the expression editor shows on its lane tab. */
-    int getExpressionLaneId() const noexcept { return expressionLaneId; }
 
     //==============================================================================================
     // Paint timing.
@@ -812,12 +647,7 @@ public:
     /** Moves the join length one rung up (+1) or down (-1) the ladder and shows it in the status line. */
     void stepJoinLength (int delta);
 
-    /** A point of the grid over the scanned spectrogram: its analysis column (fractional) and pitch. */
-    struct SpectrogramPosition
-    {
-        double frame = 0.0;
-        double pitch = 0.0;
-    };
+    using SpectrogramPosition = RollSpectrogramPosition;
     /** Needs a processor (whose scanner holds the spectrogram). */
     SpectrogramPosition pointToSpectrogramPosition (float x, float y) const;
     /** True over the grid where a scanned spectrogram image lies. */
@@ -941,103 +771,23 @@ protected:
     std::atomic<float>* paintTotalMs = nullptr;              // inside the processor
 
     //==============================================================================================
-    // PianoRollView: zooms, scroll, timeline and header layout.
-    float horizontalZoom = kDefaultHorizontalZoom;   // "viewZoomX"
-    float verticalZoom = kDefaultVerticalZoom;       // "viewZoomY"
-    float scrollBeat = 0.0f;                         // "viewScrollX", beat at the grid's left edge
-    float scrollKey = kDefaultScrollKey;             // "viewScrollY", rows below note 127 at the top
-    int timelineBeats = kMinTimelineBeats;
-    int storedTimelineBeats = kMinTimelineBeats;
-    int keyColumnWidth = kMinKeyColumnWidth;
-    int rulerHeight = kUnscaledRulerHeight;
-    int toolbarHeight = kUnscaledToolbarHeight;
-    int navStripHeight = kNavStripHeight;
-    int headerHeight = kUnscaledRulerHeight + kUnscaledToolbarHeight + kNavStripHeight;
-    bool navigationShown = true;
-    bool navigationFloating = false;
+public:
+    // The state several concerns share, one plain struct each, declared beside the code that owns
+    // it. The editor window reads and writes the values it mirrors into the plug-in state here.
+    RollViewModel viewModel;
+    RollGridState gridState;
+    RollTuningState tuningState;
+    RollSelection noteSelection;
+    RollQuickSettings quickSettings;
+    RollPanelFlags panelFlags;
+    RollPlaybackState playbackState;
+    RollDisplaySettings displaySettings;
+    RollNoteLook noteLook;
+    RollExpressionPanel expressionPanel;
 
-    //==============================================================================================
-    // Grid, snapping and pitch grid.
-    int gridDivision = -1;              // "uiGridFixed": -1 adaptive, 0 bar, 1 beat, k >= 2 finer
-    bool tripletGrid = false;           // "uiTriplet"
-    bool gridVisible = true;            // "uiGridVis"
-    float gridOpacity = 0.65f;          // "uiGridOp"
-    bool timeSnap = true;
-    bool pitchSnap = true;
-    int edoDivision = 12;               // "uiEDO"
-    bool tuneSnapOn = false;            // "tuneSnapOn"
-    int tuneSnapIndex = 0;              // "tuneSnapIdx"
-    double tuneSnapHz = 440.0;          // "tuneSnapHz"
-    Tuning currentTuning;
-    bool tuningLoaded = false;
-    std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
-    std::unique_ptr<TuneDialog> tuneDialog;     // the one Tune dialog, of either launcher
-    // The last applied tuning, for repeatLastTuning; never saved.
-    bool tuningApplied = false;
-    int lastTuningIndex = 0;                    // into the built-in tunings followed by the user ones
-    int lastTuningRoot = 0;
-    double lastTuningReference = 440.0;
-    bool lastTuningFixedRoot = false;
-
-    // Scale.
-    bool scaleHighlight = false;        // "scaleHighlight"
-    int scaleRoot = 0;                  // "scaleRoot", 0 = C
-    int scaleMode = 0;                  // "scaleMode", row of the scale table
-    bool scaleLock = false;             // "scaleLock"
-    bool scalePredictor = false;        // "scalePredictor"
-
-    // Time signature, kept equal to the processor's by the editor.
-    int timeSigNumerator = 4;
-    int timeSigDenominator = 4;
-
-    //==============================================================================================
-    // NoteSelection.
-    int primaryNoteId = -1;
-    std::set<int> selectedNoteIds;
-    std::set<std::pair<int, int>> selectedPoints;      // (noteId, pointIndex)
-    std::set<std::pair<int, int>> selectedSegments;    // (noteId, segmentIndex)
-
-    //==============================================================================================
-    // Editing state and quick settings.
+protected:
     PianoRollTool tool = PianoRollTool::pencil;   // "uiTool"
-    int curveLayer = 0;                           // kept in the processor while the editor is closed
-    double lastNoteLength = 1.0;                  // "uiNoteLen"
-    int keyboardOctave = 3;                       // "uiKbOctave"
-    double rampDepth = 7.0;                       // "uiRampD", semitones
-    double rampTime = 0.25;                       // "uiRampT", beats
-    bool rampExtend = false;                      // "uiRampExt"
-    bool rampAtEnd = false;                       // "uiRampEnd"
-    double strumAmount = 0.125;                   // "uiStrumAmt", beats
-    int strumDirection = 0;                       // "uiStrumDir"
-    bool strumKeep = true;                        // "uiStrumKeep"
-    double joinLength = 0.5;                      // "joinLen"
-    bool joinRandom = false;                      // "joinRand"
-    double joinRandomMin = 0.01;                  // "joinRMin"
-    double joinRandomMax = 1.0;                   // "joinRMax"
 
-    // Display settings mirrored into the plug-in state.
-    float noteWidthFactor = 0.35f;                // "noteWidthFactor"
-    float pitchPointSize = 10.0f;                 // "pitchPointSize", px
-    juce::Colour playheadColour { 0xFFFBBF24 };   // "playheadColor"
-    float playheadOpacity = 1.0f;                 // "playheadOpacity"
-    float playheadThickness = 2.0f;               // "playheadThickness", px
-    bool revealOn = false;                        // "uiReveal"
-    int followMode = followOff;                   // "uiFollow"
-    double playheadMarkerBeat = 0.0;              // "uiMarker"
-    bool linkPanelOpen = false;                   // "uiLinkPanel"
-    bool cleanView = false;                       // "uiClean"
-    int expressionPanelHeight = kDefaultExpressionPanelHeight;   // "uiExprH", px
-    bool spaceBarToHost = false;                  // "spaceBarDAW"
-    bool designDefault = true;                    // "autoColor"
-    bool expressionPitchGlobal = false;           // "exprPitchGlobal"
-    LoopRegion loopRegion;                        // the ruler's loop region
-    int triggerNote = -1;                         // "triggerNote", -1 any key
-    std::vector<SavedNoteDesign> savedDesigns;    // "SavedDesigns"
-    std::vector<SavedExpressionGradient> savedGradients;       // "SavedExprGrads"
-    bool quickStartPanelOpen = false;
-    juce::Rectangle<int> overviewViewWindowBounds;   // the navigation strip's view window as last painted
-
-    //==============================================================================================
     // Copies of the note store.
     std::vector<NoteData> localNotes;
     std::int64_t localNotesVersion = -1;          // -1: never copied
@@ -1047,81 +797,20 @@ protected:
     // The clocks the tick reads (PianoRollTimer.cpp); its own state is the tick concern's.
     TickClocks tickClocks;
 
+    // Dialogs the roll owns as its children.
+    std::unique_ptr<ConfirmDialog> tuningConfirmDialog;
+    std::unique_ptr<TuneDialog> tuneDialog;     // the one Tune dialog, of either launcher
+    std::unique_ptr<CustomNoteSettingsDialog> keyNoteDialog;   // the open key dialog
+
     /** Hands a space-bar press to the host's window, for the host's transport. */
     void handSpaceToHost();
     /** Fits the view to the selected notes, or to all notes when none is selected. */
     void zoomToFit();
 
-    // What a new note takes: the Note Design panel's design and the MPE expression defaults (the
-    // automatic set, or the manual one while mpeDefaultsMode is Manual).
-    CurrentNoteDesign currentDesign;
-    ExpressionDefaults manualExpressionDefaults;
-    int playbackMode = 0;                         // "playbackMode": 0 auto, 1 trigger
-
-    // Loop region.
-    double loopStartBar = 1.0;                    // "loopStartBar"
-    double loopEndBeat = -1.0;                    // "loopEndBeat", -1 unset
-    bool loopEndManual = false;                   // "loopEndManual"
-    bool loopMarkerGhosted = true;                // "loopMarkerGhosted"
-    double loopWrapStart = 0.0;                   // "loopWrapStart"
-    double loopCount = 0.0;                       // "loopCount"; 0 or less: endless
-
-    // Expression editor.
-    bool expressionPanelOpen = false;
-    float expressionSlide = 0.0f;                 // 0 closed .. 1 open
-    float expressionStripHeight = kUnscaledExpressionStripHeight;   // rescaled by the timer
-    int expressionTab = 0;                        // 0 pitch, 1 pressure, 2 slide, 3 pan, 4 lanes
-    int expressionLaneId = -1;
-
-    // Per-key note settings (custom names and colours of the key column).
-    std::map<int, KeyNoteSettings> keyNoteSettings;
-    std::unique_ptr<CustomNoteSettingsDialog> keyNoteDialog;   // the open key dialog, a child of the roll
-
-    // Quick-start and quick-bar flags, copied from the settings at construction.
-    bool quickStartShown = true;
-    bool quickBarCollapsed = false;
-
-    // Open flags of the panels and cards that paint selects.
-    bool helpPanelOpen = false;
-    bool designPanelOpen = false;
-    bool noteDesignOpen = false;
-    bool exportPanelOpen = false;
-    bool preferencesOpen = false;
-    bool cameraPanelOpen = false;
-    bool scanAudioPanelOpen = false;
-    bool tuningSnapPanelOpen = false;
-    bool setPitchPanelOpen = false;
-    bool stretchPanelOpen = false;
-    bool playbackSettingsPanelOpen = false;
-    bool recordingPanelOpen = false;
-    bool mpeDefaultsOpen = false;
-    bool ccRecordPanelOpen = false;
-    bool saveAsPatternOpen = false;
-    bool synthSwapDialogOpen = false;
-    bool linkMergeDragging = false;
-    bool shortcutOverlayOpen = false;
-    bool filesDraggedOver = false;
-    bool toolDialogOpen = false;
-
     /** Hands the file to the window system's drag (copy only). Virtual so that a drag-out can be
         observed without one. */
     virtual void startExternalFileDrag (const juce::File& file);
 
-    // Hit rectangles of the Link panel; empty while the panel is hidden.
-    juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
-    std::vector<juce::Rectangle<float>> linkPanelRowBounds;
-
-    /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box. Tests
-        answer it themselves. */
-    std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
-
-    // The LFO overlay: the furniture it drew in the last paint (empty = hidden), the hover state it
-    // highlights, and the handlers that edit a span in place. Painters live in paint/, the drag rows,
-    // hover stages, wheel, pinch and double-click in mouse/.
-    int hoveredSegmentBracket = -1;               // index into segmentBrackets
-    int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
-    std::uint32_t lastPointInsertTime = 0;        // millisecond counter at the last double-click point
-    std::unique_ptr<juce::TextEditor> linkRenameEditor;
     /** The millisecond counter read by the double-click guard; tests set their own. */
     std::function<std::uint32_t()> doubleClickClockMs;
 
@@ -1132,43 +821,18 @@ protected:
     /** Shows a menu of the roll at the mouse; tests set it to read (and choose from) the menu instead. */
     std::function<void (const juce::PopupMenu&)> rollMenuShown;
 
-    // What the last paint and the last press leave for the next press.
-    std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
-    ExpressionDefaults autoExpressionDefaults;    // follows the last note pressed
-
     //==============================================================================================
-    bool scanPanelLocked = false;
-    /** The scan card's view of the spectrogram scanner; a roll without a processor has none. */
-    struct ScanCardState
-    {
-        bool exists = false, running = false, failed = false;
-        float progress = 0.0f;                    // 0..1
-    };
+    using ScanCardState = RollScanCardState;
     virtual ScanCardState getScanCardState() const;
 
     //==============================================================================================
-    // The note canvas: background cache, display switches and what the note painters share with
-    // the mouse handlers.
+    // The note canvas: background cache and what the note painters share with the mouse handlers.
     juce::Image backgroundCache;                  // null until the first cached render
     std::uint64_t backgroundCacheImageKey = 0;    // 0: the image holds no render
     std::uint64_t lastBackgroundKey = 0;          // the key seen by the previous paint
     std::unique_ptr<RollLayerShifts> layerShifts; // how the background and note layer images follow the scroll
-    bool flatBackground = false;                  // black-key rows shaded like white-key rows
-    bool pitchPointsHidden = false;               // Shift+P hides the point markers
-    std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)
-    bool noteEndBadgeHovered = false;
-    int noteEndBadgeNoteId = -1;
-    std::pair<int, int> segmentBendTarget { -1, -1 };   // (noteId, segmentIndex) while segmentBendActive
-    int lfoEditNoteId = -1;                       // the note and span the open LFO dialog edits
-    int lfoEditSpanIndex = -1;
-    juce::Rectangle<float> lfoSpeedBarBounds;     // empty while no speed bar is shown
-    std::map<std::pair<int, int>, float> lfoBadgeYOverrides;   // (noteId, spanIndex) -> badge y
     std::map<std::uint64_t, juce::Image> pointMarkerSprites;   // rasterised point markers by look and phase
     std::vector<GradientPreset> gradientPresets = buildGradientPresets();
-    // The lowest and highest pitch the notes reach, for the pitch colour mode; kept per note copy.
-    mutable bool expressionPitchRangeValid = false;
-    mutable std::int64_t expressionPitchRangeVersion = 0;
-    mutable double expressionPitchLow = 0.0, expressionPitchHigh = 0.0;
     /** The eight built-in expression colour gradients, in their fixed order. */
     static std::vector<GradientPreset> buildGradientPresets();
 
@@ -1204,11 +868,7 @@ private:
     friend struct RollViewSteps;
     friend struct RollCurveSteps;
     friend struct RollPanelSteps;
-    struct DragPoint
-    {
-        float x = 0.0f, y = 0.0f;
-        bool shift = false, ctrl = false, alt = false;
-    };
+    using DragPoint = RollDragPoint;
 
     // Rules the handlers share.
     /** The pitch-wheel value that bends an audition by the semitones from `centre`, within 0..16383. */
@@ -1219,20 +879,7 @@ private:
     //==============================================================================================
     // Press handlers (src/pianoroll/mouse), in the order the chain of mouseDown offers the press.
     // A handler that returns bool answers true when the press ended there.
-    struct PressPoint
-    {
-        float x = 0.0f, y = 0.0f;
-        juce::ModifierKeys mods;
-        int clicks = 1;
-
-        bool left() const noexcept { return mods.isLeftButtonDown(); }
-        bool right() const noexcept { return mods.isRightButtonDown(); }
-        bool middle() const noexcept { return mods.isMiddleButtonDown(); }
-        bool shift() const noexcept { return mods.isShiftDown(); }
-        bool ctrl() const noexcept { return mods.isCtrlDown(); }
-        bool alt() const noexcept { return mods.isAltDown(); }
-        juce::Point<float> position() const noexcept { return { x, y }; }
-    };
+    using PressPoint = RollPressPoint;
     static PressPoint pressPointOf (const juce::MouseEvent& e) noexcept;
 
     // Panels, strips and overlays that lie over the roll.
@@ -1297,9 +944,6 @@ public:
     bool animateExpressionPanel (std::uint32_t nowMs);
     static juce::String expressionChipText (const CCLane& lane);
     bool isPrimaryOrSelected (int noteId) const;
-    std::uint32_t expressionLastTickMs = 0;
-    float stripFreeAreaStart = 100.0f;
-    juce::Rectangle<int> stripFreeArea;
     /** Told when the strip's free area changes; the editor window places its widget there. */
     std::function<void (juce::Rectangle<int>)> onStripFreeAreaChanged;
     const CCLane* findLocalLane (int laneId) const noexcept;
@@ -1307,26 +951,16 @@ public:
     /** The loop end frozen while the plug-in's own playback records; 0 when none was captured. */
     void setCapturedLoopEndBeat (double beat) noexcept { capturedLoopEndBeat = beat; }
     double capturedLoopEndBeat = 0.0;
-    bool loopMarkerHovered = false;
     // The toolbar strip above the ruler (grid button, snapping, scale and groove glyphs, the
     // playback switch, the gear and the Space switch).
     /** The tooltip of the toolbar control under the point, or empty. */
     juce::String toolbarHintAt (juce::Point<float> at) const;
 
     /** "Name rows 1-7": the key column names rows by their degree in the current scale. */
-    void setNameScaleRows (bool on) noexcept { showScaleDegrees = on; }
     // Game controller control (one reading per 16 ms from the editor, stand-alone only).
     void handleGamepadInput (const GamepadState& state, const ButtonEdges& edges);
-    juce::Rectangle<float> velocityBarBody;       // the body the velocity bars of this paint stand in
 
-    /** The controls of an LFO region open for editing, as its painter draws them and the presses
-        test them: the badge's label box, its Flip and LFO-dialog buttons beside it, the speed
-        envelope box above it and the two anchor squares on the note's curve. Empty rectangles for
-        a control that is not shown. */
-    struct LfoRegionControls
-    {
-        juce::Rectangle<float> badge, flip, dialogButton, speedBox, startAnchor, endAnchor;
-    };
+    using LfoRegionControls = RollLfoRegionControls;
 
 protected:
     /** Shows a roll menu at a roll point, asynchronously; a dismissed menu calls nothing. Virtual
@@ -1335,14 +969,11 @@ protected:
                                std::function<void (int)> onResult);
 
     bool computerKeyboardInput = false;           // the computer keyboard plays notes
-    int mpeDefaultsMode = 0;                      // 0 auto, else the manual defaults
 
     // The note-tool strip and the side panels' press state.
-    std::vector<std::pair<int, int>> lfoDialogSegmentRuns;   // the segment runs handed to the LFO dialog
     /** The strip button's action (index as ActionButton). Virtual so that a test sees the dispatch
         without the dialogs. */
     virtual void runNoteToolButton (int index, bool shift);
-    std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
 
 public:
     /** 1 applies the start bar and the loop count, 0 only closes. */
@@ -1367,8 +998,6 @@ public:
     void handleExpressionLfoMenuResult (int noteId, int spanIndex, int result);
     void bakeCcLaneLfo (int laneId, int spanIndex);
     LFODialog* getLfoDialog() const noexcept;
-    bool hasLastLfo = false;
-    LfoSpan lastLfo;                               // the last applied pitch LFO (quick apply)
 
 protected:
     //==============================================================================================
@@ -1453,10 +1082,6 @@ public:
 
 protected:
     std::unique_ptr<ScaleHighlightDialog> scaleHighlightDialog;
-    bool showScaleDegrees = false;                // the key column names the scale's rows 1-7; not saved
-    std::set<std::pair<int, int>> setPitchPoints; // (noteId, pointIndex) the panel moves
-    std::set<int> setPitchNotes;                  // whole notes the panel moves
-    std::unique_ptr<juce::TextEditor> setPitchTargetField;
 
 protected:
     //==============================================================================================
@@ -1467,12 +1092,7 @@ protected:
     double fractionalPitchAt (float y) const;
 
     // Labels of dragged pitch points.
-    struct PitchPointLabel
-    {
-        float x = 0.0f, y = 0.0f;
-        juce::String name, offset, key;
-        int count = 1;
-    };
+    using PitchPointLabel = RollPitchPointLabel;
     void paintPitchPointLabels (juce::Graphics& g);
 
 public:

@@ -70,10 +70,10 @@ void PianoRollEditor::togglePlayback()
 
 double RollCoreSteps::getPlaybackStartBeat() const
 {
-    double start = roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? roll.toolbarState->timeRangeStart : roll.playheadMarkerBeat;
+    double start = roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd ? roll.toolbarState->timeRangeStart : roll.playbackState.playheadMarkerBeat;
     const double offset = UserSettings::instance().followOffset;
 
-    if (roll.followMode != followOff && offset > 0.0)
+    if (roll.playbackState.followMode != followOff && offset > 0.0)
         start = std::max (0.0, start - offset);
 
     return start;
@@ -98,8 +98,8 @@ void RollCoreSteps::startCountIn (double startBeat, bool forHost)
     roll.tickState->countIn.active = true;
     roll.tickState->countIn.startBeat = startBeat;
     roll.tickState->countIn.forHost = forHost;
-    roll.tickState->countIn.beatMs = (4.0 / roll.timeSigDenominator) * 60000.0 / bpm;
-    roll.tickState->countIn.beatsLeft = std::max (0, roll.timeSigNumerator - 1);
+    roll.tickState->countIn.beatMs = (4.0 / roll.gridState.timeSigDenominator) * 60000.0 / bpm;
+    roll.tickState->countIn.beatsLeft = std::max (0, roll.gridState.timeSigNumerator - 1);
     roll.tickState->countIn.nextClickMs = now + (std::int64_t) roll.tickState->countIn.beatMs;
 
     if (roll.processor != nullptr)

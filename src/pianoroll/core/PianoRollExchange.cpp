@@ -16,26 +16,26 @@
 
 void PianoRollEditor::setJoinSettings (const JoinSettings& j) noexcept
 {
-    joinLength = j.length;
-    joinRandom = j.random;
-    joinRandomMin = j.randomMin;
-    joinRandomMax = j.randomMax;
+    quickSettings.joinLength = j.length;
+    quickSettings.joinRandom = j.random;
+    quickSettings.joinRandomMin = j.randomMin;
+    quickSettings.joinRandomMax = j.randomMax;
 }
 
 void PianoRollEditor::setLookSettings (const LookSettings& look) noexcept
 {
-    noteWidthFactor = look.noteWidthFactor;
-    pitchPointSize = look.pitchPointSize;
-    playheadColour = look.playheadColour;
-    playheadOpacity = look.playheadOpacity;
-    playheadThickness = look.playheadThickness;
+    displaySettings.noteWidthFactor = look.noteWidthFactor;
+    displaySettings.pitchPointSize = look.pitchPointSize;
+    displaySettings.playheadColour = look.playheadColour;
+    displaySettings.playheadOpacity = look.playheadOpacity;
+    displaySettings.playheadThickness = look.playheadThickness;
 }
 
 void PianoRollEditor::setTuningSnap (const TuningSnap& t) noexcept
 {
-    tuneSnapOn = t.on;
-    tuneSnapIndex = t.index;
-    tuneSnapHz = t.referenceHz;
+    tuningState.tuneSnapOn = t.on;
+    tuningState.tuneSnapIndex = t.index;
+    tuningState.tuneSnapHz = t.referenceHz;
 }
 
 void PianoRollEditor::advanceOverlayAnimation()
@@ -70,9 +70,9 @@ void PianoRollEditor::advanceOverlayAnimation()
 
 bool PianoRollEditor::isAnyPanelOpen() const noexcept
 {
-    if (helpPanelOpen || quickStartPanelOpen || designPanelOpen || shortcutOverlayOpen || preferencesOpen
-        || noteDesignOpen || cameraPanelOpen || exportPanelOpen || tuningSnapPanelOpen || scanAudioPanelOpen
-        || stretchPanelOpen || playbackSettingsPanelOpen || setPitchPanelOpen || mpeDefaultsOpen || recordingPanelOpen
+    if (panelFlags.helpPanelOpen || panelFlags.quickStartPanelOpen || panelFlags.designPanelOpen || panelFlags.shortcutOverlayOpen || panelFlags.preferencesOpen
+        || panelFlags.noteDesignOpen || panelFlags.cameraPanelOpen || panelFlags.exportPanelOpen || panelFlags.tuningSnapPanelOpen || panelFlags.scanAudioPanelOpen
+        || panelFlags.stretchPanelOpen || panelFlags.playbackSettingsPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
         || (performTake != nullptr && performTake->performPanelOpen))
         return true;
 
@@ -96,11 +96,11 @@ bool PianoRollEditor::isAnyPanelOpen() const noexcept
 bool PianoRollEditor::showQuickStartIfPending()
 {
     // quickStartShown holds the settings' wish from construction until the panel has opened once.
-    if (! quickStartShown)
+    if (! panelFlags.quickStartShown)
         return false;
 
-    quickStartShown = false;
-    quickStartPanelOpen = true;
+    panelFlags.quickStartShown = false;
+    panelFlags.quickStartPanelOpen = true;
     repaint();
     return true;
 }

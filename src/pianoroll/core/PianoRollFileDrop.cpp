@@ -79,7 +79,7 @@ void PianoRollEditor::fileDragEnter (const juce::StringArray& files, int x, int 
 {
     fileDrop->dropPreview = {};
     fileDrop->dropPreview.active = true;
-    filesDraggedOver = true;
+    panelFlags.filesDraggedOver = true;
 
     const auto path = firstNoteFile (files);
     if (path.isNotEmpty())
@@ -107,14 +107,14 @@ void PianoRollEditor::fileDragMove (const juce::StringArray&, int x, int y)
 void PianoRollEditor::fileDragExit (const juce::StringArray&)
 {
     fileDrop->dropPreview = {};
-    filesDraggedOver = false;
+    panelFlags.filesDraggedOver = false;
     repaint();
 }
 
 std::pair<double, int> RollDropPreview::placeDroppedNotes (int x, int y, int lowestNote) const
 {
     double beat = roll.xToBeat ((float) x);
-    if (roll.timeSnap)
+    if (roll.gridState.timeSnap)
     {
         // The grid is snapped to in straight time; a groove moves the snapped beat back onto its feel.
         if (roll.toolPreviews->liveGrooveSettings.isActive())
@@ -133,7 +133,7 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
     const double previewStart = fileDrop->dropPreview.startBeat;
     const int previewTranspose = fileDrop->dropPreview.transpose;
     fileDrop->dropPreview = {};
-    filesDraggedOver = false;
+    panelFlags.filesDraggedOver = false;
 
     // Image pass: the first image that loads becomes the overlay; later paths are ignored.
     const auto takeImage = [this, &files]
@@ -153,7 +153,7 @@ void PianoRollEditor::filesDropped (const juce::StringArray& files, int x, int y
         for (const auto& path : files)
             if (isAudioPath (path))
             {
-                scanAudioPanelOpen = true;
+                panelFlags.scanAudioPanelOpen = true;
                 ScanPanels::openScanAudioPanel (*this, path);
                 return;
             }
@@ -263,12 +263,12 @@ bool PianoRollEditor::loadOverlayImage (const juce::File& file)
     }
 
     imageOverlay->overlayShown = true;
-    imageOverlay->overlayBeat = scrollBeat;
+    imageOverlay->overlayBeat = viewModel.scrollBeat;
     imageOverlay->overlayPitch = kOverlayAnchorKey;
     imageOverlay->overlayScaleW = imageOverlay->overlayScaleH = 1.0f;
     imageOverlay->overlayOpacity = kOverlayOpacity;
-    imageOverlay->overlayRefZoomX = horizontalZoom;
-    imageOverlay->overlayRefZoomY = verticalZoom;
+    imageOverlay->overlayRefZoomX = viewModel.horizontalZoom;
+    imageOverlay->overlayRefZoomY = viewModel.verticalZoom;
     repaint();
     return true;
 }

@@ -115,7 +115,7 @@ juce::String justIntonationRatioName (double cents)
 
 bool PianoRollEditor::isCurvePointSelected (int noteId, int pointIndex) const
 {
-    if (selectedPoints.count ({ noteId, pointIndex }) != 0)
+    if (noteSelection.selectedPoints.count ({ noteId, pointIndex }) != 0)
         return true;
 
     return noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0
@@ -132,7 +132,7 @@ void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
 {
     const float x = grooveAwareBeatToX (beat);
 
-    if (x < static_cast<float> (keyColumnWidth) || x > static_cast<float> (getWidth()))
+    if (x < static_cast<float> (viewModel.keyColumnWidth) || x > static_cast<float> (getWidth()))
         return;
 
     if (toolPreviews->liveGrooveSettings.isActive())
@@ -166,10 +166,10 @@ void PianoRollEditor::drawGrooveAwareGridLine (juce::Graphics& g, double beat, j
 
 double PianoRollEditor::getContentEndBeat() const noexcept
 {
-    if (loopEndManual && loopEndBeat > 0.0)
-        return loopEndBeat;
+    if (playbackState.loopEndManual && playbackState.loopEndBeat > 0.0)
+        return playbackState.loopEndBeat;
 
-    const double bar = timeSigNumerator * 4.0 / timeSigDenominator;
+    const double bar = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
 
     if (localNotes.empty())
         return 4.0 * bar;
@@ -185,7 +185,7 @@ std::vector<std::pair<int, int>> PianoRollEditor::getSelectedSegmentRuns (int no
 {
     std::vector<int> indices;
 
-    for (const auto& segment : selectedSegments)
+    for (const auto& segment : noteSelection.selectedSegments)
         if (segment.first == noteId)
             indices.push_back (segment.second);
 

@@ -35,7 +35,7 @@ std::vector<PitchPoint> withoutSelected (std::vector<PitchPoint> points, const s
 
 bool RollCoreSteps::isPointEditMode() const noexcept
 {
-    return ! roll.selectedPoints.empty() && (roll.tool == PianoRollTool::point || roll.keyboardState->pointsSelectedByAll);
+    return ! roll.noteSelection.selectedPoints.empty() && (roll.tool == PianoRollTool::point || roll.keyboardState->pointsSelectedByAll);
 }
 
 void RollCoreSteps::deleteKey()
@@ -43,11 +43,11 @@ void RollCoreSteps::deleteKey()
     roll.syncNotesFromModel();
     roll.refreshLocalCCLanes();
 
-    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0
-        && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0
+        && roll.expressionEditor->selectedLanePointsLaneId == roll.expressionPanel.expressionLaneId && ! roll.expressionEditor->selectedLanePoints.empty())
     {
         for (const auto& lane : roll.localLanes)
-            if (lane.id == roll.expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
+            if (lane.id == roll.expressionPanel.expressionLaneId && (int) lane.points.size() > kMinCurvePoints)
             {
                 roll.sequence->pushUndoSnapshot();
                 roll.sequence->reanchorCCLaneLfos (lane.id, withoutSelected (lane.points, roll.expressionEditor->selectedLanePoints));
@@ -59,7 +59,7 @@ void RollCoreSteps::deleteKey()
             }
     }
 
-    if (roll.expressionPanelOpen && roll.expressionTab != 0 && ! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab != 0 && ! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
     {
         if (const auto* note = roll.findLocalNote (roll.expressionEditor->selectedCurvePointsNote))
         {
@@ -81,7 +81,7 @@ void RollCoreSteps::deleteKey()
     if (isPointEditMode())
     {
         std::map<int, std::vector<int>> byNote;
-        for (const auto& [noteId, index] : roll.selectedPoints)
+        for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
             byNote[noteId].push_back (index);
 
         roll.sequence->pushUndoSnapshot();
@@ -92,27 +92,27 @@ void RollCoreSteps::deleteKey()
                 roll.sequence->removePitchPoint (noteId, *it);
 
         roll.sequence->endBatch();
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
         roll.syncNotesFromModel();
         roll.repaint();
         return;
     }
 
-    if (! roll.selectedNoteIds.empty())
+    if (! roll.noteSelection.selectedNoteIds.empty())
     {
         roll.deleteSelectedNotes();
     }
-    else if (roll.primaryNoteId >= 0)
+    else if (roll.noteSelection.primaryNoteId >= 0)
     {
         roll.sequence->pushUndoSnapshot();
-        roll.sequence->removeNote (roll.primaryNoteId);
+        roll.sequence->removeNote (roll.noteSelection.primaryNoteId);
         roll.syncNotesFromModel();
     }
 
-    roll.primaryNoteId = -1;
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = -1;
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.repaint();
 }
 
@@ -127,7 +127,7 @@ void RollCoreSteps::transposeKey (bool up, bool octave)
         const auto notes = roll.sequence->getNotes();
         roll.sequence->beginBatch();
 
-        for (const auto& [noteId, index] : roll.selectedPoints)
+        for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
             for (const auto& note : notes)
                 if (note.id == noteId)
                 {
@@ -145,16 +145,16 @@ void RollCoreSteps::transposeKey (bool up, bool octave)
         return;
     }
 
-    if (roll.selectedNoteIds.empty() && roll.primaryNoteId < 0 && ! roll.selectedPoints.empty())
+    if (roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId < 0 && ! roll.noteSelection.selectedPoints.empty())
         return;
 
     roll.sequence->pushUndoSnapshot();
 
-    std::set<int> ids = roll.selectedNoteIds;
-    if (roll.primaryNoteId >= 0)
-        ids.insert (roll.primaryNoteId);
+    std::set<int> ids = roll.noteSelection.selectedNoteIds;
+    if (roll.noteSelection.primaryNoteId >= 0)
+        ids.insert (roll.noteSelection.primaryNoteId);
     const bool everyNote = ids.empty();
-    const bool toScale = ! octave && roll.scaleHighlight && roll.scaleLock;
+    const bool toScale = ! octave && roll.gridState.scaleHighlight && roll.gridState.scaleLock;
     const int step = up ? 1 : -1;
 
     std::vector<std::pair<const NoteData*, int>> moves;   // note, its new number
@@ -186,8 +186,8 @@ void RollCoreSteps::transposeKey (bool up, bool octave)
     if (! moves.empty())
         if (const int d = moves.front().second - moves.front().first->noteNumber; d != 0)
         {
-            const float visibleRows = (float) PianoRollEditor::kNumKeys / roll.verticalZoom;
-            roll.scrollKey = juce::jlimit (0.0f, std::max (0.0f, (float) PianoRollEditor::kNumKeys - visibleRows), roll.scrollKey - (float) d);
+            const float visibleRows = (float) PianoRollEditor::kNumKeys / roll.viewModel.verticalZoom;
+            roll.viewModel.scrollKey = juce::jlimit (0.0f, std::max (0.0f, (float) PianoRollEditor::kNumKeys - visibleRows), roll.viewModel.scrollKey - (float) d);
         }
 
     // A note on another degree of a root-dependent tuning needs that degree's offset, not the old one.
@@ -204,7 +204,7 @@ void RollCoreSteps::auditionTransposedNotes()
 
     releasePreviewNotes();
 
-    const auto isSelected = [this] (int id) { return roll.selectedNoteIds.empty() ? id == roll.primaryNoteId : roll.selectedNoteIds.count (id) != 0; };
+    const auto isSelected = [this] (int id) { return roll.noteSelection.selectedNoteIds.empty() ? id == roll.noteSelection.primaryNoteId : roll.noteSelection.selectedNoteIds.count (id) != 0; };
     const NoteData* first = nullptr;
 
     for (const auto& note : roll.localNotes)
@@ -275,9 +275,9 @@ void RollCoreSteps::auditionNoteOff (juce::Component::SafePointer<PianoRollEdito
 
 bool RollCoreSteps::alignNotesToCurveStarts()
 {
-    std::set<int> ids = roll.selectedNoteIds;
-    if (ids.empty() && roll.primaryNoteId >= 0)
-        ids.insert (roll.primaryNoteId);
+    std::set<int> ids = roll.noteSelection.selectedNoteIds;
+    if (ids.empty() && roll.noteSelection.primaryNoteId >= 0)
+        ids.insert (roll.noteSelection.primaryNoteId);
 
     if (ids.empty())
         return false;
@@ -306,33 +306,33 @@ void PianoRollEditor::rebaseNotesToCurveStarts (const std::set<int>& ids)
 
 bool RollCoreSteps::simplifyKey()
 {
-    if (roll.expressionPanelOpen && roll.expressionTab == kLaneTab && roll.expressionLaneId >= 0 && roll.selectedNoteIds.empty() && roll.primaryNoteId < 0)
+    if (roll.expressionPanel.expressionPanelOpen && roll.expressionPanel.expressionTab == kLaneTab && roll.expressionPanel.expressionLaneId >= 0 && roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId < 0)
     {
         roll.openCCLaneSimplify();
         return true;
     }
 
-    if (roll.tool == PianoRollTool::point && ! roll.selectedPoints.empty())
+    if (roll.tool == PianoRollTool::point && ! roll.noteSelection.selectedPoints.empty())
     {
         std::set<int> owners;
-        for (const auto& point : roll.selectedPoints)
+        for (const auto& point : roll.noteSelection.selectedPoints)
             owners.insert (point.first);
 
         if (owners.size() > 1)
         {
-            roll.selectedNoteIds.insert (owners.begin(), owners.end());
+            roll.noteSelection.selectedNoteIds.insert (owners.begin(), owners.end());
             roll.openPitchSimplify();
             return true;
         }
 
-        if (roll.selectedPoints.size() > 2)
+        if (roll.noteSelection.selectedPoints.size() > 2)
         {
-            roll.openSegmentSimplify (*owners.begin(), roll.selectedPoints);
+            roll.openSegmentSimplify (*owners.begin(), roll.noteSelection.selectedPoints);
             return true;
         }
     }
 
-    if (! roll.selectedNoteIds.empty() || roll.primaryNoteId >= 0)
+    if (! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0)
     {
         if (! roll.expressionEditor->selectedCurvePoints.empty() && roll.expressionEditor->selectedCurvePointsNote >= 0)
             roll.openExpressionSimplify();

@@ -21,7 +21,7 @@ void PianoRollEditor::openKeyNoteSettings (int note, float, float y)
     }
 
     KeyNoteSettings current;
-    if (const auto it = keyNoteSettings.find (note); it != keyNoteSettings.end())
+    if (const auto it = noteLook.keyNoteSettings.find (note); it != noteLook.keyNoteSettings.end())
         current = it->second;
 
     keyNoteDialog = std::make_unique<CustomNoteSettingsDialog> (note, noteNameForPitch (note), current.customName,
@@ -43,7 +43,7 @@ void PianoRollEditor::openKeyNoteSettings (int note, float, float y)
 
     const int height = CustomNoteSettingsDialog::noteSettingsDialogHeight (current.autoColour);
     const float scale = UserSettings::getUiScaleFactor (UserSettings::instance());
-    dialog.setBounds (keyColumnWidth + 4, 0, (int) (300.0f * scale), height);
+    dialog.setBounds (viewModel.keyColumnWidth + 4, 0, (int) (300.0f * scale), height);
     RollCoreSteps { *this }.placeKeyNoteDialog ((int) y - height / 2, current.autoColour);
     addAndMakeVisible (dialog);
     dialog.toFront (false);
@@ -55,7 +55,7 @@ void RollCoreSteps::placeKeyNoteDialog (int y, bool autoColour)
         return;
 
     const int height = CustomNoteSettingsDialog::noteSettingsDialogHeight (autoColour);
-    y = y >= roll.headerHeight ? std::min (roll.getHeight() - height - 4, y) : roll.headerHeight;
+    y = y >= roll.viewModel.headerHeight ? std::min (roll.getHeight() - height - 4, y) : roll.viewModel.headerHeight;
     roll.keyNoteDialog->setBounds (roll.keyNoteDialog->getX(), y, roll.keyNoteDialog->getWidth(), height);
 }
 
@@ -80,14 +80,14 @@ void RollCoreSteps::closeKeyNoteDialogLater()
 void RollCoreSteps::applyKeyNoteResult (int note, const juce::String& name, bool autoColour, std::uint32_t colour, bool clear)
 {
     if (clear || (! autoColour && name.isEmpty()))
-        roll.keyNoteSettings.erase (note);
+        roll.noteLook.keyNoteSettings.erase (note);
     else
-        roll.keyNoteSettings[note] = KeyNoteSettings { name, autoColour, colour };
+        roll.noteLook.keyNoteSettings[note] = KeyNoteSettings { name, autoColour, colour };
 
     roll.updateKeyColumnWidth();
 
     if (roll.processor != nullptr)
-        roll.processor->customNoteSettings = roll.keyNoteSettings;
+        roll.processor->customNoteSettings = roll.noteLook.keyNoteSettings;
 
     if (! clear && autoColour)
     {

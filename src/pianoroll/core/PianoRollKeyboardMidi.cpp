@@ -48,9 +48,9 @@ int RollCoreSteps::computerKeyToMidiNote (int keyCode) const
     const auto& rows = layout == 1 ? kAzerty : layout == 2 ? kQwertz : kQwerty;
 
     if (const int s = semitoneIn (rows.lower, keyCode); s >= 0)
-        return roll.keyboardOctave * 12 + kLowerRowFirstSemitone + s;
+        return roll.quickSettings.keyboardOctave * 12 + kLowerRowFirstSemitone + s;
     if (const int s = semitoneIn (rows.upper, keyCode); s >= 0)
-        return roll.keyboardOctave * 12 + kUpperRowFirstSemitone + s;
+        return roll.quickSettings.keyboardOctave * 12 + kUpperRowFirstSemitone + s;
     return -1;
 }
 

@@ -14,7 +14,7 @@ constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
 
 void PianoRollEditor::showKeyboardMidiDialog()
 {
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
 
     if (keyboardState->keyboardMidiDialog != nullptr)
     {
@@ -24,7 +24,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
 
     auto dialog = std::make_unique<KeyboardMidiDialog>();
     dialog->enabledSource = &keyboardState->keyboardMidiEnabled;
-    dialog->octaveSource = &keyboardOctave;
+    dialog->octaveSource = &quickSettings.keyboardOctave;
     dialog->heldKeysSource = &keyboardState->heldKeyNotes;
 
     dialog->onEnabledChanged = [this] (bool on)
@@ -41,7 +41,7 @@ void PianoRollEditor::showKeyboardMidiDialog()
     {
         if (processor != nullptr)
             RollCoreSteps { *this }.releaseHeldKeys();   // no note may hang at the old octave
-        keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
+        quickSettings.keyboardOctave = juce::jlimit (KeyboardMidiDialog::kMinOctave, KeyboardMidiDialog::kMaxOctave, octave);
         if (keyboardState->keyboardMidiDialog != nullptr)
             keyboardState->keyboardMidiDialog->repaint();
         repaint();

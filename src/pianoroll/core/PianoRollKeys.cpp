@@ -86,14 +86,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     const bool escape = key == juce::KeyPress (juce::KeyPress::escapeKey);   // exactly: Shift+Escape is no Escape
 
     // The shortcut overlay's search field takes every key (the Quick Start card takes none).
-    if (shortcutOverlayOpen)
+    if (panelFlags.shortcutOverlayOpen)
     {
         if (helpOverlay->shortcutPageOpen)
             return helpOverlay->shortcutPageKeyPressed (key);
 
         if (escape || text == '/' || text == '?')
         {
-            shortcutOverlayOpen = false;
+            panelFlags.shortcutOverlayOpen = false;
             helpOverlay->helpSearchText.clear();
             helpOverlay->panelScrollOffset = 0.0f;
         }
@@ -118,27 +118,27 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     // The name entries of the colour panels take every key while they are open; the Note Design
     // panel's entry comes before the Export panel's Escape, the Design panel's after it.
-    if (noteDesignOpen && (noteDesignPanel->namingGradient || noteDesignPanel->namingDesign))
+    if (panelFlags.noteDesignOpen && (noteDesignPanel->namingGradient || noteDesignPanel->namingDesign))
         return noteDesignPanel->noteDesignKeyPressed (key);
 
-    if (escape && exportPanelOpen)
+    if (escape && panelFlags.exportPanelOpen)
         return exportPanelKeyPressed (key);
 
-    if (designPanelOpen && designPanel->themeNameEntryOpen)
+    if (panelFlags.designPanelOpen && designPanel->themeNameEntryOpen)
         return designPanel->designPanelKeyPressed (key);
 
-    if (escape && designPanelOpen)
+    if (escape && panelFlags.designPanelOpen)
     {
         // The colour picker closes with the panel, so that the panel opens again without it.
         designPanel->themeColourSlot = -1;
         return designPanel->designPanelKeyPressed (key);
     }
 
-    if (escape && (cameraPanelOpen || recordingPanelOpen || setPitchPanelOpen))
+    if (escape && (panelFlags.cameraPanelOpen || panelFlags.recordingPanelOpen || panelFlags.setPitchPanelOpen))
     {
         // One panel per Escape, in this order.
-        if (cameraPanelOpen) cameraPanelOpen = false;
-        else if (recordingPanelOpen) recordingPanels->closeRecordingPanel();
+        if (panelFlags.cameraPanelOpen) panelFlags.cameraPanelOpen = false;
+        else if (panelFlags.recordingPanelOpen) recordingPanels->closeRecordingPanel();
         else closeSetPitchPanel();
         repaint();
         return true;
@@ -161,7 +161,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (const int layer = curveLayerForKey (key); layer >= 0)
     {
-        curveLayer = layer;
+        quickSettings.curveLayer = layer;
         repaint();
         return true;
     }
@@ -171,10 +171,10 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         if (code == '-' || code == juce::KeyPress::numberPadSubtract || code == '=' || code == '+' || code == juce::KeyPress::numberPadAdd)
         {
             const int step = (code == '-' || code == juce::KeyPress::numberPadSubtract) ? -1 : 1;
-            if (keyboardOctave + step >= 0 && keyboardOctave + step <= kMaxOctave)
+            if (quickSettings.keyboardOctave + step >= 0 && quickSettings.keyboardOctave + step <= kMaxOctave)
             {
                 RollCoreSteps { *this }.releaseHeldKeys();
-                keyboardOctave += step;
+                quickSettings.keyboardOctave += step;
                 repaint();
             }
             return true;
@@ -226,7 +226,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             undoKey ? sequence->undo() : sequence->redo();
             loadGrooveFromSequence();
             syncNotesFromModel();
-            primaryNoteId = -1;
+            noteSelection.primaryNoteId = -1;
             repaint();
         }
         return true;
@@ -241,7 +241,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     // The quick ramp and its dialog take their keys even when nothing is selected.
     if (matches (ShortcutAction::quickRamp, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
         {
             NoteTools::reapplyRamp (*this);
             repaint();
@@ -251,7 +251,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (isCtrlOf (ShortcutAction::quickRamp, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
         {
             showRampDialog();
             repaint();
@@ -270,7 +270,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (is (key, 'q', juce::ModifierKeys::shiftModifier))
     {
-        if (toolState.quantizeDialog == nullptr && ! selectedNoteIds.empty())
+        if (toolState.quantizeDialog == nullptr && ! noteSelection.selectedNoteIds.empty())
             showQuantizeDialog();
         return true;
     }
@@ -283,7 +283,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
             if (const auto apply = toolState.quantizeDialog->onApply)
                 apply();
         }
-        else if (! selectedNoteIds.empty())
+        else if (! noteSelection.selectedNoteIds.empty())
         {
             quantizeRepeatOrOpen();
         }
@@ -300,7 +300,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     // applied its settings, the plain key repeats them instead of asking again.
     if (matches (ShortcutAction::strum, key))
     {
-        if (selectedNoteIds.empty())
+        if (noteSelection.selectedNoteIds.empty())
             return true;
         if (toolState.strumConfigured)
             NoteTools::applyStrum (*this);
@@ -312,14 +312,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (isCtrlOf (ShortcutAction::strum, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
             showStrumDialog();
         return true;
     }
 
     if (matches (ShortcutAction::chop, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
         {
             NoteTools::chopRepeatOrOpen (*this);
             repaint();
@@ -329,14 +329,14 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (isCtrlOf (ShortcutAction::chop, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
             showChopDialog (-1, -1);
         return true;
     }
 
     if (matches (ShortcutAction::unison, key))
     {
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
             showUnisonDialog();
         return true;
     }
@@ -345,9 +345,9 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
     {
         // The plain key repeats the last applied tuning on selected notes; Ctrl, or points alone,
         // always ask.
-        if (! selectedNoteIds.empty() || ! selectedPoints.empty())
+        if (! noteSelection.selectedNoteIds.empty() || ! noteSelection.selectedPoints.empty())
         {
-            if (matches (ShortcutAction::tune, key) && tuningApplied && ! selectedNoteIds.empty())
+            if (matches (ShortcutAction::tune, key) && tuningState.tuningApplied && ! noteSelection.selectedNoteIds.empty())
                 repeatLastTuning();
             else
                 showTuneDialog();
@@ -356,7 +356,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         return true;
     }
 
-    if (matches (ShortcutAction::quickJoin, key) && tool == PianoRollTool::point && selectedPoints.size() >= 2)
+    if (matches (ShortcutAction::quickJoin, key) && tool == PianoRollTool::point && noteSelection.selectedPoints.size() >= 2)
     {
         NoteTools::joinSelectedPoints (*this);
         return true;
@@ -370,8 +370,8 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (is (key, 'p', juce::ModifierKeys::shiftModifier))
     {
-        pitchPointsHidden = ! pitchPointsHidden;
-        keyboardState->toolHintOverride = pitchPointsHidden ? "Pitch points hidden  |  Shift+P to show" : "Pitch points shown  |  Shift+P to hide";
+        displaySettings.pitchPointsHidden = ! displaySettings.pitchPointsHidden;
+        keyboardState->toolHintOverride = displaySettings.pitchPointsHidden ? "Pitch points hidden  |  Shift+P to show" : "Pitch points shown  |  Shift+P to hide";
         repaint();
         return true;
     }
@@ -404,7 +404,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::toggleHelp, key))
     {
-        shortcutOverlayOpen = ! shortcutOverlayOpen;
+        panelFlags.shortcutOverlayOpen = ! panelFlags.shortcutOverlayOpen;
         helpOverlay->helpSearchText.clear();
         helpOverlay->helpCategoryTab = 0;
         helpOverlay->panelScrollOffset = 0.0f;
@@ -414,7 +414,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::cycleFollow, key))
     {
-        setFollowMode (followMode == followOff ? followPlayhead : followOff);
+        setFollowMode (playbackState.followMode == followOff ? followPlayhead : followOff);
         repaint();
         return true;
     }
@@ -457,12 +457,12 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
         if (RollCoreSteps { *this }.isCountInWanted())
         {
-            if (spaceBarToHost || ! hostPlays)
-                RollCoreSteps { *this }.startCountIn (start, spaceBarToHost);
+            if (playbackState.spaceBarToHost || ! hostPlays)
+                RollCoreSteps { *this }.startCountIn (start, playbackState.spaceBarToHost);
             else
                 toastPauseHost();
         }
-        else if (spaceBarToHost)
+        else if (playbackState.spaceBarToHost)
         {
             handSpaceToHost();
         }
@@ -504,7 +504,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::quickJoin, key))
     {
-        if (selectedNoteIds.size() >= 2)
+        if (noteSelection.selectedNoteIds.size() >= 2)
             applyJoinTransitions();
         return true;
     }
@@ -521,20 +521,20 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         // The LFO of the selected note with the lowest id, over its first run of selected
         // segments, else its selected points' range, else the whole curve.
         const bool giveStartPoint = ! matches (ShortcutAction::openLFODialog, key);
-        if (selectedNoteIds.empty() && primaryNoteId >= 0)
-            selectedNoteIds.insert (primaryNoteId);
+        if (noteSelection.selectedNoteIds.empty() && noteSelection.primaryNoteId >= 0)
+            noteSelection.selectedNoteIds.insert (noteSelection.primaryNoteId);
 
-        if (selectedNoteIds.empty())
+        if (noteSelection.selectedNoteIds.empty())
             return true;
 
         // The plain key repeats the last applied LFO once there is one; Ctrl always asks.
-        if (hasLastLfo && matches (ShortcutAction::quickLFO, key))
+        if (lfoEditing->hasLastLfo && matches (ShortcutAction::quickLFO, key))
         {
             quickApplyLfo();
             return true;
         }
 
-        const int noteId = *selectedNoteIds.begin();
+        const int noteId = *noteSelection.selectedNoteIds.begin();
         syncNotesFromModel();
         const NoteData* note = findLocalNote (noteId);
 
@@ -559,7 +559,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
         else
         {
             std::vector<int> picked;
-            for (const auto& [id, index] : selectedPoints)
+            for (const auto& [id, index] : noteSelection.selectedPoints)
                 if (id == noteId)
                     picked.push_back (index);
 
@@ -584,7 +584,7 @@ bool PianoRollEditor::keyPressed (const juce::KeyPress& key)
 
     if (matches (ShortcutAction::toggleReveal, key))
     {
-        revealOn = ! revealOn;
+        playbackState.revealOn = ! playbackState.revealOn;
         repaint();
         return true;
     }
@@ -674,7 +674,7 @@ void PianoRollEditor::zoomToFit()
 
     for (const auto& n : localNotes)
     {
-        if (! selectedNoteIds.empty() && selectedNoteIds.count (n.id) == 0)
+        if (! noteSelection.selectedNoteIds.empty() && noteSelection.selectedNoteIds.count (n.id) == 0)
             continue;
 
         first = any ? std::min (first, n.startBeat) : n.startBeat;
@@ -692,10 +692,10 @@ void PianoRollEditor::zoomToFit()
     if (! any || last <= first || high < low)
         return;
 
-    horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, RollCoreSteps { *this }.maxHorizontalZoom()), (float) (timelineBeats / (last - first + kFitMarginBeats)));
-    verticalZoom = juce::jlimit (kMinFitZoom, kMaxFitVerticalZoom, (float) (kNumKeys / (high - low + kFitMarginRows)));
-    scrollBeat = (float) std::max (0.0, first - 1.0);
-    scrollKey = clampScrollKey ((float) (125 - high));
+    viewModel.horizontalZoom = juce::jlimit (kMinFitZoom, std::max (kMinFitZoom, RollCoreSteps { *this }.maxHorizontalZoom()), (float) (viewModel.timelineBeats / (last - first + kFitMarginBeats)));
+    viewModel.verticalZoom = juce::jlimit (kMinFitZoom, kMaxFitVerticalZoom, (float) (kNumKeys / (high - low + kFitMarginRows)));
+    viewModel.scrollBeat = (float) std::max (0.0, first - 1.0);
+    viewModel.scrollKey = clampScrollKey ((float) (125 - high));
     repaint();
 }
 

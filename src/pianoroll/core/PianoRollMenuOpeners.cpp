@@ -19,7 +19,7 @@ void PianoRollEditor::clearOverlayImage()
 
 void PianoRollEditor::openHelpPanel()
 {
-    helpPanelOpen = true;
+    panelFlags.helpPanelOpen = true;
     // The panel fades in on the roll's animation timer.
     if (! isTimerRunning())
         startTimer (kTimerPeriodMs);
@@ -39,26 +39,26 @@ bool PianoRollEditor::isPanelOpen (MenuPanel panel) const noexcept
 {
     switch (panel)
     {
-        case MenuPanel::help:        return helpPanelOpen;
-        case MenuPanel::shortcuts:   return shortcutOverlayOpen;
-        case MenuPanel::design:      return designPanelOpen;
-        case MenuPanel::preferences: return preferencesOpen;
-        case MenuPanel::camera:      return cameraPanelOpen;
-        case MenuPanel::stretch:     return stretchPanelOpen;
+        case MenuPanel::help:        return panelFlags.helpPanelOpen;
+        case MenuPanel::shortcuts:   return panelFlags.shortcutOverlayOpen;
+        case MenuPanel::design:      return panelFlags.designPanelOpen;
+        case MenuPanel::preferences: return panelFlags.preferencesOpen;
+        case MenuPanel::camera:      return panelFlags.cameraPanelOpen;
+        case MenuPanel::stretch:     return panelFlags.stretchPanelOpen;
     }
     return false;
 }
 
 void PianoRollEditor::resetTimelineLength()
 {
-    timelineBeats = kMinTimelineBeats;
-    storedTimelineBeats = kMinTimelineBeats;
+    viewModel.timelineBeats = RollViewModel::kMinTimelineBeats;
+    viewModel.storedTimelineBeats = RollViewModel::kMinTimelineBeats;
     repaint();
 }
 
 int PianoRollEditor::getTimelineBeats() const noexcept
 {
-    return timelineBeats;
+    return viewModel.timelineBeats;
 }
 
 bool PianoRollEditor::isLaneRecordArmed (int laneId) const

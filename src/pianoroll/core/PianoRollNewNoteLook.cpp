@@ -36,7 +36,7 @@ std::uint32_t shaded (std::uint32_t argb) noexcept
 
 void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 {
-    const auto& defaults = mpeDefaultsMode == 0 ? autoExpressionDefaults : manualExpressionDefaults;
+    const auto& defaults = noteLook.mpeDefaultsMode == 0 ? noteLook.autoExpressionDefaults : noteLook.manualExpressionDefaults;
     sequence->beginBatch();
     sequence->setPressurePoints (noteId, flatCurve (defaults.pressure));
     sequence->setSlidePoints (noteId, flatCurve (defaults.slide));
@@ -46,7 +46,7 @@ void PianoRollEditor::applyExpressionDefaultsToNote (int noteId)
 
 void PianoRollEditor::applyCurrentDesignToNote (int noteId)
 {
-    const auto& design = currentDesign;
+    const auto& design = noteLook.currentDesign;
     sequence->beginBatch();
 
     if (! design.valid)
@@ -76,9 +76,9 @@ void PianoRollEditor::applyCurrentDesignToNote (int noteId)
 
 void PianoRollEditor::applyKeyColourToNote (int noteId, int key)
 {
-    const auto it = keyNoteSettings.find (key);
+    const auto it = noteLook.keyNoteSettings.find (key);
 
-    if (it != keyNoteSettings.end() && it->second.autoColour)
+    if (it != noteLook.keyNoteSettings.end() && it->second.autoColour)
         sequence->setNoteColours (noteId, it->second.colour, it->second.colour);
 }
 
@@ -156,12 +156,12 @@ void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::Strin
             return;
     }
 
-    expressionTab = kLanesTab;
-    expressionLaneId = laneId;
+    expressionPanel.expressionTab = kLanesTab;
+    expressionPanel.expressionLaneId = laneId;
 
-    if (! expressionPanelOpen)
+    if (! expressionPanel.expressionPanelOpen)
     {
-        expressionPanelOpen = true;
+        expressionPanel.expressionPanelOpen = true;
         if (! isTimerRunning())
             startTimer (kTimerPeriodMs);
         repaint();
@@ -172,6 +172,6 @@ void PianoRollEditor::ensureParameterLane (int parameterIndex, const juce::Strin
 
 void PianoRollEditor::openRecordingPanel()
 {
-    recordingPanelOpen = true;
+    panelFlags.recordingPanelOpen = true;
     repaint();
 }

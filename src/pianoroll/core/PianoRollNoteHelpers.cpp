@@ -49,17 +49,17 @@ juce::Point<float> PianoRollEditor::pitchPointPosition (const NoteGeometry& geom
 
 bool PianoRollEditor::isNoteSelected (int noteId) const noexcept
 {
-    return noteId == primaryNoteId || selectedNoteIds.count (noteId) != 0;
+    return noteId == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (noteId) != 0;
 }
 
 juce::String PianoRollEditor::getKeyLabel (int note) const
 {
-    const auto it = keyNoteSettings.find (note);
-    if (it != keyNoteSettings.end() && it->second.customName.isNotEmpty())
+    const auto it = noteLook.keyNoteSettings.find (note);
+    if (it != noteLook.keyNoteSettings.end() && it->second.customName.isNotEmpty())
         return it->second.customName;
 
-    if (showScaleDegrees)
-        return scaleDegreeLabel (note, scaleRoot, getScaleMaskBits());
+    if (gridState.showScaleDegrees)
+        return scaleDegreeLabel (note, gridState.scaleRoot, getScaleMaskBits());
 
     if (note >= 0 && note < kNumNoteNames)
         return cachedNoteNames()[(size_t) note];
@@ -99,9 +99,9 @@ void PianoRollEditor::selectInRect (float x1, float y1, float x2, float y2, bool
 {
     if (! additive)
     {
-        selectedNoteIds.clear();
-        selectedPoints.clear();
-        selectedSegments.clear();
+        noteSelection.selectedNoteIds.clear();
+        noteSelection.selectedPoints.clear();
+        noteSelection.selectedSegments.clear();
     }
 
     const float left = std::min (x1, x2), right = std::max (x1, x2);
@@ -137,8 +137,8 @@ void PianoRollEditor::selectInRect (float x1, float y1, float x2, float y2, bool
         }
 
         if (hit)
-            selectedNoteIds.insert (note.id);
+            noteSelection.selectedNoteIds.insert (note.id);
     }
 
-    primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+    noteSelection.primaryNoteId = noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
 }

@@ -79,14 +79,14 @@ NoteMenuContext RollCoreSteps::makeNoteMenuContext (int noteId, float x) const
 juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& context) const
 {
     const NoteData* clicked = roll.findLocalNote (context.noteId);
-    const int n = std::max (1, (int) roll.selectedNoteIds.size());
+    const int n = std::max (1, (int) roll.noteSelection.selectedNoteIds.size());
     const juce::String count = juce::String (n) + (n == 1 ? " note" : " notes");
     const bool chopped = clicked != nullptr && clicked->hasChop;
 
     bool hasCurve = clicked != nullptr && ! clicked->pitchPoints.empty();
     bool anyGhosted = false;
     for (const auto& note : roll.localNotes)
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
         {
             hasCurve = hasCurve || ! note.pitchPoints.empty();
             anyGhosted = anyGhosted || note.ghosted;
@@ -94,7 +94,7 @@ juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& cont
 
     juce::PopupMenu menu;
 
-    if (roll.selectedPoints.size() >= 2)
+    if (roll.noteSelection.selectedPoints.size() >= 2)
     {
         menu.addItem (60, "Join Points  (" + keyOf (ShortcutAction::quickJoin) + ")");
         menu.addSeparator();
@@ -167,7 +167,7 @@ juce::PopupMenu RollCoreSteps::buildNoteContextMenu (const NoteMenuContext& cont
 
     menu.addItem (4, (anyGhosted ? "Unghost " : "Ghost ") + count);
     menu.addSeparator();
-    const bool following = roll.followMode == followNote && roll.followCamera->followNoteId == context.noteId;
+    const bool following = roll.playbackState.followMode == followNote && roll.followCamera->followNoteId == context.noteId;
     menu.addItem (5, following ? "Stop Following Note" : "Follow Note");
     menu.addItem (27, "Save as Pattern...");
     return menu;

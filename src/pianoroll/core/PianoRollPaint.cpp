@@ -15,6 +15,7 @@
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/core/RollFollowCamera.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +102,7 @@ void PianoRollEditor::paint (juce::Graphics& g)
         paintPlaybackStrip (g);
         paintCueBar (g);
 
-        if (navigationShown && ! navigationFloating)
+        if (viewModel.navigationShown && ! viewModel.navigationFloating)
             paintNavigationStrip (g);
 
         paintLoopRegion (g);
@@ -156,18 +157,18 @@ void RollCoreSteps::prepareFrame (juce::Graphics&)
         const int grown = roll.updateTimelineLength();
 
         // A timeline that only grows keeps the number of visible beats: the zoom grows with it.
-        if (! UserSettings::instance().getAutoExpandTimeline() && roll.timelineBeats > 0 && roll.timelineBeats < grown)
-            roll.horizontalZoom *= static_cast<float> (grown) / static_cast<float> (roll.timelineBeats);
+        if (! UserSettings::instance().getAutoExpandTimeline() && roll.viewModel.timelineBeats > 0 && roll.viewModel.timelineBeats < grown)
+            roll.viewModel.horizontalZoom *= static_cast<float> (grown) / static_cast<float> (roll.viewModel.timelineBeats);
 
-        roll.timelineBeats = grown;
+        roll.viewModel.timelineBeats = grown;
     }
 
-    roll.horizontalZoom = std::clamp (roll.horizontalZoom, 1.0f, maxHorizontalZoom());
+    roll.viewModel.horizontalZoom = std::clamp (roll.viewModel.horizontalZoom, 1.0f, maxHorizontalZoom());
 
-    const float visibleBeats = static_cast<float> (roll.timelineBeats) / roll.horizontalZoom;
-    const float maxScroll = std::max (0.0f, static_cast<float> (roll.timelineBeats) - visibleBeats);
+    const float visibleBeats = static_cast<float> (roll.viewModel.timelineBeats) / roll.viewModel.horizontalZoom;
+    const float maxScroll = std::max (0.0f, static_cast<float> (roll.viewModel.timelineBeats) - visibleBeats);
 
-    if (roll.followMode != followOff)
+    if (roll.playbackState.followMode != followOff)
     {
         if (roll.isPlaying.load (std::memory_order_acquire))
         {
@@ -178,24 +179,24 @@ void RollCoreSteps::prepareFrame (juce::Graphics&)
 
         if (! roll.followCamera->followRestored)
         {
-            roll.scrollBeat = roll.followCamera->followScrollBeat;
-            roll.scrollKey = roll.followCamera->followScrollKey;
+            roll.viewModel.scrollBeat = roll.followCamera->followScrollBeat;
+            roll.viewModel.scrollKey = roll.followCamera->followScrollKey;
             roll.followCamera->followRestored = true;
         }
     }
 
-    roll.scrollBeat = roll.clampScrollBeat (roll.scrollBeat, maxScroll);
+    roll.viewModel.scrollBeat = roll.clampScrollBeat (roll.viewModel.scrollBeat, maxScroll);
 }
 
 void RollCoreSteps::followFrame (float visibleBeats)
 {
     const double playhead = roll.playheadBeat.load (std::memory_order_acquire);
-    roll.scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
+    roll.viewModel.scrollBeat = static_cast<float> (playhead - static_cast<double> (visibleBeats) / 2.0);
 
-    if (roll.followMode == followCameraPath && roll.followCamera->cameraPath.size() >= 2)
-        roll.scrollKey = roll.clampScrollKey (evaluateCameraPath (playhead) + PianoRollEditor::kDefaultScrollKey);
+    if (roll.playbackState.followMode == followCameraPath && roll.followCamera->cameraPath.size() >= 2)
+        roll.viewModel.scrollKey = roll.clampScrollKey (evaluateCameraPath (playhead) + RollViewModel::kDefaultScrollKey);
 
-    if (roll.followMode == followNote && roll.followCamera->followNoteId >= 0)
+    if (roll.playbackState.followMode == followNote && roll.followCamera->followNoteId >= 0)
     {
         const auto it = std::find_if (roll.localNotes.begin(), roll.localNotes.end(),
                                       [this] (const NoteData& n) { return n.id == roll.followCamera->followNoteId; });
@@ -208,7 +209,7 @@ void RollCoreSteps::followFrame (float visibleBeats)
             const float target = std::clamp (static_cast<float> (127.0 - pitch) - visibleKeys / 2.0f, 0.0f,
                                              std::max (0.0f, static_cast<float> (PianoRollEditor::kNumKeys) - visibleKeys));
             const float smoothing = UserSettings::instance().getCameraFollowSmoothing();
-            roll.scrollKey += (1.0f - kFollowSmoothingScale * smoothing) * (target - roll.scrollKey);
+            roll.viewModel.scrollKey += (1.0f - kFollowSmoothingScale * smoothing) * (target - roll.viewModel.scrollKey);
         }
     }
 
@@ -217,16 +218,16 @@ void RollCoreSteps::followFrame (float visibleBeats)
     if (shake > 0.0f)
     {
         const auto t = static_cast<float> (juce::Time::getMillisecondCounterHiRes() * 0.001);
-        roll.scrollKey += kShakeRows * shake
+        roll.viewModel.scrollKey += kShakeRows * shake
                      * (0.3f * std::sin (kTwoPi * 1.41f * t + 2.3f) + 0.5f * std::sin (kTwoPi * 0.37f * t + 1.7f)
                         + 0.2f * std::sin (kTwoPi * 4.13f * t + 0.9f));
-        roll.scrollBeat += kShakeBeats * shake
+        roll.viewModel.scrollBeat += kShakeBeats * shake
                       * (0.5f * std::sin (kTwoPi * 0.31f * t) + 0.3f * std::sin (kTwoPi * 1.17f * t)
                          + 0.2f * std::sin (kTwoPi * 3.73f * t));
     }
 
-    roll.followCamera->followScrollBeat = roll.scrollBeat;
-    roll.followCamera->followScrollKey = roll.scrollKey;
+    roll.followCamera->followScrollBeat = roll.viewModel.scrollBeat;
+    roll.followCamera->followScrollKey = roll.viewModel.scrollKey;
     roll.followCamera->followRestored = false;
 }
 
@@ -284,7 +285,7 @@ void RollCoreSteps::paintControlLayer (juce::Graphics& g)
     roll.paintPitchPointLabels (g);
     roll.paintKeyColumn (g);
 
-    if (roll.saveAsPatternOpen)
+    if (roll.panelFlags.saveAsPatternOpen)
         roll.paintSaveAsPatternPanel (g);
 
     roll.paintPitchPaintHeader (g);
@@ -306,15 +307,15 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     roll.paintImageOverlayPanel (g);
     roll.paintCornerButtons (g);
 
-    if (roll.noteDesignOpen)
+    if (roll.panelFlags.noteDesignOpen)
         roll.paintNoteDesignPanel (g);
 
     paintHelpPanelWithFade (g);
 
-    if (roll.designPanelOpen)
+    if (roll.panelFlags.designPanelOpen)
         roll.paintDesignPanel (g);
 
-    if (roll.exportPanelOpen)
+    if (roll.panelFlags.exportPanelOpen)
         roll.paintExportPanel (g);
 
     roll.paintPluginDisabledCard (g);
@@ -324,45 +325,45 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
     roll.paintKeyboardBanner (g);
 
     // The overlay opens from its corner button, the Help key and the shortcut editor.
-    if (roll.shortcutOverlayOpen)
+    if (roll.panelFlags.shortcutOverlayOpen)
         roll.paintShortcutOverlay (g);
 
-    if (roll.filesDraggedOver)
+    if (roll.panelFlags.filesDraggedOver)
         roll.paintDropPreview (g);
 
-    if (roll.preferencesOpen)
+    if (roll.panelFlags.preferencesOpen)
         roll.paintPreferencesPanel (g);
 
-    if (roll.cameraPanelOpen)
+    if (roll.panelFlags.cameraPanelOpen)
         roll.paintCameraPanel (g);
 
-    if (roll.scanAudioPanelOpen)
+    if (roll.panelFlags.scanAudioPanelOpen)
         roll.paintScanAudioPanel (g);
 
-    if (roll.navigationShown && roll.navigationFloating)
+    if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating)
         roll.paintNavigationPanel (g);
 
-    if (roll.linkPanelOpen)
+    if (roll.panelFlags.linkPanelOpen)
     {
         roll.paintLinkPanel (g);
     }
     else
     {
         // A hidden panel must never answer a click where its buttons were.
-        roll.linkPanelBounds = {};
-        roll.linkPanelCloseBounds = {};
-        roll.linkPanelRowBounds.clear();
+        roll.linkPanelState->linkPanelBounds = {};
+        roll.linkPanelState->linkPanelCloseBounds = {};
+        roll.linkPanelState->linkPanelRowBounds.clear();
     }
 
-    if (roll.synthSwapDialogOpen)
+    if (roll.panelFlags.synthSwapDialogOpen)
         roll.paintSynthSwapConfirmation (g);
 
-    if (roll.linkMergeDragging)
+    if (roll.panelFlags.linkMergeDragging)
         roll.paintLinkMergePreview (g);
 
     const bool recordArmedShown = roll.paintRecordArmedBadge (g);
 
-    if (roll.ccRecordPanelOpen && recordArmedShown)
+    if (roll.panelFlags.ccRecordPanelOpen && recordArmedShown)
     {
         roll.paintCCRecordPanel (g);
     }
@@ -373,22 +374,22 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
         roll.recordingPanels->ccRecordRowBounds.clear();
     }
 
-    if (roll.mpeDefaultsOpen)
+    if (roll.panelFlags.mpeDefaultsOpen)
         roll.paintMpeDefaultsPanel (g);
 
-    if (roll.recordingPanelOpen)
+    if (roll.panelFlags.recordingPanelOpen)
         roll.paintRecordingPanel (g);
 
-    if (roll.tuningSnapPanelOpen)
+    if (roll.panelFlags.tuningSnapPanelOpen)
         roll.paintTuningSnapPanel (g);
 
-    if (roll.setPitchPanelOpen)
+    if (roll.panelFlags.setPitchPanelOpen)
         roll.paintSetPitchPanel (g);
 
-    if (roll.stretchPanelOpen)
+    if (roll.panelFlags.stretchPanelOpen)
         roll.paintStretchPanel (g);
 
-    if (roll.playbackSettingsPanelOpen)
+    if (roll.panelFlags.playbackSettingsPanelOpen)
         roll.paintPlaybackSettingsPanel (g);
 }
 
@@ -396,7 +397,7 @@ void RollCoreSteps::paintDialogsLayer (juce::Graphics& g)
 void RollCoreSteps::paintKeyColumnShadow (juce::Graphics& g)
 {
     const auto grid = roll.getGridArea();
-    const auto left = static_cast<float> (roll.keyColumnWidth);
+    const auto left = static_cast<float> (roll.viewModel.keyColumnWidth);
 
     g.setGradientFill (juce::ColourGradient (kKeyShadowColour, left, 0.0f, kKeyShadowColour.withAlpha ((juce::uint8) 0),
                                              left + kKeyShadowWidth, 0.0f, false));
@@ -428,9 +429,9 @@ void RollCoreSteps::paintImageOverlay (juce::Graphics& g)
     const float x = roll.beatToX (roll.imageOverlay->overlayBeat);
     const float y = roll.pitchToY (static_cast<int> (roll.imageOverlay->overlayPitch));
 
-    const float refPixelsPerBeat = static_cast<float> (roll.getWidth() - roll.keyColumnWidth)
-                                   / (static_cast<float> (roll.timelineBeats) / roll.imageOverlay->overlayRefZoomX);
-    const float refKeyHeight = static_cast<float> (roll.getHeight() - roll.headerHeight)
+    const float refPixelsPerBeat = static_cast<float> (roll.getWidth() - roll.viewModel.keyColumnWidth)
+                                   / (static_cast<float> (roll.viewModel.timelineBeats) / roll.imageOverlay->overlayRefZoomX);
+    const float refKeyHeight = static_cast<float> (roll.getHeight() - roll.viewModel.headerHeight)
                                / (static_cast<float> (PianoRollEditor::kNumKeys) / roll.imageOverlay->overlayRefZoomY);
 
     const float w = static_cast<float> (roll.imageOverlay->overlayImage.getWidth()) * roll.imageOverlay->overlayScaleW * roll.getPixelsPerBeat()
@@ -451,10 +452,10 @@ void RollCoreSteps::paintGuideLines (juce::Graphics& g)
     const auto grid = roll.getGridArea();
     g.setColour (kGuideColour.withAlpha (kGuideAlpha));
 
-    if (static_cast<float> (roll.keyColumnWidth) <= roll.paintOverlays->snapGuideX && roll.paintOverlays->snapGuideX <= static_cast<float> (roll.getWidth()))
+    if (static_cast<float> (roll.viewModel.keyColumnWidth) <= roll.paintOverlays->snapGuideX && roll.paintOverlays->snapGuideX <= static_cast<float> (roll.getWidth()))
         g.drawVerticalLine (static_cast<int> (roll.paintOverlays->snapGuideX), static_cast<float> (grid.getY()), static_cast<float> (grid.getBottom()));
 
-    if (static_cast<float> (roll.headerHeight) <= roll.paintOverlays->snapGuideY && roll.paintOverlays->snapGuideY <= static_cast<float> (roll.getHeight()))
+    if (static_cast<float> (roll.viewModel.headerHeight) <= roll.paintOverlays->snapGuideY && roll.paintOverlays->snapGuideY <= static_cast<float> (roll.getHeight()))
         g.drawHorizontalLine (static_cast<int> (roll.paintOverlays->snapGuideY), static_cast<float> (grid.getX()), static_cast<float> (grid.getRight()));
 }
 
@@ -463,16 +464,16 @@ void RollCoreSteps::drawPitchMarker (juce::Graphics& g, double pitch, bool voice
     const float keyHeight = roll.getKeyHeight();
     const auto rowCentre = [this, keyHeight] (double p)
     {
-        return static_cast<float> (127.0 - p - static_cast<double> (roll.scrollKey)) * keyHeight
-               + static_cast<float> (roll.headerHeight) + keyHeight / 2.0f;
+        return static_cast<float> (127.0 - p - static_cast<double> (roll.viewModel.scrollKey)) * keyHeight
+               + static_cast<float> (roll.viewModel.headerHeight) + keyHeight / 2.0f;
     };
 
     const float y = rowCentre (pitch);
 
-    if (! (static_cast<float> (roll.headerHeight) < y && y < static_cast<float> (roll.getHeight())))
+    if (! (static_cast<float> (roll.viewModel.headerHeight) < y && y < static_cast<float> (roll.getHeight())))
         return;
 
-    const auto x0 = static_cast<float> (roll.keyColumnWidth);
+    const auto x0 = static_cast<float> (roll.viewModel.keyColumnWidth);
 
     if (voice)
     {
@@ -576,7 +577,7 @@ void RollCoreSteps::paintHeldSegmentPoints (juce::Graphics& g)
 
 void RollCoreSteps::paintHelpPanelWithFade (juce::Graphics& g)
 {
-    if (! roll.helpPanelOpen)
+    if (! roll.panelFlags.helpPanelOpen)
     {
         roll.helpOverlay->helpFadeStarted = false;
         return;

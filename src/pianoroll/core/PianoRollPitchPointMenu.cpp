@@ -40,7 +40,7 @@ bool hasPoint (const NoteData* note, int index)
 
 void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
 {
-    const auto points = selectedPoints;
+    const auto points = noteSelection.selectedPoints;
     const int n = static_cast<int> (points.size());
 
     juce::PopupMenu menu;
@@ -115,8 +115,8 @@ void PianoRollEditor::showPitchPointMenu (int, int, float x, float y)
                 }
                 roll->sequence->endBatch();
 
-                roll->selectedPoints.clear();
-                roll->selectedSegments.clear();
+                roll->noteSelection.selectedPoints.clear();
+                roll->noteSelection.selectedSegments.clear();
                 roll->syncNotesFromModel();
                 roll->repaint();
                 break;

@@ -134,7 +134,7 @@ SelectionBounds PianoRollEditor::getSelectedPointsBounds() const
     SelectionBounds bounds;
     bool first = true;
 
-    for (const auto& [noteId, index] : selectedPoints)
+    for (const auto& [noteId, index] : noteSelection.selectedPoints)
     {
         const NoteData* note = findLocalNote (noteId);
 
@@ -155,7 +155,7 @@ SelectionBounds PianoRollEditor::getSelectedNotesBounds() const
 
     for (const auto& note : localNotes)
     {
-        if (selectedNoteIds.count (note.id) == 0)
+        if (noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
 
         const double start = note.startBeat, end = note.startBeat + note.lengthBeats;
@@ -189,7 +189,7 @@ SelectionBounds PianoRollEditor::getSelectedNotesBounds() const
 
 int PianoRollEditor::hitTestPointBoxHandle (float x, float y) const
 {
-    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || selectedPoints.size() <= 2)
+    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || noteSelection.selectedPoints.size() <= 2)
         return -1;
 
     return handleNear (atLeastMinimumSides (pointBoxOf (*this)), x, y, true);
@@ -197,7 +197,7 @@ int PianoRollEditor::hitTestPointBoxHandle (float x, float y) const
 
 int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return -1;
 
     return handleNear (noteBoxOf (*this), x, y, false);
@@ -206,8 +206,8 @@ int PianoRollEditor::hitTestNoteBoxHandle (float x, float y) const
 //==================================================================================================
 void PianoRollEditor::paintPointTransformBox (juce::Graphics& g)
 {
-    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || selectedPoints.size() < 3
-        || (tickState->wholeNoteGrab && ! selectedNoteIds.empty()))
+    if ((tool != PianoRollTool::pencil && tool != PianoRollTool::point) || noteSelection.selectedPoints.size() < 3
+        || (tickState->wholeNoteGrab && ! noteSelection.selectedNoteIds.empty()))
         return;
 
     const auto grid = getGridArea().toFloat();
@@ -252,7 +252,7 @@ void PianoRollEditor::paintNoteTransformBox (juce::Graphics& g)
 {
     const bool shownForTool = tool == PianoRollTool::select || tool == PianoRollTool::stamp
                               || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab);
-    if (selectedNoteIds.empty() || gesture->boxSelectActive || ! shownForTool)
+    if (noteSelection.selectedNoteIds.empty() || gesture->boxSelectActive || ! shownForTool)
         return;
 
     const auto grid = getGridArea().toFloat();
@@ -280,7 +280,7 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
     if (! gesture->boxSelectActive)
         return;
 
-    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - scrollKey) * getKeyHeight() + (float) headerHeight);
+    const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat), (gesture->boxAnchorRow - viewModel.scrollKey) * getKeyHeight() + (float) viewModel.headerHeight);
     const auto area = juce::Rectangle<float> (anchor, gesture->boxCurrentPos);
     const auto colour = gesture->boxSelectPointMode ? juce::Colour (0x21fbbf24) : juce::Colour (0x2052a0ff);
     g.setColour (colour);
@@ -291,12 +291,12 @@ void PianoRollEditor::paintBoxSelection (juce::Graphics& g)
 
 bool PianoRollEditor::hitTestPlayheadHandle (float x, float y) const
 {
-    const float cx = beatToX (playheadMarkerBeat);
+    const float cx = beatToX (playbackState.playheadMarkerBeat);
 
-    if (cx < static_cast<float> (keyColumnWidth) || cx > static_cast<float> (getWidth()))
+    if (cx < static_cast<float> (viewModel.keyColumnWidth) || cx > static_cast<float> (getWidth()))
         return false;
 
-    const float header = static_cast<float> (headerHeight);
+    const float header = static_cast<float> (viewModel.headerHeight);
     const float dx = std::abs (x - cx);
     return (dx <= 7.0f && y >= header - 10.0f && y <= header + 4.0f) || (dx <= 3.0f && y > header);
 }

@@ -7,7 +7,7 @@
 
 bool PianoRollEditor::getSelectionBeatRange (double& startBeat, double& endBeat) const
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return false;
 
     double earliest = std::numeric_limits<double>::max();
@@ -16,7 +16,7 @@ bool PianoRollEditor::getSelectionBeatRange (double& startBeat, double& endBeat)
 
     for (const auto& note : sequence->getNotes())
     {
-        if (selectedNoteIds.count (note.id) == 0)
+        if (noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
         earliest = juce::jmin (earliest, note.startBeat);
         latest = juce::jmax (latest, note.startBeat + note.lengthBeats);

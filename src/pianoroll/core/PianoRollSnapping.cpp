@@ -48,17 +48,17 @@ int degreeRank (int degree) noexcept
 
 int PianoRollEditor::getGridDivisionsPerBeat() const noexcept
 {
-    if (gridDivision >= 0)
+    if (gridState.gridDivision >= 0)
     {
-        if (gridDivision <= 1)
-            return gridDivision;
+        if (gridState.gridDivision <= 1)
+            return gridState.gridDivision;
 
-        return (tripletGrid ? 3 : 2) << (gridDivision - 2);
+        return (gridState.tripletGrid ? 3 : 2) << (gridState.gridDivision - 2);
     }
 
     const float p = getPixelsPerBeat();
 
-    if (tripletGrid)
+    if (gridState.tripletGrid)
     {
         for (const auto& row : kTripletRows)
             if (p > row.minPixelsPerBeat)
@@ -87,7 +87,7 @@ double PianoRollEditor::snapBeatToGrid (double beat) const noexcept
 
 double PianoRollEditor::snapBeat (double beat, bool bypass) const noexcept
 {
-    if (bypass || ! timeSnap)
+    if (bypass || ! gridState.timeSnap)
         return beat;
 
     // Snapped in straight time and grooved again, so snapped notes land on grooved grid points.
@@ -105,12 +105,12 @@ double PianoRollEditor::snapBeatNonNegative (double beat, bool bypass) const noe
 
 double PianoRollEditor::getBeatsPerBar() const noexcept
 {
-    return timeSigNumerator * 4.0 / timeSigDenominator;
+    return gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
 }
 
 double PianoRollEditor::getCountLengthBeats() const noexcept
 {
-    return 4.0 / timeSigDenominator;
+    return 4.0 / gridState.timeSigDenominator;
 }
 
 double PianoRollEditor::getBendUnitsPerSemitone() const noexcept
@@ -126,12 +126,12 @@ double PianoRollEditor::getBendUnitsPerSemitone() const noexcept
 
 bool PianoRollEditor::isPitchInScale (int note) const noexcept
 {
-    return getBuiltInScale (scaleMode).inScale[static_cast<size_t> (degreeAboveRoot (note, scaleRoot))] != 0;
+    return getBuiltInScale (gridState.scaleMode).inScale[static_cast<size_t> (degreeAboveRoot (note, gridState.scaleRoot))] != 0;
 }
 
 int PianoRollEditor::getScaleMaskBits() const noexcept
 {
-    const auto& scale = getBuiltInScale (scaleMode);
+    const auto& scale = getBuiltInScale (gridState.scaleMode);
     int mask = 0;
 
     for (int n = 0; n < 12; ++n)
@@ -143,7 +143,7 @@ int PianoRollEditor::getScaleMaskBits() const noexcept
 
 int PianoRollEditor::snapPitchToScale (int note) const noexcept
 {
-    if (! scaleHighlight || ! scaleLock || isPitchInScale (note))
+    if (! gridState.scaleHighlight || ! gridState.scaleLock || isPitchInScale (note))
         return note;
 
     int below = -1;
@@ -172,14 +172,14 @@ int PianoRollEditor::snapPitchToScale (int note) const noexcept
     if (downDistance != upDistance)
         return downDistance < upDistance ? below : above;
 
-    const auto rankOf = [this] (int n) { return degreeRank (degreeAboveRoot (n, scaleRoot)); };
+    const auto rankOf = [this] (int n) { return degreeRank (degreeAboveRoot (n, gridState.scaleRoot)); };
     return rankOf (above) > rankOf (below) ? above : below;
 }
 
 void PianoRollEditor::setScaleHighlight (bool on, int root, int mode)
 {
-    scaleHighlight = on;
-    scaleRoot = root;
-    scaleMode = mode;
+    gridState.scaleHighlight = on;
+    gridState.scaleRoot = root;
+    gridState.scaleMode = mode;
     repaint();
 }

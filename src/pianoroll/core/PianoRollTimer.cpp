@@ -46,12 +46,12 @@ constexpr int kSlideController = 74, kPanController = 10;
 //==================================================================================================
 bool PianoRollEditor::isExpressionPanelSettled() const noexcept
 {
-    return expressionPanelOpen ? expressionSlide == 1.0f : expressionSlide == 0.0f;
+    return expressionPanel.expressionPanelOpen ? expressionPanel.expressionSlide == 1.0f : expressionPanel.expressionSlide == 0.0f;
 }
 
 double PianoRollEditor::getLoopStartOffsetBeats() const noexcept
 {
-    return (loopStartBar - 1.0) * timeSigNumerator * 4.0 / timeSigDenominator;
+    return (playbackState.loopStartBar - 1.0) * gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
 }
 
 //==================================================================================================
@@ -101,9 +101,9 @@ void PianoRollEditor::timerCallback()
         // The CC record panel opens and closes on the edges of arming only: the user may close it.
         const bool armed = processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire);
         if (armed && ! tickState->recordArmedSeen)
-            ccRecordPanelOpen = true;
+            panelFlags.ccRecordPanelOpen = true;
         else if (! armed && tickState->recordArmedSeen)
-            ccRecordPanelOpen = false;
+            panelFlags.ccRecordPanelOpen = false;
         tickState->recordArmedSeen = armed;
 
         followHostPlayhead();
@@ -118,7 +118,7 @@ void PianoRollEditor::timerCallback()
         if (processor->timeSigFollowHost && packed != 0 && ! isTransportRunning())
         {
             const auto signature = unpackTimeSignature (packed);
-            if (signature.numerator != timeSigNumerator || signature.denominator != timeSigDenominator)
+            if (signature.numerator != gridState.timeSigNumerator || signature.denominator != gridState.timeSigDenominator)
                 setTimeSignature (signature.numerator, signature.denominator, true);
         }
 
@@ -138,10 +138,10 @@ void PianoRollEditor::timerCallback()
     // After a change of the store a stacked primary note is re-based, once no drag holds it.
     if (const auto version = sequence->getNotesVersion(); version != tickState->lastNotesSnapshot && gesture->dragMode == kDragIdle)
     {
-        if (const auto* primary = primaryNoteId >= 0 ? findLocalNote (primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
+        if (const auto* primary = noteSelection.primaryNoteId >= 0 ? findLocalNote (noteSelection.primaryNoteId) : nullptr; primary != nullptr && primary->stackGroup > 0)
         {
-            sequence->rebaseNoteToNearestSemitone (primaryNoteId);
-            sequence->propagateToStackGroup (primaryNoteId);
+            sequence->rebaseNoteToNearestSemitone (noteSelection.primaryNoteId);
+            sequence->propagateToStackGroup (noteSelection.primaryNoteId);
             syncNotesFromModel();
             repaint();
         }
@@ -150,13 +150,13 @@ void PianoRollEditor::timerCallback()
 
     refreshLocalCCLanes();
     const double uiScale = UserSettings::getUiScaleFactor (UserSettings::instance());
-    expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
+    expressionPanel.expressionStripHeight = (float) (int) (std::max (1.0 + (uiScale - 1.0) * kStripScaleShare, 1.0) * kStripHeightUnscaled);
 
     // Visualizers in "Follow" show the note being edited.
-    if (primaryNoteId >= 0)
+    if (noteSelection.primaryNoteId >= 0)
         for (auto& window : visualizerWindows)
             if (auto* scope = dynamic_cast<Oscilloscope*> (window.get()); scope != nullptr && scope->frequencySource == Oscilloscope::follow)
-                scope->setLockedNoteId (primaryNoteId);
+                scope->setLockedNoteId (noteSelection.primaryNoteId);
 
     syncNotesFromModel();
 
@@ -169,7 +169,7 @@ void PianoRollEditor::timerCallback()
     if (processor != nullptr && ! interacting && ++tickState->linkTickCounter >= kLinkPollTicks)
     {
         tickState->linkTickCounter = 0;
-        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || linkPanelOpen)
+        if (InstanceLinkRegistry::instance().countOtherInstances (processor) > 0 || panelFlags.linkPanelOpen)
             repaint();
     }
 
@@ -184,7 +184,7 @@ void PianoRollEditor::timerCallback()
         repaint();
     }
 
-    if (toolDialogOpen && isShowing())
+    if (panelFlags.toolDialogOpen && isShowing())
         repaint();
 
     // A deferred note menu opens from here or from the editor window's tick, whichever runs first.
@@ -247,7 +247,7 @@ void PianoRollEditor::timerCallback()
             performTake->performTrail = { { beat, pitchUnderMouse, performTake->performExpressionValue } };
         }
 
-        if (mouse.y >= (float) headerHeight && mouse.x >= 0.0f
+        if (mouse.y >= (float) viewModel.headerHeight && mouse.x >= 0.0f
             && (performTake->performTrail.empty() || beat > performTake->performTrail.back().beat + kTakeSampleSpacing))
         {
             // Shift or the right button holds the take on whole semitones.
@@ -293,7 +293,7 @@ void PianoRollEditor::timerCallback()
             startTimer (kTimerPeriodMs);
 
             if (const double centre = ScanPanels::centrePitch (scanner); centre > 0.0)
-                scrollKey = ScanPanels::scrollKeyShowing (centre, verticalZoom);
+                viewModel.scrollKey = ScanPanels::scrollKeyShowing (centre, viewModel.verticalZoom);
             repaint();
         }
     }
@@ -321,13 +321,13 @@ void PianoRollEditor::followHostPlayhead()
         tickState->lastPlayheadBeat = beat;
     }
 
-    if (followMode == followOff || beat < 0.0)
+    if (playbackState.followMode == followOff || beat < 0.0)
         return;
 
-    const double visible = timelineBeats / horizontalZoom;
-    if (beat < scrollBeat + kFollowLow * visible || beat > scrollBeat + kFollowHigh * visible)
+    const double visible = viewModel.timelineBeats / viewModel.horizontalZoom;
+    if (beat < viewModel.scrollBeat + kFollowLow * visible || beat > viewModel.scrollBeat + kFollowHigh * visible)
     {
-        scrollBeat = clampScrollBeat ((float) (beat - kFollowCentre * visible), (float) std::max (timelineBeats - visible, 0.0));
+        viewModel.scrollBeat = clampScrollBeat ((float) (beat - kFollowCentre * visible), (float) std::max (viewModel.timelineBeats - visible, 0.0));
         repaint();
     }
 }
@@ -335,13 +335,13 @@ void PianoRollEditor::followHostPlayhead()
 void PianoRollEditor::grabHeldNote()
 {
     paintOverlays->holdRingActive = false;
-    selectedPoints.clear();
-    selectedSegments.clear();
+    noteSelection.selectedPoints.clear();
+    noteSelection.selectedSegments.clear();
 
     const NoteData* held = findLocalNote (paintOverlays->holdNoteId);
     if (held != nullptr)
         for (int j = 0; j < (int) held->pitchPoints.size(); ++j)
-            selectedPoints.insert ({ paintOverlays->holdNoteId, j });
+            noteSelection.selectedPoints.insert ({ paintOverlays->holdNoteId, j });
 
     paintOverlays->holdSegmentActive = false;
     gesture->noteMovePressPos = { paintOverlays->holdX, paintOverlays->holdY };
@@ -396,7 +396,7 @@ void PianoRollEditor::idleStep()
         {
             tickState->midiInKeyMaskLow = low;
             tickState->midiInKeyMaskHigh = high;
-            repaint (0, headerHeight, keyColumnWidth + kKeyColumnMargin, getHeight() - headerHeight);
+            repaint (0, viewModel.headerHeight, viewModel.keyColumnWidth + kKeyColumnMargin, getHeight() - viewModel.headerHeight);
         }
     }
 
@@ -406,7 +406,7 @@ void PianoRollEditor::idleStep()
 
     // The links' duties above (the push to a note-linked instance, whatever edited the notes, and the
     // repaint that lets ghosts and counts follow the other instances) need the ticks while they last.
-    const bool linksOpen = processor != nullptr && (linkPanelOpen || processor->getNoteLinkTarget() != nullptr
+    const bool linksOpen = processor != nullptr && (panelFlags.linkPanelOpen || processor->getNoteLinkTarget() != nullptr
                                                     || InstanceLinkRegistry::instance().countOtherInstances (processor) > 0);
     const auto& preview = stamp->chordPreview;
     const bool busy = linksOpen || midiKeysHeld || performTake->pitchPaintRequested || preview.previewArmed || preview.previewSounding || preview.chordHeld

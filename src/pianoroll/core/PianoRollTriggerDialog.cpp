@@ -77,8 +77,8 @@ void RollCoreSteps::applyTriggerDialog()
         roll.processor->triggerLearn.armTriggerLearn (roll.toolbarState->cueEditor->learningCue);
     roll.processor->refreshTriggerSnapshots();
 
-    roll.playbackMode = roll.toolbarState->cueEditor->triggerEnabled || roll.toolbarState->cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
-    roll.processor->playbackMode.exchange (roll.playbackMode);
+    roll.playbackState.playbackMode = roll.toolbarState->cueEditor->triggerEnabled || roll.toolbarState->cueEditor->learningCue >= 0 ? kTriggerMode : kAutoMode;
+    roll.processor->playbackMode.exchange (roll.playbackState.playbackMode);
     roll.repaint();
 }
 
@@ -94,8 +94,8 @@ void PianoRollEditor::closeTriggerDialog()
         processor->triggerLoopWhileHeld.exchange (toolbarState->cueEditor->loopWhileHeld);
         processor->cancelTriggerLearn();
         processor->refreshTriggerSnapshots();
-        playbackMode = toolbarState->cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
-        processor->playbackMode.exchange (playbackMode);
+        playbackState.playbackMode = toolbarState->cueEditor->triggerEnabled ? kTriggerMode : kAutoMode;
+        processor->playbackMode.exchange (playbackState.playbackMode);
     }
 
     // The close may come from the dialog's own callback: it is freed on a later turn, and until then
@@ -114,11 +114,11 @@ std::pair<double, double> RollCoreSteps::getRangeForNewCue() const
     if (roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd)
         return { roll.toolbarState->timeRangeStart, roll.toolbarState->timeRangeEnd };
 
-    if (! roll.selectedNoteIds.empty() && roll.processor != nullptr)
+    if (! roll.noteSelection.selectedNoteIds.empty() && roll.processor != nullptr)
     {
         double start = 1.0e18, end = -1.0e18;
         for (const auto& note : roll.sequence->getNotes())
-            if (roll.selectedNoteIds.count (note.id) != 0)
+            if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             {
                 start = std::min (start, note.startBeat);
                 end = std::max (end, note.startBeat + note.lengthBeats);

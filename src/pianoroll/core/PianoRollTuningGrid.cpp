@@ -65,8 +65,8 @@ bool PianoRollEditor::choosePitchDivision (int divisions)
     if (divisions < kMinPitchDivisions || divisions > kMaxPitchDivisions)
         return false;
 
-    const int old = edoDivision;
-    edoDivision = divisions;
+    const int old = gridState.edoDivision;
+    gridState.edoDivision = divisions;
 
     if (divisions != old)
         RollCoreSteps { *this }.changeTuningGrid();
@@ -80,7 +80,7 @@ void RollCoreSteps::changeTuningGrid()
     if (roll.sequence->getNotes().empty())
         return;
 
-    const auto name = roll.edoDivision == kSemitonesPerOctave ? juce::String ("12-TET") : juce::String (roll.edoDivision) + "-EDO";
+    const auto name = roll.gridState.edoDivision == kSemitonesPerOctave ? juce::String ("12-TET") : juce::String (roll.gridState.edoDivision) + "-EDO";
     dismissConfirmDialog (roll.tuningConfirmDialog);
 
     roll.tuningConfirmDialog = std::make_unique<ConfirmDialog> (
@@ -141,17 +141,17 @@ void PianoRollEditor::retuneNote (int noteId)
 
 void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
 {
-    const bool equalDivisionGrid = edoDivision >= 2 && edoDivision != kSemitonesPerOctave;
-    if (equalDivisionGrid || ! tuneSnapOn || noteIds.empty())
+    const bool equalDivisionGrid = gridState.edoDivision >= 2 && gridState.edoDivision != kSemitonesPerOctave;
+    if (equalDivisionGrid || ! tuningState.tuneSnapOn || noteIds.empty())
         return;
 
-    if (! tuningLoaded)
+    if (! tuningState.tuningLoaded)
         applyTuningPreset();
-    if (! tuningLoaded)
+    if (! tuningState.tuningLoaded)
         return;
 
     auto context = sequence->getNotes();
-    const int root = UserSettings::instance().jiRootSource == 1 ? scaleRoot : -1;
+    const int root = UserSettings::instance().jiRootSource == 1 ? gridState.scaleRoot : -1;
 
     // Only notes that overlap a note can sound at one of its moments, so each note is tuned
     // against those alone (found by start in the sorted context), plus one other note when none
@@ -185,7 +185,7 @@ void PianoRollEditor::retuneNotes (const std::set<int>& noteIds)
         if (overlapping.size() == 1 && context.size() > 1)
             overlapping.push_back (context.front().id != id ? context.front() : context.back());
 
-        RollCoreSteps::retuneNoteToTuning (*sequence, id, currentTuning, overlapping, tuneSnapHz, root);
+        RollCoreSteps::retuneNoteToTuning (*sequence, id, tuningState.currentTuning, overlapping, tuningState.tuneSnapHz, root);
     }
     sequence->endBatch();
 }

@@ -4,10 +4,11 @@
 #include "model/NoteData.h"
 #include "model/PianoRollTool.h"
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -233,4 +234,121 @@ struct StampChordPreview
     int bassNote = -1, bassChannel = -1;
     std::vector<ArpScheduleEntry> arpSchedule;
     int arpScheduleIndex = -1, arpScheduleChannel = -1;
+};
+
+/** Where a note lies in component pixels, shared by the note painters and the hit tests. */
+struct RollNoteGeometry
+{
+    float x = 0.0f, width = 0.0f, right = 0.0f;
+    float rowTop = 0.0f, rowCentre = 0.0f, keyHeight = 0.0f;
+
+    /** False for a damaged note (a length or fine pitch that is not a number, or infinite). */
+    bool isFinite() const noexcept { return std::isfinite (x) && std::isfinite (right) && std::isfinite (rowTop); }
+};
+
+/** One sample of a Brush stroke: a beat and a fractional note number. */
+struct RollBrushSample
+{
+    double beat = 0.0;
+    double pitch = 0.0;
+};
+
+/** The Join tool's transition length, or a random one between the two bounds. */
+struct RollJoinSettings
+{
+    double length = 0.5;
+    bool random = false;
+    double randomMin = 0.01, randomMax = 1.0;
+};
+
+/** The note and playhead look kept with the project. */
+struct RollLookSettings
+{
+    float noteWidthFactor = 0.35f, pitchPointSize = 10.0f;
+    juce::Colour playheadColour { 0xFFFBBF24 };
+    float playheadOpacity = 1.0f, playheadThickness = 2.0f;
+};
+
+/** The snap to a tuning table: on, the table's index and the reference pitch. */
+struct RollTuningSnap
+{
+    bool on = false;
+    int index = 0;
+    double referenceHz = 440.0;
+};
+
+/** The Recording panel's switches, which the audio block's recorder follows. */
+struct RollRecordSwitches
+{
+    bool notes = true, pitchBend = true, pressureRecordArmed = true, slideRecordArmed = true;
+};
+
+/** What the tick reads of time and keys: the millisecond counter, the wall clock in ms and
+    whether the key behind a key code is physically down. Tests install their own. */
+struct RollTickClocks
+{
+    std::function<juce::uint32()> counterMs;
+    std::function<std::int64_t()> wallMs;
+    std::function<bool (int keyCode)> isKeyDown;
+};
+
+/** One frame of the live voice trace; -1 where a value is absent. */
+struct RollVoiceTracePoint
+{
+    float beat = 0.0f, heldPitch = -1.0f, livePitch = -1.0f, routedValue = -1.0f;
+    float pressure = -1.0f, slide = -1.0f, pan = -1.0f;
+};
+
+/** A point of the grid over the scanned spectrogram: its analysis column (fractional) and pitch. */
+struct RollSpectrogramPosition
+{
+    double frame = 0.0;
+    double pitch = 0.0;
+};
+
+/** The controls of an LFO region open for editing, as its painter draws them and the presses
+    test them: the badge's label box, its Flip and LFO-dialog buttons beside it, the speed
+    envelope box above it and the two anchor squares on the note's curve. Empty rectangles for
+    a control that is not shown. */
+struct RollLfoRegionControls
+{
+    juce::Rectangle<float> badge, flip, dialogButton, speedBox, startAnchor, endAnchor;
+};
+
+/** The scan card's view of the spectrogram scanner; a roll without a processor has none. */
+struct RollScanCardState
+{
+    bool exists = false, running = false, failed = false;
+    float progress = 0.0f;                    // 0..1
+};
+
+/** Where a drag step is and which modifier keys are down. */
+struct RollDragPoint
+{
+    float x = 0.0f, y = 0.0f;
+    bool shift = false, ctrl = false, alt = false;
+};
+
+/** A press: where, the buttons and modifier keys, and how many clicks. */
+struct RollPressPoint
+{
+    float x = 0.0f, y = 0.0f;
+    juce::ModifierKeys mods;
+    int clicks = 1;
+
+    bool left() const noexcept { return mods.isLeftButtonDown(); }
+    bool right() const noexcept { return mods.isRightButtonDown(); }
+    bool middle() const noexcept { return mods.isMiddleButtonDown(); }
+    bool shift() const noexcept { return mods.isShiftDown(); }
+    bool ctrl() const noexcept { return mods.isCtrlDown(); }
+    bool alt() const noexcept { return mods.isAltDown(); }
+    juce::Point<float> position() const noexcept { return { x, y }; }
+};
+
+/** The label of a dragged pitch point (or of several at one place). */
+struct RollPitchPointLabel
+{
+    float x = 0.0f, y = 0.0f;
+    juce::String name, offset, key;
+    int count = 1;
 };

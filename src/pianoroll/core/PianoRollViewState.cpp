@@ -19,10 +19,10 @@ constexpr float kDarkGridOpacity = 0.15f;
 
 void PianoRollEditor::setViewState (float newScrollBeat, float newScrollKey, float newHorizontalZoom, float newVerticalZoom)
 {
-    scrollBeat = newScrollBeat;
-    scrollKey = newScrollKey;
-    horizontalZoom = newHorizontalZoom;
-    verticalZoom = newVerticalZoom;
+    viewModel.scrollBeat = newScrollBeat;
+    viewModel.scrollKey = newScrollKey;
+    viewModel.horizontalZoom = newHorizontalZoom;
+    viewModel.verticalZoom = newVerticalZoom;
     syncNotesFromModel();
 }
 
@@ -49,7 +49,7 @@ void PianoRollEditor::applyThemeGridLook()
     if (const auto it = settings.themeGridOpacity.find (palette.name); it != settings.themeGridOpacity.end())
         opacity = it->second;
 
-    gridOpacity = opacity;
+    gridState.gridOpacity = opacity;
 
     const auto tone = settings.themeGridTone.find (palette.name);
     themes.setGridTone (tone != settings.themeGridTone.end() ? std::clamp (tone->second, -1.0f, 1.0f) : 0.0f);

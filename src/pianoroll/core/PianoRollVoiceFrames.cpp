@@ -19,9 +19,9 @@ void PianoRollEditor::beginVoiceFrames (int routeKind)
 
 int PianoRollEditor::getVoiceTakeTarget() const noexcept
 {
-    if (! expressionPanelOpen || expressionTab < kFirstExpressionKind || expressionTab > kLastExpressionKind)
+    if (! expressionPanel.expressionPanelOpen || expressionPanel.expressionTab < kFirstExpressionKind || expressionPanel.expressionTab > kLastExpressionKind)
         return -1;
-    return expressionTab;
+    return expressionPanel.expressionTab;
 }
 
 void PianoRollEditor::appendVoiceFrame (double beat, float heldPitch, float livePitch, float routedValue, int routeKind,
@@ -39,7 +39,7 @@ void PianoRollEditor::appendVoiceFrame (double beat, float heldPitch, float live
         return;
 
     voiceTake->voiceTrace.push_back ({ (float) beat, heldPitch, livePitch, routedValue, pressure, slide, pan });
-    repaint ((int) beatToX (beat) - kTraceRepaintWidth / 2, headerHeight, kTraceRepaintWidth, getHeight() - headerHeight);
+    repaint ((int) beatToX (beat) - kTraceRepaintWidth / 2, viewModel.headerHeight, kTraceRepaintWidth, getHeight() - viewModel.headerHeight);
 }
 
 void PianoRollEditor::setLiveTraceOn (bool on)
@@ -61,5 +61,5 @@ void PianoRollEditor::setVoicePitchMarkers (float smoothed, float raw)
     voiceTake->voiceHeldPitch = smoothed;
     voiceTake->voiceLivePitch = raw;
     // The markers sit on the key column and reach 24 px past it.
-    repaint (0, headerHeight, keyColumnWidth + 24, getHeight() - headerHeight);
+    repaint (0, viewModel.headerHeight, viewModel.keyColumnWidth + 24, getHeight() - viewModel.headerHeight);
 }

@@ -178,9 +178,9 @@ void PianoRollEditor::commitBrushStroke()
 
     sequence->setPitchPoints (id, curve);
 
-    selectedNoteIds.clear();
-    selectedNoteIds.insert (id);
-    primaryNoteId = id;
+    noteSelection.selectedNoteIds.clear();
+    noteSelection.selectedNoteIds.insert (id);
+    noteSelection.primaryNoteId = id;
     curveTools->brushStroke.clear();
     syncNotesFromModel();
 }

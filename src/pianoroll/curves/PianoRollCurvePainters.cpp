@@ -58,12 +58,12 @@ void PianoRollEditor::paintBrushSettingsPanel (juce::Graphics& g)
     }
 
     // Another popup of the roll owns the space; the panel's rectangles stay as they were.
-    const bool otherPopupOpen = helpPanelOpen || designPanelOpen || noteDesignOpen || exportPanelOpen
-                                || preferencesOpen || cameraPanelOpen || scanAudioPanelOpen || tuningSnapPanelOpen
-                                || setPitchPanelOpen || stretchPanelOpen || playbackSettingsPanelOpen
-                                || recordingPanelOpen || mpeDefaultsOpen || ccRecordPanelOpen
-                                || saveAsPatternOpen || shortcutOverlayOpen || synthSwapDialogOpen
-                                || linkMergeDragging || toolDialogOpen;
+    const bool otherPopupOpen = panelFlags.helpPanelOpen || panelFlags.designPanelOpen || panelFlags.noteDesignOpen || panelFlags.exportPanelOpen
+                                || panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.scanAudioPanelOpen || panelFlags.tuningSnapPanelOpen
+                                || panelFlags.setPitchPanelOpen || panelFlags.stretchPanelOpen || panelFlags.playbackSettingsPanelOpen
+                                || panelFlags.recordingPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.ccRecordPanelOpen
+                                || panelFlags.saveAsPatternOpen || panelFlags.shortcutOverlayOpen || panelFlags.synthSwapDialogOpen
+                                || panelFlags.linkMergeDragging || panelFlags.toolDialogOpen;
 
     if (otherPopupOpen)
         return;

@@ -81,7 +81,7 @@ int RollCurveTools::simplifyCurveMode() const noexcept
 {
     // The curve under edit is the expression editor's tab while it is open: 1 to 3 an expression
     // curve, 4 a lane; otherwise the notes themselves.
-    return roll.expressionPanelOpen ? roll.expressionTab : 0;
+    return roll.expressionPanel.expressionPanelOpen ? roll.expressionPanel.expressionTab : 0;
 }
 
 void RollCurveTools::showSimplifyDialog (int largestCount, int curveCount, int totalPoints,
@@ -143,7 +143,7 @@ void PianoRollEditor::openPitchSimplify()
     std::vector<const NoteData*> selected;
 
     for (const auto& note : localNotes)
-        if (note.id == primaryNoteId || selectedNoteIds.count (note.id) != 0)
+        if (note.id == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (note.id) != 0)
             selected.push_back (&note);
 
     int largest = 0, curves = 0, total = 0;
@@ -297,8 +297,8 @@ void RollCurveTools::previewSegmentSimplify (int noteId, int firstIndex, int las
 void RollCurveTools::applySegmentSimplify()
 {
     simplifyPitchBackup.clear();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     closeSimplifyDialog();
     roll.repaint();
 }
@@ -342,7 +342,7 @@ void RollCurveTools::openExpressionSimplifyFor (int mode)
 
     for (const auto& note : roll.localNotes)
     {
-        if (note.id != roll.primaryNoteId && roll.selectedNoteIds.count (note.id) == 0)
+        if (note.id != roll.noteSelection.primaryNoteId && roll.noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
 
         const int count = (int) expressionCurve (note, mode).size();
@@ -413,10 +413,10 @@ void RollCurveTools::cancelExpressionSimplify (int mode)
 // The selected controller lane.
 void PianoRollEditor::openCCLaneSimplify()
 {
-    if (curveTools->simplifyCurveMode() != kModeLanes || expressionLaneId < 0)
+    if (curveTools->simplifyCurveMode() != kModeLanes || expressionPanel.expressionLaneId < 0)
         return;
 
-    const int laneId = expressionLaneId;
+    const int laneId = expressionPanel.expressionLaneId;
     const auto* lane = sequence->editCCLane (laneId);
 
     if (lane == nullptr || (int) lane->points.size() < kMinCurvePoints)

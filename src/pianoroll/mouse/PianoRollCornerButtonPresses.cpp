@@ -7,13 +7,13 @@
 bool RollMouseHandlers::pressToolbarHelpButtons (const juce::MouseEvent& e)
 {
     // The open Help panel covers the buttons; its own presses come first.
-    if (roll.helpPanelOpen)
+    if (roll.panelFlags.helpPanelOpen)
         return false;
 
     if (roll.cardBounds->helpButtonBounds.contains (e.position))
-        roll.helpPanelOpen = true;
+        roll.panelFlags.helpPanelOpen = true;
     else if (roll.cardBounds->linkButtonBounds.contains (e.position))
-        roll.linkPanelOpen = ! roll.linkPanelOpen;
+        roll.panelFlags.linkPanelOpen = ! roll.panelFlags.linkPanelOpen;
     else
         return false;
 

@@ -44,7 +44,7 @@ void RollMouseHandlers::pressCutBrushCamera (const juce::MouseEvent& e)
         pressCamera (p);
     else if (pressBrushPanel (p))
         return;
-    else if (roll.curveLayer == 0 && onCurve())
+    else if (roll.quickSettings.curveLayer == 0 && onCurve())
         pressPencil (p);   // the Brush edits a curve's points and handles as the Pencil does
     else if (ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods))
     {
@@ -144,24 +144,24 @@ void PianoRollEditor::toggleNoteOrStartBox (const PressPoint& p)
     if (noteId < 0)
     {
         if (! p.shift())
-            selectedNoteIds.clear();
+            noteSelection.selectedNoteIds.clear();
 
         RollMouseHandlers { *this }.startSelectionBox (p);
         setMouseCursor (cursors->selectCursor);
         return;
     }
 
-    if (selectedNoteIds.count (noteId) != 0)
+    if (noteSelection.selectedNoteIds.count (noteId) != 0)
     {
-        selectedNoteIds.erase (noteId);
+        noteSelection.selectedNoteIds.erase (noteId);
 
-        if (primaryNoteId == noteId)
-            primaryNoteId = selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+        if (noteSelection.primaryNoteId == noteId)
+            noteSelection.primaryNoteId = noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
     }
     else
     {
-        selectedNoteIds.insert (noteId);
-        primaryNoteId = noteId;
+        noteSelection.selectedNoteIds.insert (noteId);
+        noteSelection.primaryNoteId = noteId;
     }
 }
 
@@ -202,9 +202,12 @@ void RollMouseHandlers::pressCamera (const PressPoint& p)
     const float centreY = static_cast<float> (roll.getGridArea().getCentreY());
     point.value = (centreY - p.y) / roll.getKeyHeight();
 
-    const auto at = std::find_if (roll.followCamera->cameraPath.begin(), roll.followCamera->cameraPath.end(), [&] (const PitchPoint& existing)
-                                  { return existing.time >= point.time; });
-    roll.gesture->cameraSelectedKey = static_cast<int> (std::distance (roll.followCamera->cameraPath.begin(), roll.followCamera->cameraPath.insert (at, point)));
+    auto& path = roll.followCamera->cameraPath;
+    const auto at = std::find_if (path.begin(), path.end(), [&] (const PitchPoint& existing) { return existing.time >= point.time; });
+    // The index is taken from the inserted point's iterator alone: the insertion may move the
+    // whole path, so no iterator taken before it may be read after it.
+    const auto inserted = path.insert (at, point);
+    roll.gesture->cameraSelectedKey = static_cast<int> (inserted - path.begin());
     roll.repaint();
 }
 

@@ -25,7 +25,7 @@ constexpr int kUiScaleChoices[] = { 100, 125, 150, 175, 200 };
 
 void PianoRollEditor::openShortcutEditor()
 {
-    shortcutOverlayOpen = true;
+    panelFlags.shortcutOverlayOpen = true;
     helpOverlay->shortcutPageOpen = true;
     helpOverlay->shortcutPageTab = 0;
     helpOverlay->shortcutCapturing = false;
@@ -36,26 +36,26 @@ void PianoRollEditor::openShortcutEditor()
 
 void PianoRollEditor::openDesignPanel()
 {
-    designPanelOpen = true;
+    panelFlags.designPanelOpen = true;
     repaint();
 }
 
 void PianoRollEditor::openPreferencesPanel()
 {
-    preferencesOpen = true;
+    panelFlags.preferencesOpen = true;
     settingsPanels->prefsScroll = 0.0f;
     repaint();
 }
 
 void PianoRollEditor::openCameraPanel()
 {
-    cameraPanelOpen = true;
+    panelFlags.cameraPanelOpen = true;
     repaint();
 }
 
 void RollDesignPanel::closeDesignPanel()
 {
-    roll.designPanelOpen = false;
+    roll.panelFlags.designPanelOpen = false;
     designSliderDragged = -1;
     applyDesignHexText (false);
     if (themeEyedropperArmed)
@@ -66,9 +66,9 @@ void RollDesignPanel::closeDesignPanel()
 
 void RollMouseHandlers::pressDesignPanels (const juce::MouseEvent& e)
 {
-    if (roll.designPanelOpen)
+    if (roll.panelFlags.designPanelOpen)
         roll.designPanel->pressDesignPanel (e.position);
-    else if (roll.noteDesignOpen)
+    else if (roll.panelFlags.noteDesignOpen)
         roll.noteDesignPanel->pressNoteDesignPanel (e);
 }
 
@@ -101,10 +101,10 @@ void RollDesignPanel::applyThemeChoice (int theme)
         roll.sequence->endBatch();
     }
 
-    if (roll.currentDesign.valid && (roll.currentDesign.colourA == old1 || roll.currentDesign.colourA == old2))
+    if (roll.noteLook.currentDesign.valid && (roll.noteLook.currentDesign.colourA == old1 || roll.noteLook.currentDesign.colourA == old2))
     {
-        roll.currentDesign.colourA = newA.getARGB();
-        roll.currentDesign.colourB = themes.getNoteHighlightColour().getARGB();
+        roll.noteLook.currentDesign.colourA = newA.getARGB();
+        roll.noteLook.currentDesign.colourB = themes.getNoteHighlightColour().getARGB();
     }
 
     // The Note Design panel starts from the new theme's colours.
@@ -113,7 +113,7 @@ void RollDesignPanel::applyThemeChoice (int theme)
     roll.noteDesignPanel->designHue = newA.getHue();
     roll.noteDesignPanel->designSaturation = newA.getSaturation();
     roll.noteDesignPanel->designBrightness = newA.getBrightness();
-    roll.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
+    roll.displaySettings.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
     roll.syncNotesFromModel();
     roll.repaint();
     if (auto* top = roll.getTopLevelComponent())
@@ -169,7 +169,7 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
         if (const int row = PanelLayout::indexContaining (l.savedRows, at); row >= 0)
         {
             saved.applyToCurrent (row);
-            roll.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
+            roll.displaySettings.playheadColour = juce::Colour (themes.getCurrentTheme().playhead);
             roll.syncNotesFromModel();
             roll.repaint();
             if (auto* parent = roll.getParentComponent())
@@ -180,9 +180,9 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
         if (const int toggle = PanelLayout::indexContaining (l.toggles, at); toggle >= 0)
         {
             if (toggle == 0)
-                roll.cleanView = ! roll.cleanView;
+                roll.displaySettings.cleanView = ! roll.displaySettings.cleanView;
             else if (toggle == 1)
-                roll.flatBackground = ! roll.flatBackground;
+                roll.displaySettings.flatBackground = ! roll.displaySettings.flatBackground;
             else if (toggle == 2)
                 settings.setRealisticPianoKeys (! settings.realisticPianoKeys);
             else
@@ -252,18 +252,18 @@ void RollDesignPanel::pressDesignPanel (juce::Point<float> at)
         designSliderDragged = 3 + slider;
         dragDesignPanel (at);
         if (slider == 0)
-            settings.setThemeGridOpacity (themes.getCurrentTheme().name, roll.gridOpacity);
+            settings.setThemeGridOpacity (themes.getCurrentTheme().name, roll.gridState.gridOpacity);
     }
     else if (const int swatch = PanelLayout::indexContaining (l.swatches, at); swatch >= 0)
     {
-        roll.playheadColour = juce::Colour (NoteDesignColours::swatches[(size_t) swatch]);
+        roll.displaySettings.playheadColour = juce::Colour (NoteDesignColours::swatches[(size_t) swatch]);
         roll.repaint();
     }
 }
 
 bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
 {
-    if (! roll.designPanelOpen || designSliderDragged < 0)
+    if (! roll.panelFlags.designPanelOpen || designSliderDragged < 0)
         return false;
 
     const auto l = layoutDesignPanel();
@@ -281,12 +281,12 @@ bool RollDesignPanel::dragDesignPanel (juce::Point<float> at)
     const float v = PanelLayout::sliderValueAt (l.sliders[(size_t) slider], at.x);
     switch (slider)
     {
-        case 0: roll.gridOpacity = v; break;
+        case 0: roll.gridState.gridOpacity = v; break;
         case 1: ThemeManager::instance().setGridTone (DesignSliderTexts::gridToneAt (v)); break;
-        case 2: roll.noteWidthFactor = dragGainCurve (v); break;
-        case 3: roll.pitchPointSize = 24.0f * v; break;
-        case 4: roll.playheadOpacity = v; break;
-        default: roll.playheadThickness = 1.0f + 4.0f * v; break;
+        case 2: roll.displaySettings.noteWidthFactor = dragGainCurve (v); break;
+        case 3: roll.displaySettings.pitchPointSize = 24.0f * v; break;
+        case 4: roll.displaySettings.playheadOpacity = v; break;
+        default: roll.displaySettings.playheadThickness = 1.0f + 4.0f * v; break;
     }
     roll.repaint();
     return true;

@@ -41,7 +41,7 @@ void RollDesignPanel::applyCustomPaletteColour (juce::Colour colour)
     }
     themes.setCustomColour (themeColourSlot, colour.getARGB());
     if (themeColourSlot == kPlayheadSlot)
-        roll.playheadColour = colour;
+        roll.displaySettings.playheadColour = colour;
 
     roll.repaint();
     if (auto* parent = roll.getParentComponent())
@@ -136,7 +136,7 @@ void RollDesignPanel::saveDesignTheme()
 
 bool RollDesignPanel::designPanelKeyPressed (const juce::KeyPress& key)
 {
-    if (! roll.designPanelOpen)
+    if (! roll.panelFlags.designPanelOpen)
         return false;
 
     if (! themeNameEntryOpen)
@@ -167,7 +167,7 @@ bool RollDesignPanel::designPanelKeyPressed (const juce::KeyPress& key)
 
 bool RollDesignPanel::designPanelWheel (juce::Point<float>, float deltaY)
 {
-    if (! roll.designPanelOpen)
+    if (! roll.panelFlags.designPanelOpen)
         return false;
     designScrollOffset = std::max (0.0f, designScrollOffset - deltaY * kWheelStep);
     roll.repaint();
@@ -176,7 +176,7 @@ bool RollDesignPanel::designPanelWheel (juce::Point<float>, float deltaY)
 
 void RollDesignPanel::designPanelMouseMove (juce::Point<float> at)
 {
-    if (! roll.designPanelOpen)
+    if (! roll.panelFlags.designPanelOpen)
         return;
     if (themeEyedropperArmed)
     {

@@ -41,16 +41,16 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
     const float x = e.position.x, y = e.position.y;
 
     // The Link panel's own row names this instance.
-    if (linkPanelOpen && ! linkPanelBounds.isEmpty())
+    if (panelFlags.linkPanelOpen && ! linkPanelState->linkPanelBounds.isEmpty())
         if (const auto ownRow = linkPanelState->layoutLinkPanel().selfRow; ownRow.contains (e.position))
         {
             RollMouseHandlers { *this }.startLinkRename (ownRow);
             return;
         }
 
-    const float rulerTop = static_cast<float> (headerHeight - rulerHeight);
+    const float rulerTop = static_cast<float> (viewModel.headerHeight - viewModel.rulerHeight);
 
-    if (toolbarState->timeRangeShown && x >= static_cast<float> (keyColumnWidth) && y >= rulerTop && y < static_cast<float> (headerHeight))
+    if (toolbarState->timeRangeShown && x >= static_cast<float> (viewModel.keyColumnWidth) && y >= rulerTop && y < static_cast<float> (viewModel.headerHeight))
     {
         toolbarState->timeRangeShown = false;
         toolbarState->timeRangeStart = toolbarState->timeRangeEnd = 0.0;
@@ -58,7 +58,7 @@ void PianoRollEditor::mouseDoubleClick (const juce::MouseEvent& e)
         return;
     }
 
-    if (x < static_cast<float> (keyColumnWidth) || y < static_cast<float> (headerHeight))
+    if (x < static_cast<float> (viewModel.keyColumnWidth) || y < static_cast<float> (viewModel.headerHeight))
         return;
 
     if (RollMouseHandlers { *this }.doubleClickLfoWindow (e))
@@ -151,7 +151,7 @@ bool RollMouseHandlers::doubleClickLfoWindow (const juce::MouseEvent& e)
 
     const LfoSpan taken = span;
     roll.openPitchLfoDialog (noteId, a, b);
-    roll.lfoEditSpanIndex = spanIndex;
+    roll.lfoOverlay->lfoEditSpanIndex = spanIndex;
     if (auto* dialog = roll.getLfoDialog())
         dialog->loadSpan (taken);
     return true;
@@ -163,11 +163,11 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
     int noteId = roll.hitTestNote (x, y, false, false);
 
     // A thin curve is hard to hit: the primary note is also found a few pixels beside the click.
-    if (noteId < 0 && roll.primaryNoteId >= 0)
+    if (noteId < 0 && roll.noteSelection.primaryNoteId >= 0)
         for (const float ox : { -kNeighbourReach, 0.0f, kNeighbourReach })
             for (const float oy : { -kNeighbourReach, 0.0f, kNeighbourReach })
-                if (noteId < 0 && roll.hitTestNote (x + ox, y + oy, false, false) == roll.primaryNoteId)
-                    noteId = roll.primaryNoteId;
+                if (noteId < 0 && roll.hitTestNote (x + ox, y + oy, false, false) == roll.noteSelection.primaryNoteId)
+                    noteId = roll.noteSelection.primaryNoteId;
 
     const NoteData* note = roll.findLocalNote (noteId);
     if (note == nullptr)
@@ -181,17 +181,17 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
         if (! roll.isNoteSelected (noteId) || roll.gesture->pressOnUnselectedNote || e.mods.isAltDown())
             return false;
 
-        roll.primaryNoteId = noteId;
-        roll.selectedNoteIds = { noteId };
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.primaryNoteId = noteId;
+        roll.noteSelection.selectedNoteIds = { noteId };
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
 
         const auto geo = roll.getNoteGeometry (*note);
         double t = std::clamp (static_cast<double> ((x - geo.x) / geo.width), 0.0, 1.0);
         t = std::clamp ((roll.snapBeat (note->startBeat + note->lengthBeats * t, false) - note->startBeat) / note->lengthBeats, 0.0, 1.0);
         double value = -(y - geo.rowCentre) / geo.keyHeight;
         const bool ctrl = e.mods.isCtrlDown();
-        if (! ctrl && roll.pitchSnap)
+        if (! ctrl && roll.gridState.pitchSnap)
             value = note->pitchAtBeat (note->startBeat + note->lengthBeats * t);
         if (roll.snapsToScale (ctrl))
             value = roll.snapPitchToScale (note->noteNumber + static_cast<int> (std::round (value))) - note->noteNumber;
@@ -199,18 +199,18 @@ bool RollMouseHandlers::doubleClickPitchPoint (const juce::MouseEvent& e)
         roll.sequence->pushUndoSnapshot();
         roll.insertPitchPoint (noteId, t, value);
         roll.syncNotesFromModel();
-        roll.lastPointInsertTime = now;
+        roll.gesture->lastPointInsertTime = now;
         roll.repaint();
         return true;
     }
 
-    if (e.getNumberOfClicks() > 2 || now - roll.lastPointInsertTime < kKeepNewPointMs)
+    if (e.getNumberOfClicks() > 2 || now - roll.gesture->lastPointInsertTime < kKeepNewPointMs)
         return true;
 
     roll.sequence->pushUndoSnapshot();
     roll.sequence->removePitchPoint (pointNote, pointIndex);
     roll.refitNoteLfos (pointNote);
-    roll.selectedPoints.erase ({ pointNote, pointIndex });
+    roll.noteSelection.selectedPoints.erase ({ pointNote, pointIndex });
     roll.syncNotesFromModel();
     roll.repaint();
     return true;

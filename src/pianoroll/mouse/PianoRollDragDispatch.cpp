@@ -79,9 +79,9 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         gesture->pendingClickTarget = -1;
 
     // A merge picked up in the Link panel follows the mouse; the panel follows its title drag.
-    if (linkMergeDragging || linkPanelState->linkPanelMoving)
+    if (panelFlags.linkMergeDragging || linkPanelState->linkPanelMoving)
     {
-        if (linkMergeDragging)
+        if (panelFlags.linkMergeDragging)
             linkPanelState->mergePress = e.position;
         else
             linkPanelState->linkPanelPos = e.position - linkPanelState->linkDragOffset;
@@ -94,14 +94,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (settingsPanels->dragSettingsPanel (e))
         return;
     // The Recording panel's title strip and strength sliders take a drag before the roll's own modes.
-    if (recordingPanelOpen && recordingPanels->recordingPanelDragging)
+    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelDragging)
     {
         const auto to = e.position - recordingPanels->recordingDragOffset;
         recordingPanels->recordingPanelPos = { std::max (0.0f, to.x), std::max (0.0f, to.y) };   // the paint keeps it inside the roll
         repaint();
         return;
     }
-    if (recordingPanelOpen && recordingPanels->recordSimplifySliderDragged >= 0)
+    if (panelFlags.recordingPanelOpen && recordingPanels->recordSimplifySliderDragged >= 0)
     {
         if (const auto slider = recordingPanels->layoutRecordingPanel().strengthSliders[(size_t) std::min (recordingPanels->recordSimplifySliderDragged, 1)]; ! slider.isEmpty())
         {
@@ -151,13 +151,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         return;
 
     // The previous step's edit of a stacked note reaches the rest of its stack group.
-    if (primaryNoteId >= 0 && propagatesStackGroup (gesture->dragMode))
+    if (noteSelection.primaryNoteId >= 0 && propagatesStackGroup (gesture->dragMode))
     {
-        const NoteData* primary = findLocalNote (primaryNoteId);
+        const NoteData* primary = findLocalNote (noteSelection.primaryNoteId);
 
         if (primary != nullptr && primary->stackGroup > 0)
         {
-            sequence->propagateToStackGroup (primaryNoteId);
+            sequence->propagateToStackGroup (noteSelection.primaryNoteId);
             syncNotesFromModel();
         }
     }
@@ -179,7 +179,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
     if (gesture->keyColumnResizing)
     {
-        keyColumnWidth = std::clamp (juce::roundToInt (e.position.x), kMinKeyColumn, kMaxKeyColumn);
+        viewModel.keyColumnWidth = std::clamp (juce::roundToInt (e.position.x), kMinKeyColumn, kMaxKeyColumn);
         repaint();
         return;
     }
@@ -190,14 +190,14 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     if (gesture->pendingPitchPointPress && gesture->pendingPointNote >= 0 && ! RollMouseHandlers { *this }.dragPitchPointPress (e))
         return;
 
-    if (exportPanelMouseDrag (e) || setPitchPanelOpen)
+    if (exportPanelMouseDrag (e) || panelFlags.setPitchPanelOpen)
         return;
 
     // A Manual MPE default follows its slider's drag, clamped to the track.
-    if (mpeDefaultsOpen && mpeDefaultsMode == 1 && recordingPanels->mpeDefaultsSliderDragged >= 0 && recordingPanels->mpeDefaultsSliderDragged < 3)
+    if (panelFlags.mpeDefaultsOpen && noteLook.mpeDefaultsMode == 1 && recordingPanels->mpeDefaultsSliderDragged >= 0 && recordingPanels->mpeDefaultsSliderDragged < 3)
     {
         const auto track = recordingPanels->layoutMpeDefaultsPanel().sliders[(size_t) recordingPanels->mpeDefaultsSliderDragged];
-        auto& d = manualExpressionDefaults;
+        auto& d = noteLook.manualExpressionDefaults;
         (recordingPanels->mpeDefaultsSliderDragged == 0 ? d.pressure : recordingPanels->mpeDefaultsSliderDragged == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (track, e.position.x);
         repaint();
         return;
@@ -207,7 +207,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     {
         const float x = e.position.x, y = e.position.y;
 
-        if (gesture->keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (keyColumnWidth))
+        if (gesture->keyAuditionNote >= 0 && processor != nullptr && x < static_cast<float> (viewModel.keyColumnWidth))
         {
             const int row = yToPitch (y);
             if (row < 0 || row >= kNumKeys || row == gesture->keyAuditionNote)
@@ -278,26 +278,26 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
     // and zoom around the press, the box selection, and the Camera tool's path points and handles.
     const auto zoomTimeAround = [this] (float focusX, float s)
     {
-        const float keyColumn = static_cast<float> (keyColumnWidth), gridWidth = static_cast<float> (getWidth()) - keyColumn;
-        const float z0 = horizontalZoom, b0 = scrollBeat, t0 = static_cast<float> (timelineBeats);
+        const float keyColumn = static_cast<float> (viewModel.keyColumnWidth), gridWidth = static_cast<float> (getWidth()) - keyColumn;
+        const float z0 = viewModel.horizontalZoom, b0 = viewModel.scrollBeat, t0 = static_cast<float> (viewModel.timelineBeats);
 
-        horizontalZoom = std::clamp ((1.0f + s) * z0, kMinHorizontalZoom, std::max (kMinTimelineZoomCeiling, t0));
-        timelineBeats = updateTimelineLength();
-        const float visible = static_cast<float> (timelineBeats) / horizontalZoom;
+        viewModel.horizontalZoom = std::clamp ((1.0f + s) * z0, kMinHorizontalZoom, std::max (kMinTimelineZoomCeiling, t0));
+        viewModel.timelineBeats = updateTimelineLength();
+        const float visible = static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom;
         const float beatAtFocus = (focusX - keyColumn) / (gridWidth / (t0 / z0)) + b0;
         const float m = UserSettings::instance().viewBeforeBarOne ? visible * kOvershootFraction : 0.0f;
         const float start = beatAtFocus - std::clamp ((focusX - keyColumn) / gridWidth, 0.0f, 1.0f) * visible;
-        scrollBeat = start < -m ? -m : std::min (start, std::max (std::max (static_cast<float> (timelineBeats) - visible, 0.0f), -m));
+        viewModel.scrollBeat = start < -m ? -m : std::min (start, std::max (std::max (static_cast<float> (viewModel.timelineBeats) - visible, 0.0f), -m));
     };
     const auto zoomPitchAround = [this] (float focusY, float s)
     {
-        const float header = static_cast<float> (headerHeight), gridHeight = static_cast<float> (getHeight()) - header;
-        const float zv = verticalZoom, ks = scrollKey;
+        const float header = static_cast<float> (viewModel.headerHeight), gridHeight = static_cast<float> (getHeight()) - header;
+        const float zv = viewModel.verticalZoom, ks = viewModel.scrollKey;
 
-        verticalZoom = std::clamp ((1.0f + s) * zv, kMinVerticalZoom, kMaxVerticalZoom);
+        viewModel.verticalZoom = std::clamp ((1.0f + s) * zv, kMinVerticalZoom, kMaxVerticalZoom);
         const int row = static_cast<int> ((focusY - header) / (gridHeight / (static_cast<float> (kNumKeys) / zv)) + ks);
-        const float rows = static_cast<float> (kNumKeys) / verticalZoom;
-        scrollKey = clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
+        const float rows = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
+        viewModel.scrollKey = clampScrollKey (static_cast<float> (std::clamp (row, 0, kNumKeys - 1))
                                     - rows * std::clamp ((focusY - header) / gridHeight, 0.0f, 1.0f));
     };
     const auto dragTimelineAndViewRows = [&]
@@ -307,7 +307,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
 
         if (gesture->playheadMarkerDragging)
         {
-            playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
+            playbackState.playheadMarkerBeat = snapBeat (std::max (0.0, xToBeat (x)), alt);
             repaint();
             return true;
         }
@@ -324,7 +324,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (gesture->loopStartDragging)
         {
             const double b = snapBeat (std::max (0.0, xToBeat (x)), alt);
-            loopWrapStart = std::max (0.0, std::min (b, getContentEndBeat() - 1.0));
+            playbackState.loopWrapStart = std::max (0.0, std::min (b, getContentEndBeat() - 1.0));
             repaint();
             return true;
         }
@@ -332,8 +332,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         if (gesture->loopEndDragging)
         {
             // Never beyond the visible right edge, never before the first beat.
-            loopEndBeat = snapBeat (std::min (std::max (1.0, xToBeat (x)), xToBeat (static_cast<float> (getWidth()))), alt);
-            loopEndManual = true;
+            playbackState.loopEndBeat = snapBeat (std::min (std::max (1.0, xToBeat (x)), xToBeat (static_cast<float> (getWidth()))), alt);
+            playbackState.loopEndManual = true;
             repaint();
             return true;
         }
@@ -398,13 +398,13 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 }
                 showZoomAxisCursor (ctrl ? std::abs (dx) > std::abs (dy) : std::abs (dy) >= std::abs (dx));
                 gesture->panPressPos = e.position;
-                gesture->panScrollAtPress = { scrollBeat, scrollKey };
+                gesture->panScrollAtPress = { viewModel.scrollBeat, viewModel.scrollKey };
             }
             else
             {
-                scrollBeat = clampScrollBeat (gesture->panScrollAtPress.x - dx / getPixelsPerBeat(),
-                                              std::max (0.0f, static_cast<float> (timelineBeats) - getVisibleBeats()));
-                scrollKey = clampScrollKey (gesture->panScrollAtPress.y - dy / getKeyHeight());
+                viewModel.scrollBeat = clampScrollBeat (gesture->panScrollAtPress.x - dx / getPixelsPerBeat(),
+                                              std::max (0.0f, static_cast<float> (viewModel.timelineBeats) - getVisibleBeats()));
+                viewModel.scrollKey = clampScrollKey (gesture->panScrollAtPress.y - dy / getKeyHeight());
             }
             repaint();
             return true;
@@ -416,7 +416,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                 setMouseCursor (cursors->pointSelectCursor);
 
             const juce::Point<float> anchor (beatToX (gesture->boxAnchorBeat),
-                                             getKeyHeight() * (gesture->boxAnchorRow - scrollKey) + static_cast<float> (headerHeight));
+                                             getKeyHeight() * (gesture->boxAnchorRow - viewModel.scrollKey) + static_cast<float> (viewModel.headerHeight));
             gesture->boxCurrentPos = e.position;
 
             if (gesture->boxSelectPointMode || tool == PianoRollTool::point)
@@ -425,8 +425,8 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                                                                             std::max (anchor.x, x), std::max (anchor.y, y));
                 if (! e.mods.isShiftDown())
                 {
-                    selectedPoints.clear();
-                    selectedSegments.clear();
+                    noteSelection.selectedPoints.clear();
+                    noteSelection.selectedSegments.clear();
                 }
                 for (const auto& note : localNotes)
                 {
@@ -437,7 +437,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
                     {
                         const auto at = pitchPointPosition (geo, note.pitchPoints[i].time, note.pitchPoints[i].value);
                         if (at.x >= box.getX() && at.x <= box.getRight() && at.y >= box.getY() && at.y <= box.getBottom())
-                            selectedPoints.insert ({ note.id, static_cast<int> (i) });
+                            noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
                     }
                 }
             }
@@ -553,7 +553,7 @@ void PianoRollEditor::mouseDrag (const juce::MouseEvent& e)
         RollMouseHandlers { *this }.dragResize (p);
     else if (gesture->noteMoveActive && gesture->noteMovePrimary >= 0)
         (gesture->segmentMoveActive && gesture->segmentMoveNote >= 0) ? RollMouseHandlers { *this }.dragSegmentMove (p) : RollMouseHandlers { *this }.dragNoteMove (p);
-    else if (gesture->pointDragActive && primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
+    else if (gesture->pointDragActive && noteSelection.primaryNoteId >= 0 && gesture->pointDragIndex >= 0)
         RollMouseHandlers { *this }.dragPitchPoint (p);
 }
 
@@ -606,16 +606,16 @@ void RollMouseHandlers::followAudition (double pitch)
 
 void RollMouseHandlers::autoScrollKeepingAnchor (float x, float y, juce::Point<float>& anchor)
 {
-    const float beatBefore = roll.scrollBeat, keyBefore = roll.scrollKey;
+    const float beatBefore = roll.viewModel.scrollBeat, keyBefore = roll.viewModel.scrollKey;
     roll.autoScrollNearEdges (x, y);
-    anchor.x -= roll.getPixelsPerBeat() * (roll.scrollBeat - beatBefore);
-    anchor.y -= roll.getKeyHeight() * (roll.scrollKey - keyBefore);
+    anchor.x -= roll.getPixelsPerBeat() * (roll.viewModel.scrollBeat - beatBefore);
+    anchor.y -= roll.getKeyHeight() * (roll.viewModel.scrollKey - keyBefore);
 }
 
 void RollMouseHandlers::followUpNoteLfos (int noteId)
 {
     // While the LFO dialog previews this note, its copy of the curve is what follows the edit.
-    if (roll.lfoEditNoteId != noteId)
+    if (roll.lfoOverlay->lfoEditNoteId != noteId)
         roll.refitNoteLfos (noteId);
     else
         roll.lfoEditing->followPitchEdit (noteId);

@@ -22,8 +22,8 @@ void RollMouseHandlers::setDragMode (PianoRollDragMode mode)
     // A box that auto-scrolls the view puts it back on release unless the view follows something.
     if (mode == kDragBoxSelect)
     {
-        roll.gesture->boxScrollOrigin = { roll.scrollBeat, roll.scrollKey };
-        roll.gesture->boxRestoreScroll = roll.followMode == followOff;
+        roll.gesture->boxScrollOrigin = { roll.viewModel.scrollBeat, roll.viewModel.scrollKey };
+        roll.gesture->boxRestoreScroll = roll.playbackState.followMode == followOff;
     }
 
     setEngineNoteDrag (roll.processor, mode == kDragNoteMove || mode == kDragNoteDraw);

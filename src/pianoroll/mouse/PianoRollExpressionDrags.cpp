@@ -58,9 +58,9 @@ bool RollExpressionEditor::dragExpressionEditor (const PianoRollEditor::DragPoin
     if (expressionResizing)
     {
         const int height = std::clamp (expressionResizeStartHeight + (int) std::lround (expressionResizeStartY - p.y), kMinBodyHeight, kMaxBodyHeight);
-        if (height != roll.expressionPanelHeight)
+        if (height != roll.expressionPanel.expressionPanelHeight)
         {
-            roll.expressionPanelHeight = height;
+            roll.expressionPanel.expressionPanelHeight = height;
             roll.repaint();
         }
         return true;
@@ -120,9 +120,9 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
     };
     const auto body = roll.getExpressionPanelBounds();
 
-    if (roll.expressionTab == kTabLane)
+    if (roll.expressionPanel.expressionTab == kTabLane)
     {
-        if (const CCLane* lane = roll.findLocalLane (roll.expressionLaneId))
+        if (const CCLane* lane = roll.findLocalLane (roll.expressionPanel.expressionLaneId))
         {
             selectedLanePoints.clear();
             selectedLanePointsLaneId = lane->id;
@@ -134,7 +134,7 @@ void RollExpressionEditor::dragExpressionMarquee (const PianoRollEditor::DragPoi
             }
         }
     }
-    else if (const NoteData* note = roll.findLocalNote (roll.primaryNoteId))
+    else if (const NoteData* note = roll.findLocalNote (roll.noteSelection.primaryNoteId))
     {
         selectedCurvePoints.clear();
         selectedCurvePointsNote = note->id;
@@ -257,11 +257,11 @@ bool RollExpressionEditor::renderExpressionLfosIfDue (int noteId)
 
 void RollExpressionEditor::rememberAutoExpressionDefault (double value) noexcept
 {
-    switch (roll.expressionTab)
+    switch (roll.expressionPanel.expressionTab)
     {
-        case 1:  roll.autoExpressionDefaults.pressure = value; break;
-        case 2:  roll.autoExpressionDefaults.slide = value; break;
-        default: roll.autoExpressionDefaults.pan = value; break;
+        case 1:  roll.noteLook.autoExpressionDefaults.pressure = value; break;
+        case 2:  roll.noteLook.autoExpressionDefaults.slide = value; break;
+        default: roll.noteLook.autoExpressionDefaults.pan = value; break;
     }
 }
 
@@ -306,11 +306,11 @@ bool RollExpressionEditor::releaseExpressionEditor()
     {
         const double start = std::min (laneCopyRange.start, laneCopyRange.end), end = std::max (laneCopyRange.start, laneCopyRange.end);
         laneCopyRange.active = end - start >= kMinLaneRange;
-        if (laneCopyRange.active && roll.findLocalLane (roll.expressionLaneId) != nullptr)
+        if (laneCopyRange.active && roll.findLocalLane (roll.expressionPanel.expressionLaneId) != nullptr)
         {
             selectedLanePoints.clear();
-            selectedLanePointsLaneId = roll.expressionLaneId;
-            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, start, end))
+            selectedLanePointsLaneId = roll.expressionPanel.expressionLaneId;
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionPanel.expressionLaneId, start, end))
                 selectedLanePoints.insert (ref.pointIndex);
         }
     }

@@ -26,20 +26,20 @@ bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
 {
     const auto p = roll.pressPointOf (e);
     const float barTop = (float) roll.getGridArea().getBottom();
-    const float barBottom = barTop + roll.expressionStripHeight;
+    const float barBottom = barTop + roll.expressionPanel.expressionStripHeight;
 
     if (roll.expressionEditor->pressExpressionResizeEdge (p))
         return true;
     if (p.y >= barTop && p.y < barBottom)
-        return roll.expressionPanelOpen ? roll.expressionEditor->pressExpressionBarOpen (e, p) : roll.expressionEditor->pressExpressionBarClosed (e, p);
-    if (! roll.expressionPanelOpen || p.y < barBottom)
+        return roll.expressionPanel.expressionPanelOpen ? roll.expressionEditor->pressExpressionBarOpen (e, p) : roll.expressionEditor->pressExpressionBarClosed (e, p);
+    if (! roll.expressionPanel.expressionPanelOpen || p.y < barBottom)
         return false;
     if (roll.expressionEditor->pressExpressionHeader (p))
         return true;
 
-    if (roll.expressionTab == kTabVelocity)
+    if (roll.expressionPanel.expressionTab == kTabVelocity)
         roll.expressionEditor->pressVelocityBody (p);
-    else if (roll.expressionTab == kTabLane)
+    else if (roll.expressionPanel.expressionTab == kTabLane)
         roll.expressionEditor->pressLaneBody (e, p);
     else
         roll.expressionEditor->pressCurveBody (e, p);
@@ -48,11 +48,11 @@ bool RollMouseHandlers::pressExpressionEditor (const juce::MouseEvent& e)
 
 bool RollExpressionEditor::pressExpressionResizeEdge (const PianoRollEditor::PressPoint& p)
 {
-    if (! roll.expressionPanelOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
+    if (! roll.expressionPanel.expressionPanelOpen || std::abs (p.y - (float) roll.getGridArea().getBottom()) >= kResizeReach)
         return false;
     expressionResizing = true;
     expressionResizeStartY = p.y;
-    expressionResizeStartHeight = roll.expressionPanelHeight;
+    expressionResizeStartHeight = roll.expressionPanel.expressionPanelHeight;
     RollMouseHandlers { roll }.setDragMode (15);
     roll.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     return true;
@@ -77,7 +77,7 @@ bool RollExpressionEditor::pressExpressionBarClosed (const juce::MouseEvent& e, 
                           [this] (int result) { RollMouseHandlers { roll }.handleSnappingMenuResult (result); });
             return true;
         }
-        (timeChip ? roll.timeSnap : roll.pitchSnap) = ! (timeChip ? roll.timeSnap : roll.pitchSnap);
+        (timeChip ? roll.gridState.timeSnap : roll.gridState.pitchSnap) = ! (timeChip ? roll.gridState.timeSnap : roll.gridState.pitchSnap);
         roll.repaint();
         return true;
     }
@@ -95,7 +95,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
     {
         if (hit (layout.tabs[(size_t) i], at))
         {
-            roll.expressionTab = i;
+            roll.expressionPanel.expressionTab = i;
             roll.repaint();
             return true;
         }
@@ -114,8 +114,8 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
             }
             else
             {
-                roll.expressionTab = kTabLane;
-                roll.expressionLaneId = roll.localLanes[i].id;
+                roll.expressionPanel.expressionTab = kTabLane;
+                roll.expressionPanel.expressionLaneId = roll.localLanes[i].id;
             }
         }
         roll.repaint();
@@ -137,7 +137,7 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
 
     if (hit (layout.simplify, at))
     {
-        if (roll.expressionTab == kTabLane)
+        if (roll.expressionPanel.expressionTab == kTabLane)
             roll.openCCLaneSimplify();
         else
             roll.openExpressionSimplify();
@@ -151,13 +151,13 @@ bool RollExpressionEditor::pressExpressionBarOpen (const juce::MouseEvent& e, co
         toggled = &roll.gesture->laneLock;
     else if (hit (layout.record, at))
     {
-        switch (roll.expressionTab)
+        switch (roll.expressionPanel.expressionTab)
         {
             case 0:  toggled = &velocityRecordArmed; break;
             case 1:  toggled = &roll.recordSwitches.pressureRecordArmed; break;
             case 2:  toggled = &roll.recordSwitches.slideRecordArmed; break;
             case 3:  toggled = &panRecordArmed; break;
-            default: toggled = &roll.laneRecordArmed[roll.expressionLaneId]; break;
+            default: toggled = &roll.laneRecordArmed[roll.expressionPanel.expressionLaneId]; break;
         }
     }
     if (toggled != nullptr)
@@ -178,7 +178,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
     if (p.x < header.getX() || p.x > header.getRight() || p.y < header.getY() || p.y >= header.getBottom())
         return false;
 
-    if (roll.expressionTab == kTabLane)
+    if (roll.expressionPanel.expressionTab == kTabLane)
     {
         const double beat = std::max (0.0, p.alt() ? roll.xToBeat (p.x) : roll.snapBeat (roll.xToBeat (p.x), false));
         if (p.right())
@@ -196,7 +196,7 @@ bool RollExpressionEditor::pressExpressionHeader (const PianoRollEditor::PressPo
 
     // The Velocity tab paints from the header down, and a curve tab without a primary note has no
     // range to mark: both leave the press to the body.
-    const NoteData* note = roll.expressionTab == kTabVelocity ? nullptr : roll.sequence->findNote (roll.primaryNoteId);
+    const NoteData* note = roll.expressionPanel.expressionTab == kTabVelocity ? nullptr : roll.sequence->findNote (roll.noteSelection.primaryNoteId);
     if (note == nullptr)
         return false;
 

@@ -79,7 +79,7 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
             const float distance = at.getDistanceFrom ({ x, y });
 
             // The primary note's points win over others drawn at the same place.
-            const bool better = distance < bestDistance || (distance == bestDistance && note.id == roll.primaryNoteId);
+            const bool better = distance < bestDistance || (distance == bestDistance && note.id == roll.noteSelection.primaryNoteId);
 
             if (distance <= kPointReach && better)
             {
@@ -95,14 +95,14 @@ std::pair<int, int> RollMouseHandlers::hitTestExpressionPoint (int lane, float x
 void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
 {
     const auto p = roll.pressPointOf (e);
-    const int lane = roll.curveLayer;
+    const int lane = roll.quickSettings.curveLayer;
     const auto& kind = laneKind (lane);
     auto& drag = lane == 1 ? roll.gesture->panPointDrag : lane == 2 ? roll.gesture->pressurePointDrag : roll.gesture->slidePointDrag;
 
     const auto pickNote = [this] (int noteId)
     {
-        roll.primaryNoteId = noteId;
-        roll.selectedNoteIds.insert (noteId);
+        roll.noteSelection.primaryNoteId = noteId;
+        roll.noteSelection.selectedNoteIds.insert (noteId);
         roll.repaint();
     };
 
@@ -110,7 +110,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
     {
         const NoteData* note = roll.findLocalNote (pointNote);
 
-        if (note == nullptr || pointNote != roll.primaryNoteId)
+        if (note == nullptr || pointNote != roll.noteSelection.primaryNoteId)
         {
             pickNote (pointNote);
             return;
@@ -174,7 +174,7 @@ void RollMouseHandlers::pressExpressionLane (const juce::MouseEvent& e)
         return;
     }
 
-    if (noteId != roll.primaryNoteId)
+    if (noteId != roll.noteSelection.primaryNoteId)
     {
         pickNote (noteId);
         return;

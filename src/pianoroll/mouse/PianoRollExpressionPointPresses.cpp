@@ -105,7 +105,7 @@ std::pair<double, double> RollExpressionEditor::snapExpressionInsert (double bea
 
 std::vector<PitchPoint> RollExpressionEditor::expressionCurveOf (const NoteData& note) const
 {
-    switch (roll.expressionTab)
+    switch (roll.expressionPanel.expressionTab)
     {
         case 1:  return note.pressurePoints;
         case 2:  return note.slidePoints;
@@ -115,7 +115,7 @@ std::vector<PitchPoint> RollExpressionEditor::expressionCurveOf (const NoteData&
 
 void RollExpressionEditor::writeExpressionCurvePoints (int noteId, const std::vector<PitchPoint>& points)
 {
-    switch (roll.expressionTab)
+    switch (roll.expressionPanel.expressionTab)
     {
         case 1:  roll.sequence->setPressurePoints (noteId, points); break;
         case 2:  roll.sequence->setSlidePoints (noteId, points); break;
@@ -132,7 +132,7 @@ void RollExpressionEditor::pressLaneBody (const juce::MouseEvent& e, const Piano
     roll.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& candidate : roll.localLanes)
-        if (candidate.id == roll.expressionLaneId)
+        if (candidate.id == roll.expressionPanel.expressionLaneId)
             lane = &candidate;
     if (lane == nullptr || ! body.expanded (kLaneBodySlack).contains (p.position()))
     {
@@ -463,7 +463,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     float nearestDistance = kNearestReach;
     for (const auto& note : roll.localNotes)
     {
-        if (note.id != roll.primaryNoteId && roll.selectedNoteIds.count (note.id) == 0)
+        if (note.id != roll.noteSelection.primaryNoteId && roll.noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
         const float x0 = roll.beatToX (note.startBeat), x1 = roll.beatToX (note.startBeat + note.lengthBeats);
         const auto [index, d] = nearestPoint (expressionCurveOf (note), p.position(), [&] (const PitchPoint& pt)
@@ -481,7 +481,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
 
     if (nearestIndex < 0)
     {
-        const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
+        const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
         if (p.alt() && ! p.right() && primary != nullptr && pressCurveSegmentAlt (*primary))
             return;
         if (p.right())
@@ -550,7 +550,7 @@ void RollExpressionEditor::pressCurveBody (const juce::MouseEvent& e, const Pian
     if (((p.right() && ! inMultiSelection) || p.clicks >= 2) && nearestIndex > 0 && curve.size() > 2)
     {
         roll.sequence->holdUndoSnapshot();
-        switch (roll.expressionTab)
+        switch (roll.expressionPanel.expressionTab)
         {
             case 1:  roll.sequence->removePressurePoint (nearestNote, nearestIndex); break;
             case 2:  roll.sequence->removeSlidePoint (nearestNote, nearestIndex); break;
@@ -622,7 +622,7 @@ bool RollMouseHandlers::pressCurveLfoRightButton (const juce::MouseEvent& e, con
         return false;
 
     const double t = (p.x - x0) / (x1 - x0);
-    const int noteId = primary.id, kind = roll.expressionTab;
+    const int noteId = primary.id, kind = roll.expressionPanel.expressionTab;
     for (int i = 0; i < (int) primary.expressionLfoSpans.size(); ++i)
     {
         const auto& span = primary.expressionLfoSpans[(size_t) i];
@@ -711,7 +711,7 @@ void RollMouseHandlers::handleCurvePointMenuResult (int result)
             return;
         case pointMenuAddLfo:
             if (roll.expressionEditor->selectedCurvePoints.size() >= 2)
-                roll.openExpressionLfoDialog (noteId, roll.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
+                roll.openExpressionLfoDialog (noteId, roll.expressionPanel.expressionTab, *roll.expressionEditor->selectedCurvePoints.begin(), *roll.expressionEditor->selectedCurvePoints.rbegin());
             return;
         default:
             return;

@@ -36,7 +36,7 @@ bool RollMouseHandlers::pressHeaderAndKeys (const juce::MouseEvent& e)
 
 std::vector<double> RollMouseHandlers::selectedCueMarkerBeats() const
 {
-    if (roll.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
+    if (roll.playbackState.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
         return {};
 
     const auto& cues = roll.toolbarState->cueEditor->getWorkingCues();
@@ -56,15 +56,15 @@ std::vector<double> RollMouseHandlers::selectedCueMarkerBeats() const
 
 bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 {
-    if (p.y < static_cast<float> (roll.toolbarHeight) || p.y >= static_cast<float> (roll.headerHeight)
-        || p.x < static_cast<float> (roll.keyColumnWidth))
+    if (p.y < static_cast<float> (roll.viewModel.toolbarHeight) || p.y >= static_cast<float> (roll.viewModel.headerHeight)
+        || p.x < static_cast<float> (roll.viewModel.keyColumnWidth))
         return false;
 
     const float toLoopEnd = std::abs (p.x - roll.beatToX (roll.getContentEndBeat()));
 
     if (p.right() && toLoopEnd < kLoopMarkerReach)
     {
-        roll.loopMarkerGhosted = ! roll.loopMarkerGhosted;
+        roll.playbackState.loopMarkerGhosted = ! roll.playbackState.loopMarkerGhosted;
         roll.repaint();
         return true;
     }
@@ -88,7 +88,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
     if (nearCue)
         return pressCueMarkers (p, true);
 
-    if (! roll.loopMarkerGhosted)
+    if (! roll.playbackState.loopMarkerGhosted)
     {
         const float toLoopStart = std::abs (p.x - roll.beatToX (0.0));
 
@@ -96,7 +96,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
         {
             if (p.right())
             {
-                roll.loopMarkerGhosted = true;
+                roll.playbackState.loopMarkerGhosted = true;
             }
             else
             {
@@ -111,7 +111,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 
     if (toLoopEnd < kLoopMarkerReach)
     {
-        roll.loopMarkerGhosted = false;
+        roll.playbackState.loopMarkerGhosted = false;
         roll.gesture->loopEndDragging = true;
         roll.gesture->loopEndPressX = p.x;
         setDragMode (kDragLoopMarker);
@@ -122,7 +122,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
     if (pressCueMarkers (p, false))
         return true;
 
-    roll.playheadMarkerBeat = roll.snapBeat (std::max (0.0, roll.xToBeat (p.x)), p.alt());
+    roll.playbackState.playheadMarkerBeat = roll.snapBeat (std::max (0.0, roll.xToBeat (p.x)), p.alt());
     roll.gesture->playheadMarkerDragging = true;
     setDragMode (kDragPlayhead);
     roll.repaint();
@@ -131,7 +131,7 @@ bool RollMouseHandlers::pressHeaderBand (const PressPoint& p)
 
 bool RollMouseHandlers::pressCueMarkers (const PressPoint& p, bool near)
 {
-    if (roll.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
+    if (roll.playbackState.playbackMode != kTriggerMode || roll.toolbarState->cueEditor == nullptr)
         return false;
 
     auto& cues = roll.toolbarState->cueEditor->getWorkingCues();
@@ -201,7 +201,7 @@ bool RollMouseHandlers::pressKeyColumn (const PressPoint& p)
         return true;
     }
 
-    if (p.x >= static_cast<float> (roll.keyColumnWidth) || p.y < static_cast<float> (roll.headerHeight))
+    if (p.x >= static_cast<float> (roll.viewModel.keyColumnWidth) || p.y < static_cast<float> (roll.viewModel.headerHeight))
         return false;
 
     if (p.right())

@@ -145,16 +145,16 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         hoverHints->hoverSuppressUntilMs = 0;
     }
 
-    if (processor != nullptr && synthSwapDialogOpen)
+    if (processor != nullptr && panelFlags.synthSwapDialogOpen)
     {
         const bool onButton = cardBounds->swapConfirmBounds.contains (e.position) || cardBounds->swapCancelBounds.contains (e.position);
         setMouseCursor (onButton ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
         return;
     }
 
-    if (processor != nullptr && linkPanelOpen && ! linkPanelBounds.isEmpty() && linkPanelBounds.contains (e.position))
+    if (processor != nullptr && panelFlags.linkPanelOpen && ! linkPanelState->linkPanelBounds.isEmpty() && linkPanelState->linkPanelBounds.contains (e.position))
     {
-        auto shape = linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
+        auto shape = linkPanelState->linkPanelCloseBounds.contains (e.position) ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor;
         for (const auto& row : linkPanelState->layoutLinkPanel().rows)
         {
             if (row.preview.withHeight (44.0f).contains (e.position))
@@ -166,12 +166,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (designPanelOpen)
+    if (panelFlags.designPanelOpen)
     {
         designPanel->designPanelMouseMove (e.position);
         return;
     }
-    if (noteDesignOpen)
+    if (panelFlags.noteDesignOpen)
     {
         noteDesignPanel->noteDesignHover = e.position;
         repaint();
@@ -181,12 +181,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // The loop end marker and the trigger cues' markers stand in the header; their zones come later in
     // the chain, so the navigation's hand over the ruler row leaves them alone.
     const auto inHeaderBand = [this] (juce::Point<float> at)
-    { return at.y >= static_cast<float> (toolbarHeight) && at.y < static_cast<float> (headerHeight); };
+    { return at.y >= static_cast<float> (viewModel.toolbarHeight) && at.y < static_cast<float> (viewModel.headerHeight); };
     const auto overLoopMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
-    { return inHeaderBand (at) && std::abs (at.x - beatToX (loopMarkerGhosted ? getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
+    { return inHeaderBand (at) && std::abs (at.x - beatToX (playbackState.loopMarkerGhosted ? getContentEndBeat() : getLoopEndBeat())) < kLoopMarkerReach; };
     const auto cueMarkerAt = [this, &inHeaderBand] (juce::Point<float> at)
     {
-        if (playbackMode != 1 || processor == nullptr || ! inHeaderBand (at) || at.x < static_cast<float> (keyColumnWidth))
+        if (playbackState.playbackMode != 1 || processor == nullptr || ! inHeaderBand (at) || at.x < static_cast<float> (viewModel.keyColumnWidth))
             return -1;
         const auto& cues = processor->getTriggerCues();
         for (size_t i = 0; i < cues.size(); ++i)
@@ -197,13 +197,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     // The marker's highlight goes as soon as the mouse leaves it, whichever zone takes the move.
     const bool overLoopMarker = overLoopMarkerAt (e.position);
-    if (! overLoopMarker && loopMarkerHovered)
+    if (! overLoopMarker && playbackState.loopMarkerHovered)
     {
-        loopMarkerHovered = false;
+        playbackState.loopMarkerHovered = false;
         repaint();
     }
 
-    if (shortcutOverlayOpen && ! cardBounds->shortcutScrollThumbBounds.isEmpty())
+    if (panelFlags.shortcutOverlayOpen && ! cardBounds->shortcutScrollThumbBounds.isEmpty())
     {
         const bool hovered = cardBounds->shortcutScrollThumbBounds.expanded (kScrollThumbReach).contains (mouse);
 
@@ -221,7 +221,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     }
 
     // An open Scan Audio panel takes every move: nothing behind it gets hover.
-    if (scanAudioPanelOpen)
+    if (panelFlags.scanAudioPanelOpen)
     {
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanAudioButtonBounds, mouse)));
         return;
@@ -235,7 +235,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // a hover elsewhere on the roll, and the one that leaves it un-hovers the panel's controls.
     const auto recordingPanelArea = recordingPanels->recordingPanelBounds.getSmallestIntegerContainer().expanded (2);
 
-    if (recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
+    if (panelFlags.recordingPanelOpen && recordingPanels->recordingPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (recordingPanels->recordingPanelControlBounds, mouse)));
 
@@ -248,12 +248,12 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         return;
     }
 
-    if (std::exchange (recordingPanels->mouseInsideRecordingPanel, false) && recordingPanelOpen)
+    if (std::exchange (recordingPanels->mouseInsideRecordingPanel, false) && panelFlags.recordingPanelOpen)
         repaint (recordingPanelArea);
 
     const bool overRecordBadge = cardBounds->recArmedBounds.contains (mouse);
 
-    if (overRecordBadge || (ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
+    if (overRecordBadge || (panelFlags.ccRecordPanelOpen && recordingPanels->ccRecordPanelBounds.contains (mouse)))
     {
         setMouseCursor (juce::MouseCursor::PointingHandCursor);
         hoverHints->itemHint = overRecordBadge ? "Click: what gets recorded  |  Right-click: capture + reduction settings"
@@ -264,7 +264,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
     hoverHints->itemHint.clear();
 
-    if (setPitchPanelOpen)
+    if (panelFlags.setPitchPanelOpen)
     {
         setMouseCursor (handOrArrow (anyContains (cardBounds->setPitchControlBounds, mouse)));
         repaint();
@@ -272,7 +272,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     }
 
     // A locked spectrogram panel lets the mouse through to what lies below it.
-    if (! cardBounds->scanPanelBounds.isEmpty() && ! scanPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
+    if (! cardBounds->scanPanelBounds.isEmpty() && ! panelFlags.scanPanelLocked && cardBounds->scanPanelBounds.contains (mouse))
     {
         setMouseCursor (handOrArrow (anyContains (cardBounds->scanPanelControlBounds, mouse)));
 
@@ -288,7 +288,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     }
 
     // The overview's frame comes after the panels that float over it.
-    if (! designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
+    if (! panelFlags.designPanelOpen && ! overLoopMarker && cueMarkerAt (e.position) < 0 && navigation->navigationMouseMove (e))
         return;
 
     if (isOnKeyColumnEdge (mouse.x, mouse.y) || gesture->keyColumnResizing)
@@ -308,14 +308,14 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     // the Design panel took every move at the top.
     const auto hoverCardsBeforeTools = [&]
     {
-        if (playbackSettingsPanelOpen)
+        if (panelFlags.playbackSettingsPanelOpen)
         {
             const auto l = settingsPanels->layoutPlaybackSettingsPanel();
             setMouseCursor (handOrArrow (anyContains (l.buttons, mouse) || anyContains (l.fields, mouse) || l.close.contains (mouse)));
             return true;
         }
 
-        if (synthSwapDialogOpen)
+        if (panelFlags.synthSwapDialogOpen)
         {
             setMouseCursor (handOrArrow (cardBounds->swapConfirmBounds.contains (mouse) || cardBounds->swapCancelBounds.contains (mouse)));
             return true;
@@ -328,7 +328,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const auto hoverToolbars = [&]
     {
         const double now = rollClockMs();
-        const bool nothingSelected = primaryNoteId < 0 && selectedNoteIds.empty();
+        const bool nothingSelected = noteSelection.primaryNoteId < 0 && noteSelection.selectedNoteIds.empty();
         const auto withSelectionNote = [nothingSelected] (juce::String hint) { return nothingSelected ? hint + kNothingSelected : hint; };
 
         int button = -1;
@@ -441,13 +441,13 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             const float legendRight = toolsRight, legendLeft = legendRight - kLegendWidth * s;
             for (int j = 0; j < 4; ++j)
             {
-                const float top = static_cast<float> (headerHeight) + kLegendTop + (kLegendRowHeight * s + kLegendRowGap) * static_cast<float> (j);
+                const float top = static_cast<float> (viewModel.headerHeight) + kLegendTop + (kLegendRowHeight * s + kLegendRowGap) * static_cast<float> (j);
                 if (x >= legendLeft && x < legendRight && y >= top && y < top + kLegendRowHeight * s)
                     hoverHints->hoverHint = kLegendHints[j];
             }
         }
 
-        if (hoverHints->hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (toolbarHeight)
+        if (hoverHints->hoverHint.isEmpty() && y >= 0.0f && y < static_cast<float> (viewModel.toolbarHeight)
             && ! (x >= tools.x0 && x <= static_cast<float> (getWidth()) - 6.0f && onToolBand))
         {
             hoverHints->hoverHint = toolbarHintAt (mouse);
@@ -471,7 +471,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         if (x >= tools.x0 && x <= toolsRight && onToolBand)
             return hand();
 
-        if (shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
+        if (panelFlags.shortcutOverlayOpen && ! helpOverlay->shortcutCapturing && settingsPanels->layoutShortcutOverlay().customize.contains (mouse))
             return hand();
 
         const auto grid = getGridArea().toFloat();
@@ -487,7 +487,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     {
         const auto at = e.position;
         const float x = at.x, y = at.y;
-        const bool inRuler = y >= static_cast<float> (toolbarHeight) && y < static_cast<float> (headerHeight);
+        const bool inRuler = y >= static_cast<float> (viewModel.toolbarHeight) && y < static_cast<float> (viewModel.headerHeight);
 
         if (tool == PianoRollTool::stamp)
         {
@@ -498,20 +498,20 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
 
         if (overLoopMarkerAt (at))
         {
-            if (! loopMarkerHovered)
+            if (! playbackState.loopMarkerHovered)
             {
-                loopMarkerHovered = true;
+                playbackState.loopMarkerHovered = true;
                 repaint();
             }
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
-            const char* const hint = loopMarkerGhosted ? "Loop Marker (Disabled)  |  Left-click or drag to enable  \xc2\xb7  Right-click to toggle"
-                                     : (loopEndManual && loopEndBeat > 0.0) ? "Loop End (Manual)  |  Drag to move  \xc2\xb7  Right-click to disable"
+            const char* const hint = playbackState.loopMarkerGhosted ? "Loop Marker (Disabled)  |  Left-click or drag to enable  \xc2\xb7  Right-click to toggle"
+                                     : (playbackState.loopEndManual && playbackState.loopEndBeat > 0.0) ? "Loop End (Manual)  |  Drag to move  \xc2\xb7  Right-click to disable"
                                                                             : "Loop End (Auto)  |  Drag to set manual position  \xc2\xb7  Right-click to disable";
             hoverHints->hoverHint = juce::String (juce::CharPointer_UTF8 (hint));
             return true;
         }
 
-        if (inRuler && x >= static_cast<float> (keyColumnWidth))
+        if (inRuler && x >= static_cast<float> (viewModel.keyColumnWidth))
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
 
         if (tool == PianoRollTool::select || (tool == PianoRollTool::pencil && tickState->wholeNoteGrab))
@@ -589,7 +589,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             repaint();
         }
 
-        if (saveAsPatternOpen)
+        if (panelFlags.saveAsPatternOpen)
         {
             const float px = static_cast<float> (getWidth()) / 2.0f - kPatternCardWidth / 2.0f;
             const float py = static_cast<float> (getHeight()) / 2.0f - kPatternCardHeight / 2.0f;
@@ -612,7 +612,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         // The stamp panel may reach over the grid's edge; its zones count wherever it lies.
         if (! overGrid && ! (tool == PianoRollTool::stamp && stamp->stampPanelBounds.contains (at)))
         {
-            if (! (inRuler && x >= static_cast<float> (keyColumnWidth)))
+            if (! (inRuler && x >= static_cast<float> (viewModel.keyColumnWidth)))
                 setMouseCursor (juce::MouseCursor::NormalCursor);
             return true;
         }
@@ -624,7 +624,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             case PianoRollTool::select:
             {
                 const int id = hitTestNote (x, y, false, false);
-                setMouseCursor (id >= 0 && ! selectedNoteIds.empty() && isNoteSelected (id) ? cursors->grabCursor : cursors->selectCursor);
+                setMouseCursor (id >= 0 && ! noteSelection.selectedNoteIds.empty() && isNoteSelected (id) ? cursors->grabCursor : cursors->selectCursor);
                 return true;
             }
             case PianoRollTool::cut:
@@ -675,7 +675,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 const bool overButton = b.toggle.contains (at) || anyContains (b.modeButtons, at) || b.pitchSlider.contains (at)
                                      || b.expressionSlider.contains (at) || b.captureLfosToggle.contains (at);
                 setMouseCursor (overButton ? juce::MouseCursor (juce::MouseCursor::PointingHandCursor) : cursors->performCursor);
-                followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (y), e.getPosition());
+                followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, yToPitch (y), e.getPosition());
                 return true;
             }
             case PianoRollTool::point:      // took the move above
@@ -695,7 +695,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return false;
 
         const auto body = getExpressionPanelBounds();
-        const auto& points = curveOfTab (note, expressionTab);
+        const auto& points = curveOfTab (note, expressionPanel.expressionTab);
         const auto hit = [this] (const char* hint)
         {
             setMouseCursor (cursors->grabCursor);
@@ -719,9 +719,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
     const auto hoverExpressionEditor = [&] (juce::Point<float> at)
     {
         const float stripTop = static_cast<float> (getGridArea().getBottom());
-        const float stripBottom = stripTop + expressionStripHeight;
-        const bool open = expressionPanelOpen;
-        const NoteData* primary = findLocalNote (primaryNoteId);
+        const float stripBottom = stripTop + expressionPanel.expressionStripHeight;
+        const bool open = expressionPanel.expressionPanelOpen;
+        const NoteData* primary = findLocalNote (noteSelection.primaryNoteId);
         const auto hand = [this] (const juce::String& hint)
         {
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -736,7 +736,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         }
 
-        if (open && expressionTab != 0 && primary != nullptr && getExpressionPanelHeaderBounds().contains (at))
+        if (open && expressionPanel.expressionTab != 0 && primary != nullptr && getExpressionPanelHeaderBounds().contains (at))
             return hand ("Ruler  |  LClick: Set paste cursor  |  RDrag: Select range  |  Ctrl+C: Copy selection");
 
         const bool inStrip = at.y >= stripTop && at.y < stripBottom;
@@ -754,7 +754,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     return hand (tabHints[i]);
 
             const bool armed = expressionEditor->isExpressionTabArmed();
-            if (expressionTab == 0)
+            if (expressionPanel.expressionTab == 0)
             {
                 if (bar.strike.contains (at))
                     return hand ("Strike  |  Edit note-on velocity (how hard the note is hit)");
@@ -774,11 +774,11 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                 return true;
             }
 
-            if (expressionTab != 0)
+            if (expressionPanel.expressionTab != 0)
             {
                 if (bar.snap.contains (at))
                     return hand ("Snap expression points to beat grid");
-                if (expressionTab == 4 && bar.lock.contains (at))
+                if (expressionPanel.expressionTab == 4 && bar.lock.contains (at))
                     return hand (gesture->laneLock ? "Locked: CC points move with notes  |  Click to unlock"
                                               : "Lock CC points to move with notes when dragged");
                 if (bar.record.contains (at))
@@ -812,19 +812,19 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         // The ruler and the body: first what the tab edits, then what lies under the mouse.
         const CCLane* lane = nullptr;
         for (const auto& l : localLanes)
-            if (l.id == expressionLaneId)
+            if (l.id == expressionPanel.expressionLaneId)
                 lane = &l;
 
-        if (expressionTab == 0)
+        if (expressionPanel.expressionTab == 0)
             hoverHints->itemHint = "Velocity  |  Click/Drag: Set velocity  |  Ctrl+A: Select all";
         else
         {
-            const juce::String name = expressionTab == 1 ? "Pressure / Z (Aftertouch)"
-                                    : expressionTab == 2 ? "Slide / Y (CC74)"
-                                    : expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
+            const juce::String name = expressionPanel.expressionTab == 1 ? "Pressure / Z (Aftertouch)"
+                                    : expressionPanel.expressionTab == 2 ? "Slide / Y (CC74)"
+                                    : expressionPanel.expressionTab == 3 || lane == nullptr ? "Pan / X (CC10)"
                                                                             : expressionChipText (*lane);
-            const int selected = expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
-                                                    : (expressionEditor->selectedCurvePointsNote == primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
+            const int selected = expressionPanel.expressionTab == 4 ? (expressionEditor->selectedLanePointsLaneId == expressionPanel.expressionLaneId ? (int) expressionEditor->selectedLanePoints.size() : 0)
+                                                    : (expressionEditor->selectedCurvePointsNote == noteSelection.primaryNoteId ? (int) expressionEditor->selectedCurvePoints.size() : 0);
             if (primary == nullptr)
                 hoverHints->itemHint = name + "  |  Select a note to edit expression";
             else if (selected < 2)
@@ -844,7 +844,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             return true;
         };
 
-        if (expressionTab == 4 && lane != nullptr)
+        if (expressionPanel.expressionTab == 4 && lane != nullptr)
         {
             const float ppb = getPixelsPerBeat();
             const auto laneAt = [this, &body] (const PitchPoint& p) { return juce::Point<float> (beatToX (p.time), expressionValueToY (p.value, body)); };
@@ -871,10 +871,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     return take (cursors->grabCursor, "Alt+Drag: Bend segment  |  RClick: Add LFO  |  Click: Add point");
             }
         }
-        else if (expressionTab >= 1 && expressionTab <= 3 && primary != nullptr)
+        else if (expressionPanel.expressionTab >= 1 && expressionPanel.expressionTab <= 3 && primary != nullptr)
         {
             const float noteX = beatToX (primary->startBeat), noteW = getPixelsPerBeat() * static_cast<float> (primary->lengthBeats);
-            const auto& points = curveOfTab (*primary, expressionTab);
+            const auto& points = curveOfTab (*primary, expressionPanel.expressionTab);
             if (noteW > 1.0f && expressionEditor->selectedCurvePointsNote == primary->id)
                 for (const int index : expressionEditor->selectedCurvePoints)
                 {
@@ -909,7 +909,7 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         // What a press would grab lies on the note grid; the key column and the header keep the arrow.
         if (! getGridArea().toFloat().contains (at))
         {
-            if (! (y >= static_cast<float> (toolbarHeight) && y < static_cast<float> (headerHeight) && x >= static_cast<float> (keyColumnWidth)))
+            if (! (y >= static_cast<float> (viewModel.toolbarHeight) && y < static_cast<float> (viewModel.headerHeight) && x >= static_cast<float> (viewModel.keyColumnWidth)))
                 setMouseCursor (juce::MouseCursor::NormalCursor);
             return;
         }
@@ -928,9 +928,9 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
         };
 
         const auto point = RollMouseHandlers { *this }.hitTestPitchPoint (x, y);
-        if (point != hoveredPoint)
+        if (point != hoverHints->hoveredPoint)
         {
-            hoveredPoint = point;
+            hoverHints->hoveredPoint = point;
             repaint();
         }
         const bool overPoint = point.first >= 0;
@@ -954,10 +954,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
                     break;
                 }
             }
-        if ((badge >= 0) != noteEndBadgeHovered || (badge >= 0 && badge != noteEndBadgeNoteId))
+        if ((badge >= 0) != hoverHints->noteEndBadgeHovered || (badge >= 0 && badge != hoverHints->noteEndBadgeNoteId))
         {
-            noteEndBadgeHovered = badge >= 0;
-            noteEndBadgeNoteId = badge;
+            hoverHints->noteEndBadgeHovered = badge >= 0;
+            hoverHints->noteEndBadgeNoteId = badge;
             repaint();
         }
         if (badge >= 0)
@@ -992,10 +992,10 @@ void PianoRollEditor::mouseMove (const juce::MouseEvent& e)
             hoverHints->trimEndPreferred = false;
         }
 
-        if (! overPoint && primaryNoteId >= 0)
+        if (! overPoint && noteSelection.primaryNoteId >= 0)
         {
             bool incoming = false;
-            if (RollMouseHandlers { *this }.hitTestPitchPointHandle (primaryNoteId, x, y, incoming) >= 0)
+            if (RollMouseHandlers { *this }.hitTestPitchPointHandle (noteSelection.primaryNoteId, x, y, incoming) >= 0)
             {
                 show (juce::MouseCursor::PointingHandCursor, kBezierHandleHint);
                 return;
@@ -1035,6 +1035,6 @@ void PianoRollEditor::mouseExit (const juce::MouseEvent&)
         return;
 
     hoverHints->lastMousePosition = { -1.0f, -1.0f };
-    followPerformRow (*this, keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
+    followPerformRow (*this, viewModel.keyColumnWidth, performTake->performHoverRow, performTake->performHoverPos, INT_MIN, { INT_MIN, INT_MIN });
 }
 

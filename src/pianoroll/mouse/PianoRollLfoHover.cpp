@@ -35,13 +35,13 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
 
     int bracket = -1;
     if (! overHandle)
-        for (int i = 0; i < static_cast<int> (roll.segmentBrackets.size()) && bracket < 0; ++i)
-            if (roll.segmentBrackets[(size_t) i].bounds.expanded (kBracketGrow).contains (mouse))
+        for (int i = 0; i < static_cast<int> (roll.lfoOverlay->segmentBrackets.size()) && bracket < 0; ++i)
+            if (roll.lfoOverlay->segmentBrackets[(size_t) i].bounds.expanded (kBracketGrow).contains (mouse))
                 bracket = i;
 
-    if (bracket != roll.hoveredSegmentBracket)
+    if (bracket != roll.hoverHints->hoveredSegmentBracket)
     {
-        roll.hoveredSegmentBracket = bracket;
+        roll.hoverHints->hoveredSegmentBracket = bracket;
         roll.repaint();
     }
     if (bracket >= 0)
@@ -137,10 +137,10 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
         return true;
     }
 
-    if (! roll.lfoSpeedBarBounds.isEmpty() && ! overPoint && roll.lfoSpeedBarBounds.expanded (0.0f, kButtonGrow).contains (mouse))
+    if (! roll.lfoOverlay->lfoSpeedBarBounds.isEmpty() && ! overPoint && roll.lfoOverlay->lfoSpeedBarBounds.expanded (0.0f, kButtonGrow).contains (mouse))
     {
         bool nearPoint = false;
-        const auto bar = roll.lfoSpeedBarBounds;
+        const auto bar = roll.lfoOverlay->lfoSpeedBarBounds;
         if (activeSpan != nullptr)
             for (const auto& point : activeSpan->speedEnv)
                 nearPoint = nearPoint
@@ -177,9 +177,9 @@ bool RollMouseHandlers::hoverLfoFurniture (const juce::MouseEvent& e)
     }
 
     const int button = roll.toolbarState->selectionLfoButtonBounds.contains (mouse) ? 0 : roll.toolbarState->selectionChopButtonBounds.contains (mouse) ? 1 : -1;
-    if (button != roll.hoveredSelectionButton)
+    if (button != roll.hoverHints->hoveredSelectionButton)
     {
-        roll.hoveredSelectionButton = button;
+        roll.hoverHints->hoveredSelectionButton = button;
         roll.repaint();
     }
     if (button >= 0)

@@ -333,14 +333,14 @@ bool RollLfoOverlay::pressLfoRegionControls (const PianoRollEditor::PressPoint& 
         // The dialog shows the region's own LFO, also when its anchors no longer name its points.
         const LfoSpan copy = span;
         roll.openPitchLfoDialog (note.id, a, b);
-        roll.lfoEditSpanIndex = spanIndex;
+        roll.lfoOverlay->lfoEditSpanIndex = spanIndex;
         if (roll.lfoEditing->lfoDialog != nullptr)
             roll.lfoEditing->lfoDialog->loadSpan (copy);
         roll.repaint();
         return true;
     }
 
-    if (const auto bar = roll.lfoSpeedBarBounds; ! bar.isEmpty() && bar.expanded (kSpeedBoxGrow).contains (p.position()))
+    if (const auto bar = roll.lfoOverlay->lfoSpeedBarBounds; ! bar.isEmpty() && bar.expanded (kSpeedBoxGrow).contains (p.position()))
         return pressLfoSpeedBox (p, note, spanIndex, bar);
 
     return ! p.right() && pressLfoRegionBody (p, note, spanIndex);

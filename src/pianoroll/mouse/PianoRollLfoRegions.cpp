@@ -7,6 +7,7 @@
 #include "model/CurveEvaluation.h"
 #include "pianoroll/core/CanvasMath.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,8 @@ bool PianoRollEditor::getLfoRegionLabelAnchor (const NoteData& note, int spanInd
     y = highestY - kLabelLift;
     time = highest->time;
 
-    const float leftLimit = static_cast<float> (keyColumnWidth) + kEdgeInset;
-    if (x < leftLimit && geo.x + geo.width * static_cast<float> (span->t1) > static_cast<float> (keyColumnWidth) + kEdgeReach)
+    const float leftLimit = static_cast<float> (viewModel.keyColumnWidth) + kEdgeInset;
+    if (x < leftLimit && geo.x + geo.width * static_cast<float> (span->t1) > static_cast<float> (viewModel.keyColumnWidth) + kEdgeReach)
         x = leftLimit;
 
     return true;
@@ -99,14 +100,14 @@ bool PianoRollEditor::getLfoRegionExtent (const NoteData& note, int spanIndex, f
     x0 = geo.x + geo.width * static_cast<float> (span.t0);
     x1 = geo.x + geo.width * static_cast<float> (span.t1);
 
-    const auto recorded = lfoBadgeYOverrides.find ({ note.id, spanIndex });
-    if (recorded != lfoBadgeYOverrides.end())
+    const auto recorded = lfoOverlay->lfoBadgeYOverrides.find ({ note.id, spanIndex });
+    if (recorded != lfoOverlay->lfoBadgeYOverrides.end())
     {
         badgeY = recorded->second;
     }
     else
     {
-        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
         badgeY = ay - geo.keyHeight * lineWidth / 2.0f;
     }
 
@@ -119,7 +120,7 @@ bool PianoRollEditor::getLfoBadgePosition (const NoteData& note, int spanIndex, 
     if (! getLfoRegionExtent (note, spanIndex, x0, x1, badgeY))
         return false;
 
-    const float left = static_cast<float> (keyColumnWidth) + kEdgeInset;
+    const float left = static_cast<float> (viewModel.keyColumnWidth) + kEdgeInset;
     const float right = static_cast<float> (getWidth()) - kEdgeInset;
     if (x1 < left || x0 > right)
         return false;
@@ -131,9 +132,9 @@ bool PianoRollEditor::getLfoBadgePosition (const NoteData& note, int spanIndex, 
     top = y - kBadgeHeight;
     bottom = y;
 
-    if (! lfoSpeedBarBounds.isEmpty() && top < lfoSpeedBarBounds.getBottom() + kSpeedBarGap)
+    if (! lfoOverlay->lfoSpeedBarBounds.isEmpty() && top < lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap)
     {
-        top = std::min (lfoSpeedBarBounds.getBottom() + kSpeedBarGap, y - kBadgeMinLift);
+        top = std::min (lfoOverlay->lfoSpeedBarBounds.getBottom() + kSpeedBarGap, y - kBadgeMinLift);
         bottom = std::max (top + kBadgeMinHeight, y);
     }
 
@@ -186,7 +187,7 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
     if (key == gesture->activeLfoSpan || key == gesture->draggedLfoSpan)
         return true;
 
-    if (selectedSegments.empty())
+    if (noteSelection.selectedSegments.empty())
         return false;
 
     int first = -1, end = -1;
@@ -214,7 +215,7 @@ bool PianoRollEditor::isLfoRegionShown (const NoteData& note, int spanIndex) con
     }
 
     for (int s = first; s < end; ++s)
-        if (selectedSegments.count ({ note.id, s }) != 0)
+        if (noteSelection.selectedSegments.count ({ note.id, s }) != 0)
             return true;
 
     return false;

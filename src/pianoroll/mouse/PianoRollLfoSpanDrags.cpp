@@ -146,7 +146,7 @@ void RollLfoOverlay::dragLfoDepthHandle (const juce::MouseEvent& e)
 bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
 {
     // Without a painted speed bar there is nothing to drag in: the chain goes on.
-    if (roll.lfoSpeedBarBounds.isEmpty())
+    if (roll.lfoOverlay->lfoSpeedBarBounds.isEmpty())
         return false;
 
     const auto [noteId, spanIndex] = roll.gesture->activeLfoSpan;
@@ -156,7 +156,7 @@ bool RollLfoOverlay::dragLfoSpeedPoint (const juce::MouseEvent& e)
         return true;
 
     auto points = span->speedEnv;
-    const auto bar = roll.lfoSpeedBarBounds;
+    const auto bar = roll.lfoOverlay->lfoSpeedBarBounds;
     double u = (static_cast<double> (e.position.x) - bar.getX()) / bar.getWidth();
     const double spanLength = span->t1 - span->t0;
 

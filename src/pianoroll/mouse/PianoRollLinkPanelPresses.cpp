@@ -35,10 +35,10 @@ bool RollMouseHandlers::pressLinkPanels (const juce::MouseEvent& e)
     if (roll.processor == nullptr)
         return false;
 
-    if (roll.synthSwapDialogOpen)
+    if (roll.panelFlags.synthSwapDialogOpen)
         return roll.linkPanelState->pressLinkPrompt (e.position);
 
-    return roll.linkPanelOpen && roll.linkPanelState->pressLinkPanel (e.position);
+    return roll.panelFlags.linkPanelOpen && roll.linkPanelState->pressLinkPanel (e.position);
 }
 
 bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
@@ -66,7 +66,7 @@ bool RollLinkPanel::pressLinkPrompt (juce::Point<float> at)
     else if (roll.cardBounds->swapDialogBounds.contains (at) && ! roll.cardBounds->swapCancelBounds.contains (at))
         return true;
 
-    roll.synthSwapDialogOpen = false;
+    roll.panelFlags.synthSwapDialogOpen = false;
     linkPromptTarget = nullptr;
     roll.repaint();
     return true;
@@ -84,14 +84,14 @@ void RollLinkPanel::toggleShownInstance (GlimmerodeAudioProcessor* instance)
 
 bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 {
-    if (roll.linkPanelBounds.isEmpty() || ! roll.linkPanelBounds.contains (at))
+    if (roll.linkPanelState->linkPanelBounds.isEmpty() || ! roll.linkPanelState->linkPanelBounds.contains (at))
         return false;
 
     const auto l = layoutLinkPanel();
 
     if (l.close.contains (at))
     {
-        roll.linkPanelOpen = false;
+        roll.panelFlags.linkPanelOpen = false;
         roll.repaint();
         return true;
     }
@@ -128,7 +128,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
 
         if (row.synthButton.contains (at))
         {
-            roll.synthSwapDialogOpen = true;
+            roll.panelFlags.synthSwapDialogOpen = true;
             linkPromptTarget = row.instance;
             roll.cardBounds->synthSwapRestoreMode = roll.processor->getSynthLinkTarget() == row.instance;
             roll.cardBounds->synthSwapOtherName = registry.getInstanceName (row.instance);
@@ -150,7 +150,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
     {
         if (row.preview.contains (at))
         {
-            roll.linkMergeDragging = true;
+            roll.panelFlags.linkMergeDragging = true;
             linkMergeSourceId = row.instance;
             mergeSourceName = row.name;
             mergePress = at;
@@ -161,7 +161,7 @@ bool RollLinkPanel::pressLinkPanel (juce::Point<float> at)
                 if (foreign.sourceName == row.name)
                     linkMergeNotes.push_back (std::move (foreign.note));
 
-            roll.linkPanelOpen = false;
+            roll.panelFlags.linkPanelOpen = false;
             roll.repaint();
             return true;
         }

@@ -8,6 +8,7 @@
 #include "processor/InstanceLinkRegistry.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ constexpr float kFieldInsetLeft = 28.0f, kFieldInsetTop = 4.0f, kFieldReserveRig
 
 void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
 {
-    if (roll.linkRenameEditor != nullptr || roll.processor == nullptr)
+    if (roll.linkPanelState->linkRenameEditor != nullptr || roll.processor == nullptr)
         return;
 
     auto field = std::make_unique<juce::TextEditor> ("linkRename");
@@ -50,17 +51,17 @@ void RollMouseHandlers::startLinkRename (juce::Rectangle<float> nameRow)
     field->setBounds (juce::roundToInt (nameRow.getX() + kFieldInsetLeft), juce::roundToInt (nameRow.getY() + kFieldInsetTop),
                       juce::roundToInt (std::max (std::max (nameRow.getWidth() - kFieldInsetLeft, 0.0f) - kFieldReserveRight, 0.0f)),
                       juce::roundToInt (kFieldHeight));
-    roll.linkRenameEditor = std::move (field);
-    roll.linkRenameEditor->grabKeyboardFocus();
+    roll.linkPanelState->linkRenameEditor = std::move (field);
+    roll.linkPanelState->linkRenameEditor->grabKeyboardFocus();
 }
 
 void RollMouseHandlers::finishLinkRename (bool commit)
 {
-    if (roll.linkRenameEditor == nullptr)
+    if (roll.linkPanelState->linkRenameEditor == nullptr)
         return;
 
     // Taken out first: removing the field moves the focus, which calls back here.
-    const auto field = std::move (roll.linkRenameEditor);
+    const auto field = std::move (roll.linkPanelState->linkRenameEditor);
     if (commit && roll.processor != nullptr)
     {
         const auto name = InstanceLinkRegistry::tidyName (field->getText());

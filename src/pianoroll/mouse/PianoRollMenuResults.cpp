@@ -27,13 +27,13 @@ void RollMouseHandlers::receiveExtractedNotes (std::vector<NoteData> notes)
         return;
 
     roll.sequence->pushUndoSnapshot();
-    roll.selectedNoteIds.clear();
+    roll.noteSelection.selectedNoteIds.clear();
 
     for (auto& note : notes)
     {
         const int id = roll.sequence->addNote (std::move (note));
         roll.polishTakeNote (id, true, false);
-        roll.selectedNoteIds.insert (id);
+        roll.noteSelection.selectedNoteIds.insert (id);
     }
 
     roll.syncNotesFromModel();

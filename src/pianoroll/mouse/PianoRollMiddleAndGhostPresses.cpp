@@ -49,9 +49,9 @@ void RollMouseHandlers::straightenPressedSegment (int noteId, int segment, juce:
 
 void RollMouseHandlers::startHandlePullOut (int noteId, int pointIndex, const PressPoint& p)
 {
-    roll.primaryNoteId = noteId;
-    roll.selectedPoints = { { noteId, pointIndex } };
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = noteId;
+    roll.noteSelection.selectedPoints = { { noteId, pointIndex } };
+    roll.noteSelection.selectedSegments.clear();
     roll.sequence->holdUndoSnapshot();
     startHandleDrag (noteId, pointIndex, false, true, p);
 }
@@ -76,7 +76,7 @@ bool RollMouseHandlers::pressMiddleButton (const juce::MouseEvent& e)
     {
         roll.gesture->panGestureActive = true;
         roll.gesture->panPressPos = p.position();
-        roll.gesture->panScrollAtPress = { roll.scrollBeat, roll.scrollKey };
+        roll.gesture->panScrollAtPress = { roll.viewModel.scrollBeat, roll.viewModel.scrollKey };
         roll.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
         return true;
     }
@@ -96,7 +96,7 @@ bool RollMouseHandlers::pressGhostPainting (const juce::MouseEvent& e)
 {
     const auto p = roll.pressPointOf (e);
 
-    if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (roll.headerHeight) || p.x < static_cast<float> (roll.keyColumnWidth))
+    if (! p.right() || p.clicks < 2 || p.y < static_cast<float> (roll.viewModel.headerHeight) || p.x < static_cast<float> (roll.viewModel.keyColumnWidth))
         return false;
 
     roll.gesture->ghostPaintActive = true;

@@ -11,6 +11,7 @@
 #include "pianoroll/paint/RollToolbarState.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/panels/RollLinkPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ constexpr double kEndZoneBeyondCurve = 0.02, kLastPointNearEnd = 0.95;
 
 bool RollMouseHandlers::isYOutsideKeyRange (float y) const noexcept
 {
-    const float row = (y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey;
+    const float row = (y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey;
     return row < 0.0f || row >= 128.0f;
 }
 
@@ -73,7 +74,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
         }
     }
 
-    if (roll.selectedPoints.size() >= 3)
+    if (roll.noteSelection.selectedPoints.size() >= 3)
     {
         if (const int handle = roll.hitTestPointBoxHandle (p.x, p.y); handle >= 0)
         {
@@ -105,7 +106,7 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
 
     // A move carries every curve along unchanged, so only where each note sat is recorded.
     for (const auto& note : roll.localNotes)
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             roll.gesture->boxMoveStartNotes.emplace_hint (roll.gesture->boxMoveStartNotes.end(), note.id,
                                             NoteTransformBox::Note { note.startBeat, note.lengthBeats, note.noteNumber, {} });
 
@@ -115,10 +116,10 @@ bool RollMouseHandlers::pressPencilBoxes (const PressPoint& p)
     roll.gesture->boxMoveOffset = {};
     roll.gesture->boxMoveAdded.clear();
     roll.gesture->boxMoveRemoved.clear();
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.primaryNoteId = noteId;
     roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (roll.selectedNoteIds.size() < 2)
+    if (roll.noteSelection.selectedNoteIds.size() < 2)
     {
         const auto geo = roll.getNoteGeometry (*pressed);
         const double fraction = geo.width > 0.0f ? std::clamp (static_cast<double> ((p.x - geo.x) / geo.width), 0.0, 1.0) : 0.0;
@@ -141,7 +142,7 @@ bool RollMouseHandlers::isOnSelectedNoteEndZone (const PressPoint& p) const
 
     for (const auto& note : roll.localNotes)
     {
-        if (roll.selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0 || (! note.pitchPoints.empty() && note.id != pressed))
             continue;
 
         const auto geo = roll.getNoteGeometry (note);
@@ -172,7 +173,7 @@ bool RollMouseHandlers::pressAltPitchHandle (const PressPoint& p)
 {
     const bool modifierHeld = p.alt() || ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods);
 
-    if (! modifierHeld || p.right() || p.middle() || roll.curveLayer != 0)
+    if (! modifierHeld || p.right() || p.middle() || roll.quickSettings.curveLayer != 0)
         return false;
 
     for (const auto& note : roll.localNotes)
@@ -194,7 +195,7 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
 {
     const auto& shortcuts = ShortcutRegistry::instance();
 
-    if (roll.tool != PianoRollTool::pencil || roll.curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
+    if (roll.tool != PianoRollTool::pencil || roll.quickSettings.curveLayer != 0 || p.right() || ! shortcuts.isModifierHeld (kAddPitchPointsModifier, p.mods)
         || shortcuts.isModifierHeld (kHighlightSelectModifier, p.mods) || roll.hitTestNote (p.x, p.y, false, false) >= 0)
         return false;
 
@@ -206,7 +207,7 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
     if (! p.shift())
         beat = roll.snapBeat (beat, false);
 
-    const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
+    const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (primary == nullptr)
     {
@@ -223,7 +224,7 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
         roll.applyCurrentDesignToNote (noteId);
         roll.applyKeyColourToNote (noteId, number);
         roll.retuneNote (noteId);
-        roll.primaryNoteId = noteId;
+        roll.noteSelection.primaryNoteId = noteId;
         roll.sequence->insertPitchPoint (noteId, 0.0, 0.0);
         roll.syncNotesFromModel();
         roll.repaint();
@@ -241,7 +242,7 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
     const double t = length > 0.0 ? std::clamp ((beat - note.startBeat) / length, 0.0, 1.0) : 0.0;
     roll.insertPitchPoint (note.id, t, offset);
 
-    if (roll.tuneSnapOn)
+    if (roll.tuningState.tuneSnapOn)
         roll.retuneNote (note.id);
 
     roll.syncNotesFromModel();
@@ -253,11 +254,11 @@ bool RollMouseHandlers::pressAddPitchPoint (const PressPoint& p)
             if (nearest < 0 || std::abs (updated->pitchPoints[i].time - t) < std::abs (updated->pitchPoints[(size_t) nearest].time - t))
                 nearest = static_cast<int> (i);
 
-    roll.selectedSegments.clear();
-    roll.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
+    roll.noteSelection.selectedPoints.clear();
 
     if (nearest >= 0)
-        roll.selectedPoints.insert ({ note.id, nearest });
+        roll.noteSelection.selectedPoints.insert ({ note.id, nearest });
 
     roll.gesture->pointInsertDragActive = true;
     roll.gesture->pointInsertNoteId = note.id;
@@ -275,9 +276,9 @@ bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
     if (! onLfo && ! onChop)
         return false;
 
-    if (! roll.selectedSegments.empty())
+    if (! roll.noteSelection.selectedSegments.empty())
     {
-        const auto [noteId, segment] = *roll.selectedSegments.begin();
+        const auto [noteId, segment] = *roll.noteSelection.selectedSegments.begin();
 
         if (onLfo)
         {
@@ -286,29 +287,29 @@ bool RollMouseHandlers::pressSelectionButtons (const PressPoint& p)
         else if (const NoteData* note = roll.findLocalNote (noteId);
                  note != nullptr && segment + 1 < static_cast<int> (note->pitchPoints.size()))
         {
-            roll.primaryNoteId = noteId;
-            roll.selectedNoteIds = { noteId };
+            roll.noteSelection.primaryNoteId = noteId;
+            roll.noteSelection.selectedNoteIds = { noteId };
             roll.showChopDialog (segment, segment + 1);
         }
 
         return true;
     }
 
-    const NoteData* primary = roll.findLocalNote (roll.primaryNoteId);
+    const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (primary == nullptr)
         return true;
 
     if (onLfo)
     {
-        roll.sequence->ensurePitchStartPoint (roll.primaryNoteId);
+        roll.sequence->ensurePitchStartPoint (roll.noteSelection.primaryNoteId);
         roll.syncNotesFromModel();
-        roll.openPitchLfoDialog (roll.primaryNoteId, 0, 1);
+        roll.openPitchLfoDialog (roll.noteSelection.primaryNoteId, 0, 1);
         return true;
     }
 
     const int points = static_cast<int> (primary->pitchPoints.size());
-    roll.selectedNoteIds = { roll.primaryNoteId };
+    roll.noteSelection.selectedNoteIds = { roll.noteSelection.primaryNoteId };
 
     if (points >= 2)
         roll.showChopDialog (0, points - 1);
@@ -330,10 +331,10 @@ bool RollMouseHandlers::pressLinkBadge (const PressPoint& p)
 
     std::set<int> candidates { badgeNote };
 
-    if (roll.isNoteSelected (badgeNote) || badgeNote == roll.primaryNoteId)
+    if (roll.isNoteSelected (badgeNote) || badgeNote == roll.noteSelection.primaryNoteId)
     {
-        candidates.insert (roll.selectedNoteIds.begin(), roll.selectedNoteIds.end());
-        candidates.insert (roll.primaryNoteId);
+        candidates.insert (roll.noteSelection.selectedNoteIds.begin(), roll.noteSelection.selectedNoteIds.end());
+        candidates.insert (roll.noteSelection.primaryNoteId);
     }
 
     std::set<int> linked;
@@ -362,9 +363,9 @@ void RollMouseHandlers::askToUnlinkSmartCopies (const std::set<int>& ids)
             RollMouseHandlers { *safe }.unlinkSmartCopies (ids);
     };
 
-    if (roll.unlinkQuestion != nullptr)
+    if (roll.linkPanelState->unlinkQuestion != nullptr)
     {
-        roll.unlinkQuestion ("Unlink Smart Copies", message, answer);
+        roll.linkPanelState->unlinkQuestion ("Unlink Smart Copies", message, answer);
         return;
     }
 
@@ -429,8 +430,8 @@ bool RollMouseHandlers::pressSmartCopy (const PressPoint& p)
     const int copyId = roll.sequence->addNote (copy);
     roll.syncNotesFromModel();
 
-    roll.primaryNoteId = copyId;
-    roll.selectedNoteIds = { copyId };
+    roll.noteSelection.primaryNoteId = copyId;
+    roll.noteSelection.selectedNoteIds = { copyId };
     copy.id = copyId;
     roll.startNoteMove (copy, p.position(), false);
     roll.gesture->noteMoveOrigins = { { copyId, { copy.noteNumber, copy.startBeat } } };

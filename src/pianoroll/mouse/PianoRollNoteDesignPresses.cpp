@@ -48,7 +48,7 @@ void RollNoteDesignPanel::designedNotesDo (const std::function<void (int)>& writ
     roll.sequence->beginBatch();
     if (noteDesignNoteId >= 0)
         write (noteDesignNoteId);
-    for (const int id : roll.selectedNoteIds)
+    for (const int id : roll.noteSelection.selectedNoteIds)
         if (id != noteDesignNoteId)
             write (id);
     roll.sequence->endBatch();
@@ -56,7 +56,7 @@ void RollNoteDesignPanel::designedNotesDo (const std::function<void (int)>& writ
 
 void RollNoteDesignPanel::closeNoteDesignPanel()
 {
-    roll.noteDesignOpen = false;
+    roll.panelFlags.noteDesignOpen = false;
     noteDesignNoteId = -1;
     noteDesignDrag = 0;
     roll.repaint();
@@ -64,7 +64,7 @@ void RollNoteDesignPanel::closeNoteDesignPanel()
 
 void RollNoteDesignPanel::applyDesignColourPick()
 {
-    roll.designDefault = false;
+    roll.noteLook.designDefault = false;
     const auto colour = juce::Colour::fromHSV (designHue, designSaturation, designBrightness, 1.0f).getARGB();
 
     if (noteDesignTab == 2 && selectedGradientStop >= 0)
@@ -87,7 +87,7 @@ void RollNoteDesignPanel::setCurrentDesignFromNote (int noteId)
     if (found == nullptr)
         return;
     const NoteData n = *found;
-    auto& design = roll.currentDesign;
+    auto& design = roll.noteLook.currentDesign;
 
     bool changed = false;
     if (! n.hasCustomColours || n.usesDefaultDesign)
@@ -143,7 +143,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         designColourA = a;
         designColourB = b;
         hsbFrom (designEditSlot == 1 ? b : a);
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     };
 
     if (! l.panel.contains (p))
@@ -176,7 +176,7 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
     else if (l.solid.contains (p) || l.gradient.contains (p))
     {
         designIsGradient = l.gradient.contains (p);
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (l.slotTop.contains (p) || l.slotBottom.contains (p))
     {
@@ -203,10 +203,10 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
         else if (namingDesign && l.designOk.contains (p))
             saveNamedDesign();
         else if (const int del = PanelLayout::indexContaining (l.designDeletes, p); del >= 0)
-            roll.savedDesigns.erase (roll.savedDesigns.begin() + del);
+            roll.noteLook.savedDesigns.erase (roll.noteLook.savedDesigns.begin() + del);
         else if (const int row = PanelLayout::indexContaining (l.designRows, p); row >= 0)
         {
-            const auto d = roll.savedDesigns[(size_t) row];
+            const auto d = roll.noteLook.savedDesigns[(size_t) row];
             designIsGradient = d.gradient;
             takePair (d.colourA, d.colourB);
         }
@@ -226,15 +226,15 @@ void RollNoteDesignPanel::pressNoteDesignPanel (const juce::MouseEvent& e)
 
 void RollNoteDesignPanel::toggleDesignDefault()
 {
-    roll.designDefault = ! roll.designDefault;
+    roll.noteLook.designDefault = ! roll.noteLook.designDefault;
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
 
-    if (roll.designDefault)
+    if (roll.noteLook.designDefault)
     {
         const auto accent = ThemeManager::instance().getCurrentTheme().accent;
-        const auto a = roll.currentDesign.valid ? roll.currentDesign.colourA : accent;
-        const auto b = roll.currentDesign.valid ? roll.currentDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
+        const auto a = roll.noteLook.currentDesign.valid ? roll.noteLook.currentDesign.colourA : accent;
+        const auto b = roll.noteLook.currentDesign.valid ? roll.noteLook.currentDesign.colourB : NoteDesignColours::divided (accent, 1.3f);
         designedNotesDo ([&] (int id)
         {
             roll.sequence->setNoteColours (id, a, b);
@@ -272,12 +272,12 @@ void RollNoteDesignPanel::applyNoteDesign()
     roll.sequence->pushUndoSnapshot();
     roll.sequence->beginBatch();
     designedNotesDo ([&] (int id) { roll.sequence->setNoteColours (id, a, b); });
-    roll.currentDesign.colourA = a;
-    roll.currentDesign.colourB = b;
-    roll.currentDesign.isGradient = a != b;
-    roll.currentDesign.valid = true;
+    roll.noteLook.currentDesign.colourA = a;
+    roll.noteLook.currentDesign.colourB = b;
+    roll.noteLook.currentDesign.isGradient = a != b;
+    roll.noteLook.currentDesign.valid = true;
     for (const auto& n : roll.sequence->getNotes())
-        if (n.usesDefaultDesign && n.id != edited && roll.selectedNoteIds.count (n.id) == 0)
+        if (n.usesDefaultDesign && n.id != edited && roll.noteSelection.selectedNoteIds.count (n.id) == 0)
         {
             roll.sequence->setNoteColours (n.id, a, b);
             roll.sequence->setNoteUsesDefaultDesign (n.id, true);
@@ -290,16 +290,16 @@ void RollNoteDesignPanel::applyNoteDesign()
 
 void RollNoteDesignPanel::saveNamedDesign()
 {
-    const auto name = designNameText.isEmpty() ? "Design " + juce::String (roll.savedDesigns.size() + 1) : designNameText;
-    roll.savedDesigns.push_back ({ name, designColourA, designColourB, designIsGradient });
+    const auto name = designNameText.isEmpty() ? "Design " + juce::String (roll.noteLook.savedDesigns.size() + 1) : designNameText;
+    roll.noteLook.savedDesigns.push_back ({ name, designColourA, designColourB, designIsGradient });
     namingDesign = false;
     designNameText.clear();
 }
 
 void RollNoteDesignPanel::saveNamedGradient()
 {
-    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (roll.savedGradients.size() + 1) : gradientNameText;
-    roll.savedGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
+    const auto name = gradientNameText.isEmpty() ? "Gradient " + juce::String (roll.noteLook.savedGradients.size() + 1) : gradientNameText;
+    roll.noteLook.savedGradients.push_back ({ name, workingGradientStops (noteDesignNoteId) });
     namingGradient = false;
     gradientNameText.clear();
 }
@@ -321,7 +321,7 @@ bool RollNoteDesignPanel::pressNoteDesignStyle (const NoteDesignLayout& l, juce:
     else if (l.lineToggle.contains (p))
     {
         roll.sequence->holdUndoSnapshot();
-        const float w = width < 0.0f ? roll.noteWidthFactor : -1.0f;
+        const float w = width < 0.0f ? roll.displaySettings.noteWidthFactor : -1.0f;
         designedNotesDo ([&] (int id) { roll.sequence->setNoteLineWidth (id, w); });
     }
     else if (l.pointAuto.contains (p))
@@ -363,16 +363,16 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
         roll.sequence->holdUndoSnapshot();
         const bool on = l.exprOn.contains (p);
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, on ? 1 : 0, on ? index : 0); });
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (const int source = PanelLayout::indexContaining (l.sources, p); source >= 0)
     {
         roll.sequence->holdUndoSnapshot();
         designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionColouring (id, kSourceModes[source], index); });
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (l.relative.contains (p) || l.global.contains (p))
-        roll.expressionPitchGlobal = l.global.contains (p);
+        roll.noteLook.expressionPitchGlobal = l.global.contains (p);
     else if (l.ccLane.contains (p))
     {
         roll.refreshLocalCCLanes();
@@ -399,7 +399,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             roll.sequence->setGradientStops (id, stops);
         });
         selectedGradientStop = -1;
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (l.reset.contains (p))
     {
@@ -410,7 +410,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             roll.sequence->setNoteExpressionColouring (id, mode, 0);
         });
         selectedGradientStop = -1;
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (const int marker = PanelLayout::indexContaining (l.stopMarkers, p); marker >= 0)
     {
@@ -434,7 +434,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
             designBrightness = c.getBrightness();
             noteDesignDrag = 4;
         }
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (l.bar.contains (p))
     {
@@ -451,7 +451,7 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
                 selectedGradientStop = (int) i;
                 break;
             }
-        roll.designDefault = false;
+        roll.noteLook.designDefault = false;
     }
     else if (l.gradientSave.contains (p))
     {
@@ -461,11 +461,11 @@ bool RollNoteDesignPanel::pressNoteDesignExpression (const NoteDesignLayout& l, 
     else if (namingGradient && l.gradientOk.contains (p))
         saveNamedGradient();
     else if (const int del = PanelLayout::indexContaining (l.gradientDeletes, p); del >= 0)
-        roll.savedGradients.erase (roll.savedGradients.begin() + del);
+        roll.noteLook.savedGradients.erase (roll.noteLook.savedGradients.begin() + del);
     else if (const int row = PanelLayout::indexContaining (l.gradientRows, p); row >= 0)
     {
         roll.sequence->holdUndoSnapshot();
-        writeStops (roll.savedGradients[(size_t) row].stops);
+        writeStops (roll.noteLook.savedGradients[(size_t) row].stops);
         selectedGradientStop = -1;
     }
     else
@@ -481,14 +481,14 @@ void RollMouseHandlers::onExpressionCcLaneMenuResult (int result)
         return;
     roll.sequence->pushUndoSnapshot();
     roll.noteDesignPanel->designedNotesDo ([&] (int id) { roll.sequence->setNoteExpressionCCLane (id, result - 1); });
-    roll.designDefault = false;
+    roll.noteLook.designDefault = false;
     roll.syncNotesFromModel();
     roll.repaint();
 }
 
 bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 {
-    if (! roll.noteDesignOpen || noteDesignDrag == 0)
+    if (! roll.panelFlags.noteDesignOpen || noteDesignDrag == 0)
         return false;
 
     const auto l = layoutNoteDesignPanel();
@@ -531,7 +531,7 @@ bool RollNoteDesignPanel::dragNoteDesignPanel (juce::Point<float> at)
 
 bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
 {
-    if (! roll.noteDesignOpen)
+    if (! roll.panelFlags.noteDesignOpen)
         return false;
 
     const bool gradientRow = namingGradient;
@@ -563,7 +563,7 @@ bool RollNoteDesignPanel::noteDesignKeyPressed (const juce::KeyPress& key)
 
 bool RollNoteDesignPanel::noteDesignWheel (float deltaY)
 {
-    if (! roll.noteDesignOpen)
+    if (! roll.panelFlags.noteDesignOpen)
         return false;
     noteDesignScroll = std::max (0.0f, noteDesignScroll - kWheelStep * deltaY);
     roll.repaint();

@@ -142,11 +142,11 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
             if (note.id == roll.gesture->pressedNoteId)
             {
                 roll.gesture->noteMovePrimary = copy;
-                roll.primaryNoteId = copy;
+                roll.noteSelection.primaryNoteId = copy;
             }
         }
 
-        roll.selectedNoteIds = copies;
+        roll.noteSelection.selectedNoteIds = copies;
         roll.gesture->altDuplicateActive = true;
         roll.gesture->altDuplicatePending = false;
         roll.gesture->pendingPitchPointPress = false;
@@ -154,7 +154,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
 
     const double rawDeltaBeats = dx / roll.getPixelsPerBeat();
     const double deltaRows = -(dy / roll.getKeyHeight());
-    const bool severalSelected = roll.selectedNoteIds.size() >= 2;
+    const bool severalSelected = roll.noteSelection.selectedNoteIds.size() >= 2;
 
     int rowShift = 0;
     double fine = 0.0;
@@ -171,7 +171,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         // Letting go of Ctrl takes back the fine offset the curves were given.
         if (std::abs (roll.gesture->fineOffsetApplied) > kFineOffsetEpsilon)
         {
-            const std::set<int> undone = severalSelected ? roll.selectedNoteIds : std::set<int> { roll.gesture->noteMovePrimary };
+            const std::set<int> undone = severalSelected ? roll.noteSelection.selectedNoteIds : std::set<int> { roll.gesture->noteMovePrimary };
 
             for (const int id : undone)
                 roll.sequence->offsetPitchCurve (id, -roll.gesture->fineOffsetApplied);
@@ -233,7 +233,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
         if (applyFine)
             roll.sequence->offsetPitchCurve (roll.gesture->noteMovePrimary, fineNow);
 
-        if (roll.tuneSnapOn)
+        if (roll.tuningState.tuneSnapOn)
             roll.retuneNote (roll.gesture->noteMovePrimary);
 
         if (! severalSelected && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
@@ -243,7 +243,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
     {
         roll.sequence->beginBatch();
 
-        for (const int id : roll.selectedNoteIds)
+        for (const int id : roll.noteSelection.selectedNoteIds)
         {
             const auto origin = roll.gesture->noteMoveOrigins.find (id);
 
@@ -260,8 +260,8 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
 
         roll.sequence->endBatch();
 
-        if (roll.tuneSnapOn)
-            roll.retuneNotes (roll.selectedNoteIds);
+        if (roll.tuningState.tuneSnapOn)
+            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
     }
 
     if (p.ctrl)
@@ -279,7 +279,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
     {
         minStart = roll.gesture->noteMoveOrigins.begin()->second.second;
 
-        for (const int id : roll.selectedNoteIds)
+        for (const int id : roll.noteSelection.selectedNoteIds)
             if (const auto origin = roll.gesture->noteMoveOrigins.find (id); origin != roll.gesture->noteMoveOrigins.end())
                 ranges.emplace_back (id, origin->second.second);
 
@@ -297,7 +297,7 @@ void RollMouseHandlers::dragNoteMove (const DragPoint& p)
 void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<std::pair<int, double>>& ranges,
                                         double minStart)
 {
-    if (! roll.gesture->laneLock || roll.expressionLaneId < 0)
+    if (! roll.gesture->laneLock || roll.expressionPanel.expressionLaneId < 0)
         return;
 
     if (roll.gesture->lanePointsCaptured.empty() && std::abs (deltaBeats) > kLaneShiftEpsilon)
@@ -309,7 +309,7 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
             const NoteData* note = roll.findLocalNote (id);
             const double length = note != nullptr ? note->lengthBeats : 1.0;
 
-            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, start, start + length))
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionPanel.expressionLaneId, start, start + length))
                 if (taken.insert (ref.pointIndex).second)
                     roll.gesture->lanePointsCaptured.push_back (ref);
         }
@@ -319,7 +319,7 @@ void RollMouseHandlers::followLanePoints (double deltaBeats, const std::vector<s
         return;
 
     const double shift = std::max (deltaBeats, -minStart);
-    roll.sequence->commitCCLanePointDrag (roll.expressionLaneId, roll.gesture->lanePointsCaptured, roll.gesture->laneShiftApplied, shift);
+    roll.sequence->commitCCLanePointDrag (roll.expressionPanel.expressionLaneId, roll.gesture->lanePointsCaptured, roll.gesture->laneShiftApplied, shift);
     roll.gesture->laneShiftApplied = shift;
     roll.refreshLocalCCLanes();
 }
@@ -352,10 +352,10 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
         }
 
         roll.gesture->groupDragOrigins = copyOrigins;
-        roll.selectedNoteIds = copies;
+        roll.noteSelection.selectedNoteIds = copies;
 
         if (! copies.empty())
-            roll.primaryNoteId = *copies.begin();
+            roll.noteSelection.primaryNoteId = *copies.begin();
 
         roll.gesture->groupDragCopied = true;
         roll.gesture->groupDragDuplicate = false;
@@ -376,8 +376,8 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
 
     roll.sequence->endBatch();
 
-    if (roll.tuneSnapOn && ! roll.selectedNoteIds.empty())
-        roll.retuneNotes (roll.selectedNoteIds);
+    if (roll.tuningState.tuneSnapOn && ! roll.noteSelection.selectedNoteIds.empty())
+        roll.retuneNotes (roll.noteSelection.selectedNoteIds);
 
     std::vector<std::pair<int, double>> ranges;
     double minStart = 0.0;
@@ -398,8 +398,8 @@ void RollMouseHandlers::dragGroup (const DragPoint& p)
 
     roll.setMouseCursor (roll.cursors->moveCursor);
 
-    if (roll.selectedNoteIds.size() <= 1 && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
-        if (const NoteData* primary = roll.findLocalNote (roll.primaryNoteId))
+    if (roll.noteSelection.selectedNoteIds.size() <= 1 && roll.processor != nullptr && roll.gesture->auditionNote >= 0)
+        if (const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId))
             followAudition (soundingPitch (primary->noteNumber, primary));
 
     roll.autoScrollNearEdges (p.x, p.y);
@@ -426,10 +426,10 @@ void RollMouseHandlers::dragEndBadge (const juce::MouseEvent& e)
     roll.gesture->resizeNoteId = note->id;
     roll.gesture->resizeGroup.clear();
 
-    if (roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (note->id) != 0)
+    if (roll.noteSelection.selectedNoteIds.size() > 1 && roll.noteSelection.selectedNoteIds.count (note->id) != 0)
     {
         for (const auto& other : roll.localNotes)
-            if (roll.selectedNoteIds.count (other.id) != 0)
+            if (roll.noteSelection.selectedNoteIds.count (other.id) != 0)
                 roll.gesture->resizeGroup[other.id] = other.lengthBeats;
     }
     else
@@ -505,7 +505,7 @@ void RollMouseHandlers::dragResize (const DragPoint& p)
     {
         // The end of the curve follows the mouse pitch, and the other resized notes keep their
         // interval to the grabbed one.
-        const bool snapPitch = ! p.ctrl && roll.pitchSnap;
+        const bool snapPitch = ! p.ctrl && roll.gridState.pitchSnap;
         double target = roll.pixelsToSemitones (p.y - (roll.fractionalPitchToY (grabbed->exactPitch()) + roll.getKeyHeight() / 2.0f));
 
         if (snapPitch)
@@ -582,7 +582,7 @@ void RollMouseHandlers::dragNoteTransformBox (const DragPoint& p)
     const auto& box = roll.gesture->noteBox;
     const int h = box.handle;
     const double beat = roll.snapBeat (roll.xToBeat (p.x), p.ctrl);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;
@@ -688,12 +688,12 @@ void RollMouseHandlers::dragEraseStroke (const DragPoint& p)
 
     roll.sequence->removeNote (id);
 
-    if (id == roll.primaryNoteId)
-        roll.primaryNoteId = -1;
+    if (id == roll.noteSelection.primaryNoteId)
+        roll.noteSelection.primaryNoteId = -1;
 
-    roll.selectedNoteIds.erase (id);
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedNoteIds.erase (id);
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.syncNotesFromModel();
     roll.repaint();
 }

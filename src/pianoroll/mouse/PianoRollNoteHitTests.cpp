@@ -91,7 +91,7 @@ int PianoRollEditor::hitTestNote (float x, float y, bool curveOnly, bool include
         if (! hit)
             continue;
 
-        if (note.id == primaryNoteId)
+        if (note.id == noteSelection.primaryNoteId)
             return note.id;
 
         if (firstHit < 0)
@@ -276,7 +276,7 @@ std::pair<int, int> RollMouseHandlers::hitTestPointTimeRail (float x, float y) c
     if (! UserSettings::instance().pointTimeRail)
         return { -1, -1 };
 
-    const float r = std::max (roll.pitchPointSize / 2.0f, kMinRailRadius);
+    const float r = std::max (roll.displaySettings.pitchPointSize / 2.0f, kMinRailRadius);
     const float grabZone = std::max (kPointGrabZone, r + 2.0f);
 
     for (const auto& note : roll.localNotes)
@@ -332,7 +332,7 @@ bool PianoRollEditor::getNoteEndBadgeBounds (const NoteData& note, juce::Rectang
 
 int RollMouseHandlers::hitTestNoteEndBadge (float x, float y) const
 {
-    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
+    if (roll.noteSelection.primaryNoteId < 0 && roll.noteSelection.selectedNoteIds.empty())
         return -1;
 
     for (const auto& note : roll.localNotes)

@@ -10,6 +10,7 @@
 #include "pianoroll/stamps/RollStampTool.h"
 #include "pianoroll/panels/RollHelpOverlay.h"
 #include "pianoroll/paint/RollToolbarState.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 
@@ -27,12 +28,12 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
         return false;
 
     const auto at = p.position();
-    const bool onHelpPanel = roll.helpPanelOpen && roll.helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (roll.helpOverlay->helpPanelTop);
+    const bool onHelpPanel = roll.panelFlags.helpPanelOpen && roll.helpOverlay->helpPanelTop > 0 && p.y >= static_cast<float> (roll.helpOverlay->helpPanelTop);
 
     if (! onHelpPanel && roll.toolbarState->actionToolbarToggleBounds.contains (at))
     {
         roll.toolbarState->actionToolbarCollapsed = ! roll.toolbarState->actionToolbarCollapsed;
-        roll.quickBarCollapsed = roll.toolbarState->actionToolbarCollapsed;
+        roll.panelFlags.quickBarCollapsed = roll.toolbarState->actionToolbarCollapsed;
         roll.toolbarState->actionToolbarToggleHovered = false;
         UserSettings::instance().setQuickBarCollapsed (roll.toolbarState->actionToolbarCollapsed);
         roll.repaint();
@@ -45,14 +46,14 @@ bool RollMouseHandlers::pressNoteToolStrip (const juce::MouseEvent& e)
         return true;
     }
 
-    const bool anyNote = ! roll.selectedNoteIds.empty() || roll.primaryNoteId >= 0;
+    const bool anyNote = ! roll.noteSelection.selectedNoteIds.empty() || roll.noteSelection.primaryNoteId >= 0;
 
     for (int i = 0; i < kNumActionButtons; ++i)
     {
         if (! roll.toolbarState->actionButtonBounds[(size_t) i].contains (at))
             continue;
 
-        if (! anyNote && roll.selectedPoints.empty())
+        if (! anyNote && roll.noteSelection.selectedPoints.empty())
             return true;
 
         roll.runNoteToolButton (i, p.shift());
@@ -108,17 +109,17 @@ void RollMouseHandlers::flipSelection (bool vertical)
 
 void RollMouseHandlers::openLfoDialogForSelection()
 {
-    if (roll.selectedNoteIds.empty() && roll.primaryNoteId >= 0)
-        roll.selectedNoteIds.insert (roll.primaryNoteId);
+    if (roll.noteSelection.selectedNoteIds.empty() && roll.noteSelection.primaryNoteId >= 0)
+        roll.noteSelection.selectedNoteIds.insert (roll.noteSelection.primaryNoteId);
 
-    if (roll.selectedNoteIds.empty())
-        for (const auto& point : roll.selectedPoints)
-            roll.selectedNoteIds.insert (point.first);
+    if (roll.noteSelection.selectedNoteIds.empty())
+        for (const auto& point : roll.noteSelection.selectedPoints)
+            roll.noteSelection.selectedNoteIds.insert (point.first);
 
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
-    const int id = *roll.selectedNoteIds.begin();
+    const int id = *roll.noteSelection.selectedNoteIds.begin();
     const auto stored = roll.sequence->getNotes();
     const auto note = std::find_if (stored.begin(), stored.end(), [id] (const NoteData& n) { return n.id == id; });
 
@@ -145,7 +146,7 @@ void RollMouseHandlers::openLfoDialogForSelection()
     else
     {
         std::vector<int> points;
-        for (const auto& [noteId, index] : roll.selectedPoints)
+        for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
             if (noteId == id)
                 points.push_back (index);
 
@@ -157,7 +158,7 @@ void RollMouseHandlers::openLfoDialogForSelection()
         }
     }
 
-    roll.lfoDialogSegmentRuns = runs;
+    roll.lfoOverlay->lfoDialogSegmentRuns = runs;
     roll.openPitchLfoDialog (id, first, last);
 }
 

@@ -27,7 +27,7 @@ bool RollMouseHandlers::pressHelpOverlayButtons (const juce::MouseEvent& e)
 
     if (button.contains (e.position))
     {
-        roll.shortcutOverlayOpen = ! roll.shortcutOverlayOpen;
+        roll.panelFlags.shortcutOverlayOpen = ! roll.panelFlags.shortcutOverlayOpen;
         roll.repaint();
         return true;
     }

@@ -17,6 +17,7 @@
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/paint/RollPaintOverlays.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,10 +88,10 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     // An LFO-add chip: a new sine span over its run of segments, sized by the drag that follows.
     if (roll.gesture->activeLfoSpan.first < 0 && roll.gesture->newLfoDepthDrag.first < 0 && ! hitTestAnyNoteHandle (x, y))
     {
-        const auto chip = std::find_if (roll.segmentBrackets.begin(), roll.segmentBrackets.end(), [x, y] (const SegmentBracket& b)
+        const auto chip = std::find_if (roll.lfoOverlay->segmentBrackets.begin(), roll.lfoOverlay->segmentBrackets.end(), [x, y] (const SegmentBracket& b)
                                         { return b.bounds.expanded (kChipReach).contains (x, y); });
 
-        if (chip != roll.segmentBrackets.end())
+        if (chip != roll.lfoOverlay->segmentBrackets.end())
         {
             const SegmentBracket bracket = *chip;
             const NoteData* before = roll.findLocalNote (bracket.noteId);
@@ -146,8 +147,8 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
             {
                 roll.gesture->newLfoDepthDrag = { noteId, static_cast<int> (withSpan->lfoSpans.size()) - 1 };
                 roll.gesture->lfoPressPos = p.position();
-                roll.primaryNoteId = noteId;
-                roll.selectedNoteIds = { noteId };
+                roll.noteSelection.primaryNoteId = noteId;
+                roll.noteSelection.selectedNoteIds = { noteId };
                 setDragMode (kDragCurveEdit);
                 roll.repaint();
             }
@@ -190,7 +191,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     }
 
     // Alt on a point pulls new handles out of it; Alt on a segment bends it.
-    if (p.alt() && roll.curveLayer == 0)
+    if (p.alt() && roll.quickSettings.curveLayer == 0)
     {
         const auto now = segmentPressClockMs();
         const auto [pointNote, pointIndex] = hitTestPitchPoint (x, y);
@@ -216,7 +217,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     }
 
     // A curve segment pressed with the Pencil itself: a selected one drags the selected points.
-    if (roll.tool == PianoRollTool::pencil && ! p.alt() && roll.curveLayer == 0)
+    if (roll.tool == PianoRollTool::pencil && ! p.alt() && roll.quickSettings.curveLayer == 0)
     {
         const auto [segmentNote, segment] = hitTestAnySegment (x, y);
 
@@ -224,7 +225,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         {
             if (roll.isSegmentSelected (segmentNote, segment) && ! p.shift())
             {
-                roll.primaryNoteId = segmentNote;
+                roll.noteSelection.primaryNoteId = segmentNote;
                 roll.sequence->holdUndoSnapshot();
                 materialiseSelectedPoints();
                 roll.gesture->pointGroupDrag = true;
@@ -238,30 +239,30 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
 
             if (! p.shift())
             {
-                roll.primaryNoteId = segmentNote;
-                roll.selectedPoints = { { segmentNote, segment }, { segmentNote, segment + 1 } };
-                roll.selectedSegments = { { segmentNote, segment } };
+                roll.noteSelection.primaryNoteId = segmentNote;
+                roll.noteSelection.selectedPoints = { { segmentNote, segment }, { segmentNote, segment + 1 } };
+                roll.noteSelection.selectedSegments = { { segmentNote, segment } };
             }
         }
     }
 
     const auto pointUnder = hitTestPitchPoint (x, y);
-    const bool noteLevel = roll.curveLayer != 0 || p.shift() || roll.selectedNoteIds.size() > 1 || roll.gesture->transformBoxVisible
+    const bool noteLevel = roll.quickSettings.curveLayer != 0 || p.shift() || roll.noteSelection.selectedNoteIds.size() > 1 || roll.gesture->transformBoxVisible
                            || pointUnder.first < 0;
 
     if (! noteLevel)
     {
         // A pitch point: it is selected and dragged.
         const auto [noteId, index] = pointUnder;
-        roll.primaryNoteId = noteId;
+        roll.noteSelection.primaryNoteId = noteId;
 
-        if (roll.tool != PianoRollTool::point && roll.selectedPoints.count (pointUnder) == 0)
+        if (roll.tool != PianoRollTool::point && roll.noteSelection.selectedPoints.count (pointUnder) == 0)
         {
-            roll.selectedPoints.clear();
-            roll.selectedSegments.clear();
+            roll.noteSelection.selectedPoints.clear();
+            roll.noteSelection.selectedSegments.clear();
         }
 
-        roll.selectedPoints.insert (pointUnder);
+        roll.noteSelection.selectedPoints.insert (pointUnder);
         roll.sequence->holdUndoSnapshot();
 
         if (const NoteData* note = roll.findLocalNote (noteId);
@@ -277,13 +278,13 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
     }
 
     // The Point tool drags the selected points of the note under the press from any of its places.
-    if (roll.tool == PianoRollTool::point && ! roll.selectedPoints.empty() && roll.curveLayer == 0)
+    if (roll.tool == PianoRollTool::point && ! roll.noteSelection.selectedPoints.empty() && roll.quickSettings.curveLayer == 0)
     {
         const int noteId = roll.hitTestNote (x, y, false, false);
-        const auto firstOfNote = std::find_if (roll.selectedPoints.begin(), roll.selectedPoints.end(),
+        const auto firstOfNote = std::find_if (roll.noteSelection.selectedPoints.begin(), roll.noteSelection.selectedPoints.end(),
                                                [noteId] (const auto& point) { return point.first == noteId; });
 
-        if (noteId >= 0 && firstOfNote != roll.selectedPoints.end())
+        if (noteId >= 0 && firstOfNote != roll.noteSelection.selectedPoints.end())
         {
             roll.sequence->holdUndoSnapshot();
             startPointDrag (noteId, firstOfNote->second, p, PointAudition::atValue);
@@ -308,7 +309,7 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         roll.gesture->boxSelectPointMode = false;
 
         if (! p.shift())
-            roll.selectedNoteIds.clear();
+            roll.noteSelection.selectedNoteIds.clear();
 
         startSelectionBox (p);
         roll.setMouseCursor (roll.cursors->selectCursor);
@@ -316,9 +317,9 @@ void RollMouseHandlers::pressPencil (const PressPoint& p)
         return;
     }
 
-    roll.primaryNoteId = -1;
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = -1;
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     pressNewNote (p);
 }
 
@@ -363,7 +364,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
         }
     }
 
-    const bool somethingSelected = roll.primaryNoteId >= 0 || ! roll.selectedNoteIds.empty();
+    const bool somethingSelected = roll.noteSelection.primaryNoteId >= 0 || ! roll.noteSelection.selectedNoteIds.empty();
 
     if (startNote >= 0 && (! somethingSelected || roll.isNoteSelected (startNote)))
     {
@@ -374,18 +375,18 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
         roll.gesture->resizeGroupEndPitches.clear();
         roll.gesture->resizeGroupEndPoints.clear();
         setDragMode (kDragNoteResize);
-        roll.primaryNoteId = startNote;
+        roll.noteSelection.primaryNoteId = startNote;
         roll.gesture->resizeGroup.clear();
         roll.gesture->resizeGroupStarts.clear();
 
-        const bool wholeSelection = roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (startNote) != 0;
+        const bool wholeSelection = roll.noteSelection.selectedNoteIds.size() > 1 && roll.noteSelection.selectedNoteIds.count (startNote) != 0;
 
         if (! wholeSelection)
-            roll.selectedNoteIds = { startNote };
+            roll.noteSelection.selectedNoteIds = { startNote };
 
         for (const auto& note : roll.localNotes)
         {
-            if (wholeSelection ? roll.selectedNoteIds.count (note.id) == 0 : note.id != startNote)
+            if (wholeSelection ? roll.noteSelection.selectedNoteIds.count (note.id) == 0 : note.id != startNote)
                 continue;
 
             roll.gesture->resizeGroup[note.id] = note.lengthBeats;
@@ -401,7 +402,7 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
 
     if (endNote >= 0)
     {
-        const bool wholeSelection = roll.isNoteSelected (endNote) && roll.selectedNoteIds.size() > 1;
+        const bool wholeSelection = roll.isNoteSelected (endNote) && roll.noteSelection.selectedNoteIds.size() > 1;
         startNoteResizeFromEnd (endNote, ! wholeSelection);
         roll.setMouseCursor (roll.cursors->trimCursor);
         roll.repaint();
@@ -413,10 +414,10 @@ bool RollMouseHandlers::pressPencilNoteEdges (const PressPoint& p)
 
 void RollMouseHandlers::startNoteResizeFromEnd (int noteId, bool selectAlone)
 {
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.primaryNoteId = noteId;
 
     if (selectAlone)
-        roll.selectedNoteIds = { noteId };
+        roll.noteSelection.selectedNoteIds = { noteId };
 
     roll.sequence->holdUndoSnapshot();
     roll.gesture->resizeActive = true;
@@ -428,7 +429,7 @@ void RollMouseHandlers::startNoteResizeFromEnd (int noteId, bool selectAlone)
     roll.gesture->resizeGroupStarts.clear();
     setDragMode (kDragNoteResize);
 
-    const bool wholeSelection = roll.selectedNoteIds.size() > 1 && roll.isNoteSelected (noteId);
+    const bool wholeSelection = roll.noteSelection.selectedNoteIds.size() > 1 && roll.isNoteSelected (noteId);
 
     for (const auto& note : roll.localNotes)
         if (wholeSelection ? roll.isNoteSelected (note.id) : note.id == noteId)
@@ -530,17 +531,17 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
         // Shift copies: the drag makes the copies and moves them.
         if (! roll.isNoteSelected (noteId))
         {
-            if (roll.primaryNoteId >= 0)
-                roll.selectedNoteIds.insert (roll.primaryNoteId);
+            if (roll.noteSelection.primaryNoteId >= 0)
+                roll.noteSelection.selectedNoteIds.insert (roll.noteSelection.primaryNoteId);
 
-            roll.selectedNoteIds.insert (noteId);
+            roll.noteSelection.selectedNoteIds.insert (noteId);
         }
 
-        roll.primaryNoteId = noteId;
+        roll.noteSelection.primaryNoteId = noteId;
         startMove (true);
         recordSelection (roll.gesture->altDuplicateOrigins, roll.gesture->altDuplicateMicroOrigins);
 
-        if (roll.processor != nullptr && roll.selectedNoteIds.size() < 2)
+        if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
             auditionOnPreviewChannel (note.noteNumber, roll.pitchWheelValueForNoteAt (noteId, clampedFraction),
                                       [this] { roll.previewExpressionDefaultsOnChannel16(); });
 
@@ -549,18 +550,18 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     }
 
     const bool keepCurveSelection = roll.gesture->pendingSegmentBend.first == noteId && roll.gesture->pendingSegmentBend.second >= 0;
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.primaryNoteId = noteId;
 
-    if (roll.selectedNoteIds.count (noteId) == 0)
-        roll.selectedNoteIds = { noteId };
+    if (roll.noteSelection.selectedNoteIds.count (noteId) == 0)
+        roll.noteSelection.selectedNoteIds = { noteId };
 
     if (! keepCurveSelection)
     {
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
     }
 
-    roll.lastNoteLength = std::max (kShortestDrawnLength, note.lengthBeats);
+    roll.quickSettings.lastNoteLength = std::max (kShortestDrawnLength, note.lengthBeats);
     roll.adoptNoteDesign (noteId);
 
     const auto& points = note.pitchPoints;
@@ -591,19 +592,19 @@ void RollMouseHandlers::pressNoteBody (const PressPoint& p, int noteId)
     }
 
     startMove (false);
-    roll.gesture->pendingClickTarget = p.alt() && p.clicks == 1 && roll.curveLayer == 0 ? noteId : -1;
+    roll.gesture->pendingClickTarget = p.alt() && p.clicks == 1 && roll.quickSettings.curveLayer == 0 ? noteId : -1;
     roll.gesture->pendingClickPos = p.position();
 
-    if (roll.processor != nullptr && roll.selectedNoteIds.size() < 2)
+    if (roll.processor != nullptr && roll.noteSelection.selectedNoteIds.size() < 2)
     {
         const int wheel = points.empty() ? PianoRollEditor::kPitchWheelCentre : roll.previewBendFor (linearCurveValue (points, clampedFraction));
-        roll.autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
+        roll.noteLook.autoExpressionDefaults = { firstValueOr (note.pressurePoints, NoteData::defaultPressure),
                                    firstValueOr (note.slidePoints, NoteData::defaultSlide),
                                    firstValueOr (note.panPoints, NoteData::defaultPan) };
         auditionOnPreviewChannel (note.noteNumber, wheel, [this] { roll.previewExpressionDefaultsOnChannel16(); });
     }
 
-    if (points.size() >= 2 && roll.selectedNoteIds.size() <= 1)
+    if (points.size() >= 2 && roll.noteSelection.selectedNoteIds.size() <= 1)
         startHoldOnCurve (note, p, clampedFraction);
 
     recordSelection (roll.gesture->noteMoveOrigins, roll.gesture->noteMoveMicroOrigins);
@@ -659,8 +660,8 @@ void RollMouseHandlers::startHoldOnCurve (const NoteData& note, const PressPoint
         roll.gesture->segmentMoveOrigins.emplace_back (note.startBeat + point.time * note.lengthBeats, point.value);
 
     roll.setMouseCursor (juce::MouseCursor::CrosshairCursor);
-    roll.selectedSegments.clear();
-    roll.selectedPoints = { { note.id, first }, { note.id, first + 1 } };
+    roll.noteSelection.selectedSegments.clear();
+    roll.noteSelection.selectedPoints = { { note.id, first }, { note.id, first + 1 } };
 
     if (roll.processor != nullptr && roll.gesture->auditionNote >= 0)
     {
@@ -693,7 +694,7 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     }
 
     roll.sequence->holdUndoSnapshot();
-    const double length = p.alt() ? kShortestDrawnLength : std::max (kShortestDrawnLength, roll.lastNoteLength);
+    const double length = p.alt() ? kShortestDrawnLength : std::max (kShortestDrawnLength, roll.quickSettings.lastNoteLength);
     const int id = roll.sequence->addNoteAt (key, beat, length);
 
     if (division)
@@ -705,10 +706,10 @@ void RollMouseHandlers::pressNewNote (const PressPoint& p)
     roll.retuneNote (id);
     roll.syncNotesFromModel();
 
-    roll.primaryNoteId = id;
-    roll.selectedNoteIds = { id };
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = id;
+    roll.noteSelection.selectedNoteIds = { id };
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.gesture->pencilDragActive = true;
     roll.gesture->pencilNoteId = id;
     roll.gesture->pencilLengthChanged = false;
@@ -750,7 +751,7 @@ void RollMouseHandlers::startHandleDrag (int noteId, int pointIndex, bool incomi
 void RollMouseHandlers::grabPitchPointHandle (const PitchHandleHit& handle, bool breakPair, const PressPoint& p)
 {
     roll.sequence->holdUndoSnapshot();
-    roll.primaryNoteId = handle.noteId;
+    roll.noteSelection.primaryNoteId = handle.noteId;
 
     if (breakPair)
     {
@@ -764,7 +765,7 @@ void RollMouseHandlers::grabPitchPointHandle (const PitchHandleHit& handle, bool
 
 bool RollMouseHandlers::pressNoteEndBadge (const PressPoint& p)
 {
-    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
+    if (roll.noteSelection.primaryNoteId < 0 && roll.noteSelection.selectedNoteIds.empty())
         return false;
 
     for (const auto& note : roll.localNotes)
@@ -786,19 +787,19 @@ bool RollMouseHandlers::pressNoteEndBadge (const PressPoint& p)
 void RollMouseHandlers::startSegmentBend (int noteId, int segment, const PressPoint& p)
 {
     roll.gesture->segmentBendActive = true;
-    roll.segmentBendTarget = { noteId, segment };
+    roll.gesture->segmentBendTarget = { noteId, segment };
     roll.gesture->segmentAnchor = p.position();
     setDragMode (kDragPitchEdit);
 
     if (! p.shift())
     {
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
     }
 
-    roll.selectedSegments.insert ({ noteId, segment });
-    roll.selectedPoints.insert ({ noteId, segment });
-    roll.selectedPoints.insert ({ noteId, segment + 1 });
+    roll.noteSelection.selectedSegments.insert ({ noteId, segment });
+    roll.noteSelection.selectedPoints.insert ({ noteId, segment });
+    roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
     roll.gesture->pendingClickTarget = noteId;
     roll.gesture->pendingClickPos = p.position();
 
@@ -809,7 +810,7 @@ void RollMouseHandlers::startSegmentBend (int noteId, int segment, const PressPo
 
 void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressPoint& p, PointAudition audition)
 {
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.primaryNoteId = noteId;
     roll.gesture->pointDragActive = true;
     roll.gesture->pointDragIndex = pointIndex;
     setDragMode (kDragCurveEdit);
@@ -848,7 +849,7 @@ void RollMouseHandlers::startPointDrag (int noteId, int pointIndex, const PressP
     {
         bool hasSelected = false;
 
-        for (const auto& [selectedNote, index] : roll.selectedPoints)
+        for (const auto& [selectedNote, index] : roll.noteSelection.selectedPoints)
         {
             if (selectedNote != local.id || index < 0 || index >= static_cast<int> (local.pitchPoints.size()))
                 continue;
@@ -867,7 +868,7 @@ void RollMouseHandlers::materialiseSelectedPoints()
 {
     bool changed = false;
 
-    for (const auto& [noteId, index] : roll.selectedPoints)
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
     {
         const NoteData* note = roll.findLocalNote (noteId);
 

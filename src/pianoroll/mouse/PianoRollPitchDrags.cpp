@@ -10,6 +10,7 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "pianoroll/panels/RollCursors.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -155,7 +156,7 @@ void RollMouseHandlers::dragPointHandle (const DragPoint& p)
         setMirrored (id, index);
     }
 
-    for (const auto& [otherNote, otherIndex] : roll.selectedPoints)
+    for (const auto& [otherNote, otherIndex] : roll.noteSelection.selectedPoints)
     {
         if (otherNote == id && std::abs (otherIndex - index) <= 1)
             continue;
@@ -176,19 +177,19 @@ void RollMouseHandlers::dragPointHandle (const DragPoint& p)
 bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
 {
     if (roll.gesture->pendingSegmentBend.first >= 0 && ! roll.gesture->segmentBendActive && ! roll.gesture->noteMoveActive && ! roll.gesture->pointDragActive
-        && ! roll.gesture->resizeActive && ! roll.gesture->pointHandleDragActive && ! roll.expressionPanelOpen && ! roll.gesture->boxSelectActive && ! roll.gesture->groupDragActive)
+        && ! roll.gesture->resizeActive && ! roll.gesture->pointHandleDragActive && ! roll.expressionPanel.expressionPanelOpen && ! roll.gesture->boxSelectActive && ! roll.gesture->groupDragActive)
     {
         if (roll.gesture->segmentPressPos.getDistanceFrom ({ p.x, p.y }) <= kSegmentPressSlop)
             return true;
 
         const auto [noteId, segment] = roll.gesture->pendingSegmentBend;
 
-        if (p.shift && roll.selectedPoints.size() > 1)
+        if (p.shift && roll.noteSelection.selectedPoints.size() > 1)
         {
-            roll.selectedPoints.insert ({ noteId, segment });
-            roll.selectedPoints.insert ({ noteId, segment + 1 });
-            roll.selectedSegments.insert ({ noteId, segment });
-            roll.selectedNoteIds.insert (noteId);
+            roll.noteSelection.selectedPoints.insert ({ noteId, segment });
+            roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
+            roll.noteSelection.selectedSegments.insert ({ noteId, segment });
+            roll.noteSelection.selectedNoteIds.insert (noteId);
             roll.gesture->pendingSegmentBend = { -1, -1 };
             roll.syncNotesFromModel();
             roll.repaint();
@@ -198,17 +199,17 @@ bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
         roll.sequence->pushUndoSnapshot();
         roll.gesture->segmentBendActive = true;
         setDragMode (kDragPitchEdit);
-        roll.segmentBendTarget = { noteId, segment };
+        roll.gesture->segmentBendTarget = { noteId, segment };
 
         if (! p.shift)
         {
-            roll.selectedPoints.clear();
-            roll.selectedSegments.clear();
+            roll.noteSelection.selectedPoints.clear();
+            roll.noteSelection.selectedSegments.clear();
         }
 
-        roll.selectedSegments.insert ({ noteId, segment });
-        roll.selectedPoints.insert ({ noteId, segment });
-        roll.selectedPoints.insert ({ noteId, segment + 1 });
+        roll.noteSelection.selectedSegments.insert ({ noteId, segment });
+        roll.noteSelection.selectedPoints.insert ({ noteId, segment });
+        roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
         roll.gesture->segmentAnchor = roll.gesture->segmentPressPos;
         roll.sequence->setPitchPointHandlesBroken (noteId, segment, true);
         roll.sequence->setPitchPointHandlesBroken (noteId, segment + 1, true);
@@ -220,7 +221,7 @@ bool RollMouseHandlers::dragSegmentBend (const DragPoint& p)
     if (! roll.gesture->segmentBendActive)
         return false;
 
-    const auto [noteId, segment] = roll.segmentBendTarget;
+    const auto [noteId, segment] = roll.gesture->segmentBendTarget;
     const NoteData* note = roll.findLocalNote (noteId);
 
     if (note == nullptr || segment < 0 || segment + 1 >= static_cast<int> (note->pitchPoints.size()))
@@ -296,7 +297,7 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
     const NoteData* local = roll.findLocalNote (id);
     const int noteNumber = local != nullptr ? local->noteNumber : kFallbackNoteNumber;
 
-    if (roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
+    if (roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
     {
         valueA = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueA))) - noteNumber;
         valueB = roll.snapPitchToScale (noteNumber + static_cast<int> (std::lround (valueB))) - noteNumber;
@@ -382,7 +383,7 @@ void RollMouseHandlers::dragSegmentMove (const DragPoint& p)
 //==================================================================================================
 void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 {
-    const NoteData* found = roll.findLocalNote (roll.primaryNoteId);
+    const NoteData* found = roll.findLocalNote (roll.noteSelection.primaryNoteId);
 
     if (found == nullptr || roll.gesture->pointDragIndex >= static_cast<int> (found->pitchPoints.size()))
         return;
@@ -400,20 +401,20 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
 
     double v = roll.gesture->pointValueAtPress + roll.pixelsToSemitones (p.y - roll.gesture->pointDragPressPos.y);
 
-    if (! p.ctrl && roll.pitchSnap)
+    if (! p.ctrl && roll.gridState.pitchSnap)
         v = roll.snapPitchOffsetToDivision (note.exactPitch(), v);
 
     v = juce::jlimit (static_cast<double> (-noteNumber), static_cast<double> (127 - noteNumber), v);
     showBendRangeHint (limitToBendRange (v));
 
-    if (roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
+    if (roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl)
         v = roll.snapPitchToScale (noteNumber + static_cast<int> (v)) - noteNumber;
 
     if (roll.gesture->pointDragTimeOnly)
         v = roll.gesture->pointValueAtPress;
 
-    const bool groupMove = (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point) && roll.selectedPoints.size() > 1
-                           && ! roll.gesture->pointDragTimeOnly && (roll.selectedPoints.size() > 2 || roll.gesture->pointGroupDrag);
+    const bool groupMove = (roll.tool == PianoRollTool::pencil || roll.tool == PianoRollTool::point) && roll.noteSelection.selectedPoints.size() > 1
+                           && ! roll.gesture->pointDragTimeOnly && (roll.noteSelection.selectedPoints.size() > 2 || roll.gesture->pointGroupDrag);
 
     if (groupMove)
     {
@@ -519,9 +520,9 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
         }
         else
         {
-            const LfoSpan* dialogSpan = roll.lfoEditNoteId == id && roll.lfoEditSpanIndex >= 0
-                                                && roll.lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
-                                            ? &note.lfoSpans[(size_t) roll.lfoEditSpanIndex]
+            const LfoSpan* dialogSpan = roll.lfoOverlay->lfoEditNoteId == id && roll.lfoOverlay->lfoEditSpanIndex >= 0
+                                                && roll.lfoOverlay->lfoEditSpanIndex < static_cast<int> (note.lfoSpans.size())
+                                            ? &note.lfoSpans[(size_t) roll.lfoOverlay->lfoEditSpanIndex]
                                             : nullptr;
 
             if (dialogSpan != nullptr && (index == dialogSpan->ai0 || index == dialogSpan->ai1))
@@ -541,8 +542,8 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
                 {
                     roll.gesture->pointDragIndex = newIndex;
 
-                    if (roll.selectedPoints.size() == 1)
-                        roll.selectedPoints = { { id, newIndex } };
+                    if (roll.noteSelection.selectedPoints.size() == 1)
+                        roll.noteSelection.selectedPoints = { { id, newIndex } };
                 }
             }
         }
@@ -550,7 +551,7 @@ void RollMouseHandlers::dragPitchPoint (const DragPoint& p)
         roll.syncNotesFromModel();
     }
 
-    if (roll.tuneSnapOn)
+    if (roll.tuningState.tuneSnapOn)
         roll.retuneNote (id);
 
     if (! groupMove && index == 0 && ! p.ctrl && roll.sequence->rebaseNoteToCurveStart (id))
@@ -587,7 +588,7 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
 
     double dv = v - roll.gesture->pointValueAtPress;
 
-    if (! p.ctrl && roll.pitchSnap)
+    if (! p.ctrl && roll.gridState.pitchSnap)
     {
         const double step = roll.getPitchDivisionStep();
 
@@ -599,11 +600,11 @@ void RollMouseHandlers::dragPitchPointGroup (const DragPoint& p, const NoteData&
 
     std::map<int, std::vector<int>> indicesByNote;
 
-    for (const auto& [noteId, pointIndex] : roll.selectedPoints)
+    for (const auto& [noteId, pointIndex] : roll.noteSelection.selectedPoints)
         indicesByNote[noteId].push_back (pointIndex);
 
     bool clamped = false;
-    const bool scaleLocked = roll.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl;
+    const bool scaleLocked = roll.gridState.scaleLock && ! roll.usesPitchDivision() && ! p.ctrl;
     const bool timeMoves = std::abs (dt) > kGroupTimeEpsilon;
 
     roll.sequence->beginBatch();
@@ -711,7 +712,7 @@ void RollMouseHandlers::dragPointTransformBox (const DragPoint& p)
     const auto& box = roll.gesture->pointBox;
     const int h = box.handle;
     const double beat = roll.xToBeat (p.x);
-    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey);
+    const double pitch = 127.0 - ((p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey);
 
     const double oldWidth = box.endBeat - box.startBeat;
     const double oldHeight = box.highPitch - box.lowPitch;

@@ -47,7 +47,7 @@ void RollMouseHandlers::startPointBoxDrag (int handle)
 
         for (size_t i = 0; i < note.pitchPoints.size(); ++i)
         {
-            const bool selected = roll.selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
+            const bool selected = roll.noteSelection.selectedPoints.count ({ note.id, static_cast<int> (i) }) != 0;
             anySelected = anySelected || selected;
             boxed.points.push_back ({ note.pitchPoints[i], selected });
         }
@@ -62,7 +62,7 @@ double RollMouseHandlers::pitchPointOffsetAt (const NoteData& note, float y, boo
     const double exact = note.exactPitch();
     double offset = roll.pixelsToSemitones (y - (roll.fractionalPitchToY (exact) + roll.getKeyHeight() / 2.0f));
 
-    if (! ctrl && roll.pitchSnap)
+    if (! ctrl && roll.gridState.pitchSnap)
         offset = roll.snapPitchOffsetToDivision (exact, offset);
 
     if (roll.snapsToScale (ctrl))
@@ -148,11 +148,11 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     }
 
     // A pitch point: Alt clears its handles or pulls new ones out; otherwise it is dragged.
-    if (roll.curveLayer == 0)
+    if (roll.quickSettings.curveLayer == 0)
     {
         const auto pressed = hitTestPitchPoint (x, y);
         const auto [noteId, index] = pressed;
-        const bool taken = noteId >= 0 && (! p.shift() || (roll.selectedPoints.size() > 1 && roll.selectedPoints.count (pressed) != 0));
+        const bool taken = noteId >= 0 && (! p.shift() || (roll.noteSelection.selectedPoints.size() > 1 && roll.noteSelection.selectedPoints.count (pressed) != 0));
         const NoteData* note = roll.findLocalNote (noteId);
 
         if (taken && note != nullptr && index < static_cast<int> (note->pitchPoints.size()))
@@ -167,7 +167,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
                 }
                 else
                 {
-                    roll.primaryNoteId = noteId;
+                    roll.noteSelection.primaryNoteId = noteId;
                     roll.sequence->holdUndoSnapshot();
                     startHandleDrag (noteId, index, false, true, p);
                 }
@@ -176,15 +176,15 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
                 return;
             }
 
-            roll.primaryNoteId = noteId;
+            roll.noteSelection.primaryNoteId = noteId;
 
-            if (! p.shift() && roll.selectedPoints.count (pressed) == 0)
+            if (! p.shift() && roll.noteSelection.selectedPoints.count (pressed) == 0)
             {
-                roll.selectedPoints.clear();
-                roll.selectedSegments.clear();
+                roll.noteSelection.selectedPoints.clear();
+                roll.noteSelection.selectedSegments.clear();
             }
 
-            roll.selectedPoints.insert (pressed);
+            roll.noteSelection.selectedPoints.insert (pressed);
             roll.sequence->holdUndoSnapshot();
             materialiseSelectedPoints();
 
@@ -196,7 +196,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
 
     // A curve segment: a quick second press straightens it; Alt bends it; a plain press waits for
     // the drag to bend it or the release to select it.
-    if (roll.curveLayer == 0 && (! p.shift() || p.alt()))
+    if (roll.quickSettings.curveLayer == 0 && (! p.shift() || p.alt()))
     {
         const auto [noteId, segment] = hitTestAnySegment (x, y);
 
@@ -222,7 +222,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     }
 
     // The Add Pitch Points modifier: grab a handle, or insert a point into a selected note.
-    if (roll.curveLayer == 0 && ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods))
+    if (roll.quickSettings.curveLayer == 0 && ShortcutRegistry::instance().isModifierHeld (kAddPitchPointsModifier, p.mods))
     {
         if (handle.noteId >= 0)
         {
@@ -244,7 +244,7 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
             roll.sequence->holdUndoSnapshot();
             roll.insertPitchPoint (noteId, t, offset);
 
-            if (roll.tuneSnapOn)
+            if (roll.tuningState.tuneSnapOn)
                 roll.retuneNote (noteId);
 
             roll.syncNotesFromModel();
@@ -262,10 +262,10 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     {
         if (! p.shift())
         {
-            roll.primaryNoteId = noteId;
+            roll.noteSelection.primaryNoteId = noteId;
 
             if (const NoteData* note = roll.findLocalNote (noteId))
-                roll.lastNoteLength = std::max (kShortestNoteLength, note->lengthBeats);
+                roll.quickSettings.lastNoteLength = std::max (kShortestNoteLength, note->lengthBeats);
         }
 
         pressPencil (p);
@@ -273,10 +273,10 @@ void RollMouseHandlers::pressPointTool (const PressPoint& p)
     }
 
     // Empty grid: a box that selects pitch points.
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedSegments.clear();
 
     if (! p.shift())
-        roll.selectedPoints.clear();
+        roll.noteSelection.selectedPoints.clear();
 
     roll.gesture->boxSelectPointMode = true;
     startSelectionBox (p);

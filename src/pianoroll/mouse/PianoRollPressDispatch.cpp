@@ -26,7 +26,7 @@ PianoRollEditor::PressPoint PianoRollEditor::pressPointOf (const juce::MouseEven
 
 bool RollMouseHandlers::isInNoteGrid (float x, float y) const noexcept
 {
-    return x >= static_cast<float> (roll.keyColumnWidth) && y >= static_cast<float> (roll.headerHeight)
+    return x >= static_cast<float> (roll.viewModel.keyColumnWidth) && y >= static_cast<float> (roll.viewModel.headerHeight)
            && y < static_cast<float> (roll.getGridArea().getBottom());
 }
 
@@ -38,13 +38,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     // this one's changes.
     sequence->settleHeldUndoSnapshot();
 
-    if (scanAudioPanelOpen)
+    if (panelFlags.scanAudioPanelOpen)
     {
         RollMouseHandlers { *this }.pressScanAudioPanel (e);
         return;
     }
 
-    gesture->mouseDownNoteId = p.y >= static_cast<float> (headerHeight) ? hitTestNote (p.x, p.y, false, false) : -1;
+    gesture->mouseDownNoteId = p.y >= static_cast<float> (viewModel.headerHeight) ? hitTestNote (p.x, p.y, false, false) : -1;
 
     if (! hasKeyboardFocus (true))
         grabKeyboardFocus();
@@ -61,7 +61,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     gesture->pointGroupDrag = false;
 
     // A press on the Note Design card never reaches what lies behind it.
-    if (noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
+    if (panelFlags.noteDesignOpen && getCentredPanelBounds().toFloat().contains (p.position()))
     {
         RollMouseHandlers { *this }.clearStaleGestureFlags();
         RollMouseHandlers { *this }.pressDesignPanels (e);
@@ -81,16 +81,16 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
     if (p.left() && RollMouseHandlers { *this }.pressNoteToolStrip (e))
         return;
 
-    if (saveAsPatternOpen)
+    if (panelFlags.saveAsPatternOpen)
     {
         RollMouseHandlers { *this }.pressSaveAsPatternPanel (e);
         return;
     }
 
-    const bool settingsPanelShown = preferencesOpen || cameraPanelOpen || mpeDefaultsOpen || recordingPanelOpen
-                                    || tuningSnapPanelOpen || setPitchPanelOpen || playbackSettingsPanelOpen;
+    const bool settingsPanelShown = panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.mpeDefaultsOpen || panelFlags.recordingPanelOpen
+                                    || panelFlags.tuningSnapPanelOpen || panelFlags.setPitchPanelOpen || panelFlags.playbackSettingsPanelOpen;
 
-    if (! settingsPanelShown && ! designPanelOpen && handleNavigationPanelPress (e))
+    if (! settingsPanelShown && ! panelFlags.designPanelOpen && handleNavigationPanelPress (e))
         return;
 
     if (RollMouseHandlers { *this }.pressCustomChordRow (e) || RollMouseHandlers { *this }.pressSettingsPanel (e) || RollMouseHandlers { *this }.pressLinkPanels (e))
@@ -100,17 +100,17 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         const int underPress = hitTestNote (p.x, p.y, false, false);
         gesture->pressOnUnselectedNote = underPress >= 0 && ! isNoteSelected (underPress);
 
-        if (const NoteData* primary = findLocalNote (primaryNoteId))
+        if (const NoteData* primary = findLocalNote (noteSelection.primaryNoteId))
             stamp->stampDefaultLength = primary->lengthBeats;
     }
 
-    if (exportPanelOpen)
+    if (panelFlags.exportPanelOpen)
     {
         exportPanelMouseDown (e);
         return;
     }
 
-    if (designPanelOpen)
+    if (panelFlags.designPanelOpen)
     {
         RollMouseHandlers { *this }.pressDesignPanels (e);
         return;
@@ -121,13 +121,13 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     // A press outside the Note Design card that nothing above took closes it.
-    if (noteDesignOpen)
+    if (panelFlags.noteDesignOpen)
     {
         RollMouseHandlers { *this }.pressDesignPanels (e);
         return;
     }
 
-    if (shortcutOverlayOpen)
+    if (panelFlags.shortcutOverlayOpen)
     {
         RollMouseHandlers { *this }.pressShortcutOverlay (e);
         return;
@@ -149,7 +149,7 @@ void PianoRollEditor::mouseDown (const juce::MouseEvent& e)
         return;
 
     // The expression lanes take double presses too: one removes the point under it.
-    if (tool == PianoRollTool::pencil && p.left() && curveLayer != 0)
+    if (tool == PianoRollTool::pencil && p.left() && quickSettings.curveLayer != 0)
     {
         RollMouseHandlers { *this }.pressExpressionLane (e);
         return;
@@ -214,7 +214,7 @@ void RollMouseHandlers::clearStaleGestureFlags()
 //==================================================================================================
 bool RollMouseHandlers::pressPointTimeRail (const PressPoint& p)
 {
-    if (! p.left() || p.right() || roll.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
+    if (! p.left() || p.right() || roll.quickSettings.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
         || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return false;
 
@@ -236,7 +236,7 @@ void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPo
         return;
 
     const PitchPoint point = note->pitchPoints[(size_t) index];
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.primaryNoteId = noteId;
     roll.gesture->pointDragActive = true;
     roll.gesture->pointDragIndex = index;
     roll.gesture->pointDragTimeOnly = true;
@@ -252,8 +252,8 @@ void RollMouseHandlers::startPointRailDrag (int noteId, int index, const PressPo
 
 void RollMouseHandlers::recordPressedSegment (const PressPoint& p)
 {
-    if (! p.left() || p.right() || roll.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
-        || p.x <= static_cast<float> (roll.keyColumnWidth) || p.y <= static_cast<float> (roll.headerHeight))
+    if (! p.left() || p.right() || roll.quickSettings.curveLayer != 0 || roll.gesture->activeLfoSpan.first >= 0
+        || p.x <= static_cast<float> (roll.viewModel.keyColumnWidth) || p.y <= static_cast<float> (roll.viewModel.headerHeight))
         return;
 
     const auto segment = hitTestAnySegment (p.x, p.y);
@@ -268,13 +268,13 @@ void RollMouseHandlers::recordPressedSegment (const PressPoint& p)
 bool RollMouseHandlers::pressPointMarquee (const PressPoint& p)
 {
     if (! p.right() || ! ShortcutRegistry::instance().isModifierHeld (kHighlightSelectModifier, p.mods)
-        || roll.gesture->activeLfoSpan.first >= 0 || roll.curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
+        || roll.gesture->activeLfoSpan.first >= 0 || roll.quickSettings.curveLayer != 0 || ! isInNoteGrid (p.x, p.y))
         return false;
 
     if (! p.shift())
     {
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
     }
 
     roll.gesture->transformBoxVisible = false;
@@ -297,5 +297,5 @@ void RollMouseHandlers::startSelectionBox (const PressPoint& p)
     setDragMode (kDragBoxSelect);
     roll.gesture->boxCurrentPos = p.position();
     roll.gesture->boxAnchorBeat = roll.xToBeat (p.x);
-    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.headerHeight)) / roll.getKeyHeight() + roll.scrollKey;
+    roll.gesture->boxAnchorRow = (p.y - static_cast<float> (roll.viewModel.headerHeight)) / roll.getKeyHeight() + roll.viewModel.scrollKey;
 }

@@ -66,7 +66,7 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
         auto& settings = UserSettings::instance();
         const auto themeName = ThemeManager::instance().getCurrentTheme().name;
         if (designPanel->designSliderDragged == 3)
-            settings.setThemeGridOpacity (themeName, gridOpacity);
+            settings.setThemeGridOpacity (themeName, gridState.gridOpacity);
         else if (designPanel->designSliderDragged == 4)
         {
             settings.themeGridTone[themeName] = juce::jlimit (-1.0f, 1.0f, ThemeManager::instance().getGridTone());
@@ -104,9 +104,9 @@ void PianoRollEditor::mouseUp (const juce::MouseEvent& e)
     }
 
     // A merge dropped on the note grid adds the notes at their own beats; anywhere else, nothing.
-    if (linkMergeDragging)
+    if (panelFlags.linkMergeDragging)
     {
-        linkMergeDragging = false;
+        panelFlags.linkMergeDragging = false;
         if (getGridArea().toFloat().contains (e.position) && ! linkPanelState->linkMergeNotes.empty())
         {
             mergeLinkedNotes (*sequence, linkPanelState->linkMergeNotes);
@@ -169,16 +169,16 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
                     note.pitchPoints = thinTracedCurve (note.pitchPoints, 2.0 * traceSmoothing);
 
                 if (traceQuantize > kNoTraceAmount)
-                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return roll.timeSnap ? roll.snapBeat (beat, false) : beat; });
+                    pullTracedNoteToGrid (note, traceQuantize, [this] (double beat) { return roll.gridState.timeSnap ? roll.snapBeat (beat, false) : beat; });
             }
 
             roll.sequence->pushUndoSnapshot();
-            roll.selectedNoteIds.clear();
+            roll.noteSelection.selectedNoteIds.clear();
 
             for (auto& note : notes)
-                roll.selectedNoteIds.insert (roll.sequence->addNote (std::move (note)));
+                roll.noteSelection.selectedNoteIds.insert (roll.sequence->addNote (std::move (note)));
 
-            roll.primaryNoteId = roll.selectedNoteIds.empty() ? -1 : *roll.selectedNoteIds.begin();
+            roll.noteSelection.primaryNoteId = roll.noteSelection.selectedNoteIds.empty() ? -1 : *roll.noteSelection.selectedNoteIds.begin();
             roll.syncNotesFromModel();
             roll.spectrogramTrace->spectrogramTraceNotes.clear();
         }
@@ -227,7 +227,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
     {
         roll.gesture->keyColumnResizing = false;
         clearDragMode();
-        UserSettings::instance().setPianoKeyUserWidth (roll.keyColumnWidth);
+        UserSettings::instance().setPianoKeyUserWidth (roll.viewModel.keyColumnWidth);
         roll.repaint();
         return;
     }
@@ -274,7 +274,7 @@ void RollMouseHandlers::releaseDispatch (const juce::MouseEvent& e)
         {
             if (note.id == roll.gesture->pencilNoteId)
             {
-                roll.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
+                roll.quickSettings.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
                 break;
             }
         }
@@ -412,17 +412,17 @@ juce::MouseCursor PianoRollEditor::getToolCursor() const
 
 void RollMouseHandlers::closeRelease()
 {
-    if (roll.primaryNoteId < 0)
+    if (roll.noteSelection.primaryNoteId < 0)
         return;
 
     if (static_cast<std::int64_t> (roll.sequence->getNotesVersion()) != roll.gesture->stackRebaseVersion)
     {
-        const NoteData* primary = roll.sequence->findNote (roll.primaryNoteId);
+        const NoteData* primary = roll.sequence->findNote (roll.noteSelection.primaryNoteId);
 
         if (primary != nullptr && primary->stackGroup >= 1)
         {
-            roll.sequence->rebaseNoteToNearestSemitone (roll.primaryNoteId);
-            roll.sequence->propagateToStackGroup (roll.primaryNoteId);
+            roll.sequence->rebaseNoteToNearestSemitone (roll.noteSelection.primaryNoteId);
+            roll.sequence->propagateToStackGroup (roll.noteSelection.primaryNoteId);
             roll.syncNotesFromModel();
             roll.repaint();
         }

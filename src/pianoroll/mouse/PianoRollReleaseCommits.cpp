@@ -44,12 +44,12 @@ void RollMouseHandlers::releaseSegmentPress (const juce::MouseEvent& e)
 
     if (! e.mods.isShiftDown() && roll.gesture->pendingClickTarget == -1)
     {
-        roll.primaryNoteId = noteId;
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
-        roll.selectedSegments.insert ({ noteId, segment });
-        roll.selectedPoints.insert ({ noteId, segment });
-        roll.selectedPoints.insert ({ noteId, segment + 1 });
+        roll.noteSelection.primaryNoteId = noteId;
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
+        roll.noteSelection.selectedSegments.insert ({ noteId, segment });
+        roll.noteSelection.selectedPoints.insert ({ noteId, segment });
+        roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
     }
 
     roll.gesture->pendingSegmentNoteId = -1;
@@ -66,8 +66,8 @@ bool RollMouseHandlers::releaseGestureEnds()
         roll.gesture->groupDragDuplicate = false;
         roll.gesture->groupDragCopied = false;
 
-        if (roll.tuneSnapOn && ! roll.selectedNoteIds.empty())
-            roll.retuneNotes (roll.selectedNoteIds);
+        if (roll.tuningState.tuneSnapOn && ! roll.noteSelection.selectedNoteIds.empty())
+            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
 
         roll.syncNotesFromModel();
         roll.setMouseCursor (roll.cursors->selectCursor);
@@ -114,7 +114,7 @@ bool RollMouseHandlers::releaseGestureEnds()
     if (roll.gesture->playheadMarkerDragging)
     {
         roll.gesture->playheadMarkerDragging = false;
-        roll.playheadMarkerBeat = std::max (roll.playheadMarkerBeat, 0.0);
+        roll.playbackState.playheadMarkerBeat = std::max (roll.playbackState.playheadMarkerBeat, 0.0);
         roll.repaint();
         return false;
     }
@@ -162,7 +162,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         const double base = note.exactPitch();
         const double offset = roll.pixelsToSemitones (atY - (roll.fractionalPitchToY (base) + keyHeight / 2.0f));
-        return ! ctrl && roll.pitchSnap ? roll.snapPitchOffsetToDivision (base, offset) : offset;
+        return ! ctrl && roll.gridState.pitchSnap ? roll.snapPitchOffsetToDivision (base, offset) : offset;
     };
 
     if (roll.gesture->timeRangeSelecting)
@@ -183,7 +183,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
             const double t = juce::jlimit (0.0, 1.0, (beat - note.startBeat) / std::max (note.lengthBeats, kMinLength));
             double value = pitchUnder (note, roll.gesture->pendingClickPos.y);
 
-            if (roll.scaleLock && roll.scaleHighlight && ! roll.usesPitchDivision() && ! ctrl)
+            if (roll.gridState.scaleLock && roll.gridState.scaleHighlight && ! roll.usesPitchDivision() && ! ctrl)
                 value = roll.snapPitchToScale (note.noteNumber + roundHalfAwayFromZero (value)) - note.noteNumber;
 
             // A click with the Add Pitch Points modifier took no snapshot at its press: the new point
@@ -192,7 +192,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
             roll.sequence->holdUndoSnapshot();
             roll.insertPitchPoint (noteId, t, value);
 
-            if (roll.tuneSnapOn)
+            if (roll.tuningState.tuneSnapOn)
                 roll.retuneNote (noteId);
 
             roll.syncNotesFromModel();
@@ -204,13 +204,13 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
                     const auto& points = updated->pitchPoints;
                     const auto nearest = std::min_element (points.begin(), points.end(), [t] (const PitchPoint& a, const PitchPoint& b)
                                                            { return std::abs (a.time - t) < std::abs (b.time - t); });
-                    roll.selectedPoints.insert ({ noteId, static_cast<int> (nearest - points.begin()) });
+                    roll.noteSelection.selectedPoints.insert ({ noteId, static_cast<int> (nearest - points.begin()) });
                 }
             }
             else
             {
-                roll.selectedSegments.clear();
-                roll.selectedPoints.clear();
+                roll.noteSelection.selectedSegments.clear();
+                roll.noteSelection.selectedPoints.clear();
             }
 
             roll.repaint();
@@ -221,7 +221,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         roll.gesture->boxSelectActive = false;
         const float x1 = roll.beatToX (roll.gesture->boxAnchorBeat);
-        const float y1 = keyHeight * (roll.gesture->boxAnchorRow - roll.scrollKey) + static_cast<float> (roll.headerHeight);
+        const float y1 = keyHeight * (roll.gesture->boxAnchorRow - roll.viewModel.scrollKey) + static_cast<float> (roll.viewModel.headerHeight);
         const float x2 = roll.gesture->boxCurrentPos.x, y2 = roll.gesture->boxCurrentPos.y;
         const bool pointMode = roll.gesture->boxSelectPointMode;
         roll.gesture->boxSelectPointMode = false;
@@ -230,8 +230,8 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         {
             if (! shift)
             {
-                roll.selectedPoints.clear();
-                roll.selectedSegments.clear();
+                roll.noteSelection.selectedPoints.clear();
+                roll.noteSelection.selectedSegments.clear();
             }
 
             const auto box = juce::Rectangle<float>::leftTopRightBottom (std::min (x1, x2), std::min (y1, y2),
@@ -251,29 +251,29 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
                     const float py = geo.rowCentre + roll.semitonesToPixels (point.value);
 
                     if (px >= box.getX() && px <= box.getRight() && py >= box.getY() && py <= box.getBottom())
-                        roll.selectedPoints.insert ({ note.id, static_cast<int> (i) });
+                        roll.noteSelection.selectedPoints.insert ({ note.id, static_cast<int> (i) });
                 }
             }
 
-            const auto count = static_cast<int> (roll.selectedPoints.size());
+            const auto count = static_cast<int> (roll.noteSelection.selectedPoints.size());
 
             if (pointMode && count > 0)
                 roll.showStatusText (juce::String (count) + (count == 1 ? " point selected" : " points selected"), kPointCountStatusMs);
 
             if (count == 2)
             {
-                const auto first = *roll.selectedPoints.begin();
-                const auto second = *std::next (roll.selectedPoints.begin());
+                const auto first = *roll.noteSelection.selectedPoints.begin();
+                const auto second = *std::next (roll.noteSelection.selectedPoints.begin());
 
                 if (first.first == second.first && second.second == first.second + 1)
-                    roll.selectedSegments.insert (first);
+                    roll.noteSelection.selectedSegments.insert (first);
             }
         }
         else
         {
             roll.selectInRect (x1, y1, x2, y2, shift);
 
-            if (roll.tool == PianoRollTool::pencil && ! roll.selectedNoteIds.empty())
+            if (roll.tool == PianoRollTool::pencil && ! roll.noteSelection.selectedNoteIds.empty())
                 roll.gesture->transformBoxVisible = true;
         }
 
@@ -282,10 +282,10 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         {
             roll.gesture->boxRestoreScroll = false;
 
-            if (roll.scrollBeat != roll.gesture->boxScrollOrigin.x || roll.scrollKey != roll.gesture->boxScrollOrigin.y)
+            if (roll.viewModel.scrollBeat != roll.gesture->boxScrollOrigin.x || roll.viewModel.scrollKey != roll.gesture->boxScrollOrigin.y)
             {
-                roll.scrollBeat = roll.gesture->boxScrollOrigin.x;
-                roll.scrollKey = roll.gesture->boxScrollOrigin.y;
+                roll.viewModel.scrollBeat = roll.gesture->boxScrollOrigin.x;
+                roll.viewModel.scrollKey = roll.gesture->boxScrollOrigin.y;
             }
         }
 
@@ -320,8 +320,8 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
                 roll.applyExpressionDefaultsToNote (id);
                 roll.applyCurrentDesignToNote (id);
                 roll.retuneNote (id);
-                roll.primaryNoteId = id;
-                roll.selectedNoteIds = { id };
+                roll.noteSelection.primaryNoteId = id;
+                roll.noteSelection.selectedNoteIds = { id };
             }
         }
 
@@ -333,37 +333,37 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     {
         const auto [noteId, segment] = roll.gesture->pendingSegmentBend;
         roll.gesture->pendingSegmentBend = { -1, -1 };
-        roll.primaryNoteId = noteId;
+        roll.noteSelection.primaryNoteId = noteId;
 
         if (! shift)
         {
-            roll.selectedPoints.clear();
-            roll.selectedSegments.clear();
-            roll.selectedNoteIds.clear();
+            roll.noteSelection.selectedPoints.clear();
+            roll.noteSelection.selectedSegments.clear();
+            roll.noteSelection.selectedNoteIds.clear();
         }
 
-        roll.selectedNoteIds.insert (noteId);
+        roll.noteSelection.selectedNoteIds.insert (noteId);
 
-        if (shift && roll.selectedSegments.count ({ noteId, segment }) != 0)
+        if (shift && roll.noteSelection.selectedSegments.count ({ noteId, segment }) != 0)
         {
-            roll.selectedSegments.erase ({ noteId, segment });
+            roll.noteSelection.selectedSegments.erase ({ noteId, segment });
 
             // A point stays selected while another selected segment of the note still ends at it.
             for (const int k : { segment, segment + 1 })
             {
                 // A structured binding cannot be captured before C++20 (clang refuses it).
-                const bool shared = std::any_of (roll.selectedSegments.begin(), roll.selectedSegments.end(), [id = noteId, k] (const auto& s)
+                const bool shared = std::any_of (roll.noteSelection.selectedSegments.begin(), roll.noteSelection.selectedSegments.end(), [id = noteId, k] (const auto& s)
                                                  { return s.first == id && (k == s.second || k == s.second + 1); });
 
                 if (! shared)
-                    roll.selectedPoints.erase ({ noteId, k });
+                    roll.noteSelection.selectedPoints.erase ({ noteId, k });
             }
         }
         else
         {
-            roll.selectedSegments.insert ({ noteId, segment });
-            roll.selectedPoints.insert ({ noteId, segment });
-            roll.selectedPoints.insert ({ noteId, segment + 1 });
+            roll.noteSelection.selectedSegments.insert ({ noteId, segment });
+            roll.noteSelection.selectedPoints.insert ({ noteId, segment });
+            roll.noteSelection.selectedPoints.insert ({ noteId, segment + 1 });
         }
 
         roll.syncNotesFromModel();
@@ -405,7 +405,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->segmentBendActive)
     {
         roll.gesture->segmentBendActive = false;
-        roll.segmentBendTarget = { -1, -1 };
+        roll.gesture->segmentBendTarget = { -1, -1 };
         clearDragMode();
         roll.repaint();
     }
@@ -418,12 +418,12 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         roll.repaint();
     }
 
-    if (roll.gesture->noteMoveActive && roll.gesture->noteMovePrimary >= 0 && roll.tuneSnapOn)
+    if (roll.gesture->noteMoveActive && roll.gesture->noteMovePrimary >= 0 && roll.tuningState.tuneSnapOn)
     {
-        if (roll.selectedNoteIds.empty())
+        if (roll.noteSelection.selectedNoteIds.empty())
             roll.retuneNote (roll.gesture->noteMovePrimary);
         else
-            roll.retuneNotes (roll.selectedNoteIds);
+            roll.retuneNotes (roll.noteSelection.selectedNoteIds);
 
         roll.syncNotesFromModel();
     }
@@ -450,7 +450,7 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
                 continue;
 
             if (note.id == roll.gesture->resizeNoteId)
-                roll.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
+                roll.quickSettings.lastNoteLength = std::max (note.lengthBeats, kMinRememberedLength);
 
             if (! note.pitchPoints.empty() && std::abs (note.pitchPoints.back().time - 1.0) > kCurveEndReach)
             {
@@ -481,18 +481,18 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
         roll.gesture->resizeGroupEndPoints.clear();
     }
 
-    if (roll.gesture->pointDragActive && roll.primaryNoteId >= 0 && roll.gesture->pointDragIndex >= 0)
+    if (roll.gesture->pointDragActive && roll.noteSelection.primaryNoteId >= 0 && roll.gesture->pointDragIndex >= 0)
     {
-        roll.refitNoteLfos (roll.primaryNoteId);
+        roll.refitNoteLfos (roll.noteSelection.primaryNoteId);
 
-        if (roll.tuneSnapOn)
+        if (roll.tuningState.tuneSnapOn)
         {
-            roll.retuneNote (roll.primaryNoteId);
+            roll.retuneNote (roll.noteSelection.primaryNoteId);
             roll.syncNotesFromModel();
         }
 
-        if (roll.selectedPoints.size() >= 2)
-            for (const auto& [noteId, index] : roll.selectedPoints)
+        if (roll.noteSelection.selectedPoints.size() >= 2)
+            for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
                 if (index == 0)
                     roll.sequence->rebaseNoteToCurveStart (noteId);
     }
@@ -519,12 +519,12 @@ void RollMouseHandlers::releaseNoteCommits (const juce::MouseEvent& e)
     if (roll.gesture->curvePressNoteId >= 0 && juce::Time::getMillisecondCounter() - roll.gesture->curvePressTime >= kLongPressMs
         && e.getDistanceFromDragStart() < kClickDistance)
     {
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
 
         if (const NoteData* note = roll.findLocalNote (roll.gesture->curvePressNoteId))
             for (int i = 0; i < static_cast<int> (note->pitchPoints.size()); ++i)
-                roll.selectedPoints.insert ({ roll.gesture->curvePressNoteId, i });
+                roll.noteSelection.selectedPoints.insert ({ roll.gesture->curvePressNoteId, i });
 
         roll.gesture->transformBoxVisible = true;
     }

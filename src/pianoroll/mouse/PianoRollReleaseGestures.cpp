@@ -44,7 +44,7 @@ bool RollMouseHandlers::releaseRightButtonPresses()
         }
         else
         {
-            removeNoteAsOneStep (*roll.sequence, noteId, roll.primaryNoteId, roll.selectedNoteIds);
+            removeNoteAsOneStep (*roll.sequence, noteId, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedNoteIds);
             roll.syncNotesFromModel();
             roll.repaint();
             return true;
@@ -71,7 +71,7 @@ bool RollMouseHandlers::releaseRightButtonPresses()
                 roll.refitNoteLfos (noteId);
             }
 
-            roll.selectedPoints.erase ({ noteId, index });
+            roll.noteSelection.selectedPoints.erase ({ noteId, index });
             roll.syncNotesFromModel();
             roll.repaint();
             return true;
@@ -97,19 +97,19 @@ void RollMouseHandlers::releaseTimeRange()
 
     if (roll.toolbarState->timeRangeShown && roll.toolbarState->timeRangeStart < roll.toolbarState->timeRangeEnd)
     {
-        roll.playheadMarkerBeat = roll.toolbarState->timeRangeStart;
-        roll.selectedNoteIds.clear();
-        roll.primaryNoteId = -1;
+        roll.playbackState.playheadMarkerBeat = roll.toolbarState->timeRangeStart;
+        roll.noteSelection.selectedNoteIds.clear();
+        roll.noteSelection.primaryNoteId = -1;
 
         for (const auto& note : roll.localNotes)
             if (note.startBeat < roll.toolbarState->timeRangeEnd && note.startBeat + note.lengthBeats > roll.toolbarState->timeRangeStart)
-                roll.selectedNoteIds.insert (note.id);
+                roll.noteSelection.selectedNoteIds.insert (note.id);
 
         for (const auto& note : roll.localNotes)
         {
-            if (roll.selectedNoteIds.count (note.id) != 0)
+            if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             {
-                roll.primaryNoteId = note.id;
+                roll.noteSelection.primaryNoteId = note.id;
                 break;
             }
         }
@@ -158,8 +158,8 @@ void RollMouseHandlers::releasePerformance (const juce::MouseEvent& e)
 
     if (const int id = PerformTake::addTrailAsNote (*roll.sequence, trail, roll.performTake->performExpressionTarget); id >= 0)
     {
-        roll.selectedNoteIds = { id };
-        roll.primaryNoteId = id;
+        roll.noteSelection.selectedNoteIds = { id };
+        roll.noteSelection.primaryNoteId = id;
         roll.polishTakeNote (id, false, true);
     }
 

@@ -45,13 +45,13 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
     if (pressGhostNoteMenu (target, p))
         return;
 
-    if (roll.selectedNoteIds.size() >= 2)
+    if (roll.noteSelection.selectedNoteIds.size() >= 2)
     {
-        const bool onSelected = target >= 0 && roll.selectedNoteIds.count (target) != 0;
+        const bool onSelected = target >= 0 && roll.noteSelection.selectedNoteIds.count (target) != 0;
 
         if (onSelected || isInSelectionBox (p.x, p.y))
         {
-            roll.showRollMenu (buildSelectionMenu (onSelected ? target : *roll.selectedNoteIds.begin()));
+            roll.showRollMenu (buildSelectionMenu (onSelected ? target : *roll.noteSelection.selectedNoteIds.begin()));
             return;
         }
 
@@ -90,10 +90,10 @@ void RollMouseHandlers::pressNoteAreaRightButton (const juce::MouseEvent& e)
         return;
     }
 
-    roll.primaryNoteId = -1;
-    roll.selectedNoteIds.clear();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = -1;
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.repaint();
 }
 
@@ -101,7 +101,7 @@ void RollMouseHandlers::pressStampErase (const PressPoint& p)
 {
     const int noteId = roll.hitTestNote (p.x, p.y, false, false);
 
-    if (removeNoteAsOneStep (*roll.sequence, noteId, roll.primaryNoteId, roll.selectedNoteIds))
+    if (removeNoteAsOneStep (*roll.sequence, noteId, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedNoteIds))
         roll.syncNotesFromModel();
 
     roll.gesture->eraseStrokeActive = true;
@@ -128,7 +128,7 @@ bool RollMouseHandlers::pressGhostNoteMenu (int targetNote, const PressPoint& p)
 
 bool RollMouseHandlers::isInSelectionBox (float x, float y) const
 {
-    if (roll.selectedNoteIds.size() < 2)
+    if (roll.noteSelection.selectedNoteIds.size() < 2)
         return false;
 
     const auto bounds = roll.getSelectedNotesBounds();
@@ -140,17 +140,17 @@ bool RollMouseHandlers::isInSelectionBox (float x, float y) const
 
 bool RollMouseHandlers::pressExpressionPointErase (const PressPoint& p)
 {
-    if (roll.curveLayer < 1 || roll.curveLayer > 3)
+    if (roll.quickSettings.curveLayer < 1 || roll.quickSettings.curveLayer > 3)
         return false;
 
     RollGesture::CurveEraseStroke* const strokes[] = { &roll.gesture->panEraseStroke, &roll.gesture->pressureEraseStroke, &roll.gesture->slideEraseStroke };
-    const auto [noteId, index] = hitTestExpressionPoint (roll.curveLayer, p.x, p.y);
+    const auto [noteId, index] = hitTestExpressionPoint (roll.quickSettings.curveLayer, p.x, p.y);
 
     if (noteId >= 0 && index > 0)
     {
         roll.sequence->holdUndoSnapshot();
 
-        switch (roll.curveLayer)
+        switch (roll.quickSettings.curveLayer)
         {
             case 1:  roll.sequence->removePanPoint (noteId, index); break;
             case 2:  roll.sequence->removePressurePoint (noteId, index); break;
@@ -161,7 +161,7 @@ bool RollMouseHandlers::pressExpressionPointErase (const PressPoint& p)
         roll.repaint();
     }
 
-    *strokes[roll.curveLayer - 1] = { true, false };
+    *strokes[roll.quickSettings.curveLayer - 1] = { true, false };
     return true;
 }
 
@@ -173,10 +173,10 @@ void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint&
 
     if (pointNote < 0 && targetNote < 0)
     {
-        roll.primaryNoteId = -1;
-        roll.selectedNoteIds.clear();
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.primaryNoteId = -1;
+        roll.noteSelection.selectedNoteIds.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
         roll.gesture->pendingNoteMenu = {};
 
         if (! roll.followCamera->cameraPath.empty() && removeCameraPointNear (p.x, p.y))
@@ -191,10 +191,10 @@ void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint&
 
     if (pointNote < 0)
     {
-        if (roll.selectedNoteIds.count (targetNote) == 0)
+        if (roll.noteSelection.selectedNoteIds.count (targetNote) == 0)
         {
-            roll.selectedNoteIds = { targetNote };
-            roll.primaryNoteId = targetNote;
+            roll.noteSelection.selectedNoteIds = { targetNote };
+            roll.noteSelection.primaryNoteId = targetNote;
         }
 
         if (quickDelete)
@@ -211,13 +211,13 @@ void RollMouseHandlers::pressPitchRightButton (int targetNote, const PressPoint&
         return;
     }
 
-    if (roll.selectedPoints.count ({ pointNote, pointIndex }) == 0)
+    if (roll.noteSelection.selectedPoints.count ({ pointNote, pointIndex }) == 0)
     {
-        roll.selectedPoints = { { pointNote, pointIndex } };
-        roll.selectedSegments.clear();
+        roll.noteSelection.selectedPoints = { { pointNote, pointIndex } };
+        roll.noteSelection.selectedSegments.clear();
     }
 
-    roll.primaryNoteId = pointNote;
+    roll.noteSelection.primaryNoteId = pointNote;
 
     if (quickDelete)
     {

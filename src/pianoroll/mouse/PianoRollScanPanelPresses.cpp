@@ -38,7 +38,7 @@ void RollMouseHandlers::pressScanAudioPanel (const juce::MouseEvent& e)
     const auto at = e.position;
     const auto close = [this] (bool startScan)
     {
-        roll.scanAudioPanelOpen = false;
+        roll.panelFlags.scanAudioPanelOpen = false;
         roll.cardBounds->scanAudioButtonBounds = {};
         ScanPanels::closeScanAudioPanel (roll, roll.processor, startScan);
     };
@@ -100,19 +100,19 @@ bool RollMouseHandlers::pressScanOverlays (const juce::MouseEvent& e)
     {
         juce::PopupMenu menu;
         menu.addItem (kMenuCollapse, state.spectrogramPanelCollapsed ? "Show Settings" : "Hide Settings");
-        menu.addItem (kMenuLock, roll.scanPanelLocked ? "Unlock" : "Lock");
+        menu.addItem (kMenuLock, roll.panelFlags.scanPanelLocked ? "Unlock" : "Lock");
         roll.showRollMenu (std::move (menu), e.getPosition(), 0, [&roll = roll] (int id)
         {
             if (id == kMenuCollapse)
                 ScanPanelsState::of (roll).spectrogramPanelCollapsed = ! ScanPanelsState::of (roll).spectrogramPanelCollapsed;
             else if (id == kMenuLock)
-                roll.scanPanelLocked = ! roll.scanPanelLocked;
+                roll.panelFlags.scanPanelLocked = ! roll.panelFlags.scanPanelLocked;
             roll.repaint();
         });
         return true;
     }
 
-    if (roll.scanPanelLocked)
+    if (roll.panelFlags.scanPanelLocked)
         return false;
 
     auto& settings = scanner.settings;

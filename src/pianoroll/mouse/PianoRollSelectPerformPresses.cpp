@@ -37,7 +37,7 @@ void RollMouseHandlers::startNoteBoxDrag (int handle)
     roll.gesture->noteBox.notes.clear();
 
     for (const auto& note : roll.localNotes)
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             roll.gesture->noteBox.notes[note.id] = { note.startBeat, note.lengthBeats, note.noteNumber, note.pitchPoints };
 }
 
@@ -70,7 +70,7 @@ void RollMouseHandlers::pressSelectTool (const PressPoint& p)
         return;
     }
 
-    const bool somethingSelected = roll.primaryNoteId >= 0 || ! roll.selectedNoteIds.empty();
+    const bool somethingSelected = roll.noteSelection.primaryNoteId >= 0 || ! roll.noteSelection.selectedNoteIds.empty();
 
     if (const int noteId = roll.hitTestNote (p.x, p.y, false, false); somethingSelected && noteId >= 0 && roll.isNoteSelected (noteId))
     {
@@ -82,10 +82,10 @@ void RollMouseHandlers::pressSelectTool (const PressPoint& p)
 
     if (! p.shift())
     {
-        roll.selectedNoteIds.clear();
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
-        roll.primaryNoteId = -1;
+        roll.noteSelection.selectedNoteIds.clear();
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
+        roll.noteSelection.primaryNoteId = -1;
     }
 
     roll.repaint();

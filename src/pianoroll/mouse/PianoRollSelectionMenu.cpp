@@ -59,12 +59,12 @@ juce::PopupMenu RollMouseHandlers::buildGhostNoteMenu (int ghostId)
         {
             roll.sequence->pushUndoSnapshot();
             roll.sequence->setNoteGhosted (ghostId, false);
-            roll.primaryNoteId = ghostId;
-            roll.selectedNoteIds = { ghostId };
+            roll.noteSelection.primaryNoteId = ghostId;
+            roll.noteSelection.selectedNoteIds = { ghostId };
         }
         else
         {
-            removeNoteAsOneStep (*roll.sequence, ghostId, roll.primaryNoteId, roll.selectedNoteIds);
+            removeNoteAsOneStep (*roll.sequence, ghostId, roll.noteSelection.primaryNoteId, roll.noteSelection.selectedNoteIds);
         }
 
         roll.syncNotesFromModel();
@@ -98,12 +98,12 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         };
     };
 
-    const juce::String n (static_cast<int> (roll.selectedNoteIds.size()));
+    const juce::String n (static_cast<int> (roll.noteSelection.selectedNoteIds.size()));
     bool anyGhosted = false, anyCurved = false;
 
     for (const auto& note : roll.localNotes)
     {
-        if (roll.selectedNoteIds.count (note.id) == 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) == 0)
             continue;
 
         anyGhosted = anyGhosted || note.ghosted;
@@ -130,10 +130,10 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
     menu.addSeparator();
     add ("Simplify Pitch Points  (Ctrl+Q)", command (&PianoRollEditor::openPitchSimplify));
 
-    if (roll.expressionTab >= 1 && roll.expressionTab <= 3)
+    if (roll.expressionPanel.expressionTab >= 1 && roll.expressionPanel.expressionTab <= 3)
     {
         static const char* const curveNames[] = { "Pressure", "Slide", "Pan" };
-        add ("Simplify " + juce::String (curveNames[roll.expressionTab - 1]) + " Points  (Ctrl+Q)",
+        add ("Simplify " + juce::String (curveNames[roll.expressionPanel.expressionTab - 1]) + " Points  (Ctrl+Q)",
              command (&PianoRollEditor::openExpressionSimplify));
     }
 
@@ -158,7 +158,7 @@ juce::PopupMenu RollMouseHandlers::buildSelectionMenu (int targetNote)
         safe->sequence->pushUndoSnapshot();
         safe->sequence->beginBatch();
 
-        for (const int noteId : safe->selectedNoteIds)
+        for (const int noteId : safe->noteSelection.selectedNoteIds)
             safe->sequence->clearNoteColours (noteId);
 
         safe->sequence->endBatch();
@@ -198,24 +198,24 @@ void PianoRollEditor::deleteSelectedNotes()
     sequence->pushUndoSnapshot();
     sequence->beginBatch();
 
-    for (const int noteId : selectedNoteIds)
+    for (const int noteId : noteSelection.selectedNoteIds)
         sequence->removeNote (noteId);
 
     sequence->endBatch();
 
-    if (selectedNoteIds.count (primaryNoteId) != 0)
-        primaryNoteId = -1;
+    if (noteSelection.selectedNoteIds.count (noteSelection.primaryNoteId) != 0)
+        noteSelection.primaryNoteId = -1;
 
-    selectedNoteIds.clear();
-    selectedPoints.clear();
-    selectedSegments.clear();
+    noteSelection.selectedNoteIds.clear();
+    noteSelection.selectedPoints.clear();
+    noteSelection.selectedSegments.clear();
     syncNotesFromModel();
     repaint();
 }
 
 void PianoRollEditor::copySelectedNotes()
 {
-    copyNotesToClipboard (selectedNoteIds, toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? std::optional<double> (toolbarState->timeRangeStart)
+    copyNotesToClipboard (noteSelection.selectedNoteIds, toolbarState->timeRangeShown && toolbarState->timeRangeStart < toolbarState->timeRangeEnd ? std::optional<double> (toolbarState->timeRangeStart)
                                                                                           : std::nullopt);
 }
 
@@ -223,7 +223,7 @@ void RollMouseHandlers::cutSelectedNotes()
 {
     roll.copySelectedNotes();
     roll.deleteSelectedNotes();
-    roll.primaryNoteId = -1;
+    roll.noteSelection.primaryNoteId = -1;
 }
 
 void RollMouseHandlers::pasteClipboardNotes()
@@ -237,12 +237,12 @@ void PianoRollEditor::toggleSelectionGhosted()
     bool anyGhosted = false;
 
     for (const auto& note : localNotes)
-        anyGhosted = anyGhosted || (selectedNoteIds.count (note.id) != 0 && note.ghosted);
+        anyGhosted = anyGhosted || (noteSelection.selectedNoteIds.count (note.id) != 0 && note.ghosted);
 
     sequence->pushUndoSnapshot();
     sequence->beginBatch();
 
-    for (const int noteId : selectedNoteIds)
+    for (const int noteId : noteSelection.selectedNoteIds)
         sequence->setNoteGhosted (noteId, ! anyGhosted);
 
     sequence->endBatch();
@@ -253,5 +253,5 @@ void PianoRollEditor::toggleSelectionGhosted()
 //==================================================================================================
 void PianoRollEditor::askSetPitchForSelection()
 {
-    openSetPitchPanel ({}, selectedNoteIds);
+    openSetPitchPanel ({}, noteSelection.selectedNoteIds);
 }

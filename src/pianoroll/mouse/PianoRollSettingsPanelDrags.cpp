@@ -36,14 +36,14 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.gesture->panelScrollDragging && roll.shortcutOverlayOpen)
+    if (roll.gesture->panelScrollDragging && roll.panelFlags.shortcutOverlayOpen)
     {
         dragShortcutScrollbar (at.y);
         roll.repaint();
         return true;
     }
 
-    if (roll.preferencesOpen && (prefsThumbDragging || trackpadSpeedDragging))
+    if (roll.panelFlags.preferencesOpen && (prefsThumbDragging || trackpadSpeedDragging))
     {
         const auto l = layoutPreferencesPanel();
         if (prefsThumbDragging)
@@ -57,7 +57,7 @@ bool RollSettingsPanels::dragSettingsPanel (const juce::MouseEvent& e)
         return true;
     }
 
-    if (roll.cameraPanelOpen && (cameraSmoothingDragging || cameraShakeDragging))
+    if (roll.panelFlags.cameraPanelOpen && (cameraSmoothingDragging || cameraShakeDragging))
     {
         const auto l = layoutCameraPanel();
         auto& settings = UserSettings::instance();
@@ -94,7 +94,7 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
         roll.setMouseCursor (over ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
     };
 
-    if (roll.preferencesOpen)
+    if (roll.panelFlags.preferencesOpen)
     {
         const auto l = layoutPreferencesPanel();
         if (trackpadSpeedDragging)
@@ -110,14 +110,14 @@ bool RollSettingsPanels::hoverSettingsPanel (const juce::MouseEvent& e)
     }
 
     // The Camera panel keeps the plain arrow over all of it.
-    if (roll.cameraPanelOpen)
+    if (roll.panelFlags.cameraPanelOpen)
     {
         roll.setMouseCursor (juce::MouseCursor::NormalCursor);
         roll.repaint();
         return true;
     }
 
-    if (roll.helpPanelOpen)
+    if (roll.panelFlags.helpPanelOpen)
     {
         const auto l = layoutHelpPanel();
         if (! l.panel.contains (at))

@@ -28,22 +28,22 @@ bool RollMouseHandlers::pressSettingsPanel (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.helpPanelOpen && roll.settingsPanels->pressHelpPanel (at))
+    if (roll.panelFlags.helpPanelOpen && roll.settingsPanels->pressHelpPanel (at))
         return true;
 
-    if (roll.setPitchPanelOpen)
+    if (roll.panelFlags.setPitchPanelOpen)
         roll.settingsPanels->pressSetPitchPanel (at);
-    else if (roll.stretchPanelOpen)
+    else if (roll.panelFlags.stretchPanelOpen)
         roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutStretchPanel(), at, [this] (int button) { roll.applyStretchPanel (button < 0 ? 0 : button); });
-    else if (roll.playbackSettingsPanelOpen)
+    else if (roll.panelFlags.playbackSettingsPanelOpen)
         roll.settingsPanels->pressButtonPanel (roll.settingsPanels->layoutPlaybackSettingsPanel(), at, [this] (int button) { roll.applyPlaybackSettings (button < 0 ? 0 : button); });
-    else if (roll.tuningSnapPanelOpen)
+    else if (roll.panelFlags.tuningSnapPanelOpen)
         roll.settingsPanels->pressTuningSnapPanel (at);
     else if (roll.recordingPanels->pressMpeDefaultsPanel (e) || roll.recordingPanels->pressRecordingPanel (e))
         return true;
-    else if (roll.preferencesOpen)
+    else if (roll.panelFlags.preferencesOpen)
         roll.settingsPanels->pressPreferencesPanel (at);
-    else if (roll.cameraPanelOpen)
+    else if (roll.panelFlags.cameraPanelOpen)
         roll.settingsPanels->pressCameraPanel (at);
     else
         return false;
@@ -59,7 +59,7 @@ bool RollSettingsPanels::pressHelpPanel (juce::Point<float> at)
         return false;
 
     if (l.close.contains (at))
-        roll.helpPanelOpen = false;
+        roll.panelFlags.helpPanelOpen = false;
     else if (const int tab = PanelLayout::indexContaining (l.tabs, at); tab >= 0)
         helpTabIndex = tab;
     else if (l.startup.contains (at))
@@ -103,7 +103,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        roll.preferencesOpen = false;
+        roll.panelFlags.preferencesOpen = false;
         prefsScroll = 0.0f;
         roll.repaint();
         return;
@@ -150,7 +150,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
     {
         settings.setAutoExpandTimeline (! settings.getAutoExpandTimeline());
         if (! settings.getAutoExpandTimeline())
-            roll.timelineBeats = roll.storedTimelineBeats = PianoRollEditor::kMinTimelineBeats;
+            roll.viewModel.timelineBeats = roll.viewModel.storedTimelineBeats = RollViewModel::kMinTimelineBeats;
     }
     else if (row (l.hideGhosts))
         settings.setHideGhostsDuringPlayback (! settings.getHideGhostsDuringPlayback());
@@ -158,7 +158,7 @@ void RollSettingsPanels::pressPreferencesPanel (juce::Point<float> at)
     {
         settings.setViewBeforeBarOne (! settings.viewBeforeBarOne);
         if (! settings.viewBeforeBarOne)
-            roll.scrollBeat = std::max (0.0f, roll.scrollBeat);
+            roll.viewModel.scrollBeat = std::max (0.0f, roll.viewModel.scrollBeat);
     }
     else if (row (l.privacyLink))
     {
@@ -188,7 +188,7 @@ void RollSettingsPanels::pressCameraPanel (juce::Point<float> at)
     auto& settings = UserSettings::instance();
 
     if (! l.panel.contains (at) || l.close.contains (at))
-        roll.cameraPanelOpen = false;
+        roll.panelFlags.cameraPanelOpen = false;
     else if (l.rightClickFollow.contains (at))
         settings.setCameraRightClickFollow (! settings.getCameraRightClickFollow());
     else if (l.smoothSlider.contains (at))

@@ -73,7 +73,7 @@ RollSettingsPanels::ShortcutOverlayLayout RollSettingsPanels::layoutShortcutOver
 
 void RollSettingsPanels::closeShortcutOverlay()
 {
-    roll.shortcutOverlayOpen = false;
+    roll.panelFlags.shortcutOverlayOpen = false;
     roll.helpOverlay->shortcutPageOpen = false;
     roll.helpOverlay->shortcutCapturing = false;
     roll.helpOverlay->helpSearchText.clear();

@@ -88,10 +88,10 @@ void PianoRollEditor::showRollMenu (juce::PopupMenu menu, juce::Point<int> at, i
 juce::PopupMenu RollMouseHandlers::buildSnappingMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (snapTime, onOff ("Time Snapping", roll.timeSnap));
-    menu.addItem (snapPitch, onOff ("Pitch Snapping", roll.pitchSnap));
+    menu.addItem (snapTime, onOff ("Time Snapping", roll.gridState.timeSnap));
+    menu.addItem (snapPitch, onOff ("Pitch Snapping", roll.gridState.pitchSnap));
     menu.addSeparator();
-    menu.addItem (snapTuningPanel, roll.tuneSnapOn ? "Tuning Snap  (On)" : "Tuning Snap...");
+    menu.addItem (snapTuningPanel, roll.tuningState.tuneSnapOn ? "Tuning Snap  (On)" : "Tuning Snap...");
     return menu;
 }
 
@@ -99,9 +99,9 @@ void RollMouseHandlers::handleSnappingMenuResult (int result)
 {
     switch (result)
     {
-        case snapTime:        roll.timeSnap = ! roll.timeSnap; break;
-        case snapPitch:       roll.pitchSnap = ! roll.pitchSnap; break;
-        case snapTuningPanel: roll.tuningSnapPanelOpen = ! roll.tuningSnapPanelOpen; break;
+        case snapTime:        roll.gridState.timeSnap = ! roll.gridState.timeSnap; break;
+        case snapPitch:       roll.gridState.pitchSnap = ! roll.gridState.pitchSnap; break;
+        case snapTuningPanel: roll.panelFlags.tuningSnapPanelOpen = ! roll.panelFlags.tuningSnapPanelOpen; break;
         default:              return;
     }
     roll.repaint();
@@ -121,26 +121,26 @@ juce::PopupMenu RollMouseHandlers::buildGridMenu() const
 
     juce::PopupMenu menu;
     const auto tuneKey = ShortcutRegistry::instance().getKeyLabel (ShortcutAction::tune);
-    menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! roll.selectedNoteIds.empty());
+    menu.addItem (gridTunePoints, "Tune Points  (" + tuneKey + " / Ctrl+" + tuneKey + ")", ! roll.noteSelection.selectedNoteIds.empty());
     menu.addSeparator();
-    menu.addItem (gridMpeDefaults, roll.mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
+    menu.addItem (gridMpeDefaults, roll.noteLook.mpeDefaultsMode == 0 ? "MPE Defaults  (Auto)" : "MPE Defaults  (Manual)");
     menu.addItem (gridComputerKeyboard, roll.computerKeyboardInput ? "Computer Keyboard  (On)" : "Computer Keyboard");
-    menu.addItem (gridTogglePoints, juce::String (roll.pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
+    menu.addItem (gridTogglePoints, juce::String (roll.displaySettings.pitchPointsHidden ? "Show Points" : "Hide Points") + "        Shift+P");
     juce::String groove ("Groove");
     if (roll.toolPreviews->liveGrooveSettings.isActive())
         groove << "  (" << juce::roundToInt (roll.toolPreviews->liveGrooveSettings.amount * 100.0f) << "%)";
     menu.addItem (gridGroove, groove + "        Shift+G");
 
     juce::PopupMenu division;
-    division.addItem (gridQuad, "Quad (1/4 beat)", true, ! roll.tripletGrid);
-    division.addItem (gridTriplet, "Triplet (1/3 beat)", true, roll.tripletGrid);
+    division.addItem (gridQuad, "Quad (1/4 beat)", true, ! roll.gridState.tripletGrid);
+    division.addItem (gridTriplet, "Triplet (1/3 beat)", true, roll.gridState.tripletGrid);
     division.addSeparator();
-    division.addItem (gridAdaptive, "Adaptive  (follows zoom)", true, roll.gridDivision < 0);
+    division.addItem (gridAdaptive, "Adaptive  (follows zoom)", true, roll.gridState.gridDivision < 0);
     for (int i = 0; i < kNumDivisions; ++i)
     {
         // Bar and beat are whole units: only the subdivisions take the triplet mark.
-        const juce::String name = juce::String (kDivisionNames[i]) + (roll.tripletGrid && i >= 2 ? "T" : "");
-        division.addItem (gridFirstDivision + i, name, true, roll.gridDivision == i);
+        const juce::String name = juce::String (kDivisionNames[i]) + (roll.gridState.tripletGrid && i >= 2 ? "T" : "");
+        division.addItem (gridFirstDivision + i, name, true, roll.gridState.gridDivision == i);
     }
     menu.addSubMenu ("Grid Division", division);
 
@@ -165,9 +165,9 @@ juce::PopupMenu RollMouseHandlers::buildGridMenu() const
     {
         const auto& m = kMeters[i];
         meter.addItem (gridFirstMeter + i, juce::String (m.numerator) + "/" + juce::String (m.denominator), true,
-                       ! follows && m.numerator == roll.timeSigNumerator && m.denominator == roll.timeSigDenominator);
+                       ! follows && m.numerator == roll.gridState.timeSigNumerator && m.denominator == roll.gridState.timeSigDenominator);
     }
-    menu.addSubMenu ("Time Signature  (" + juce::String (roll.timeSigNumerator) + "/" + juce::String (roll.timeSigDenominator) + ")",
+    menu.addSubMenu ("Time Signature  (" + juce::String (roll.gridState.timeSigNumerator) + "/" + juce::String (roll.gridState.timeSigDenominator) + ")",
                      meter);
 
     menu.addSeparator();
@@ -182,12 +182,12 @@ juce::PopupMenu RollMouseHandlers::buildGridMenu() const
         if (i == 1)
             pitch.addSeparator();
         pitch.addItem (gridPitch12 + i,
-                       juce::String::fromUTF8 (kPitchDivisionNames[i]) + (roll.edoDivision == kPitchDivisions[i] ? juce::String::fromUTF8 ("  \xe2\x9c\x93") : juce::String()));
+                       juce::String::fromUTF8 (kPitchDivisionNames[i]) + (roll.gridState.edoDivision == kPitchDivisions[i] ? juce::String::fromUTF8 ("  \xe2\x9c\x93") : juce::String()));
     }
     pitch.addSeparator();
     pitch.addItem (gridPitchCustom, "Custom...");
-    menu.addSubMenu (roll.edoDivision == 12 ? juce::String ("Pitch Division  (12-TET)")
-                                       : "Pitch Division  (" + juce::String (roll.edoDivision) + "-EDO)",
+    menu.addSubMenu (roll.gridState.edoDivision == 12 ? juce::String ("Pitch Division  (12-TET)")
+                                       : "Pitch Division  (" + juce::String (roll.gridState.edoDivision) + "-EDO)",
                      pitch);
     return menu;
 }
@@ -201,7 +201,7 @@ void RollMouseHandlers::handleGridMenuResult (int result)
 {
     if (result >= gridFirstDivision && result < gridFirstDivision + kNumDivisions)
     {
-        roll.gridDivision = result - gridFirstDivision;
+        roll.gridState.gridDivision = result - gridFirstDivision;
     }
     else if (result >= gridFirstMeter && result < gridFirstMeter + kNumMeters)
     {
@@ -219,14 +219,14 @@ void RollMouseHandlers::handleGridMenuResult (int result)
     {
         switch (result)
         {
-            case gridQuad:             roll.tripletGrid = false; break;
-            case gridTriplet:          roll.tripletGrid = true; break;
-            case gridAdaptive:         roll.gridDivision = -1; break;
+            case gridQuad:             roll.gridState.tripletGrid = false; break;
+            case gridTriplet:          roll.gridState.tripletGrid = true; break;
+            case gridAdaptive:         roll.gridState.gridDivision = -1; break;
             case gridTunePoints:       roll.showTuneDialog(); break;
             case gridPitchCustom:
             {
                 // The overlay owns and deletes itself once it has answered.
-                auto* dialog = new PitchDivisionDialog (roll.edoDivision);
+                auto* dialog = new PitchDivisionDialog (roll.gridState.edoDivision);
                 dialog->onResult = [safe = juce::Component::SafePointer<PianoRollEditor> (&roll)] (int divisions)
                 {
                     if (safe != nullptr)
@@ -238,9 +238,9 @@ void RollMouseHandlers::handleGridMenuResult (int result)
                 dialog->toFront (true);
                 return;
             }
-            case gridMpeDefaults:      roll.mpeDefaultsOpen = true; break;
+            case gridMpeDefaults:      roll.panelFlags.mpeDefaultsOpen = true; break;
             case gridComputerKeyboard: roll.showKeyboardMidiDialog(); return;
-            case gridTogglePoints:     roll.pitchPointsHidden = ! roll.pitchPointsHidden; break;
+            case gridTogglePoints:     roll.displaySettings.pitchPointsHidden = ! roll.displaySettings.pitchPointsHidden; break;
             case gridGroove:           roll.showGrooveDialog(); break;
             case gridUnghostAll:       unghostAllNotes(); break;
             case gridDeleteGhosts:     deleteAllGhostNotes(); break;
@@ -271,7 +271,7 @@ bool PianoRollEditor::setTimeSignature (int numerator, int denominator, bool fro
                                   || denominator == 16 || denominator == 32;
     if (processor == nullptr || numerator < 1 || numerator > 32 || ! validDenominator)
         return false;
-    if (numerator == timeSigNumerator && denominator == timeSigDenominator)
+    if (numerator == gridState.timeSigNumerator && denominator == gridState.timeSigDenominator)
         return true;
 
     // Never while anything plays: a chosen meter is chosen again after playback stops, a host's one is
@@ -318,12 +318,12 @@ void RollMouseHandlers::deleteAllGhostNotes()
     for (const int id : ghosted)
     {
         roll.sequence->removeNote (id);
-        roll.selectedNoteIds.erase (id);
-        if (roll.primaryNoteId == id)
-            roll.primaryNoteId = -1;
+        roll.noteSelection.selectedNoteIds.erase (id);
+        if (roll.noteSelection.primaryNoteId == id)
+            roll.noteSelection.primaryNoteId = -1;
     }
     roll.sequence->endBatch();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     roll.syncNotesFromModel();
 }

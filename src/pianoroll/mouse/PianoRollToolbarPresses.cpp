@@ -60,7 +60,7 @@ bool RollMouseHandlers::pressToolButton (const PressPoint& p)
 
 bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 {
-    if (p.y < 0.0f || p.y >= static_cast<float> (roll.toolbarHeight) || isInToolButtonRow (p))
+    if (p.y < 0.0f || p.y >= static_cast<float> (roll.viewModel.toolbarHeight) || isInToolButtonRow (p))
         return false;
 
     const auto at = p.position();
@@ -69,7 +69,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 
     const auto choosePlaybackMode = [this, outputEnabled] (int mode)
     {
-        roll.playbackMode = mode;
+        roll.playbackState.playbackMode = mode;
 
         if (roll.processor != nullptr)
         {
@@ -83,7 +83,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
 
     if (containsInclusive (strip.spacePill, at))
     {
-        roll.spaceBarToHost = ! roll.spaceBarToHost;
+        roll.playbackState.spaceBarToHost = ! roll.playbackState.spaceBarToHost;
     }
     else if (containsInclusive (strip.autoButton, at))
     {
@@ -100,7 +100,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     }
     else if (containsInclusive (strip.gearButton, at))
     {
-        if (roll.playbackMode == kPlaybackAuto)
+        if (roll.playbackState.playbackMode == kPlaybackAuto)
         {
             roll.openPlaybackSettingsPanel();
             return true;
@@ -120,8 +120,8 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     else if (containsInclusive (strip.scaleButton, at))
     {
         // The highlight stays on even when the dialog is then dismissed.
-        if (! roll.scaleHighlight)
-            roll.scaleHighlight = true;
+        if (! roll.gridState.scaleHighlight)
+            roll.gridState.scaleHighlight = true;
 
         roll.showScaleHighlightDialog();
     }
@@ -129,7 +129,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
     {
         const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
         const float height = kGridButtonHeight * s;
-        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (roll.toolbarHeight) - height) / 2.0f,
+        const juce::Rectangle<float> gridButton (kGridButtonX, (static_cast<float> (roll.viewModel.toolbarHeight) - height) / 2.0f,
                                                  kGridButtonWidth * s, height);
 
         if (containsInclusive (gridButton, at))
@@ -141,7 +141,7 @@ bool RollMouseHandlers::pressToolbarRow (const PressPoint& p)
         if (! containsInclusive (strip.helpButton, at))
             return true;
 
-        roll.helpPanelOpen = ! roll.helpPanelOpen;
+        roll.panelFlags.helpPanelOpen = ! roll.panelFlags.helpPanelOpen;
     }
 
     roll.repaint();
@@ -174,7 +174,7 @@ bool RollMouseHandlers::pressBottomPlaybackSwitch (const PressPoint& p, bool fir
             continue;
 
         // Only the mode shown and the trigger switch change; the output stays as it was.
-        roll.playbackMode = mode;
+        roll.playbackState.playbackMode = mode;
 
         if (roll.processor != nullptr)
             roll.processor->triggerEnabled.store (mode == kPlaybackTrigger, std::memory_order_release);

@@ -49,7 +49,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     const bool vertical = std::abs (dy) > kNoDelta;
     const float scale = currentUiScaleFactor();
 
-    if (vertical && shortcutOverlayOpen)
+    if (vertical && panelFlags.shortcutOverlayOpen)
     {
         helpOverlay->panelScrollOffset = std::clamp (helpOverlay->panelScrollOffset - kShortcutListStep * dy, 0.0f, settingsPanels->layoutShortcutOverlay().hidden);
         repaint();
@@ -57,12 +57,12 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
     }
 
     // The Note Design card scrolls only under the mouse; the Design panel wherever the mouse is.
-    if (vertical && noteDesignOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
+    if (vertical && panelFlags.noteDesignOpen && getCentredPanelBounds().toFloat().contains (e.position) && noteDesignPanel->noteDesignWheel (dy))
         return;
     if (vertical && designPanel->designPanelWheel (e.position, dy))
         return;
 
-    if (vertical && preferencesOpen)
+    if (vertical && panelFlags.preferencesOpen)
     {
         settingsPanels->prefsScroll = std::clamp (settingsPanels->prefsScroll - kPanelScrollStep * scale * dy, 0.0f, std::max (0.0f, settingsPanels->prefsContentHeight));
         repaint();
@@ -79,7 +79,7 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 
     // The Tuning Snap list scrolls under the wheel, only over the list; its painter keeps the scroll
     // above the end.
-    if (vertical && tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().viewport.contains (e.position))
+    if (vertical && panelFlags.tuningSnapPanelOpen && settingsPanels->layoutTuningSnapPanel().viewport.contains (e.position))
     {
         auto& scroll = getNoteToolState().tuningSnapScroll;
         scroll = std::max (0.0f, scroll - kPanelScrollStep * dy);
@@ -110,9 +110,9 @@ void PianoRollEditor::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
 void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, float dy, bool trackpad)
 {
     const float zoomDelta = std::abs (dx) < std::abs (dy) ? dy : -dx;
-    const float keyColumn = static_cast<float> (roll.keyColumnWidth);
+    const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth);
     const float gridWidth = static_cast<float> (roll.getWidth()) - keyColumn;
-    const float header = static_cast<float> (roll.headerHeight);
+    const float header = static_cast<float> (roll.viewModel.headerHeight);
     const float gridHeight = static_cast<float> (roll.getHeight()) - header;
 
     if (e.mods.isCtrlDown())
@@ -120,14 +120,14 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
         if (std::abs (zoomDelta) < kNoDelta)
             return;
 
-        const float beats = static_cast<float> (roll.timelineBeats);
-        const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / roll.horizontalZoom)) + roll.scrollBeat;
-        roll.horizontalZoom = std::clamp (roll.horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
+        const float beats = static_cast<float> (roll.viewModel.timelineBeats);
+        const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / roll.viewModel.horizontalZoom)) + roll.viewModel.scrollBeat;
+        roll.viewModel.horizontalZoom = std::clamp (roll.viewModel.horizontalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinHorizontalZoom,
                                      std::max (beats, kMinTimelineZoomCeiling));
-        roll.timelineBeats = roll.updateTimelineLength();
-        const float after = static_cast<float> (roll.timelineBeats);
+        roll.viewModel.timelineBeats = roll.updateTimelineLength();
+        const float after = static_cast<float> (roll.viewModel.timelineBeats);
         const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
-        roll.scrollBeat = roll.clampScrollBeat (beatAtMouse - f * after / roll.horizontalZoom, std::max (0.0f, after - after / roll.horizontalZoom));
+        roll.viewModel.scrollBeat = roll.clampScrollBeat (beatAtMouse - f * after / roll.viewModel.horizontalZoom, std::max (0.0f, after - after / roll.viewModel.horizontalZoom));
     }
     else if (e.mods.isAltDown())
     {
@@ -135,13 +135,13 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
             return;
 
         const int key = roll.yToPitch (e.position.y);
-        roll.verticalZoom = std::clamp (roll.verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
-        roll.scrollKey = roll.clampScrollKey (127.0f - static_cast<float> (key)
-                                    - (e.position.y - header) / gridHeight * static_cast<float> (PianoRollEditor::kNumKeys) / roll.verticalZoom);
+        roll.viewModel.verticalZoom = std::clamp (roll.viewModel.verticalZoom * (1.0f + kZoomPerUnit * zoomDelta), kMinVerticalZoom, kMaxVerticalZoom);
+        roll.viewModel.scrollKey = roll.clampScrollKey (127.0f - static_cast<float> (key)
+                                    - (e.position.y - header) / gridHeight * static_cast<float> (PianoRollEditor::kNumKeys) / roll.viewModel.verticalZoom);
     }
     else if (e.mods.isShiftDown())
     {
-        scrollBeatWithOverscroll (roll.scrollBeat - roll.getVisibleBeats() * kShiftScrollFraction * dy);
+        scrollBeatWithOverscroll (roll.viewModel.scrollBeat - roll.getVisibleBeats() * kShiftScrollFraction * dy);
     }
     else
     {
@@ -151,12 +151,12 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
         const bool horizontal = std::abs (dx) > kNoDelta;
 
         if (horizontal)
-            scrollBeatWithOverscroll (roll.scrollBeat - roll.getVisibleBeats() * kPanScrollFraction * px);
+            scrollBeatWithOverscroll (roll.viewModel.scrollBeat - roll.getVisibleBeats() * kPanScrollFraction * px);
 
         if (std::abs (dy) > kNoDelta)
         {
-            const float rows = static_cast<float> (PianoRollEditor::kNumKeys) / roll.verticalZoom;
-            roll.scrollKey = roll.clampScrollKey (roll.scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
+            const float rows = static_cast<float> (PianoRollEditor::kNumKeys) / roll.viewModel.verticalZoom;
+            roll.viewModel.scrollKey = roll.clampScrollKey (roll.viewModel.scrollKey - rows * (horizontal ? kDiagonalRowScrollFraction : kRowScrollFraction) * py);
         }
     }
 
@@ -166,35 +166,35 @@ void RollMouseHandlers::wheelNavigate (const juce::MouseEvent& e, float dx, floa
 void RollMouseHandlers::scrollBeatWithOverscroll (float newStart)
 {
     const float visible = roll.getVisibleBeats();
-    const float maxStart = std::max (static_cast<float> (roll.timelineBeats) - visible, 0.0f);
+    const float maxStart = std::max (static_cast<float> (roll.viewModel.timelineBeats) - visible, 0.0f);
 
-    if (newStart > maxStart && newStart > roll.scrollBeat)
+    if (newStart > maxStart && newStart > roll.viewModel.scrollBeat)
     {
-        const float base = std::max (maxStart, roll.scrollBeat);
-        roll.scrollBeat = base + (newStart - base) * kOverscrollSpeed;
+        const float base = std::max (maxStart, roll.viewModel.scrollBeat);
+        roll.viewModel.scrollBeat = base + (newStart - base) * kOverscrollSpeed;
     }
     else
     {
-        roll.scrollBeat = std::max (newStart, 0.0f);
+        roll.viewModel.scrollBeat = std::max (newStart, 0.0f);
     }
 }
 
 void PianoRollEditor::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
 {
-    const float keyColumn = static_cast<float> (keyColumnWidth);
+    const float keyColumn = static_cast<float> (viewModel.keyColumnWidth);
     const float gridWidth = static_cast<float> (getWidth()) - keyColumn;
-    const float header = static_cast<float> (headerHeight);
-    const float beats = static_cast<float> (timelineBeats);
+    const float header = static_cast<float> (viewModel.headerHeight);
+    const float beats = static_cast<float> (viewModel.timelineBeats);
 
-    const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / horizontalZoom)) + scrollBeat;
-    horizontalZoom = std::clamp (horizontalZoom * scaleFactor, kMinHorizontalZoom, std::max (beats, kMinTimelineZoomCeiling));
+    const float beatAtMouse = (e.position.x - keyColumn) / (gridWidth / (beats / viewModel.horizontalZoom)) + viewModel.scrollBeat;
+    viewModel.horizontalZoom = std::clamp (viewModel.horizontalZoom * scaleFactor, kMinHorizontalZoom, std::max (beats, kMinTimelineZoomCeiling));
     const float f = std::clamp ((e.position.x - keyColumn) / gridWidth, 0.0f, 1.0f);
-    scrollBeat = clampScrollBeat (beatAtMouse - beats / horizontalZoom * f, std::max (beats - beats / horizontalZoom, 0.0f));
+    viewModel.scrollBeat = clampScrollBeat (beatAtMouse - beats / viewModel.horizontalZoom * f, std::max (beats - beats / viewModel.horizontalZoom, 0.0f));
 
     const int key = std::clamp (yToPitch (e.position.y), 0, kNumKeys - 1);
-    verticalZoom = std::clamp (verticalZoom * scaleFactor, kMinVerticalZoom, kMaxVerticalZoom);
-    const float rows = static_cast<float> (kNumKeys) / verticalZoom;
-    scrollKey = clampScrollKey (127.0f - static_cast<float> (key) - (e.position.y - header) / (static_cast<float> (getHeight()) - header) * rows);
+    viewModel.verticalZoom = std::clamp (viewModel.verticalZoom * scaleFactor, kMinVerticalZoom, kMaxVerticalZoom);
+    const float rows = static_cast<float> (kNumKeys) / viewModel.verticalZoom;
+    viewModel.scrollKey = clampScrollKey (127.0f - static_cast<float> (key) - (e.position.y - header) / (static_cast<float> (getHeight()) - header) * rows);
 
     repaint();
 }

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+
 class PianoRollEditor;
 
 struct RollHoverHints
@@ -29,4 +31,11 @@ struct RollHoverHints
     juce::Point<int> hoverSuppressPoint;
     bool panelScrollHovered = false;
     juce::Point<float> lastMousePosition { -1.0f, -1.0f };   // where the mouse last moved over the roll
+
+    // What the note painters highlight.
+    std::pair<int, int> hoveredPoint { -1, -1 };  // (noteId, pointIndex)
+    bool noteEndBadgeHovered = false;
+    int noteEndBadgeNoteId = -1;
+    int hoveredSegmentBracket = -1;               // index into the LFO overlay's segmentBrackets
+    int hoveredSelectionButton = -1;              // 0 the selection's LFO button, 1 its Chop button
 };

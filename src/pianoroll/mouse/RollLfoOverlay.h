@@ -6,6 +6,7 @@
 #include "pianoroll/core/PianoRollEditor.h"
 
 #include <array>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -64,4 +65,12 @@ struct RollLfoOverlay
 
     /** Writes the region's depth envelope and lets the spans follow. */
     void writeLfoDepthPoints (int noteId, int spanIndex, const std::vector<PitchPoint>& points);
+
+    // What the last paint left for the next press, and the region open for editing.
+    std::vector<SegmentBracket> segmentBrackets;  // the LFO-add chips of the last paint
+    int lfoEditNoteId = -1;                       // the note and span the open LFO dialog edits
+    int lfoEditSpanIndex = -1;
+    juce::Rectangle<float> lfoSpeedBarBounds;     // empty while no speed bar is shown
+    std::map<std::pair<int, int>, float> lfoBadgeYOverrides;   // (noteId, spanIndex) -> badge y
+    std::vector<std::pair<int, int>> lfoDialogSegmentRuns;     // the segment runs handed to the LFO dialog
 };

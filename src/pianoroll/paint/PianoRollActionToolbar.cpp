@@ -246,7 +246,7 @@ juce::String joinLengthName (double lengthBeats, double barLengthBeats)
 
 juce::String joinLengthName (const PianoRollEditor& roll)
 {
-    return joinLengthName (roll.joinLength, roll.getBeatsPerBar());
+    return joinLengthName (roll.quickSettings.joinLength, roll.getBeatsPerBar());
 }
 
 void FlyoutAnimation::setHovered (bool over, double nowMs) noexcept
@@ -292,7 +292,7 @@ void PianoRollEditor::stepJoinLength (int delta)
     double nearest = std::numeric_limits<double>::max();
     for (int i = 0; i < static_cast<int> (joinLengthLadder.size()); ++i)
     {
-        const double distance = std::abs (joinLengthLadder[(size_t) i] - joinLength);
+        const double distance = std::abs (joinLengthLadder[(size_t) i] - quickSettings.joinLength);
         if (distance < nearest)
         {
             nearest = distance;
@@ -300,7 +300,7 @@ void PianoRollEditor::stepJoinLength (int delta)
         }
     }
 
-    joinLength = joinLengthLadder[(size_t) std::clamp (rung + delta, 0, static_cast<int> (joinLengthLadder.size()) - 1)];
+    quickSettings.joinLength = joinLengthLadder[(size_t) std::clamp (rung + delta, 0, static_cast<int> (joinLengthLadder.size()) - 1)];
     showStatusText ("Join length: " + joinLengthName (*this), kJoinStatusMs);
     repaint();
 }
@@ -333,13 +333,13 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const float width = static_cast<float> (getWidth());
     const double now = rollClockMs();
 
-    const float t = expressionSlide;
+    const float t = expressionPanel.expressionSlide;
     const float eased = (3.0f - 2.0f * t) * t * t;
-    const float lowerLimit = static_cast<float> (getHeight()) - expressionStripHeight
-                             - static_cast<float> (std::lround (eased * static_cast<float> (expressionPanelHeight + kExpressionPanelChrome)))
+    const float lowerLimit = static_cast<float> (getHeight()) - expressionPanel.expressionStripHeight
+                             - static_cast<float> (std::lround (eased * static_cast<float> (expressionPanel.expressionPanelHeight + kExpressionPanelChrome)))
                              - kReservedBelow * s;
     float bottom = std::min (lowerLimit - kLowerLimitGap, grid.getBottom());
-    if (helpPanelOpen)
+    if (panelFlags.helpPanelOpen)
         bottom = std::min (bottom, static_cast<float> (helpOverlay->helpPanelTop));
     const float available = bottom - (grid.getY() + kTopGap * s) - kBottomGap;
 
@@ -351,7 +351,7 @@ void PianoRollEditor::paintActionToolbar (juce::Graphics& g)
     const float columnX = width - bw - kRightGap * sp;
     const auto buttonY = [&] (int i) { return grid.getY() + kTopGap * sp + static_cast<float> (i) * (gap + bh); };
     const float iconSide = kIconSide * sp;
-    const bool selected = ! selectedNoteIds.empty() || primaryNoteId >= 0;
+    const bool selected = ! noteSelection.selectedNoteIds.empty() || noteSelection.primaryNoteId >= 0;
     const float level = toolbarState->actionToolbarHoverLevel;
     const auto faintIcon = light ? kIconOnLight : kIconOnDark;
 

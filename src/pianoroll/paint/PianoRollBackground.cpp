@@ -117,7 +117,7 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     {
         target.fillAll (background);
         renderBackground (target);
-        ToolbarStripLook::drawBackdrop (target, static_cast<float> (getWidth()), static_cast<float> (toolbarHeight), background);
+        ToolbarStripLook::drawBackdrop (target, static_cast<float> (getWidth()), static_cast<float> (viewModel.toolbarHeight), background);
     };
     const auto drawDirectly = [&] { drawLayer (g); };
 
@@ -151,14 +151,14 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
     {
         // Which of a row's two ways of tinting is taken depends on whether the four-bar blocks
         // cover the grid, so that is part of it too.
-        const double barLength = timeSigNumerator * 4.0 / timeSigDenominator;
+        const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
         const double block = kBarsPerBlock * barLength;
-        const int e = std::min (static_cast<int> (static_cast<float> (timelineBeats) / horizontalZoom + scrollBeat) + 1, timelineBeats);
-        const bool blocksCoverGrid = beatToX (floorToInt (std::floor (scrollBeat) / block) * block) <= static_cast<float> (keyColumnWidth)
+        const int e = std::min (static_cast<int> (static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom + viewModel.scrollBeat) + 1, viewModel.timelineBeats);
+        const bool blocksCoverGrid = beatToX (floorToInt (std::floor (viewModel.scrollBeat) / block) * block) <= static_cast<float> (viewModel.keyColumnWidth)
                                      && beatToX ((floorToInt (e / block) + 1) * block) >= static_cast<float> (getWidth());
 
-        const juce::ScopedValueSetter<float> beat (scrollBeat, 0.0f);
-        const juce::ScopedValueSetter<float> row (scrollKey, 0.0f);
+        const juce::ScopedValueSetter<float> beat (viewModel.scrollBeat, 0.0f);
+        const juce::ScopedValueSetter<float> row (viewModel.scrollKey, 0.0f);
         KeyHash hash;
         hash.add (backgroundCacheKey());
         hash.add (scale);
@@ -252,35 +252,35 @@ void PianoRollEditor::paintCachedBackground (juce::Graphics& g)
 std::uint64_t PianoRollEditor::backgroundCacheKey() const
 {
     const auto& theme = ThemeManager::instance();
-    const double barLength = timeSigNumerator * 4.0 / timeSigDenominator;
+    const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
     const auto grid = getGridArea();
 
     KeyHash hash;
-    hash.add (scrollBeat);
-    hash.add (scrollKey);
-    hash.add (horizontalZoom);
-    hash.add (verticalZoom);
-    hash.add (gridOpacity);
+    hash.add (viewModel.scrollBeat);
+    hash.add (viewModel.scrollKey);
+    hash.add (viewModel.horizontalZoom);
+    hash.add (viewModel.verticalZoom);
+    hash.add (gridState.gridOpacity);
     hash.add (theme.getGridTone());
 
-    hash.add (barLength * (loopStartBar - 1.0));
+    hash.add (barLength * (playbackState.loopStartBar - 1.0));
     hash.add (barLength);
-    hash.add (4.0 / timeSigDenominator);
-    hash.add (timelineBeats);
+    hash.add (4.0 / gridState.timeSigDenominator);
+    hash.add (viewModel.timelineBeats);
 
     hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (getWidth())) << 32)
               | static_cast<std::uint32_t> (getHeight()));
-    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (keyColumnWidth)) << 32)
-              | static_cast<std::uint32_t> (headerHeight));
-    hash.add (toolbarHeight);
+    hash.add ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (viewModel.keyColumnWidth)) << 32)
+              | static_cast<std::uint32_t> (viewModel.headerHeight));
+    hash.add (viewModel.toolbarHeight);
     hash.add (grid.getY() + grid.getHeight());
 
-    const std::uint64_t scale = static_cast<std::uint64_t> (static_cast<std::uint32_t> (scaleRoot))
-                                | (static_cast<std::uint64_t> (static_cast<std::uint32_t> (scaleMode)) << 8);
-    const std::uint64_t grids = static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridDivision + 1))
-                                | ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (edoDivision)) | (scale << 12)) << 12);
-    hash.add ((grids << 8) | (std::uint64_t (scaleHighlight) << 3) | (std::uint64_t (flatBackground) << 2)
-              | (std::uint64_t (tripletGrid) << 1) | std::uint64_t (gridVisible));
+    const std::uint64_t scale = static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.scaleRoot))
+                                | (static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.scaleMode)) << 8);
+    const std::uint64_t grids = static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.gridDivision + 1))
+                                | ((static_cast<std::uint64_t> (static_cast<std::uint32_t> (gridState.edoDivision)) | (scale << 12)) << 12);
+    hash.add ((grids << 8) | (std::uint64_t (gridState.scaleHighlight) << 3) | (std::uint64_t (displaySettings.flatBackground) << 2)
+              | (std::uint64_t (gridState.tripletGrid) << 1) | std::uint64_t (gridState.gridVisible));
 
     for (const auto colour : { theme.tonedGridColour(), theme.gridLineColour(), theme.gridLineColourMedium(),
                                theme.gridLineColourStrong(), theme.keyShadeA(), theme.keyShadeC(), theme.keyShadeB(),
@@ -302,10 +302,10 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
     for (const float step : groove.stepTemplate)
         hash.add (step);
 
-    hash.add (std::uint64_t (scalePredictor));
-    if (scalePredictor && primaryNoteId >= 0)
+    hash.add (std::uint64_t (gridState.scalePredictor));
+    if (gridState.scalePredictor && noteSelection.primaryNoteId >= 0)
         for (const auto& note : localNotes)
-            if (note.id == primaryNoteId)
+            if (note.id == noteSelection.primaryNoteId)
             {
                 hash.add (note.noteNumber);
                 hash.add (std::uint64_t (note.hasCustomColours));
@@ -320,8 +320,8 @@ std::uint64_t PianoRollEditor::backgroundCacheKey() const
 void PianoRollEditor::renderBackground (juce::Graphics& g)
 {
     // A view restored from a damaged document must not turn into row and bar counts.
-    if (! std::isfinite (scrollBeat) || ! std::isfinite (scrollKey) || ! (horizontalZoom > 0.0f) || ! (verticalZoom > 0.0f)
-        || ! std::isfinite (horizontalZoom) || ! std::isfinite (verticalZoom))
+    if (! std::isfinite (viewModel.scrollBeat) || ! std::isfinite (viewModel.scrollKey) || ! (viewModel.horizontalZoom > 0.0f) || ! (viewModel.verticalZoom > 0.0f)
+        || ! std::isfinite (viewModel.horizontalZoom) || ! std::isfinite (viewModel.verticalZoom))
         return;
 
     const auto& theme = ThemeManager::instance();
@@ -329,22 +329,22 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     const auto gridArea = getGridArea().toFloat();
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
-    const float header = static_cast<float> (headerHeight);
-    const float left = static_cast<float> (keyColumnWidth);
+    const float header = static_cast<float> (viewModel.headerHeight);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float kh = getKeyHeight();
     const float ppb = getPixelsPerBeat();
     const bool twelveTone = ! usesPitchDivision();
 
-    const double barLength = timeSigNumerator * 4.0 / timeSigDenominator;
-    const double beatLength = 4.0 / timeSigDenominator;
+    const double barLength = gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator;
+    const double beatLength = 4.0 / gridState.timeSigDenominator;
     const double block = kBarsPerBlock * barLength;
-    const int b0 = floorToInt (scrollBeat);
-    const int e = std::min (static_cast<int> (static_cast<float> (timelineBeats) / horizontalZoom + scrollBeat) + 1,
-                            timelineBeats);
+    const int b0 = floorToInt (viewModel.scrollBeat);
+    const int e = std::min (static_cast<int> (static_cast<float> (viewModel.timelineBeats) / viewModel.horizontalZoom + viewModel.scrollBeat) + 1,
+                            viewModel.timelineBeats);
 
-    const int r0 = std::max (0, static_cast<int> (scrollKey));
-    const int r1 = std::min (kNumKeys - 1, static_cast<int> (static_cast<float> (kNumKeys) / verticalZoom + scrollKey) + 1);
-    const auto rowTop = [&] (int r) { return header + (static_cast<float> (r) - scrollKey) * kh; };
+    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey));
+    const int r1 = std::min (kNumKeys - 1, static_cast<int> (static_cast<float> (kNumKeys) / viewModel.verticalZoom + viewModel.scrollKey) + 1);
+    const auto rowTop = [&] (int r) { return header + (static_cast<float> (r) - viewModel.scrollKey) * kh; };
     const auto rowCulled = [&] (float y)
     {
         return y + kh < header || y > height || y + kh < clip.getY() - kRowCullMargin
@@ -363,16 +363,16 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     // The tints laid over a row: its scale highlight and the scale predictor's consonance.
     const auto scaleTint = [&] (int n)
     {
-        if (! twelveTone || ! scaleHighlight || ! isPitchInScale (n))
+        if (! twelveTone || ! gridState.scaleHighlight || ! isPitchInScale (n))
             return juce::Colour();
-        return n % kSemitones == scaleRoot ? accent.brighter (kRootLift).withAlpha (kRootAlpha) : accent.withAlpha (kInScaleAlpha);
+        return n % kSemitones == gridState.scaleRoot ? accent.brighter (kRootLift).withAlpha (kRootAlpha) : accent.withAlpha (kInScaleAlpha);
     };
 
     const NoteData* predicted = nullptr;
-    if (scalePredictor && primaryNoteId >= 0)
+    if (gridState.scalePredictor && noteSelection.primaryNoteId >= 0)
     {
         const auto primary = std::find_if (localNotes.begin(), localNotes.end(),
-                                           [this] (const NoteData& n) { return n.id == primaryNoteId; });
+                                           [this] (const NoteData& n) { return n.id == noteSelection.primaryNoteId; });
         if (primary != localNotes.end() && primary->noteNumber >= 0)
             predicted = &*primary;
     }
@@ -380,7 +380,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                                                       : (predicted->hasCustomColours ? juce::Colour (predicted->colourA) : accent);
     const auto predictorWeight = [&] (int n)
     {
-        if (predicted == nullptr || (scaleHighlight && ! isPitchInScale (n)))
+        if (predicted == nullptr || (gridState.scaleHighlight && ! isPitchInScale (n)))
             return -1.0f;
         return kConsonanceWeights[(n % kSemitones - predicted->noteNumber % kSemitones + kSemitones) % kSemitones];
     };
@@ -393,7 +393,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
     {
         const auto shadeA = theme.keyShadeA(), shadeB = theme.keyShadeB();
         const auto shadeC = theme.keyShadeC(), shadeD = theme.keyShadeD();
-        const int k0 = floorToInt (std::floor (scrollBeat) / block);
+        const int k0 = floorToInt (std::floor (viewModel.scrollBeat) / block);
         const int k1 = floorToInt (e / block);
         tintsInRows = beatToX (k0 * block) <= left && beatToX ((k1 + 1) * block) >= width;
 
@@ -404,7 +404,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                 continue;
 
             const int n = kNumKeys - 1 - r;
-            const bool black = ! flatBackground && kBlackKeys[n % kSemitones];
+            const bool black = ! displaySettings.flatBackground && kBlackKeys[n % kSemitones];
             const auto tint = scaleTint (n);
             const float weight = predictorWeight (n);
             const auto over = [&] (juce::Colour shade)
@@ -467,12 +467,12 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             g.fillRect (left, y, kPredictorBarWidth, kh);
         }
 
-    if (gridVisible)
+    if (gridState.gridVisible)
     {
         if (twelveTone)
         {
-            g.setColour (theme.tonedGridColour().withMultipliedAlpha (gridOpacity));
-            const int m = static_cast<int> (static_cast<float> (kNumKeys) / verticalZoom + scrollKey);
+            g.setColour (theme.tonedGridColour().withMultipliedAlpha (gridState.gridOpacity));
+            const int m = static_cast<int> (static_cast<float> (kNumKeys) / viewModel.verticalZoom + viewModel.scrollKey);
             const int last = m + 1 < kNumKeys - 1 ? m + 2 : kNumKeys;
 
             for (int r = r0; r <= last; ++r)
@@ -483,8 +483,8 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             }
         }
 
-        g.setColour (theme.isLightTheme() ? juce::Colours::black.withAlpha (kBlockTintLight * gridOpacity)
-                                          : juce::Colours::white.withAlpha (kBlockTintDark * gridOpacity));
+        g.setColour (theme.isLightTheme() ? juce::Colours::black.withAlpha (kBlockTintLight * gridState.gridOpacity)
+                                          : juce::Colours::white.withAlpha (kBlockTintDark * gridState.gridOpacity));
         for (int k = floorToInt (b0 / block); k <= floorToInt (e / block); ++k)
         {
             float x0, x1;
@@ -496,7 +496,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
         const float beatFade = std::clamp ((ppb - kBeatFadeStart) / kBeatFadeSpan, 0.0f, 1.0f);
         const bool beatsShown = getGridDivisionsPerBeat() > 0 && beatFade > kMinLineFade;
         const auto barColour = theme.gridLineColour();
-        const auto beatColour = theme.gridLineColourMedium().withMultipliedAlpha (gridOpacity * kBeatLineAlpha * beatFade);
+        const auto beatColour = theme.gridLineColourMedium().withMultipliedAlpha (gridState.gridOpacity * kBeatLineAlpha * beatFade);
         const auto inside = [&] (float x) { return left <= x && x <= width; };
 
         for (int q = floorToInt (b0 / barLength); q <= floorToInt (e / barLength); ++q)
@@ -507,12 +507,12 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
             {
                 if (q % kBarsPerBlock == 0)
                 {
-                    g.setColour (barColour.brighter (kBlockLineLift).withMultipliedAlpha (gridOpacity));
+                    g.setColour (barColour.brighter (kBlockLineLift).withMultipliedAlpha (gridState.gridOpacity));
                     g.fillRect (x - kBlockLineOffset, gridArea.getY(), kBlockLineWidth, gridArea.getHeight());
                 }
                 else if (barFade > kMinLineFade)
                 {
-                    g.setColour (barColour.withMultipliedAlpha (barFade * gridOpacity));
+                    g.setColour (barColour.withMultipliedAlpha (barFade * gridState.gridOpacity));
                     g.fillRect (x - kBarLineOffset, gridArea.getY(), kBarLineWidth, gridArea.getHeight());
                 }
             }
@@ -521,7 +521,7 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
                 continue;
 
             g.setColour (beatColour);
-            for (int j = 1; j < timeSigNumerator; ++j)
+            for (int j = 1; j < gridState.timeSigNumerator; ++j)
             {
                 const float bx = beatToX (q * barLength + j * beatLength);
                 if (inside (bx))
@@ -530,10 +530,10 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
         }
     }
 
-    if (gridVisible)
+    if (gridState.gridVisible)
         renderSubdivisionAndGrooveLines (g, b0, e);
 
-    const double startShade = barLength * (loopStartBar - 1.0);
+    const double startShade = barLength * (playbackState.loopStartBar - 1.0);
     if (startShade > 0.0)
     {
         const float x0 = std::max (left, beatToX (0.0));
@@ -549,18 +549,18 @@ void PianoRollEditor::renderBackground (juce::Graphics& g)
 void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectangle<float> clip)
 {
     const auto& theme = ThemeManager::instance();
-    const int divisions = edoDivision;
+    const int divisions = gridState.edoDivision;
     const double step = static_cast<double> (kSemitones) / divisions;
     const float kh = getKeyHeight();
     const float rowHeight = kh * static_cast<float> (step);
-    const float header = static_cast<float> (headerHeight);
+    const float header = static_cast<float> (viewModel.headerHeight);
     const float height = static_cast<float> (getHeight());
-    const float left = static_cast<float> (keyColumnWidth);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float width = static_cast<float> (getWidth());
     const float s = currentUiScaleFactor();
 
-    const double topPitch = 127.0 - scrollKey;
-    const double bottomPitch = 127.0 - ((height - header) / kh + scrollKey);
+    const double topPitch = 127.0 - viewModel.scrollKey;
+    const double bottomPitch = 127.0 - ((height - header) / kh + viewModel.scrollKey);
     const auto first = static_cast<long long> (std::floor ((bottomPitch - kEdoAnchorPitch) / step)) - 1;
     const auto last = static_cast<long long> (std::ceil ((topPitch - kEdoAnchorPitch) / step)) + 1;
 
@@ -599,7 +599,7 @@ void PianoRollEditor::renderEquallyDividedRows (juce::Graphics& g, juce::Rectang
         const float y0 = std::round (top), y1 = std::round (bottom);
         g.fillRect (left, y0, width - left, y1 - y0);
 
-        g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * gridOpacity));
+        g.setColour (line.withMultipliedAlpha ((degree == divisions - 1 ? kOctaveLineEmphasis : 1.0f) * gridState.gridOpacity));
         if (top >= header)
             g.drawHorizontalLine (static_cast<int> (top), clip.getX(), clip.getRight());
 
@@ -642,17 +642,17 @@ void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int fi
                 continue;
 
             float alpha = level.lo + (level.hi - level.lo) * std::clamp ((ppb - level.rampStart) / (level.rampEnd - level.rampStart), 0.0f, 1.0f);
-            if (gridDivision >= 0 && divisionsPerBeat == level.divisions)
+            if (gridState.gridDivision >= 0 && divisionsPerBeat == level.divisions)
                 alpha = level.hi;
 
-            const auto colour = strong.withAlpha (alpha * gridOpacity);
+            const auto colour = strong.withAlpha (alpha * gridState.gridOpacity);
             for (int d = firstBeat; d < endBeat; ++d)
                 for (int k = 1; k < level.divisions; k += kStep)
                     drawGrooveAwareGridLine (g, d + static_cast<double> (k) / level.divisions, colour, area);
         }
     };
 
-    if (tripletGrid)
+    if (gridState.tripletGrid)
         drawLevels (kTripletLevels);
     else
         drawLevels (kStraightLevels);
@@ -662,9 +662,9 @@ void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int fi
         return;
 
     const float width = toolPreviews->grooveDialogOpen ? kGrooveLineOpenWidth : kGrooveLineWidth;
-    g.setColour (theme.getAccentColour().withAlpha ((toolPreviews->grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridOpacity));
+    g.setColour (theme.getAccentColour().withAlpha ((toolPreviews->grooveDialogOpen ? kGrooveLineOpenAlpha : kGrooveLineAlpha) * gridState.gridOpacity));
     const int n = std::max (1, static_cast<int> (groove.stepsPerBeat));
-    const float left = static_cast<float> (keyColumnWidth);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float right = static_cast<float> (getWidth());
 
     for (int d = firstBeat; d < endBeat; ++d)
@@ -680,9 +680,9 @@ void PianoRollEditor::renderSubdivisionAndGrooveLines (juce::Graphics& g, int fi
 
 void PianoRollEditor::scrollByRows (float delta)
 {
-    if (followMode != followOff && isPlaying.load (std::memory_order_acquire))
+    if (playbackState.followMode != followOff && isPlaying.load (std::memory_order_acquire))
         return;
 
-    scrollKey = clampScrollKey (scrollKey + getVisibleKeyCount() * kRowScrollStep * delta);
+    viewModel.scrollKey = clampScrollKey (viewModel.scrollKey + getVisibleKeyCount() * kRowScrollStep * delta);
     repaint();
 }

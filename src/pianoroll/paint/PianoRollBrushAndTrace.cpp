@@ -152,7 +152,7 @@ void PianoRollEditor::paintTracePreview (juce::Graphics& g)
 PianoRollEditor::SpectrogramPosition PianoRollEditor::pointToSpectrogramPosition (float x, float y) const
 {
     const float kh = getKeyHeight();
-    const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (headerHeight)) / kh + scrollKey), 0, kNumKeys - 1);
+    const int row = std::clamp (127 - static_cast<int> ((y - static_cast<float> (viewModel.headerHeight)) / kh + viewModel.scrollKey), 0, kNumKeys - 1);
 
     SpectrogramPosition position;
     position.pitch = row + static_cast<double> (fractionalPitchToY (row) + kh / 2.0f - y) / kh;

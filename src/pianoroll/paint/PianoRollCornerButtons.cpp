@@ -34,10 +34,10 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
     cardBounds->linkButtonBounds = { x, top, 24.0f * s, 24.0f * s };
     cardBounds->helpButtonBounds = { x, top + 28.0f * s, 24.0f * s, 24.0f * s };
 
-    if (! helpPanelOpen)
+    if (! panelFlags.helpPanelOpen)
     {
         const int count = processor != nullptr ? InstanceLinkRegistry::instance().countOtherInstances (processor) : 0;
-        const bool active = linkPanelOpen || count > 0;
+        const bool active = panelFlags.linkPanelOpen || count > 0;
         const auto c = active ? accent : juce::Colour (kInactiveButton);
         const float corner = 6.0f * s;
 
@@ -72,7 +72,7 @@ void PianoRollEditor::paintCornerButtons (juce::Graphics& g)
 
     // The shortcut button: the mouse code computes the same rectangle.
     const juce::Rectangle<float> shortcut (grid.getX() + 6.0f * s, grid.getBottom() - 25.0f * s, 18.0f * s, 20.0f * s);
-    g.setColour (shortcutOverlayOpen ? accent : juce::Colour (kInactiveButton));
+    g.setColour (panelFlags.shortcutOverlayOpen ? accent : juce::Colour (kInactiveButton));
     g.fillRoundedRectangle (shortcut, 4.0f * s);
     drawCardText (g, "?", makeUiFontSemiBold (9.5f), juce::Colours::white.withAlpha (0.9f), shortcut);
 }

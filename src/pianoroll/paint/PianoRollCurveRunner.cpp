@@ -90,10 +90,10 @@ void RollPaintSteps::tintRunnerFrames (juce::uint32 argb)
 
 void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
 {
-    if (! roll.curveRunner->curveRunnerEnabled || ! roll.isPlaying.load (std::memory_order_acquire) || roll.primaryNoteId < 0)
+    if (! roll.curveRunner->curveRunnerEnabled || ! roll.isPlaying.load (std::memory_order_acquire) || roll.noteSelection.primaryNoteId < 0)
         return;
 
-    const NoteData* note = roll.findLocalNote (roll.primaryNoteId);
+    const NoteData* note = roll.findLocalNote (roll.noteSelection.primaryNoteId);
     const double beat = roll.playheadBeat.load (std::memory_order_acquire);
 
     if (note == nullptr || note->pitchPoints.empty() || beat < note->startBeat || beat > note->startBeat + note->lengthBeats)
@@ -111,7 +111,7 @@ void RollPaintSteps::paintCurveRunner (juce::Graphics& g)
     const double t = juce::jlimit (0.0, 1.0, (beat - note->startBeat) / std::max (note->lengthBeats, 1.0e-9));
     const double exact = note->noteNumber + note->microPitch;
     const float x = roll.beatToX (beat);
-    const float y = static_cast<float> (roll.headerHeight + (127.0 - exact - roll.scrollKey) * keyHeight + keyHeight / 2.0
+    const float y = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0
                                         - note->pitchAtNormalizedTime (t) * keyHeight);
 
     const double t1 = juce::jlimit (0.0, 1.0, t - kSlopeReach), t2 = juce::jlimit (0.0, 1.0, t + kSlopeReach);

@@ -82,21 +82,21 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
     const bool realistic = UserSettings::instance().realisticPianoKeys;
     const float s = currentUiScaleFactor();
     const float kh = getKeyHeight();
-    const int J = keyColumnWidth;
+    const int J = viewModel.keyColumnWidth;
     const float keyWidth = static_cast<float> (J);
-    const float header = static_cast<float> (headerHeight);
+    const float header = static_cast<float> (viewModel.headerHeight);
     const float height = static_cast<float> (getHeight());
     const auto whiteKey = theme.getWhiteKeyColour();
     const auto blackKey = theme.blackKeyColour();
 
     // A root-dependent tuning snaps: keys carry their just ratio above the root of the selection.
-    const bool justMode = tuneSnapOn && tuningLoaded && currentTuning.rootDependent;
+    const bool justMode = tuningState.tuneSnapOn && tuningState.tuningLoaded && tuningState.currentTuning.rootDependent;
     int root = 0;
     if (justMode)
     {
         const auto primary = std::find_if (localNotes.begin(), localNotes.end(),
-                                           [this] (const NoteData& n) { return n.id == primaryNoteId; });
-        if (primaryNoteId >= 0 && primary != localNotes.end())
+                                           [this] (const NoteData& n) { return n.id == noteSelection.primaryNoteId; });
+        if (noteSelection.primaryNoteId >= 0 && primary != localNotes.end())
         {
             root = ((primary->noteNumber % kSemitones) + kSemitones) % kSemitones;
         }
@@ -104,7 +104,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         {
             int lowest = std::numeric_limits<int>::max();
             for (const auto& note : localNotes)
-                if (selectedNoteIds.count (note.id) != 0)
+                if (noteSelection.selectedNoteIds.count (note.id) != 0)
                     lowest = std::min (lowest, note.noteNumber);
             if (lowest != std::numeric_limits<int>::max())
                 root = ((lowest % kSemitones) + kSemitones) % kSemitones;
@@ -154,15 +154,15 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
     const float k = kBlackKeyShare * keyWidth;
     const int K = static_cast<int> (k);
 
-    const int r0 = std::max (0, static_cast<int> (scrollKey));
-    const int r1 = std::min (kNumKeys - 1, static_cast<int> (scrollKey + static_cast<float> (kNumKeys) / verticalZoom) + 1);
+    const int r0 = std::max (0, static_cast<int> (viewModel.scrollKey));
+    const int r1 = std::min (kNumKeys - 1, static_cast<int> (viewModel.scrollKey + static_cast<float> (kNumKeys) / viewModel.verticalZoom) + 1);
 
     for (int r = r0; r <= r1; ++r)
     {
         const int p = kNumKeys - 1 - r;
         const int c = p % kSemitones;
         const bool black = kBlackKeys[c];
-        const float E = header + kh * (static_cast<float> (r) - scrollKey);
+        const float E = header + kh * (static_cast<float> (r) - viewModel.scrollKey);
         if (E + kh < header || E > height)
             continue;
 
@@ -210,10 +210,10 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
         }
 
         // What happens on the key, each highlight over the previous.
-        const bool inScale = scaleHighlight && isPitchInScale (p);
+        const bool inScale = gridState.scaleHighlight && isPitchInScale (p);
         if (inScale)
         {
-            g.setColour (c == scaleRoot ? accent.brighter (kScaleRootLift).withAlpha (kScaleRootAlpha) : accent.withAlpha (kScaleAlpha));
+            g.setColour (c == gridState.scaleRoot ? accent.brighter (kScaleRootLift).withAlpha (kScaleRootAlpha) : accent.withAlpha (kScaleAlpha));
             g.fillRect (0.0f, yTop, keyWidth, kh);
         }
 
@@ -232,24 +232,24 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             highlight (g, keyWidth, yTop, kh, kTuningRoot.withAlpha (kTuningRootAlpha), kTuningRoot.withAlpha (kTuningRootBarAlpha));
 
         // The label, on every key when keys are tall enough, else on C and on keys of their own.
-        const auto custom = keyNoteSettings.find (p);
-        const bool hasSettings = custom != keyNoteSettings.end();
+        const auto custom = noteLook.keyNoteSettings.find (p);
+        const bool hasSettings = custom != noteLook.keyNoteSettings.end();
         if (c != 0 && kh < kMinLabelledKeyHeight && ! hasSettings)
             continue;
 
         auto label = getKeyLabel (p);
-        if (showScaleDegrees && inScale && ! (hasSettings && custom->second.customName.isNotEmpty()))
-            label = juce::String (scaleDegreeNumber (getBuiltInScale (scaleMode), scaleRoot, p));
+        if (gridState.showScaleDegrees && inScale && ! (hasSettings && custom->second.customName.isNotEmpty()))
+            label = juce::String (scaleDegreeNumber (getBuiltInScale (gridState.scaleMode), gridState.scaleRoot, p));
         if (justMode)
         {
-            const int n = currentTuning.numIntervals;
+            const int n = tuningState.currentTuning.numIntervals;
             juce::String ratio;
             // A tuning without intervals names no ratio (and never divides by its interval count).
-            if (n > 0 && ! currentTuning.centOffsets.empty())
+            if (n > 0 && ! tuningState.currentTuning.centOffsets.empty())
             {
                 const int degree = (((p - root) % n) + n) % n;
-                ratio = degree < static_cast<int> (currentTuning.centOffsets.size())
-                            ? justIntonationRatioName (degree * kCentsPerSemitone + currentTuning.centOffsets[(size_t) degree])
+                ratio = degree < static_cast<int> (tuningState.currentTuning.centOffsets.size())
+                            ? justIntonationRatioName (degree * kCentsPerSemitone + tuningState.currentTuning.centOffsets[(size_t) degree])
                             : justIntonationRatioName (degree * kCentsPerOctave / n);
             }
             if (ratio.isNotEmpty())
@@ -262,7 +262,7 @@ void PianoRollEditor::paintKeyColumn (juce::Graphics& g)
             colour = light ? kRootLabelOnLight : kRootLabelOnDark;
         else if (justMode)
             colour = light ? kTunedLabelOnLight : kTunedLabelOnDark;
-        else if (! scaleHighlight)
+        else if (! gridState.scaleHighlight)
             colour = light ? kLabelOnLight : kLabelOnDark;
         else if (inScale)
             colour = light ? accent.darker (kInScaleDarker) : accent;

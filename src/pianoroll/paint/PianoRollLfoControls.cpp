@@ -87,10 +87,10 @@ void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, 
 {
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto accent2 = ThemeManager::instance().getAccent2Colour();
-    const float header = static_cast<float> (roll.headerHeight);
+    const float header = static_cast<float> (roll.viewModel.headerHeight);
     const juce::Rectangle<float> bar (x0, std::max (header + kSpeedBarHeaderGap, referenceY - kSpeedBarLift),
                                       std::max (0.0f, x1 - x0), kSpeedBarHeight);
-    roll.lfoSpeedBarBounds = bar;
+    roll.lfoOverlay->lfoSpeedBarBounds = bar;
 
     const auto frame = bar.expanded (2.0f);
     g.setColour (kPanelFill);
@@ -143,7 +143,7 @@ void RollLfoOverlay::paintLfoSpeedBar (juce::Graphics& g, const NoteData& note, 
 juce::Rectangle<float> RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, const NoteData& note, int spanIndex,
                                                             float centreX, float baseY, float spanWidth)
 {
-    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
+    const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const float w = std::min (kShapeButtonMaxWidth, spanWidth);
     float x = centreX - w / 2.0f;
     x = x < keyColumn + kButtonEdgeGap ? keyColumn + kButtonEdgeGap : std::min (width - w - kButtonEdgeGap, x);
@@ -152,7 +152,7 @@ juce::Rectangle<float> RollLfoOverlay::paintLfoShapeButton (juce::Graphics& g, c
     if (! (x + w > keyColumn + 2.0f && x < width - 2.0f))
         return {};
 
-    const juce::Rectangle<float> button (x, std::max (static_cast<float> (roll.headerHeight) + 2.0f, baseY - kButtonLift), w, kButtonSide);
+    const juce::Rectangle<float> button (x, std::max (static_cast<float> (roll.viewModel.headerHeight) + 2.0f, baseY - kButtonLift), w, kButtonSide);
     lfoShapeButtonBounds = button;
 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
@@ -210,7 +210,7 @@ void RollLfoOverlay::paintLfoEnvelopePoints (juce::Graphics& g, const NoteData& 
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const float spanPx = roll.getPixelsPerBeat() * static_cast<float> ((span.t1 - span.t0) * note.lengthBeats);
     const float kh = roll.getKeyHeight(), s = currentUiScaleFactor();
-    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
+    const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
     const int count = static_cast<int> (span.depthEnv.size());
 

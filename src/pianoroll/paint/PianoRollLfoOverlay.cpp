@@ -70,7 +70,7 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
 {
     ScopedPaintTimer timer (&paintSectionMs[sectionLfo], isPaintTimingEnabled());
 
-    lfoSpeedBarBounds = {};
+    lfoOverlay->lfoSpeedBarBounds = {};
     lfoOverlay->lfoPhaseButtonBounds = {};
     lfoOverlay->lfoShapeButtonBounds = {};
     lfoOverlay->lfoStartBoundBounds = {};
@@ -91,8 +91,8 @@ void PianoRollEditor::paintPitchCurves (juce::Graphics& g)
     clipToRevealedArea (g);
     RollPaintSteps { *this }.paintSegmentBrackets (g);
 
-    const float keyColumn = static_cast<float> (keyColumnWidth), width = static_cast<float> (getWidth());
-    const float header = static_cast<float> (headerHeight);
+    const float keyColumn = static_cast<float> (viewModel.keyColumnWidth), width = static_cast<float> (getWidth());
+    const float header = static_cast<float> (viewModel.headerHeight);
 
     for (const auto& note : localNotes)
     {
@@ -129,7 +129,7 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
     const auto& span = note.lfoSpans[(size_t) spanIndex];
     const auto geo = roll.getNoteGeometry (note);
     const float kh = geo.keyHeight, s = currentUiScaleFactor();
-    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
+    const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
     const auto amber = lfoColour();
 
     juce::Path band, lower;
@@ -169,21 +169,21 @@ void RollLfoOverlay::paintLfoRegionDetail (juce::Graphics& g, const NoteData& no
 
     // The badge keeps the highest band top seen while the span is edited, so it never jumps down.
     const std::pair<int, int> key { note.id, spanIndex };
-    if (const auto entry = roll.lfoBadgeYOverrides.find (key); entry != roll.lfoBadgeYOverrides.end())
+    if (const auto entry = roll.lfoOverlay->lfoBadgeYOverrides.find (key); entry != roll.lfoOverlay->lfoBadgeYOverrides.end())
         top = std::min (entry->second, top);
     if (top < 1.0e8f)
-        roll.lfoBadgeYOverrides[key] = top;
+        roll.lfoOverlay->lfoBadgeYOverrides[key] = top;
 
     // The speed bar and the buttons stand above the band, never over the header.
-    const float reference = std::max (bandTop - kReferenceLift, static_cast<float> (roll.headerHeight) + 1.0f);
+    const float reference = std::max (bandTop - kReferenceLift, static_cast<float> (roll.viewModel.headerHeight) + 1.0f);
     const float left = spanX (geo, span.t0), right = spanX (geo, span.t1);
     float centreX = (left + right) / 2.0f, baseY = reference, badgeX, badgeTop, badgeBottom;
 
     if (key == lfoSpeedBarSpan)
     {
         paintLfoSpeedBar (g, note, spanIndex, left, right, reference);
-        centreX = roll.lfoSpeedBarBounds.getCentreX();
-        baseY = roll.lfoSpeedBarBounds.getY();
+        centreX = roll.lfoOverlay->lfoSpeedBarBounds.getCentreX();
+        baseY = roll.lfoOverlay->lfoSpeedBarBounds.getY();
     }
     else if (roll.getLfoBadgePosition (note, spanIndex, badgeX, badgeTop, badgeBottom))
     {
@@ -224,7 +224,7 @@ void RollLfoOverlay::paintLfoDepthCurve (juce::Graphics& g, const NoteData& note
     const bool emphasis = (roll.gesture->draggedLfoSpan.first == note.id && roll.gesture->lfoRegionDragPhase != 2) || hoveredLfoDepthCurveNote == note.id;
     const float thickness = emphasis ? kThick : kThin;
     const auto colour = (detailDrawn ? juce::Colour (251, 203, 79) : juce::Colour (251, 191, 36)).withAlpha (emphasis ? 1.0f : 0.8f);
-    const float l0 = std::max (static_cast<float> (roll.keyColumnWidth) + 2.0f, x0);
+    const float l0 = std::max (static_cast<float> (roll.viewModel.keyColumnWidth) + 2.0f, x0);
     const float l1 = std::min (static_cast<float> (roll.getWidth()) - 2.0f, x1);
     if (! (l1 > l0 + 2.0f))
         return;
@@ -338,6 +338,6 @@ void RollLfoOverlay::paintLfoSpeedBadge (juce::Graphics& g, const NoteData& note
     const auto text = juce::String (note.lfoSpans[(size_t) spanIndex].cycles, 1) + " cyc";
     const auto font = makeUiFontSemiBold (13.0f);
     const float w = font.getStringWidthFloat (text) + 14.0f * s;
-    const float x = placeLabel (cx + 9.0f * s, w, static_cast<float> (roll.keyColumnWidth), static_cast<float> (roll.getWidth()));
+    const float x = placeLabel (cx + 9.0f * s, w, static_cast<float> (roll.viewModel.keyColumnWidth), static_cast<float> (roll.getWidth()));
     drawPill (g, text, font, accent2, x, top - 4.0f * s, w, 20.0f * s, 5.0f * s, 4.0f * s);
 }

@@ -100,14 +100,14 @@ void PianoRollEditor::paintLiveTrace (juce::Graphics& g)
         }
     }
 
-    const float bodyHeight = (float) expressionPanelHeight;
-    if (! expressionPanelOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
+    const float bodyHeight = (float) expressionPanel.expressionPanelHeight;
+    if (! expressionPanel.expressionPanelOpen || voiceTake->voiceRouteKind < 0 || bodyHeight < kMinLaneBodyHeight)
         return;
 
     const float bodyTop = getExpressionPanelBounds().getY();
     const float bodyBottom = bodyTop + bodyHeight;
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (juce::Rectangle<float> ((float) keyColumnWidth, bodyTop, (float) (getWidth() - keyColumnWidth), bodyHeight)
+    g.reduceClipRegion (juce::Rectangle<float> ((float) viewModel.keyColumnWidth, bodyTop, (float) (getWidth() - viewModel.keyColumnWidth), bodyHeight)
                             .getSmallestIntegerContainer());
     g.setColour (kLaneColour);
     for (size_t i = 1; i < voiceTake->voiceTrace.size(); ++i)

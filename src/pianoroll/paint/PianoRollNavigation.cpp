@@ -107,8 +107,8 @@ void RollPaintSteps::updateNavigationPitchRange()
 
     if (roll.localNotes.empty())
     {
-        roll.navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (roll.getVisibleKeyCount() + roll.scrollKey));
-        roll.navigation->navigationPitchHigh = std::min (PianoRollEditor::kNumKeys - 1, 129 - static_cast<int> (roll.scrollKey));
+        roll.navigation->navigationPitchLow = std::max (0, 125 - static_cast<int> (roll.getVisibleKeyCount() + roll.viewModel.scrollKey));
+        roll.navigation->navigationPitchHigh = std::min (PianoRollEditor::kNumKeys - 1, 129 - static_cast<int> (roll.viewModel.scrollKey));
         return;
     }
 
@@ -232,10 +232,10 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
     const float rowH = area.getHeight() / static_cast<float> (pitchHigh - pitchLow + 1);
     const float visibleRows = roll.getVisibleKeyCount();
 
-    juce::Rectangle<float> box (area.getX() + static_cast<float> (roll.scrollBeat - startBeat) * ppb, area.getY(),
+    juce::Rectangle<float> box (area.getX() + static_cast<float> (roll.viewModel.scrollBeat - startBeat) * ppb, area.getY(),
                                 roll.getVisibleBeats() * ppb, area.getHeight());
     if (floating)
-        box = box.withY (area.getY() + (roll.scrollKey - static_cast<float> (PianoRollEditor::kNumKeys - 1 - pitchHigh)) * rowH).withHeight (visibleRows * rowH);
+        box = box.withY (area.getY() + (roll.viewModel.scrollKey - static_cast<float> (PianoRollEditor::kNumKeys - 1 - pitchHigh)) * rowH).withHeight (visibleRows * rowH);
 
     box = box.getIntersection (area);
     if (box.getWidth() < 1.0f || box.getHeight() < 1.0f)
@@ -260,10 +260,10 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
 
     if (floating)
     {
-        const float cx = std::clamp (area.getX() + static_cast<float> (roll.scrollBeat + roll.getVisibleBeats() / 2.0f - startBeat) * ppb,
+        const float cx = std::clamp (area.getX() + static_cast<float> (roll.viewModel.scrollBeat + roll.getVisibleBeats() / 2.0f - startBeat) * ppb,
                                      area.getX(), area.getRight());
         const float cy = std::clamp (area.getBottom()
-                                         - (static_cast<float> (PianoRollEditor::kNumKeys - 1) - roll.scrollKey - visibleRows / 2.0f
+                                         - (static_cast<float> (PianoRollEditor::kNumKeys - 1) - roll.viewModel.scrollKey - visibleRows / 2.0f
                                             - static_cast<float> (pitchLow) + 0.5f) * rowH,
                                      area.getY(), area.getBottom());
         const float arm = std::min (kCrossArmShare * area.getHeight(), kCrossArm);
@@ -277,7 +277,7 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
     const double head = roll.playheadBeat.load (std::memory_order_acquire);
     if (startBeat <= head && head <= endBeat)
     {
-        g.setColour (roll.playheadColour.withAlpha (kPlayheadAlpha));
+        g.setColour (roll.displaySettings.playheadColour.withAlpha (kPlayheadAlpha));
         g.drawVerticalLine (static_cast<int> (area.getX() + static_cast<float> (head - startBeat) * ppb), area.getY(),
                             area.getBottom());
     }
@@ -286,10 +286,10 @@ void RollPaintSteps::paintOverviewViewBox (juce::Graphics& g, juce::Rectangle<fl
 //==================================================================================================
 void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
 {
-    const float top = static_cast<float> (toolbarHeight);
-    const float h = static_cast<float> (kNavStripHeight);
+    const float top = static_cast<float> (viewModel.toolbarHeight);
+    const float h = static_cast<float> (RollViewModel::kNavStripHeight);
     const float width = static_cast<float> (getWidth());
-    const float left = static_cast<float> (keyColumnWidth);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const auto accent = ThemeManager::instance().getAccentColour();
 
     navigation->navigationStripBounds = { left, top, width - left, h };
@@ -330,14 +330,14 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
     }
 
     const juce::Rectangle<float> area (left + kArrowWidth, top + 1.0f, width - left - 2.0f * kArrowWidth, h - 2.0f);
-    const double total = static_cast<double> (timelineBeats);
+    const double total = static_cast<double> (viewModel.timelineBeats);
     RollPaintSteps { *this }.updateNavigationPitchRange();
 
     navigation->drawCachedOverviewNotes (g, navigation->navigationOverviewCache, area, total, navigation->navigationPitchLow, navigation->navigationPitchHigh, true);
 
     const auto beatX = [&] (double beat) { return area.getX() + static_cast<float> (beat / total) * area.getWidth(); };
 
-    if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger)
+    if (playbackState.playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger)
         if (const auto* cues = shownCues (toolbarState->cueEditor, processor))
             for (const auto& cue : *cues)
                 if (cue.enabled && cue.startBeat >= 0.0 && cue.startBeat <= total)
@@ -353,7 +353,7 @@ void PianoRollEditor::paintNavigationStrip (juce::Graphics& g)
         {
             const float x = beatX (position);
             const float dashes[] = { kHostDash, kHostDash };
-            g.setColour (playheadColour.withAlpha (kHostMarkerAlpha));
+            g.setColour (displaySettings.playheadColour.withAlpha (kHostMarkerAlpha));
             g.drawDashedLine ({ x, area.getY(), x, area.getBottom() }, dashes, 2, kHostDashThickness);
         }
     }
@@ -474,13 +474,13 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
     g.setColour (kOverviewEdge);
     g.drawRoundedRectangle (area, 4.0f, 0.6f);
 
-    const double total = static_cast<double> (timelineBeats);
+    const double total = static_cast<double> (viewModel.timelineBeats);
     RollPaintSteps { *this }.updateNavigationPitchRange();
     const int low = std::max (0, navigation->navigationPitchLow - kFloatingPitchMargin);
     const int high = std::min (kNumKeys - 1, navigation->navigationPitchHigh + kFloatingPitchMargin);
     navigation->drawCachedOverviewNotes (g, navigation->floatingOverviewCache, area, total, low, high, false);
 
-    if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && total >= kMinSpanBeats)
+    if (playbackState.playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && total >= kMinSpanBeats)
         if (const auto* cues = shownCues (toolbarState->cueEditor, processor))
         {
             const auto tagFont = makeUiFontSemiBold (kTagFont);
@@ -525,12 +525,12 @@ void PianoRollEditor::paintNavigationPanel (juce::Graphics& g)
 //==================================================================================================
 juce::Rectangle<int> PianoRollEditor::getOverviewMarkerBounds (double beat) const noexcept
 {
-    const double total = static_cast<double> (timelineBeats);
-    if (! navigationShown || navigationFloating || total < kMinSpanBeats || ! (beat >= 0.0 && beat <= total))
+    const double total = static_cast<double> (viewModel.timelineBeats);
+    if (! viewModel.navigationShown || viewModel.navigationFloating || total < kMinSpanBeats || ! (beat >= 0.0 && beat <= total))
         return {};
 
-    const double span = getWidth() - keyColumnWidth - 2.0 * kArrowWidth;
-    return { static_cast<int> (beat / total * span + keyColumnWidth + kArrowWidth) - 2, toolbarHeight, 5, kNavStripHeight };
+    const double span = getWidth() - viewModel.keyColumnWidth - 2.0 * kArrowWidth;
+    return { static_cast<int> (beat / total * span + viewModel.keyColumnWidth + kArrowWidth) - 2, viewModel.toolbarHeight, 5, RollViewModel::kNavStripHeight };
 }
 
 float RollPaintSteps::computeScrollLimits()
@@ -551,9 +551,9 @@ float RollPaintSteps::computeScrollLimits()
 
     if (! UserSettings::instance().getAutoExpandTimeline())
     {
-        if (roll.storedTimelineBeats >= length)
-            return static_cast<float> (std::max (static_cast<double> (roll.storedTimelineBeats), pastLastNote));
-        roll.storedTimelineBeats = length;
+        if (roll.viewModel.storedTimelineBeats >= length)
+            return static_cast<float> (std::max (static_cast<double> (roll.viewModel.storedTimelineBeats), pastLastNote));
+        roll.viewModel.storedTimelineBeats = length;
     }
 
     return static_cast<float> (std::max (static_cast<double> (length), pastLastNote));
@@ -561,9 +561,9 @@ float RollPaintSteps::computeScrollLimits()
 
 void PianoRollEditor::scrollByBeats (float delta)
 {
-    if (followMode != followOff && isPlaying.load (std::memory_order_acquire))
+    if (playbackState.followMode != followOff && isPlaying.load (std::memory_order_acquire))
         return;
 
-    scrollBeat = clampScrollBeat (scrollBeat + delta, RollPaintSteps { *this }.computeScrollLimits() - getVisibleBeats());
+    viewModel.scrollBeat = clampScrollBeat (viewModel.scrollBeat + delta, RollPaintSteps { *this }.computeScrollLimits() - getVisibleBeats());
     repaint();
 }

@@ -18,6 +18,8 @@
 #include "processor/GlimmerodeAudioProcessor.h"
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -393,25 +395,25 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
 
             hash.add (scale);
             hash.add (UserSettings::getUiScaleFactor (settings));
-            for (const int v : { getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), keyColumnWidth, edoDivision })
+            for (const int v : { getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight(), viewModel.keyColumnWidth, gridState.edoDivision })
                 hash.add (v);
-            for (const float v : { horizontalZoom, verticalZoom, getPixelsPerBeat(), getKeyHeight(), noteWidthFactor, pitchPointSize })
+            for (const float v : { viewModel.horizontalZoom, viewModel.verticalZoom, getPixelsPerBeat(), getKeyHeight(), displaySettings.noteWidthFactor, displaySettings.pitchPointSize })
                 hash.add (v);
 
             for (const auto colour : { looks.getAccentColour(), looks.getAccent2Colour(), looks.getNoteColour(), looks.getNoteHighlightColour(),
                                        looks.getSelectedNoteGlowColour(), looks.getBackgroundColour() })
                 hash.add (colour);
 
-            for (const int v : { static_cast<int> (cleanView), static_cast<int> (pitchPointsHidden), static_cast<int> (tool),
+            for (const int v : { static_cast<int> (displaySettings.cleanView), static_cast<int> (displaySettings.pitchPointsHidden), static_cast<int> (tool),
                                  static_cast<int> (isPlaying.load (std::memory_order_acquire)), static_cast<int> (usesPitchDivision()),
                                  static_cast<int> (settings.getHideGhostsDuringPlayback()), settings.getAssignWidthSource(),
-                                 static_cast<int> (expressionPitchGlobal) })
+                                 static_cast<int> (noteLook.expressionPitchGlobal) })
                 hash.add (v);
 
             // Notes coloured by pitch take their colour from where it lies among all the notes'
             // pitches, and notes coloured by a lane from the lane: a change to either recolours
             // notes that did not change themselves.
-            if (! expressionPitchGlobal)
+            if (! noteLook.expressionPitchGlobal)
                 hash.add (noteLayerCache->pitchRange);
             hash.add (localLanesVersion);
 
@@ -429,7 +431,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 }
 
             // The labels follow the key names, the scale degrees and the naming settings.
-            if (! cleanView)
+            if (! displaySettings.cleanView)
                 for (int note = 0; note < 128; ++note)
                     hash.add (getKeyLabel (note));
 
@@ -477,9 +479,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 const int id = localNotes[i].id;
                 PaintKeyHash hash;
                 hash.add (cache.dataHashes[i]);
-                hash.add (static_cast<int> (isNoteSelected (id)) | static_cast<int> (id == primaryNoteId) << 1);
+                hash.add (static_cast<int> (isNoteSelected (id)) | static_cast<int> (id == noteSelection.primaryNoteId) << 1);
 
-                for (auto it = selectedPoints.lower_bound ({ id, std::numeric_limits<int>::min() }); it != selectedPoints.end() && it->first == id; ++it)
+                for (auto it = noteSelection.selectedPoints.lower_bound ({ id, std::numeric_limits<int>::min() }); it != noteSelection.selectedPoints.end() && it->first == id; ++it)
                     hash.add (it->second);
 
                 int tag = 0;
@@ -492,15 +494,15 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                         hash.add (value);
                     }
                 };
-                mark (hoveredPoint.first == id, hoveredPoint.second);
+                mark (hoverHints->hoveredPoint.first == id, hoverHints->hoveredPoint.second);
                 mark (gesture->pendingSegmentNoteId == id, gesture->pendingSegmentIndex);
-                mark (gesture->pointDragActive && id == primaryNoteId, gesture->pointDragIndex);
-                mark (noteEndBadgeHovered && noteEndBadgeNoteId == id, 0);
+                mark (gesture->pointDragActive && id == noteSelection.primaryNoteId, gesture->pointDragIndex);
+                mark (hoverHints->noteEndBadgeHovered && hoverHints->noteEndBadgeNoteId == id, 0);
                 mark (gesture->resizeActive && gesture->resizeNoteId == id, static_cast<int> (gesture->resizeFromLeft));
-                mark (lfoEditNoteId == id, lfoEditSpanIndex);
+                mark (lfoOverlay->lfoEditNoteId == id, lfoOverlay->lfoEditSpanIndex);
                 mark (gesture->activeLfoSpan.first == id, gesture->activeLfoSpan.second);
                 mark (gesture->draggedLfoSpan.first == id, gesture->draggedLfoSpan.second);
-                mark (gesture->segmentBendActive && segmentBendTarget.first == id, segmentBendTarget.second);
+                mark (gesture->segmentBendActive && gesture->segmentBendTarget.first == id, gesture->segmentBendTarget.second);
                 cache.states[i] = hash.state;
             }
 
@@ -528,9 +530,9 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         const auto drawMarkReach = [&] (juce::Graphics& mg, const NoteData& note)
         {
             const auto geo = getNoteGeometry (note);
-            if (! pitchPointsHidden && ! note.ghosted && note.id != lfoEditNoteId && overlapsGrid (geo))
+            if (! displaySettings.pitchPointsHidden && ! note.ghosted && note.id != lfoOverlay->lfoEditNoteId && overlapsGrid (geo))
             {
-                const float reach = pitchPointSize * 0.5f + kMarkerReach;
+                const float reach = displaySettings.pitchPointSize * 0.5f + kMarkerReach;
                 for (const auto& point : note.pitchPoints)
                 {
                     const double value = point.origin ? pitchCurveValueAt (note.pitchPoints, point.time) : point.value;
@@ -542,7 +544,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             }
 
             juce::Rectangle<float> badge, hitBox;
-            if (primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
+            if (noteSelection.primaryNoteId >= 0 && getNoteEndBadgeBounds (note, badge, hitBox))
                 mg.fillRect (badge.expanded (kBadgeGrowth * badge.getWidth() + kBadgeReach));
         };
 
@@ -564,7 +566,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
             juce::Graphics mg (recorder);
             mg.reduceClipRegion (gridInt);
 
-            if (! cleanView)
+            if (! displaySettings.cleanView)
                 drawGuide (mg, note);
 
             // The renderer's own drawing, not an override's: measuring draws nothing.
@@ -640,8 +642,8 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
                 return 0;
             PaintKeyHash viewed;
             viewed.add (fixedKey);
-            viewed.add (scrollBeat);
-            viewed.add (scrollKey);
+            viewed.add (viewModel.scrollBeat);
+            viewed.add (viewModel.scrollKey);
             return viewed.state != 0 ? viewed.state : 1;
         }();
         const bool sizeMatches = cache.image.isValid() && cache.image.getWidth() == w && cache.image.getHeight() == h;
@@ -988,7 +990,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
         return strips == nullptr || std::any_of (strips->begin(), strips->end(), [&] (juce::Rectangle<int> r) { return isVisibleIn (geo, r); });
     };
 
-    if (! cleanView)
+    if (! displaySettings.cleanView)
         for (const auto& note : localNotes)
             if (! skippedInRegion (note) && nearStrips (note))
             {
@@ -1061,7 +1063,7 @@ void PianoRollEditor::paintNoteBodies (juce::Graphics& g)
     // The markers are laid as sprites, which the renderer composites at the alpha of the current
     // colour: left as the last note set it, markers would fade with whatever note was drawn last.
     g.setOpacity (1.0f);
-    if (! pitchPointsHidden)
+    if (! displaySettings.pitchPointsHidden)
         paintPitchPointMarkers (g);
     paintNoteEndBadges (g);
 
@@ -1151,7 +1153,7 @@ bool PianoRollEditor::clipToRevealedArea (juce::Graphics& g)
 {
     const double playhead = playheadBeat.load (std::memory_order_acquire);
 
-    if (! revealOn || ! isPlaying.load (std::memory_order_acquire) || ! (playhead >= 0.0))
+    if (! playbackState.revealOn || ! isPlaying.load (std::memory_order_acquire) || ! (playhead >= 0.0))
         return false;
 
     const auto grid = getGridArea();

@@ -12,6 +12,7 @@
 #include "settings/UserSettings.h"
 #include "theme/ThemeManager.h"
 #include "theme/UiFonts.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -128,10 +129,10 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
         return;
 
     const float kh = geo.keyHeight;
-    const float rowHeight = usesPitchDivision() ? std::min (kh, static_cast<float> (kSemitones) / edoDivision * kh) : kh;
+    const float rowHeight = usesPitchDivision() ? std::min (kh, static_cast<float> (kSemitones) / gridState.edoDivision * kh) : kh;
 
     float e = note.opacity * (note.ghosted ? kGhostAlpha : 1.0f);
-    if (! note.ghosted && note.id != primaryNoteId && selectedNoteIds.count (note.id) == 0 && processor != nullptr
+    if (! note.ghosted && note.id != noteSelection.primaryNoteId && noteSelection.selectedNoteIds.count (note.id) == 0 && processor != nullptr
         && processor->getSpectrogramScanner().hasImage())
         e *= kSpectrogramDim;
 
@@ -144,7 +145,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
     const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (std::min (geo.width, kh) * deviceScale < kMinDetailDevicePixels)
     {
-        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : noteWidthFactor;
+        const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : displaySettings.noteWidthFactor;
         const auto box = simplifiedNoteBox (geo, ! note.pitchPoints.empty(), std::max (kMinRibbonThickness, rowHeight * lineWidth),
                                             deviceScale);
 
@@ -273,7 +274,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         if (usesPitchDivision())
         {
-            const float q = std::max (kMinEdoBodyHeight, static_cast<float> (kSemitones) / edoDivision * kh - kBodyInset);
+            const float q = std::max (kMinEdoBodyHeight, static_cast<float> (kSemitones) / gridState.edoDivision * kh - kBodyInset);
             if (bodyH > q)
             {
                 bodyH = q;
@@ -319,14 +320,14 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
                               geo.right - kLineInset);
     }
 
-    if (! cleanView)
+    if (! displaySettings.cleanView)
     {
         const float s = currentUiScaleFactor();
         const float fh = std::min ((kh - 2.0f) / s, kLabelMaxFontHeight);
 
         if (fh * s >= kLabelMinPixelHeight)
         {
-            const float lx = std::max (static_cast<float> (keyColumnWidth) + kLabelKeyColumnGap, geo.x + kLabelNoteInset);
+            const float lx = std::max (static_cast<float> (viewModel.keyColumnWidth) + kLabelKeyColumnGap, geo.x + kLabelNoteInset);
             const float fx = note.pitchPoints.empty() ? geo.right
                                                       : geo.x + geo.width * static_cast<float> (note.pitchPoints.front().time);
             const float avail = std::min (geo.right - kLabelRightGap, fx - kLabelPointGap) - lx;
@@ -353,7 +354,7 @@ void PianoRollEditor::renderNote (juce::Graphics& g, const NoteData& note, bool 
 
         for (size_t i = 0; i < note.lfoSpans.size(); ++i)
         {
-            if (note.id == lfoEditNoteId && static_cast<int> (i) == lfoEditSpanIndex)
+            if (note.id == lfoOverlay->lfoEditNoteId && static_cast<int> (i) == lfoOverlay->lfoEditSpanIndex)
                 continue;
 
             const auto& span = note.lfoSpans[i];
@@ -402,7 +403,7 @@ void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note,
     place.rowCentre = geo.rowCentre;
     place.keyHeight = geo.keyHeight;
     place.rowHeight = rowHeight;
-    place.lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.noteWidthFactor;
+    place.lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.displaySettings.noteWidthFactor;
     place.gridLeft = grid.getX();
     place.gridRight = grid.getRight();
     place.widthSource = widthSource;
@@ -411,9 +412,9 @@ void RollPaintSteps::renderPitchRibbon (juce::Graphics& g, const NoteData& note,
 
     for (const auto& [spanIndex, y] : ribbon.getBadgeTops())
     {
-        roll.lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
-        if (roll.lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
-            roll.lfoBadgeYOverrides.clear();
+        roll.lfoOverlay->lfoBadgeYOverrides[{ note.id, spanIndex }] = y;
+        if (roll.lfoOverlay->lfoBadgeYOverrides.size() >= kMaxBadgeOverrides)
+            roll.lfoOverlay->lfoBadgeYOverrides.clear();
     }
 
     const float e = fill.e;

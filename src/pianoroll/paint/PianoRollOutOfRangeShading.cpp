@@ -22,12 +22,12 @@ void PianoRollEditor::paintOutOfRangeShading (juce::Graphics& g)
     const auto background = ThemeManager::instance().getBackgroundColour();
     const float width = static_cast<float> (getWidth());
     const float height = static_cast<float> (getHeight());
-    const float header = static_cast<float> (headerHeight);
-    const float left = static_cast<float> (keyColumnWidth);
+    const float header = static_cast<float> (viewModel.headerHeight);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float kh = getKeyHeight();
 
-    const float bottomEdge = header + (127.0f - scrollKey) * kh + kh;
-    const float topEdge = header - scrollKey * kh;
+    const float bottomEdge = header + (127.0f - viewModel.scrollKey) * kh + kh;
+    const float topEdge = header - viewModel.scrollKey * kh;
     const float zeroX = beatToX (0.0);
     const float depth = std::min (kShadowRows * kh, kMaxShadowDepth);
     const auto shade = background.darker (kShadeDarker);

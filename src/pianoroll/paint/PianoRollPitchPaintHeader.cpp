@@ -64,9 +64,9 @@ void PianoRollEditor::paintPitchPaintHeader (juce::Graphics& g)
     };
 
     const auto mouse = hoverHints->lastMousePosition;
-    const bool mouseOverRows = mouse.y >= grid.getY() && mouse.x >= static_cast<float> (keyColumnWidth);
+    const bool mouseOverRows = mouse.y >= grid.getY() && mouse.x >= static_cast<float> (viewModel.keyColumnWidth);
     const int mouseRow = juce::jlimit (0, kNumKeys - 1,
-                                       kNumKeys - 1 - static_cast<int> (std::floor ((mouse.y - grid.getY()) / k + scrollKey)));
+                                       kNumKeys - 1 - static_cast<int> (std::floor ((mouse.y - grid.getY()) / k + viewModel.scrollKey)));
 
     // The trail and the band of its middle row.
     if (performTake->performTrail.size() > 1)
@@ -166,7 +166,7 @@ void RollPaintSteps::paintPitchPaintSettings (juce::Graphics& g)
     const float strength = juce::jlimit (0.0f, 1.0f, settings.getRecordSimplifyStrength());
     const bool captureLfos = settings.getRecordCaptureLfos();
 
-    const float m = static_cast<float> (roll.keyColumnWidth) + 4.0f;
+    const float m = static_cast<float> (roll.viewModel.keyColumnWidth) + 4.0f;
     const float e = bounds.toggle.getRight() - kPopoverWidth;
     const float x = m > e ? m : std::min (std::max (static_cast<float> (roll.getWidth()) - 304.0f, m), e);
     bounds.panel = { x, bounds.toggle.getBottom() + 6.0f, kPopoverWidth, kPopoverHeight };

@@ -45,12 +45,12 @@ std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf
     const float noteX = roll.beatToX (note.startBeat);
     const float noteW = roll.getPixelsPerBeat() * static_cast<float> (note.lengthBeats);
     const double exact = note.noteNumber + note.microPitch;
-    const float baseY = static_cast<float> (roll.headerHeight + (127.0 - exact - roll.scrollKey) * keyHeight + keyHeight / 2.0);
+    const float baseY = static_cast<float> (roll.viewModel.headerHeight + (127.0 - exact - roll.viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
 
     for (int i = 0; i < static_cast<int> (note.pitchPoints.size()); ++i)
     {
         const bool dragged = roll.gesture->pointDragActive
-                             && ((note.id == roll.primaryNoteId && i == roll.gesture->pointDragIndex) || roll.selectedPoints.count ({ note.id, i }) != 0);
+                             && ((note.id == roll.noteSelection.primaryNoteId && i == roll.gesture->pointDragIndex) || roll.noteSelection.selectedPoints.count ({ note.id, i }) != 0);
         const bool moved = roll.gesture->segmentMoveActive && note.id == roll.gesture->segmentMoveNote && (i == roll.gesture->segmentMoveFirst || i == roll.gesture->segmentMoveSecond);
         const auto& point = note.pitchPoints[(size_t) i];
 
@@ -84,14 +84,14 @@ std::vector<PianoRollEditor::PitchPointLabel> RollPaintSteps::pitchPointLabelsOf
 
 void PianoRollEditor::paintPitchPointLabels (juce::Graphics& g)
 {
-    if (pitchPointsHidden || selectedPoints.size() >= 3 || ! (gesture->pointDragActive || gesture->segmentMoveActive))
+    if (displaySettings.pitchPointsHidden || noteSelection.selectedPoints.size() >= 3 || ! (gesture->pointDragActive || gesture->segmentMoveActive))
         return;
 
     const juce::Graphics::ScopedSaveState saved (g);
     const auto grid = getGridArea();
     g.reduceClipRegion (grid);
 
-    if (revealOn && isPlaying.load (std::memory_order_acquire) && playheadBeat.load (std::memory_order_acquire) >= 0.0
+    if (playbackState.revealOn && isPlaying.load (std::memory_order_acquire) && playheadBeat.load (std::memory_order_acquire) >= 0.0
         && ! clipToRevealedArea (g))
         return;
 
@@ -110,14 +110,14 @@ void PianoRollEditor::paintPitchPointLabels (juce::Graphics& g)
             continue;
 
         const double exact = note.noteNumber + note.microPitch;
-        const float baseY = static_cast<float> (headerHeight + (127.0 - exact - scrollKey) * keyHeight + keyHeight / 2.0);
+        const float baseY = static_cast<float> (viewModel.headerHeight + (127.0 - exact - viewModel.scrollKey) * keyHeight + keyHeight / 2.0);
 
         for (const auto& label : RollPaintSteps { *this }.pitchPointLabelsOf (note))
         {
             const float boxW = nameFont.getStringWidthFloat (label.key) + 2.0f * kBoxPadding * f;
             const float boxH = kBoxHeight * f;
-            const float boxX = std::max (static_cast<float> (keyColumnWidth) + kLeftInset * f, label.x - boxW / 2.0f);
-            float boxY = label.y - pitchPointSize / 2.0f - kBoxHeight * f - kBoxLift * f - (label.count >= 2 ? kMergedLift * f : 0.0f);
+            const float boxX = std::max (static_cast<float> (viewModel.keyColumnWidth) + kLeftInset * f, label.x - boxW / 2.0f);
+            float boxY = label.y - displaySettings.pitchPointSize / 2.0f - kBoxHeight * f - kBoxLift * f - (label.count >= 2 ? kMergedLift * f : 0.0f);
 
             // Rise above the LFO bands the box would cover.
             float highest = std::numeric_limits<float>::max();

@@ -7,6 +7,8 @@
 #include "pianoroll/paint/RollPaintSteps.h"
 #include "theme/ThemeManager.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,15 +178,15 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
     // segment's two ends and the point being dragged.
     const auto hasSelectedPitchPoint = [this] (int noteId, int count)
     {
-        for (auto it = selectedPoints.lower_bound ({ noteId, 0 }); it != selectedPoints.end() && it->first == noteId; ++it)
+        for (auto it = noteSelection.selectedPoints.lower_bound ({ noteId, 0 }); it != noteSelection.selectedPoints.end() && it->first == noteId; ++it)
             if (it->second < count)
                 return true;
-        return (noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0) || (gesture->pointDragActive && noteId == primaryNoteId);
+        return (noteId == gesture->pendingSegmentNoteId && gesture->pendingSegmentIndex >= 0) || (gesture->pointDragActive && noteId == noteSelection.primaryNoteId);
     };
 
     for (const auto& note : localNotes)
     {
-        if (note.ghosted || note.pitchPoints.empty() || note.id == lfoEditNoteId)
+        if (note.ghosted || note.pitchPoints.empty() || note.id == lfoOverlay->lfoEditNoteId)
             continue;
 
         const auto geo = getNoteGeometry (note);
@@ -208,7 +210,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
         {
             const int index = static_cast<int> (i);
             const bool selected = isCurvePointSelected (note.id, index)
-                                  || (gesture->pointDragActive && note.id == primaryNoteId && index == gesture->pointDragIndex);
+                                  || (gesture->pointDragActive && note.id == noteSelection.primaryNoteId && index == gesture->pointDragIndex);
 
             if (stride > 1 && i % stride != 0 && ! selected)
                 continue;
@@ -220,17 +222,17 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
 
             const double value = point.origin ? pitchCurveValueAt (points, point.time) : point.value;
             const float y = geo.rowCentre - static_cast<float> (value) * kh;
-            const bool hovered = hoveredPoint.first == note.id && hoveredPoint.second == index;
+            const bool hovered = hoverHints->hoveredPoint.first == note.id && hoverHints->hoveredPoint.second == index;
 
             float r, d;
             if (hovered)
             {
-                r = base * pitchPointSize * 0.5f + kHoverGrowth;
+                r = base * displaySettings.pitchPointSize * 0.5f + kHoverGrowth;
                 d = 2.0f * r;
             }
             else
             {
-                d = base * pitchPointSize;
+                d = base * displaySettings.pitchPointSize;
                 r = d / 2.0f;
             }
 
@@ -267,7 +269,7 @@ void PianoRollEditor::paintPitchPointMarkers (juce::Graphics& g)
 
 void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
 {
-    if (primaryNoteId < 0)
+    if (noteSelection.primaryNoteId < 0)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -287,7 +289,7 @@ void PianoRollEditor::paintNoteEndBadges (juce::Graphics& g)
         auto c = note.hasCustomColours ? juce::Colour (note.colourA) : accent;
         float m = kBadgeRestAlpha;
 
-        const bool emphasised = (noteEndBadgeHovered && noteEndBadgeNoteId == note.id)
+        const bool emphasised = (hoverHints->noteEndBadgeHovered && hoverHints->noteEndBadgeNoteId == note.id)
                                 || (gesture->resizeActive && ! gesture->resizeFromLeft && gesture->resizeNoteId == note.id);
         if (emphasised)
         {
@@ -332,7 +334,7 @@ void RollPaintSteps::paintSelectedPointHandles (juce::Graphics& g, const NoteDat
     // The set is ordered by note id first: only this note's entries are visited, not the whole set.
     const auto anySelected = [&]
     {
-        for (auto it = roll.selectedPoints.lower_bound ({ note.id, 0 }); it != roll.selectedPoints.end() && it->first == note.id; ++it)
+        for (auto it = roll.noteSelection.selectedPoints.lower_bound ({ note.id, 0 }); it != roll.noteSelection.selectedPoints.end() && it->first == note.id; ++it)
             if (it->second < static_cast<int> (points.size()))
                 return true;
         return false;
@@ -341,7 +343,7 @@ void RollPaintSteps::paintSelectedPointHandles (juce::Graphics& g, const NoteDat
     if (! highlighted && ! anySelected())
         return;
 
-    if (note.id == roll.lfoEditNoteId || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first
+    if (note.id == roll.lfoOverlay->lfoEditNoteId || note.id == roll.gesture->activeLfoSpan.first || note.id == roll.gesture->draggedLfoSpan.first
         || (roll.tool != PianoRollTool::pencil && roll.tool != PianoRollTool::point))
         return;
 
@@ -355,8 +357,8 @@ void RollPaintSteps::paintSelectedPointHandles (juce::Graphics& g, const NoteDat
         if (! point.hasHandles() || ! roll.isCurvePointSelected (note.id, index))
             continue;
 
-        if (roll.gesture->segmentBendActive && roll.segmentBendTarget.first == note.id
-            && (index == roll.segmentBendTarget.second || index == roll.segmentBendTarget.second + 1))
+        if (roll.gesture->segmentBendActive && roll.gesture->segmentBendTarget.first == note.id
+            && (index == roll.gesture->segmentBendTarget.second || index == roll.gesture->segmentBendTarget.second + 1))
             continue;
 
         const auto at = roll.pitchPointPosition (geo, point.time, point.value);

@@ -41,17 +41,17 @@ bool RollPaintSteps::getHostParkedBeat (double& beat) const noexcept
         || ! roll.processor->hostPpqSeen.load (std::memory_order_acquire))
         return false;
 
-    beat = roll.processor->hostPpq.load (std::memory_order_acquire) - roll.getBeatsPerBar() * (roll.loopStartBar - 1.0);
+    beat = roll.processor->hostPpq.load (std::memory_order_acquire) - roll.getBeatsPerBar() * (roll.playbackState.loopStartBar - 1.0);
     return true;
 }
 
 void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
 {
     const auto grid = getGridArea().toFloat();
-    const float lw = playheadThickness;
-    const float opacity = playheadOpacity;
-    const float header = static_cast<float> (headerHeight);
-    const double timeline = static_cast<double> (timelineBeats);
+    const float lw = displaySettings.playheadThickness;
+    const float opacity = displaySettings.playheadOpacity;
+    const float header = static_cast<float> (viewModel.headerHeight);
+    const double timeline = static_cast<double> (viewModel.timelineBeats);
     const float dashThickness = std::max (1.0f, kDashThicknessShare * lw);
     const auto onGrid = [&] (float x) { return grid.getX() <= x && x <= grid.getRight(); };
 
@@ -65,7 +65,7 @@ void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
         if (! onGrid (x))
             return;
 
-        g.setColour (playheadColour.withAlpha (kHostMarkerAlpha));
+        g.setColour (displaySettings.playheadColour.withAlpha (kHostMarkerAlpha));
         drawDashedMarker (g, x, grid, kHostDashOn, kHostDashOff, dashThickness);
         return;
     }
@@ -81,7 +81,7 @@ void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
         const float x = beatToX (start);
         if (start >= 0.0 && start <= timeline && std::abs (start - h) > kSamePlace && onGrid (x))
         {
-            g.setColour (playheadColour.withAlpha (kStartMarkerAlpha));
+            g.setColour (displaySettings.playheadColour.withAlpha (kStartMarkerAlpha));
             drawDashedMarker (g, x, grid, kStartDashOn, kStartDashOff, dashThickness);
         }
     }
@@ -124,19 +124,19 @@ void PianoRollEditor::paintPositionMarkers (juce::Graphics& g)
             return;
     }
 
-    if (playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && processor != nullptr
+    if (playbackState.playbackMode == GlimmerodeAudioProcessor::kPlaybackModeTrigger && processor != nullptr
         && processor->internalStartedByTrigger.load (std::memory_order_acquire) == 1)
         return;
 
     const float x = beatToX (h);
-    g.setColour (playheadColour.withAlpha (kGlowAlpha * opacity));
+    g.setColour (displaySettings.playheadColour.withAlpha (kGlowAlpha * opacity));
     g.fillRect (x - kGlowWidths / 2.0f * lw, grid.getY(), kGlowWidths * lw, grid.getHeight());
-    g.setColour (playheadColour.withAlpha (kLineAlpha * opacity));
+    g.setColour (displaySettings.playheadColour.withAlpha (kLineAlpha * opacity));
     g.fillRect (x - lw / 2.0f, grid.getY(), lw, grid.getHeight());
 
     juce::Path head;
     head.addTriangle ({ x - (lw / 2.0f + kHeadOverhang), header }, { x + lw / 2.0f + kHeadOverhang, header },
                       { x, header + lw / 2.0f + kHeadDepth });
-    g.setColour (playheadColour.withAlpha (opacity));
+    g.setColour (displaySettings.playheadColour.withAlpha (opacity));
     g.fillPath (head);
 }

@@ -93,31 +93,31 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
     const int width = getWidth();
-    const int rulerTop = headerHeight - rulerHeight;
-    const float bottomY = static_cast<float> (headerHeight - 1);
-    const float left = static_cast<float> (keyColumnWidth);
+    const int rulerTop = viewModel.headerHeight - viewModel.rulerHeight;
+    const float bottomY = static_cast<float> (viewModel.headerHeight - 1);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
     const float right = static_cast<float> (width);
     const float s = currentUiScaleFactor();
 
     g.setColour (theme.getBackgroundColour());
-    g.fillRect (0, rulerTop, width, rulerHeight);
+    g.fillRect (0, rulerTop, width, viewModel.rulerHeight);
 
-    if (width > keyColumnWidth)
+    if (width > viewModel.keyColumnWidth)
     {
         g.setColour (theme.gridLineColour());
         g.fillRect (left, bottomY, right - left, 1.0f);
     }
 
     const float ppb = getPixelsPerBeat();
-    if (! (ppb > 0.0f) || ! std::isfinite (scrollBeat))
+    if (! (ppb > 0.0f) || ! std::isfinite (viewModel.scrollBeat))
         return;
 
     const double barLength = getBeatsPerBar();
     const double beatLength = getCountLengthBeats();
-    const double offset = barLength * (loopStartBar - 1.0);
-    const double startBeat = std::floor (std::floor (std::floor (scrollBeat) / barLength) * barLength);
-    const double endBeat = std::min (static_cast<double> (static_cast<int> (getVisibleBeats() + scrollBeat) + 1),
-                                     static_cast<double> (timelineBeats));
+    const double offset = barLength * (playbackState.loopStartBar - 1.0);
+    const double startBeat = std::floor (std::floor (std::floor (viewModel.scrollBeat) / barLength) * barLength);
+    const double endBeat = std::min (static_cast<double> (static_cast<int> (getVisibleBeats() + viewModel.scrollBeat) + 1),
+                                     static_cast<double> (viewModel.timelineBeats));
     const int divisions = getGridDivisionsPerBeat();
     const auto inside = [&] (float x) { return left <= x && x <= right; };
 
@@ -143,7 +143,7 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
         }
     };
 
-    if (tripletGrid)
+    if (gridState.tripletGrid)
         drawTicks (kTripletTicks);
     else
         drawTicks (kStraightTicks);
@@ -152,14 +152,14 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
     {
         return juce::Rectangle<int> (static_cast<int> (x - kNumberBoxHalfWidth * s), rulerTop,
                                      static_cast<int> (2.0f * kNumberBoxHalfWidth * s),
-                                     rulerHeight - static_cast<int> (kNumberBoxBottomGap * s));
+                                     viewModel.rulerHeight - static_cast<int> (kNumberBoxBottomGap * s));
     };
     const auto barAndBeat = [&] (double position)
     {
         const double q = position + offset;
         const double bar = std::floor (q / barLength);
         const auto beat = std::clamp (std::llround ((q - bar * barLength) / beatLength) + 1, 1LL,
-                                      static_cast<long long> (std::max (1, timeSigNumerator)));
+                                      static_cast<long long> (std::max (1, gridState.timeSigNumerator)));
         return juce::String (static_cast<long long> (bar) + 1) + "." + juce::String (beat);
     };
 
@@ -167,7 +167,7 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
     const auto lastBar = static_cast<long long> (std::floor (endBeat / barLength));
 
     // Beat numbers fade in as beats widen.
-    if (divisions > 0 && ppb > kBeatNumbersFrom * s && timeSigNumerator > 1)
+    if (divisions > 0 && ppb > kBeatNumbersFrom * s && gridState.timeSigNumerator > 1)
     {
         const float fade = ppb < kBeatNumbersFull * s ? (ppb - kBeatNumbersFrom * s) / ((kBeatNumbersFull - kBeatNumbersFrom) * s)
                                                      : 1.0f;
@@ -175,7 +175,7 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
         g.setFont (makeUiFont (kBeatNumberFont));
 
         for (auto i = firstBar; i <= lastBar; ++i)
-            for (int j = 1; j < timeSigNumerator; ++j)
+            for (int j = 1; j < gridState.timeSigNumerator; ++j)
             {
                 const double p = static_cast<double> (i) * barLength + j * beatLength;
                 const float x = beatToX (p);
@@ -189,7 +189,7 @@ void PianoRollEditor::paintRuler (juce::Graphics& g)
     while (kMinBarNumberSpacing * s > barLength * ppb * static_cast<double> (thinning) && thinning < kMaxBarThinning)
         thinning *= 2;
 
-    const bool fractionalStart = loopStartBar - std::floor (loopStartBar) > kFractionalStartBar;
+    const bool fractionalStart = playbackState.loopStartBar - std::floor (playbackState.loopStartBar) > kFractionalStartBar;
     g.setColour (kTickColour);
     g.setFont (makeUiFontSemiBold (kBarNumberFont));
 
@@ -214,9 +214,9 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
     const float width = static_cast<float> (getWidth());
-    const float left = static_cast<float> (keyColumnWidth);
-    const float header = static_cast<float> (headerHeight);
-    const float rulerTop = static_cast<float> (headerHeight - rulerHeight);
+    const float left = static_cast<float> (viewModel.keyColumnWidth);
+    const float header = static_cast<float> (viewModel.headerHeight);
+    const float rulerTop = static_cast<float> (viewModel.headerHeight - viewModel.rulerHeight);
     const auto grid = getGridArea().toFloat();
     const float gridBottom = grid.getBottom();
     const float s = currentUiScaleFactor();
@@ -230,19 +230,19 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
     }
 
     // The marker from which the roll's own playback starts.
-    const float markerX = beatToX (playheadMarkerBeat);
+    const float markerX = beatToX (playbackState.playheadMarkerBeat);
     if (left <= markerX && markerX <= width)
     {
-        const float k = (playheadThickness - 1.0f) * kMarkerScalePerSize + kMarkerBaseScale;
+        const float k = (displaySettings.playheadThickness - 1.0f) * kMarkerScalePerSize + kMarkerBaseScale;
         const auto marker = triangle ({ markerX - kMarkerHalfWidth * k, header - kMarkerHeight * k },
                                       { markerX + kMarkerHalfWidth * k, header - kMarkerHeight * k }, { markerX, header });
         g.setColour (kMarkerShadow);
         g.fillPath (marker, juce::AffineTransform::translation (1.0f, 1.0f));
-        g.setColour (gesture->playheadMarkerDragging ? playheadColour.brighter (kMarkerDragLift) : playheadColour);
+        g.setColour (gesture->playheadMarkerDragging ? displaySettings.playheadColour.brighter (kMarkerDragLift) : displaySettings.playheadColour);
         g.fillPath (marker);
 
-        const float w = std::max (1.0f, playheadThickness * 0.5f);
-        g.setColour (playheadColour.withAlpha (gesture->playheadMarkerDragging ? kMarkerLineDragAlpha : kMarkerLineAlpha));
+        const float w = std::max (1.0f, displaySettings.playheadThickness * 0.5f);
+        g.setColour (displaySettings.playheadColour.withAlpha (gesture->playheadMarkerDragging ? kMarkerLineDragAlpha : kMarkerLineAlpha));
         g.fillRect (markerX - w / 2.0f, header, w, grid.getHeight());
     }
 
@@ -253,7 +253,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
         if (x0 < x1)
         {
             g.setColour (kSelectionColour.withAlpha (kSelectionRulerAlpha));
-            g.fillRect (x0, rulerTop, x1 - x0, static_cast<float> (rulerHeight));
+            g.fillRect (x0, rulerTop, x1 - x0, static_cast<float> (viewModel.rulerHeight));
             g.setColour (kSelectionColour.withAlpha (kSelectionGridAlpha));
             g.fillRect (x0, header, x1 - x0, grid.getHeight());
             g.setColour (kSelectionColour.withAlpha (kSelectionEdgeAlpha));
@@ -262,7 +262,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
         }
     }
 
-    if (playbackMode != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
+    if (playbackState.playbackMode != GlimmerodeAudioProcessor::kPlaybackModeTrigger)
         return;
 
     // The open setup dialog shows its working list at full strength; otherwise the processor's
@@ -297,7 +297,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
         if (x0 < x1)
         {
             g.setColour (c.withAlpha (kRangeRulerAlpha));
-            g.fillRect (x0, rulerTop, x1 - x0, static_cast<float> (rulerHeight));
+            g.fillRect (x0, rulerTop, x1 - x0, static_cast<float> (viewModel.rulerHeight));
             g.setColour (c.withAlpha (kRangeGridAlpha));
             g.fillRect (x0, header, x1 - x0, grid.getHeight());
             g.setColour (c.withAlpha (kRangeEdgeAlpha));
@@ -310,10 +310,10 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
                 g.setColour (c.withAlpha (kLoopBackAlpha));
                 drawVerticalDashes (g, static_cast<int> (loopX), rulerTop, gridBottom, kLoopDash, kLoopDashPeriod);
 
-                const float h = std::min (static_cast<float> (rulerHeight) - 4.0f, kLoopBadgeHeight * s);
+                const float h = std::min (static_cast<float> (viewModel.rulerHeight) - 4.0f, kLoopBadgeHeight * s);
                 const float glyph = std::min (8.0f * s, h - 3.0f);
                 const float w = std::max (glyph + 6.0f * s, kLoopBadgeMinWidth * s);
-                const juce::Rectangle<float> badge (loopX - w / 2.0f, rulerTop + static_cast<float> (rulerHeight) - h - 1.0f, w, h);
+                const juce::Rectangle<float> badge (loopX - w / 2.0f, rulerTop + static_cast<float> (viewModel.rulerHeight) - h - 1.0f, w, h);
                 g.setColour (c.withAlpha (kLoopBackBadgeAlpha));
                 g.fillRoundedRectangle (badge, kLoopBadgeCorner);
                 g.setColour (juce::Colours::black.withAlpha (kLoopBackTextAlpha));
@@ -321,7 +321,7 @@ void PianoRollEditor::paintCueBar (juce::Graphics& g)
             }
 
             const auto name = cue.name.isNotEmpty() ? cue.name : "Trigger " + juce::String (selected + 1);
-            const float h = std::min (static_cast<float> (rulerHeight) - 4.0f, kNameBadgeHeight * s);
+            const float h = std::min (static_cast<float> (viewModel.rulerHeight) - 4.0f, kNameBadgeHeight * s);
             const auto font = makeUiFontSemiBold (std::min (9.0f, (h - 4.0f) / s));
             const float w = font.getStringWidthFloat (name) + 8.0f * s;
             const juce::Rectangle<int> box (static_cast<int> ((x0 + x1) / 2.0f - w / 2.0f), static_cast<int> (rulerTop + 2.0f),

@@ -9,6 +9,8 @@
 #include "theme/DrawingHelpers.h"
 #include "pianoroll/tools/RollLfoEditing.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollHoverHints.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 
@@ -23,7 +25,7 @@ const juce::Colour kBracketGlow (0x33FBBF24);
 
 void RollPaintSteps::paintStackBadges (juce::Graphics& g)
 {
-    const float keyColumn = static_cast<float> (roll.keyColumnWidth), width = static_cast<float> (roll.getWidth());
+    const float keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth), width = static_cast<float> (roll.getWidth());
 
     for (const auto& note : roll.localNotes)
     {
@@ -34,7 +36,7 @@ void RollPaintSteps::paintStackBadges (juce::Graphics& g)
         const float y = geo.rowCentre - geo.keyHeight * static_cast<float> (note.pitchPoints.empty() ? 0.0 : note.pitchPoints.front().value);
         const juce::Rectangle<float> badge (geo.x - kBadgeSide - kBadgeGap, y - kBadgeSide / 2.0f, kBadgeSide, kBadgeSide);
 
-        if (badge.getX() < keyColumn || badge.getRight() > width || badge.getY() < static_cast<float> (roll.headerHeight))
+        if (badge.getX() < keyColumn || badge.getRight() > width || badge.getY() < static_cast<float> (roll.viewModel.headerHeight))
             continue;
 
         drawPathIcon24 (g, badge.translated (0.6f, 0.9f), juce::Colours::black.withAlpha (0.45f));
@@ -44,9 +46,9 @@ void RollPaintSteps::paintStackBadges (juce::Graphics& g)
 
 void RollPaintSteps::paintSegmentBrackets (juce::Graphics& g)
 {
-    roll.segmentBrackets.clear();
+    roll.lfoOverlay->segmentBrackets.clear();
 
-    if (roll.gesture->newLfoDepthDrag.first >= 0 || roll.gesture->activeLfoSpan.first >= 0 || roll.lfoEditing->lfoDialog != nullptr || roll.toolDialogOpen)
+    if (roll.gesture->newLfoDepthDrag.first >= 0 || roll.gesture->activeLfoSpan.first >= 0 || roll.lfoEditing->lfoDialog != nullptr || roll.panelFlags.toolDialogOpen)
         return;
 
     const auto firstShown = [this] (int id) -> const NoteData*
@@ -55,10 +57,10 @@ void RollPaintSteps::paintSegmentBrackets (juce::Graphics& g)
         return it == roll.localNotes.end() || it->ghosted ? nullptr : &*it;
     };
 
-    if (! roll.selectedSegments.empty())
+    if (! roll.noteSelection.selectedSegments.empty())
     {
         std::set<int> ids;
-        for (const auto& segment : roll.selectedSegments)
+        for (const auto& segment : roll.noteSelection.selectedSegments)
             ids.insert (segment.first);
 
         for (const int id : ids)
@@ -68,10 +70,10 @@ void RollPaintSteps::paintSegmentBrackets (juce::Graphics& g)
         return;
     }
 
-    if (roll.primaryNoteId < 0 || roll.selectedNoteIds.size() > 1)
+    if (roll.noteSelection.primaryNoteId < 0 || roll.noteSelection.selectedNoteIds.size() > 1)
         return;
 
-    if (const NoteData* note = firstShown (roll.primaryNoteId); note != nullptr && note->pitchPoints.size() <= 2)
+    if (const NoteData* note = firstShown (roll.noteSelection.primaryNoteId); note != nullptr && note->pitchPoints.size() <= 2)
         paintSegmentBracket (g, *note, 0, static_cast<int> (note->pitchPoints.size()) - 1);
 }
 
@@ -99,15 +101,15 @@ void RollPaintSteps::paintSegmentBracket (juce::Graphics& g, const NoteData& not
     if (xe - xs < kMinBracketWidth)
         return;
 
-    const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.noteWidthFactor;
+    const float lineWidth = note.lineWidth >= 0.0f ? note.lineWidth : roll.displaySettings.noteWidthFactor;
     const float lift = std::max (std::max (lineWidth, 0.3f) * kh * 0.5f + std::max (kh * 0.35f, kClearance), kMinLift);
     const float y = top - lift;
-    const float width = static_cast<float> (roll.getWidth()), keyColumn = static_cast<float> (roll.keyColumnWidth);
-    if (y < static_cast<float> (roll.headerHeight) || xe < keyColumn || xs > width)
+    const float width = static_cast<float> (roll.getWidth()), keyColumn = static_cast<float> (roll.viewModel.keyColumnWidth);
+    if (y < static_cast<float> (roll.viewModel.headerHeight) || xe < keyColumn || xs > width)
         return;
 
-    roll.segmentBrackets.push_back ({ note.id, firstPoint, endPoint, { xs, y - kBracketHitHeight / 2.0f, xe - xs, kBracketHitHeight } });
-    const bool hovered = static_cast<int> (roll.segmentBrackets.size()) - 1 == roll.hoveredSegmentBracket;
+    roll.lfoOverlay->segmentBrackets.push_back ({ note.id, firstPoint, endPoint, { xs, y - kBracketHitHeight / 2.0f, xe - xs, kBracketHitHeight } });
+    const bool hovered = static_cast<int> (roll.lfoOverlay->segmentBrackets.size()) - 1 == roll.hoverHints->hoveredSegmentBracket;
 
     const float lx = std::max (keyColumn, xs), rx = std::min (width, xe);
     const float k = hovered ? 2.2f : 1.4f;

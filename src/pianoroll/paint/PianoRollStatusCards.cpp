@@ -128,7 +128,7 @@ void PianoRollEditor::paintToast (juce::Graphics& g)
 
 void PianoRollEditor::paintKeyboardBanner (juce::Graphics& g)
 {
-    if (! keyboardState->keyboardMidiEnabled || shortcutOverlayOpen || designPanelOpen || helpPanelOpen || preferencesOpen)
+    if (! keyboardState->keyboardMidiEnabled || panelFlags.shortcutOverlayOpen || panelFlags.designPanelOpen || panelFlags.helpPanelOpen || panelFlags.preferencesOpen)
     {
         cardBounds->keyboardBannerBounds = {};
         return;
@@ -157,11 +157,11 @@ bool PianoRollEditor::paintRecordArmedBadge (juce::Graphics& g)
         return false;
 
     const float s = currentUiScaleFactor();
-    const juce::String title ("REC ARMED"), sub (ccRecordPanelOpen ? "close" : "settings");
+    const juce::String title ("REC ARMED"), sub (panelFlags.ccRecordPanelOpen ? "close" : "settings");
     const auto titleFont = makeUiFontSemiBold (11.0f), subFont = makeUiFont (10.0f);
     const float tw = titleFont.getStringWidthFloat (title) + 2.0f * s, sw = subFont.getStringWidthFloat (sub) + 2.0f * s;
     const float w = std::max (186.0f * s, 26.0f * s + tw + 10.0f * s + sw + 8.0f * s), h = 26.0f * s;
-    cardBounds->recArmedBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (headerHeight) + 10.0f * s, w, h };
+    cardBounds->recArmedBounds = { static_cast<float> (getWidth()) - w - 52.0f * s, static_cast<float> (viewModel.headerHeight) + 10.0f * s, w, h };
     const auto& r = cardBounds->recArmedBounds;
 
     g.setColour (juce::Colour (0xe8140a0c));

@@ -18,6 +18,6 @@ ToolButtonRow PianoRollEditor::getToolButtonRow() const
     row.buttonWidth = kButtonWidth * s;
     row.height = kButtonHeight * s;
     row.x0 = static_cast<float> (getWidth()) - kRightMargin - ToolButtonRow::numButtons * row.buttonWidth - kRowSlack;
-    row.y = (static_cast<float> (toolbarHeight) - row.height) / 2.0f;
+    row.y = (static_cast<float> (viewModel.toolbarHeight) - row.height) / 2.0f;
     return row;
 }

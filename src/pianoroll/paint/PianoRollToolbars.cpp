@@ -253,8 +253,8 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
     toolbarState->pitchSnapButtonBounds = {};
     toolbarState->scaleLockButtonBounds = {};
 
-    if (helpPanelOpen || designPanelOpen || preferencesOpen || cameraPanelOpen || shortcutOverlayOpen || exportPanelOpen
-        || tool == PianoRollTool::perform || expressionPanelOpen)
+    if (panelFlags.helpPanelOpen || panelFlags.designPanelOpen || panelFlags.preferencesOpen || panelFlags.cameraPanelOpen || panelFlags.shortcutOverlayOpen || panelFlags.exportPanelOpen
+        || tool == PianoRollTool::perform || expressionPanel.expressionPanelOpen)
         return;
 
     const auto accent = ThemeManager::instance().getAccentColour();
@@ -262,27 +262,27 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
 
     SnapToolbarItem items[5];
     int count = 0;
-    items[count++] = { edoDivision == 12 ? juce::String ("12-TET") : juce::String (edoDivision) + "-EDO", accent, false, targetNone };
+    items[count++] = { gridState.edoDivision == 12 ? juce::String ("12-TET") : juce::String (gridState.edoDivision) + "-EDO", accent, false, targetNone };
 
-    if (timeSnap && ! modifiers.isAltDown())
+    if (gridState.timeSnap && ! modifiers.isAltDown())
         items[count++] = { "Time Snap", accent, false, targetTimeSnap };
     else
         items[count++] = { "Time Snap OFF", kOffColour, true, targetTimeSnap };
 
-    if (pitchSnap && ! modifiers.isCtrlDown())
+    if (gridState.pitchSnap && ! modifiers.isCtrlDown())
         items[count++] = { "Pitch Snap", accent, false, targetPitchSnap };
     else
         items[count++] = { "Pitch Snap OFF", kOffColour, true, targetPitchSnap };
 
-    if (tuneSnapOn && tuningLoaded)
+    if (tuningState.tuneSnapOn && tuningState.tuningLoaded)
     {
-        auto name = currentTuning.name;
+        auto name = tuningState.currentTuning.name;
         if (name.length() > kTuningNameLimit)
             name = name.substring (0, kTuningNameKept) + juce::String::fromUTF8 ("\xe2\x80\xa6");
         items[count++] = { name, kAmber, false, targetNone, true };
     }
 
-    if (scaleHighlight && scaleLock)
+    if (gridState.scaleHighlight && gridState.scaleLock)
         items[count++] = { "Scale Lock", kAmber, false, targetScaleLock };
 
     const float s = currentUiScaleFactor();
@@ -302,8 +302,8 @@ void PianoRollEditor::paintSnapToolbar (juce::Graphics& g)
     }
 
     // Never under the expression strip's tabs, chips and buttons: no further left than its free area.
-    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s, stripFreeAreaStart });
-    const float rowY = static_cast<float> (getGridArea().getBottom()) + (expressionStripHeight - kRowHeight * s) / 2.0f;
+    float x = std::max ({ static_cast<float> (getWidth()) - total - kRightInset * s, toolbarState->expressionHandleRight + kTabsGap * s, expressionPanel.stripFreeAreaStart });
+    const float rowY = static_cast<float> (getGridArea().getBottom()) + (expressionPanel.expressionStripHeight - kRowHeight * s) / 2.0f;
     const int textTop = static_cast<int> (rowY);
 
     for (int i = 0; i < count; ++i)

@@ -81,7 +81,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
     h += (kLaneFooterHeight + kLaneMargin) * s;
 
     // Under the pill, right edges lined up, kept right of the key column and inside the roll.
-    const float keyRight = static_cast<float> (roll.keyColumnWidth) + kRollEdgeGap;
+    const float keyRight = static_cast<float> (roll.viewModel.keyColumnWidth) + kRollEdgeGap;
     const float aligned = roll.cardBounds->recArmedBounds.getRight() - w;
     const float x = aligned < keyRight ? keyRight
                                        : std::min (std::max (static_cast<float> (roll.getWidth()) - w - kRollEdgeGap, keyRight), aligned);
@@ -114,7 +114,7 @@ RollRecordingPanels::ControllerRecordLayout RollRecordingPanels::layoutControlle
 
 void PianoRollEditor::paintCCRecordPanel (juce::Graphics& g)
 {
-    if (! ccRecordPanelOpen || cardBounds->recArmedBounds.isEmpty())
+    if (! panelFlags.ccRecordPanelOpen || cardBounds->recArmedBounds.isEmpty())
     {
         recordingPanels->ccRecordPanelBounds = {};
         recordingPanels->ccRecordCloseBounds = {};
@@ -252,7 +252,7 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (ccRecordPanelOpen)
+    if (panelFlags.ccRecordPanelOpen)
     {
         const auto l = recordingPanels->layoutControllerRecordPanel();
         if (l.panel.contains (at))
@@ -268,7 +268,7 @@ bool PianoRollEditor::pressRecordingControls (const juce::MouseEvent& e)
         if (e.mods.isRightButtonDown())
             openRecordingPanel();
         else
-            ccRecordPanelOpen = ! ccRecordPanelOpen;
+            panelFlags.ccRecordPanelOpen = ! panelFlags.ccRecordPanelOpen;
         repaint();
         return true;
     }
@@ -280,7 +280,7 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
 {
     if (l.close.contains (at))
     {
-        roll.ccRecordPanelOpen = false;
+        roll.panelFlags.ccRecordPanelOpen = false;
         return;
     }
 
@@ -315,9 +315,9 @@ void RollRecordingPanels::pressControllerRecordPanel (const ControllerRecordLayo
             const int id = roll.sequence->addCCLane (row.value, laneControllerName (row.value));
             roll.refreshLocalCCLanes();
             roll.laneRecordArmed[id] = true;
-            roll.expressionTab = kLaneTab;
-            roll.expressionLaneId = id;
-            if (! roll.expressionPanelOpen)
+            roll.expressionPanel.expressionTab = kLaneTab;
+            roll.expressionPanel.expressionLaneId = id;
+            if (! roll.expressionPanel.expressionPanelOpen)
                 roll.toggleExpressionPanel();
         }
         return;

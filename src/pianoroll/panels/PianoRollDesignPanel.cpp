@@ -370,15 +370,15 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     }
 
     // Layout sliders.
-    const float rowHeight = (float) (getHeight() - headerHeight) / (float) (128.0 / verticalZoom);
-    const float t = noteWidthFactor, tone = themes.getGridTone();
+    const float rowHeight = (float) (getHeight() - viewModel.headerHeight) / (float) (128.0 / viewModel.verticalZoom);
+    const float t = displaySettings.noteWidthFactor, tone = themes.getGridTone();
     const struct { juce::String label; float fraction; juce::String value; } rows[] = {
-        { "Grid Opacity (" + palette.name + ")", gridOpacity, juce::String ((int) (gridOpacity * 100.0f)) + "%" },
+        { "Grid Opacity (" + palette.name + ")", gridState.gridOpacity, juce::String ((int) (gridState.gridOpacity * 100.0f)) + "%" },
         { "Grid Tone", (tone + 1.0f) / 2.0f, DesignSliderTexts::gridTone (tone) },
         { "Note Thickness", dragGainPosition (t), DesignSliderTexts::noteThickness (t, rowHeight) },
-        { "Point Size", pitchPointSize / 24.0f, DesignSliderTexts::pointSize (pitchPointSize) },
-        { "Playhead Opacity", playheadOpacity, juce::String ((int) (playheadOpacity * 100.0f)) + "%" },
-        { "Playhead Size", (playheadThickness - 1.0f) / 4.0f, juce::String ((int) ((playheadThickness - 1.0f) / 4.0f * 100.0f)) + "%" },
+        { "Point Size", displaySettings.pitchPointSize / 24.0f, DesignSliderTexts::pointSize (displaySettings.pitchPointSize) },
+        { "Playhead Opacity", displaySettings.playheadOpacity, juce::String ((int) (displaySettings.playheadOpacity * 100.0f)) + "%" },
+        { "Playhead Size", (displaySettings.playheadThickness - 1.0f) / 4.0f, juce::String ((int) ((displaySettings.playheadThickness - 1.0f) / 4.0f * 100.0f)) + "%" },
     };
     for (size_t i = 0; i < l.sliders.size(); ++i)
         paintDesignSliderRow (g, l.sliders[i], rows[i].label, rows[i].fraction, rows[i].value, accent);
@@ -386,7 +386,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
     {
         g.setColour (juce::Colour (NoteDesignColours::swatches[i]));
         g.fillRoundedRectangle (l.swatches[i], 3.0f);
-        if (playheadColour.getARGB() == NoteDesignColours::swatches[i])
+        if (displaySettings.playheadColour.getARGB() == NoteDesignColours::swatches[i])
         {
             g.setColour (juce::Colours::white);
             g.drawRoundedRectangle (l.swatches[i], 3.0f, 1.5f);
@@ -395,7 +395,7 @@ void PianoRollEditor::paintDesignPanel (juce::Graphics& g)
 
     // Options.
     const auto& settings = UserSettings::instance();
-    const bool states[] = { cleanView, flatBackground, settings.realisticPianoKeys, settings.pointTimeRail };
+    const bool states[] = { displaySettings.cleanView, displaySettings.flatBackground, settings.realisticPianoKeys, settings.pointTimeRail };
     for (size_t i = 0; i < l.toggles.size(); ++i)
     {
         const auto hit = l.toggles[i];

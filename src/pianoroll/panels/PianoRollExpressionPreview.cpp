@@ -52,7 +52,7 @@ void PianoRollEditor::previewExpressionDefaults (int channel)
     if (processor == nullptr)
         return;
 
-    const auto& defaults = mpeDefaultsMode == 0 ? autoExpressionDefaults : manualExpressionDefaults;
+    const auto& defaults = noteLook.mpeDefaultsMode == 0 ? noteLook.autoExpressionDefaults : noteLook.manualExpressionDefaults;
     queueExpression (*processor, defaults.pan, defaults.slide, defaults.pressure, juce::jlimit (1, 16, channel));
 }
 
@@ -62,7 +62,7 @@ void PianoRollEditor::auditionSelectionAt (float x)
     bool released = false;
     releaseHeldAuditionNotes (released);
 
-    if (processor == nullptr || selectedNoteIds.size() <= 1)
+    if (processor == nullptr || noteSelection.selectedNoteIds.size() <= 1)
         return;
 
     const double beat = xToBeat (x);
@@ -73,7 +73,7 @@ void PianoRollEditor::auditionSelectionAt (float x)
         if (channel > kLastHeldChannel)
             break;
 
-        if (selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
+        if (noteSelection.selectedNoteIds.count (note.id) == 0 || beat < note.startBeat || beat >= note.endBeat())
             continue;
 
         const int bend = previewBendFor (note.microPitch + note.pitchAtBeat (beat));

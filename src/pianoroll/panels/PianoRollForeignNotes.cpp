@@ -56,7 +56,7 @@ void PianoRollEditor::paintForeignNotes (juce::Graphics& g)
     // Only the visible beats get paths: a long sketch has most of its ghosts outside them.
     const double firstBeat = xToBeat (clip.getX()), lastBeat = xToBeat (clip.getRight());
     const float kh = getKeyHeight(), pb = getPixelsPerBeat();
-    const float bandWidth = std::max (1.5f, kh * noteWidthFactor);
+    const float bandWidth = std::max (1.5f, kh * displaySettings.noteWidthFactor);
     const juce::PathStrokeType band (bandWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     juce::Path line, stroke;
 

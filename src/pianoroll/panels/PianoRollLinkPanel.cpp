@@ -141,7 +141,7 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
     }
 
     const float height = l.rows.empty() ? kAloneHeight : kBaseHeight + kRowStep * static_cast<float> (l.rows.size());
-    const float w = static_cast<float> (roll.getWidth()), h = static_cast<float> (roll.getHeight()), top = static_cast<float> (roll.headerHeight);
+    const float w = static_cast<float> (roll.getWidth()), h = static_cast<float> (roll.getHeight()), top = static_cast<float> (roll.viewModel.headerHeight);
     const float s = UserSettings::getUiScaleFactor (UserSettings::instance());
     // The card sits at the right, under the header, until the user drags it; it never leaves the
     // roll's area below the header.
@@ -170,13 +170,13 @@ RollLinkPanel::LinkPanelLayout RollLinkPanel::layoutLinkPanel() const
 
 void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 {
-    linkPanelRowBounds.clear();
+    linkPanelState->linkPanelRowBounds.clear();
     if (processor == nullptr)
         return;
 
     const auto l = linkPanelState->layoutLinkPanel();
-    linkPanelBounds = l.panel;
-    linkPanelCloseBounds = l.close;
+    linkPanelState->linkPanelBounds = l.panel;
+    linkPanelState->linkPanelCloseBounds = l.close;
 
     const auto accent = ThemeManager::instance().getAccentColour();
     const float x = l.panel.getX(), y = l.panel.getY();
@@ -234,7 +234,7 @@ void PianoRollEditor::paintLinkPanel (juce::Graphics& g)
 
     for (const auto& row : l.rows)
     {
-        linkPanelRowBounds.push_back (row.card);
+        linkPanelState->linkPanelRowBounds.push_back (row.card);
         const float t = row.card.getY() - y;
         const bool shown = hidden.count (row.instance) == 0;
         const bool isTarget = row.instance == linkTarget;

@@ -132,8 +132,8 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
     const auto m = layOut (getLocalBounds());
     const float s = m.s;
     const auto accent = ThemeManager::instance().getAccentColour();
-    const bool manual = mpeDefaultsMode == 1;
-    const auto& values = manual ? manualExpressionDefaults : autoExpressionDefaults;
+    const bool manual = noteLook.mpeDefaultsMode == 1;
+    const auto& values = manual ? noteLook.manualExpressionDefaults : noteLook.autoExpressionDefaults;
 
     PanelLook::paintVeil (g, getLocalBounds().toFloat(), PanelLook::veilSettings);
     PanelLook::paintBody (g, m.panel, { 0xf20e1220, 0xf2060a12, PanelLook::controlBorder, 6.0f * s });
@@ -224,7 +224,7 @@ void PianoRollEditor::paintMpeDefaultsPanel (juce::Graphics& g)
 
 bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 {
-    if (! roll.mpeDefaultsOpen)
+    if (! roll.panelFlags.mpeDefaultsOpen)
         return false;
 
     const auto at = e.position;
@@ -233,25 +233,25 @@ bool RollRecordingPanels::pressMpeDefaultsPanel (const juce::MouseEvent& e)
 
     if (! l.panel.contains (at) || l.close.contains (at))
     {
-        roll.mpeDefaultsOpen = false;
+        roll.panelFlags.mpeDefaultsOpen = false;
         roll.repaint();
         return true;
     }
 
     if (const int i = PanelLayout::indexContaining (l.modeChoices, at); i >= 0)
     {
-        roll.mpeDefaultsMode = i;
+        roll.noteLook.mpeDefaultsMode = i;
         roll.repaint();
         return true;
     }
 
-    if (roll.mpeDefaultsMode == 1)
+    if (roll.noteLook.mpeDefaultsMode == 1)
     {
         if (const int i = PanelLayout::indexContaining (l.sliders, at); i >= 0)
         {
             // The drag dispatch moves it on from here.
             mpeDefaultsSliderDragged = i;
-            auto& d = roll.manualExpressionDefaults;
+            auto& d = roll.noteLook.manualExpressionDefaults;
             (i == 0 ? d.pressure : i == 1 ? d.slide : d.pan) = PanelLayout::sliderValueAt (l.sliders[(size_t) i], at.x);
             roll.repaint();
         }

@@ -134,12 +134,12 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
             l.designOk = { R - 38.0f, y + 2.0f, 36.0f, 16.0f };
             y += 24.0f;
         }
-        for (size_t i = 0; i < roll.savedDesigns.size(); ++i, y += 31.0f)
+        for (size_t i = 0; i < roll.noteLook.savedDesigns.size(); ++i, y += 31.0f)
         {
             l.designRows.push_back ({ L, y, W, 28.0f });
             l.designDeletes.push_back ({ R - 22.0f, y + 5.0f, 18.0f, 18.0f });
         }
-        if (roll.savedDesigns.empty() && ! namingDesign)
+        if (roll.noteLook.savedDesigns.empty() && ! namingDesign)
             y += 16.0f;
     }
     else if (noteDesignTab == 1)
@@ -202,7 +202,7 @@ RollNoteDesignPanel::NoteDesignLayout RollNoteDesignPanel::layoutNoteDesignPanel
                 l.gradientOk = { R - 34.0f, y + 1.0f, 32.0f, 16.0f };
                 y += 22.0f;
             }
-            for (size_t i = 0; i < roll.savedGradients.size(); ++i, y += 20.0f)
+            for (size_t i = 0; i < roll.noteLook.savedGradients.size(); ++i, y += 20.0f)
             {
                 l.gradientRows.push_back ({ L, y, W, 18.0f });
                 l.gradientDeletes.push_back ({ R - 16.0f, y + 3.0f, 12.0f, 12.0f });
@@ -233,13 +233,13 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 juce::Justification::centredLeft, false);
 
     // Default toggle.
-    g.setColour (designDefault ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
+    g.setColour (noteLook.designDefault ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
     g.fillRoundedRectangle (l.defaultToggle, 4.0f);
-    g.setColour (designDefault ? accent : juce::Colour (PanelLook::disabledColour));
+    g.setColour (noteLook.designDefault ? accent : juce::Colour (PanelLook::disabledColour));
     g.drawRoundedRectangle (l.defaultToggle.reduced (0.5f), 4.0f, 1.0f);
-    g.setColour (designDefault ? accent : juce::Colour (PanelLook::bodyTextColour));
+    g.setColour (noteLook.designDefault ? accent : juce::Colour (PanelLook::bodyTextColour));
     g.setFont (makeUiFontSemiBold (11.0f));
-    g.drawText (designDefault ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
+    g.drawText (noteLook.designDefault ? "Default ON" : "Default", l.defaultToggle, juce::Justification::centred, false);
 
     label (g, { l.panel.getX() + m, l.panel.getY() + m + 28.0f, l.panel.getWidth() - 2.0f * m, 16.0f },
            noteDesignPanel->noteDesignTab == 2 && noteDesignPanel->selectedGradientStop >= 0 ? "Editing expression gradient stop color" : "Set note color, gradient, and style",
@@ -354,13 +354,13 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             button (g, l.designSave, "+ Save", noteDesignPanel->namingDesign, accent, 9.0f);
             if (noteDesignPanel->namingDesign)
             {
-                nameField (g, l.designNameField, noteDesignPanel->designNameText.isEmpty() ? "Design " + juce::String (savedDesigns.size() + 1) : noteDesignPanel->designNameText, accent);
+                nameField (g, l.designNameField, noteDesignPanel->designNameText.isEmpty() ? "Design " + juce::String (noteLook.savedDesigns.size() + 1) : noteDesignPanel->designNameText, accent);
                 button (g, l.designOk, "OK", true, accent, 9.0f);
             }
             for (size_t i = 0; i < l.designRows.size(); ++i)
             {
                 const auto r = l.designRows[i];
-                const auto& d = savedDesigns[i];
+                const auto& d = noteLook.savedDesigns[i];
                 const bool on = d.colourA == noteDesignPanel->designColourA && d.colourB == noteDesignPanel->designColourB;
                 g.setColour (on ? accent.withAlpha (0.15f) : juce::Colour (0xff1a2030));
                 g.fillRoundedRectangle (r, 4.0f);
@@ -373,13 +373,13 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 g.drawText (d.name, r.withTrimmedLeft (42.0f).withTrimmedRight (28.0f), juce::Justification::centredLeft, true);
                 deleteBox (g, l.designDeletes[i]);
             }
-            if (savedDesigns.empty() && ! noteDesignPanel->namingDesign)
+            if (noteLook.savedDesigns.empty() && ! noteDesignPanel->namingDesign)
                 label (g, { L, y0 + 106.0f, W, 14.0f }, "No saved designs", juce::Colour (PanelLook::disabledColour), 9.0f);
         }
         else if (noteDesignPanel->noteDesignTab == 1)
         {
             const float width = note != nullptr ? note->lineWidth : -1.0f;
-            const float shown = width < 0.0f ? noteWidthFactor : width;
+            const float shown = width < 0.0f ? displaySettings.noteWidthFactor : width;
             label (g, { L, y0, W, 14.0f }, "Line Thickness", juce::Colour (0xffcbd5e1));
             label (g, { L, y0, W, 14.0f }, width < 0.0f ? juce::String ("Global") : formatPercent (width), accent, 11.0f,
                    juce::Justification::centredRight);
@@ -419,8 +419,8 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
             if (! l.relative.isEmpty())
             {
                 label (g, l.relative.withX (L).withWidth (80.0f), "Mapping:", juce::Colour (PanelLook::bodyTextColour), 10.0f);
-                button (g, l.relative, "Relative", ! expressionPitchGlobal, accent, 9.0f);
-                button (g, l.global, "Global", expressionPitchGlobal, accent, 9.0f);
+                button (g, l.relative, "Relative", ! noteLook.expressionPitchGlobal, accent, 9.0f);
+                button (g, l.global, "Global", noteLook.expressionPitchGlobal, accent, 9.0f);
             }
             if (! l.ccLane.isEmpty())
             {
@@ -469,14 +469,14 @@ void PianoRollEditor::paintNoteDesignPanel (juce::Graphics& g)
                 if (noteDesignPanel->namingGradient)
                 {
                     nameField (g, l.gradientNameField,
-                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (savedGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
+                               noteDesignPanel->gradientNameText.isEmpty() ? "Gradient " + juce::String (noteLook.savedGradients.size() + 1) : noteDesignPanel->gradientNameText, accent);
                     button (g, l.gradientOk, "OK", true, accent, 8.5f);
                 }
                 for (size_t i = 0; i < l.gradientRows.size(); ++i)
                 {
                     const auto r = l.gradientRows[i];
-                    fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), savedGradients[i].stops, 2.0f);
-                    label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), savedGradients[i].name,
+                    fillStops (g, r.withWidth (r.getWidth() * 0.4f).reduced (0.0f, 2.0f), noteLook.savedGradients[i].stops, 2.0f);
+                    label (g, r.withTrimmedLeft (r.getWidth() * 0.4f + 6.0f).withTrimmedRight (20.0f), noteLook.savedGradients[i].name,
                            juce::Colour (0xffc0c8d8), 9.5f);
                     deleteBox (g, l.gradientDeletes[i]);
                 }

@@ -135,40 +135,40 @@ void PianoRollEditor::paintPlaybackSettingsPanel (juce::Graphics& g)
     paintPanelButton (g, l.buttons[0], "Cancel", false, l.buttons[0].contains (mouse), 0xff1e293b, 0xff2a3040, 0xff475569, 13.0f);
     paintPanelButton (g, l.buttons[1], "Apply", true, l.buttons[1].contains (mouse), 0, 0, 0, 13.0f);
 
-    if (playbackBarField != nullptr)
-        playbackBarField->setBounds (l.fields[0].toNearestInt());
-    if (playbackLoopField != nullptr)
-        playbackLoopField->setBounds (l.fields[1].toNearestInt());
+    if (settingsPanels->playbackBarField != nullptr)
+        settingsPanels->playbackBarField->setBounds (l.fields[0].toNearestInt());
+    if (settingsPanels->playbackLoopField != nullptr)
+        settingsPanels->playbackLoopField->setBounds (l.fields[1].toNearestInt());
 }
 
 void PianoRollEditor::openPlaybackSettingsPanel()
 {
-    playbackSettingsPanelOpen = true;
-    makePanelNumberField (*this, playbackBarField, "bar", kPlaybackFieldChars, kPlaybackFieldFont);
-    makePanelNumberField (*this, playbackLoopField, "loop", kPlaybackFieldChars, kPlaybackFieldFont);
+    panelFlags.playbackSettingsPanelOpen = true;
+    makePanelNumberField (*this, settingsPanels->playbackBarField, "bar", kPlaybackFieldChars, kPlaybackFieldFont);
+    makePanelNumberField (*this, settingsPanels->playbackLoopField, "loop", kPlaybackFieldChars, kPlaybackFieldFont);
     // The values in force, never text typed earlier and cancelled.
-    playbackBarField->setText (juce::String (loopStartBar, 2), true);
-    playbackLoopField->setText (loopCountText (loopCount), true);
+    settingsPanels->playbackBarField->setText (juce::String (playbackState.loopStartBar, 2), true);
+    settingsPanels->playbackLoopField->setText (loopCountText (playbackState.loopCount), true);
     repaint();
 }
 
 void PianoRollEditor::applyPlaybackSettings (int mode)
 {
-    if (mode == 1 && playbackBarField != nullptr && playbackLoopField != nullptr)
+    if (mode == 1 && settingsPanels->playbackBarField != nullptr && settingsPanels->playbackLoopField != nullptr)
     {
-        const double bar = playbackBarField->getText().getDoubleValue();
+        const double bar = settingsPanels->playbackBarField->getText().getDoubleValue();
         if (bar >= 1.0)
-            loopStartBar = bar;
+            playbackState.loopStartBar = bar;
 
         // Empty, the infinity sign, 0 or anything below one pass: endless.
-        const auto loopText = playbackLoopField->getText().trim();
+        const auto loopText = settingsPanels->playbackLoopField->getText().trim();
         const double count = loopText.getDoubleValue();
-        loopCount = loopText.isEmpty() || count < 1.0 ? 0.0 : count;
+        playbackState.loopCount = loopText.isEmpty() || count < 1.0 ? 0.0 : count;
     }
 
-    playbackSettingsPanelOpen = false;
-    dropPanelField (*this, playbackBarField);
-    dropPanelField (*this, playbackLoopField);
+    panelFlags.playbackSettingsPanelOpen = false;
+    dropPanelField (*this, settingsPanels->playbackBarField);
+    dropPanelField (*this, settingsPanels->playbackLoopField);
     repaint();
 }
 
@@ -218,7 +218,7 @@ void PianoRollEditor::openStretchPanel (double tempo)
 {
     ensureNumberEditor (*this, stretchFromField, "from", tempo);
     ensureNumberEditor (*this, stretchToField, "to", tempo);
-    stretchPanelOpen = true;
+    panelFlags.stretchPanelOpen = true;
     repaint();
 }
 
@@ -235,7 +235,7 @@ void PianoRollEditor::applyStretchPanel (int mode)
             showStatusText ("Stretch needs two tempos above 1 BPM", kStatusMs);
     }
 
-    stretchPanelOpen = false;
+    panelFlags.stretchPanelOpen = false;
     dropPanelField (*this, stretchFromField);
     dropPanelField (*this, stretchToField);
     repaint();

@@ -182,7 +182,7 @@ RollRecordingPanels::RecordingPanelLayout RollRecordingPanels::layoutRecordingPa
 
 void PianoRollEditor::paintRecordingPanel (juce::Graphics& g)
 {
-    if (! recordingPanelOpen)
+    if (! panelFlags.recordingPanelOpen)
     {
         recordingPanels->recordingPanelBounds = {};
         recordingPanels->recordingPanelControlBounds.clear();
@@ -410,7 +410,7 @@ std::vector<juce::Rectangle<float>> RollRecordingPanels::RecordingPanelLayout::c
 //==================================================================================================
 void RollRecordingPanels::closeRecordingPanel()
 {
-    roll.recordingPanelOpen = false;
+    roll.panelFlags.recordingPanelOpen = false;
     recordingPanelDragging = false;
     recordSimplifySliderDragged = -1;
     roll.repaint();
@@ -418,7 +418,7 @@ void RollRecordingPanels::closeRecordingPanel()
 
 bool RollRecordingPanels::pressRecordingPanel (const juce::MouseEvent& e)
 {
-    if (! roll.recordingPanelOpen)
+    if (! roll.panelFlags.recordingPanelOpen)
         return false;
 
     const auto at = e.position;

@@ -103,9 +103,9 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     auto& setPitchReferenceField = tools.setPitchReferenceField;
     auto& setPitchReferenceHz = tools.setPitchReferenceHz;
     auto& setPitchCurrentPitch = tools.setPitchCurrentPitch;
-    setPitchPoints = points;
-    setPitchNotes = notes;
-    setPitchReferenceHz = tuneSnapHz;
+    settingsPanels->setPitchPoints = points;
+    settingsPanels->setPitchNotes = notes;
+    setPitchReferenceHz = tuningState.tuneSnapHz;
     settingsPanels->setPitchInputMode = 0;
 
     double pitch = kDefaultPitch;
@@ -138,25 +138,25 @@ void PianoRollEditor::openSetPitchPanel (const std::set<std::pair<int, int>>& po
     }
     setPitchCurrentPitch = pitch;
 
-    makeField (*this, setPitchTargetField, text);
+    makeField (*this, settingsPanels->setPitchTargetField, text);
     makeField (*this, setPitchFrequencyField, juce::String (frequencyOf (pitch, setPitchReferenceHz), 2));
     makeField (*this, setPitchReferenceField, juce::String (setPitchReferenceHz, 1));
-    setPitchTargetField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
+    settingsPanels->setPitchTargetField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
     setPitchFrequencyField->onReturnKey = [this] { RollPanelSteps { *this }.applySetPitch(); };
     setPitchFrequencyField->setVisible (false);
     const auto l = settingsPanels->layoutSetPitchPanel();
-    setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
+    settingsPanels->setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
     setPitchFrequencyField->setBounds (l.fields[targetField].toNearestInt());
     setPitchReferenceField->setBounds (l.fields[referenceField].toNearestInt());
 
-    setPitchPanelOpen = true;
+    panelFlags.setPitchPanelOpen = true;
     repaint();
 
     juce::Timer::callAfterDelay (kFocusDelayMs, [weak = juce::Component::SafePointer<PianoRollEditor> (this)]
     {
-        if (weak == nullptr || ! weak->setPitchPanelOpen)
+        if (weak == nullptr || ! weak->panelFlags.setPitchPanelOpen)
             return;
-        auto& field = weak->settingsPanels->setPitchInputMode == 0 && weak->setPitchTargetField != nullptr ? weak->setPitchTargetField
+        auto& field = weak->settingsPanels->setPitchInputMode == 0 && weak->settingsPanels->setPitchTargetField != nullptr ? weak->settingsPanels->setPitchTargetField
                                                                                              : weak->getNoteToolState().setPitchFrequencyField;
         if (field != nullptr && field->isShowing())
             field->grabKeyboardFocus();
@@ -173,8 +173,8 @@ void RollPanelSteps::applySetPitch()
         setPitchReferenceHz = reference;
 
     double target = -1.0;
-    if (roll.settingsPanels->setPitchInputMode == 0 && roll.setPitchTargetField != nullptr)
-        target = parseNoteName (roll.setPitchTargetField->getText().trim());
+    if (roll.settingsPanels->setPitchInputMode == 0 && roll.settingsPanels->setPitchTargetField != nullptr)
+        target = parseNoteName (roll.settingsPanels->setPitchTargetField->getText().trim());
     else if (roll.settingsPanels->setPitchInputMode == 1 && setPitchFrequencyField != nullptr)
     {
         const double hz = readNumber (setPitchFrequencyField);
@@ -193,17 +193,17 @@ void RollPanelSteps::applySetPitch()
 
     // Only values change, never times or notes, so one copy of the notes serves every point.
     const auto notes = roll.sequence->getNotes();
-    for (const auto& [id, index] : roll.setPitchPoints)
+    for (const auto& [id, index] : roll.settingsPanels->setPitchPoints)
     {
         const NoteData* note = findIn (notes, id);
         if (hasPoint (note, index))
             roll.sequence->movePitchPoint (id, index, note->pitchPoints[static_cast<size_t> (index)].time, target - note->exactPitch());
     }
 
-    landNotesOnPitch (*roll.sequence, roll.setPitchNotes, target);
+    landNotesOnPitch (*roll.sequence, roll.settingsPanels->setPitchNotes, target);
 
     roll.sequence->endBatch();
-    roll.tuneSnapHz = setPitchReferenceHz;
+    roll.tuningState.tuneSnapHz = setPitchReferenceHz;
     roll.syncNotesFromModel();
     roll.closeSetPitchPanel();
 }
@@ -211,13 +211,13 @@ void RollPanelSteps::applySetPitch()
 void PianoRollEditor::closeSetPitchPanel()
 {
     auto& tools = getNoteToolState();
-    setPitchPanelOpen = false;
+    panelFlags.setPitchPanelOpen = false;
     // Return in a field applies and closes: the fields go on a later turn, not under their own handler.
-    releaseChildAsync (setPitchTargetField);
+    releaseChildAsync (settingsPanels->setPitchTargetField);
     releaseChildAsync (tools.setPitchFrequencyField);
     releaseChildAsync (tools.setPitchReferenceField);
-    setPitchPoints.clear();
-    setPitchNotes.clear();
+    settingsPanels->setPitchPoints.clear();
+    settingsPanels->setPitchNotes.clear();
     cardBounds->setPitchControlBounds = {};
     repaint();
 }
@@ -233,7 +233,7 @@ void RollSettingsPanels::pressSetPitchPanel (juce::Point<float> where)
         else
         {
             setPitchInputMode = button == noteCentsButton ? 0 : 1;
-            auto& field = setPitchInputMode == 0 ? roll.setPitchTargetField : roll.getNoteToolState().setPitchFrequencyField;
+            auto& field = setPitchInputMode == 0 ? roll.settingsPanels->setPitchTargetField : roll.getNoteToolState().setPitchFrequencyField;
             if (field != nullptr)
             {
                 field->setVisible (true);
@@ -323,10 +323,10 @@ void PianoRollEditor::paintSetPitchPanel (juce::Graphics& g)
     text ("Apply", apply, makeUiFontSemiBold (12.0f), 0xffffffff, juce::Justification::centred);
 
     // The fields sit over the painted rows; only the current mode's target field shows.
-    if (setPitchTargetField != nullptr)
+    if (settingsPanels->setPitchTargetField != nullptr)
     {
-        setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
-        setPitchTargetField->setVisible (noteMode);
+        settingsPanels->setPitchTargetField->setBounds (l.fields[targetField].toNearestInt());
+        settingsPanels->setPitchTargetField->setVisible (noteMode);
     }
     if (setPitchFrequencyField != nullptr)
     {

@@ -55,7 +55,7 @@ RollSettingsPanels::TuningSnapPanelLayout RollSettingsPanels::layoutTuningSnapPa
     l.contentHeight = static_cast<float> (headers) * kHeaderHeight + static_cast<float> (l.tunings.size()) * kRowHeight;
 
     const float W = static_cast<float> (roll.getWidth()), H = static_cast<float> (roll.getHeight());
-    const bool notice = roll.edoDivision >= 2 && roll.edoDivision != kSemitoneGrid;
+    const bool notice = roll.gridState.edoDivision >= 2 && roll.gridState.edoDivision != kSemitoneGrid;
     const float listHeight = std::min (H * kListShare, l.contentHeight);
     const float h = std::min (H - kScreenMargin, listHeight + kChrome + (notice ? kNoticeExtra : 0.0f));
     const float x = (W - kWidth) / 2.0f, y = (H - h) / 2.0f;
@@ -117,19 +117,19 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
     g.drawText ("Tuning Snap", l.title, juce::Justification::centredLeft, false);
 
     // The status pill at the right end of the title row.
-    const juce::String status = tuneSnapOn ? "ON" : "OFF";
+    const juce::String status = tuningState.tuneSnapOn ? "ON" : "OFF";
     const auto pillFont = fixedFont (11.0f, true);
     const float pillWidth = pillFont.getStringWidthFloat (status) + 16.0f;
     const juce::Rectangle<float> pill { x + kWidth - kInset - pillWidth, y + 21.0f, pillWidth, 20.0f };
-    g.setColour (tuneSnapOn ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
+    g.setColour (tuningState.tuneSnapOn ? accent.withAlpha (0.2f) : juce::Colour (PanelLook::controlFill));
     g.fillRoundedRectangle (pill, 4.0f);
-    g.setColour (tuneSnapOn ? accent : juce::Colour (PanelLook::labelColour));
+    g.setColour (tuningState.tuneSnapOn ? accent : juce::Colour (PanelLook::labelColour));
     g.setFont (pillFont);
     g.drawText (status, pill, juce::Justification::centred, false);
 
     // The enable row.
     const bool enableHovered = l.enable.contains (mouse);
-    if (tuneSnapOn)
+    if (tuningState.tuneSnapOn)
     {
         g.setColour (accent.withAlpha (enableHovered ? 0.35f : 0.2f));
         g.fillRoundedRectangle (l.enable, 4.0f);
@@ -146,14 +146,14 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
         g.setColour (juce::Colour (PanelLook::bodyTextColour));
     }
     g.setFont (fixedFont (12.0f, true));
-    g.drawText (tuneSnapOn ? juce::String ("Enabled  ") + juce::String::fromUTF8 ("\xe2\x9c\x93") : juce::String ("Enable Tuning Snap"),
+    g.drawText (tuningState.tuneSnapOn ? juce::String ("Enabled  ") + juce::String::fromUTF8 ("\xe2\x9c\x93") : juce::String ("Enable Tuning Snap"),
                 l.enable, juce::Justification::centred, false);
 
     if (! l.notice.isEmpty())
     {
         g.setColour (juce::Colour (0xfff59e0b).withAlpha (0.9f));
         g.setFont (fixedFont (10.5f, false));
-        drawFitted (g, "Pitch Division (" + juce::String (edoDivision) + "-EDO) owns tuning - snap presets apply in 12-TET",
+        drawFitted (g, "Pitch Division (" + juce::String (gridState.edoDivision) + "-EDO) owns tuning - snap presets apply in 12-TET",
                     l.notice, juce::Justification::centredLeft);
     }
 
@@ -194,7 +194,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
             if (l.presets[i].isEmpty())
                 continue;
             const auto row = l.rows[i];
-            const bool selected = tuneSnapOn && static_cast<int> (i) == tuneSnapIndex;
+            const bool selected = tuningState.tuneSnapOn && static_cast<int> (i) == tuningState.tuneSnapIndex;
             if (selected)
             {
                 g.setColour (accent.withAlpha ((juce::uint8) 0x26));
@@ -232,7 +232,7 @@ void PianoRollEditor::paintTuningSnapPanel (juce::Graphics& g)
 
     g.setColour (juce::Colour (PanelLook::bodyTextColour));
     g.setFont (fixedFont (11.0f, false));
-    g.drawText ("Reference:  A = " + juce::String (tuneSnapHz, 1) + " Hz", l.reference, juce::Justification::centredLeft, false);
+    g.drawText ("Reference:  A = " + juce::String (tuningState.tuneSnapHz, 1) + " Hz", l.reference, juce::Justification::centredLeft, false);
 
     g.setColour (l.close.contains (mouse) ? accent : juce::Colour (PanelLook::controlFill));
     g.fillRoundedRectangle (l.close, 4.0f);
@@ -246,27 +246,27 @@ void RollSettingsPanels::pressTuningSnapPanel (juce::Point<float> at)
     const auto l = layoutTuningSnapPanel();
 
     if (l.close.contains (at))
-        roll.tuningSnapPanelOpen = false;
+        roll.panelFlags.tuningSnapPanelOpen = false;
     else if (const int root = PanelLayout::indexContaining (l.root, at); root >= 0)
         UserSettings::instance().setJiRootSource (root);
     else if (l.enable.contains (at))
     {
-        roll.tuneSnapOn = ! roll.tuneSnapOn;
-        if (roll.tuneSnapOn)
+        roll.tuningState.tuneSnapOn = ! roll.tuningState.tuneSnapOn;
+        if (roll.tuningState.tuneSnapOn)
             roll.applyTuningPreset();
         roll.updateKeyColumnWidth();
     }
     else if (const int preset = PanelLayout::indexContaining (l.presets, at); preset >= 0)
     {
-        roll.tuneSnapIndex = preset;
-        roll.tuneSnapOn = true;
+        roll.tuningState.tuneSnapIndex = preset;
+        roll.tuningState.tuneSnapOn = true;
         roll.applyTuningPreset();
         roll.updateKeyColumnWidth();
     }
     else if (l.panel.contains (at))
         return;
     else
-        roll.tuningSnapPanelOpen = false;
+        roll.panelFlags.tuningSnapPanelOpen = false;
 
     roll.repaint();
 }
@@ -277,7 +277,7 @@ void PianoRollEditor::applyTuningPreset()
     const auto custom = loadCustomTunings();
     tunings.insert (tunings.end(), custom.begin(), custom.end());
 
-    tuningLoaded = tuneSnapIndex >= 0 && tuneSnapIndex < static_cast<int> (tunings.size());
-    if (tuningLoaded)
-        currentTuning = tunings[(size_t) tuneSnapIndex];
+    tuningState.tuningLoaded = tuningState.tuneSnapIndex >= 0 && tuningState.tuneSnapIndex < static_cast<int> (tunings.size());
+    if (tuningState.tuningLoaded)
+        tuningState.currentTuning = tunings[(size_t) tuningState.tuneSnapIndex];
 }

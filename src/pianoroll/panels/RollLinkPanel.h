@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class PianoRollEditor;
@@ -31,4 +33,12 @@ struct RollLinkPanel
     juce::String mergeSourceName;
     juce::Point<float> mergePress;
     std::vector<NoteData> linkMergeNotes;
+
+    // Hit rectangles of the panel; empty while it is hidden.
+    juce::Rectangle<float> linkPanelBounds, linkPanelCloseBounds;
+    std::vector<juce::Rectangle<float>> linkPanelRowBounds;
+    std::unique_ptr<juce::TextEditor> linkRenameEditor;
+    /** Asks (title, message) and answers true for "Unlink"; empty: the framework's question box.
+        Tests answer it themselves. */
+    std::function<void (const juce::String&, const juce::String&, std::function<void (bool)>)> unlinkQuestion;
 };

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 
 class PianoRollEditor;
 
@@ -64,4 +66,10 @@ struct RollSettingsPanels
     /** Scrolls the list so that the grabbed thumb follows the mouse y along the painted track. */
     void dragShortcutScrollbar (float y);
     float panelScrollGrabY = 0.0f;
+
+    // The text fields of the Playback and Set Pitch panels, and what the Set Pitch panel moves.
+    std::unique_ptr<juce::TextEditor> playbackBarField, playbackLoopField;
+    std::set<std::pair<int, int>> setPitchPoints; // (noteId, pointIndex)
+    std::set<int> setPitchNotes;                  // whole notes
+    std::unique_ptr<juce::TextEditor> setPitchTargetField;
 };

@@ -232,7 +232,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     const auto mouse = stampHoverPosition;
 
     if (roll.tool != PianoRollTool::stamp || stampPanelTab != 1 || pattern == nullptr || pattern->notes.empty()
-        || stampOtherGesture || mouse.x < (float) roll.keyColumnWidth || mouse.y < (float) roll.headerHeight
+        || stampOtherGesture || mouse.x < (float) roll.viewModel.keyColumnWidth || mouse.y < (float) roll.viewModel.headerHeight
         || (! stampPanelBounds.isEmpty() && stampPanelBounds.contains (mouse)))
         return;
 
@@ -241,13 +241,13 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     const auto root = roll.yToPitch (mouse.y);
     const auto start = std::max (0.0, roll.snapBeat (roll.xToBeat (mouse.x), false));
     const auto keyHeight = roll.getKeyHeight();
-    const auto tuned = roll.tuneSnapOn && roll.tuningLoaded && ! roll.currentTuning.centOffsets.empty();
+    const auto tuned = roll.tuningState.tuneSnapOn && roll.tuningState.tuningLoaded && ! roll.tuningState.currentTuning.centOffsets.empty();
     int lowestPlaced = 127;
 
     for (const auto& note : pattern->notes)
         lowestPlaced = std::min (lowestPlaced, juce::jlimit (0, 127, root + note.pitchOffset));
 
-    const auto lineWidth = std::max (keyHeight * roll.noteWidthFactor, 1.5f);
+    const auto lineWidth = std::max (keyHeight * roll.displaySettings.noteWidthFactor, 1.5f);
 
     {
         juce::Graphics::ScopedSaveState clip (g);
@@ -256,7 +256,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
         for (const auto& note : pattern->notes)
         {
             const auto pitch = juce::jlimit (0, 127, root + note.pitchOffset);
-            const auto rows = tuned ? roll.currentTuning.centsForNote (pitch, lowestPlaced % 12, roll.tuneSnapHz) / 100.0 : 0.0;
+            const auto rows = tuned ? roll.tuningState.currentTuning.centsForNote (pitch, lowestPlaced % 12, roll.tuningState.tuneSnapHz) / 100.0 : 0.0;
             const auto x = roll.beatToX (start + note.beatOffset);
             const auto width = roll.beatToX (start + note.beatOffset + note.lengthBeats) - x;
             const auto rowTop = roll.fractionalPitchToY (pitch + rows);
@@ -312,7 +312,7 @@ void RollStampTool::paintPatternGhost (juce::Graphics& g)
     const auto text = pattern->name + " | " + juce::String (pattern->noteCount) + " notes";
     const juce::Font font (12.0f);
     const auto width = font.getStringWidthFloat (text) + 16.0f;
-    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) roll.getWidth(), (float) roll.headerHeight, accent);
+    const auto box = drawStampGhostLabelFrame (g, mouse, width, 22.0f, 30.0f, (float) roll.getWidth(), (float) roll.viewModel.headerHeight, accent);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.setFont (font);
     g.drawText (text, box.reduced (4.0f, 0.0f), juce::Justification::centred, false);
@@ -372,7 +372,7 @@ void RollStampTool::placeStampPattern (double beat, int rootPitch)
 
     roll.sequence->endBatch();
 
-    if (roll.tuneSnapOn && (roll.edoDivision == 12 || roll.edoDivision <= 0))
+    if (roll.tuningState.tuneSnapOn && (roll.gridState.edoDivision == 12 || roll.gridState.edoDivision <= 0))
         roll.retuneNotes (placed);
 
     roll.syncNotesFromModel();

@@ -18,7 +18,7 @@ void RollStampTool::openSaveAsPatternPanel()
     std::vector<NoteData> chosen;
 
     for (const auto& note : roll.sequence->getNotes())
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             chosen.push_back (note);
 
     if (chosen.empty())
@@ -27,7 +27,7 @@ void RollStampTool::openSaveAsPatternPanel()
     pendingPattern = StampPattern::fromNotes (chosen);
     pendingPatternName = {};
     pendingPatternTags.clear();
-    roll.saveAsPatternOpen = true;
+    roll.panelFlags.saveAsPatternOpen = true;
 
     if (patternNameField != nullptr)
         roll.removeChildComponent (patternNameField.get());
@@ -48,7 +48,7 @@ void RollStampTool::openSaveAsPatternPanel()
     {
         // The field is deleted when the panel closes; never inside its own key handler.
         juce::Component::SafePointer<PianoRollEditor> roll (&this->roll);
-        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->saveAsPatternOpen) roll->stamp->commitSaveAsPattern(); });
+        juce::MessageManager::callAsync ([roll] { if (roll != nullptr && roll->panelFlags.saveAsPatternOpen) roll->stamp->commitSaveAsPattern(); });
     };
     roll.addAndMakeVisible (field);
     roll.repaint();
@@ -56,7 +56,7 @@ void RollStampTool::openSaveAsPatternPanel()
 
 void RollStampTool::closeSaveAsPatternPanel()
 {
-    roll.saveAsPatternOpen = false;
+    roll.panelFlags.saveAsPatternOpen = false;
 
     if (patternNameField != nullptr)
     {

@@ -108,7 +108,7 @@ bool RollStampTool::stampPanelMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
 
-    if (roll.saveAsPatternOpen)
+    if (roll.panelFlags.saveAsPatternOpen)
     {
         for (const auto& [rect, tag] : saveAsPatternTagBounds)
         {
@@ -440,32 +440,32 @@ void RollStampTool::stampGridMouseDown (const juce::MouseEvent& e)
 
         if (p.shift())
         {
-            if (roll.selectedNoteIds.count (noteId) != 0)
+            if (roll.noteSelection.selectedNoteIds.count (noteId) != 0)
             {
-                roll.selectedNoteIds.erase (noteId);
+                roll.noteSelection.selectedNoteIds.erase (noteId);
 
-                if (roll.primaryNoteId == noteId)
-                    roll.primaryNoteId = roll.selectedNoteIds.empty() ? -1 : *roll.selectedNoteIds.begin();
+                if (roll.noteSelection.primaryNoteId == noteId)
+                    roll.noteSelection.primaryNoteId = roll.noteSelection.selectedNoteIds.empty() ? -1 : *roll.noteSelection.selectedNoteIds.begin();
 
                 roll.repaint();
                 return;
             }
 
-            if (roll.primaryNoteId >= 0)
-                roll.selectedNoteIds.insert (roll.primaryNoteId);
+            if (roll.noteSelection.primaryNoteId >= 0)
+                roll.noteSelection.selectedNoteIds.insert (roll.noteSelection.primaryNoteId);
 
-            roll.selectedNoteIds.insert (noteId);
-            roll.primaryNoteId = noteId;
+            roll.noteSelection.selectedNoteIds.insert (noteId);
+            roll.noteSelection.primaryNoteId = noteId;
         }
-        else if (roll.selectedNoteIds.size() > 1 && roll.selectedNoteIds.count (noteId) != 0)
+        else if (roll.noteSelection.selectedNoteIds.size() > 1 && roll.noteSelection.selectedNoteIds.count (noteId) != 0)
         {
-            roll.primaryNoteId = noteId;
+            roll.noteSelection.primaryNoteId = noteId;
             roll.startGroupDrag (p, false);
         }
         else if (const NoteData* note = roll.findLocalNote (noteId))
         {
-            roll.primaryNoteId = noteId;
-            roll.selectedNoteIds = { noteId };
+            roll.noteSelection.primaryNoteId = noteId;
+            roll.noteSelection.selectedNoteIds = { noteId };
             roll.sequence->holdUndoSnapshot();
             roll.startNoteMove (*note, p.position(), false);
             roll.gesture->noteMoveOrigins = { { noteId, { note->noteNumber, note->startBeat } } };
@@ -545,7 +545,7 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
     if (length >= kShortestDraggedChord)
     {
         stampDefaultLength = length;
-        roll.lastNoteLength = length;
+        roll.quickSettings.lastNoteLength = length;
     }
     else
     {
@@ -560,8 +560,8 @@ bool RollStampTool::stampMouseUp (const juce::MouseEvent& e)
         roll.sequence->pushUndoSnapshot();
         const auto ids = addStampedNotes (notes, kinds);
         // The placed chord becomes the selection, so the next edit acts on it.
-        roll.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
-        roll.primaryNoteId = ids.front();
+        roll.noteSelection.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
+        roll.noteSelection.primaryNoteId = ids.front();
         roll.syncNotesFromModel();
     }
 

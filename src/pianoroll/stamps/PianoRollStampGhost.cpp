@@ -105,7 +105,7 @@ std::vector<int> RollStampTool::addStampedNotes (const std::vector<NoteData>& no
 
     roll.sequence->endBatch();
 
-    if (roll.tuneSnapOn && (roll.edoDivision == 12 || roll.edoDivision <= 0))
+    if (roll.tuningState.tuneSnapOn && (roll.gridState.edoDivision == 12 || roll.gridState.edoDivision <= 0))
         roll.retuneNotes (idSet);
 
     return ids;
@@ -118,7 +118,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto mouse = stamp->stampHoverPosition;
 
     if (tool != PianoRollTool::stamp || stamp->stampPanelTab != 0 || stamp->stampOtherGesture
-        || mouse.x < (float) keyColumnWidth || mouse.y < (float) headerHeight
+        || mouse.x < (float) viewModel.keyColumnWidth || mouse.y < (float) viewModel.headerHeight
         || (! stamp->stampPanelBounds.isEmpty() && stamp->stampPanelBounds.contains (mouse)))
         return;
 
@@ -148,7 +148,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto grid = getGridArea().toFloat();
     const auto intervals = chordApplyInversion (stamp->getCurrentChordIntervals(), stamp->stampInversion);
     const auto chordRoot = stamp->stampBassMode && intervals.size() >= 2 ? root + 12 : root;
-    const auto tuned = tuneSnapOn && tuningLoaded && ! currentTuning.centOffsets.empty();
+    const auto tuned = tuningState.tuneSnapOn && tuningState.tuningLoaded && ! tuningState.currentTuning.centOffsets.empty();
     const auto tuningRoot = tuned && ! intervals.empty()
                                 ? snapPitchToScale (juce::jlimit (0, 127, chordRoot + intervals.front())) % 12 : 0;
 
@@ -162,7 +162,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
             const auto kind = kinds[i];
             const auto colour = kind == arpNote ? kArpGreen : (kind == bassNote ? kBassAmber : accent);
             const auto fillAlpha = dragging ? kDraggedGhostAlpha : kGhostAlpha;
-            const auto rows = tuned ? currentTuning.centsForNote (note.noteNumber, tuningRoot, tuneSnapHz) / 100.0 : 0.0;
+            const auto rows = tuned ? tuningState.currentTuning.centsForNote (note.noteNumber, tuningRoot, tuningState.tuneSnapHz) / 100.0 : 0.0;
             const auto x = beatToX (note.startBeat);
             const auto right = std::min (beatToX (note.startBeat + note.lengthBeats), grid.getRight() + 2.0f);
             const juce::Rectangle<float> r (x, fractionalPitchToY (note.noteNumber + note.microPitch + rows),
@@ -190,7 +190,7 @@ void PianoRollEditor::paintStampPreview (juce::Graphics& g)
     const auto familyWidth = small.getStringWidthFloat (familyPart);
     const auto width = 16.0f + std::max ({ small.getStringWidthFloat (line1), small.getStringWidthFloat (familyPart + chordPart),
                                            large.getStringWidthFloat (chordPart) });
-    const auto box = drawStampGhostLabelFrame (g, mouse, width, 42.0f, 46.0f, (float) getWidth(), (float) headerHeight, accent);
+    const auto box = drawStampGhostLabelFrame (g, mouse, width, 42.0f, 46.0f, (float) getWidth(), (float) viewModel.headerHeight, accent);
     const float boxX = box.getX(), boxY = box.getY();
     g.setFont (small);
     g.setColour (juce::Colour (0xff94a3b8));

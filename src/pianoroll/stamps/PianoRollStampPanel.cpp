@@ -167,7 +167,7 @@ RollStampTool::StampPanelLayout RollStampTool::layoutStampPanel() const
     const auto panelWidth = kPanelWidth * s;
 
     const auto x = juce::jlimit (0.0f, std::max (0.0f, W - panelWidth), W - panelWidth - 52.0f * s + stampPanelOffset.x);
-    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) roll.headerHeight + 6.0f * s + stampPanelOffset.y);
+    const auto y = juce::jlimit (0.0f, std::max (0.0f, H - 80.0f * s), (float) roll.viewModel.headerHeight + 6.0f * s + stampPanelOffset.y);
     l.contentLeft = x + 18.0f * s;
     l.contentWidth = kContentWidth * s;
     const auto x0 = l.contentLeft;
@@ -279,7 +279,7 @@ void PianoRollEditor::paintStampPanel (juce::Graphics& g)
         stamp->stampPanelBounds = stamp->stampCreateButtonBounds = stamp->stampGateTrackBounds = {};
         forgetPatternBrowser (*stamp, *this);
 
-        if (stamp->patternNameField != nullptr && ! saveAsPatternOpen)
+        if (stamp->patternNameField != nullptr && ! panelFlags.saveAsPatternOpen)
         {
             removeChildComponent (stamp->patternNameField.get());
             stamp->patternNameField.reset();

@@ -37,7 +37,7 @@ juce::Rectangle<int> NoteTools::arpDialogBounds (int rollWidth, int rollHeight, 
 
 void PianoRollEditor::showArpDialog()
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = getNoteToolState();
@@ -50,11 +50,11 @@ void PianoRollEditor::showArpDialog()
     }
 
     state.arpOriginals.clear();
-    state.arpSavedSelection = selectedNoteIds;
+    state.arpSavedSelection = noteSelection.selectedNoteIds;
     state.arpPreviewIds.clear();
 
     for (const auto& note : sequence->getNotes())
-        if (selectedNoteIds.count (note.id) != 0)
+        if (noteSelection.selectedNoteIds.count (note.id) != 0)
             state.arpOriginals.push_back (note);
 
     if (state.arpOriginals.empty())
@@ -70,7 +70,7 @@ void PianoRollEditor::showArpDialog()
 
     state.arpDialog = std::make_unique<ArpDialog>();
     auto& dialog = *state.arpDialog;
-    const auto barBeats = timeSigDenominator != 0 ? timeSigNumerator * 4.0 / timeSigDenominator : 0.0;
+    const auto barBeats = gridState.timeSigDenominator != 0 ? gridState.timeSigNumerator * 4.0 / gridState.timeSigDenominator : 0.0;
     dialog.barLengthBeats = barBeats > 0.0 ? barBeats : 4.0;
     dialog.sourceNotes = state.arpOriginals;
     dialog.refreshPreview();
@@ -143,8 +143,8 @@ void NoteTools::cancelArp (PianoRollEditor& roll)
         state.arpSavedSelection.insert (restored.begin(), restored.end());
     }
 
-    roll.selectedNoteIds = state.arpSavedSelection;
-    roll.primaryNoteId = state.arpSavedSelection.empty() ? -1 : *state.arpSavedSelection.begin();
+    roll.noteSelection.selectedNoteIds = state.arpSavedSelection;
+    roll.noteSelection.primaryNoteId = state.arpSavedSelection.empty() ? -1 : *state.arpSavedSelection.begin();
     state.arpOriginals.clear();
     state.arpSavedSelection.clear();
     roll.releaseChildAsync (state.arpDialog);

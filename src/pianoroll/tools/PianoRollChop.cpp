@@ -8,6 +8,7 @@
 #include "pianoroll/tools/FloatingDialogs.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
 
@@ -113,11 +114,11 @@ bool rangeBetweenPoints (const NoteData& note, int first, int last, NoteToolStat
 
 void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = getNoteToolState();
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
     if (state.chopDialog != nullptr)
     {
         removeChildComponent (state.chopDialog.get());
@@ -127,7 +128,7 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
 
     NoteToolState::ChopRange range;
     bool found = false;
-    const NoteData* single = selectedNoteIds.size() == 1 ? findLocalNote (*selectedNoteIds.begin()) : nullptr;
+    const NoteData* single = noteSelection.selectedNoteIds.size() == 1 ? findLocalNote (*noteSelection.selectedNoteIds.begin()) : nullptr;
     if (0 <= firstPoint && firstPoint < lastPoint)
     {
         found = single != nullptr && rangeBetweenPoints (*single, firstPoint, lastPoint, range);
@@ -135,7 +136,7 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     else if (single != nullptr)
     {
         std::vector<int> pointIndices;
-        for (const auto& [noteId, index] : selectedPoints)
+        for (const auto& [noteId, index] : noteSelection.selectedPoints)
             if (noteId == single->id)
                 pointIndices.push_back (index);
 
@@ -158,7 +159,7 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     state.chopGroupMembers.clear();
     std::set<int> groups;
     for (const auto& n : localNotes)
-        if (selectedNoteIds.count (n.id) != 0)
+        if (noteSelection.selectedNoteIds.count (n.id) != 0)
         {
             state.chopSnapshot.push_back (n);
             if (n.stackGroup >= 1)
@@ -167,7 +168,7 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     if (state.chopSnapshot.empty())
         return;
     for (const auto& n : localNotes)
-        if (selectedNoteIds.count (n.id) == 0 && groups.count (n.stackGroup) != 0)
+        if (noteSelection.selectedNoteIds.count (n.id) == 0 && groups.count (n.stackGroup) != 0)
             state.chopGroupMembers.push_back (n);
 
     sequence->pushUndoSnapshot();
@@ -192,7 +193,7 @@ void PianoRollEditor::showChopDialog (int firstPoint, int lastPoint)
     dialog->hostBpm = std::max (NoteTools::tempo (*this), 1.0);
     dialog->repaint();
 
-    auto& shown = openFloatingDialog (state.chopDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.chopDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       ChopDialog::kBaseWidth, ChopDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
     shown.resized();
     NoteTools::previewChop (*this);

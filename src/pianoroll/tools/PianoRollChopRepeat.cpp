@@ -10,7 +10,7 @@
 
 void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
     auto& state = roll.getNoteToolState();
     if (! state.lastChopValid)
@@ -24,11 +24,11 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
 
     // Selected points of a lone note narrow the chop to the span between them; segments do not.
     double a = 0.0, b = 1.0;
-    if (roll.selectedNoteIds.size() == 1)
-        if (const auto* note = roll.findLocalNote (*roll.selectedNoteIds.begin()))
+    if (roll.noteSelection.selectedNoteIds.size() == 1)
+        if (const auto* note = roll.findLocalNote (*roll.noteSelection.selectedNoteIds.begin()))
         {
             std::vector<int> indices;
-            for (const auto& [noteId, index] : roll.selectedPoints)
+            for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
                 if (noteId == note->id)
                     indices.push_back (index);
             if (indices.size() >= 2)
@@ -46,7 +46,7 @@ void NoteTools::chopRepeatOrOpen (PianoRollEditor& roll)
 
     std::vector<NoteData> sources;
     for (const auto& n : roll.localNotes)
-        if (roll.selectedNoteIds.count (n.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) != 0)
             sources.push_back (n);
 
     std::set<int> added;

@@ -5,6 +5,7 @@
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
 
@@ -71,9 +72,9 @@ void PianoRollEditor::showGrooveDialog()
     dialog->hasNotes = ! toolPreviews->grooveSnapshot.empty();
 
     state.grooveApplyToSelection = false;
-    state.grooveSelectedIds = selectedNoteIds;
-    if (state.grooveSelectedIds.empty() && primaryNoteId >= 0)
-        state.grooveSelectedIds.insert (primaryNoteId);
+    state.grooveSelectedIds = noteSelection.selectedNoteIds;
+    if (state.grooveSelectedIds.empty() && noteSelection.primaryNoteId >= 0)
+        state.grooveSelectedIds.insert (noteSelection.primaryNoteId);
 
     const auto count = state.grooveSelectedIds.size();
     dialog->selectionAvailable = count > 0;
@@ -88,7 +89,7 @@ void PianoRollEditor::showGrooveDialog()
     dialog->onCancel = [this] { NoteTools::cancelGroove (*this); };
     toolPreviews->grooveDialogOpen = true;
 
-    auto& shown = openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
+    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.grooveDialog, std::move (dialog), FloatingDialogs::Placement::centred,
                                       GrooveDialog::kBaseWidth, GrooveDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
     NoteTools::previewGroove (*this, shown.settings);
 }

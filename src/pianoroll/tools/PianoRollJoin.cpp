@@ -5,6 +5,7 @@
 #include "pianoroll/tools/JoinNotes.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,12 +54,12 @@ int addJoinedNote (NoteSequence& sequence, const NoteData& joined, bool reanchor
 
 void PianoRollEditor::joinSelectedNotes()
 {
-    if (selectedNoteIds.size() < 2)
+    if (noteSelection.selectedNoteIds.size() < 2)
         return;
 
     sequence->pushUndoSnapshot();
     const auto notes = NoteTools::selectedNotes (*this);
-    const JoinTransition transition { joinLength, joinRandom, joinRandomMin, joinRandomMax, getNoteToolState().joinSeed };
+    const JoinTransition transition { quickSettings.joinLength, quickSettings.joinRandom, quickSettings.joinRandomMin, quickSettings.joinRandomMax, getNoteToolState().joinSeed };
     NoteData joined;
     if (! joinNotes (notes, transition, joined))
         return;
@@ -84,27 +85,27 @@ void PianoRollEditor::applyJoinTransitions()
 void PianoRollEditor::showJoinSettingsDialog()
 {
     auto& state = getNoteToolState();
-    auto dialog = std::make_unique<JoinSettingsDialog> (&joinLength);
-    dialog->canJoin = ! selectedNoteIds.empty();
+    auto dialog = std::make_unique<JoinSettingsDialog> (&quickSettings.joinLength);
+    dialog->canJoin = ! noteSelection.selectedNoteIds.empty();
 
     const auto takeRange = [this]
     {
         if (auto* d = getNoteToolState().joinSettingsDialog.get())
         {
-            joinRandom = d->randomize;
-            joinRandomMin = d->minLength;
-            joinRandomMax = d->maxLength;
+            quickSettings.joinRandom = d->randomize;
+            quickSettings.joinRandomMin = d->minLength;
+            quickSettings.joinRandomMax = d->maxLength;
         }
     };
 
     dialog->onJoin = [this, takeRange]
     {
         takeRange();
-        if (joinRandom)
+        if (quickSettings.joinRandom)
             getNoteToolState().joinSeed = ToolDialogFrame::nextSeed();
-        if (selectedNoteIds.empty() && primaryNoteId >= 0)
-            selectedNoteIds.insert (primaryNoteId);
-        if (selectedNoteIds.size() < 2)
+        if (noteSelection.selectedNoteIds.empty() && noteSelection.primaryNoteId >= 0)
+            noteSelection.selectedNoteIds.insert (noteSelection.primaryNoteId);
+        if (noteSelection.selectedNoteIds.size() < 2)
             return;
         joinSelectedNotes();
         syncNotesFromModel();
@@ -127,21 +128,21 @@ void PianoRollEditor::showJoinSettingsDialog()
         });
     };
 
-    auto& shown = openFloatingDialog (state.joinSettingsDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.joinSettingsDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       JoinSettingsDialog::kBaseWidth, JoinSettingsDialog::kBaseHeight, FloatingDialogs::Focus::none);
     shown.resized();
 }
 
 void NoteTools::joinSelectedPoints (PianoRollEditor& roll)
 {
-    if (roll.selectedPoints.size() < 2)
+    if (roll.noteSelection.selectedPoints.size() < 2)
         return;
 
     std::map<int, std::vector<int>> groups;
-    for (const auto& [noteId, index] : roll.selectedPoints)
+    for (const auto& [noteId, index] : roll.noteSelection.selectedPoints)
         groups[noteId].push_back (index);
 
-    if (roll.selectedPoints.size() == 2 && groups.size() == 2)
+    if (roll.noteSelection.selectedPoints.size() == 2 && groups.size() == 2)
     {
         const auto notes = roll.sequence->getNotes();
         const auto find = [&notes] (int id) -> const NoteData*
@@ -149,8 +150,8 @@ void NoteTools::joinSelectedPoints (PianoRollEditor& roll)
             const auto it = std::find_if (notes.begin(), notes.end(), [id] (const NoteData& n) { return n.id == id; });
             return it == notes.end() ? nullptr : &*it;
         };
-        const auto [idA, a] = *roll.selectedPoints.begin();
-        const auto [idB, b] = *std::next (roll.selectedPoints.begin());
+        const auto [idA, a] = *roll.noteSelection.selectedPoints.begin();
+        const auto [idB, b] = *std::next (roll.noteSelection.selectedPoints.begin());
         const auto* noteA = find (idA);
         const auto* noteB = find (idB);
         const NoteData* left = nullptr;
@@ -182,12 +183,12 @@ void NoteTools::joinSelectedPoints (PianoRollEditor& roll)
             roll.sequence->removeNote (right->id);
             const int newId = addJoinedNote (*roll.sequence, joined, false);
             selectOnly (roll, newId >= 0 ? std::vector<int> { newId } : std::vector<int> {});
-            roll.selectedPoints.clear();
-            roll.selectedSegments.clear();
+            roll.noteSelection.selectedPoints.clear();
+            roll.noteSelection.selectedSegments.clear();
             for (size_t i = 0; i < joined.pitchPoints.size(); ++i)
                 if (std::abs (joined.pitchPoints[i].time - midpointTime) <= 0.001)
                 {
-                    roll.selectedPoints.insert ({ newId, static_cast<int> (i) });
+                    roll.noteSelection.selectedPoints.insert ({ newId, static_cast<int> (i) });
                     break;
                 }
             roll.syncNotesFromModel();
@@ -198,8 +199,8 @@ void NoteTools::joinSelectedPoints (PianoRollEditor& roll)
 
     // Every other choice merges each note's selected points into one point at their mean.
     roll.sequence->pushUndoSnapshot();
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     for (auto& [noteId, indices] : groups)
     {
         if (indices.size() < 2)
@@ -230,7 +231,7 @@ void NoteTools::joinSelectedPoints (PianoRollEditor& roll)
         note.reanchorLfoSpans();
         note.refitLfoSpans();
         roll.sequence->replaceNote (noteId, note);
-        roll.selectedPoints.insert ({ noteId, position });
+        roll.noteSelection.selectedPoints.insert ({ noteId, position });
     }
     roll.syncNotesFromModel();
     roll.repaint();

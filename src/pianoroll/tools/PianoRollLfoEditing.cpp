@@ -17,6 +17,7 @@
 #include "pianoroll/view/RollExpressionEditor.h"
 #include "pianoroll/curves/RollCurveTools.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/mouse/RollLfoOverlay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -174,8 +175,8 @@ void RollToolSteps::closeLfoDialog()
 
 void RollLfoEditing::endPitchLfoEdit()
 {
-    roll.lfoEditNoteId = -1;
-    roll.lfoEditSpanIndex = -1;
+    roll.lfoOverlay->lfoEditNoteId = -1;
+    roll.lfoOverlay->lfoEditSpanIndex = -1;
     lfoEditPreviewPoints.clear();
     lfoEditPreviewDepth = 0.0;
     lfoEditSegmentRuns.clear();
@@ -184,9 +185,9 @@ void RollLfoEditing::endPitchLfoEdit()
 
 void RollLfoEditing::restorePitchLfoEditState()
 {
-    roll.sequence->setPitchPoints (roll.lfoEditNoteId, lfoEditSavedPoints);
-    if (roll.lfoEditSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
-        roll.sequence->setNoteLfoRenderedPoints (roll.lfoEditNoteId, roll.lfoEditSpanIndex, lfoEditSavedRendered);
+    roll.sequence->setPitchPoints (roll.lfoOverlay->lfoEditNoteId, lfoEditSavedPoints);
+    if (roll.lfoOverlay->lfoEditSpanIndex >= 0 && ! lfoEditSavedRendered.empty())
+        roll.sequence->setNoteLfoRenderedPoints (roll.lfoOverlay->lfoEditNoteId, roll.lfoOverlay->lfoEditSpanIndex, lfoEditSavedRendered);
 }
 
 void RollLfoEditing::followPitchEdit (int noteId)
@@ -195,7 +196,7 @@ void RollLfoEditing::followPitchEdit (int noteId)
     const NoteData* note = roll.sequence->findNote (noteId);
     const int a = lfoEditAnchor0, b = lfoEditAnchor1;
 
-    if (lfoDialog == nullptr || roll.lfoEditNoteId != noteId || note == nullptr || copy.empty()
+    if (lfoDialog == nullptr || roll.lfoOverlay->lfoEditNoteId != noteId || note == nullptr || copy.empty()
         || note->pitchPoints.size() < copy.size() || a < 0 || a > b || b >= static_cast<int> (copy.size()))
         return;
 
@@ -221,7 +222,7 @@ void RollLfoEditing::followPitchEdit (int noteId)
         anchorB.handleOutY = at (b + added).handleOutY;
     }
 
-    if (roll.gesture->pointDragActive && roll.primaryNoteId == noteId && roll.gesture->pointDragIndex >= 0
+    if (roll.gesture->pointDragActive && roll.noteSelection.primaryNoteId == noteId && roll.gesture->pointDragIndex >= 0
         && roll.gesture->pointDragIndex < static_cast<int> (points.size()))
     {
         const int index = roll.gesture->pointDragIndex;
@@ -280,7 +281,7 @@ LfoSpan RollLfoEditing::pitchLfoSpanFromEdit() const
 
 void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
 {
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
     const NoteData* note = findLocalNote (noteId);
     if (note == nullptr || first < 0 || last >= static_cast<int> (note->pitchPoints.size()) || first > last)
         return;
@@ -290,18 +291,18 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     const double tB = points[static_cast<size_t> (last)].time, vB = points[static_cast<size_t> (last)].value;
     const double lengthBeats = note->lengthBeats;
 
-    lfoEditNoteId = noteId;
+    lfoOverlay->lfoEditNoteId = noteId;
     lfoEditing->lfoEditAnchor0 = first;
     lfoEditing->lfoEditAnchor1 = last;
     lfoEditing->lfoEditSavedPoints = points;
-    lfoEditSpanIndex = -1;
+    lfoOverlay->lfoEditSpanIndex = -1;
     for (size_t i = 0; i < note->lfoSpans.size(); ++i)
         if (std::abs (note->lfoSpans[i].t0 - tA) <= kAnchorMatch && std::abs (note->lfoSpans[i].t1 - tB) <= kAnchorMatch)
         {
-            lfoEditSpanIndex = static_cast<int> (i);
+            lfoOverlay->lfoEditSpanIndex = static_cast<int> (i);
             break;
         }
-    const LfoSpan existing = lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoEditSpanIndex)] : LfoSpan();
+    const LfoSpan existing = lfoOverlay->lfoEditSpanIndex >= 0 ? note->lfoSpans[static_cast<size_t> (lfoOverlay->lfoEditSpanIndex)] : LfoSpan();
 
     RollToolSteps { *this }.closeLfoDialog();
     lfoEditing->lfoDialog = std::make_shared<LFODialog>();
@@ -317,19 +318,19 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     dialog.setBaseCurveFunction ([base = lfoEditing->lfoEditBasePoints] (double x) { return pitchCurveValueAt (base, x); });
 
     lfoEditing->lfoEditSavedRendered.clear();
-    if (lfoEditSpanIndex >= 0)
+    if (lfoOverlay->lfoEditSpanIndex >= 0)
     {
         dialog.loadSpan (existing);
         lfoEditing->lfoEditSavedRendered = existing.renderedPoints;
         // The live preview is what sounds while the dialog is open.
-        sequence->setNoteLfoRenderedPoints (noteId, lfoEditSpanIndex, {});
+        sequence->setNoteLfoRenderedPoints (noteId, lfoOverlay->lfoEditSpanIndex, {});
         dialog.editingExisting = true;
         dialog.getDeleteButton().setVisible (true);
     }
 
     dialog.onPreview = [this] (std::vector<PitchPoint> rendered)
     {
-        if (lfoEditNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
+        if (lfoOverlay->lfoEditNoteId < 0 || lfoEditing->lfoEditAnchor1 >= static_cast<int> (lfoEditing->lfoEditSavedPoints.size()))
             return;
         const auto& saved = lfoEditing->lfoEditSavedPoints;
         const double a = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor0)].time, b = saved[static_cast<size_t> (lfoEditing->lfoEditAnchor1)].time;
@@ -373,7 +374,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
             curve.insert (curve.end(), rendered.begin(), rendered.end());
         }
         curve.insert (curve.end(), saved.begin() + lfoEditing->lfoEditAnchor1 + 1, saved.end());
-        sequence->setPitchPoints (lfoEditNoteId, curve);
+        sequence->setPitchPoints (lfoOverlay->lfoEditNoteId, curve);
         lfoEditing->lfoEditPreviewPoints = std::move (rendered);
         lfoEditing->lfoEditPreviewDepth = lfoEditing->lfoDialog != nullptr ? lfoEditing->lfoDialog->getDepth() : 0.0;
         syncNotesFromModel();
@@ -383,7 +384,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     auto commit = [this] (bool bake)
     {
         const auto span = lfoEditing->pitchLfoSpanFromEdit();
-        const int id = lfoEditNoteId, editedSpan = lfoEditSpanIndex;
+        const int id = lfoOverlay->lfoEditNoteId, editedSpan = lfoOverlay->lfoEditSpanIndex;
         const auto runs = lfoEditing->lfoEditSegmentRuns;
         const auto saved = lfoEditing->lfoEditSavedPoints;
         RollToolSteps { *this }.closeLfoDialog();
@@ -412,14 +413,14 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
                 }
                 sequence->propagateToStackGroup (id);
             }
-            lastLfo = span;
-            hasLastLfo = true;
+            lfoEditing->lastLfo = span;
+            lfoEditing->hasLastLfo = true;
         }
         lfoEditing->endPitchLfoEdit();
-        primaryNoteId = -1;
-        selectedNoteIds.clear();
-        selectedPoints.clear();
-        selectedSegments.clear();
+        noteSelection.primaryNoteId = -1;
+        noteSelection.selectedNoteIds.clear();
+        noteSelection.selectedPoints.clear();
+        noteSelection.selectedSegments.clear();
         syncNotesFromModel();
         if (bake && id >= 0)
             if (const NoteData* committed = findLocalNote (id); committed != nullptr && ! committed->lfoSpans.empty())
@@ -433,7 +434,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     dialog.onBake = [commit] { commit (true); };
     dialog.onDelete = [this]
     {
-        const int id = lfoEditNoteId, editedSpan = lfoEditSpanIndex;
+        const int id = lfoOverlay->lfoEditNoteId, editedSpan = lfoOverlay->lfoEditSpanIndex;
         if (id >= 0)
         {
             lfoEditing->restorePitchLfoEditState();
@@ -448,7 +449,7 @@ void PianoRollEditor::openPitchLfoDialog (int noteId, int first, int last)
     };
     dialog.onCancel = [this]
     {
-        if (lfoEditNoteId >= 0)
+        if (lfoOverlay->lfoEditNoteId >= 0)
             lfoEditing->restorePitchLfoEditState();
         RollToolSteps { *this }.closeLfoDialog();
         lfoEditing->endPitchLfoEdit();
@@ -469,7 +470,7 @@ void PianoRollEditor::openExpressionLfoDialog (int noteId, int kind, int first, 
 
 bool RollLfoEditing::launchExpressionLfoDialog (int noteId, int kind, int first, int last, const ExpressionLfoSpan* taken)
 {
-    roll.helpPanelOpen = false;
+    roll.panelFlags.helpPanelOpen = false;
     const NoteData* note = roll.findLocalNote (noteId);
     const auto* curve = note != nullptr ? expressionCurve (*note, kind) : nullptr;
     if (curve == nullptr || first < 0 || last >= static_cast<int> (curve->size()) || first >= last)
@@ -573,7 +574,7 @@ void PianoRollEditor::openCcLaneLfoDialog (int laneId, int first, int last)
 
 bool RollLfoEditing::launchCcLaneLfoDialog (int laneId, int first, int last, const LfoSpan* taken)
 {
-    roll.helpPanelOpen = false;
+    roll.panelFlags.helpPanelOpen = false;
     roll.refreshLocalCCLanes();
     const CCLane* lane = nullptr;
     for (const auto& l : roll.localLanes)
@@ -766,14 +767,14 @@ void RollToolSteps::handlePitchLfoMenuResult (int noteId, int spanIndex, int res
         }
     roll.lfoEditing->lfoEditSegmentRuns.clear();
     roll.openPitchLfoDialog (noteId, first, last);
-    if (roll.lfoEditing->lfoDialog == nullptr || roll.lfoEditNoteId != noteId)
+    if (roll.lfoEditing->lfoDialog == nullptr || roll.lfoOverlay->lfoEditNoteId != noteId)
         return;
     // "Edit LFO" edits the span it was opened on, whatever the anchors matched.
-    if (roll.lfoEditSpanIndex != spanIndex)
+    if (roll.lfoOverlay->lfoEditSpanIndex != spanIndex)
     {
-        if (roll.lfoEditSpanIndex >= 0 && ! roll.lfoEditing->lfoEditSavedRendered.empty())
-            roll.sequence->setNoteLfoRenderedPoints (noteId, roll.lfoEditSpanIndex, roll.lfoEditing->lfoEditSavedRendered);
-        roll.lfoEditSpanIndex = spanIndex;
+        if (roll.lfoOverlay->lfoEditSpanIndex >= 0 && ! roll.lfoEditing->lfoEditSavedRendered.empty())
+            roll.sequence->setNoteLfoRenderedPoints (noteId, roll.lfoOverlay->lfoEditSpanIndex, roll.lfoEditing->lfoEditSavedRendered);
+        roll.lfoOverlay->lfoEditSpanIndex = spanIndex;
         roll.lfoEditing->lfoEditSavedRendered = span.renderedPoints;
         roll.sequence->setNoteLfoRenderedPoints (noteId, spanIndex, {});
         roll.lfoEditing->lfoDialog->editingExisting = true;
@@ -856,21 +857,21 @@ void RollToolSteps::handleCcLaneLfoMenuResult (int laneId, int spanIndex, int re
 
 bool RollToolSteps::openLfoDialogForSelectedPoints()
 {
-    if (! roll.selectedSegments.empty())
+    if (! roll.noteSelection.selectedSegments.empty())
     {
-        const auto [noteId, segment] = *roll.selectedSegments.begin();
+        const auto [noteId, segment] = *roll.noteSelection.selectedSegments.begin();
         roll.lfoEditing->lfoEditSegmentRuns.clear();
-        for (const auto& [id, s] : roll.selectedSegments)
+        for (const auto& [id, s] : roll.noteSelection.selectedSegments)
             if (id == noteId)
                 roll.lfoEditing->lfoEditSegmentRuns.emplace_back (s, s + 1);
         roll.openPitchLfoDialog (noteId, segment, segment + 1);
         return roll.lfoEditing->lfoDialog != nullptr;
     }
-    if (roll.selectedPoints.empty())
+    if (roll.noteSelection.selectedPoints.empty())
         return false;
-    const int noteId = roll.selectedPoints.begin()->first;
+    const int noteId = roll.noteSelection.selectedPoints.begin()->first;
     int first = -1, last = -1;
-    for (const auto& [id, index] : roll.selectedPoints)
+    for (const auto& [id, index] : roll.noteSelection.selectedPoints)
         if (id == noteId)
         {
             first = first < 0 ? index : juce::jmin (first, index);

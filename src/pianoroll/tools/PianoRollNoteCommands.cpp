@@ -73,18 +73,18 @@ std::vector<PitchPoint> thinBakedSliceCurve (const std::vector<PitchPoint>& poin
 
 std::set<int> RollToolSteps::selectionWithNote (int noteId) const
 {
-    auto ids = roll.selectedNoteIds;
+    auto ids = roll.noteSelection.selectedNoteIds;
     ids.insert (noteId);
     return ids;
 }
 
 void RollToolSteps::selectNoteAlone (int noteId)
 {
-    if (roll.selectedNoteIds.count (noteId) != 0)
+    if (roll.noteSelection.selectedNoteIds.count (noteId) != 0)
         return;
 
-    roll.selectedNoteIds = { noteId };
-    roll.primaryNoteId = noteId;
+    roll.noteSelection.selectedNoteIds = { noteId };
+    roll.noteSelection.primaryNoteId = noteId;
 }
 
 void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& context)
@@ -92,14 +92,14 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
     const int noteId = context.noteId;
     syncNotesFromModel();
     const NoteData* clicked = findLocalNote (noteId);
-    const std::set<int> selectionOrNote = selectedNoteIds.empty() ? std::set<int> { noteId } : selectedNoteIds;
+    const std::set<int> selectionOrNote = noteSelection.selectedNoteIds.empty() ? std::set<int> { noteId } : noteSelection.selectedNoteIds;
 
     switch (result)
     {
         case 60: NoteTools::joinSelectedPoints (*this); break;
         case 1:
             deleteSelectedNotes();
-            primaryNoteId = -1;
+            noteSelection.primaryNoteId = -1;
             break;
         case 17:
             copyNotesToClipboard (selectionOrNote, std::nullopt);
@@ -108,10 +108,10 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             for (const int id : selectionOrNote)
                 sequence->removeNote (id);
             sequence->endBatch();
-            selectedNoteIds.clear();
-            primaryNoteId = -1;
-            selectedPoints.clear();
-            selectedSegments.clear();
+            noteSelection.selectedNoteIds.clear();
+            noteSelection.primaryNoteId = -1;
+            noteSelection.selectedPoints.clear();
+            noteSelection.selectedSegments.clear();
             break;
         case 16: copyNotesToClipboard (selectionOrNote, std::nullopt); break;
         case 18:
@@ -156,8 +156,8 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
             showChopDialog (context.chopStart, context.chopEnd);
             break;
         case 20:
-            selectedNoteIds = { noteId };
-            primaryNoteId = noteId;
+            noteSelection.selectedNoteIds = { noteId };
+            noteSelection.primaryNoteId = noteId;
             showChopDialog (-1, -1);
             break;
         case 21: RollToolSteps { *this }.bakeChopOf (noteId); break;
@@ -173,7 +173,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         case 3: showTuneDialog(); break;
         case 13: showUnisonDialog(); break;
         case 10:
-            selectedNoteIds = RollToolSteps { *this }.selectionWithNote (noteId);
+            noteSelection.selectedNoteIds = RollToolSteps { *this }.selectionWithNote (noteId);
             askSetPitchForSelection();
             break;
         case 40:
@@ -193,7 +193,7 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         case 7:
             sequence->beginBatch();
             sequence->clearNoteColours (noteId);
-            for (const int id : selectedNoteIds)
+            for (const int id : noteSelection.selectedNoteIds)
                 sequence->clearNoteColours (id);
             sequence->endBatch();
             break;
@@ -205,14 +205,14 @@ void PianoRollEditor::handleNoteMenuResult (int result, const NoteMenuContext& c
         }
         case 4: toggleSelectionGhosted(); break;
         case 5:
-            if (followMode == followNote && followCamera->followNoteId == noteId)
+            if (playbackState.followMode == followNote && followCamera->followNoteId == noteId)
             {
-                followMode = followOff;
+                playbackState.followMode = followOff;
                 followCamera->followNoteId = -1;
             }
             else
             {
-                followMode = followNote;
+                playbackState.followMode = followNote;
                 followCamera->followNoteId = noteId;
             }
             break;
@@ -258,8 +258,8 @@ void RollToolSteps::duplicateNotes (const std::set<int>& ids, bool linked)
 
     roll.sequence->endBatch();
     roll.syncNotesFromModel();
-    roll.selectedNoteIds = added;
-    roll.primaryNoteId = added.empty() ? -1 : *added.begin();
+    roll.noteSelection.selectedNoteIds = added;
+    roll.noteSelection.primaryNoteId = added.empty() ? -1 : *added.begin();
 }
 
 void RollToolSteps::bakeChopOf (int noteId)
@@ -276,8 +276,8 @@ void RollToolSteps::bakeChopOf (int noteId)
 
     if (! added.empty())
     {
-        roll.selectedNoteIds = added;
-        roll.primaryNoteId = *added.begin();
+        roll.noteSelection.selectedNoteIds = added;
+        roll.noteSelection.primaryNoteId = *added.begin();
     }
 }
 
@@ -306,7 +306,7 @@ void RollToolSteps::pastePitch (const std::set<int>& ids)
 
 void PianoRollEditor::convertSelectionToStandardMidi()
 {
-    RollToolSteps { *this }.convertNotesToStandardMidi (selectedNoteIds);
+    RollToolSteps { *this }.convertNotesToStandardMidi (noteSelection.selectedNoteIds);
     syncNotesFromModel();
     repaint();
 }
@@ -319,8 +319,8 @@ void RollToolSteps::convertNotesToStandardMidi (const std::set<int>& ids)
         if (ids.count (note.id) != 0 && ! note.pitchPoints.empty())
             curved.push_back (std::move (note));
 
-    roll.selectedNoteIds.clear();
-    roll.primaryNoteId = -1;
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.primaryNoteId = -1;
     roll.sequence->beginBatch();
 
     for (const auto& source : curved)
@@ -357,9 +357,9 @@ void RollToolSteps::convertNotesToStandardMidi (const std::set<int>& ids)
                 plain.colourA = source.colourA;
                 plain.colourB = source.colourB;
                 const int added = roll.sequence->addNote (std::move (plain));
-                roll.selectedNoteIds.insert (added);
-                if (roll.primaryNoteId < 0)
-                    roll.primaryNoteId = added;
+                roll.noteSelection.selectedNoteIds.insert (added);
+                if (roll.noteSelection.primaryNoteId < 0)
+                    roll.noteSelection.primaryNoteId = added;
             }
             runStart = i;
         }
@@ -470,13 +470,13 @@ void PianoRollEditor::openNoteDesignFor (int noteId)
         noteDesignPanel->designIsGradient = false;
     }
 
-    designDefault = note != nullptr && note->usesDefaultDesign;
+    noteLook.designDefault = note != nullptr && note->usesDefaultDesign;
     const juce::Colour a (noteDesignPanel->designColourA);
     noteDesignPanel->designHue = a.getHue();
     noteDesignPanel->designSaturation = a.getSaturation();
     noteDesignPanel->designBrightness = a.getBrightness();
     noteDesignPanel->designEditSlot = 0;
     noteDesignPanel->noteDesignScroll = 0.0f;
-    noteDesignOpen = true;
+    panelFlags.noteDesignOpen = true;
     repaint();
 }

@@ -62,7 +62,7 @@ void PianoRollEditor::invertSelectedNotes()
 
 void PianoRollEditor::showTimeStretchPrompt()
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     const double bpm = tempoSource != nullptr && tempoSource->load() > 0.0 ? tempoSource->load() : 120.0;
@@ -87,9 +87,9 @@ void NoteTools::stretchSelection (PianoRollEditor& roll, double factor)
 
     // The lane points under each note, by index, taken before anything moves.
     std::vector<CCLanePointRef> lanePoints;
-    if (roll.gesture->laneLock && roll.expressionLaneId >= 0)
+    if (roll.gesture->laneLock && roll.expressionPanel.expressionLaneId >= 0)
         for (const auto& n : notes)
-            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, n.startBeat, n.startBeat + n.lengthBeats))
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionPanel.expressionLaneId, n.startBeat, n.startBeat + n.lengthBeats))
                 lanePoints.push_back (ref);
 
     roll.sequence->pushUndoSnapshot();

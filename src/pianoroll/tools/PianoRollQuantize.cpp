@@ -9,6 +9,7 @@
 #include "pianoroll/tools/NoteTools.h"
 #include "pianoroll/tools/RollNoteToolPreviews.h"
 #include "pianoroll/mouse/RollGesture.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 #include <algorithm>
 #include <numeric>
@@ -23,7 +24,7 @@ std::vector<NoteData> NoteTools::selectedNotes (const PianoRollEditor& roll)
 {
     std::vector<NoteData> notes;
     for (const auto& note : roll.sequence->getNotes())
-        if (roll.selectedNoteIds.count (note.id) != 0)
+        if (roll.noteSelection.selectedNoteIds.count (note.id) != 0)
             notes.push_back (note);
     return notes;
 }
@@ -65,14 +66,14 @@ void PianoRollEditor::showQuantizeDialog()
     dialog->onApply = [this] { NoteTools::commitQuantizeDialog (*this); };
     dialog->onCancel = [this] { NoteTools::cancelQuantizeDialog (*this); };
 
-    auto& shown = openFloatingDialog (state.quantizeDialog, std::move (dialog), FloatingDialogs::Placement::centred,
+    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.quantizeDialog, std::move (dialog), FloatingDialogs::Placement::centred,
                                       QuantizeDialog::kBaseWidth, QuantizeDialog::kBaseHeight, FloatingDialogs::Focus::keyboard);
     NoteTools::previewQuantize (*this, shown.settings);
 }
 
 void PianoRollEditor::quantizeRepeatOrOpen()
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     if (! getNoteToolState().hasLastQuantize)
@@ -115,7 +116,7 @@ void NoteTools::applyQuantize (PianoRollEditor& roll, const std::vector<NoteData
     roll.sequence->pushUndoSnapshot();
     FloatingDialogs::writeBackById (*roll.sequence, result.notes);
 
-    if (roll.gesture->laneLock && roll.expressionLaneId >= 0)
+    if (roll.gesture->laneLock && roll.expressionPanel.expressionLaneId >= 0)
     {
         std::map<int, const NoteData*> before;
         for (const auto& note : notes)
@@ -131,7 +132,7 @@ void NoteTools::applyQuantize (PianoRollEditor& roll, const std::vector<NoteData
                 continue;
 
             const auto& n = *old->second;
-            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionLaneId, n.startBeat, n.startBeat + n.lengthBeats))
+            for (const auto& ref : roll.sequence->findCCLanePointsInRange (roll.expressionPanel.expressionLaneId, n.startBeat, n.startBeat + n.lengthBeats))
                 newTimes.emplace (ref.pointIndex, ref.time + shift);
         }
 
@@ -160,7 +161,7 @@ void NoteTools::commitQuantizeDialog (PianoRollEditor& roll)
 
 void NoteTools::cancelQuantizeDialog (PianoRollEditor& roll)
 {
-    roll.cancelFromSnapshot (roll.toolPreviews->quantizeSnapshot, roll.getNoteToolState().quantizeDialog);
+    RollToolSteps { roll }.cancelFromSnapshot (roll.toolPreviews->quantizeSnapshot, roll.getNoteToolState().quantizeDialog);
 }
 
 void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
@@ -180,10 +181,10 @@ void NoteTools::quantizeButton (PianoRollEditor& roll, bool shift)
 
 void NoteTools::moveLockedLanePoints (PianoRollEditor& roll, const std::map<int, double>& newTimeByIndex)
 {
-    if (! roll.gesture->laneLock || roll.expressionLaneId < 0 || newTimeByIndex.empty())
+    if (! roll.gesture->laneLock || roll.expressionPanel.expressionLaneId < 0 || newTimeByIndex.empty())
         return;
 
-    auto* lane = roll.sequence->editCCLane (roll.expressionLaneId);
+    auto* lane = roll.sequence->editCCLane (roll.expressionPanel.expressionLaneId);
     if (lane == nullptr)
         return;
 

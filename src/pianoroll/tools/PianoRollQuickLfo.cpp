@@ -4,19 +4,20 @@
 
 #include "model/NoteSequence.h"
 #include "modulation/LfoRunSpan.h"
+#include "pianoroll/tools/RollLfoEditing.h"
 
 #include <algorithm>
 
 void PianoRollEditor::quickApplyLfo()
 {
-    if (selectedNoteIds.empty() || ! hasLastLfo)
+    if (noteSelection.selectedNoteIds.empty() || ! lfoEditing->hasLastLfo)
         return;
 
     syncNotesFromModel();
     sequence->pushUndoSnapshot();
 
     bool gaveStart = false;
-    for (const int id : selectedNoteIds)
+    for (const int id : noteSelection.selectedNoteIds)
         if (const NoteData* note = findLocalNote (id); note != nullptr && note->pitchPoints.size() < 2)
         {
             sequence->ensurePitchStartPoint (id);
@@ -28,7 +29,7 @@ void PianoRollEditor::quickApplyLfo()
     const auto notes = localNotes;
     for (const auto& note : notes)
     {
-        if (selectedNoteIds.count (note.id) == 0 || note.pitchPoints.size() < 2)
+        if (noteSelection.selectedNoteIds.count (note.id) == 0 || note.pitchPoints.size() < 2)
             continue;
 
         const auto& points = note.pitchPoints;
@@ -38,7 +39,7 @@ void PianoRollEditor::quickApplyLfo()
         if (runs.empty())
         {
             int first = -1, last = -1, picked = 0;
-            for (const auto& [id, index] : selectedPoints)
+            for (const auto& [id, index] : noteSelection.selectedPoints)
                 if (id == note.id)
                 {
                     first = first < 0 ? index : std::min (first, index);
@@ -53,7 +54,7 @@ void PianoRollEditor::quickApplyLfo()
             if (i0 < 0 || i1 < 0 || i0 >= count || i1 >= count)
                 continue;
 
-            const auto span = lfoSpanOverRun (lastLfo, points, i0, i1);
+            const auto span = lfoSpanOverRun (lfoEditing->lastLfo, points, i0, i1);
 
             const bool covered = std::any_of (note.lfoSpans.begin(), note.lfoSpans.end(), [&span] (const LfoSpan& other)
                                               { return other.t0 < span.t1 && other.t1 > span.t0; });
@@ -62,7 +63,7 @@ void PianoRollEditor::quickApplyLfo()
         }
     }
 
-    for (const int id : selectedNoteIds)
+    for (const int id : noteSelection.selectedNoteIds)
         sequence->propagateToStackGroup (id);
 
     syncNotesFromModel();

@@ -6,6 +6,7 @@
 #include "pianoroll/tools/HashUnit.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 namespace
 {
@@ -44,15 +45,15 @@ void closeRampDialog (PianoRollEditor& roll, NoteToolState& state)
 
 void PianoRollEditor::showRampDialog()
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = getNoteToolState();
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
     syncNotesFromModel();
     state.rampSnapshot.clear();
     for (const auto& n : localNotes)
-        if (selectedNoteIds.count (n.id) != 0)
+        if (noteSelection.selectedNoteIds.count (n.id) != 0)
             state.rampSnapshot.push_back ({ n.id, n.pitchPoints, n.startBeat, n.lengthBeats });
     if (state.rampSnapshot.empty())
         return;
@@ -74,7 +75,7 @@ void PianoRollEditor::showRampDialog()
     dialog->onPreview = [this] (std::vector<PitchPoint>) { NoteTools::previewRamp (*this); };
     dialog->onApply = [this] { NoteTools::commitRamp (*this); };
     dialog->onCancel = [this] { NoteTools::cancelRamp (*this); };
-    openFloatingDialog (state.rampDialog, std::move (dialog), FloatingDialogs::Placement::corner, RampDialog::kBaseWidth,
+    RollToolSteps { *this }.openFloatingDialog (state.rampDialog, std::move (dialog), FloatingDialogs::Placement::corner, RampDialog::kBaseWidth,
                         RampDialog::kBaseHeight, FloatingDialogs::Focus::none);
 }
 
@@ -107,10 +108,10 @@ void NoteTools::commitRamp (PianoRollEditor& roll)
 
     auto& dialog = *state.rampDialog;
     const auto settings = dialogRamp (dialog);
-    roll.rampDepth = dialog.getDepth();
-    roll.rampTime = settings.timeBeats;
-    roll.rampExtend = settings.extend;
-    roll.rampAtEnd = settings.atEnd;
+    roll.quickSettings.rampDepth = dialog.getDepth();
+    roll.quickSettings.rampTime = settings.timeBeats;
+    roll.quickSettings.rampExtend = settings.extend;
+    roll.quickSettings.rampAtEnd = settings.atEnd;
     state.rampRandom = dialog.randomDepth;
     state.rampShape = settings.shape;
 
@@ -138,22 +139,22 @@ void NoteTools::cancelRamp (PianoRollEditor& roll)
 
 void NoteTools::reapplyRamp (PianoRollEditor& roll)
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = roll.getNoteToolState();
     roll.syncNotesFromModel();
-    const RampSettings settings { roll.rampTime, roll.rampExtend, roll.rampAtEnd,
-                                  state.rampShape.empty() ? defaultRampShape (roll.rampAtEnd) : state.rampShape };
+    const RampSettings settings { roll.quickSettings.rampTime, roll.quickSettings.rampExtend, roll.quickSettings.rampAtEnd,
+                                  state.rampShape.empty() ? defaultRampShape (roll.quickSettings.rampAtEnd) : state.rampShape };
     roll.sequence->pushUndoSnapshot();
 
     for (const auto& n : roll.localNotes)
     {
-        if (roll.selectedNoteIds.count (n.id) == 0 || n.lengthBeats < kShortestNote)
+        if (roll.noteSelection.selectedNoteIds.count (n.id) == 0 || n.lengthBeats < kShortestNote)
             continue;
         if (! settings.extend && std::min (n.lengthBeats, settings.timeBeats) < kShortestNote)
             continue;
-        const double half = roll.rampDepth / 2.0 * (state.rampRandom ? hashUnit (n.id, 0) : 1.0);
+        const double half = roll.quickSettings.rampDepth / 2.0 * (state.rampRandom ? hashUnit (n.id, 0) : 1.0);
         writeRampedNote (*roll.sequence, n.id, rampNote (n.pitchPoints, n.startBeat, n.lengthBeats, half, settings), settings.extend);
     }
 

@@ -11,7 +11,7 @@ constexpr int kMinLeft = 10, kRightGap = 20, kMinTop = 30, kBottomGap = 70;
 
 void PianoRollEditor::showScaleHighlightDialog()
 {
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
 
     // Every request builds a fresh dialog at the default place, showing the roll's values.
     if (scaleHighlightDialog != nullptr)
@@ -22,22 +22,22 @@ void PianoRollEditor::showScaleHighlightDialog()
 
     scaleHighlightDialog = std::make_unique<ScaleHighlightDialog>();
     auto& dialog = *scaleHighlightDialog;
-    dialog.scaleOn = scaleHighlight;
-    dialog.rootNote = scaleRoot;
-    dialog.scaleIndex = scaleMode;
-    dialog.predictorOn = scalePredictor;
-    dialog.lockOn = scaleLock;
-    dialog.nameRowsOn = showScaleDegrees;
+    dialog.scaleOn = gridState.scaleHighlight;
+    dialog.rootNote = gridState.scaleRoot;
+    dialog.scaleIndex = gridState.scaleMode;
+    dialog.predictorOn = gridState.scalePredictor;
+    dialog.lockOn = gridState.scaleLock;
+    dialog.nameRowsOn = gridState.showScaleDegrees;
 
     const auto copyBack = [this]
     {
         const auto& d = *scaleHighlightDialog;
-        scaleHighlight = d.scaleOn;
-        scaleRoot = d.rootNote;
-        scaleMode = d.scaleIndex;
-        scalePredictor = d.predictorOn;
-        scaleLock = d.lockOn;
-        showScaleDegrees = d.nameRowsOn;
+        gridState.scaleHighlight = d.scaleOn;
+        gridState.scaleRoot = d.rootNote;
+        gridState.scaleMode = d.scaleIndex;
+        gridState.scalePredictor = d.predictorOn;
+        gridState.scaleLock = d.lockOn;
+        gridState.showScaleDegrees = d.nameRowsOn;
     };
     dialog.onChange = [this, copyBack]
     {

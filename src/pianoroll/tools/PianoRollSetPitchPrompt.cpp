@@ -32,7 +32,7 @@ std::function<void (const juce::String&, const juce::String&, std::function<void
 void NoteTools::showSetPitchPrompt (PianoRollEditor& roll)
 {
     // The notes the menu was opened for: the selection may change while the prompt is up.
-    const std::set<int> ids = roll.selectedNoteIds;
+    const std::set<int> ids = roll.noteSelection.selectedNoteIds;
     juce::String initialText = "C5";
 
     for (const auto& note : roll.localNotes)

@@ -4,12 +4,13 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 namespace
 {
 StrumSettings storedStrum (const PianoRollEditor& roll, const NoteToolState& state)
 {
-    return { roll.getStrumAmount(), roll.getStrumDirection(), roll.getStrumKeep(), state.strumCurve, state.strumSeed };
+    return { roll.quickSettings.strumAmount, roll.quickSettings.strumDirection, roll.quickSettings.strumKeep, state.strumCurve, state.strumSeed };
 }
 
 void restoreStrumSnapshot (NoteSequence& sequence, const std::vector<StrumNoteTiming>& snapshot)
@@ -27,26 +28,26 @@ StrumSettings dialogStrum (const StrumDialog& dialog)
 
 void NoteTools::applyStrum (PianoRollEditor& roll)
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = roll.getNoteToolState();
     roll.syncNotesFromModel();
     roll.sequence->pushUndoSnapshot();
-    if (roll.strumDirection == strumRandom)
+    if (roll.quickSettings.strumDirection == strumRandom)
         state.strumSeed = ToolDialogFrame::nextSeed();
-    strumChords (*roll.sequence, roll.localNotes, roll.selectedNoteIds, storedStrum (roll, state));
+    strumChords (*roll.sequence, roll.localNotes, roll.noteSelection.selectedNoteIds, storedStrum (roll, state));
     roll.syncNotesFromModel();
     roll.repaint();
 }
 
 void PianoRollEditor::showStrumDialog()
 {
-    if (selectedNoteIds.empty())
+    if (noteSelection.selectedNoteIds.empty())
         return;
 
     auto& state = getNoteToolState();
-    helpPanelOpen = false;
+    panelFlags.helpPanelOpen = false;
     // An open dialog goes without its callbacks, even when no new one opens below.
     if (state.strumDialog != nullptr)
     {
@@ -56,7 +57,7 @@ void PianoRollEditor::showStrumDialog()
     syncNotesFromModel();
     state.strumSnapshot.clear();
     for (const auto& n : localNotes)
-        if (selectedNoteIds.count (n.id) != 0)
+        if (noteSelection.selectedNoteIds.count (n.id) != 0)
             state.strumSnapshot.push_back ({ n.id, n.startBeat, n.lengthBeats });
     if (state.strumSnapshot.empty())
         return;
@@ -75,7 +76,7 @@ void PianoRollEditor::showStrumDialog()
             return;
         restoreStrumSnapshot (*sequence, s.strumSnapshot);
         syncNotesFromModel();
-        strumChords (*sequence, localNotes, selectedNoteIds, dialogStrum (*s.strumDialog));
+        strumChords (*sequence, localNotes, noteSelection.selectedNoteIds, dialogStrum (*s.strumDialog));
         syncNotesFromModel();
         repaint();
     };
@@ -85,9 +86,9 @@ void PianoRollEditor::showStrumDialog()
         if (s.strumDialog == nullptr)
             return;
         const auto chosen = dialogStrum (*s.strumDialog);
-        strumDirection = chosen.direction;
-        strumAmount = chosen.amount;
-        strumKeep = chosen.keepEnds;
+        quickSettings.strumDirection = chosen.direction;
+        quickSettings.strumAmount = chosen.amount;
+        quickSettings.strumKeep = chosen.keepEnds;
         s.strumCurve = chosen.timingCurve;
         s.strumSeed = chosen.seed;
         s.strumConfigured = true;
@@ -95,7 +96,7 @@ void PianoRollEditor::showStrumDialog()
         restoreStrumSnapshot (*sequence, s.strumSnapshot);
         sequence->pushUndoSnapshot();
         syncNotesFromModel();
-        strumChords (*sequence, localNotes, selectedNoteIds, chosen);
+        strumChords (*sequence, localNotes, noteSelection.selectedNoteIds, chosen);
         s.strumSnapshot.clear();
         releaseChildAsync (s.strumDialog);
         syncNotesFromModel();
@@ -111,6 +112,6 @@ void PianoRollEditor::showStrumDialog()
         repaint();
     };
 
-    openFloatingDialog (state.strumDialog, std::move (dialog), FloatingDialogs::Placement::corner, StrumDialog::kBaseWidth,
+    RollToolSteps { *this }.openFloatingDialog (state.strumDialog, std::move (dialog), FloatingDialogs::Placement::corner, StrumDialog::kBaseWidth,
                         StrumDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
 }

@@ -56,11 +56,11 @@ void RollToolSteps::openTuneDialog (std::vector<NoteData> shownNotes, std::funct
         const double reference = roll.tuneDialog->referenceHz;
         roll.sequence->pushUndoSnapshot();
         apply (chosen, automatic, root, reference);
-        roll.tuningApplied = true;
-        roll.lastTuningIndex = roll.tuneDialog->selectedTuning;
-        roll.lastTuningRoot = root;
-        roll.lastTuningReference = reference;
-        roll.lastTuningFixedRoot = ! automatic;
+        roll.tuningState.tuningApplied = true;
+        roll.tuningState.lastTuningIndex = roll.tuneDialog->selectedTuning;
+        roll.tuningState.lastTuningRoot = root;
+        roll.tuningState.lastTuningReference = reference;
+        roll.tuningState.lastTuningFixedRoot = ! automatic;
         roll.releaseChildAsync (roll.tuneDialog);
         roll.syncNotesFromModel();
         roll.repaint();
@@ -79,8 +79,8 @@ void RollToolSteps::openTuneDialog (std::vector<NoteData> shownNotes, std::funct
 
 void PianoRollEditor::showTuneDialog()
 {
-    std::set<int> ids (selectedNoteIds.begin(), selectedNoteIds.end());
-    for (const auto& [noteId, index] : selectedPoints)
+    std::set<int> ids (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
+    for (const auto& [noteId, index] : noteSelection.selectedPoints)
         ids.insert (noteId);
     if (ids.empty())
         return;
@@ -99,9 +99,9 @@ void PianoRollEditor::showTuneDialog()
     if (copies.empty())
         return;
 
-    const std::set<int> noteIds (selectedNoteIds.begin(), selectedNoteIds.end());
+    const std::set<int> noteIds (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
     std::vector<std::pair<int, int>> loosePoints;   // points whose note is not selected as a whole
-    for (const auto& point : selectedPoints)
+    for (const auto& point : noteSelection.selectedPoints)
         if (noteIds.count (point.first) == 0)
             loosePoints.push_back (point);
 
@@ -126,7 +126,7 @@ void PianoRollEditor::showTuneDialog()
 
 void PianoRollEditor::showTunePointsDialog()
 {
-    if (selectedPoints.empty())
+    if (noteSelection.selectedPoints.empty())
         return;
     if (tuneDialog != nullptr)
     {
@@ -136,7 +136,7 @@ void PianoRollEditor::showTunePointsDialog()
     const auto live = sequence->getNotes();
     std::vector<NoteData> pointNotes;
     std::vector<std::pair<int, int>> points;
-    for (const auto& [noteId, index] : selectedPoints)
+    for (const auto& [noteId, index] : noteSelection.selectedPoints)
         for (const auto& n : live)
             if (n.id == noteId && index >= 0 && index < (int) n.pitchPoints.size())
             {
@@ -162,18 +162,18 @@ void PianoRollEditor::showTunePointsDialog()
 
 void PianoRollEditor::repeatLastTuning()
 {
-    if (! tuningApplied)
+    if (! tuningState.tuningApplied)
         return;
-    std::set<int> ids (selectedNoteIds.begin(), selectedNoteIds.end());
-    for (const auto& [noteId, index] : selectedPoints)
+    std::set<int> ids (noteSelection.selectedNoteIds.begin(), noteSelection.selectedNoteIds.end());
+    for (const auto& [noteId, index] : noteSelection.selectedPoints)
         ids.insert (noteId);
     if (ids.empty())
         return;
     const auto tunings = allTuningsFromDisk();   // read again: the files may have changed
-    if (lastTuningIndex < 0 || lastTuningIndex >= (int) tunings.size())
+    if (tuningState.lastTuningIndex < 0 || tuningState.lastTuningIndex >= (int) tunings.size())
         return;
     sequence->pushUndoSnapshot();
-    applyTuningToNotes (*sequence, ids, tunings[(size_t) lastTuningIndex], lastTuningFixedRoot, lastTuningRoot, lastTuningReference);
+    applyTuningToNotes (*sequence, ids, tunings[(size_t) tuningState.lastTuningIndex], tuningState.lastTuningFixedRoot, tuningState.lastTuningRoot, tuningState.lastTuningReference);
     syncNotesFromModel();
     repaint();
 }

@@ -5,6 +5,7 @@
 #include "model/NoteSequence.h"
 #include "pianoroll/tools/NoteToolState.h"
 #include "pianoroll/tools/NoteTools.h"
+#include "pianoroll/tools/RollToolSteps.h"
 
 namespace
 {
@@ -19,13 +20,13 @@ void removeVoices (NoteSequence& sequence, std::vector<int>& voiceIds)
 
 void NoteTools::selectOnly (PianoRollEditor& roll, const std::vector<int>& ids)
 {
-    roll.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
-    roll.primaryNoteId = ids.empty() ? -1 : ids.front();
+    roll.noteSelection.selectedNoteIds = std::set<int> (ids.begin(), ids.end());
+    roll.noteSelection.primaryNoteId = ids.empty() ? -1 : ids.front();
 }
 
 void PianoRollEditor::showUnisonDialog()
 {
-    const int sourceId = primaryNoteId >= 0 ? primaryNoteId : selectedNoteIds.empty() ? -1 : *selectedNoteIds.begin();
+    const int sourceId = noteSelection.primaryNoteId >= 0 ? noteSelection.primaryNoteId : noteSelection.selectedNoteIds.empty() ? -1 : *noteSelection.selectedNoteIds.begin();
     if (sourceId < 0)
         return;
 
@@ -76,7 +77,7 @@ void PianoRollEditor::showUnisonDialog()
     };
     dialog->onCancel = [this] { NoteTools::cancelUnison (*this); };
 
-    auto& shown = openFloatingDialog (state.unisonDialog, std::move (dialog), FloatingDialogs::Placement::corner,
+    auto& shown = RollToolSteps { *this }.openFloatingDialog (state.unisonDialog, std::move (dialog), FloatingDialogs::Placement::corner,
                                       UnisonDialog::kBaseWidth, UnisonDialog::kBaseHeight, FloatingDialogs::Focus::toFrontWithFocus);
     shown.rebuildPreview();
 }

@@ -83,11 +83,11 @@ void PianoRollEditor::showVisualizer()
     };
     scope.getLearnTarget = [this]() -> std::pair<int, int>
     {
-        if (primaryNoteId >= 0)
-            if (const auto* note = findNote (localNotes, primaryNoteId))
+        if (noteSelection.primaryNoteId >= 0)
+            if (const auto* note = findNote (localNotes, noteSelection.primaryNoteId))
                 return { note->id, note->noteNumber };
-        if (! selectedNoteIds.empty())
-            if (const auto* note = findNote (localNotes, *selectedNoteIds.begin()))
+        if (! noteSelection.selectedNoteIds.empty())
+            if (const auto* note = findNote (localNotes, *noteSelection.selectedNoteIds.begin()))
                 return { note->id, note->noteNumber };
         return { -1, -1 };
     };
@@ -100,10 +100,10 @@ void PianoRollEditor::showVisualizer()
     scope.getPlayheadBeat = [this] { return playheadBeat.load (std::memory_order_relaxed); };
     scope.getGrooveHits = [this] (double from, double to) { return NoteTools::grooveHits (localNotes, from, to); };
 
-    if (primaryNoteId >= 0)
+    if (noteSelection.primaryNoteId >= 0)
     {
-        scope.setLockedNoteId (primaryNoteId);
-        if (const auto* note = findNote (localNotes, primaryNoteId))
+        scope.setLockedNoteId (noteSelection.primaryNoteId);
+        if (const auto* note = findNote (localNotes, noteSelection.primaryNoteId))
             scope.setLockedFrequency (Oscilloscope::noteFrequency (note->noteNumber));
     }
 
@@ -125,12 +125,12 @@ void PianoRollEditor::toggleOscilloscope (bool closeAll)
     }
 
     showVisualizer();
-    if (selectedNoteIds.empty() || visualizerWindows.empty())
+    if (noteSelection.selectedNoteIds.empty() || visualizerWindows.empty())
         return;
 
     if (auto* newest = dynamic_cast<Oscilloscope*> (visualizerWindows.back().get()))
     {
-        const auto id = *selectedNoteIds.begin();
+        const auto id = *noteSelection.selectedNoteIds.begin();
         newest->setLockedNoteId (id);
         if (const auto* note = findNote (localNotes, id))
             newest->setLockedFrequency (Oscilloscope::noteFrequency (note->noteNumber));

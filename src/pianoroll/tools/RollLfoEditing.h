@@ -39,4 +39,8 @@ struct RollLfoEditing
     double lfoEditT0 = 0.0, lfoEditT1 = 1.0, lfoEditV0 = 0.0, lfoEditV1 = 0.0;
     double lfoEditPreviewDepth = 0.0;
     std::vector<std::pair<int, int>> lfoEditSegmentRuns;
+
+    // The quick LFO.
+    bool hasLastLfo = false;
+    LfoSpan lastLfo;                              // the last applied pitch LFO
 };

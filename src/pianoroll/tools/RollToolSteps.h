@@ -11,6 +11,46 @@ struct RollToolSteps
 {
     PianoRollEditor& roll;
 
+    // Floating edit dialogs: one owning slot per kind on the roll. A launcher checks its
+    // precondition and, for the kinds that preview, takes its snapshot; these do the rest.
+    /** Ends an open dialog of the kind at once (its snapshot is the launcher's to write back first),
+        stores the new one in the slot, sizes and places it and adds it on top. */
+    template <typename Dialog>
+    Dialog& openFloatingDialog (std::unique_ptr<Dialog>& slot, std::unique_ptr<Dialog> dialog, FloatingDialogs::Placement placement,
+                                int logicalWidth, int logicalHeight, FloatingDialogs::Focus focus)
+    {
+        if (slot != nullptr)
+        {
+            roll.removeChildComponent (slot.get());
+            slot.reset();
+        }
+
+        slot = std::move (dialog);
+        roll.placeFloatingDialog (*slot, placement, logicalWidth, logicalHeight, focus);
+        return *slot;
+    }
+
+    /** The commit: snapshot back, exactly one undo step, the result, snapshot cleared, the dialog
+        released from inside its own callback. */
+    template <typename Dialog>
+    void commitFromSnapshot (std::vector<NoteData>& snapshot, const std::vector<NoteData>& result, std::unique_ptr<Dialog>& slot)
+    {
+        roll.commitSnapshotEdit (snapshot, result);
+        roll.releaseChildAsync (slot);
+        roll.syncNotesFromModel();
+        roll.repaint();
+    }
+
+    /** The cancel: snapshot back, cleared, dialog released; no undo step. */
+    template <typename Dialog>
+    void cancelFromSnapshot (std::vector<NoteData>& snapshot, std::unique_ptr<Dialog>& slot)
+    {
+        roll.cancelSnapshotEdit (snapshot);
+        roll.releaseChildAsync (slot);
+        roll.syncNotesFromModel();
+        roll.repaint();
+    }
+
     // The Tune dialog and the tuning of one point.
     /** Moves the point to the nearest semitone of its pitch plus that semitone's offset. */
     void retunePoint (int noteId, int pointIndex, const Tuning& tuning, int root, double referenceHz);

@@ -22,17 +22,17 @@ void PianoRollEditor::autoScrollNearEdges (float x, float y)
     const auto grid = getGridArea().toFloat();
 
     if (x < grid.getX() + kEdgeBand)
-        scrollBeat = std::max (scrollBeat - kBeatsPerStep * depthInto (grid.getX() + kEdgeBand - x),
+        viewModel.scrollBeat = std::max (viewModel.scrollBeat - kBeatsPerStep * depthInto (grid.getX() + kEdgeBand - x),
                                -getScrollMarginBeats());
     else if (x > grid.getRight() - kEdgeBand)
-        scrollBeat += kBeatsPerStep * depthInto (x - (grid.getRight() - kEdgeBand));
+        viewModel.scrollBeat += kBeatsPerStep * depthInto (x - (grid.getRight() - kEdgeBand));
 
     if (y < grid.getY() + kEdgeBand)
-        scrollKey = clampScrollKey (scrollKey - kRowsPerStep * depthInto (grid.getY() + kEdgeBand - y));
+        viewModel.scrollKey = clampScrollKey (viewModel.scrollKey - kRowsPerStep * depthInto (grid.getY() + kEdgeBand - y));
     else if (y > grid.getBottom() - kEdgeBand)
-        scrollKey += kRowsPerStep * depthInto (y - (grid.getBottom() - kEdgeBand));
+        viewModel.scrollKey += kRowsPerStep * depthInto (y - (grid.getBottom() - kEdgeBand));
 
-    const float timeline = static_cast<float> (timelineBeats);
-    scrollBeat = clampScrollBeat (scrollBeat, std::max (0.0f, timeline - timeline / horizontalZoom));
-    scrollKey = clampScrollKey (scrollKey);
+    const float timeline = static_cast<float> (viewModel.timelineBeats);
+    viewModel.scrollBeat = clampScrollBeat (viewModel.scrollBeat, std::max (0.0f, timeline - timeline / viewModel.horizontalZoom));
+    viewModel.scrollKey = clampScrollKey (viewModel.scrollKey);
 }

@@ -132,7 +132,7 @@ juce::Rectangle<int> RollViewSteps::getExportPanelBounds() const noexcept
 void PianoRollEditor::openExportPanelFromMenu()
 {
     exportPanelState->exportFormat = kExportFollowOutputMode;
-    exportPanelOpen = true;
+    panelFlags.exportPanelOpen = true;
     repaint();
 }
 
@@ -147,7 +147,7 @@ int PianoRollEditor::getEffectiveExportFormat() const noexcept
 
 MidiExportSource PianoRollEditor::collectMidiExportSource() const
 {
-    auto source = MidiExportSource::collect (*sequence, processor, TimeSignature { timeSigNumerator, timeSigDenominator });
+    auto source = MidiExportSource::collect (*sequence, processor, TimeSignature { gridState.timeSigNumerator, gridState.timeSigDenominator });
     source.mpeOptions = exportPanelState->mpeExportOptions;
     return source;
 }
@@ -171,12 +171,12 @@ void PianoRollEditor::startExternalFileDrag (const juce::File& file)
 //==================================================================================================
 bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
 {
-    if (! exportPanelOpen)
+    if (! panelFlags.exportPanelOpen)
         return false;
 
     const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
     const auto p = event.getPosition();
-    const auto close = [this] { exportPanelOpen = false; };
+    const auto close = [this] { panelFlags.exportPanelOpen = false; };
 
     if (! layout.panel().contains (p) || layout.close().contains (p))
     {
@@ -265,7 +265,7 @@ bool PianoRollEditor::exportPanelMouseDown (const juce::MouseEvent& event)
 
 bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
 {
-    if (! exportPanelOpen)
+    if (! panelFlags.exportPanelOpen)
         return false;
     if (exportPanelState->exportTab != kExportTabMidi)
         return true;
@@ -288,7 +288,7 @@ bool PianoRollEditor::exportPanelMouseMove (const juce::MouseEvent& event)
 
 bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
 {
-    if (! exportPanelOpen)
+    if (! panelFlags.exportPanelOpen)
         return false;
 
     const ExportPanelLayout layout (RollViewSteps { *this }.getExportPanelBounds());
@@ -305,7 +305,7 @@ bool PianoRollEditor::exportPanelMouseDrag (const juce::MouseEvent& event)
 
 bool PianoRollEditor::exportPanelMouseUp (const juce::MouseEvent&)
 {
-    if (! exportPanelOpen)
+    if (! panelFlags.exportPanelOpen)
         return false;
     exportPanelState->exportDragStarted = false;
     return true;
@@ -313,9 +313,9 @@ bool PianoRollEditor::exportPanelMouseUp (const juce::MouseEvent&)
 
 bool PianoRollEditor::exportPanelKeyPressed (const juce::KeyPress& key)
 {
-    if (exportPanelOpen && key.getKeyCode() == juce::KeyPress::escapeKey)
+    if (panelFlags.exportPanelOpen && key.getKeyCode() == juce::KeyPress::escapeKey)
     {
-        exportPanelOpen = false;
+        panelFlags.exportPanelOpen = false;
         repaint();
         return true;
     }
@@ -323,7 +323,7 @@ bool PianoRollEditor::exportPanelKeyPressed (const juce::KeyPress& key)
     if (isExactlyCtrl (key.getModifiers()) && juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'S')
     {
         exportPanelState->exportTab = kExportTabSketch;
-        exportPanelOpen = true;
+        panelFlags.exportPanelOpen = true;
         repaint();
         return true;
     }

@@ -50,19 +50,19 @@ juce::String PianoRollEditor::expressionChipText (const CCLane& lane)
 
 int RollViewSteps::getExpressionVisibleHeight() const noexcept
 {
-    return (int) roll.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionSlide) * (float) (roll.expressionPanelHeight + (int) kHeaderHeight));
+    return (int) roll.expressionPanel.expressionStripHeight + (int) std::lround (easeSlide (roll.expressionPanel.expressionSlide) * (float) (roll.expressionPanel.expressionPanelHeight + (int) kHeaderHeight));
 }
 
 juce::Rectangle<float> PianoRollEditor::getExpressionPanelHeaderBounds() const noexcept
 {
-    const float top = (float) getGridArea().getBottom() + expressionStripHeight;
-    return { (float) keyColumnWidth, top, (float) (getWidth() - keyColumnWidth), kHeaderHeight };
+    const float top = (float) getGridArea().getBottom() + expressionPanel.expressionStripHeight;
+    return { (float) viewModel.keyColumnWidth, top, (float) (getWidth() - viewModel.keyColumnWidth), kHeaderHeight };
 }
 
 juce::Rectangle<float> PianoRollEditor::getExpressionPanelBounds() const noexcept
 {
     const auto header = getExpressionPanelHeaderBounds();
-    return { header.getX(), header.getBottom(), header.getWidth(), (float) expressionPanelHeight };
+    return { header.getX(), header.getBottom(), header.getWidth(), (float) expressionPanel.expressionPanelHeight };
 }
 
 float PianoRollEditor::expressionValueToY (double value, juce::Rectangle<float> body) const noexcept
@@ -107,14 +107,14 @@ double PianoRollEditor::expressionValueSnapStep (float bodyHeight) noexcept
 
 bool PianoRollEditor::isPrimaryOrSelected (int noteId) const
 {
-    return noteId == primaryNoteId || selectedNoteIds.count (noteId) != 0;
+    return noteId == noteSelection.primaryNoteId || noteSelection.selectedNoteIds.count (noteId) != 0;
 }
 
 int PianoRollEditor::findNoteStartNearX (float x) const
 {
-    if (! expressionPanelOpen)
+    if (! expressionPanel.expressionPanelOpen)
         return -1;
-    const bool onlySelected = ! selectedNoteIds.empty();
+    const bool onlySelected = ! noteSelection.selectedNoteIds.empty();
     for (const auto& note : localNotes)
     {
         if (note.ghosted || (onlySelected && ! isPrimaryOrSelected (note.id)))
@@ -128,8 +128,8 @@ int PianoRollEditor::findNoteStartNearX (float x) const
 int PianoRollEditor::findVelocityHandleAt (float x, float y) const
 {
     const auto body = getExpressionPanelBounds();
-    const float right = (float) getWidth(), left = (float) keyColumnWidth;
-    if (! expressionPanelOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
+    const float right = (float) getWidth(), left = (float) viewModel.keyColumnWidth;
+    if (! expressionPanel.expressionPanelOpen || x < left || y < body.getY() || x >= right || y >= body.getBottom())
         return -1;
 
     const auto knobOf = [this, body] (const NoteData& note)
@@ -170,7 +170,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
 {
     const float s = uiScale();
     const float barTop = (float) getGridArea().getBottom();
-    const float h = expressionStripHeight;
+    const float h = expressionPanel.expressionStripHeight;
     const float tw = RollViewSteps::expressionTitleWidth();
 
     ExpressionBarLayout layout;
@@ -193,7 +193,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     const float bh = std::min (kButtonHeight * s, h - kButtonMargin * s);
     const float by = barTop + (h - bh) / 2.0f;
     float leftEnd = layout.addChip.getRight() + kChipGap * s;
-    if (expressionTab == 0)
+    if (expressionPanel.expressionTab == 0)
     {
         layout.strike = { layout.addChip.getRight() + kStrikeGap * s, by, kStrikeWidth * s, bh };
         layout.release = { layout.strike.getRight() + kPairGap * s, by, kReleaseWidth * s, bh };
@@ -203,7 +203,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     const float w = kRightButtonWidth * s;
     const juce::Rectangle<float> rightmost ((float) getWidth() - kRightInset * s - w, by, w, bh);
     float rightEnd = rightmost.getX();
-    if (expressionTab == 0)
+    if (expressionPanel.expressionTab == 0)
     {
         layout.record = rightmost;
     }
@@ -211,7 +211,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     {
         layout.snap = rightmost;
         float left = rightmost.getX();
-        if (expressionTab == 4)
+        if (expressionPanel.expressionTab == 4)
         {
             layout.lock = rightmost.withX (left - kRightGap * s - w);
             left = layout.lock.getX();
@@ -222,7 +222,7 @@ ExpressionBarLayout PianoRollEditor::layoutExpressionBar() const
     }
 
     // Closed and settled, nothing but the title lies in the strip: the rest is free.
-    const bool settledClosed = ! expressionPanelOpen && expressionSlide <= 0.0f;
+    const bool settledClosed = ! expressionPanel.expressionPanelOpen && expressionPanel.expressionSlide <= 0.0f;
     const float freeLeft = settledClosed ? tw + kFreeLead * s : std::max (tw + kFreeLead * s, leftEnd + kFreeGap * s);
     const float freeRight = settledClosed ? (float) getWidth() - kRightInset * s : rightEnd - kFreeGap * s;
     layout.freeStart = freeLeft;
@@ -237,38 +237,38 @@ void RollExpressionEditor::storeExpressionBarBounds()
     expressionHandleBounds = layout.handle;
     laneChipBounds.clear();
     addLaneChipBounds = {};
-    const bool visible = roll.expressionPanelOpen || roll.expressionSlide > 0.001f;
+    const bool visible = roll.expressionPanel.expressionPanelOpen || roll.expressionPanel.expressionSlide > 0.001f;
     if (visible)
     {
         laneChipBounds.assign (layout.chips.begin(), layout.chips.end());
         addLaneChipBounds = layout.addChip;
     }
-    roll.stripFreeAreaStart = layout.freeStart;
-    if (layout.free != roll.stripFreeArea)
+    roll.expressionPanel.stripFreeAreaStart = layout.freeStart;
+    if (layout.free != roll.expressionPanel.stripFreeArea)
     {
-        roll.stripFreeArea = layout.free;
+        roll.expressionPanel.stripFreeArea = layout.free;
         if (roll.onStripFreeAreaChanged)
-            roll.onStripFreeAreaChanged (roll.stripFreeArea);
+            roll.onStripFreeAreaChanged (roll.expressionPanel.stripFreeArea);
     }
 }
 
 void PianoRollEditor::toggleExpressionPanel()
 {
-    expressionPanelOpen = ! expressionPanelOpen;
-    expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    expressionPanel.expressionPanelOpen = ! expressionPanel.expressionPanelOpen;
+    expressionPanel.expressionLastTickMs = tickClocks.counterMs ? tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     RollViewSteps { *this }.wakeAnimationTimer();
     repaint();
 }
 
 bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
 {
-    const float target = expressionPanelOpen ? 1.0f : 0.0f;
-    if (expressionSlide == target)
+    const float target = expressionPanel.expressionPanelOpen ? 1.0f : 0.0f;
+    if (expressionPanel.expressionSlide == target)
         return false;
-    const double elapsed = std::clamp ((double) (nowMs - expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
+    const double elapsed = std::clamp ((double) (nowMs - expressionPanel.expressionLastTickMs) * 0.001, 0.0, kMaxSlideStep);
     const float step = (float) (elapsed / kSlideSeconds);
-    expressionSlide = target > expressionSlide ? std::min (target, expressionSlide + step) : std::max (target, expressionSlide - step);
-    expressionLastTickMs = nowMs;
+    expressionPanel.expressionSlide = target > expressionPanel.expressionSlide ? std::min (target, expressionPanel.expressionSlide + step) : std::max (target, expressionPanel.expressionSlide - step);
+    expressionPanel.expressionLastTickMs = nowMs;
     repaint();
     return true;
 }
@@ -276,7 +276,7 @@ bool PianoRollEditor::animateExpressionPanel (std::uint32_t nowMs)
 void RollViewSteps::wakeAnimationTimer()
 {
     // A slide measures its first step from the wake-up, not from a tick long past.
-    roll.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
+    roll.expressionPanel.expressionLastTickMs = roll.tickClocks.counterMs ? roll.tickClocks.counterMs() : juce::Time::getMillisecondCounter();
     if (! roll.isTimerRunning())
         roll.startTimer (PianoRollEditor::kTimerPeriodMs);
 }

@@ -87,9 +87,9 @@ juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteDat
         return flat (kNeutralValue);
 
     double low = 0.0, range = kMaxMidiValue;
-    if (mode == colourByPitch && ! expressionPitchGlobal)
+    if (mode == colourByPitch && ! noteLook.expressionPitchGlobal)
     {
-        if (! expressionPitchRangeValid || expressionPitchRangeVersion != localNotesVersion)
+        if (! expressionPanel.expressionPitchRangeValid || expressionPanel.expressionPitchRangeVersion != localNotesVersion)
         {
             double lo = kMaxMidiValue, hi = 0.0;
             for (const auto& n : localNotes)
@@ -102,13 +102,13 @@ juce::ColourGradient PianoRollEditor::buildNoteExpressionGradient (const NoteDat
                     hi = std::max (hi, n.noteNumber + p.value);
                 }
             }
-            expressionPitchLow = lo;
-            expressionPitchHigh = hi < lo + kNarrowPitchRange ? lo + kWidenedPitchRange : hi;
-            expressionPitchRangeVersion = localNotesVersion;
-            expressionPitchRangeValid = true;
+            expressionPanel.expressionPitchLow = lo;
+            expressionPanel.expressionPitchHigh = hi < lo + kNarrowPitchRange ? lo + kWidenedPitchRange : hi;
+            expressionPanel.expressionPitchRangeVersion = localNotesVersion;
+            expressionPanel.expressionPitchRangeValid = true;
         }
-        low = expressionPitchLow;
-        range = expressionPitchHigh - expressionPitchLow;
+        low = expressionPanel.expressionPitchLow;
+        range = expressionPanel.expressionPitchHigh - expressionPanel.expressionPitchLow;
     }
 
     const CCLane* lane = nullptr;

@@ -138,8 +138,8 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     const auto& theme = ThemeManager::instance();
     const bool light = theme.isLightTheme();
     const float s = uiScale();
-    const float u = (float) getGridArea().getBottom(), S = expressionStripHeight, W = (float) getWidth();
-    const bool visible = expressionPanelOpen || expressionSlide > 0.001f;
+    const float u = (float) getGridArea().getBottom(), S = expressionPanel.expressionStripHeight, W = (float) getWidth();
+    const bool visible = expressionPanel.expressionPanelOpen || expressionPanel.expressionSlide > 0.001f;
     const float tw = RollViewSteps::expressionTitleWidth();
 
     // Strip.
@@ -157,7 +157,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
     {
         const float cx = tw + 27.0f * s, cy = u + S / 2.0f, hw = 3.5f * s, hh = 2.0f * s;
         juce::Path chevron;
-        if (expressionPanelOpen)
+        if (expressionPanel.expressionPanelOpen)
             chevron.addTriangle (cx - hw, cy - hh, cx + hw, cy - hh, cx, cy + hh);
         else
             chevron.addTriangle (cx - hw, cy + hh, cx + hw, cy + hh, cx, cy - hh);
@@ -179,7 +179,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
         {
             const auto r = layout.tabs[(size_t) i];
             const auto colour = juce::Colour (kTabColours[i]);
-            if (i == expressionTab)
+            if (i == expressionPanel.expressionTab)
             {
                 fill (g, r, 5.0f * s, colour.withAlpha (0.18f));
                 outline (g, r, 5.0f * s, colour.withAlpha (0.85f));
@@ -197,7 +197,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
                 outline (g, r, 5.0f * s, juce::Colours::white.withAlpha ((juce::uint8) (over ? 0x30 : 0x1C)));
             }
             centredText (g, kTabNames[i], r, makeDisplayFontSemiBold (12.0f),
-                         i == expressionTab ? theme.getTextColour() : theme.getSecondaryTextColour());
+                         i == expressionPanel.expressionTab ? theme.getTextColour() : theme.getSecondaryTextColour());
         }
 
         for (size_t i = 0; i < layout.chips.size() && i < localLanes.size(); ++i)
@@ -213,7 +213,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
                 g.drawRoundedRectangle (r, 4.0f * s, 1.5f);
                 label = juce::Colour (kRecordRed);
             }
-            else if (expressionTab == 4 && lane.id == expressionLaneId)
+            else if (expressionPanel.expressionTab == 4 && lane.id == expressionPanel.expressionLaneId)
             {
                 fill (g, r, 5.0f * s, colour.withAlpha (0.2f));
                 outline (g, r, 5.0f * s, colour.withAlpha (0.9f));
@@ -237,7 +237,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
             fill (g, r, 4.0f * s, theme.getPanelColour());
             outline (g, r, 4.0f * s, theme.getContrastBackground());
         };
-        if (expressionTab == 0)
+        if (expressionPanel.expressionTab == 0)
         {
             for (const int mode : { 0, 1 })
             {
@@ -304,9 +304,9 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
 
     expressionEditor->paintExpressionRuler (g);
     const auto body = getExpressionPanelBounds();
-    if (expressionTab == 0)
+    if (expressionPanel.expressionTab == 0)
         expressionEditor->paintVelocityTabBody (g, body);
-    else if (expressionTab == 4)
+    else if (expressionPanel.expressionTab == 4)
         expressionEditor->paintLaneTabBody (g);
     else
         expressionEditor->paintCurveTabBody (g);
@@ -314,7 +314,7 @@ void PianoRollEditor::paintExpressionEditor (juce::Graphics& g)
 
 bool RollExpressionEditor::isExpressionTabArmed() const
 {
-    switch (roll.expressionTab)
+    switch (roll.expressionPanel.expressionTab)
     {
         case 0:  return velocityRecordArmed;
         case 1:  return roll.recordSwitches.pressureRecordArmed;
@@ -322,7 +322,7 @@ bool RollExpressionEditor::isExpressionTabArmed() const
         case 3:  return panRecordArmed;
         default:
         {
-            const auto it = roll.laneRecordArmed.find (roll.expressionLaneId);
+            const auto it = roll.laneRecordArmed.find (roll.expressionPanel.expressionLaneId);
             return it != roll.laneRecordArmed.end() && it->second;
         }
     }
@@ -334,8 +334,8 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
     const auto& theme = ThemeManager::instance();
     const bool light = theme.isLightTheme();
     const float s = uiScale();
-    const float W = (float) roll.getWidth(), left = (float) roll.keyColumnWidth;
-    const float N = (float) roll.getGridArea().getBottom() + roll.expressionStripHeight;
+    const float W = (float) roll.getWidth(), left = (float) roll.viewModel.keyColumnWidth;
+    const float N = (float) roll.getGridArea().getBottom() + roll.expressionPanel.expressionStripHeight;
     const auto bg = theme.getBackgroundColour();
 
     g.setColour (light ? scaled (theme.getInsetColour(), 0.86956525f) : scaled (bg, 0.6896551f));
@@ -345,20 +345,20 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
     g.setColour (theme.getBorderColour().withAlpha (0.8f));
     g.fillRect (0.0f, N + kRulerHeight, W, 1.0f);
 
-    const double barBeats = roll.timeSigNumerator * 4.0 / roll.timeSigDenominator, beatBeats = 4.0 / roll.timeSigDenominator;
+    const double barBeats = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator, beatBeats = 4.0 / roll.gridState.timeSigDenominator;
     const auto tick = light ? scaled (bg, 0.89285713f) : brighter (bg, 0.1f);
     const auto numberFont = makeDisplayFontSemiBold (9.5f);
     const float numberWidth = numberFont.getStringWidthFloat ("0000");
     const bool numbered = (float) barBeats * roll.getPixelsPerBeat() >= 6.0f * s + numberWidth;
-    const int bars = (int) std::floor (roll.timelineBeats / barBeats);
+    const int bars = (int) std::floor (roll.viewModel.timelineBeats / barBeats);
     const int firstBar = std::max (0, (int) std::floor (roll.xToBeat (left) / barBeats));
     const int lastBar = std::min (bars, (int) std::ceil (roll.xToBeat (W) / barBeats));
     for (int i = firstBar; i <= lastBar; ++i)
     {
-        for (int j = 0; j < std::max (roll.timeSigNumerator, 1); ++j)
+        for (int j = 0; j < std::max (roll.gridState.timeSigNumerator, 1); ++j)
         {
             const double at = i * barBeats + j * beatBeats;
-            if (at > roll.timelineBeats)
+            if (at > roll.viewModel.timelineBeats)
                 break;
             const float x = roll.beatToX (at);
             if (x < left || x > W)
@@ -378,13 +378,13 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
         }
     }
 
-    if (const NoteData* primary = roll.findLocalNote (roll.primaryNoteId))
+    if (const NoteData* primary = roll.findLocalNote (roll.noteSelection.primaryNoteId))
     {
         const float x0 = std::max (left, roll.beatToX (primary->startBeat));
         const float x1 = std::min (W, roll.beatToX (primary->startBeat + primary->lengthBeats));
         if (x1 > x0)
         {
-            const bool locked = roll.gesture->laneLock && roll.expressionTab == 4;
+            const bool locked = roll.gesture->laneLock && roll.expressionPanel.expressionTab == 4;
             g.setColour (locked ? juce::Colour (0x20F59E0Bu) : rgb (kSpanBlue, 0x18));
             g.fillRect (x0, N, x1 - x0, kRulerHeight);
             g.setColour (locked ? juce::Colour (0x88F59E0Bu) : rgb (kSpanBlue, 0x66));
@@ -397,7 +397,7 @@ void RollExpressionEditor::paintExpressionRuler (juce::Graphics& g)
         if (curvePaste.set && curvePasteNoteId == primary->id)
             paintPasteCursor (g, nx + nw * (float) curvePaste.at, N, left, W, (float) roll.getHeight());
     }
-    if (roll.expressionTab == 4)
+    if (roll.expressionPanel.expressionTab == 4)
     {
         if (laneCopyRange.active)
             paintRulerRange (g, roll.beatToX (laneCopyRange.start), roll.beatToX (laneCopyRange.end), N, left, W);
@@ -416,12 +416,12 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
         const float y = std::floor (body.getBottom() - body.getHeight() * (float) ((int) std::floor (p * 1.27) - 1) / 126.0f);
         g.setColour (theme.getBorderColour().withAlpha ((juce::uint8) 0x80));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
-        percentLabel (g, p, y, roll.keyColumnWidth);
+        percentLabel (g, p, y, roll.viewModel.keyColumnWidth);
     }
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (body.toNearestInt());
-    roll.velocityBarBody = body;
+    roll.expressionPanel.velocityBarBody = body;
     std::set<double> startsDrawn;
     for (const auto& note : roll.localNotes)
     {
@@ -443,7 +443,7 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
             continue;
         }
         const float x = roll.beatToX (note.startBeat);
-        if (x < (float) roll.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
+        if (x < (float) roll.viewModel.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
             continue;
         if (startsDrawn.count (note.startBeat) != 0 && ! sel)
             continue;
@@ -454,10 +454,10 @@ void RollExpressionEditor::paintVelocityTabBody (juce::Graphics& g, juce::Rectan
 
 void RollExpressionEditor::paintVelocityBar (juce::Graphics& g, float x, int value, int noteId, bool selected, bool slice)
 {
-    if (x < (float) roll.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
+    if (x < (float) roll.viewModel.keyColumnWidth - 5.0f || x > (float) roll.getWidth() + 5.0f)
         return;
     const auto& theme = ThemeManager::instance();
-    const auto body = roll.velocityBarBody;
+    const auto body = roll.expressionPanel.velocityBarBody;
     const float y = RollViewSteps::velocityToY (value, body);
     auto colour = selected ? juce::Colour (kSelectedBar) : theme.getContrastBackground();
     if (slice)
@@ -484,8 +484,8 @@ void RollExpressionEditor::paintVelocityBar (juce::Graphics& g, float x, int val
 void RollExpressionEditor::paintExpressionTimeGrid (juce::Graphics& g, juce::Rectangle<float> body, bool laneColours)
 {
     const auto& theme = ThemeManager::instance();
-    const double bar = roll.timeSigNumerator * 4.0 / roll.timeSigDenominator;
-    const double step = timeGridStep (roll.getPixelsPerBeat(), bar, roll.tripletGrid);
+    const double bar = roll.gridState.timeSigNumerator * 4.0 / roll.gridState.timeSigDenominator;
+    const double step = timeGridStep (roll.getPixelsPerBeat(), bar, roll.gridState.tripletGrid);
     const double firstBeat = std::floor (roll.xToBeat (body.getX()) / step) * step, lastBeat = roll.xToBeat (body.getRight());
     const auto barColour = laneColours ? (theme.isLightTheme() ? scaled (theme.getBackgroundColour(), 0.89285713f)
                                                                : brighter (theme.getBackgroundColour(), 0.1f)).withAlpha (0.5f)
@@ -529,7 +529,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
     }
     for (int p = 0; p <= 100; p += labelStep)
-        percentLabel (g, p, std::floor (roll.expressionValueToY (p / 100.0, body)), roll.keyColumnWidth);
+        percentLabel (g, p, std::floor (roll.expressionValueToY (p / 100.0, body)), roll.viewModel.keyColumnWidth);
 
     g.setColour (theme.getBorderColour().withAlpha (0.7f));
     g.fillRect (body.getX(), body.getBottom() - h * 0.54545456f, body.getWidth(), 1.0f);
@@ -538,7 +538,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
 
     juce::Graphics::ScopedSaveState clip (g);
     g.reduceClipRegion (body.toNearestInt());
-    const auto colour = juce::Colour (kTabColours[juce::jlimit (1, 3, roll.expressionTab)]);
+    const auto colour = juce::Colour (kTabColours[juce::jlimit (1, 3, roll.expressionPanel.expressionTab)]);
     for (const auto& note : roll.localNotes)
     {
         if (! roll.isPrimaryOrSelected (note.id))
@@ -547,7 +547,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
         const float x0 = roll.beatToX (note.startBeat), width = roll.beatToX (note.startBeat + note.lengthBeats) - x0;
         if (curve.empty() || width < 1.0f)
             continue;
-        const bool primary = note.id == roll.primaryNoteId;
+        const bool primary = note.id == roll.noteSelection.primaryNoteId;
         const float f = primary ? 1.0f : 0.4f;
         const int n = std::max (2, (int) (width / 2.0f));
         juce::Path line, area;
@@ -555,7 +555,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
         for (int i = 0; i <= n; ++i)
         {
             const double beat = note.startBeat + note.lengthBeats * i / n;
-            const double v = roll.expressionTab == 1 ? note.pressureAtBeat (beat) : roll.expressionTab == 2 ? note.slideAtBeat (beat) : note.panAtBeat (beat);
+            const double v = roll.expressionPanel.expressionTab == 1 ? note.pressureAtBeat (beat) : roll.expressionPanel.expressionTab == 2 ? note.slideAtBeat (beat) : note.panAtBeat (beat);
             const juce::Point<float> at (x0 + width * (float) i / (float) n, roll.expressionValueToY (v, body));
             if (i == 0)
                 line.startNewSubPath (at);
@@ -620,7 +620,7 @@ void RollExpressionEditor::paintCurveTabBody (juce::Graphics& g)
             g.fillRect (a, body.getY(), 1.0f, h);
             g.fillRect (b - 1.0f, body.getY(), 1.0f, h);
         }
-    if (roll.primaryNoteId < 0 && roll.selectedNoteIds.empty())
+    if (roll.noteSelection.primaryNoteId < 0 && roll.noteSelection.selectedNoteIds.empty())
     {
         g.setColour (rgb (theme.isLightTheme() ? 0x555555 : 0xB0BEC5, 0x80));
         g.setFont (makeUiFont (12.0f));
@@ -658,7 +658,7 @@ void RollExpressionEditor::paintExpressionMarquee (juce::Graphics& g)
 //==================================================================================================
 void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
 {
-    const CCLane* lane = roll.findLocalLane (roll.expressionLaneId);
+    const CCLane* lane = roll.findLocalLane (roll.expressionPanel.expressionLaneId);
     if (lane == nullptr)
         return;
     const auto& theme = ThemeManager::instance();
@@ -671,7 +671,7 @@ void RollExpressionEditor::paintLaneTabBody (juce::Graphics& g)
         const float y = std::floor (roll.expressionValueToY (p / 100.0, body));
         g.setColour (theme.getBorderColour().withAlpha (p == 50 ? 0.6f : 0.4f));
         g.fillRect (body.getX(), y, body.getWidth(), 1.0f);
-        percentLabel (g, p, y, roll.keyColumnWidth);
+        percentLabel (g, p, y, roll.viewModel.keyColumnWidth);
     }
     paintBelowZeroBand (g, body);
 

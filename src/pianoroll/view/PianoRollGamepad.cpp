@@ -74,14 +74,14 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
 
     const float pixelsPerBeat = getPixelsPerBeat(), keyHeight = getKeyHeight();
     const double step = gamepad->gamepadGridStep (pixelsPerBeat);
-    const int topPitch = std::clamp (127 - (int) ((0.0f - (float) headerHeight) / keyHeight + scrollKey), 0, 127);
+    const int topPitch = std::clamp (127 - (int) ((0.0f - (float) viewModel.headerHeight) / keyHeight + viewModel.scrollKey), 0, 127);
     const int bottomPitch = yToPitch ((float) getHeight());
     const auto snapToStep = [step] (double beat) { return std::round (beat / step) * step; };
 
     if (gamepad->gamepadMode == 0)
     {
-        const double leftBeat = (0.0f - (float) keyColumnWidth) / pixelsPerBeat + scrollBeat;
-        const double rightBeat = (float) (getWidth() - keyColumnWidth) / pixelsPerBeat + scrollBeat;
+        const double leftBeat = (0.0f - (float) viewModel.keyColumnWidth) / pixelsPerBeat + viewModel.scrollBeat;
+        const double rightBeat = (float) (getWidth() - viewModel.keyColumnWidth) / pixelsPerBeat + viewModel.scrollBeat;
         cursor.update (state, leftBeat, rightBeat, topPitch, bottomPitch, GamepadManager::instance().getSensitivity());
 
         if (edges.dpadUpPressed)
@@ -106,24 +106,24 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
     {
         const float x = beatToX (cursor.snappedBeat), y = pitchToY (cursor.note);
         if (x < kEdgeBand)
-            scrollBeat = std::max (scrollBeat - (float) kEdgeScrollBeats, -getScrollMarginBeats());
+            viewModel.scrollBeat = std::max (viewModel.scrollBeat - (float) kEdgeScrollBeats, -getScrollMarginBeats());
         else if (x > (float) getWidth() - kEdgeBand)
-            scrollBeat += (float) kEdgeScrollBeats;
+            viewModel.scrollBeat += (float) kEdgeScrollBeats;
         if (y < kEdgeBand)
-            scrollKey = clampScrollKey (scrollKey - kEdgeScrollKeys);
+            viewModel.scrollKey = clampScrollKey (viewModel.scrollKey - kEdgeScrollKeys);
         else if (y > (float) getHeight() - kEdgeBand)
-            scrollKey = clampScrollKey (scrollKey + kEdgeScrollKeys);
+            viewModel.scrollKey = clampScrollKey (viewModel.scrollKey + kEdgeScrollKeys);
     }
 
     if (std::abs (state.rightX) > kZoomDeflection)
     {
-        const float z = horizontalZoom + state.rightX * 0.02f * horizontalZoom;
-        horizontalZoom = z < 1.0f ? 1.0f : std::min (z, (float) std::max (timelineBeats, 128));
+        const float z = viewModel.horizontalZoom + state.rightX * 0.02f * viewModel.horizontalZoom;
+        viewModel.horizontalZoom = z < 1.0f ? 1.0f : std::min (z, (float) std::max (viewModel.timelineBeats, 128));
     }
     if (std::abs (state.rightY) > kZoomDeflection)
     {
-        const float z = verticalZoom - state.rightY * 0.015f * verticalZoom;
-        verticalZoom = z < 1.0f ? 1.0f : std::min (z, 40.0f);
+        const float z = viewModel.verticalZoom - state.rightY * 0.015f * viewModel.verticalZoom;
+        viewModel.verticalZoom = z < 1.0f ? 1.0f : std::min (z, 40.0f);
     }
 
     if (edges.aPressed && gamepad->gamepadMode == 0)
@@ -150,21 +150,21 @@ void PianoRollEditor::handleGamepadInput (const GamepadState& state, const Butto
             gamepad->gamepadBoxSelecting = true;
             gamepad->gamepadBoxAnchorBeat = cursor.snappedBeat;
             gamepad->gamepadBoxAnchorPitch = cursor.note;
-            selectedNoteIds.clear();
-            primaryNoteId = -1;
+            noteSelection.selectedNoteIds.clear();
+            noteSelection.primaryNoteId = -1;
         }
         gamepad->updateGamepadBoxSelection();
     }
     else if (gamepad->gamepadBoxSelecting)
     {
         gamepad->gamepadBoxSelecting = false;
-        if (! selectedNoteIds.empty())
+        if (! noteSelection.selectedNoteIds.empty())
             gamepad->showGamepadNoteMenu();
     }
 
     if (edges.xPressed)
         keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
-    if (edges.yPressed && ! selectedNoteIds.empty())
+    if (edges.yPressed && ! noteSelection.selectedNoteIds.empty())
         gamepad->showGamepadNoteMenu();
 
     if (edges.leftShoulderPressed || edges.rightShoulderPressed)
@@ -200,10 +200,10 @@ void RollGamepad::gamepadPressA()
     const float x = roll.beatToX (cursor.snappedBeat), y = roll.pitchToY (cursor.note) + roll.getKeyHeight() / 2.0f;
     if (const int hit = roll.hitTestNote (x, y, false, false); hit >= 0)
     {
-        roll.primaryNoteId = hit;
-        roll.selectedNoteIds = { hit };
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.primaryNoteId = hit;
+        roll.noteSelection.selectedNoteIds = { hit };
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
         gamepadGrabbedNoteId = hit;
         return;
     }
@@ -220,13 +220,13 @@ void RollGamepad::gamepadPressA()
         return;
 
     roll.sequence->pushUndoSnapshot();
-    const int id = roll.sequence->addNoteAt (pitch, beat, std::max (roll.lastNoteLength, kMinNewNoteLength));
+    const int id = roll.sequence->addNoteAt (pitch, beat, std::max (roll.quickSettings.lastNoteLength, kMinNewNoteLength));
     roll.applyExpressionDefaultsToNote (id);
     roll.applyCurrentDesignToNote (id);
-    roll.primaryNoteId = id;
-    roll.selectedNoteIds = { id };
-    roll.selectedPoints.clear();
-    roll.selectedSegments.clear();
+    roll.noteSelection.primaryNoteId = id;
+    roll.noteSelection.selectedNoteIds = { id };
+    roll.noteSelection.selectedPoints.clear();
+    roll.noteSelection.selectedSegments.clear();
     gamepadCreatedNoteId = id;
     roll.syncNotesFromModel();
 }
@@ -272,7 +272,7 @@ void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
             {
                 const double length = longer ? note->lengthBeats + step : std::max (note->lengthBeats - step, step);
                 roll.sequence->setNoteLength (note->id, length);
-                roll.lastNoteLength = length;
+                roll.quickSettings.lastNoteLength = length;
             }
             roll.syncNotesFromModel();
         }
@@ -281,21 +281,21 @@ void RollGamepad::gamepadHoldA (const ButtonEdges& edges, double step)
 
 void RollGamepad::deleteGamepadSelection()
 {
-    if (roll.selectedNoteIds.empty())
+    if (roll.noteSelection.selectedNoteIds.empty())
     {
-        roll.primaryNoteId = -1;
-        roll.selectedPoints.clear();
-        roll.selectedSegments.clear();
+        roll.noteSelection.primaryNoteId = -1;
+        roll.noteSelection.selectedPoints.clear();
+        roll.noteSelection.selectedSegments.clear();
         return;
     }
     roll.deleteSelectedNotes();
-    roll.primaryNoteId = -1;
+    roll.noteSelection.primaryNoteId = -1;
 }
 
 void RollGamepad::updateGamepadBoxSelection()
 {
-    roll.selectedNoteIds.clear();
-    roll.primaryNoteId = -1;
+    roll.noteSelection.selectedNoteIds.clear();
+    roll.noteSelection.primaryNoteId = -1;
     const double loBeat = std::min (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const double hiBeat = std::max (gamepadBoxAnchorBeat, gamepadCursor.snappedBeat);
     const int anchorPitch = (int) gamepadBoxAnchorPitch;
@@ -305,15 +305,15 @@ void RollGamepad::updateGamepadBoxSelection()
         if (note.ghosted || note.startBeat + note.lengthBeats <= loBeat || note.startBeat >= hiBeat + 0.001
             || note.noteNumber < loPitch || note.noteNumber > hiPitch)
             continue;
-        if (roll.selectedNoteIds.empty())
-            roll.primaryNoteId = note.id;
-        roll.selectedNoteIds.insert (note.id);
+        if (roll.noteSelection.selectedNoteIds.empty())
+            roll.noteSelection.primaryNoteId = note.id;
+        roll.noteSelection.selectedNoteIds.insert (note.id);
     }
 }
 
 juce::PopupMenu RollGamepad::buildGamepadNoteMenu() const
 {
-    const int n = (int) roll.selectedNoteIds.size();
+    const int n = (int) roll.noteSelection.selectedNoteIds.size();
     juce::PopupMenu menu;
     menu.addItem (menuDelete, "Delete " + countedNotes (n));
     menu.addItem (menuCopy, "Copy " + countedNotes (n));
@@ -336,18 +336,18 @@ void RollGamepad::applyGamepadNoteMenuChoice (int result)
     switch (result)
     {
         case menuDelete:
-            if (roll.selectedNoteIds.empty())
+            if (roll.noteSelection.selectedNoteIds.empty())
                 roll.sequence->pushUndoSnapshot();
             else
                 roll.deleteSelectedNotes();
-            roll.primaryNoteId = -1;
+            roll.noteSelection.primaryNoteId = -1;
             roll.repaint();
             break;
         case menuCopy:
             roll.keyPressed (juce::KeyPress ('c', juce::ModifierKeys::ctrlModifier, 0));
             break;
         case menuGhost:
-            for (const int id : roll.selectedNoteIds)
+            for (const int id : roll.noteSelection.selectedNoteIds)
                 roll.sequence->setNoteGhosted (id, true);
             roll.syncNotesFromModel();
             roll.repaint();
@@ -425,7 +425,7 @@ void RollGamepad::paintGamepadCursor (juce::Graphics& g)
         g.setColour (accent.withAlpha (0.6f));
         g.drawRect (selection, 1.5f);
 
-        if (const int count = (int) roll.selectedNoteIds.size(); count > 0)
+        if (const int count = (int) roll.noteSelection.selectedNoteIds.size(); count > 0)
             pill (juce::String (count) + " selected", selection.getCentreX(), selection.getY() - 18.0f);
     }
 }

@@ -52,7 +52,7 @@ void PianoRollEditor::paintImageOverlayPanel (juce::Graphics& g)
     g.drawText ("IMAGE", juce::Rectangle<float> (x0, panel.getY() + 4.0f * s, w0, rowHeight (titleFont, 2.0f, 12.0f, s)),
                 juce::Justification::centredLeft, false);
 
-    const float timeline = timelineBeats < 2 ? 1.0f : (float) timelineBeats;
+    const float timeline = viewModel.timelineBeats < 2 ? 1.0f : (float) viewModel.timelineBeats;
     struct Row { const char* label; juce::String value; float position; std::uint32_t colour; };
     const Row rows[numSliders] = {
         { "Opacity", juce::String ((int) (imageOverlay->overlayOpacity * 100.0f)) + "%", imageOverlay->overlayOpacity, kViolet },
@@ -112,7 +112,7 @@ void RollImageOverlay::applyOverlaySlider (int slider, float t)
     switch (slider)
     {
         case opacitySlider:   overlayOpacity = t; break;
-        case positionXSlider: overlayBeat = (double) roll.timelineBeats * t; break;
+        case positionXSlider: overlayBeat = (double) roll.viewModel.timelineBeats * t; break;
         case positionYSlider: overlayPitch = t * kPitchSpan + kPitchLow; break;
         case scaleWSlider:
             overlayScaleW = t * kScaleSpan + kScaleLow;

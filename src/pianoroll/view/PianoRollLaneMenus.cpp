@@ -118,8 +118,8 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         roll.refreshLocalCCLanes();
         if (roll.localLanes.empty())
             return;
-        roll.expressionTab = kTabLane;
-        roll.expressionLaneId = roll.localLanes.back().id;
+        roll.expressionPanel.expressionTab = kTabLane;
+        roll.expressionPanel.expressionLaneId = roll.localLanes.back().id;
     };
 
     if (laneCc == kLearnResult)
@@ -139,8 +139,8 @@ void RollViewSteps::addLaneFromMenu (int laneCc)
         const auto existing = std::find_if (roll.localLanes.begin(), roll.localLanes.end(), [laneCc] (const CCLane& l) { return l.cc == laneCc; });
         if (existing != roll.localLanes.end())
         {
-            roll.expressionTab = kTabLane;
-            roll.expressionLaneId = existing->id;
+            roll.expressionPanel.expressionTab = kTabLane;
+            roll.expressionPanel.expressionLaneId = existing->id;
         }
         else
         {
@@ -208,10 +208,10 @@ void RollViewSteps::handleCCLaneMenuResult (int laneId, int result)
     {
         roll.sequence->removeCCLane (laneId);
         roll.refreshLocalCCLanes();
-        if (roll.expressionTab == kTabLane && roll.expressionLaneId == laneId)
+        if (roll.expressionPanel.expressionTab == kTabLane && roll.expressionPanel.expressionLaneId == laneId)
         {
-            roll.expressionTab = 0;
-            roll.expressionLaneId = -1;
+            roll.expressionPanel.expressionTab = 0;
+            roll.expressionPanel.expressionLaneId = -1;
         }
         if (roll.learnLaneId == laneId)
             roll.learnLaneId = -1;

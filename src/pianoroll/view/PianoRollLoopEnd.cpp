@@ -21,10 +21,10 @@ constexpr double kLoopStartShown = 0.001;
 
 double PianoRollEditor::getLoopEndBeat() const
 {
-    if (loopMarkerGhosted)
+    if (playbackState.loopMarkerGhosted)
         return kLoopEndDisabled;
-    if (loopEndManual && loopEndBeat > 0.0)
-        return loopEndBeat;
+    if (playbackState.loopEndManual && playbackState.loopEndBeat > 0.0)
+        return playbackState.loopEndBeat;
     // While a take records, notes written past the end do not move it.
     const bool recording = performTake->performRecording
                         || (processor != nullptr && processor->midiRecorder.midiRecordArmed.load (std::memory_order_acquire));
@@ -37,9 +37,9 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
 {
     const auto accent = ThemeManager::instance().getAccentColour();
     const auto grid = getGridArea();
-    const float left = (float) keyColumnWidth, right = (float) getWidth();
+    const float left = (float) viewModel.keyColumnWidth, right = (float) getWidth();
     const float top = (float) grid.getY(), height = (float) grid.getHeight();
-    const bool disabled = loopMarkerGhosted;
+    const bool disabled = playbackState.loopMarkerGhosted;
 
     // Disabled, the end marker still shows where the loop would end.
     const double end = disabled ? getContentEndBeat() : getLoopEndBeat();
@@ -50,8 +50,8 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
 
     if (! disabled)
     {
-        const float xStart = beatToX (loopWrapStart);
-        if (loopWrapStart > kLoopStartShown)
+        const float xStart = beatToX (playbackState.loopWrapStart);
+        if (playbackState.loopWrapStart > kLoopStartShown)
         {
             g.setColour (juce::Colour (kOutsideLoopShade));
             g.fillRect (left, top, std::clamp (xStart, left, right) - left, height);
@@ -69,8 +69,8 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
         const float r = disabled ? 0.2f : 1.0f;
         g.setColour (accent.withAlpha ((gesture->loopEndDragging ? 0.8f : 0.5f) * r));
         g.fillRect ((float) (int) xEnd, top, 1.0f, height);
-        const bool manual = loopEndManual && loopEndBeat > 0.0;
-        const float w = (manual || disabled || gesture->loopEndDragging || loopMarkerHovered) ? 1.0f : 0.5f;
+        const bool manual = playbackState.loopEndManual && playbackState.loopEndBeat > 0.0;
+        const float w = (manual || disabled || gesture->loopEndDragging || playbackState.loopMarkerHovered) ? 1.0f : 0.5f;
         juce::Colour outline;
         float outlineWidth = 0.0f;
         if (disabled)
@@ -90,7 +90,7 @@ void PianoRollEditor::paintLoopRegion (juce::Graphics& g)
 void RollViewSteps::paintLoopMarker (juce::Graphics& g, float x, bool start, float alpha, bool highlighted,
                                        juce::Colour fill, juce::Colour outline, float outlineWidth)
 {
-    const float y0 = ((float) roll.rulerHeight - kMarkerHeight) / 2.0f + (float) (roll.headerHeight - roll.rulerHeight) - 1.0f;
+    const float y0 = ((float) roll.viewModel.rulerHeight - kMarkerHeight) / 2.0f + (float) (roll.viewModel.headerHeight - roll.viewModel.rulerHeight) - 1.0f;
     const float d = start ? 1.0f : -1.0f;
     const juce::Point<float> top (x, y0), tip (x + kMarkerLength * d, y0 + kMarkerHeight / 2.0f), bottom (x, y0 + kMarkerHeight);
     juce::Path flag;

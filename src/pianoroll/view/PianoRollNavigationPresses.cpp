@@ -49,7 +49,7 @@ void RollViewSteps::showTriggerCueMenu() { roll.toggleTriggerDialog(); }
 
 bool RollNavigationView::isFollowingPlayhead() const
 {
-    return roll.followMode != followOff && roll.isPlaying.load (std::memory_order_acquire);
+    return roll.playbackState.followMode != followOff && roll.isPlaying.load (std::memory_order_acquire);
 }
 
 std::pair<int, int> RollNavigationView::navigationKeyRange (int use) const
@@ -81,8 +81,8 @@ std::pair<int, int> RollNavigationView::navigationKeyRange (int use) const
     {
         if (use != 1)
             return { 0, 127 };
-        const float rows = kMaxRows / roll.verticalZoom;
-        return { std::max (0, 125 - (int) (rows + roll.scrollKey)), std::min (127, 129 - (int) roll.scrollKey) };
+        const float rows = kMaxRows / roll.viewModel.verticalZoom;
+        return { std::max (0, 125 - (int) (rows + roll.viewModel.scrollKey)), std::min (127, 129 - (int) roll.viewModel.scrollKey) };
     }
     if (use == 2)
         return { low - 5 < 1 ? 0 : low - 5, std::min (high + 5, 127) };
@@ -93,15 +93,15 @@ std::pair<int, int> RollNavigationView::navigationKeyRange (int use) const
 
 void RollNavigationView::navigationJump (float fx, std::optional<float> fy, int lo, int hi)
 {
-    const float timeline = (float) roll.timelineBeats, visibleBeats = timeline / roll.horizontalZoom;
-    roll.scrollBeat = roll.clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
+    const float timeline = (float) roll.viewModel.timelineBeats, visibleBeats = timeline / roll.viewModel.horizontalZoom;
+    roll.viewModel.scrollBeat = roll.clampScrollBeat (fx * timeline - visibleBeats / 2.0f, std::max (0.0f, timeline - visibleBeats));
     if (fy.has_value())
     {
-        const float rows = kMaxRows / roll.verticalZoom;
+        const float rows = kMaxRows / roll.viewModel.verticalZoom;
         float low = -rows / 4.0f, high = kMaxRows - rows + rows / 4.0f;
         if (low > high)
             low = high = (low + high) / 2.0f;
-        roll.scrollKey = std::clamp (127.0f - (*fy * (float) (hi - lo + 1) + (float) lo) - rows / 2.0f, low, high);
+        roll.viewModel.scrollKey = std::clamp (127.0f - (*fy * (float) (hi - lo + 1) + (float) lo) - rows / 2.0f, low, high);
     }
     roll.repaint();
 }
@@ -118,7 +118,7 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
             roll.setMouseCursor (type);
     };
 
-    if (roll.navigationShown && roll.navigationFloating && navigationPanelBounds.contains (at))
+    if (roll.viewModel.navigationShown && roll.viewModel.navigationFloating && navigationPanelBounds.contains (at))
     {
         handled = true;
         if (navigationPanelOverviewBounds.contains (at))
@@ -136,7 +136,7 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
         if (at.x >= navigationPanelBounds.getRight() - kResizeCorner && at.y >= navigationPanelBounds.getBottom() - kResizeCorner)
             setCursor (juce::MouseCursor::BottomRightCornerResizeCursor);
     }
-    else if (roll.navigationShown && ! roll.navigationFloating && ! navigationStripBounds.isEmpty()
+    else if (roll.viewModel.navigationShown && ! roll.viewModel.navigationFloating && ! navigationStripBounds.isEmpty()
              && at.y >= navigationStripBounds.getY() && at.y < navigationStripBounds.getBottom())
     {
         handled = true;
@@ -149,7 +149,7 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
                  || (at.x >= navigationScrollLeftBounds.getRight() && at.x < navigationScrollRightBounds.getX()))
             setCursor (juce::MouseCursor::PointingHandCursor);
     }
-    else if (at.y >= (float) (roll.headerHeight - roll.rulerHeight) && at.y < (float) roll.headerHeight && at.x > (float) roll.keyColumnWidth)
+    else if (at.y >= (float) (roll.viewModel.headerHeight - roll.viewModel.rulerHeight) && at.y < (float) roll.viewModel.headerHeight && at.x > (float) roll.viewModel.keyColumnWidth)
     {
         handled = true;
         setCursor (juce::MouseCursor::PointingHandCursor);
@@ -166,16 +166,16 @@ bool RollNavigationView::navigationMouseMove (const juce::MouseEvent& e)
 bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    if (! roll.navigationShown)
+    if (! roll.viewModel.navigationShown)
         return false;
 
-    if (roll.navigationFloating)
+    if (roll.viewModel.navigationFloating)
     {
         if (! navigationPanelBounds.contains (at))
             return false;
         if (navigationDockButtonBounds.contains (at))
         {
-            roll.navigationFloating = false;
+            roll.viewModel.navigationFloating = false;
             roll.updateHeaderLayout();
             roll.repaint();
             return true;
@@ -183,8 +183,8 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
         if (const int edge = viewportEdgeAt (navigationViewBoxBounds, at); edge >= 0)
         {
             navPressPoint = at;
-            navPressScrollBeat = roll.scrollBeat;
-            navPressScrollKey = roll.scrollKey;
+            navPressScrollBeat = roll.viewModel.scrollBeat;
+            navPressScrollKey = roll.viewModel.scrollKey;
             if (edge == 0)
                 navDraggingViewport = true;
             else
@@ -225,7 +225,7 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
         return false;
     if (navigationGripBounds.contains (at))
     {
-        roll.navigationFloating = true;
+        roll.viewModel.navigationFloating = true;
         roll.updateHeaderLayout();
         const auto grid = roll.getGridArea().toFloat();
         navigationPanelBounds.setPosition (grid.getRight() - navigationPanelBounds.getWidth() - kUndockInset, grid.getY() + kUndockInset);
@@ -241,8 +241,8 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
     if (! viewport.isEmpty() && viewport.contains (at))
     {
         navPressPoint = at;
-        navPressScrollBeat = roll.scrollBeat;
-        navPressScrollKey = roll.scrollKey;
+        navPressScrollBeat = roll.viewModel.scrollBeat;
+        navPressScrollKey = roll.viewModel.scrollKey;
         if (std::abs (at.x - viewport.getX()) <= kStripEdgeReach || std::abs (at.x - viewport.getRight()) <= kStripEdgeReach)
         {
             navDraggingEdge = true;
@@ -267,8 +267,8 @@ bool RollNavigationView::navigationMouseDown (const juce::MouseEvent& e)
 bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
 {
     const auto at = e.position;
-    const auto area = roll.navigationFloating ? navigationPanelOverviewBounds : navigationStripBounds;
-    const float timeline = (float) roll.timelineBeats;
+    const auto area = roll.viewModel.navigationFloating ? navigationPanelOverviewBounds : navigationStripBounds;
+    const float timeline = (float) roll.viewModel.timelineBeats;
 
     if ((navDraggingViewport || navDraggingEdge) && isFollowingPlayhead())
     {
@@ -279,12 +279,12 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
     if (navDraggingViewport)
     {
         if (area.getWidth() > 0.0f)
-            roll.scrollBeat = roll.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
-                                          std::max (0.0f, timeline - timeline / roll.horizontalZoom));
-        if (roll.navigationFloating && area.getHeight() > 10.0f)
+            roll.viewModel.scrollBeat = roll.clampScrollBeat (navPressScrollBeat + (at.x - navPressPoint.x) / (area.getWidth() / timeline),
+                                          std::max (0.0f, timeline - timeline / roll.viewModel.horizontalZoom));
+        if (roll.viewModel.navigationFloating && area.getHeight() > 10.0f)
         {
             const auto [lo, hi] = navigationKeyRange (2);
-            roll.scrollKey = roll.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
+            roll.viewModel.scrollKey = roll.clampScrollKey (navPressScrollKey + (at.y - navPressPoint.y) / (area.getHeight() / (float) (hi - lo + 1)));
         }
         roll.repaint();
         return true;
@@ -298,35 +298,35 @@ bool RollNavigationView::navigationMouseDrag (const juce::MouseEvent& e)
         const bool right = navEdge == edgeRight || navEdge == edgeTopRight || navEdge == edgeBottomRight;
         if (left)
         {
-            const float span = timeline / roll.horizontalZoom + roll.scrollBeat - e;
+            const float span = timeline / roll.viewModel.horizontalZoom + roll.viewModel.scrollBeat - e;
             if (span > kMinSpanBeats)
             {
-                roll.scrollBeat = e;
-                roll.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
+                roll.viewModel.scrollBeat = e;
+                roll.viewModel.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
             }
         }
         else if (right)
         {
-            const float span = e - roll.scrollBeat;
+            const float span = e - roll.viewModel.scrollBeat;
             if (span > kMinSpanBeats)
-                roll.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
+                roll.viewModel.horizontalZoom = std::clamp (timeline / span, 1.0f, ceiling);
         }
         if (navEdge >= edgeTop)
         {
             const auto [lo, hi] = navigationKeyRange (1);
             const float r = std::max (0.0f, (at.y - area.getY()) / (area.getHeight() / (float) (hi - lo + 1)) + (float) (127 - hi));
             const bool top = navEdge == edgeTop || navEdge == edgeTopLeft || navEdge == edgeTopRight;
-            const float rows = top ? kMaxRows / roll.verticalZoom + roll.scrollKey - r : r - roll.scrollKey;
+            const float rows = top ? kMaxRows / roll.viewModel.verticalZoom + roll.viewModel.scrollKey - r : r - roll.viewModel.scrollKey;
             if (rows > kMinRows && rows < kMaxRows)
             {
-                roll.verticalZoom = std::clamp (kMaxRows / rows, kMinVerticalZoom, kMaxVerticalZoom);
+                roll.viewModel.verticalZoom = std::clamp (kMaxRows / rows, kMinVerticalZoom, kMaxVerticalZoom);
                 if (top)
                 {
-                    const float shown = kMaxRows / roll.verticalZoom;
+                    const float shown = kMaxRows / roll.viewModel.verticalZoom;
                     float low = -shown / 4.0f, high = kMaxRows - shown + shown / 4.0f;
                     if (low > high)
                         low = high = (low + high) / 2.0f;
-                    roll.scrollKey = navEdge == edgeTop ? roll.clampScrollKey (r) : std::clamp (r, low, high);
+                    roll.viewModel.scrollKey = navEdge == edgeTop ? roll.clampScrollKey (r) : std::clamp (r, low, high);
                 }
             }
         }

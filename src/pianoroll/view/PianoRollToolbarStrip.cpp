@@ -152,11 +152,11 @@ void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
     // buttons are drawn with it, over the same backdrop, since nothing drawn in between reaches it.
     const auto background = ThemeManager::instance().getBackgroundColour();
     toolbarState->band.paint (
-        g, { 0, 0, getWidth(), toolbarHeight },
+        g, { 0, 0, getWidth(), viewModel.toolbarHeight },
         [this, background] (juce::Graphics& under)
         {
             under.fillAll (background);
-            ToolbarStripLook::drawBackdrop (under, static_cast<float> (getWidth()), static_cast<float> (toolbarHeight), background);
+            ToolbarStripLook::drawBackdrop (under, static_cast<float> (getWidth()), static_cast<float> (viewModel.toolbarHeight), background);
         },
         [this] (juce::Graphics& band)
         {
@@ -169,7 +169,7 @@ void PianoRollEditor::paintPlaybackStrip (juce::Graphics& g)
 void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
 {
     const auto& theme = ThemeManager::instance();
-    const float s = uiScale(), W = (float) roll.getWidth(), T = (float) roll.toolbarHeight;
+    const float s = uiScale(), W = (float) roll.getWidth(), T = (float) roll.viewModel.toolbarHeight;
     const auto bg = theme.getBackgroundColour(), accent = theme.getAccentColour(), accent2 = theme.getAccent2Colour();
     const auto labelColour = juce::Colour (bg.getBrightness() > 0.5f ? 0xff555555u : 0xffb0bec5u);
     auto& strip = roll.toolbarState->playbackStripBounds;
@@ -199,7 +199,7 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
     // Glyph buttons.
     const float glyphTop = (T - kGlyphHeight * s) / 2.0f;
     strip.snappingButton = { grid.getRight() + 6.0f, glyphTop, kGlyphWidth * s, kGlyphHeight * s };
-    const bool snapping = roll.timeSnap || roll.pitchSnap || roll.tuneSnapOn;
+    const bool snapping = roll.gridState.timeSnap || roll.gridState.pitchSnap || roll.tuningState.tuneSnapOn;
     {
         const auto r = strip.snappingButton;
         const float k = std::min (r.getWidth(), r.getHeight()) * 0.82f / 256.0f;
@@ -230,7 +230,7 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
         const auto r = strip.scaleButton;
         const float u = std::min (r.getWidth(), r.getHeight()) * 0.72f / 24.0f;
         const auto t = juce::AffineTransform::scale (u).translated (r.getCentreX() - 12.0f * u, r.getCentreY() - 12.0f * u);
-        if (roll.scaleHighlight && roll.scaleLock)
+        if (roll.gridState.scaleHighlight && roll.gridState.scaleLock)
         {
             juce::Path body, shackle;
             body.addRoundedRectangle (5.0f, 11.0f, 14.0f, 10.0f, 2.0f);
@@ -257,18 +257,18 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
             pen.startNewSubPath (3.0f, 22.0f);
             pen.lineTo (12.0f, 22.0f);
             pen.applyTransform (t);
-            drawGlyph (g, pen, roll.scaleHighlight ? accent : juce::Colour (kSlate), std::max (1.8f * u, 1.2f));
+            drawGlyph (g, pen, roll.gridState.scaleHighlight ? accent : juce::Colour (kSlate), std::max (1.8f * u, 1.2f));
         }
     }
 
     float grooveLeft = strip.scaleButton.getRight() + 2.0f;
-    if (roll.scaleHighlight)
+    if (roll.gridState.scaleHighlight)
     {
         const auto font = makeUiFontSemiBold (11.0f);
-        const juce::String key = juce::String (kPitchClasses[((roll.scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (roll.scaleMode).name;
+        const juce::String key = juce::String (kPitchClasses[((roll.gridState.scaleRoot % 12) + 12) % 12]) + " " + getBuiltInScale (roll.gridState.scaleMode).name;
         const juce::Rectangle<float> label (strip.scaleButton.getRight() + 2.0f, glyphTop, font.getStringWidthFloat (key) + 4.0f, kGlyphHeight * s);
         g.setFont (font);
-        shadowedText (g, key, label, roll.scaleLock ? juce::Colour (kAmber) : accent, juce::Justification::centredLeft);
+        shadowedText (g, key, label, roll.gridState.scaleLock ? juce::Colour (kAmber) : accent, juce::Justification::centredLeft);
         grooveLeft = label.getRight() + 2.0f;
     }
 
@@ -313,7 +313,7 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
     strip.offButton = { strip.triggerButton.getRight(), segTop, kOffWidth * s, segH };
     juce::DropShadow (juce::Colour (0x60000000u), 4, { 0, 3 })
         .drawForRectangle (g, strip.autoButton.getUnion (strip.offButton).toNearestInt());
-    const bool autoLit = roll.playbackMode == 0 && outputOn, triggerLit = roll.playbackMode != 0 && outputOn;
+    const bool autoLit = roll.playbackState.playbackMode == 0 && outputOn, triggerLit = roll.playbackState.playbackMode != 0 && outputOn;
     drawSegment (g, strip.autoButton, autoLit, darker (accent, 0.1f), darker (accent, 0.4f), darker (accent, 0.5f), true, false);
     drawSegment (g, strip.triggerButton, triggerLit, darker (accent2, 0.1f), darker (accent2, 0.4f), darker (accent2, 0.5f), false, false);
     drawSegment (g, strip.offButton, ! outputOn, juce::Colour (kSlate), juce::Colour (0xff3a4555u), juce::Colour (0xff2a3345u), false, true);
@@ -363,11 +363,11 @@ void RollViewSteps::paintToolbarStrip (juce::Graphics& g)
         g.setColour (labelColour);
         g.drawText ("Space:", juce::Rectangle<float> (x + 21.0f, 0.0f, 62.0f * s, T), juce::Justification::centredLeft, false);
         strip.spacePill = { x + 21.0f + 64.0f * s, segTop, 62.0f * s, segH };
-        const auto c = roll.spaceBarToHost ? accent2 : accent;
+        const auto c = roll.playbackState.spaceBarToHost ? accent2 : accent;
         dropShadow (g, strip.spacePill, 4, 3);
         drawSegment (g, strip.spacePill, true, darker (c, 0.1f), darker (c, 0.4f), darker (c, 0.5f), true, true);
         g.setFont (makeDisplayFontSemiBold (14.0f));
-        shadowedText (g, roll.spaceBarToHost ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
+        shadowedText (g, roll.playbackState.spaceBarToHost ? "DAW" : "PLUGIN", strip.spacePill, juce::Colours::white, juce::Justification::centred);
     }
 }
 
@@ -375,7 +375,7 @@ juce::String PianoRollEditor::toolbarHintAt (juce::Point<float> at) const
 {
     const auto& strip = toolbarState->playbackStripBounds;
     const auto in = [at] (const juce::Rectangle<float>& r) { return ! r.isEmpty() && r.contains (at); };
-    const float s = uiScale(), T = (float) toolbarHeight;
+    const float s = uiScale(), T = (float) viewModel.toolbarHeight;
     if (in (strip.autoButton))
         return "Auto Mode  |  Playback follows DAW transport automatically";
     if (in (strip.triggerButton))
@@ -383,20 +383,20 @@ juce::String PianoRollEditor::toolbarHintAt (juce::Point<float> at) const
     if (in (strip.offButton))
         return "Playback Off  |  No MIDI output - mode is remembered, AUTO or TRIGGER re-enables";
     if (in (strip.spacePill))
-        return spaceBarToHost ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
+        return playbackState.spaceBarToHost ? "DAW: Space triggers DAW transport (host-dependent)  |  PLUGIN: Space plays in-plugin preview"
                               : "PLUGIN: Space plays in-plugin preview  |  DAW: Space triggers DAW transport (host-dependent)";
     if (in (strip.gearButton))
-        return playbackMode != 0 ? "Configure Triggers  |  Set up MIDI note cues for trigger mode"
+        return playbackState.playbackMode != 0 ? "Configure Triggers  |  Set up MIDI note cues for trigger mode"
                                  : "Playback Settings  |  Configure start bar and loop count";
     if (in ({ kGridButtonX, (T - kGridButtonHeight * s) / 2.0f, kGridButtonWidth * s, kGridButtonHeight * s }))
-        return juce::String ("Grid settings  |  Current: ") + (tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
+        return juce::String ("Grid settings  |  Current: ") + (gridState.tripletGrid ? "Triplet (1/3)" : "Quad (1/4)");
     if (in (strip.snappingButton))
-        return juce::String ("Snapping  (") + ((timeSnap || pitchSnap || tuneSnapOn) ? "On" : "Off") + ")  |  Click to configure";
+        return juce::String ("Snapping  (") + ((gridState.timeSnap || gridState.pitchSnap || tuningState.tuneSnapOn) ? "On" : "Off") + ")  |  Click to configure";
     if (in (strip.scaleButton))
     {
-        if (scaleHighlight && scaleLock)
+        if (gridState.scaleHighlight && gridState.scaleLock)
             return "Scale Lock  (On)  |  Click to configure";
-        return scaleHighlight ? "Scale Highlight  (On)  |  Click to configure" : "Scale Highlight  (Off)  |  Click to turn on and configure";
+        return gridState.scaleHighlight ? "Scale Highlight  (On)  |  Click to configure" : "Scale Highlight  (Off)  |  Click to turn on and configure";
     }
     if (in (strip.grooveButton))
     {
