@@ -7,7 +7,17 @@
 
 # Off for build folders that should share ccache's objects with other checkouts of the project: a
 # precompiled header holds its build folder's paths, so objects built with it are never shared.
-option(GLIMMERODE_PRECOMPILED_HEADERS "Compile JUCE, the standard library and the test frameworks once per target" ON)
+#
+# Clang only by default. Clang's precompiled headers also hold the template instantiations of JUCE's
+# inline code; GCC repeats those in every source file whatever it precompiles, and a precompiled header
+# forces every JUCE module into files that need only a few of them, which doubles their compile time.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(glimmerode_pch_default ON)
+else()
+    set(glimmerode_pch_default OFF)
+endif()
+option(GLIMMERODE_PRECOMPILED_HEADERS "Compile JUCE, the standard library and the test frameworks once per target"
+       ${glimmerode_pch_default})
 
 # Clang stamps a precompiled header with its build time unless told not to, and ccache then never
 # finds an object built with it again.
