@@ -9,20 +9,29 @@
 # see that each source includes what it uses.
 option(GLIMMERODE_UNITY_BUILD "Compile the library's and the tests' sources in groups" ON)
 
-# Applies the groups of one kind ("library" or "tests") in the calling directory's scope, where the
-# targets that compile those sources are made, and turns the unity build on for the targets.
-function(glimmerode_unity_build kind)
+# Applies the groups of the kinds named ("library", "tests" or both) in the calling directory's scope,
+# where the targets that compile those sources are made, and turns the unity build on for the targets.
+# A target that compiles only some sources of a group compiles those together (a part of a group
+# holds as the group does).
+function(glimmerode_unity_build kinds)
     if(NOT GLIMMERODE_UNITY_BUILD)
         return()
     endif()
-    set(GLIMMERODE_UNITY_KIND ${kind})
+    set(GLIMMERODE_UNITY_KINDS ${kinds})
     include(${PROJECT_SOURCE_DIR}/cmake/UnityGroups.cmake)
     set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes every source of a group but the first for a header, and warns for each test of a
+    # fixture in an anonymous namespace as it would for a header's type.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        foreach(target ${ARGN})
+            target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        endforeach()
+    endif()
 endfunction()
 
 # One group of cmake/UnityGroups.cmake: paths relative to the project's root.
 macro(glimmerode_unity_group kind name)
-    if("${kind}" STREQUAL "${GLIMMERODE_UNITY_KIND}")
+    if("${kind}" IN_LIST GLIMMERODE_UNITY_KINDS)
         set(glimmerode_unity_sources)
         foreach(source ${ARGN})
             list(APPEND glimmerode_unity_sources ${PROJECT_SOURCE_DIR}/${source})
